@@ -1,0 +1,63 @@
+# Helpers that every folder's CMakeLists.txt uses, so that libraries, programs,
+# tests and fuzz targets are declared the same way everywhere.
+
+# zelkor_library(NAME SOURCES ... [DEPS ...])
+function(zelkor_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ZELKOR_FUZZ)
+    # The fuzz build compiles a library only when a fuzz target needs it.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endfunction()
+
+# zelkor_program(NAME SOURCES ... [DEPS ...])
+function(zelkor_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ZELKOR_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelkor_version_stamp)
+endfunction()
+
+# zelkor_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
+# One GoogleTest program per folder; a QApplication on the offscreen platform is
+# created before the tests run, so widget tests and plain tests share one main.
+function(zelkor_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(ZELKOR_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelkor_test_main GTest::gtest GTest::gmock Qt6::Test)
+  target_compile_definitions(${name} PRIVATE ZELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+endfunction()
+
+# zelkor_fuzz_target(NAME SOURCES ... [DEPS ...])
+# Built only in the fuzz build (clang + libFuzzer). The normal build runs each
+# prebuilt target over its seed corpus plus a bounded number of random inputs.
+function(zelkor_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;CORPUS" ${ARGN})
+  if(ZELKOR_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  elseif(ZELKOR_FUZZ_BIN_DIR)
+    set(corpus "")
+    if(ARG_CORPUS)
+      set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+    endif()
+    add_test(NAME fuzz.${name}
+      COMMAND ${ZELKOR_FUZZ_BIN_DIR}/${name} -runs=20000 -max_len=65536 -seed=1 ${corpus})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+  endif()
+endfunction()
+
+include(GoogleTest)
