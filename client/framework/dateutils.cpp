@@ -12,15 +12,20 @@ namespace zelkor::client {
 namespace {
 
 constexpr std::int64_t kMsecsPerDay = 24 * 60 * 60 * 1000;
-// Far beyond any real use, and small enough that the day and month arithmetic
-// below cannot overflow: larger counts are refused as bad input.
-constexpr double kMaxDaysShift = 1e9;
+// Counts of days or months far beyond any real use, small enough that the
+// arithmetic below cannot overflow: larger counts are refused as bad input.
+constexpr double kMaxCount = 1e9;
+
+bool usableCount(double count)
+{
+    return std::isfinite(count) && std::fabs(count) <= kMaxCount;
+}
 
 // The date and time moved by a number of days (fractions allowed) on the wall
 // clock, the time zone of the input kept.
 QDateTime shiftWallClock(const QDateTime &dateTime, double days)
 {
-    if (!dateTime.isValid() || !std::isfinite(days) || std::fabs(days) > kMaxDaysShift)
+    if (!dateTime.isValid() || !usableCount(days))
         return {};
     const std::int64_t msecs = dateTime.time().msecsSinceStartOfDay()
                                + std::llround(days * double(kMsecsPerDay));
@@ -74,14 +79,12 @@ QDateTime AddWeeks(const QDateTime &date, double count)
 
 QDateTime AddMonths(const QDateTime &date, double count)
 {
-    if (!date.isValid() || !std::isfinite(count) || std::fabs(count) > kMaxDaysShift)
+    if (!date.isValid() || !usableCount(count))
         return {};
     const double whole = std::trunc(count);
     std::int64_t year = date.date().year();
     std::int64_t month = date.date().month();
     stepMonths(year, month, std::int64_t(whole));
-    if (year < -kMaxDaysShift || year > kMaxDaysShift)
-        return {};
     const int day = std::min(date.date().day(), QDate(int(year), int(month), 1).daysInMonth());
     const QDate stepped(int(year), int(month), day);
     if (!stepped.isValid())
