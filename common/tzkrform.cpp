@@ -63,7 +63,7 @@ private:
     }
 };
 
-// Keys as the old key-press event saw them: Ctrl or Alt make them other keys.
+// Enter and Escape count alone or with Shift; with Ctrl or Alt they are other keys.
 bool isPlainKey(const QKeyEvent *event)
 {
     return !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));

@@ -1,6 +1,6 @@
 #pragma once
-// The look every window of both programs shares: colours given as the old
-// $BBGGRR values, and the CJK fonts that stand in for 宋体 and 黑体.
+// The look every window of both programs shares: colours written as $BBGGRR
+// values (blue in the high byte), and the CJK fonts that stand in for 宋体 and 黑体.
 
 #include <QColor>
 #include <QFont>
