@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -69,9 +70,12 @@ bool isPlainKey(const QKeyEvent *event)
     return !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
 }
 
-bool isMultiLineEditor(const QWidget *widget)
+// Controls that use Enter themselves: memos and rich-text editors take it as a
+// line break, push buttons as a click; the focus stays on them.
+bool keepsEnter(const QWidget *widget)
 {
-    return qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget);
+    return qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+           || qobject_cast<const QPushButton *>(widget);
 }
 
 QDateTimeEdit *popupDateEdit(QWidget *editor)
@@ -207,7 +211,7 @@ void TZKRForm::FormKeyPress(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!isMultiLineEditor(window()->focusWidget()))
+        if (!keepsEnter(window()->focusWidget()))
             focusNextChild();
         break;
     case Qt::Key_Escape:

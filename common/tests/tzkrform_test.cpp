@@ -11,6 +11,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -123,6 +125,33 @@ TEST(TZKRForm, EnterInMemoOrRichTextKeepsTheFocus)
     card.memo->setReadOnly(true);
     CardForm::press(card.memo, Qt::Key_Return);
     EXPECT_EQ(card.form.focusWidget(), card.memo);
+}
+
+TEST(TZKRForm, EnterOnAButtonClicksItAndKeepsTheFocus)
+{
+    CardForm card;
+    auto *save = new QPushButton(QStringLiteral("保存"), &card.form);
+    card.form.layout()->addWidget(save);
+    card.showActive();
+    QSignalSpy clicks(save, &QPushButton::clicked);
+    CardForm::press(save, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(card.form.focusWidget(), save);
+}
+
+TEST(TZKRForm, WindowsAppearCentredOnTheScreen)
+{
+    TZKRForm centred;
+    centred.resize(300, 200);
+    centred.show();
+    const QRect screen = centred.screen()->geometry();
+    EXPECT_EQ(centred.frameGeometry().center(), screen.center());
+
+    TZKRForm designed;
+    designed.setPosition(TZKRForm::Position::Designed);
+    designed.setGeometry(10, 20, 300, 200);
+    designed.show();
+    EXPECT_EQ(designed.geometry().topLeft(), QPoint(10, 20));
 }
 
 TEST(TZKRForm, CtrlEnterDoesNotMove)
