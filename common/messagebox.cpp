@@ -1,0 +1,56 @@
+// Message boxes over QMessageBox, owned by the active window so that they
+// stay above it, with Chinese button texts.
+#include "common/messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace zelkor {
+
+namespace {
+
+QWidget *messageOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QMessageBox::StandardButton runMessageBox(QMessageBox::Icon icon, const QString &text,
+                                          QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, MessageBoxCaption(), text, buttons, messageOwner());
+    box.setTextFormat(Qt::PlainText); // messages may carry user or server text
+    if (QAbstractButton *ok = box.button(QMessageBox::Ok))
+        ok->setText(QStringLiteral("确定"));
+    if (QAbstractButton *yes = box.button(QMessageBox::Yes))
+        yes->setText(QStringLiteral("是(&Y)"));
+    if (QAbstractButton *no = box.button(QMessageBox::No))
+        no->setText(QStringLiteral("否(&N)"));
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace
+
+QString MessageBoxCaption()
+{
+    return QStringLiteral("Zelkor提示");
+}
+
+void ShowInfo(const QString &text)
+{
+    runMessageBox(QMessageBox::Information, text, QMessageBox::Ok);
+}
+
+bool ShowQuestion(const QString &text)
+{
+    return runMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ShowWarning(const QString &text)
+{
+    runMessageBox(QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
+} // namespace zelkor

@@ -1,0 +1,21 @@
+#pragma once
+// The three message boxes of both programs, all captioned "Zelkor提示". They
+// are modal: they return when the user has answered.
+
+#include <QString>
+
+namespace zelkor {
+
+// The caption of every message box.
+QString MessageBoxCaption();
+
+// Information with an OK button.
+void ShowInfo(const QString &text);
+
+// A question with Yes and No; true only for Yes (No, Escape and closing give false).
+bool ShowQuestion(const QString &text);
+
+// A refusal, a failed check or a server command's message, with an OK button.
+void ShowWarning(const QString &text);
+
+} // namespace zelkor

@@ -1,0 +1,272 @@
+// The base form: form number, look, Enter and Escape, and the drop-down habits
+// of date and combo editors, on real widgets.
+#include "common/tzkrform.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tzkrform_test {
+
+using zelkor::TZKRForm;
+using Border = TZKRForm::BorderStyle;
+
+// A card-like form: two line edits, a date editor (empty shown as " " at its
+// minimum date), a combo, a memo, a rich-text editor and a line edit, in tab order.
+struct CardForm
+{
+    TZKRForm form;
+    QLineEdit *first = new QLineEdit(&form);
+    QLineEdit *second = new QLineEdit(&form);
+    QDateEdit *date = new QDateEdit(&form);
+    QComboBox *combo = new QComboBox(&form);
+    QPlainTextEdit *memo = new QPlainTextEdit(&form);
+    QTextEdit *rich = new QTextEdit(&form);
+    QLineEdit *last = new QLineEdit(&form);
+
+    explicit CardForm(Border border = Border::Dialog)
+    {
+        auto *layout = new QVBoxLayout(&form);
+        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(second),
+                           static_cast<QWidget *>(date), static_cast<QWidget *>(combo),
+                           static_cast<QWidget *>(memo), static_cast<QWidget *>(rich),
+                           static_cast<QWidget *>(last)})
+            layout->addWidget(w);
+        form.setBorderStyle(border);
+        date->setCalendarPopup(true);
+        date->setMinimumDate(QDate(1900, 1, 1));
+        date->setSpecialValueText(QStringLiteral(" "));
+        date->setDate(date->minimumDate());
+        combo->addItems({QStringLiteral("新建客户"), QStringLiteral("意向客户"), QStringLiteral("成交客户")});
+        combo->setCurrentIndex(-1);
+        form.AttachDropDownEdit(date);
+        form.AttachDropDownEdit(combo);
+    }
+
+    void showActive()
+    {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    // Puts the focus on a widget and sends it a key, as the keyboard would.
+    static void press(QWidget *target, Qt::Key key)
+    {
+        target->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(target, key);
+    }
+};
+
+TEST(TZKRForm, FormNumberFollowsTheTag)
+{
+    TZKRForm form;
+    EXPECT_EQ(form.FormNo(), QStringLiteral("0"));
+    form.setTag(1203);
+    EXPECT_EQ(form.FormNo(), QStringLiteral("1203"));
+    // The tag is a Qt property, as a window description loaded at run time sets it.
+    form.setProperty("tag", -10);
+    EXPECT_EQ(form.tag(), -10);
+    EXPECT_EQ(form.property("FormNo").toString(), QStringLiteral("-10"));
+}
+
+TEST(TZKRForm, SharedColourAndFont)
+{
+    TZKRForm form;
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xD6, 0xDE, 0xEF));
+    EXPECT_EQ(form.font().pixelSize(), 13);
+    ASSERT_FALSE(form.font().families().isEmpty());
+    EXPECT_EQ(form.font().families().first(), QStringLiteral("SimSun"));
+    EXPECT_TRUE(form.font().families().contains(QStringLiteral("Noto Sans CJK SC")));
+}
+
+TEST(TZKRForm, EnterMovesToTheNextControlAndStillReachesIt)
+{
+    CardForm card;
+    card.showActive();
+    QSignalSpy returns(card.first, &QLineEdit::returnPressed);
+    CardForm::press(card.first, Qt::Key_Return);
+    EXPECT_EQ(card.form.focusWidget(), card.second);
+    EXPECT_EQ(returns.count(), 1) << "the key itself goes on to the control";
+    card.date->setDate(QDate(2024, 5, 10)); // keeps its calendar closed
+    CardForm::press(card.second, Qt::Key_Enter);
+    EXPECT_EQ(card.form.focusWidget(), card.date) << "keypad Enter";
+    CardForm::press(card.date, Qt::Key_Return);
+    EXPECT_EQ(card.form.focusWidget(), card.combo) << "Enter moves on from a date editor, not to its next section";
+    CardForm::press(card.last, Qt::Key_Return);
+    EXPECT_NE(card.form.focusWidget(), card.last);
+}
+
+TEST(TZKRForm, EnterInMemoOrRichTextKeepsTheFocus)
+{
+    CardForm card;
+    card.showActive();
+    CardForm::press(card.memo, Qt::Key_Return);
+    EXPECT_EQ(card.form.focusWidget(), card.memo);
+    EXPECT_EQ(card.memo->toPlainText(), QStringLiteral("\n"));
+    CardForm::press(card.rich, Qt::Key_Return);
+    EXPECT_EQ(card.form.focusWidget(), card.rich);
+    // Even a read-only memo, which lets the key pass, keeps it.
+    card.memo->setReadOnly(true);
+    CardForm::press(card.memo, Qt::Key_Return);
+    EXPECT_EQ(card.form.focusWidget(), card.memo);
+}
+
+TEST(TZKRForm, EnterOnAButtonClicksItAndKeepsTheFocus)
+{
+    CardForm card;
+    auto *save = new QPushButton(QStringLiteral("保存"), &card.form);
+    card.form.layout()->addWidget(save);
+    card.showActive();
+    QSignalSpy clicks(save, &QPushButton::clicked);
+    CardForm::press(save, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(card.form.focusWidget(), save);
+}
+
+TEST(TZKRForm, WindowsAppearCentredOnTheScreen)
+{
+    TZKRForm centred;
+    centred.resize(300, 200);
+    centred.show();
+    const QRect screen = centred.screen()->geometry();
+    EXPECT_EQ(centred.frameGeometry().center(), screen.center());
+
+    TZKRForm designed;
+    designed.setPosition(TZKRForm::Position::Designed);
+    designed.setGeometry(10, 20, 300, 200);
+    designed.show();
+    EXPECT_EQ(designed.geometry().topLeft(), QPoint(10, 20));
+}
+
+TEST(TZKRForm, CtrlEnterDoesNotMove)
+{
+    CardForm card;
+    card.showActive();
+    card.first->setFocus();
+    QTest::keyClick(card.first, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(card.form.focusWidget(), card.first);
+}
+
+TEST(TZKRForm, EscapeClosesOnlyDialogBorderedWindows)
+{
+    const struct { const char *name; Border border; bool closes; } cases[] = {
+        {"dialog", Border::Dialog, true},
+        {"sizeable", Border::Sizeable, false},
+        {"none", Border::None, false},
+        {"single", Border::Single, false},
+    };
+    for (const auto &c : cases) {
+        CardForm card(c.border);
+        card.showActive();
+        CardForm::press(card.second, Qt::Key_Escape);
+        EXPECT_EQ(card.form.isVisible(), !c.closes) << c.name;
+    }
+}
+
+TEST(TZKRForm, EscapeEndsAModalCard)
+{
+    CardForm card(Border::Dialog);
+    QTimer::singleShot(0, &card.form, [&card] { CardForm::press(card.second, Qt::Key_Escape); });
+    // A watchdog only: without it a failing test would hang instead of failing.
+    QTimer::singleShot(5000, &card.form, [&card] { card.form.done(42); });
+    EXPECT_EQ(card.form.exec(), int(QDialog::Rejected));
+}
+
+TEST(TZKRForm, EscapeInAListWindowEmbeddedInATabDoesNothing)
+{
+    // The host is itself a dialog-style form: the nearest form decides.
+    TZKRForm host;
+    host.setBorderStyle(Border::Dialog);
+    auto *layout = new QVBoxLayout(&host);
+    auto *list = new TZKRForm;
+    list->setParent(&host, Qt::Widget);
+    layout->addWidget(list);
+    auto *search = new QLineEdit(list);
+    (new QVBoxLayout(list))->addWidget(search);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    CardForm::press(search, Qt::Key_Escape);
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(TZKRForm::FormOf(search), list);
+}
+
+TEST(TZKRForm, EmptyDateEditorDropsDownWhenEntered)
+{
+    CardForm card;
+    card.showActive();
+    CardForm::press(card.second, Qt::Key_Return);
+    ASSERT_EQ(card.form.focusWidget(), card.date);
+    EXPECT_TRUE(card.date->calendarWidget()->isVisible());
+}
+
+TEST(TZKRForm, DateEditorHoldingADateDoesNotDropDown)
+{
+    CardForm card;
+    card.date->setDate(QDate(2024, 5, 10));
+    card.showActive();
+    CardForm::press(card.second, Qt::Key_Return);
+    ASSERT_EQ(card.form.focusWidget(), card.date);
+    EXPECT_FALSE(card.date->calendarWidget()->isVisible());
+    // The Down key opens it, and the date does not step as well.
+    QTest::keyClick(card.date, Qt::Key_Down);
+    EXPECT_TRUE(card.date->calendarWidget()->isVisible());
+    EXPECT_EQ(card.date->date(), QDate(2024, 5, 10));
+}
+
+TEST(TZKRForm, ComboDropsDownWhenEnteredEmpty)
+{
+    CardForm card;
+    card.date->setDate(QDate(2024, 5, 10));
+    card.showActive();
+    CardForm::press(card.date, Qt::Key_Return);
+    ASSERT_EQ(card.form.focusWidget(), card.combo);
+    EXPECT_TRUE(card.combo->view()->isVisible());
+}
+
+TEST(TZKRForm, ComboHoldingAValueDropsDownOnlyOnDown)
+{
+    CardForm card;
+    card.date->setDate(QDate(2024, 5, 10));
+    card.combo->setCurrentIndex(1);
+    card.showActive();
+    CardForm::press(card.date, Qt::Key_Return);
+    ASSERT_EQ(card.form.focusWidget(), card.combo);
+    EXPECT_FALSE(card.combo->view()->isVisible());
+    QTest::keyClick(card.combo, Qt::Key_Down);
+    EXPECT_TRUE(card.combo->view()->isVisible());
+    EXPECT_EQ(card.combo->currentIndex(), 1) << "the value does not step as well";
+}
+
+TEST(TZKRForm, EditorsNotAttachedKeepTheirHabits)
+{
+    CardForm card;
+    auto *loose = new QComboBox(&card.form);
+    loose->addItems({QStringLiteral("一般"), QStringLiteral("良好")});
+    loose->setCurrentIndex(-1);
+    card.form.layout()->addWidget(loose);
+    card.showActive();
+    card.last->setFocus();
+    QTest::keyClick(card.last, Qt::Key_Tab);
+    ASSERT_EQ(card.form.focusWidget(), loose);
+    EXPECT_FALSE(loose->view()->isVisible());
+}
+
+} // namespace tzkrform_test

@@ -1,0 +1,302 @@
+// The base form: shared look, form number, key preview (Enter and Escape) and
+// the drop-down habits of date and combo editors.
+#include "common/tzkrform.h"
+
+#include "common/uilook.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextEdit>
+
+namespace zelkor {
+
+namespace {
+
+// Marks the editors a form watches for the drop-down habits.
+constexpr char kDropDownEditMark[] = "zelkorDropDownEdit";
+
+// One application-wide filter gives every form its key preview: it sees a key
+// before the focused control does and lets the form act on it. Qt offers key
+// events to the parents of a control that ignores them, and application
+// filters see each of those deliveries; only the first one, to the focused
+// control (or to a window without one), counts.
+class FormKeyPreview : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void ensureInstalled()
+    {
+        static QPointer<FormKeyPreview> instance;
+        if (instance || !qApp)
+            return;
+        instance = new FormKeyPreview(qApp);
+        qApp->installEventFilter(instance);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (!isFirstReceiver(widget))
+            return false;
+        if (TZKRForm *form = TZKRForm::FormOf(widget))
+            form->FormKeyPress(static_cast<QKeyEvent *>(event));
+        return false;
+    }
+
+private:
+    static bool isFirstReceiver(QWidget *widget)
+    {
+        QWidget *focus = widget->window()->focusWidget();
+        return focus ? focus == widget : widget->isWindow();
+    }
+};
+
+// Enter and Escape count alone or with Shift; with Ctrl or Alt they are other keys.
+bool isPlainKey(const QKeyEvent *event)
+{
+    return !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+}
+
+// Controls that use Enter themselves: memos and rich-text editors take it as a
+// line break, push buttons as a click; the focus stays on them.
+bool keepsEnter(const QWidget *widget)
+{
+    return qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+           || qobject_cast<const QPushButton *>(widget);
+}
+
+QDateTimeEdit *popupDateEdit(QWidget *editor)
+{
+    auto *edit = qobject_cast<QDateTimeEdit *>(editor);
+    return edit && edit->calendarPopup() ? edit : nullptr;
+}
+
+// A date editor shows an empty date as its special value text (for example " "
+// at the minimum date), so both an empty text and that text count as empty.
+bool editorIsEmpty(QWidget *editor)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        return combo->currentText().isEmpty();
+    if (auto *edit = qobject_cast<QDateTimeEdit *>(editor)) {
+        const QString text = edit->text();
+        return text.trimmed().isEmpty() || (!edit->specialValueText().isEmpty() && text == edit->specialValueText());
+    }
+    return false;
+}
+
+// Qt opens a date editor's calendar only from a click on its arrow, so the
+// click is made there.
+bool openCalendar(QDateTimeEdit *edit)
+{
+    if (edit->isReadOnly() || edit->calendarWidget()->isVisible())
+        return false;
+    QStyleOptionComboBox option;
+    option.initFrom(edit);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = edit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, edit);
+    const QPointF at = arrow.center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &press);
+    return edit->calendarWidget()->isVisible();
+}
+
+bool openDropDown(QWidget *editor)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        if (combo->view()->isVisible())
+            return false;
+        combo->showPopup();
+        return combo->view()->isVisible();
+    }
+    if (QDateTimeEdit *edit = popupDateEdit(editor))
+        return openCalendar(edit);
+    return false;
+}
+
+} // namespace
+
+TZKRForm::TZKRForm(QWidget *parent)
+    : QDialog(parent)
+{
+    FormKeyPreview::ensureInstalled();
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ColorFromBgr(kFormColorBgr));
+    setPalette(pal);
+    setAutoFillBackground(true); // embedded in a tab it paints its own colour too
+    setFont(SongFont(13));
+    applyBorderStyle();
+    FormCreate();
+}
+
+TZKRForm::~TZKRForm() = default;
+
+void TZKRForm::FormCreate()
+{
+    formNo_ = QString::number(tag_);
+}
+
+void TZKRForm::setTag(int tag)
+{
+    tag_ = tag;
+    FormCreate();
+}
+
+void TZKRForm::setBorderStyle(BorderStyle style)
+{
+    if (style == borderStyle_)
+        return;
+    borderStyle_ = style;
+    applyBorderStyle();
+}
+
+// The frame only matters while the form is a window of its own; a form
+// embedded in a tab keeps its style for the Escape rule alone.
+void TZKRForm::applyBorderStyle()
+{
+    if (!isWindow())
+        return;
+    const Qt::WindowFlags kept = windowFlags() & Qt::WindowStaysOnTopHint;
+    const Qt::WindowFlags titled = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags;
+    switch (borderStyle_) {
+    case BorderStyle::None:
+        flags = Qt::Dialog | Qt::FramelessWindowHint;
+        break;
+    case BorderStyle::Single:
+    case BorderStyle::Dialog:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | titled;
+        break;
+    case BorderStyle::ToolWindow:
+    case BorderStyle::SizeToolWin:
+        flags = Qt::Tool | Qt::CustomizeWindowHint | titled;
+        break;
+    case BorderStyle::Sizeable:
+        flags = Qt::Window | Qt::CustomizeWindowHint | titled | Qt::WindowMinMaxButtonsHint;
+        break;
+    }
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags | kept);
+    if (wasVisible)
+        show();
+}
+
+TZKRForm *TZKRForm::FormOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (auto *form = qobject_cast<TZKRForm *>(w))
+            return form;
+    }
+    return nullptr;
+}
+
+void TZKRForm::FormKeyPress(QKeyEvent *event)
+{
+    if (!isPlainKey(event))
+        return;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!keepsEnter(window()->focusWidget()))
+            focusNextChild();
+        break;
+    case Qt::Key_Escape:
+        if (borderStyle_ == BorderStyle::Dialog)
+            close();
+        break;
+    default:
+        break;
+    }
+}
+
+// Enter and Escape belong to FormKeyPress: QDialog's own handling (default
+// button on Enter, reject on Escape) would close sizeable windows as well.
+void TZKRForm::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->ignore();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TZKRForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (placed_ || !isWindow() || event->spontaneous())
+        return;
+    placed_ = true;
+    if (position_ != Position::ScreenCenter)
+        return;
+    const QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!scr)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(scr->geometry().center());
+    move(frame.topLeft());
+}
+
+void TZKRForm::AttachDropDownEdit(QWidget *editor)
+{
+    if (!editor || editor->property(kDropDownEditMark).toBool())
+        return;
+    editor->setProperty(kDropDownEditMark, true);
+    editor->installEventFilter(this);
+}
+
+void TZKRForm::DropDownEditEnter(QWidget *editor)
+{
+    if (editorIsEmpty(editor))
+        openDropDown(editor);
+}
+
+bool TZKRForm::DropDownEditKeyDown(QWidget *editor, const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Down || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    return openDropDown(editor);
+}
+
+bool TZKRForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->property(kDropDownEditMark).toBool())
+        return QDialog::eventFilter(watched, event);
+    auto *editor = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        // Entering means coming from another control: not the return from the
+        // editor's own drop-down, nor the window getting active again.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            DropDownEditEnter(editor);
+        break;
+    }
+    case QEvent::KeyPress:
+        if (DropDownEditKeyDown(editor, static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace zelkor

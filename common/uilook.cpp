@@ -1,0 +1,41 @@
+// Colours and fonts shared by the base form, the notice and the wait window.
+#include "common/uilook.h"
+
+#include <QStringList>
+
+namespace zelkor {
+
+namespace {
+
+QFont cjkFont(const QStringList &families, int pixelSize, bool bold)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+QColor ColorFromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+QFont SongFont(int pixelSize, bool bold)
+{
+    // The Song face of Windows first, so a machine that has it looks the same;
+    // Noto Sans CJK reads better than Noto Serif CJK at these small sizes.
+    return cjkFont({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC"),
+                    QStringLiteral("Noto Serif CJK SC")},
+                   pixelSize, bold);
+}
+
+QFont HeiFont(int pixelSize, bool bold)
+{
+    return cjkFont({QStringLiteral("SimHei"), QStringLiteral("黑体"), QStringLiteral("Noto Sans CJK SC")},
+                   pixelSize, bold);
+}
+
+} // namespace zelkor
