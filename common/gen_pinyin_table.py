@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""Generates pinyin_table.inc, the constant tables of GetPYCode (pinyin.cpp).
+
+Reads the Mandarin readings of the Unihan database that Debian's unicode-data
+package ships and writes:
+  - kPinyinSyllables: the 405 syllables (lower case, tone marks stripped,
+    u-umlaut written "v", except before "e" where it is written "u": lue, nue),
+    numbered from 1 in the order of the array;
+  - kPinyinIndex: 126 x 191 syllable numbers, row = lead byte - 0x81,
+    column = trail byte - 0x40, 0 where the GBK code has no reading.
+
+Each character takes the first kMandarin reading whose syllable is in the
+table (the second reading is used only when the first one is left out, see
+EXCLUDED); a few characters are fixed by hand (FIXED_READINGS) because stored
+pinyin codes depend on them.
+
+Usage: gen_pinyin_table.py [OUTPUT]   (default: pinyin_table.inc beside this script)
+The generated file is committed; a test of common/ regenerates it and compares.
+"""
+
+import bz2
+import os
+import sys
+import unicodedata
+
+READINGS = '/usr/share/unicode/Unihan_Readings.txt.bz2'
+SYLLABLE_COUNT = 405
+MAX_SYLLABLE_LENGTH = 6
+ROWS = 0xFE - 0x81 + 1   # lead bytes 0x81..0xFE
+COLUMNS = 0xFE - 0x40 + 1  # trail bytes 0x40..0xFE
+
+# Syllables that stay out of the table: the vowel-less interjections (hm, m, n)
+# and four forms that a single rare or dialect character uses (fiao, kei, lo,
+# nun). Characters whose only reading is one of these have no code.
+EXCLUDED = {'hm', 'm', 'n', 'fiao', 'kei', 'lo', 'nun'}
+
+# Characters with several readings whose code is fixed regardless of the data set.
+FIXED_READINGS = {
+    '中': 'zhong', '国': 'guo', '人': 'ren', '行': 'hang', '长': 'chang',
+    '重': 'zhong', '郑': 'zheng', '吕': 'lv', '女': 'nv', '略': 'lue',
+}
+
+DIAERESIS = '\u0308'
+
+
+def plain_syllable(reading):
+    """'lüè' -> 'lue', 'nǚ' -> 'nv', 'zhōng' -> 'zhong'."""
+    letters = ''
+    for ch in unicodedata.normalize('NFD', reading.lower()):
+        if ch == DIAERESIS:
+            letters += DIAERESIS
+        elif not unicodedata.combining(ch):
+            letters += ch
+    letters = letters.replace('u' + DIAERESIS + 'e', 'ue').replace('u' + DIAERESIS, 'v')
+    if not letters.isascii() or not letters.isalpha():
+        raise ValueError('unexpected reading %r' % reading)
+    return letters
+
+
+def load_readings(path):
+    readings = {}
+    header = []
+    with bz2.open(path, 'rt', encoding='utf-8') as f:
+        for line in f:
+            if line.startswith('#'):
+                if line.startswith(('# Date:', '# Unicode version:')):
+                    header.append(line[2:].strip())
+                continue
+            fields = line.rstrip('\n').split('\t')
+            if len(fields) == 3 and fields[1] == 'kMandarin':
+                readings[chr(int(fields[0][2:], 16))] = [plain_syllable(r) for r in fields[2].split()]
+    return readings, header
+
+
+def gbk_character(lead, trail):
+    """The character of a two-byte GBK code, or None."""
+    if trail == 0x7F:
+        return None
+    try:
+        text = bytes([lead, trail]).decode('gbk')
+    except UnicodeDecodeError:
+        return None
+    return text if len(text) == 1 else None
+
+
+def character_readings(ch, readings):
+    # Compatibility ideographs of GBK carry their readings on the unified form.
+    return readings.get(ch) or readings.get(unicodedata.normalize('NFC', ch)) or []
+
+
+def gbk_characters():
+    for lead in range(0x81, 0xFF):
+        for trail in range(0x40, 0xFF):
+            yield lead, trail, gbk_character(lead, trail)
+
+
+def build_syllables(readings):
+    used = set()
+    for _, _, ch in gbk_characters():
+        if ch:
+            used.update(character_readings(ch, readings))
+    used.update(FIXED_READINGS.values())
+    used -= EXCLUDED
+    # Plain syllables in alphabetical order, then the two written with "v".
+    syllables = sorted(s for s in used if 'v' not in s) + sorted(s for s in used if 'v' in s)
+    if len(syllables) != SYLLABLE_COUNT:
+        raise SystemExit('expected %d syllables, found %d' % (SYLLABLE_COUNT, len(syllables)))
+    if any(len(s) > MAX_SYLLABLE_LENGTH for s in syllables):
+        raise SystemExit('a syllable is longer than %d letters' % MAX_SYLLABLE_LENGTH)
+    return syllables
+
+
+def build_index(readings, syllables):
+    number = {s: i + 1 for i, s in enumerate(syllables)}
+    index = [0] * (ROWS * COLUMNS)
+    for lead, trail, ch in gbk_characters():
+        if not ch:
+            continue
+        candidates = [FIXED_READINGS[ch]] if ch in FIXED_READINGS else character_readings(ch, readings)
+        chosen = next((number[s] for s in candidates if s in number), 0)
+        index[(lead - 0x81) * COLUMNS + (trail - 0x40)] = chosen
+    for ch, syllable in FIXED_READINGS.items():
+        code = ch.encode('gbk')
+        if index[(code[0] - 0x81) * COLUMNS + (code[1] - 0x40)] != number[syllable]:
+            raise SystemExit('fixed reading of %s not applied' % ch)
+    return index
+
+
+def render(syllables, index, header):
+    out = ['// Generated by gen_pinyin_table.py from Unihan_Readings.txt (%s). Do not edit.' % '; '.join(header),
+           '// %d syllables; %d of the %d GBK index entries are non-zero.'
+           % (len(syllables), sum(1 for v in index if v), len(index)),
+           '',
+           'constexpr int kPinyinSyllableCount = %d;' % len(syllables),
+           'constexpr int kPinyinIndexRows = %d;' % ROWS,
+           'constexpr int kPinyinIndexColumns = %d;' % COLUMNS,
+           '',
+           '// Syllable number n (1-based) is kPinyinSyllables[n - 1].',
+           'constexpr const char *kPinyinSyllables[kPinyinSyllableCount] = {']
+    for i in range(0, len(syllables), 10):
+        out.append('    ' + ' '.join('"%s",' % s for s in syllables[i:i + 10]))
+    out.append('};')
+    out.append('')
+    out.append('// Row = lead byte - 0x81, one row per lead byte, trail bytes 0x40 to 0xFE.')
+    out.append('constexpr std::uint16_t kPinyinIndex[kPinyinIndexRows * kPinyinIndexColumns] = {')
+    for row in range(ROWS):
+        values = index[row * COLUMNS:(row + 1) * COLUMNS]
+        out.append('    // lead 0x%02X' % (0x81 + row))
+        for i in range(0, COLUMNS, 16):
+            out.append('    ' + ' '.join('%d,' % v for v in values[i:i + 16]))
+    out.append('};')
+    return '\n'.join(out) + '\n'
+
+
+def main():
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                 'pinyin_table.inc')
+    readings, header = load_readings(READINGS)
+    syllables = build_syllables(readings)
+    index = build_index(readings, syllables)
+    with open(target, 'w', encoding='utf-8', newline='\n') as f:
+        f.write(render(syllables, index, header))
+    print('%s: %d syllables, %d non-zero index entries' % (target, len(syllables), sum(1 for v in index if v)))
+
+
+if __name__ == '__main__':
+    main()
