@@ -5,7 +5,7 @@
 #define ZELKOR_STR2(x) #x
 #define ZELKOR_STR(x) ZELKOR_STR2(x)
 
-[[gnu::used]] extern const char zelkorVersionStamp[];
+extern const char zelkorVersionStamp[];
 [[gnu::used]] const char zelkorVersionStamp[] =
     "ZKRFILEVERSION:" ZELKOR_STR(ZELKOR_VERSION_MAJOR) "." ZELKOR_STR(ZELKOR_VERSION_MINOR) "."
     ZELKOR_STR(ZELKOR_VERSION_PATCH) ".0;";
