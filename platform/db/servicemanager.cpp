@@ -116,6 +116,11 @@ QStringList ServiceManager::run(const QString &purpose, const Request &request, 
     return lines;
 }
 
+void ServiceManager::createDatabase(const QString &databasePath, const CreateOptions &options)
+{
+    Attachment::create(m_server.withPath(databasePath), options).close();
+}
+
 QStringList ServiceManager::backup(const QString &databasePath, const QString &backupFile, const LineSink &sink)
 {
     Request request(isc_action_svc_backup);

@@ -12,10 +12,11 @@
 // optional sink sees every line as it arrives (for a progress window). A
 // service that fails throws a DbError with the service's message.
 //
-// Creating a database is not a service: Attachment::create makes an empty one,
-// and an account made from a template is a restore of the template's backup
-// (or a copy of the template file).
+// Firebird has no creation service: createDatabase() attaches with "create"
+// on the same engine; an account made from a template is a restore of the
+// template's backup (or a copy of the template file).
 
+#include "platform/db/attachment.h"
 #include "platform/db/connectionparams.h"
 
 #include <QStringList>
@@ -40,6 +41,8 @@ public:
     // The engine is chosen by `server`'s connection text; its user and password log in.
     explicit ServiceManager(ConnectionParams server) : m_server(std::move(server)) {}
 
+    // Creates an empty database file on the same engine (fails when the file exists).
+    void createDatabase(const QString &databasePath, const CreateOptions &options = {});
     QStringList backup(const QString &databasePath, const QString &backupFile, const LineSink &sink = {});
     QStringList restore(const QString &backupFile, const QString &databasePath, const RestoreOptions &options = {},
                         const LineSink &sink = {});

@@ -117,6 +117,25 @@ TEST(ServiceManager, RestoreReplacesAFileOnceItsConnectionsAreClosed)
     EXPECT_EQ(namesIn(db.params()), QStringList{QStringLiteral("before")});
 }
 
+TEST(ServiceManager, CreatesAnEmptyDatabase)
+{
+    TempDatabase db;
+    ServiceManager services(db.params());
+    const QString path = db.filePath(QStringLiteral("新账套.ydb"));
+    zelkor::db::CreateOptions options;
+    options.pageSize = 16384;
+    services.createDatabase(path, options);
+    Attachment a = Attachment::open(db.params().withPath(path));
+    auto t = a.begin();
+    auto s = a.prepare(t, QStringLiteral("select mon$page_size, trim(rdb$character_set_name) from mon$database, rdb$database"),
+                       QStringLiteral("check"));
+    auto rs = s.openCursor(t);
+    ASSERT_TRUE(rs.fetch());
+    EXPECT_EQ(rs.row().integer(0), 16384);
+    EXPECT_EQ(rs.row().text(1), QStringLiteral("UTF8"));
+    EXPECT_THROW(services.createDatabase(path), DbError) << "an existing file is never overwritten";
+}
+
 TEST(ServiceManager, FailuresCarryTheServiceMessage)
 {
     TempDatabase db;
