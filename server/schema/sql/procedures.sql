@@ -58,7 +58,7 @@ BEGIN
     IF (TOKEN <> '') THEN
     BEGIN
       ID = NULL;
-      IF (TOKEN SIMILAR TO '-?[0-9]{1,9}') THEN
+      IF (TOKEN SIMILAR TO '[-]?[0-9]{1,9}') THEN
         ID = CAST(TOKEN AS INTEGER);
       SUSPEND;
     END

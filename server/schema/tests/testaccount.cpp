@@ -69,7 +69,12 @@ QString TestAccount::exec(const QString &statements) const
 
 QStringList TestAccount::rows(const QString &select) const
 {
-    const QString output = runIsql(QStringLiteral("SET HEADING OFF;\n") + select + QStringLiteral(";\n"), false);
+    return scriptRows(select + QStringLiteral(";\n"));
+}
+
+QStringList TestAccount::scriptRows(const QString &script) const
+{
+    const QString output = runIsql(QStringLiteral("SET HEADING OFF;\n") + script, false);
     QStringList result;
     if (output.contains(QStringLiteral("Statement failed")))
         return {QStringLiteral("ERROR: ") + output.trimmed()};

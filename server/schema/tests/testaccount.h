@@ -35,6 +35,10 @@ public:
     // answers one row starting with "ERROR:".
     QStringList rows(const QString &select) const;
 
+    // Runs a whole script (its own SET TERM and COMMIT included) and answers
+    // its output lines as rows() does.
+    QStringList scriptRows(const QString &script) const;
+
     // The first row of rows(), or an empty text.
     QString value(const QString &select) const;
 
