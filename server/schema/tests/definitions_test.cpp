@@ -61,7 +61,7 @@ QStringList fromArray(const char *const *begin, const char *const *end)
 }
 
 // The statement a request runs: {Where} filled as the data service fills it
-// and every parameter given as NULL (plan-only preparation needs no values).
+// and every parameter a placeholder.
 QString statementFor(const Definition &d, const QString &where)
 {
     QString sql = d.sql.isEmpty() ? QStringLiteral("SELECT * FROM %1 WHERE {Where}").arg(d.table) : d.sql;
@@ -70,7 +70,7 @@ QString statementFor(const Definition &d, const QString &where)
     for (const QString &param : d.params) {
         const QRegularExpression use(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(param)),
                                      QRegularExpression::CaseInsensitiveOption);
-        sql.replace(use, QStringLiteral("NULL"));
+        sql.replace(use, QStringLiteral("?"));
     }
     return sql;
 }
@@ -141,10 +141,15 @@ TEST_F(Definitions, CommandsMatchTheirProcedures)
             outputs << out.section(QLatin1Char(' '), 0, 0);
         EXPECT_EQ(account.rows(params.arg(0)), inputs) << d.name.toStdString();
         EXPECT_EQ(account.rows(params.arg(1)), outputs) << d.name.toStdString();
-        // An executable procedure, run with EXECUTE PROCEDURE.
+        // An executable procedure, run as the data service runs a command.
         EXPECT_EQ(account.value(QStringLiteral("SELECT RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '%1'")
                                     .arg(d.name)),
                   QStringLiteral("2")) << d.name.toStdString();
+        QStringList marks;
+        for (qsizetype i = 0; i < inputs.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString execute = QStringLiteral("EXECUTE PROCEDURE %1(%2)").arg(d.name, marks.join(QStringLiteral(", ")));
+        EXPECT_EQ(account.prepare({execute}), QStringList{QString()}) << execute.toStdString();
     }
 }
 
