@@ -71,13 +71,15 @@ void DefinitionFiles::readFile(const QString &path)
                 m_problems << QStringLiteral("%1: @%2 before any definition").arg(fileName, word);
             } else if (word == QStringLiteral("table")) {
                 current->table = first;
+            } else if (word == QStringLiteral("generator")) {
+                current->generator = args.section(QLatin1Char(' '), 1, 1);
             } else if (word == QStringLiteral("param")) {
                 current->params << first;
             } else if (word == QStringLiteral("in")) {
                 current->inputs << args;
             } else if (word == QStringLiteral("out")) {
                 current->outputs << args;
-            } else if (!QStringList{QStringLiteral("key"), QStringLiteral("generator"), QStringLiteral("announce"),
+            } else if (!QStringList{QStringLiteral("key"), QStringLiteral("announce"),
                                     QStringLiteral("readonly"), QStringLiteral("field"), QStringLiteral("procedure")}
                             .contains(word)) {
                 m_problems << QStringLiteral("%1: unknown directive @%2").arg(fileName, word);

@@ -15,6 +15,7 @@ struct Definition
     Kind kind = Dataset;
     QString name;
     QString table;       // @table
+    QString generator;   // the generator of @generator
     QStringList params;  // @param names, in order
     QStringList inputs;  // @in "NAME type"
     QStringList outputs; // @out "NAME type"

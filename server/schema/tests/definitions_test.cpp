@@ -124,6 +124,29 @@ TEST_F(Definitions, EveryDatasetPreparesWithAndWithoutWhere)
         EXPECT_EQ(errors[i], QString()) << labels[i].toStdString() << "\n" << statements[i].toStdString();
 }
 
+TEST_F(Definitions, TargetTablesAndGeneratorsExist)
+{
+    TestAccount account;
+    ASSERT_TRUE(account.ok()) << account.error().toStdString();
+    const QStringList tables = account.rows(QStringLiteral(
+        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    const QStringList generators = account.rows(QStringLiteral(
+        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    int withGenerator = 0;
+    for (const DefinitionFiles &files : {service, DefinitionFiles(folder("comm"))}) {
+        for (const Definition &d : files.definitions()) {
+            if (!d.table.isEmpty()) {
+                EXPECT_TRUE(tables.contains(d.table.toUpper())) << d.name.toStdString() << ": " << d.table.toStdString();
+            }
+            if (d.generator.isEmpty())
+                continue;
+            ++withGenerator;
+            EXPECT_TRUE(generators.contains(d.generator.toUpper())) << d.name.toStdString() << ": " << d.generator.toStdString();
+        }
+    }
+    EXPECT_GT(withGenerator, 60);
+}
+
 TEST_F(Definitions, CommandsMatchTheirProcedures)
 {
     TestAccount account;
