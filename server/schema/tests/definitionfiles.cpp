@@ -9,6 +9,20 @@
 
 namespace schema_testing {
 
+QString Definition::statement(const QString &where, const QHash<QString, QString> &values) const
+{
+    QString sql = this->sql.isEmpty() ? QStringLiteral("SELECT * FROM %1 WHERE {Where}").arg(table) : this->sql;
+    static const QRegularExpression macro(QStringLiteral("\\{\\s*where\\s*\\}"), QRegularExpression::CaseInsensitiveOption);
+    const QString filled = where.trimmed().isEmpty() ? QStringLiteral("1=1") : where;
+    sql.replace(macro, QLatin1Char('(') + filled + QLatin1Char(')'));
+    for (const QString &param : params) {
+        const QRegularExpression use(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(param)),
+                                     QRegularExpression::CaseInsensitiveOption);
+        sql.replace(use, values.value(param.toUpper(), QStringLiteral("?")));
+    }
+    return sql;
+}
+
 DefinitionFiles::DefinitionFiles(const QString &folder)
 {
     const QDir dir(folder);

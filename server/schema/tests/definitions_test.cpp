@@ -60,21 +60,6 @@ QStringList fromArray(const char *const *begin, const char *const *end)
     return list;
 }
 
-// The statement a request runs: {Where} filled as the data service fills it
-// and every parameter a placeholder.
-QString statementFor(const Definition &d, const QString &where)
-{
-    QString sql = d.sql.isEmpty() ? QStringLiteral("SELECT * FROM %1 WHERE {Where}").arg(d.table) : d.sql;
-    static const QRegularExpression macro(QStringLiteral("\\{\\s*where\\s*\\}"), QRegularExpression::CaseInsensitiveOption);
-    sql.replace(macro, QLatin1Char('(') + (where.trimmed().isEmpty() ? QStringLiteral("1=1") : where) + QLatin1Char(')'));
-    for (const QString &param : d.params) {
-        const QRegularExpression use(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(param)),
-                                     QRegularExpression::CaseInsensitiveOption);
-        sql.replace(use, QStringLiteral("?"));
-    }
-    return sql;
-}
-
 class Definitions : public ::testing::Test
 {
 protected:
@@ -114,7 +99,7 @@ TEST_F(Definitions, EveryDatasetPreparesWithAndWithoutWhere)
             continue;
         EXPECT_TRUE(!d.sql.isEmpty() || !d.table.isEmpty()) << d.name.toStdString();
         for (const QString &where : {QString(), QStringLiteral("1 = 0 Or 2 = 2")}) {
-            statements << statementFor(d, where);
+            statements << d.statement(where);
             labels << d.name + (where.isEmpty() ? QStringLiteral(" without WHERE") : QStringLiteral(" with WHERE"));
         }
     }
@@ -211,7 +196,7 @@ TEST_F(Definitions, LoginAndCommunicationSchemasPrepare)
     QStringList statements;
     for (const DefinitionFiles *files : {&login, &comm}) {
         for (const Definition &d : files->definitions())
-            statements << statementFor(d, QString());
+            statements << d.statement(QString());
     }
     const QStringList errors = account.prepare(statements);
     ASSERT_EQ(errors.size(), statements.size());

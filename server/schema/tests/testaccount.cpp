@@ -104,6 +104,23 @@ QStringList TestAccount::call(const QString &executeProcedure) const
     }
 }
 
+QStringList TestAccount::columns(const QString &select) const
+{
+    try {
+        zelkor::db::Transaction transaction = m_attachment->begin();
+        const zelkor::db::Statement statement = m_attachment->prepare(transaction, select, QStringLiteral("test columns"));
+        QStringList result;
+        for (const zelkor::db::ColumnInfo &c : statement.columns()) {
+            const QString name = c.alias.isEmpty() ? c.name : c.alias;
+            result << (c.isText() ? QStringLiteral("%1(%2)").arg(name).arg(c.characters()) : name);
+        }
+        transaction.rollback();
+        return result;
+    } catch (const zelkor::db::DbError &e) {
+        return failure(e);
+    }
+}
+
 QStringList TestAccount::prepare(const QStringList &statements) const
 {
     QStringList errors;

@@ -46,6 +46,10 @@ public:
     // NULL as "<null>"; a failure answers one entry "ERROR: " + reason.
     QStringList call(const QString &executeProcedure) const;
 
+    // The result columns of a statement, prepared only: "NAME" for each,
+    // "NAME(n)" for texts of n characters.
+    QStringList columns(const QString &select) const;
+
     // Prepares each statement without running it; answers, per statement, the
     // error text or an empty text.
     QStringList prepare(const QStringList &statements) const;
