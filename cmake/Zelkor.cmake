@@ -50,9 +50,13 @@ function(zelkor_fuzz_target name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   elseif(ZELKOR_FUZZ_BIN_DIR)
-    set(corpus "")
+    # New inputs go to a folder of the build (the first corpus folder), so the
+    # committed seed corpus stays as it is.
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/fuzz-found/${name})
+    file(MAKE_DIRECTORY ${found})
+    set(corpus ${found})
     if(ARG_CORPUS)
-      set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+      list(APPEND corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
     endif()
     add_test(NAME fuzz.${name}
       COMMAND ${ZELKOR_FUZZ_BIN_DIR}/${name} -runs=20000 -max_len=65536 -seed=1 ${corpus})
