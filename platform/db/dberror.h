@@ -1,0 +1,48 @@
+#pragma once
+// The one exception of the database layer: Firebird's own message together with
+// what the caller was doing (the statement's purpose) and on which dataset, so a
+// log line or a client's error box says more than the driver's text.
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace zelkor::db {
+
+class DbError : public std::runtime_error
+{
+public:
+    DbError(const QString &purpose, const QString &message, int sqlCode = 0, std::int64_t gdsCode = 0,
+            const QString &dataset = QString());
+
+    const QString &purpose() const { return m_purpose; }
+    // Firebird's formatted status text (or the layer's own reason).
+    const QString &message() const { return m_message; }
+    // The dataset or object the statement served; empty when the caller gave none.
+    const QString &dataset() const { return m_dataset; }
+    int sqlCode() const { return m_sqlCode; }
+    // The first ISC error code of the status vector (isc_* of iberror.h), 0 for the layer's own errors.
+    std::int64_t gdsCode() const { return m_gdsCode; }
+
+    // The full text: "<purpose>（<dataset>）：<message>".
+    QString text() const;
+
+    // A copy that names the dataset; used by callers that know it better than the statement does.
+    DbError withDataset(const QString &dataset) const;
+
+    // True when the attachment is gone (network failure, server shut down):
+    // a pool throws such a connection away instead of reusing it.
+    bool isConnectionLost() const;
+
+private:
+    static std::string compose(const QString &purpose, const QString &dataset, const QString &message);
+
+    QString m_purpose;
+    QString m_message;
+    QString m_dataset;
+    int m_sqlCode = 0;
+    std::int64_t m_gdsCode = 0;
+};
+
+} // namespace zelkor::db
