@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/testpaths.h"
+
 #include <QDateTime>
+#include <QFile>
 
 namespace tablestream_test {
 
@@ -224,6 +227,30 @@ TEST(Delta, MalformedDeltasFailClosed)
         EXPECT_THROW(DeltaCodec::decode(c.bytes), DataError) << c.name;
     for (qsizetype n = 0; n < good.size(); ++n)
         EXPECT_THROW(DeltaCodec::decode(good.left(n)), DataError) << "prefix " << n;
+}
+
+} // namespace tablestream_test
+
+namespace tablestream_test {
+
+// The fuzzers' seeds are valid inputs, so fuzzing starts from the real format.
+TEST(TableStream, FuzzSeedsDecode)
+{
+    const auto read = [](const char *path) {
+        QFile f(zelkor::testing::sourcePath(QString::fromUtf8(path)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+        return f.readAll();
+    };
+    const auto tables = TableStreamReader::decode(read("platform/data/fuzz/corpus/stream/two_rows.bin"));
+    ASSERT_EQ(tables.size(), 1);
+    ASSERT_EQ(tables[0].rows.size(), 2);
+    EXPECT_EQ(tables[0].rows[0][1].toString(), QStringLiteral("公海客户"));
+    EXPECT_FALSE(tables[0].rows[1][1].isValid());
+    EXPECT_EQ(TableStreamReader::decode(read("platform/data/fuzz/corpus/stream/empty_table.bin")).size(), 1);
+    const auto deltas = DeltaCodec::decode(read("platform/data/fuzz/corpus/delta/three_changes.bin"));
+    ASSERT_EQ(deltas.size(), 1);
+    EXPECT_EQ(deltas[0].changes.size(), 3);
+    EXPECT_EQ(deltas[0].changes[1].status, ChangeStatus::Conflict);
 }
 
 } // namespace tablestream_test
