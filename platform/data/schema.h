@@ -37,6 +37,7 @@ struct DatasetDef {
     QStringList readOnlyFields;
     QList<std::pair<QString, FieldDef>> typeOverrides; // generated kind: field, type
     SelectShape shape;
+    QString definition;           // the definition as written
     QString file;
     int line = 0;
 
@@ -54,6 +55,7 @@ struct CommandDef {
     QString procedure;
     QList<ParamDef> inputs;
     QList<ParamDef> outputs;
+    QString definition;
     QString file;
     int line = 0;
 };

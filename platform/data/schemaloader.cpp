@@ -25,6 +25,7 @@ struct Block {
     int line = 0;
     QList<Directive> directives;
     QStringList sqlLines;
+    QStringList rawLines;
 };
 
 class BlockError {
@@ -280,10 +281,12 @@ void finish(const Block &block, const QString &file, Schema *schema)
     try {
         if (block.kind == QLatin1String("dataset")) {
             DatasetDef def = buildDataset(block);
+            def.definition = block.rawLines.join(QLatin1Char('\n')).trimmed();
             def.file = file;
             schema->add(std::move(def));
         } else if (block.kind == QLatin1String("command")) {
             CommandDef def = buildCommand(block);
+            def.definition = block.rawLines.join(QLatin1Char('\n')).trimmed();
             def.file = file;
             schema->add(std::move(def));
         } else {
@@ -299,6 +302,12 @@ void finish(const Block &block, const QString &file, Schema *schema)
     }
 }
 
+bool isHeader(const QString &directive)
+{
+    const QString name = directive.toLower();
+    return name == QLatin1String("dataset") || name == QLatin1String("command") || name == QLatin1String("relationship");
+}
+
 } // namespace
 
 void SchemaLoader::parse(const QString &text, const QString &fileName, Schema *schema)
@@ -311,14 +320,15 @@ void SchemaLoader::parse(const QString &text, const QString &fileName, Schema *s
         const QString line = lines[i];
         const QString trimmed = line.trimmed();
         const auto m = directivePattern.match(line);
+        if (block && !(m.hasMatch() && isHeader(m.captured(1))))
+            block->rawLines.append(line);
         if (m.hasMatch()) {
             const QString name = m.captured(1).toLower();
             const QString args = m.captured(2).trimmed();
-            if (name == QLatin1String("dataset") || name == QLatin1String("command")
-                || name == QLatin1String("relationship")) {
+            if (isHeader(name)) {
                 if (block)
                     finish(*block, fileName, schema);
-                block = Block{name, args, lineNo, {}, {}};
+                block = Block{name, args, lineNo, {}, {}, {line}};
                 const QString first = args.section(QLatin1Char(' '), 0, 0);
                 if (!isIdentifier(first))
                     failAt(fileName, lineNo, nullptr, QStringLiteral("@%1 expects a name").arg(name));
