@@ -70,8 +70,8 @@ QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, StreamLimits lim
     if (count > limits.maxTables)
         throw DataError(QStringLiteral("a delta of %1 datasets is over its limit").arg(count));
     QList<DatasetDelta> deltas;
-    QSet<quint32> ids;
     for (quint32 i = 0; i < count; ++i) {
+        QSet<quint32> ids;
         DatasetDelta d;
         d.dataset = in.text(limits.maxNameBytes, "a dataset name");
         if (d.dataset.isEmpty())

@@ -15,7 +15,7 @@ enum class ChangeKind : quint8 { Insert = 1, Update = 2, Delete = 3 };
 enum class ChangeStatus : quint8 { Pending = 0, Applied = 1, Failed = 2, Conflict = 3 };
 
 struct DeltaChange {
-    quint32 id = 0;            // the client's change number, unique within the delta
+    quint32 id = 0;            // the client's row number, unique within its dataset's delta
     ChangeKind kind = ChangeKind::Insert;
     ChangeStatus status = ChangeStatus::Pending;
     QString message;           // why it failed, empty otherwise

@@ -67,7 +67,17 @@ bool isTextType(FieldType type);
 // false in *ok (and NULL returned) when the value does not convert.
 QVariant convertToFieldType(const QVariant &value, FieldType type, bool *ok = nullptr);
 
+// NULL is an invalid QVariant (a null QVariant of Qt 6 counts too).
+inline bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
 // Equality of two values of one field, NULL equal only to NULL.
 bool sameValue(const QVariant &a, const QVariant &b);
+
+// Order of two non-null values of one field (numbers as numbers, times as
+// times, texts exactly): <0, 0, >0.
+int compareValues(const QVariant &a, const QVariant &b);
 
 } // namespace zelkor::data

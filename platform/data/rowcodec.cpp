@@ -12,11 +12,6 @@ constexpr qint64 kMsecsPerDay = 86'400'000;
 constexpr qint64 kFirstDay = 1721426;
 constexpr qint64 kLastDay = 5373484;
 
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
 void writeValue(ByteWriter &out, FieldType type, const QVariant &v)
 {
     switch (type) {
@@ -131,13 +126,13 @@ void RowCodec::writeRow(ByteWriter &out, const FieldList &fields, const Row &row
     const qsizetype n = fields.size();
     QByteArray bitmap((n + 7) / 8, '\0');
     for (qsizetype i = 0; i < n; ++i) {
-        if (i >= row.size() || isNull(row[i]))
+        if (i >= row.size() || isNullValue(row[i]))
             bitmap[i / 8] = static_cast<char>(bitmap[i / 8] | (1 << (i % 8)));
     }
     for (char c : bitmap)
         out.u8(static_cast<quint8>(c));
     for (qsizetype i = 0; i < n && i < row.size(); ++i) {
-        if (!isNull(row[i]))
+        if (!isNullValue(row[i]))
             writeValue(out, fields[i].type, row[i]);
     }
 }

@@ -211,7 +211,7 @@ TEST(Delta, MalformedDeltasFailClosed)
 {
     const QByteArray good = DeltaCodec::encode(sampleDelta());
     QList<DatasetDelta> twice = sampleDelta();
-    twice[1].changes[0].id = 1;
+    twice[0].changes[1].id = 1;
     QByteArray badKind = DeltaCodec::encode({{QStringLiteral("A"), {{QStringLiteral("X"), FieldType::Integer, 0, 0}}, {DeltaChange{9, ChangeKind::Insert, ChangeStatus::Pending, {}, {}, Row{1}}}}});
     badKind[badKind.size() - 4 - 1 - 4 - 1 - 1] = 5;  // kind byte: before status, message length, bitmap, value
     const struct { const char *name; QByteArray bytes; } cases[] = {
