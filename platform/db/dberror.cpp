@@ -37,7 +37,19 @@ QString DbError::text() const
 
 DbError DbError::withDataset(const QString &dataset) const
 {
-    return DbError(m_purpose, m_message, m_sqlCode, m_gdsCode, dataset);
+    DbError copy(m_purpose, m_message, m_sqlCode, m_gdsCode, dataset);
+    copy.m_statusCodes = m_statusCodes;
+    return copy;
+}
+
+bool DbError::hasStatusCode(std::int64_t code) const
+{
+    return code == m_gdsCode || std::find(m_statusCodes.begin(), m_statusCodes.end(), code) != m_statusCodes.end();
+}
+
+bool DbError::isHeldByAnotherProcess() const
+{
+    return hasStatusCode(isc_already_opened);
 }
 
 bool DbError::isConnectionLost() const
@@ -46,7 +58,7 @@ bool DbError::isConnectionLost() const
         isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
         isc_conn_lost, isc_att_shutdown, isc_shutdown, isc_bad_db_handle,
     };
-    return std::find(lost.begin(), lost.end(), m_gdsCode) != lost.end();
+    return std::any_of(lost.begin(), lost.end(), [this](std::int64_t code) { return hasStatusCode(code); });
 }
 
 } // namespace zelkor::db

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace zelkor::db {
 
@@ -31,9 +32,17 @@ public:
     // A copy that names the dataset; used by callers that know it better than the statement does.
     DbError withDataset(const QString &dataset) const;
 
+    // Every ISC error code of the status vector, in order (the first is gdsCode()).
+    const std::vector<std::int64_t> &statusCodes() const { return m_statusCodes; }
+    void setStatusCodes(std::vector<std::int64_t> codes) { m_statusCodes = std::move(codes); }
+    bool hasStatusCode(std::int64_t code) const;
+
     // True when the attachment is gone (network failure, server shut down):
     // a pool throws such a connection away instead of reusing it.
     bool isConnectionLost() const;
+    // True when another process holds the database file (embedded engines lock
+    // the file they open; see docs/firebird.md).
+    bool isHeldByAnotherProcess() const;
 
 private:
     static std::string compose(const QString &purpose, const QString &dataset, const QString &message);
@@ -43,6 +52,7 @@ private:
     QString m_dataset;
     int m_sqlCode = 0;
     std::int64_t m_gdsCode = 0;
+    std::vector<std::int64_t> m_statusCodes;
 };
 
 } // namespace zelkor::db

@@ -38,7 +38,17 @@ DbError FbStatus::error(const QString &purpose, const QString &dataset) const
     const ISC_STATUS *vector = m_status->getErrors();
     const std::int64_t gds = (vector[0] == isc_arg_gds) ? vector[1] : 0;
     const int sqlCode = static_cast<int>(isc_sqlcode(vector));
-    return DbError(purpose, QString::fromUtf8(text).trimmed(), sqlCode, gds, dataset);
+    DbError e(purpose, QString::fromUtf8(text).trimmed(), sqlCode, gds, dataset);
+    std::vector<std::int64_t> codes;
+    // The vector is (argument kind, value) pairs; strings and numbers are parameters of the codes.
+    for (const ISC_STATUS *p = vector; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds)
+            codes.push_back(*p);
+        p += (kind == isc_arg_cstring) ? 2 : 1;
+    }
+    e.setStatusCodes(std::move(codes));
+    return e;
 }
 
 void FbStatus::check(const QString &purpose, const QString &dataset)

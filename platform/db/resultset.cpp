@@ -10,6 +10,7 @@ ResultSet::ResultSet(Firebird::IResultSet *cursor, std::shared_ptr<const Message
                      Firebird::IAttachment *attachment, Firebird::ITransaction *transaction, QString purpose,
                      QString dataset)
     : m_cursor(cursor)
+    , m_fetchStatus(std::make_unique<FbStatus>())
     , m_layout(std::move(layout))
     , m_buffer(m_layout->length(), 0)
     , m_attachment(attachment)
@@ -29,6 +30,7 @@ ResultSet &ResultSet::operator=(ResultSet &&other) noexcept
         } catch (...) {
         }
         m_cursor = std::move(other.m_cursor);
+        m_fetchStatus = std::move(other.m_fetchStatus);
         m_layout = std::move(other.m_layout);
         m_buffer = std::move(other.m_buffer);
         m_attachment = other.m_attachment;
@@ -52,7 +54,7 @@ bool ResultSet::fetch()
 {
     if (!m_cursor)
         return false;
-    FbStatus st;
+    FbStatus &st = *m_fetchStatus;
     const int result = m_cursor->fetchNext(st.get(), m_buffer.data());
     st.check(m_purpose, m_dataset);
     if (result == Firebird::IStatus::RESULT_OK)

@@ -20,6 +20,8 @@ class ITransaction;
 
 namespace zelkor::db {
 
+class FbStatus;
+
 class ResultSet
 {
 public:
@@ -44,6 +46,7 @@ private:
               QString dataset);
 
     FbRef<Firebird::IResultSet> m_cursor;
+    std::unique_ptr<FbStatus> m_fetchStatus;  // reused by every fetch: no allocation per row
     std::shared_ptr<const MessageLayout> m_layout;
     std::vector<unsigned char> m_buffer;
     Firebird::IAttachment *m_attachment = nullptr;

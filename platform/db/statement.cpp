@@ -90,7 +90,12 @@ ResultSet Statement::openCursor(Transaction &transaction)
     if (m_output->columns().empty())
         throw DbError(m_purpose, QStringLiteral("语句没有结果集"), 0, 0, m_dataset);
     FbStatus st;
-    unsigned char *input = m_params.prepareBuffer(m_attachment, transaction.handle());
+    unsigned char *input = nullptr;
+    try {
+        input = m_params.prepareBuffer(m_attachment, transaction.handle());
+    } catch (const DbError &e) {
+        throw e.withDataset(m_dataset);
+    }
     Firebird::IResultSet *cursor = m_statement->openCursor(st.get(), transaction.handle(), m_params.metadata(),
                                                            input, m_output->metadata(), 0);
     st.check(m_purpose, m_dataset);
