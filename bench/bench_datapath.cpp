@@ -28,7 +28,10 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <map>
 #include <thread>
 
@@ -197,13 +200,40 @@ void fullPath(benchmark::State &state)
         ::close(listener);
 
         const auto start = Clock::now();
+        // The server fetches and encodes on one thread and compresses and sends
+        // on another, as a pipelined RPC layer does.
         std::thread server([fd = sockets[1]] {
+            std::mutex mutex;
+            std::condition_variable ready;
+            std::deque<QByteArray> queue;
+            bool done = false;
+            std::thread sender([&] {
+                for (;;) {
+                    std::unique_lock lock(mutex);
+                    ready.wait(lock, [&] { return done || !queue.empty(); });
+                    if (queue.empty())
+                        break;
+                    QByteArray chunk = std::move(queue.front());
+                    queue.pop_front();
+                    lock.unlock();
+                    sendFrame(fd, chunk);
+                }
+                const quint32 end[2] = {0, 0};
+                writeAll(fd, reinterpret_cast<const char *>(end), sizeof end);
+            });
             db::Attachment a = db::Attachment::open(g_db->params);
             data::DataService service(g_db->schema, a);
-            service.getData({QStringLiteral("CLIENTINFO")}, {data::TableRequest{}},
-                            [fd](const QByteArray &chunk) { sendFrame(fd, chunk); });
-            const quint32 end[2] = {0, 0};
-            writeAll(fd, reinterpret_cast<const char *>(end), sizeof end);
+            service.getData({QStringLiteral("CLIENTINFO")}, {data::TableRequest{}}, [&](const QByteArray &chunk) {
+                std::lock_guard lock(mutex);
+                queue.push_back(chunk);
+                ready.notify_one();
+            });
+            {
+                std::lock_guard lock(mutex);
+                done = true;
+                ready.notify_one();
+            }
+            sender.join();
         });
 
         struct FrameSource : data::DataSource {
@@ -295,6 +325,10 @@ void deltaUpdates(benchmark::State &state)
         const auto start = Clock::now();
         service.updateData(bytes);
         record("delta_updates", since(start));
+        const auto check = data::TableStreamReader::decode(service.sqlGetData(
+            QStringLiteral("select count(*) from CLIENTINFO where CLIENTSTATE = '差量%1'").arg(round), true, -1));
+        if (check[0].rows[0][0].toInt() != kUpdates)
+            state.SkipWithError("the delta did not update every row");
         ++round;
     }
 }
