@@ -4,7 +4,22 @@
 #include "platform/data/dataerror.h"
 #include "platform/db/dberror.h"
 
+#include <QRegularExpression>
+
 namespace zelkor::data {
+
+namespace {
+
+// An identifier as generated SQL writes it: upper case (as the engine folds
+// unquoted names), quoted so reserved words such as LEVEL work, quotes doubled.
+QString quoteName(const QString &name)
+{
+    QString quoted = name.toUpper();
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
 
 // What the processor knows about one dataset delta: which delta field writes
 // which column of the target table.
@@ -18,7 +33,6 @@ struct BusinessProcessor::Target {
     QString table() const { return quoteName(dataset->table); }
     bool isBlob(int i) const { return blobs.contains(i); }
     QString column(int i) const { return quoteName(columns[i]); }
-    static QString quoteName(const QString &name) { return QLatin1Char('"') + name.toUpper() + QLatin1Char('"'); }
 };
 
 // A row that could not be applied; carries the status it gets.
@@ -85,6 +99,10 @@ BusinessProcessor::Target BusinessProcessor::describe(const DatasetDelta &delta)
                            [&](const SelectItem &item) { return item.name.compare(f.name, Qt::CaseInsensitive) == 0; });
         if (!known && !f.has(FieldClientOnly))
             throw DataError(QStringLiteral("dataset %1 has no field %2").arg(def.name, f.name));
+        // Field names of a SELECT * dataset come from the client and become column names.
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]{0,62}$"));
+        if (def.shape.starOnly() && !plainName.match(f.name).hasMatch())
+            throw DataError(QStringLiteral("dataset %1: \"%2\" is not a column name").arg(def.name, f.name));
         target.columns.append(known && !f.has(FieldClientOnly) ? def.columnOf(f.name) : QString());
         if (f.type == FieldType::Blob || f.type == FieldType::Memo)
             target.blobs.append(i);
@@ -220,7 +238,7 @@ QString returningClause(const QStringList &columns, const QList<int> &blobs, QLi
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].isEmpty() || blobs.contains(i))
             continue;
-        names.append(QLatin1Char('"') + columns[i].toUpper() + QLatin1Char('"'));
+        names.append(quoteName(columns[i]));
         returned->append(i);
     }
     return names.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
@@ -240,7 +258,7 @@ void BusinessProcessor::insertRow(const Target &target, DeltaChange &change, db:
         const QString generator = target.dataset->generatorOf(target.delta->fields[i].name);
         if (!generator.isEmpty() && isTemporaryKey(change.newValues[i])) {
             columns.append(target.column(i));
-            values.append(QStringLiteral("GEN_ID(%1, 1)").arg(Target::quoteName(generator)));
+            values.append(QStringLiteral("GEN_ID(%1, 1)").arg(quoteName(generator)));
             if (change.newValues[i].isValid())
                 temporaryKeys.append({i, change.newValues[i]});
             continue;

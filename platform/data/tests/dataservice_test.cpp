@@ -327,3 +327,22 @@ TEST(DataService, RawSqlSchemaTextsAndPlatformOperations)
 }
 
 } // namespace dataservice_test
+
+namespace dataservice_test {
+
+// Field names of a generated dataset come from the client: they must not carry SQL.
+TEST(DataService, ForgedFieldNamesOfAGeneratedDatasetAreRefused)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const FieldList fields{{QStringLiteral("DEPTID"), FieldType::Integer, 0, FieldKey},
+                           {QStringLiteral("DEPTNAME\" = 'x', \"DEPTID"), FieldType::Text, 10, 0}};
+    DatasetDelta delta{QStringLiteral("DEPTINFO"), fields, {}};
+    delta.changes.append({1, ChangeKind::Update, ChangeStatus::Pending, {}, Row{1, QStringLiteral("a")}, Row{1, QStringLiteral("b")}});
+    EXPECT_THROW(service.updateData(DeltaCodec::encode({delta})), DataError);
+    const auto depts = read(service, QStringLiteral("DEPTINFO"));
+    EXPECT_EQ(depts[0].rows[0][1].toString(), QStringLiteral("销售部"));
+}
+
+} // namespace dataservice_test
