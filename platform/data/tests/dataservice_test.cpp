@@ -87,6 +87,8 @@ TEST(DataService, UntypedParametersAreBoundByTheStatementsTypes)
                  std::exception);
     EXPECT_THROW(read(service, QStringLiteral("LINKMAN"), {}, {{QStringLiteral("NOSUCH"), 1}}), DataError);
     EXPECT_THROW(read(service, QStringLiteral("NOSUCH")), DataError);
+    EXPECT_THROW(service.getData({QStringLiteral("LINKMAN"), QStringLiteral("DEPTINFO")}, {TableRequest{}}), DataError)
+        << "one request per table";
 }
 
 TEST(DataService, EveryFixtureDatasetPrepares)
