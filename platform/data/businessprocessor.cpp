@@ -125,52 +125,67 @@ db::Statement &BusinessProcessor::statement(db::Transaction &transaction, const 
     return it->second;
 }
 
+namespace {
+
+// Inserts and updates run master first (delta order); deletes run details
+// first (reverse order), so foreign keys hold at every step.
+QList<std::pair<int, int>> applicationOrder(const QList<DatasetDelta> &deltas)
+{
+    QList<std::pair<int, int>> order;
+    const auto add = [&](int t, bool deletes) {
+        for (int c = 0; c < deltas[t].changes.size(); ++c) {
+            if ((deltas[t].changes[c].kind == ChangeKind::Delete) == deletes)
+                order.append({t, c});
+        }
+    };
+    for (int t = 0; t < deltas.size(); ++t)
+        add(t, false);
+    for (int t = int(deltas.size()) - 1; t >= 0; --t)
+        add(t, true);
+    return order;
+}
+
+QString reasonOf(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->message();
+    if (const auto *dataError = dynamic_cast<const DataError *>(&e))
+        return dataError->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+QString BusinessProcessor::failureText(const Target &target, const DeltaChange &change, const QString &reason) const
+{
+    QStringList keyText;
+    const Row &keyRow = change.kind == ChangeKind::Insert ? change.newValues : change.oldValues;
+    for (int k : target.keys)
+        keyText.append(target.delta->fields[k].name + QLatin1Char('=') + shownValue(keyRow.value(k)));
+    return QStringLiteral("%1 记录 #%2（%3 %4）：%5")
+        .arg(target.dataset->name).arg(change.id)
+        .arg(QString::fromUtf8(kindName(change.kind)), keyText.join(QStringLiteral(", ")), reason);
+}
+
 ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
 {
-    ApplyOutcome outcome;
-    outcome.processed = deltas;
     QList<Target> targets;
-    for (const DatasetDelta &d : outcome.processed)
+    for (const DatasetDelta &d : deltas)
         targets.append(describe(d));
 
-    // Inserts and updates run master first (delta order); deletes run details
-    // first (reverse order), so foreign keys hold at every step.
-    QList<std::pair<int, int>> order;
-    for (int t = 0; t < targets.size(); ++t) {
-        for (int c = 0; c < outcome.processed[t].changes.size(); ++c) {
-            if (outcome.processed[t].changes[c].kind != ChangeKind::Delete)
-                order.append({t, c});
-        }
-    }
-    for (int t = int(targets.size()) - 1; t >= 0; --t) {
-        for (int c = 0; c < outcome.processed[t].changes.size(); ++c) {
-            if (outcome.processed[t].changes[c].kind == ChangeKind::Delete)
-                order.append({t, c});
-        }
-    }
-
+    ApplyOutcome outcome;
+    outcome.processed = deltas;
     m_assignedKeys.clear();
     db::Transaction transaction = m_connection.begin();
-    for (const auto &[t, c] : order) {
+    for (const auto &[t, c] : applicationOrder(deltas)) {
         DeltaChange &change = outcome.processed[t].changes[c];
         try {
             applyChange(targets[t], change, transaction);
             change.status = ChangeStatus::Applied;
             change.message.clear();
         } catch (const std::exception &e) {
-            const RowFailure *failure = dynamic_cast<const RowFailure *>(&e);
-            const db::DbError *dbError = dynamic_cast<const db::DbError *>(&e);
-            const DataError *dataError = dynamic_cast<const DataError *>(&e);
-            const QString reason = dbError ? dbError->message()
-                                 : dataError ? dataError->message() : QString::fromUtf8(e.what());
-            const Target &target = targets[t];
-            QStringList keyText;
-            const Row &keyRow = change.kind == ChangeKind::Insert ? change.newValues : change.oldValues;
-            for (int k : target.keys)
-                keyText.append(target.delta->fields[k].name + QLatin1Char('=') + shownValue(keyRow.value(k)));
-            outcome.error = QStringLiteral("%1 记录 #%2（%3 %4）：%5")
-                                .arg(target.dataset->name).arg(change.id)
-                                .arg(QString::fromUtf8(kindName(change.kind)), keyText.join(QStringLiteral(", ")), reason);
+            const auto *failure = dynamic_cast<const RowFailure *>(&e);
+            outcome.error = failureText(targets[t], change, reasonOf(e));
             transaction.rollback();
             outcome.processed = deltas;  // nothing was written: every other row stays pending
             DeltaChange &failed = outcome.processed[t].changes[c];
