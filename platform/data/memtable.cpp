@@ -474,7 +474,8 @@ void MemTable::post()
         return;
     for (int i = 0; i < m_fields.size(); ++i) {
         const FieldDef &f = m_fields[i];
-        if (f.has(FieldRequired) && !f.has(FieldGenerated) && isDataField(i) && isNullValue(m_buffer[i]))
+        // Joined columns keep their table's NOT NULL although an outer join may leave them empty.
+        if (f.has(FieldRequired) && f.writable() && !f.has(FieldGenerated) && isNullValue(m_buffer[i]))
             throw DataError(QStringLiteral("字段 %1 必须有值").arg(f.name));
     }
     int record = -1;
