@@ -1,0 +1,141 @@
+// Result set to table stream.
+#include "platform/data/resultstreamer.h"
+
+#include "platform/data/bytewriter.h"
+
+namespace zelkor::data {
+
+using db::ColumnInfo;
+using db::SqlType;
+
+namespace {
+
+constexpr qint64 kMsecsPerDay = 86'400'000;
+
+template <class... F> struct Overloads : F... { using F::operator()...; };
+template <class... F> Overloads(F...) -> Overloads<F...>;
+
+// Whether a column's natural field type is the one the stream declares, so its
+// value can be copied from the row buffer without conversion.
+bool encodesDirectly(const ColumnInfo &column, const FieldDef &field)
+{
+    return ResultStreamer::fieldOf(column).type == field.type;
+}
+
+// Appends one row in the stream's encoding straight from the fetched buffer:
+// no QVariant, no QString; text goes through as the engine's UTF-8.
+void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
+{
+    const db::RowView row = result.row();
+    const int n = int(fields.size());
+    const qsizetype bitmapAt = out.size();
+    out.append((n + 7) / 8, '\0');
+    ByteWriter w(&out);
+    for (int i = 0; i < n; ++i) {
+        const FieldType type = fields[i].type;
+        const bool isNull = row.visit(i, Overloads{
+            [](std::nullptr_t) { return true; },
+            [&](std::int64_t v) {
+                if (type == FieldType::SmallInt) w.i16(static_cast<qint16>(v));
+                else if (type == FieldType::Integer) w.i32(static_cast<qint32>(v));
+                else w.i64(v);
+                return false;
+            },
+            [&](db::ScaledInteger v) { w.f64(v.toDouble()); return false; },
+            [&](double v) { w.f64(v); return false; },
+            [&](std::string_view v) { w.bytes(v.data(), qsizetype(v.size())); return false; },
+            [&](db::FbDate v) { w.i32(static_cast<qint32>(v.days + db::FbDate::kJulianDayOfZero)); return false; },
+            [&](db::FbTime v) { w.u32(v.ticks / 10); return false; },
+            [&](db::FbTimestamp v) {
+                w.i64((v.date.days + db::FbDate::kJulianDayOfZero) * kMsecsPerDay + v.time.ticks / 10);
+                return false;
+            },
+            [&](bool v) { w.u8(v ? 1 : 0); return false; },
+            [&](db::BlobId) { w.bytes(result.readBlob(i)); return false; },
+        });
+        if (isNull)
+            out[bitmapAt + i / 8] = static_cast<char>(out[bitmapAt + i / 8] | (1 << (i % 8)));
+    }
+}
+
+} // namespace
+
+FieldDef ResultStreamer::fieldOf(const ColumnInfo &c)
+{
+    FieldDef f;
+    f.name = c.alias.isEmpty() ? c.name : c.alias;
+    f.flags = c.nullable ? 0 : FieldRequired;
+    switch (c.type) {
+    case SqlType::Short: f.type = c.scale == 0 ? FieldType::SmallInt : FieldType::Float; break;
+    case SqlType::Long: f.type = c.scale == 0 ? FieldType::Integer : FieldType::Float; break;
+    case SqlType::Int64: f.type = c.scale == 0 ? FieldType::LargeInt : FieldType::Float; break;
+    case SqlType::Float:
+    case SqlType::Double:
+    case SqlType::DFloat: f.type = FieldType::Float; break;
+    case SqlType::Text:
+    case SqlType::Varying:
+        f.type = c.isBinaryText() ? FieldType::Blob : FieldType::Text;
+        f.size = c.isBinaryText() ? 0 : c.characters();
+        break;
+    case SqlType::Date: f.type = FieldType::Date; break;
+    case SqlType::Time: f.type = FieldType::Time; break;
+    case SqlType::Timestamp: f.type = FieldType::DateTime; break;
+    case SqlType::Boolean: f.type = FieldType::Boolean; break;
+    case SqlType::Blob: f.type = c.isTextBlob() ? FieldType::Memo : FieldType::Blob; break;
+    default: f.type = FieldType::Text; break;
+    }
+    return f;
+}
+
+FieldList ResultStreamer::fieldsOf(const std::vector<ColumnInfo> &columns, const DatasetDef *dataset)
+{
+    FieldList fields;
+    for (const ColumnInfo &c : columns) {
+        FieldDef f = fieldOf(c);
+        if (dataset) {
+            for (const auto &[name, type] : dataset->typeOverrides) {
+                if (name.compare(f.name, Qt::CaseInsensitive) == 0) {
+                    f.type = type.type;
+                    f.size = type.size;
+                }
+            }
+            if (dataset->isKey(f.name))
+                f.flags |= FieldKey;
+            if (!dataset->generatorOf(f.name).isEmpty())
+                f.flags |= FieldGenerated;
+            if (dataset->columnOf(f.name).isEmpty())
+                f.flags |= FieldReadOnly | (dataset->canSave() ? FieldJoined : 0);
+        }
+        fields.append(f);
+    }
+    return fields;
+}
+
+qint64 ResultStreamer::write(db::ResultSet &result, const QString &tableName, const DatasetDef *dataset,
+                             int maxRecords, TableStreamWriter &writer)
+{
+    const FieldList fields = fieldsOf(result.columns(), dataset);
+    writer.beginTable(tableName, fields);
+    bool direct = true;
+    for (int i = 0; i < fields.size(); ++i)
+        direct = direct && encodesDirectly(result.columns()[std::size_t(i)], fields[i]);
+    qint64 count = 0;
+    const int n = static_cast<int>(fields.size());
+    Row row(n);
+    while ((maxRecords < 0 || count < maxRecords) && result.fetch()) {
+        if (direct) {
+            encodeRow(result, fields, writer.batch());
+            writer.rowAppended();
+        } else {
+            for (int i = 0; i < n; ++i)
+                row[i] = result.value(i);
+            writer.addRow(row);
+        }
+        ++count;
+    }
+    result.close();
+    writer.endTable();
+    return count;
+}
+
+} // namespace zelkor::data
