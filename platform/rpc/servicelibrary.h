@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -63,8 +64,8 @@ private:
     std::map<QString, StructDecl> m_structs;
     std::map<QString, std::vector<int>> m_alphabetical;
     std::map<QString, ArrayDecl> m_arrays;
-    std::vector<ServiceDecl> m_services;
-    std::vector<EventSinkDecl> m_sinks;
+    std::deque<ServiceDecl> m_services;  // stable addresses: the dispatcher keeps pointers
+    std::deque<EventSinkDecl> m_sinks;
 };
 
 } // namespace zelkor::rpc

@@ -274,7 +274,7 @@ struct Operation {
         checkArguments<A...>();
         if (values.size() != outputCount)
             typed_detail::wrongCount(name() + QStringLiteral("Response"), outputCount, values.size());
-        std::size_t k = hasResult ? 1 : 0;
+        [[maybe_unused]] std::size_t k = hasResult ? 1 : 0;
         (readOutput<P>(args, values, k), ...);
         if constexpr (hasResult)
             return readValue<R>(values[0], QStringLiteral("Result"));

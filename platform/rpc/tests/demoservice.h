@@ -70,15 +70,19 @@ using Fail = Operation<"Fail", OperationFlag::None, NoResult, In<"AMsg", Utf8Str
 using WhoAmI = Operation<"WhoAmI", OperationFlag::None, Utf8String, In<"ASessionID", Utf8String>>;
 using SetValue = Operation<"SetValue", OperationFlag::None, NoResult, In<"AName", Utf8String>, In<"AValue", Utf8String>>;
 using GetValue = Operation<"GetValue", OperationFlag::NeedsLogin, Utf8String, In<"AName", Utf8String>>;
-using Raise = Operation<"Raise", OperationFlag::None, NoResult,
+using Raise = Operation<"Raise", OperationFlag::None, Integer,
                         In<"ATargets", ArrayType<"DemoTagArr", Utf8String>>, In<"ASkipTargets", Boolean>,
-                        In<"AText", Utf8String>>;
+                        In<"ASkipSender", Boolean>, In<"AText", Utf8String>>;
 using Logout = Operation<"Logout", OperationFlag::None, NoResult>;
 using Blob = Operation<"Blob", OperationFlag::None, Binary, In<"AData", Binary>, Out<"ASize", Int64>>;
 using Slow = Operation<"Slow", OperationFlag::None, NoResult, In<"AMs", Integer>>;
+// Waits until AExpected calls are inside at once (the pooled service's test).
+using Gather = Operation<"Gather", OperationFlag::None, Integer, In<"AExpected", Integer>>;
 
 using DemoService = Service<"DemoService", Echo, Divide, MakeGroup, Ping, Fail, WhoAmI, SetValue, GetValue,
                             Raise, Logout, Blob, Slow>;
+
+using PooledDemo = Service<"PooledDemo", Gather>;
 
 using onNotice = Event<"onNotice", In<"ASessionID", Utf8String>, In<"AText", Utf8String>>;
 using onGone = Event<"onGone", In<"AMsg", Utf8String>>;
