@@ -133,6 +133,12 @@ void TcpSocket::setSendTimeout(int ms)
     ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
+bool TcpSocket::waitReadable(int ms) const
+{
+    pollfd p {m_fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
+
 QString TcpSocket::peerAddress() const
 {
     sockaddr_storage addr {};

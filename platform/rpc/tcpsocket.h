@@ -30,6 +30,8 @@ public:
     // Wakes a thread blocked in receive() and makes further sends fail.
     void shutdown();
     void setSendTimeout(int ms);
+    // True when receive() would not block (data, end of stream or error) within ms.
+    bool waitReadable(int ms) const;
     QString peerAddress() const;
 
 private:
