@@ -1,0 +1,354 @@
+// Generated INSERT/UPDATE/DELETE for deltas.
+#include "platform/data/businessprocessor.h"
+
+#include "platform/data/dataerror.h"
+#include "platform/db/dberror.h"
+
+namespace zelkor::data {
+
+// What the processor knows about one dataset delta: which delta field writes
+// which column of the target table.
+struct BusinessProcessor::Target {
+    const DatasetDef *dataset = nullptr;
+    const DatasetDelta *delta = nullptr;
+    QStringList columns;  // per delta field: target column, empty when not written
+    QList<int> keys;      // delta field indexes of the key fields
+    QList<int> blobs;     // delta field indexes that hold blobs (never compared or returned)
+
+    QString table() const { return quoteName(dataset->table); }
+    bool isBlob(int i) const { return blobs.contains(i); }
+    QString column(int i) const { return quoteName(columns[i]); }
+    static QString quoteName(const QString &name) { return QLatin1Char('"') + name.toUpper() + QLatin1Char('"'); }
+};
+
+// A row that could not be applied; carries the status it gets.
+class BusinessProcessor::RowFailure : public DataError {
+public:
+    RowFailure(ChangeStatus status, const QString &message) : DataError(message), status(status) {}
+    ChangeStatus status;
+};
+
+namespace {
+
+const char *kindName(ChangeKind kind)
+{
+    switch (kind) {
+    case ChangeKind::Insert: return "新增";
+    case ChangeKind::Update: return "修改";
+    case ChangeKind::Delete: return "删除";
+    }
+    return "变更";
+}
+
+QString shownValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return v.toString();
+}
+
+bool isTemporaryKey(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    return ok && n < 0;
+}
+
+QString keyName(const QString &dataset, const QString &field)
+{
+    return dataset.toUpper() + QLatin1Char('.') + field.toUpper();
+}
+
+} // namespace
+
+BusinessProcessor::BusinessProcessor(const Schema &schema, db::Attachment &connection)
+    : m_schema(schema), m_connection(connection)
+{
+}
+
+BusinessProcessor::Target BusinessProcessor::describe(const DatasetDelta &delta) const
+{
+    Target target;
+    target.delta = &delta;
+    target.dataset = &m_schema.requireDataset(delta.dataset);
+    const DatasetDef &def = *target.dataset;
+    if (!def.canSave())
+        throw DataError(QStringLiteral("dataset %1 is read-only: it has no target table").arg(def.name));
+    for (int i = 0; i < delta.fields.size(); ++i) {
+        const FieldDef &f = delta.fields[i];
+        const bool known = def.shape.starOnly()
+            || std::any_of(def.shape.items.begin(), def.shape.items.end(),
+                           [&](const SelectItem &item) { return item.name.compare(f.name, Qt::CaseInsensitive) == 0; });
+        if (!known && !f.has(FieldClientOnly))
+            throw DataError(QStringLiteral("dataset %1 has no field %2").arg(def.name, f.name));
+        target.columns.append(known && !f.has(FieldClientOnly) ? def.columnOf(f.name) : QString());
+        if (f.type == FieldType::Blob || f.type == FieldType::Memo)
+            target.blobs.append(i);
+    }
+    for (const QString &key : def.keyFields) {
+        const int i = fieldIndex(delta.fields, key);
+        if (i < 0)
+            throw DataError(QStringLiteral("the delta of %1 lacks the key field %2").arg(def.name, key));
+        target.keys.append(i);
+    }
+    return target;
+}
+
+db::Statement &BusinessProcessor::statement(db::Transaction &transaction, const QString &sql, const QString &purpose,
+                                            const QString &dataset)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements.emplace(sql, m_connection.prepare(transaction, sql, purpose, dataset)).first;
+    return it->second;
+}
+
+ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
+{
+    ApplyOutcome outcome;
+    outcome.processed = deltas;
+    QList<Target> targets;
+    for (const DatasetDelta &d : outcome.processed)
+        targets.append(describe(d));
+
+    // Inserts and updates run master first (delta order); deletes run details
+    // first (reverse order), so foreign keys hold at every step.
+    QList<std::pair<int, int>> order;
+    for (int t = 0; t < targets.size(); ++t) {
+        for (int c = 0; c < outcome.processed[t].changes.size(); ++c) {
+            if (outcome.processed[t].changes[c].kind != ChangeKind::Delete)
+                order.append({t, c});
+        }
+    }
+    for (int t = int(targets.size()) - 1; t >= 0; --t) {
+        for (int c = 0; c < outcome.processed[t].changes.size(); ++c) {
+            if (outcome.processed[t].changes[c].kind == ChangeKind::Delete)
+                order.append({t, c});
+        }
+    }
+
+    m_assignedKeys.clear();
+    db::Transaction transaction = m_connection.begin();
+    for (const auto &[t, c] : order) {
+        DeltaChange &change = outcome.processed[t].changes[c];
+        try {
+            applyChange(targets[t], change, transaction);
+            change.status = ChangeStatus::Applied;
+            change.message.clear();
+        } catch (const std::exception &e) {
+            const RowFailure *failure = dynamic_cast<const RowFailure *>(&e);
+            const db::DbError *dbError = dynamic_cast<const db::DbError *>(&e);
+            const DataError *dataError = dynamic_cast<const DataError *>(&e);
+            const QString reason = dbError ? dbError->message()
+                                 : dataError ? dataError->message() : QString::fromUtf8(e.what());
+            const Target &target = targets[t];
+            QStringList keyText;
+            const Row &keyRow = change.kind == ChangeKind::Insert ? change.newValues : change.oldValues;
+            for (int k : target.keys)
+                keyText.append(target.delta->fields[k].name + QLatin1Char('=') + shownValue(keyRow.value(k)));
+            outcome.error = QStringLiteral("%1 记录 #%2（%3 %4）：%5")
+                                .arg(target.dataset->name).arg(change.id)
+                                .arg(QString::fromUtf8(kindName(change.kind)), keyText.join(QStringLiteral(", ")), reason);
+            transaction.rollback();
+            outcome.processed = deltas;  // nothing was written: every other row stays pending
+            DeltaChange &failed = outcome.processed[t].changes[c];
+            failed.status = failure ? failure->status : ChangeStatus::Failed;
+            failed.message = outcome.error;
+            return outcome;
+        }
+    }
+    transaction.commit();
+    outcome.applied = true;
+    for (const Target &target : targets) {
+        if (target.dataset->announce && !target.delta->changes.isEmpty()
+            && !outcome.changedDatasets.contains(target.dataset->name))
+            outcome.changedDatasets.append(target.dataset->name);
+    }
+    return outcome;
+}
+
+void BusinessProcessor::applyChange(const Target &target, DeltaChange &change, db::Transaction &transaction)
+{
+    const qsizetype n = target.delta->fields.size();
+    if ((change.kind != ChangeKind::Insert && change.oldValues.size() != n)
+        || (change.kind != ChangeKind::Delete && change.newValues.size() != n))
+        throw DataError(QStringLiteral("the row does not hold one value per field"));
+    switch (change.kind) {
+    case ChangeKind::Insert: insertRow(target, change, transaction); return;
+    case ChangeKind::Update: updateRow(target, change, transaction); return;
+    case ChangeKind::Delete: deleteRow(target, change, transaction); return;
+    }
+}
+
+void BusinessProcessor::passMasterKeys(const Target &target, DeltaChange &change) const
+{
+    for (const RelationshipDef &r : m_schema.relationships()) {
+        if (r.detail.compare(target.dataset->name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (int p = 0; p < r.detailFields.size(); ++p) {
+            const auto assigned = m_assignedKeys.constFind(keyName(r.master, r.masterFields[p]));
+            const int i = fieldIndex(target.delta->fields, r.detailFields[p]);
+            if (assigned == m_assignedKeys.constEnd() || i < 0 || !change.newValues[i].isValid())
+                continue;
+            const auto real = assigned->constFind(change.newValues[i].toString());
+            if (real != assigned->constEnd())
+                change.newValues[i] = RowCodec::checkedValue(target.delta->fields[i], *real);
+        }
+    }
+}
+
+void BusinessProcessor::refresh(const Target &target, const db::Statement &statement, const QList<int> &returned,
+                                DeltaChange &change) const
+{
+    const db::RowView out = statement.output();
+    for (int r = 0; r < returned.size(); ++r) {
+        const int i = returned[r];
+        change.newValues[i] = RowCodec::checkedValue(target.delta->fields[i], out.value(r));
+    }
+}
+
+namespace {
+
+// "RETURNING a, b" of the written, non-blob fields, and their field indexes.
+QString returningClause(const QStringList &columns, const QList<int> &blobs, QList<int> *returned)
+{
+    QStringList names;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].isEmpty() || blobs.contains(i))
+            continue;
+        names.append(QLatin1Char('"') + columns[i].toUpper() + QLatin1Char('"'));
+        returned->append(i);
+    }
+    return names.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void BusinessProcessor::insertRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
+{
+    passMasterKeys(target, change);
+    QStringList columns, values;
+    QList<int> bound;
+    QList<std::pair<int, QVariant>> temporaryKeys;
+    for (int i = 0; i < target.columns.size(); ++i) {
+        if (target.columns[i].isEmpty())
+            continue;
+        const QString generator = target.dataset->generatorOf(target.delta->fields[i].name);
+        if (!generator.isEmpty() && isTemporaryKey(change.newValues[i])) {
+            columns.append(target.column(i));
+            values.append(QStringLiteral("GEN_ID(%1, 1)").arg(Target::quoteName(generator)));
+            if (change.newValues[i].isValid())
+                temporaryKeys.append({i, change.newValues[i]});
+            continue;
+        }
+        if (!change.newValues[i].isValid())
+            continue;  // left to the column's default
+        columns.append(target.column(i));
+        values.append(QStringLiteral("?"));
+        bound.append(i);
+    }
+    if (columns.isEmpty())
+        throw DataError(QStringLiteral("the new row sets no column of %1").arg(target.dataset->table));
+    QList<int> returned;
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                            .arg(target.table(), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                                 returningClause(target.columns, target.blobs, &returned));
+    db::Statement &st = statement(transaction, sql, QStringLiteral("新增记录"), target.dataset->name);
+    for (int b = 0; b < bound.size(); ++b)
+        st.params().setValue(b, change.newValues[bound[b]]);
+    st.execute(transaction);
+    refresh(target, st, returned, change);
+    for (const auto &[i, temporary] : temporaryKeys)
+        m_assignedKeys[keyName(target.dataset->name, target.delta->fields[i].name)][temporary.toString()] = change.newValues[i];
+}
+
+void BusinessProcessor::updateRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
+{
+    passMasterKeys(target, change);
+    QList<int> changed;
+    for (int i = 0; i < target.columns.size(); ++i) {
+        if (!target.columns[i].isEmpty() && !sameValue(change.oldValues[i], change.newValues[i]))
+            changed.append(i);
+    }
+    if (changed.isEmpty())
+        return;
+    QStringList sets, conditions;
+    QList<std::pair<int, bool>> bound;  // field, old value?
+    for (int i : changed) {
+        sets.append(target.column(i) + QStringLiteral(" = ?"));
+        bound.append({i, false});
+    }
+    for (int k : target.keys) {
+        conditions.append(target.column(k) + QStringLiteral(" = ?"));
+        bound.append({k, true});
+    }
+    QList<int> compared;
+    for (int i : changed) {
+        if (target.isBlob(i) || target.keys.contains(i))
+            continue;
+        conditions.append(target.column(i) + QStringLiteral(" IS NOT DISTINCT FROM ?"));
+        bound.append({i, true});
+        compared.append(i);
+    }
+    QList<int> returned;
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                            .arg(target.table(), sets.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")),
+                                 returningClause(target.columns, target.blobs, &returned));
+    db::Statement &st = statement(transaction, sql, QStringLiteral("修改记录"), target.dataset->name);
+    for (int b = 0; b < bound.size(); ++b)
+        st.params().setValue(b, bound[b].second ? change.oldValues[bound[b].first] : change.newValues[bound[b].first]);
+    if (st.execute(transaction) == 0)
+        reportConflict(target, change, compared, transaction);
+    refresh(target, st, returned, change);
+}
+
+void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
+{
+    QStringList conditions;
+    for (int k : target.keys)
+        conditions.append(target.column(k) + QStringLiteral(" = ?"));
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target.table(), conditions.join(QStringLiteral(" AND ")));
+    db::Statement &st = statement(transaction, sql, QStringLiteral("删除记录"), target.dataset->name);
+    for (int b = 0; b < target.keys.size(); ++b)
+        st.params().setValue(b, change.oldValues[target.keys[b]]);
+    if (st.execute(transaction) == 0)
+        reportConflict(target, change, {}, transaction);
+}
+
+void BusinessProcessor::reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,
+                                       db::Transaction &transaction)
+{
+    QStringList conditions, columns;
+    for (int k : target.keys)
+        conditions.append(target.column(k) + QStringLiteral(" = ?"));
+    for (int i : compared)
+        columns.append(target.column(i));
+    if (columns.isEmpty())
+        columns.append(target.column(target.keys.first()));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(columns.join(QStringLiteral(", ")), target.table(), conditions.join(QStringLiteral(" AND ")));
+    db::Statement &st = statement(transaction, sql, QStringLiteral("检查修改冲突"), target.dataset->name);
+    for (int b = 0; b < target.keys.size(); ++b)
+        st.params().setValue(b, change.oldValues[target.keys[b]]);
+    db::ResultSet rs = st.openCursor(transaction);
+    if (!rs.fetch())
+        throw RowFailure(ChangeStatus::Conflict, QStringLiteral("记录已不存在（已被他人删除）"));
+    for (int c = 0; c < compared.size(); ++c) {
+        const int i = compared[c];
+        const QVariant stored = RowCodec::checkedValue(target.delta->fields[i], rs.value(c));
+        if (!sameValue(stored, change.oldValues[i])) {
+            rs.close();
+            throw RowFailure(ChangeStatus::Conflict,
+                             QStringLiteral("记录已被他人修改：字段 %1 现为 %2（读取时为 %3）")
+                                 .arg(target.delta->fields[i].name, shownValue(stored), shownValue(change.oldValues[i])));
+        }
+    }
+    rs.close();
+    throw RowFailure(ChangeStatus::Conflict, QStringLiteral("记录已被他人修改"));
+}
+
+} // namespace zelkor::data

@@ -1,0 +1,61 @@
+#pragma once
+// Applies a delta to the database: per changed row a generated INSERT, UPDATE
+// or DELETE of the dataset's target table, for the written-back fields only,
+// all in one transaction. Keys come from the dataset's generator; temporary
+// (negative) keys of new master rows are passed on to their detail rows along
+// the schema's relationships. An UPDATE compares the old values of the fields
+// it changes, so a row changed by someone else meanwhile is a conflict that
+// names the row, the field and the value now stored.
+
+#include "platform/data/delta.h"
+#include "platform/data/schema.h"
+
+#include "platform/db/attachment.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <map>
+
+namespace zelkor::data {
+
+struct ApplyOutcome {
+    bool applied = false;
+    QString error;                     // names dataset, row and reason when !applied
+    QList<DatasetDelta> processed;     // statuses, messages, refreshed values
+    QStringList changedDatasets;       // announced datasets that changed, each once
+};
+
+class BusinessProcessor {
+public:
+    BusinessProcessor(const Schema &schema, db::Attachment &connection);
+
+    // One transaction: committed when every row applied, rolled back otherwise.
+    // A malformed delta (unknown dataset or field, read-only dataset) throws
+    // DataError before anything is written.
+    ApplyOutcome apply(const QList<DatasetDelta> &deltas);
+
+private:
+    struct Target;
+    class RowFailure;
+
+    Target describe(const DatasetDelta &delta) const;
+    void applyChange(const Target &target, DeltaChange &change, db::Transaction &transaction);
+    void insertRow(const Target &target, DeltaChange &change, db::Transaction &transaction);
+    void updateRow(const Target &target, DeltaChange &change, db::Transaction &transaction);
+    void deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction);
+    void passMasterKeys(const Target &target, DeltaChange &change) const;
+    void refresh(const Target &target, const db::Statement &statement, const QList<int> &returned,
+                 DeltaChange &change) const;
+    [[noreturn]] void reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,
+                                     db::Transaction &transaction);
+    db::Statement &statement(db::Transaction &transaction, const QString &sql, const QString &purpose,
+                             const QString &dataset);
+
+    const Schema &m_schema;
+    db::Attachment &m_connection;
+    std::map<QString, db::Statement> m_statements;           // prepared once per text
+    QHash<QString, QHash<QString, QVariant>> m_assignedKeys; // "DATASET.FIELD" -> temporary -> real
+};
+
+} // namespace zelkor::data

@@ -1,0 +1,243 @@
+// The data service's operations on one connection.
+#include "platform/data/dataservice.h"
+
+#include "platform/data/businessprocessor.h"
+#include "platform/data/dataerror.h"
+#include "platform/data/resultstreamer.h"
+#include "platform/data/statementtext.h"
+
+namespace zelkor::data {
+
+namespace {
+
+db::TransactionOptions readOptions()
+{
+    db::TransactionOptions options;
+    options.isolation = db::TransactionOptions::Isolation::Snapshot;
+    options.readOnly = true;
+    return options;
+}
+
+QByteArray collect(const std::function<void(TableStreamWriter::Sink)> &produce)
+{
+    QByteArray stream;
+    produce([&stream](const QByteArray &chunk) { stream.append(chunk); });
+    return stream;
+}
+
+const ParamDef *findParam(const QList<ParamDef> &params, const QString &name)
+{
+    for (const ParamDef &p : params) {
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    }
+    return nullptr;
+}
+
+QVariant typedValue(const ParamDef &param, const QVariant &value)
+{
+    if (!param.type)
+        return value;
+    bool ok = true;
+    // An empty text for a non-text parameter is NULL (an empty number or date box).
+    if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty() && !isTextType(param.type->type))
+        return {};
+    const QVariant v = convertToFieldType(value, param.type->type, &ok);
+    if (!ok)
+        throw DataError(QStringLiteral("parameter %1: \"%2\" is not a %3")
+                            .arg(param.name, value.toString(), fieldTypeName(param.type->type, param.type->size)));
+    return v;
+}
+
+} // namespace
+
+DataService::DataService(const Schema &schema, db::Attachment &connection)
+    : m_schema(schema), m_connection(connection)
+{
+}
+
+void DataService::bindDatasetParameters(db::Statement &statement, const DatasetDef &dataset, const QStringList &order,
+                                        const DataParameterList &given) const
+{
+    for (const DataParameter &p : given) {
+        if (!dataset.param(p.name))
+            throw DataError(QStringLiteral("dataset %1 has no parameter %2").arg(dataset.name, p.name));
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        const ParamDef &def = *dataset.param(order[i]);
+        QVariant value = def.defaultValue;
+        for (const DataParameter &p : given) {
+            if (p.name.compare(def.name, Qt::CaseInsensitive) == 0)
+                value = p.value;
+        }
+        statement.params().setValue(i, typedValue(def, value));
+    }
+}
+
+QByteArray DataService::getData(const QStringList &tableNames, const QList<TableRequest> &requests)
+{
+    return collect([&](TableStreamWriter::Sink sink) { getData(tableNames, requests, std::move(sink)); });
+}
+
+void DataService::getData(const QStringList &tableNames, const QList<TableRequest> &requests,
+                          TableStreamWriter::Sink sink)
+{
+    if (tableNames.size() != requests.size())
+        throw DataError(QStringLiteral("%1 table names but %2 requests").arg(tableNames.size()).arg(requests.size()));
+    for (const QString &name : tableNames)
+        m_schema.requireDataset(name);
+    TableStreamWriter writer(std::move(sink));
+    db::Transaction transaction = m_connection.begin(readOptions());
+    for (int t = 0; t < tableNames.size(); ++t) {
+        const DatasetDef &dataset = m_schema.requireDataset(tableNames[t]);
+        const TableRequest &request = requests[t];
+        const StatementText text = StatementText::build(dataset.sql, request.userFilter);
+        db::Statement statement = m_connection.prepare(transaction, text.text, QStringLiteral("读取数据"), dataset.name);
+        bindDatasetParameters(statement, dataset, text.parameters, request.parameters);
+        db::ResultSet result = statement.openCursor(transaction);
+        ResultStreamer::write(result, dataset.name, &dataset, request.maxRecords, writer);
+    }
+    transaction.commit();
+    writer.finish();
+}
+
+QByteArray DataService::sqlGetData(const QString &sql, bool, int maxRecords)
+{
+    return collect([&](TableStreamWriter::Sink sink) { sqlGetData(sql, maxRecords, std::move(sink)); });
+}
+
+void DataService::sqlGetData(const QString &sql, int maxRecords, TableStreamWriter::Sink sink)
+{
+    TableStreamWriter writer(std::move(sink));
+    db::Transaction transaction = m_connection.begin(readOptions());
+    db::Statement statement = m_connection.prepare(transaction, sql, QStringLiteral("执行查询语句"));
+    db::ResultSet result = statement.openCursor(transaction);
+    ResultStreamer::write(result, QStringLiteral("SQL"), nullptr, maxRecords, writer);
+    transaction.commit();
+    writer.finish();
+}
+
+int DataService::sqlExecuteCommand(const QString &sql)
+{
+    db::Transaction transaction = m_connection.begin();
+    const std::uint64_t affected = m_connection.execute(transaction, sql, QStringLiteral("执行SQL语句"));
+    transaction.commit();
+    return static_cast<int>(affected);
+}
+
+QList<QVariant> DataService::matchCommandInputs(const CommandDef &command, const DataParameterList &inputs)
+{
+    QList<QVariant> values(command.inputs.size());
+    for (const DataParameter &given : inputs) {
+        const ParamDef *input = findParam(command.inputs, given.name);
+        if (!input) {
+            if (findParam(command.outputs, given.name))
+                continue;  // an output the caller announced among its inputs
+            throw DataError(QStringLiteral("command %1 has no parameter %2").arg(command.name, given.name));
+        }
+        values[input - command.inputs.constData()] = typedValue(*input, given.value);
+    }
+    return values;
+}
+
+int DataService::executeCommandEx(const QString &name, const DataParameterList &inputs, DataParameterList *outputs)
+{
+    const CommandDef &command = m_schema.requireCommand(name);
+    const QList<QVariant> values = matchCommandInputs(command, inputs);
+    QStringList marks;
+    for (int i = 0; i < values.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    const QString sql = QStringLiteral("EXECUTE PROCEDURE %1%2")
+                            .arg(command.procedure, marks.isEmpty() ? QString() : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    db::Transaction transaction = m_connection.begin();
+    db::Statement statement = m_connection.prepare(transaction, sql, QStringLiteral("执行命令"), command.name);
+    for (int i = 0; i < values.size(); ++i)
+        statement.params().setValue(i, values[i]);
+    const std::uint64_t affected = statement.execute(transaction);
+    if (outputs) {
+        outputs->clear();
+        const db::RowView out = statement.output();
+        for (int o = 0; o < command.outputs.size(); ++o) {
+            const ParamDef &def = command.outputs[o];
+            int column = out.indexOf(def.name);
+            if (column < 0 && o < out.count())
+                column = o;  // the procedure names it differently: take it by position
+            QVariant value = column < 0 ? QVariant() : out.value(column);
+            if (def.type)
+                value = convertToFieldType(value, def.type->type);
+            outputs->append({def.name, value});
+        }
+    }
+    transaction.commit();
+    return static_cast<int>(affected);
+}
+
+int DataService::executeCommand(const QString &name, const DataParameterList &inputs)
+{
+    return executeCommandEx(name, inputs, nullptr);
+}
+
+UpdateResult DataService::updateData(const QByteArray &delta)
+{
+    BusinessProcessor processor(m_schema, m_connection);
+    const ApplyOutcome outcome = processor.apply(DeltaCodec::decode(delta));
+    if (!outcome.applied)
+        throw DataError(outcome.error);
+    return {DeltaCodec::encode(outcome.processed), outcome.changedDatasets};
+}
+
+QString DataService::getSchema(const QString &filter) const
+{
+    QStringList parts;
+    const QString f = filter.trimmed();
+    for (const DatasetDef *d : m_schema.datasets()) {
+        if (f.isEmpty() || d->name.compare(f, Qt::CaseInsensitive) == 0)
+            parts.append(d->definition);
+    }
+    for (const CommandDef *c : m_schema.commands()) {
+        if (f.isEmpty() || c->name.compare(f, Qt::CaseInsensitive) == 0)
+            parts.append(c->definition);
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QString DataService::getTableSchema(const QStringList &names) const
+{
+    QStringList parts;
+    for (const QString &name : names)
+        parts.append(m_schema.requireDataset(name).definition);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QString DataService::getCommandSchema(const QStringList &names) const
+{
+    QStringList parts;
+    for (const QString &name : names)
+        parts.append(m_schema.requireCommand(name).definition);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QString DataService::getDatasetScripts(const QString &) const
+{
+    return {};  // datasets carry no client-side scripts
+}
+
+QByteArray DataService::sqlGetDataEx(const QString &, bool, int, const QString &)
+{
+    throw DataError(QStringLiteral("SQLGetDataEx is not supported: structured WHERE texts are not offered"));
+}
+
+int DataService::sqlExecuteCommandEx(const QString &, const QString &)
+{
+    throw DataError(QStringLiteral("SQLExecuteCommandEx is not supported: structured WHERE texts are not offered"));
+}
+
+void DataService::registerForDataChangeNotification(const QString &)
+{
+}
+
+void DataService::unregisterForDataChangeNotification(const QString &)
+{
+}
+
+} // namespace zelkor::data

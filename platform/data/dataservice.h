@@ -1,0 +1,74 @@
+#pragma once
+// The data service's operations as a server-side library: every call takes the
+// schema and one connection (the caller's account) and answers bytes of the
+// table stream or the delta. The RPC layer wires these to the contract's
+// operations; events of changed datasets are sent by the caller after the
+// commit, from UpdateResult::changedDatasets.
+
+#include "platform/data/dataparameter.h"
+#include "platform/data/schema.h"
+#include "platform/data/tablestream.h"
+
+#include "platform/db/attachment.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace zelkor::data {
+
+struct UpdateResult {
+    QByteArray processedDelta;
+    QStringList changedDatasets;
+};
+
+class DataService {
+public:
+    DataService(const Schema &schema, db::Attachment &connection);
+
+    // Rows of the named datasets, one request per name, in one read-only
+    // snapshot. The streaming form hands each chunk to the sink as it is written.
+    QByteArray getData(const QStringList &tableNames, const QList<TableRequest> &requests);
+    void getData(const QStringList &tableNames, const QList<TableRequest> &requests, TableStreamWriter::Sink sink);
+
+    // Rows of a raw SELECT; fields as the statement describes them.
+    QByteArray sqlGetData(const QString &sql, bool includeSchema, int maxRecords);
+    void sqlGetData(const QString &sql, int maxRecords, TableStreamWriter::Sink sink);
+    // A raw statement in its own transaction; answers the rows affected.
+    int sqlExecuteCommand(const QString &sql);
+
+    // Runs a named command. Inputs are matched to the command's inputs by name
+    // ignoring case; a name that is one of the command's outputs is not an
+    // input (callers send their outputs with empty values); any other unknown
+    // name is an error. Outputs come back in declared order.
+    int executeCommandEx(const QString &name, const DataParameterList &inputs, DataParameterList *outputs);
+    int executeCommand(const QString &name, const DataParameterList &inputs);
+    // The command's inputs in declared order, as bound (exposed for tests).
+    static QList<QVariant> matchCommandInputs(const CommandDef &command, const DataParameterList &inputs);
+
+    // Applies a delta in one transaction. Throws DataError when the delta is
+    // malformed or a row fails (the message names the dataset, the row and the
+    // reason); nothing is written then.
+    UpdateResult updateData(const QByteArray &delta);
+
+    // Schema texts: the definitions as written.
+    QString getSchema(const QString &filter) const;
+    QString getTableSchema(const QStringList &names) const;
+    QString getCommandSchema(const QStringList &names) const;
+    QString getDatasetScripts(const QString &names) const;
+
+    // Structured-XML WHERE is not offered: both throw DataError.
+    QByteArray sqlGetDataEx(const QString &sql, bool includeSchema, int maxRecords, const QString &dynamicWhereXml);
+    int sqlExecuteCommandEx(const QString &sql, const QString &dynamicWhereXml);
+    // Change notification goes through the server's own events: accepted, no effect.
+    void registerForDataChangeNotification(const QString &tableName);
+    void unregisterForDataChangeNotification(const QString &tableName);
+
+private:
+    void bindDatasetParameters(db::Statement &statement, const DatasetDef &dataset, const QStringList &order,
+                               const DataParameterList &given) const;
+
+    const Schema &m_schema;
+    db::Attachment &m_connection;
+};
+
+} // namespace zelkor::data

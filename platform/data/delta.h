@@ -1,0 +1,39 @@
+#pragma once
+// A delta: the changed rows of one or more datasets, posted by the client and
+// returned by the server processed (generated keys and refreshed values in the
+// new values, a status and a message per row). docs/datastream.md gives the bytes.
+
+#include "platform/data/rowcodec.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace zelkor::data {
+
+enum class ChangeKind : quint8 { Insert = 1, Update = 2, Delete = 3 };
+enum class ChangeStatus : quint8 { Pending = 0, Applied = 1, Failed = 2, Conflict = 3 };
+
+struct DeltaChange {
+    quint32 id = 0;            // the client's row number, unique within its dataset's delta
+    ChangeKind kind = ChangeKind::Insert;
+    ChangeStatus status = ChangeStatus::Pending;
+    QString message;           // why it failed, empty otherwise
+    Row oldValues;             // as read (update, delete); empty for an insert
+    Row newValues;             // as posted (insert, update); empty for a delete
+};
+
+struct DatasetDelta {
+    QString dataset;
+    FieldList fields;
+    QList<DeltaChange> changes;
+};
+
+class DeltaCodec {
+public:
+    static QByteArray encode(const QList<DatasetDelta> &deltas);
+    // Throws DataError on anything truncated, over its caps or inconsistent.
+    static QList<DatasetDelta> decode(const QByteArray &bytes, StreamLimits limits = {});
+};
+
+} // namespace zelkor::data

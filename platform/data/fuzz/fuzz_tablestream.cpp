@@ -1,0 +1,36 @@
+// libFuzzer target: the table stream decoder, fed whole and in pieces.
+#include "platform/data/tablestream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+struct Discard : zelkor::data::TableStreamConsumer {
+    void beginTable(const QString &, const zelkor::data::FieldList &) override {}
+    void addRow(zelkor::data::Row &&) override {}
+    void endTable() override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    zelkor::data::StreamLimits limits;
+    limits.maxTextBytes = 1 << 16;
+    limits.maxBlobBytes = 1 << 16;
+    try {
+        zelkor::data::TableStreamReader::decode(bytes, limits);
+    } catch (const zelkor::data::DataError &) {
+    }
+    Discard discard;
+    zelkor::data::TableStreamReader reader(&discard, limits);
+    try {
+        const qsizetype half = bytes.size() / 2;
+        reader.feed(bytes.left(half));
+        reader.feed(bytes.mid(half));
+    } catch (const zelkor::data::DataError &) {
+    }
+    return 0;
+}

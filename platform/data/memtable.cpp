@@ -1,0 +1,781 @@
+// Memory table: rows, cursor, change log, master/detail, local files.
+#include "platform/data/memtable.h"
+
+#include "platform/data/dataerror.h"
+#include "platform/data/tablestream.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace zelkor::data {
+
+namespace {
+
+QString keyText(const Row &values, const QList<int> &keys)
+{
+    QStringList parts;
+    for (int k : keys)
+        parts.append(values.value(k).toString());
+    return parts.join(QChar(0x1f));
+}
+
+} // namespace
+
+// Fills the table from a table stream as it arrives.
+class MemTable::Loader : public TableStreamConsumer {
+public:
+    Loader(MemTable *table, QSet<QString> skipKeys) : m_table(table), m_skip(std::move(skipKeys)) {}
+
+    void beginTable(const QString &, const FieldList &fields) override
+    {
+        if (m_tables++ > 0)
+            throw DataError(QStringLiteral("a memory table takes one table, the stream holds more"));
+        if (m_table->m_records.isEmpty() && m_table->m_deleted.isEmpty())
+            m_table->takeFields(fields);
+        else if (m_table->m_fields.mid(0, fields.size()) != fields)
+            throw DataError(QStringLiteral("the fields of %1 changed while it holds pending changes").arg(m_table->m_logicalName));
+        for (int i = 0; i < m_table->m_fields.size(); ++i) {
+            if (m_table->m_fields[i].has(FieldKey))
+                m_keys.append(i);
+        }
+        m_streamFields = int(fields.size());
+    }
+    void addRow(Row &&row) override
+    {
+        row.resize(m_table->m_fields.size());
+        if (!m_skip.isEmpty() && m_skip.contains(keyText(row, m_keys)))
+            return;  // this row is held with pending changes already
+        m_table->appendRecord(std::move(row), false);
+    }
+    void endTable() override {}
+
+private:
+    MemTable *m_table;
+    QSet<QString> m_skip;
+    QList<int> m_keys;
+    int m_tables = 0;
+    int m_streamFields = 0;
+};
+
+MemTable::MemTable(QObject *parent) : QObject(parent)
+{
+}
+
+MemTable::~MemTable() = default;
+
+int MemTable::fieldIndex(const QString &name) const
+{
+    return zelkor::data::fieldIndex(m_fields, name);
+}
+
+int MemTable::requireField(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DataError(QStringLiteral("%1 has no field %2").arg(m_logicalName.isEmpty() ? objectName() : m_logicalName, name));
+    return i;
+}
+
+void MemTable::requireBrowse(const char *operation) const
+{
+    if (m_state != State::Browse)
+        throw DataError(QStringLiteral("%1 needs an open table that is not being edited").arg(QLatin1String(operation)));
+}
+
+void MemTable::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (!controlsDisabled())
+        emit stateChanged(state);
+}
+
+void MemTable::notifyReset()
+{
+    if (!controlsDisabled())
+        emit tableReset();
+}
+
+void MemTable::notifyRow(int row)
+{
+    if (!controlsDisabled() && row >= 0)
+        emit rowChanged(row);
+}
+
+void MemTable::takeFields(const FieldList &streamFields)
+{
+    m_fields = streamFields;
+    for (const Calculated &c : m_calculated)
+        m_fields.append({c.name, c.type, 0, FieldClientOnly | FieldReadOnly});
+}
+
+void MemTable::setFields(const FieldList &fields)
+{
+    close();
+    takeFields(fields);
+    setState(State::Browse);
+    rebuildView();
+    notifyReset();
+}
+
+void MemTable::addCalculatedField(const QString &name, FieldType type, Calculator calculator)
+{
+    if (fieldIndex(name) >= 0)
+        throw DataError(QStringLiteral("field %1 exists already").arg(name));
+    m_calculated.append({name, type, std::move(calculator)});
+    m_fields.append({name, type, 0, FieldClientOnly | FieldReadOnly});
+    for (Record &r : m_records) {
+        r.values.resize(m_fields.size());
+        recalculate(r.values);
+    }
+    notifyReset();
+}
+
+void MemTable::recalculate(Row &values) const
+{
+    if (m_calculated.isEmpty())
+        return;
+    const int first = int(m_fields.size() - m_calculated.size());
+    for (int c = 0; c < m_calculated.size(); ++c) {
+        bool ok = true;
+        const QVariant v = convertToFieldType(m_calculated[c].calculator(values), m_calculated[c].type, &ok);
+        values[first + c] = ok ? v : QVariant();
+    }
+}
+
+void MemTable::appendRecord(Row &&values, bool inserted)
+{
+    Record r;
+    r.values = std::move(values);
+    recalculate(r.values);
+    r.id = m_nextId++;
+    r.inserted = inserted;
+    if (!inserted)
+        r.original = r.values;
+    m_records.append(std::move(r));
+}
+
+void MemTable::setParam(const QString &name, const QVariant &value)
+{
+    for (DataParameter &p : m_params) {
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+            p.value = value;
+            return;
+        }
+    }
+    m_params.append({name, value});
+}
+
+QVariant MemTable::param(const QString &name) const
+{
+    for (const DataParameter &p : m_params) {
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return p.value;
+    }
+    return {};
+}
+
+void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &request)
+{
+    if (!m_source)
+        throw DataError(QStringLiteral("%1 has no data source").arg(m_logicalName));
+    // A detail keeps its pending rows (of other master rows too) across re-reads.
+    const bool keepPending = m_master && hasPendingChanges();
+    QSet<QString> pendingKeys;
+    if (keepPending) {
+        QList<int> keys;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields[i].has(FieldKey))
+                keys.append(i);
+        }
+        QList<Record> kept;
+        for (const Record &r : std::as_const(m_records)) {
+            if (r.inserted || r.modified)
+                kept.append(r);
+            if (r.modified)
+                pendingKeys.insert(keyText(r.original, keys));
+        }
+        for (const Record &r : std::as_const(m_deleted))
+            pendingKeys.insert(keyText(r.original, keys));
+        m_records = kept;
+    } else {
+        m_records.clear();
+        m_deleted.clear();
+    }
+    m_view.clear();
+    m_current = -1;
+    m_state = State::Inactive;
+    Loader loader(this, pendingKeys);
+    TableStreamReader reader(&loader);
+    try {
+        request([&reader](const QByteArray &chunk) { reader.feed(chunk); });
+        if (!reader.finished())
+            throw DataError(QStringLiteral("the table stream of %1 is cut short").arg(m_logicalName));
+    } catch (...) {
+        m_records.clear();
+        m_deleted.clear();
+        notifyReset();
+        throw;
+    }
+    setState(State::Browse);
+    rebuildView();
+    m_current = m_view.isEmpty() ? -1 : 0;
+    notifyReset();
+    afterCurrentChanged();
+}
+
+void MemTable::open()
+{
+    if (!m_sql.isEmpty() && m_logicalName.isEmpty()) {
+        openBySql(m_sql);
+        return;
+    }
+    if (m_logicalName.isEmpty())
+        throw DataError(QStringLiteral("a memory table without a logical name cannot be opened from the server"));
+    if (m_master) {
+        const bool onRow = m_master->currentRow() >= 0;
+        for (int p = 0; p < m_detailFields.size(); ++p)
+            setParam(m_detailFields[p], onRow ? m_master->value(m_masterFields[p]) : QVariant());
+    }
+    const TableRequest request{m_where, true, m_maxRecords, m_params};
+    fetch([this, &request](const DataSource::ChunkSink &sink) { m_source->getData({m_logicalName}, {request}, sink); });
+}
+
+void MemTable::openBySql(const QString &sql)
+{
+    m_sql = sql;
+    m_calculated.clear();
+    fetch([this](const DataSource::ChunkSink &sink) { m_source->sqlGetData(m_sql, m_maxRecords, sink); });
+}
+
+void MemTable::refresh()
+{
+    open();
+}
+
+void MemTable::close()
+{
+    m_records.clear();
+    m_deleted.clear();
+    m_view.clear();
+    m_current = -1;
+    m_buffer.clear();
+    setState(State::Inactive);
+    notifyReset();
+}
+
+QByteArray MemTable::saveToStream() const
+{
+    DataTable table;
+    table.name = m_logicalName;
+    QList<int> dataFields;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (isDataField(i)) {
+            table.fields.append(m_fields[i]);
+            dataFields.append(i);
+        }
+    }
+    if (table.fields.isEmpty())
+        throw DataError(QStringLiteral("a table without fields cannot be saved"));
+    for (const Record &r : m_records) {
+        Row row;
+        row.reserve(dataFields.size());
+        for (int i : dataFields)
+            row.append(r.values[i]);
+        table.rows.append(std::move(row));
+    }
+    return TableStreamWriter::encode({table});
+}
+
+void MemTable::loadFromStream(const QByteArray &stream)
+{
+    m_records.clear();
+    m_deleted.clear();
+    m_view.clear();
+    m_current = -1;
+    Loader loader(this, {});
+    TableStreamReader reader(&loader);
+    try {
+        reader.feed(stream);
+        if (!reader.finished())
+            throw DataError(QStringLiteral("the table stream is cut short"));
+    } catch (...) {
+        m_records.clear();
+        setState(State::Inactive);
+        notifyReset();
+        throw;
+    }
+    setState(State::Browse);
+    rebuildView();
+    m_current = m_view.isEmpty() ? -1 : 0;
+    notifyReset();
+}
+
+void MemTable::saveToFile(const QString &path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(saveToStream()) < 0 || !file.commit())
+        throw DataError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+void MemTable::loadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    loadFromStream(file.readAll());
+}
+
+void MemTable::cloneFrom(const MemTable &source)
+{
+    const QByteArray stream = source.saveToStream();
+    m_logicalName = source.m_logicalName;
+    m_source = nullptr;
+    m_logChanges = false;
+    m_calculated.clear();
+    loadFromStream(stream);
+}
+
+void MemTable::setCurrentRow(int row)
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    const int bounded = m_view.isEmpty() ? -1 : std::clamp(row, 0, int(m_view.size()) - 1);
+    if (bounded == m_current)
+        return;
+    m_current = bounded;
+    afterCurrentChanged();
+}
+
+void MemTable::next()
+{
+    setCurrentRow(m_current + 1);
+}
+
+void MemTable::prior()
+{
+    setCurrentRow(m_current - 1);
+}
+
+void MemTable::afterCurrentChanged()
+{
+    if (controlsDisabled())
+        return;
+    emit currentRowChanged(m_current);
+    refetchDetails();
+}
+
+const Row &MemTable::rowValues(int row) const
+{
+    return m_records[m_view[row]].values;
+}
+
+QVariant MemTable::value(int row, int field) const
+{
+    if (row < 0 || row >= m_view.size() || field < 0 || field >= m_fields.size())
+        return {};
+    if (row == m_current && m_state == State::Edit)
+        return m_buffer[field];
+    return m_records[m_view[row]].values[field];
+}
+
+QVariant MemTable::value(const QString &field) const
+{
+    const int f = requireField(field);
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer[f];
+    return value(m_current, f);
+}
+
+void MemTable::edit()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    requireBrowse("edit");
+    if (m_current < 0)
+        throw DataError(QStringLiteral("there is no row to edit"));
+    m_buffer = m_records[m_view[m_current]].values;
+    setState(State::Edit);
+}
+
+void MemTable::insert()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    requireBrowse("insert");
+    m_buffer = Row(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const FieldDef &f = m_fields[i];
+        if (f.has(FieldGenerated) && isNumericType(f.type))
+            m_buffer[i] = convertToFieldType(m_nextTemporaryKey--, f.type);
+    }
+    if (m_master) {
+        for (int p = 0; p < m_detailFields.size(); ++p)
+            m_buffer[requireField(m_detailFields[p])] = m_master->value(m_masterFields[p]);
+    }
+    recalculate(m_buffer);
+    setState(State::Insert);
+}
+
+void MemTable::setValue(const QString &field, const QVariant &value)
+{
+    setValue(requireField(field), value);
+}
+
+void MemTable::setValue(int field, const QVariant &value)
+{
+    if (field < 0 || field >= m_fields.size())
+        throw DataError(QStringLiteral("no field %1").arg(field));
+    const FieldDef &f = m_fields[field];
+    if (f.has(FieldClientOnly))
+        throw DataError(QStringLiteral("field %1 is calculated and cannot be set").arg(f.name));
+    if (m_state == State::Browse)
+        edit();
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DataError(QStringLiteral("field %1 cannot be set while the table is closed").arg(f.name));
+    m_buffer[field] = RowCodec::checkedValue(f, value);
+    recalculate(m_buffer);
+    if (m_state == State::Edit)
+        notifyRow(m_current);
+}
+
+void MemTable::post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const FieldDef &f = m_fields[i];
+        if (f.has(FieldRequired) && !f.has(FieldGenerated) && isDataField(i) && isNullValue(m_buffer[i]))
+            throw DataError(QStringLiteral("字段 %1 必须有值").arg(f.name));
+    }
+    int record = -1;
+    if (m_state == State::Insert) {
+        appendRecord(std::move(m_buffer), m_logChanges);
+        record = int(m_records.size()) - 1;
+    } else {
+        record = m_view[m_current];
+        Record &r = m_records[record];
+        r.values = std::move(m_buffer);
+        if (!m_logChanges)
+            r.original = r.values;
+        else if (!r.inserted)
+            r.modified = true;
+    }
+    m_buffer.clear();
+    setState(State::Browse);
+    const int before = m_current;
+    rebuildView(record);
+    notifyReset();
+    if (m_current != before)
+        afterCurrentChanged();
+}
+
+void MemTable::cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    m_buffer.clear();
+    setState(State::Browse);
+    notifyRow(m_current);
+}
+
+void MemTable::deleteCurrent()
+{
+    cancel();
+    requireBrowse("delete");
+    if (m_current < 0)
+        throw DataError(QStringLiteral("there is no row to delete"));
+    const int record = m_view[m_current];
+    if (m_logChanges && !m_records[record].inserted)
+        m_deleted.append(m_records[record]);
+    m_records.removeAt(record);
+    const int keep = m_current;
+    rebuildView();
+    m_current = m_view.isEmpty() ? -1 : std::min(keep, int(m_view.size()) - 1);
+    notifyReset();
+    afterCurrentChanged();
+}
+
+bool MemTable::hasPendingChanges() const
+{
+    if (!m_deleted.isEmpty())
+        return true;
+    return std::any_of(m_records.begin(), m_records.end(), [](const Record &r) { return r.inserted || r.modified; });
+}
+
+void MemTable::cancelPendingChanges()
+{
+    cancel();
+    QList<Record> kept;
+    for (Record &r : m_records) {
+        if (r.inserted)
+            continue;
+        if (r.modified) {
+            r.values = r.original;
+            r.modified = false;
+        }
+        kept.append(r);
+    }
+    kept += m_deleted;
+    m_deleted.clear();
+    m_records = kept;
+    rebuildView();
+    m_current = m_view.isEmpty() ? -1 : std::clamp(m_current, 0, int(m_view.size()) - 1);
+    notifyReset();
+    for (const QPointer<MemTable> &d : m_details) {
+        if (d)
+            d->cancelPendingChanges();
+    }
+}
+
+DatasetDelta MemTable::delta() const
+{
+    DatasetDelta delta;
+    delta.dataset = m_logicalName;
+    QList<int> dataFields;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (isDataField(i)) {
+            delta.fields.append(m_fields[i]);
+            dataFields.append(i);
+        }
+    }
+    const auto project = [&](const Row &values) {
+        Row row;
+        row.reserve(dataFields.size());
+        for (int i : dataFields)
+            row.append(values[i]);
+        return row;
+    };
+    for (const Record &r : m_records) {
+        if (r.inserted)
+            delta.changes.append({r.id, ChangeKind::Insert, ChangeStatus::Pending, {}, {}, project(r.values)});
+        else if (r.modified)
+            delta.changes.append({r.id, ChangeKind::Update, ChangeStatus::Pending, {}, project(r.original), project(r.values)});
+    }
+    for (const Record &r : m_deleted)
+        delta.changes.append({r.id, ChangeKind::Delete, ChangeStatus::Pending, {}, project(r.original), {}});
+    return delta;
+}
+
+void MemTable::collectDetailDeltas(QList<DatasetDelta> *deltas, QList<const MemTable *> *owners) const
+{
+    if (hasPendingChanges()) {
+        deltas->append(delta());
+        owners->append(this);
+    }
+    for (const QPointer<MemTable> &d : m_details) {
+        if (d)
+            d->collectDetailDeltas(deltas, owners);
+    }
+}
+
+void MemTable::applyUpdates()
+{
+    post();
+    for (const QPointer<MemTable> &d : m_details) {
+        if (d)
+            d->post();
+    }
+    QList<DatasetDelta> deltas;
+    QList<const MemTable *> owners;
+    collectDetailDeltas(&deltas, &owners);
+    if (deltas.isEmpty())
+        return;
+    if (!m_source)
+        throw DataError(QStringLiteral("%1 has no data source to apply its changes to").arg(m_logicalName));
+    const QList<DatasetDelta> processed = DeltaCodec::decode(m_source->updateData(DeltaCodec::encode(deltas)));
+    if (processed.size() != deltas.size())
+        throw DataError(QStringLiteral("the processed delta does not answer the delta sent"));
+    for (int i = 0; i < processed.size(); ++i)
+        const_cast<MemTable *>(owners[i])->takeProcessed(processed[i]);
+}
+
+void MemTable::takeProcessed(const DatasetDelta &processed)
+{
+    QList<int> toTable;
+    for (const FieldDef &f : processed.fields)
+        toTable.append(fieldIndex(f.name));
+    const int currentRecord = m_current >= 0 ? m_view[m_current] : -1;
+    for (const DeltaChange &change : processed.changes) {
+        if (change.status != ChangeStatus::Applied)
+            continue;
+        if (change.kind == ChangeKind::Delete) {
+            m_deleted.removeIf([&](const Record &r) { return r.id == change.id; });
+            continue;
+        }
+        for (Record &r : m_records) {
+            if (r.id != change.id)
+                continue;
+            for (int f = 0; f < toTable.size() && f < change.newValues.size(); ++f) {
+                if (toTable[f] >= 0)
+                    r.values[toTable[f]] = change.newValues[f];
+            }
+            recalculate(r.values);
+            r.inserted = r.modified = false;
+            r.original = r.values;
+        }
+    }
+    rebuildView(currentRecord);
+    notifyReset();
+}
+
+void MemTable::setMaster(MemTable *master, const QStringList &masterFields, const QStringList &detailFields)
+{
+    if (masterFields.size() != detailFields.size())
+        throw DataError(QStringLiteral("master and detail field lists differ in length"));
+    if (m_master)
+        m_master->m_details.removeAll(this);
+    m_master = master;
+    m_masterFields = masterFields;
+    m_detailFields = detailFields;
+    if (master)
+        master->m_details.append(this);
+}
+
+bool MemTable::inMasterRange(const Row &values) const
+{
+    if (!m_master)
+        return true;
+    if (m_master->currentRow() < 0)
+        return false;
+    for (int p = 0; p < m_detailFields.size(); ++p) {
+        const int d = fieldIndex(m_detailFields[p]);
+        const QVariant masterValue = m_master->value(m_masterFields[p]);
+        if (d < 0 || isNullValue(values[d]) || isNullValue(masterValue) || compareValues(values[d], masterValue) != 0)
+            return false;
+    }
+    return true;
+}
+
+void MemTable::refetchDetails()
+{
+    for (const QPointer<MemTable> &d : m_details) {
+        if (!d)
+            continue;
+        if (d->m_source && !d->m_logicalName.isEmpty()) {
+            d->open();
+        } else if (d->isOpen()) {
+            d->rebuildView();
+            d->m_current = d->m_view.isEmpty() ? -1 : 0;
+            d->notifyReset();
+        }
+    }
+}
+
+bool MemTable::locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive, bool partialKey)
+{
+    if (fields.size() != values.size())
+        throw DataError(QStringLiteral("locate needs one value per field"));
+    QList<int> indexes;
+    QVariantList wanted;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int f = requireField(fields[i]);
+        indexes.append(f);
+        wanted.append(isTextType(m_fields[f].type) ? QVariant(values[i].toString()) : RowCodec::checkedValue(m_fields[f], values[i]));
+    }
+    const auto matches = [&](const Row &row) {
+        for (int i = 0; i < indexes.size(); ++i) {
+            const QVariant &v = row[indexes[i]];
+            if (isNullValue(wanted[i]) || isNullValue(v)) {
+                if (isNullValue(wanted[i]) != isNullValue(v))
+                    return false;
+                continue;
+            }
+            if (isTextType(m_fields[indexes[i]].type)) {
+                const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString text = v.toString(), key = wanted[i].toString();
+                if (partialKey ? !text.startsWith(key, cs) : text.compare(key, cs) != 0)
+                    return false;
+            } else if (compareValues(v, wanted[i]) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int row = 0; row < m_view.size(); ++row) {
+        if (matches(m_records[m_view[row]].values)) {
+            setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MemTable::setSort(const QList<SortKey> &keys)
+{
+    for (const SortKey &k : keys)
+        requireField(k.field);
+    m_sort = keys;
+    rebuildView(m_current >= 0 ? m_view[m_current] : -1);
+    notifyReset();
+}
+
+void MemTable::setFilter(const QString &text)
+{
+    LocalFilter parsed = LocalFilter::parse(text, m_fields);
+    m_filter = std::move(parsed);
+    m_filterText = text;
+    if (m_filtered) {
+        rebuildView(m_current >= 0 ? m_view[m_current] : -1);
+        notifyReset();
+    }
+}
+
+void MemTable::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    rebuildView(m_current >= 0 ? m_view[m_current] : -1);
+    notifyReset();
+}
+
+void MemTable::enableControls()
+{
+    if (m_disabled == 0 || --m_disabled > 0)
+        return;
+    notifyReset();
+    emit currentRowChanged(m_current);
+    refetchDetails();
+}
+
+void MemTable::rebuildView(int keepRecord)
+{
+    m_view.clear();
+    m_view.reserve(m_records.size());
+    for (int i = 0; i < m_records.size(); ++i) {
+        const Row &values = m_records[i].values;
+        if (inMasterRange(values) && (!m_filtered || m_filter.matches(values)))
+            m_view.append(i);
+    }
+    if (!m_sort.isEmpty()) {
+        QList<std::pair<int, bool>> keys;
+        for (const SortKey &k : m_sort)
+            keys.append({fieldIndex(k.field), k.ascending});
+        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+            const Row &x = m_records[a].values;
+            const Row &y = m_records[b].values;
+            for (const auto &[f, ascending] : keys) {
+                const bool xNull = isNullValue(x[f]), yNull = isNullValue(y[f]);
+                int c = xNull || yNull ? int(yNull) - int(xNull) : compareValues(x[f], y[f]);
+                if (c != 0)
+                    return ascending ? c < 0 : c > 0;
+            }
+            return false;
+        });
+    }
+    if (keepRecord >= 0) {
+        const int at = int(m_view.indexOf(keepRecord));
+        if (at >= 0) {
+            m_current = at;
+            return;
+        }
+    }
+    m_current = m_view.isEmpty() ? -1 : std::clamp(m_current, 0, int(m_view.size()) - 1);
+}
+
+} // namespace zelkor::data

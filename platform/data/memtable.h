@@ -1,0 +1,195 @@
+#pragma once
+// The client's memory table: typed rows read from a logical table of the
+// server's schema (or a raw SELECT, or a local file), a cursor over the rows
+// that the local filter and the sort let through, editing with a change log,
+// and applying the changes as one delta (with the detail tables of a master).
+//
+// Typical use:
+//   table.setDataSource(source); table.setLogicalName("CLIENTINFO");
+//   table.setWhere("C.CREATEUSER = 5"); table.open();
+//   table.edit(); table.setValue("CLIENTNAME", "..."); table.post();
+//   table.applyUpdates();   // server keys come back into the rows
+
+#include "platform/data/datasource.h"
+#include "platform/data/delta.h"
+#include "platform/data/localfilter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+
+namespace zelkor::data {
+
+class MemTable : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    struct SortKey {
+        QString field;
+        bool ascending = true;
+    };
+    // Computes a client-only field from the row's other values.
+    using Calculator = std::function<QVariant(const Row &row)>;
+
+    explicit MemTable(QObject *parent = nullptr);
+    ~MemTable() override;
+
+    // Structure. Calculated fields are appended after the stream's fields and
+    // kept across reopening.
+    const FieldList &fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const;
+    void setFields(const FieldList &fields);  // an empty local table
+    void addCalculatedField(const QString &name, FieldType type, Calculator calculator);
+
+    // Reading.
+    void setDataSource(DataSource *source) { m_source = source; }
+    void setLogicalName(const QString &name) { m_logicalName = name; }
+    const QString &logicalName() const { return m_logicalName; }
+    void setWhere(const QString &where) { m_where = where; }
+    const QString &where() const { return m_where; }
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    void setMaxRecords(int maxRecords) { m_maxRecords = maxRecords; }
+    void open();                        // the logical table, or the raw SQL last given
+    void openBySql(const QString &sql);
+    void refresh();                     // the same request again; pending changes are dropped
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    // Local streams and files (the table stream format), and copies.
+    QByteArray saveToStream() const;
+    void loadFromStream(const QByteArray &stream);
+    void saveToFile(const QString &path) const;
+    void loadFromFile(const QString &path);
+    void cloneFrom(const MemTable &source);  // fields and every row; a local table without change log
+
+    // The cursor over visible rows.
+    int rowCount() const { return int(m_view.size()); }
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void first() { setCurrentRow(0); }
+    void last() { setCurrentRow(rowCount() - 1); }
+    void next();
+    void prior();
+    bool isEmpty() const { return m_view.isEmpty(); }
+    QVariant value(int row, int field) const;
+    // The current row's value (the edit buffer while editing).
+    QVariant value(const QString &field) const;
+    const Row &rowValues(int row) const;
+
+    // Editing with the change log.
+    void edit();
+    void insert();   // a new row at the end
+    void setValue(const QString &field, const QVariant &value);
+    void setValue(int field, const QVariant &value);
+    void post();     // throws DataError when a required field is empty
+    void cancel();
+    void deleteCurrent();
+    void setLogChanges(bool on) { m_logChanges = on; }
+    bool logChanges() const { return m_logChanges; }
+    bool hasPendingChanges() const;
+    void cancelPendingChanges();
+    DatasetDelta delta() const;
+    // Sends this table's changes and those of its details as one delta. On
+    // success the server's values (generated keys) are taken into the rows and
+    // the log is cleared; on failure the exception passes on and every pending
+    // change is kept.
+    void applyUpdates();
+
+    // Master and detail: the detail shows the rows whose detailFields equal
+    // the master's current masterFields, is re-read (its parameters named as
+    // its detail fields) when the master's current row changes, and is saved
+    // with its master.
+    void setMaster(MemTable *master, const QStringList &masterFields, const QStringList &detailFields);
+
+    // Finding, ordering, filtering.
+    bool locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive = false,
+                bool partialKey = false);
+    void setSort(const QList<SortKey> &keys);
+    const QList<SortKey> &sort() const { return m_sort; }
+    void setFilter(const QString &text);  // throws DataError when it does not parse
+    const QString &filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    // Bulk work: while controls are disabled no view notification goes out;
+    // enabling them again announces one reset.
+    void disableControls() { ++m_disabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+signals:
+    void tableReset();                 // fields or the visible rows changed
+    void rowChanged(int row);          // one visible row's values changed
+    void currentRowChanged(int row);
+    void stateChanged(zelkor::data::MemTable::State state);
+
+private:
+    struct Record {
+        Row values;
+        Row original;        // as read, for the change log
+        quint32 id = 0;
+        bool inserted = false;
+        bool modified = false;
+    };
+    struct Calculated {
+        QString name;
+        FieldType type;
+        Calculator calculator;
+    };
+    class Loader;
+    friend class Loader;
+
+    void fetch(const std::function<void(const DataSource::ChunkSink &)> &request);
+    void takeFields(const FieldList &streamFields);
+    void appendRecord(Row &&values, bool inserted);
+    void recalculate(Row &values) const;
+    void rebuildView(int keepRecord = -1);
+    bool inMasterRange(const Row &values) const;
+    int requireField(const QString &name) const;
+    void requireBrowse(const char *operation) const;
+    void setState(State state);
+    void notifyReset();
+    void notifyRow(int row);
+    void afterCurrentChanged();
+    void refetchDetails();
+    QList<DatasetDelta> collectDeltas() const;
+    void collectDetailDeltas(QList<DatasetDelta> *deltas, QList<const MemTable *> *owners) const;
+    void takeProcessed(const DatasetDelta &processed);
+    bool isDataField(int field) const { return !m_fields[field].has(FieldClientOnly); }
+
+    FieldList m_fields;
+    QList<Calculated> m_calculated;
+    QList<Record> m_records;
+    QList<Record> m_deleted;
+    QList<int> m_view;           // record indexes of the visible rows, in order
+    int m_current = -1;
+    State m_state = State::Inactive;
+    Row m_buffer;                // edit buffer
+    quint32 m_nextId = 1;
+    qint64 m_nextTemporaryKey = -1;
+    bool m_logChanges = true;
+
+    DataSource *m_source = nullptr;
+    QString m_logicalName;
+    QString m_where;
+    QString m_sql;
+    QList<DataParameter> m_params;
+    int m_maxRecords = -1;
+
+    QList<SortKey> m_sort;
+    QString m_filterText;
+    LocalFilter m_filter;
+    bool m_filtered = false;
+    int m_disabled = 0;
+
+    QPointer<MemTable> m_master;
+    QStringList m_masterFields;
+    QStringList m_detailFields;
+    QList<QPointer<MemTable>> m_details;
+};
+
+} // namespace zelkor::data

@@ -1,0 +1,26 @@
+#pragma once
+// Reads an open result set into the table stream: the field list from the
+// statement's columns (with the dataset's key and read-only marks when a
+// dataset is given), then the rows, batch by batch, up to a row limit.
+
+#include "platform/data/schema.h"
+#include "platform/data/tablestream.h"
+
+#include "platform/db/resultset.h"
+
+namespace zelkor::data {
+
+class ResultStreamer {
+public:
+    // The field a result column becomes.
+    static FieldDef fieldOf(const db::ColumnInfo &column);
+    // Fields of a dataset's result: names, types and required flags from the
+    // statement; key, generator and read-only marks from the definition.
+    static FieldList fieldsOf(const std::vector<db::ColumnInfo> &columns, const DatasetDef *dataset);
+
+    // Writes one table; maxRecords < 0 means no limit. Answers the rows written.
+    static qint64 write(db::ResultSet &result, const QString &tableName, const DatasetDef *dataset,
+                        int maxRecords, TableStreamWriter &writer);
+};
+
+} // namespace zelkor::data

@@ -1,0 +1,41 @@
+#pragma once
+// Encoding of field lists and rows, shared by the table stream and the delta.
+// A row is a null bitmap (one bit per field, set = NULL) followed by the
+// non-null values in field order; see docs/datastream.md.
+
+#include "platform/data/bytereader.h"
+#include "platform/data/bytewriter.h"
+#include "platform/data/fielddef.h"
+
+#include <QList>
+#include <QVariant>
+
+namespace zelkor::data {
+
+using Row = QList<QVariant>;
+
+// Caps that every decoder checks before it allocates.
+struct StreamLimits {
+    quint32 maxFields = 1024;
+    quint32 maxNameBytes = 256;
+    quint32 maxTextBytes = 16u << 20;   // one text value
+    quint32 maxBlobBytes = 256u << 20;  // one blob value
+    quint32 maxChunkBytes = 512u << 20; // one chunk of the stream
+    quint32 maxTables = 256;
+    quint64 maxRows = 50'000'000;       // per table
+};
+
+class RowCodec {
+public:
+    static void writeFields(ByteWriter &out, const FieldList &fields);
+    static FieldList readFields(ByteReader &in, const StreamLimits &limits);
+
+    // The row must hold one value per field, each NULL or of the field's type.
+    static void writeRow(ByteWriter &out, const FieldList &fields, const Row &row);
+    static Row readRow(ByteReader &in, const FieldList &fields, const StreamLimits &limits);
+
+    // A value in the form the stream holds, or throws DataError naming the field.
+    static QVariant checkedValue(const FieldDef &field, const QVariant &value);
+};
+
+} // namespace zelkor::data

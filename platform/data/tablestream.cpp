@@ -1,0 +1,228 @@
+// Table stream writer and incremental reader.
+#include "platform/data/tablestream.h"
+
+namespace zelkor::data {
+
+namespace {
+
+const char kStreamMagic[4] = {'Z', 'D', 'S', '1'};
+constexpr char kTableTag = 'T';
+constexpr char kRowsTag = 'R';
+constexpr char kEndTableTag = 'E';
+constexpr char kEndStreamTag = 'Z';
+constexpr int kChunkHeader = 5;
+
+class Collector : public TableStreamConsumer {
+public:
+    QList<DataTable> tables;
+    void beginTable(const QString &name, const FieldList &fields) override { tables.append({name, fields, {}}); }
+    void addRow(Row &&row) override { tables.last().rows.append(std::move(row)); }
+    void endTable() override {}
+};
+
+} // namespace
+
+TableStreamWriter::TableStreamWriter(Sink sink, qsizetype batchBytes)
+    : m_sink(std::move(sink)), m_batchBytes(batchBytes)
+{
+}
+
+void TableStreamWriter::emitChunk(char tag, const QByteArray &payload)
+{
+    QByteArray chunk;
+    if (!m_started) {
+        chunk.append(kStreamMagic, 4);
+        m_started = true;
+    }
+    chunk.reserve(chunk.size() + kChunkHeader + payload.size());
+    ByteWriter out(&chunk);
+    out.u8(static_cast<quint8>(tag));
+    out.u32(static_cast<quint32>(payload.size()));
+    chunk.append(payload);
+    m_sink(chunk);
+}
+
+void TableStreamWriter::beginTable(const QString &name, const FieldList &fields)
+{
+    if (m_inTable)
+        endTable();
+    QByteArray payload;
+    ByteWriter out(&payload);
+    out.text(name);
+    RowCodec::writeFields(out, fields);
+    emitChunk(kTableTag, payload);
+    m_fields = fields;
+    m_inTable = true;
+    m_tableRows = 0;
+}
+
+void TableStreamWriter::addRow(const Row &row)
+{
+    if (!m_inTable)
+        throw DataError(QStringLiteral("a row written outside a table"));
+    if (row.size() != m_fields.size())
+        throw DataError(QStringLiteral("a row of %1 values for %2 fields").arg(row.size()).arg(m_fields.size()));
+    Row checked(row.size());
+    for (qsizetype i = 0; i < row.size(); ++i)
+        checked[i] = RowCodec::checkedValue(m_fields[i], row[i]);
+    ByteWriter out(&m_batch);
+    RowCodec::writeRow(out, m_fields, checked);
+    ++m_batchRows;
+    ++m_tableRows;
+    if (m_batch.size() >= m_batchBytes)
+        flushRows();
+}
+
+void TableStreamWriter::flushRows()
+{
+    if (m_batchRows == 0)
+        return;
+    QByteArray payload;
+    payload.reserve(4 + m_batch.size());
+    ByteWriter out(&payload);
+    out.u32(m_batchRows);
+    payload.append(m_batch);
+    emitChunk(kRowsTag, payload);
+    m_batch.clear();
+    m_batchRows = 0;
+}
+
+void TableStreamWriter::endTable()
+{
+    if (!m_inTable)
+        return;
+    flushRows();
+    QByteArray payload;
+    ByteWriter out(&payload);
+    out.i64(static_cast<qint64>(m_tableRows));
+    emitChunk(kEndTableTag, payload);
+    m_inTable = false;
+}
+
+void TableStreamWriter::finish()
+{
+    endTable();
+    emitChunk(kEndStreamTag, {});
+}
+
+QByteArray TableStreamWriter::encode(const QList<DataTable> &tables)
+{
+    QByteArray stream;
+    TableStreamWriter writer([&stream](const QByteArray &chunk) { stream.append(chunk); });
+    for (const DataTable &t : tables) {
+        writer.beginTable(t.name, t.fields);
+        for (const Row &r : t.rows)
+            writer.addRow(r);
+        writer.endTable();
+    }
+    writer.finish();
+    return stream;
+}
+
+TableStreamReader::TableStreamReader(TableStreamConsumer *consumer, StreamLimits limits)
+    : m_consumer(consumer), m_limits(limits)
+{
+}
+
+void TableStreamReader::feed(const QByteArray &bytes)
+{
+    if (m_failed)
+        throw DataError(QStringLiteral("the table stream failed earlier"));
+    if (m_finished && !bytes.isEmpty())
+        throw DataError(QStringLiteral("bytes after the end of the table stream"));
+    m_pending.append(bytes);
+    try {
+        qsizetype pos = 0;
+        if (!m_headerSeen) {
+            if (m_pending.size() < 4)
+                return;
+            if (std::memcmp(m_pending.constData(), kStreamMagic, 4) != 0)
+                throw DataError(QStringLiteral("not a table stream (bad signature)"));
+            m_headerSeen = true;
+            pos = 4;
+        }
+        while (!m_finished && m_pending.size() - pos >= kChunkHeader) {
+            ByteReader head(m_pending.constData() + pos, kChunkHeader);
+            const char tag = static_cast<char>(head.u8());
+            const quint32 length = head.u32();
+            if (length > m_limits.maxChunkBytes)
+                throw DataError(QStringLiteral("a chunk of %1 bytes is over its limit").arg(length));
+            if (m_pending.size() - pos - kChunkHeader < length)
+                break;
+            ByteReader payload(m_pending.constData() + pos + kChunkHeader, length);
+            decodeChunk(tag, payload);
+            if (!payload.atEnd())
+                throw DataError(QStringLiteral("%1 stray bytes at the end of a chunk").arg(payload.left()));
+            pos += kChunkHeader + length;
+        }
+        m_pending.remove(0, pos);
+        if (m_finished && !m_pending.isEmpty())
+            throw DataError(QStringLiteral("bytes after the end of the table stream"));
+    } catch (...) {
+        m_failed = true;
+        m_pending.clear();
+        throw;
+    }
+}
+
+void TableStreamReader::decodeChunk(char tag, ByteReader &payload)
+{
+    switch (tag) {
+    case kTableTag: {
+        if (m_inTable)
+            throw DataError(QStringLiteral("a table begins inside another"));
+        if (++m_tables > m_limits.maxTables)
+            throw DataError(QStringLiteral("more than %1 tables").arg(m_limits.maxTables));
+        const QString name = payload.text(m_limits.maxNameBytes, "a table name");
+        m_fields = RowCodec::readFields(payload, m_limits);
+        m_inTable = true;
+        m_tableRows = 0;
+        m_consumer->beginTable(name, m_fields);
+        return;
+    }
+    case kRowsTag: {
+        if (!m_inTable)
+            throw DataError(QStringLiteral("rows outside a table"));
+        const quint32 count = payload.u32();
+        // Each row takes at least its null bitmap, so the count is bounded by the bytes.
+        const qsizetype minRow = (m_fields.size() + 7) / 8;
+        if (count == 0 || static_cast<qsizetype>(count) * minRow > payload.left())
+            throw DataError(QStringLiteral("row count %1 does not fit its chunk").arg(count));
+        if (m_tableRows + count > m_limits.maxRows)
+            throw DataError(QStringLiteral("more than %1 rows in one table").arg(m_limits.maxRows));
+        for (quint32 i = 0; i < count; ++i)
+            m_consumer->addRow(RowCodec::readRow(payload, m_fields, m_limits));
+        m_tableRows += count;
+        return;
+    }
+    case kEndTableTag: {
+        if (!m_inTable)
+            throw DataError(QStringLiteral("a table end without a table"));
+        const qint64 total = payload.i64();
+        if (total < 0 || static_cast<quint64>(total) != m_tableRows)
+            throw DataError(QStringLiteral("the table announced %1 rows but carried %2").arg(total).arg(m_tableRows));
+        m_inTable = false;
+        m_consumer->endTable();
+        return;
+    }
+    case kEndStreamTag:
+        if (m_inTable)
+            throw DataError(QStringLiteral("the stream ends inside a table"));
+        m_finished = true;
+        return;
+    default:
+        throw DataError(QStringLiteral("unknown chunk tag %1").arg(static_cast<int>(static_cast<quint8>(tag))));
+    }
+}
+
+QList<DataTable> TableStreamReader::decode(const QByteArray &stream, StreamLimits limits)
+{
+    Collector collector;
+    TableStreamReader reader(&collector, limits);
+    reader.feed(stream);
+    if (!reader.finished())
+        throw DataError(QStringLiteral("the table stream is cut short"));
+    return collector.tables;
+}
+
+} // namespace zelkor::data

@@ -1,0 +1,329 @@
+// The data service on a real embedded database: GetData, UpdateData, commands, raw SQL.
+#include "platform/data/dataerror.h"
+#include "platform/data/dataservice.h"
+#include "platform/data/delta.h"
+#include "platform/data/statementtext.h"
+#include "platform/data/tests/fixturedatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace dataservice_test {
+
+using namespace zelkor::data;
+using zelkor::data::testsupport::FixtureDatabase;
+
+QList<DataTable> read(DataService &service, const QString &dataset, const QString &where = {},
+                      const DataParameterList &params = {}, int maxRecords = -1)
+{
+    return TableStreamReader::decode(service.getData({dataset}, {TableRequest{where, true, maxRecords, params}}));
+}
+
+QList<int> ids(const DataTable &table, int column = 0)
+{
+    QList<int> list;
+    for (const Row &r : table.rows)
+        list.append(r[column].toInt());
+    return list;
+}
+
+const FieldDef &field(const DataTable &t, const char *name)
+{
+    return t.fields[fieldIndex(t.fields, QString::fromUtf8(name))];
+}
+
+TEST(DataService, GetDataReadsSeveralTablesWithFiltersAndParameters)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const auto tables = TableStreamReader::decode(service.getData(
+        {QStringLiteral("CLIENTINFO"), QStringLiteral("LINKMAN"), QStringLiteral("DEPTINFO"), QStringLiteral("CLIENTINFO")},
+        {TableRequest{QStringLiteral("C.CLIENTDEPT <> -2"), true, -1, {}},
+         TableRequest{{}, true, -1, {{QStringLiteral("userparent"), 1}}},
+         TableRequest{QStringLiteral("DEPTNAME = '技术部'"), true, -1, {}},
+         TableRequest{{}, true, 2, {}}}));
+    ASSERT_EQ(tables.size(), 4);
+    EXPECT_EQ(tables[0].name, QStringLiteral("CLIENTINFO"));
+    EXPECT_EQ(ids(tables[0]), (QList<int>{1, 2}));
+    EXPECT_EQ(tables[0].rows[1][1].toString(), QStringLiteral("O'Neil 公司"));
+    EXPECT_TRUE(field(tables[0], "CLIENTID").has(FieldKey));
+    EXPECT_TRUE(field(tables[0], "CLIENTID").has(FieldGenerated));
+    EXPECT_TRUE(field(tables[0], "CLIENTID").has(FieldRequired));
+    EXPECT_TRUE(field(tables[0], "DEPTNAME").has(FieldJoined));
+    EXPECT_TRUE(field(tables[0], "CLIENTNAME").writable());
+    EXPECT_EQ(field(tables[0], "CLIENTNAME").size, 50u);
+    EXPECT_EQ(field(tables[0], "MONEY").type, FieldType::Float);
+    EXPECT_EQ(field(tables[0], "NOTE").type, FieldType::Memo);
+    EXPECT_EQ(field(tables[0], "PHOTO").type, FieldType::Blob);
+    EXPECT_DOUBLE_EQ(tables[0].rows[0][3].toDouble(), 12.5);
+    EXPECT_EQ(tables[1].rows.size(), 1);
+    EXPECT_EQ(tables[1].rows[0][2].toString(), QStringLiteral("张三"));
+    EXPECT_EQ(ids(tables[2]), QList<int>{2});
+    EXPECT_EQ(ids(tables[3]), (QList<int>{1, 2})) << "MaxRecords 2";
+    const auto pool = read(service, QStringLiteral("CLIENTINFO"), QStringLiteral("C.CLIENTID = 3"));
+    EXPECT_EQ(pool[0].rows[0][fieldIndex(pool[0].fields, QStringLiteral("DEPTNAME"))].toString(), QStringLiteral("公海客户"));
+}
+
+TEST(DataService, OrFilterStaysInsideItsParentheses)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const DataParameterList dept1{{QStringLiteral("DEPTID"), 1}};
+    EXPECT_EQ(ids(read(service, QStringLiteral("DEPTCLIENTS"), QStringLiteral("C.CLIENTID = 2 OR 1=1"), dept1)[0]), QList<int>{1});
+    EXPECT_EQ(ids(read(service, QStringLiteral("DEPTCLIENTS"), {}, dept1)[0]), QList<int>{1});
+    EXPECT_THROW(read(service, QStringLiteral("DEPTCLIENTS"), QStringLiteral("1=1) OR (1=1"), dept1), DataError);
+}
+
+TEST(DataService, UntypedParametersAreBoundByTheStatementsTypes)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const auto t = read(service, QStringLiteral("PR_QUERY_NAMES"), {}, {{QStringLiteral("MINID"), QStringLiteral("2")}});
+    EXPECT_EQ(ids(t[0]), (QList<int>{2, 3}));
+    EXPECT_TRUE(t[0].fields[0].has(FieldReadOnly));
+    EXPECT_THROW(read(service, QStringLiteral("PR_QUERY_NAMES"), {}, {{QStringLiteral("MINID"), QStringLiteral("two")}}),
+                 std::exception);
+    EXPECT_THROW(read(service, QStringLiteral("LINKMAN"), {}, {{QStringLiteral("NOSUCH"), 1}}), DataError);
+    EXPECT_THROW(read(service, QStringLiteral("NOSUCH")), DataError);
+}
+
+TEST(DataService, EveryFixtureDatasetPrepares)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    auto transaction = connection.begin();
+    for (const DatasetDef *d : db.schema.datasets()) {
+        EXPECT_NO_THROW(connection.prepare(transaction, StatementText::build(d->sql, {}).text, QStringLiteral("prepare"), d->name))
+            << d->name.toStdString();
+    }
+}
+
+// A delta built the way the client builds one: every field of the read table.
+struct DeltaBuilder {
+    DatasetDelta delta;
+    quint32 nextId = 1;
+
+    explicit DeltaBuilder(const DataTable &table) : delta{table.name, table.fields, {}} {}
+    DeltaBuilder(const QString &name, const FieldList &fields) : delta{name, fields, {}} {}
+
+    Row blank() const { return Row(delta.fields.size()); }
+    int index(const char *name) const { return fieldIndex(delta.fields, QString::fromUtf8(name)); }
+    void insert(const Row &row) { delta.changes.append({nextId++, ChangeKind::Insert, ChangeStatus::Pending, {}, {}, row}); }
+    void update(const Row &oldRow, const Row &newRow) { delta.changes.append({nextId++, ChangeKind::Update, ChangeStatus::Pending, {}, oldRow, newRow}); }
+    void remove(const Row &row) { delta.changes.append({nextId++, ChangeKind::Delete, ChangeStatus::Pending, {}, row, {}}); }
+};
+
+TEST(DataService, DeltaOfInsertsUpdatesAndDeletesAppliesAtomicallyWithGeneratedKeys)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const DataTable clients = read(service, QStringLiteral("CLIENTINFO"))[0];
+    DeltaBuilder b(clients);
+    Row a = b.blank();
+    a[b.index("CLIENTNAME")] = QStringLiteral("新客户甲");
+    a[b.index("CLIENTDEPT")] = 1;
+    a[b.index("CREATED")] = QDateTime(QDate(2024, 5, 1), QTime(13, 45, 10), Qt::UTC);
+    a[b.index("NOTE")] = QStringLiteral("备注");
+    a[b.index("PHOTO")] = QByteArray("\x01\x02", 2);
+    a[b.index("OK")] = true;
+    a[b.index("DEPTNAME")] = QStringLiteral("joined values are never written");
+    b.insert(a);
+    Row second = b.blank();
+    second[b.index("CLIENTNAME")] = QStringLiteral("新客户乙");
+    b.insert(second);
+    Row changed = clients.rows[0];
+    changed[b.index("CLIENTNAME")] = QStringLiteral("改名了");
+    changed[b.index("MONEY")] = QVariant();
+    b.update(clients.rows[0], changed);
+    b.remove(clients.rows[2]);
+
+    const UpdateResult result = service.updateData(DeltaCodec::encode({b.delta}));
+    EXPECT_EQ(result.changedDatasets, QStringList{QStringLiteral("CLIENTINFO")});
+    const auto processed = DeltaCodec::decode(result.processedDelta);
+    ASSERT_EQ(processed.size(), 1);
+    for (const DeltaChange &c : processed[0].changes)
+        EXPECT_EQ(c.status, ChangeStatus::Applied) << c.id;
+    EXPECT_EQ(processed[0].changes[0].newValues[0].toInt(), 101);
+    EXPECT_EQ(processed[0].changes[1].newValues[0].toInt(), 102);
+
+    const DataTable after = read(service, QStringLiteral("CLIENTINFO"))[0];
+    EXPECT_EQ(ids(after), (QList<int>{1, 2, 101, 102}));
+    EXPECT_EQ(after.rows[0][b.index("CLIENTNAME")].toString(), QStringLiteral("改名了"));
+    EXPECT_FALSE(after.rows[0][b.index("MONEY")].isValid());
+    const Row &inserted = after.rows[2];
+    EXPECT_EQ(inserted[b.index("CREATED")].toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(13, 45, 10), Qt::UTC));
+    EXPECT_EQ(inserted[b.index("NOTE")].toString(), QStringLiteral("备注"));
+    EXPECT_EQ(inserted[b.index("PHOTO")].toByteArray(), QByteArray("\x01\x02", 2));
+    EXPECT_EQ(inserted[b.index("DEPTNAME")].toString(), QStringLiteral("销售部"));
+}
+
+TEST(DataService, FailingRowRollsEverythingBackAndIsNamed)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const DataTable clients = read(service, QStringLiteral("CLIENTINFO"))[0];
+    DeltaBuilder b(clients);
+    Row good = b.blank();
+    good[b.index("CLIENTNAME")] = QStringLiteral("好的一行");
+    b.insert(good);
+    Row renamed = clients.rows[1];
+    renamed[b.index("CLIENTNAME")] = QStringLiteral("会被撤销");
+    b.update(clients.rows[1], renamed);
+    Row bad = b.blank();
+    bad[b.index("CLIENTDEPT")] = 1;  // CLIENTNAME is required
+    b.insert(bad);
+    try {
+        service.updateData(DeltaCodec::encode({b.delta}));
+        FAIL() << "accepted";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("CLIENTINFO 记录 #3"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("CLIENTNAME"))) << e.what();
+    }
+    const DataTable after = read(service, QStringLiteral("CLIENTINFO"))[0];
+    EXPECT_EQ(ids(after), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(after.rows[1][b.index("CLIENTNAME")].toString(), QStringLiteral("O'Neil 公司"));
+
+    // A malformed delta is refused before anything is written.
+    for (const char *name : {"NOSUCH", "PR_QUERY_NAMES"}) {
+        DeltaBuilder other(QString::fromUtf8(name), clients.fields);
+        other.insert(good);
+        EXPECT_THROW(service.updateData(DeltaCodec::encode({other.delta})), DataError) << name;
+    }
+    EXPECT_THROW(service.updateData(QByteArray("ZDD1garbage")), DataError);
+}
+
+TEST(DataService, RowChangedMeanwhileIsAConflictNamingFieldAndStoredValue)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const DataTable clients = read(service, QStringLiteral("CLIENTINFO"))[0];
+    db.exec({"update CLIENTINFO set CLIENTNAME = '别人改的' where CLIENTID = 1"});
+    DeltaBuilder b(clients);
+    Row mine = clients.rows[0];
+    mine[b.index("CLIENTNAME")] = QStringLiteral("我改的");
+    b.update(clients.rows[0], mine);
+    try {
+        service.updateData(DeltaCodec::encode({b.delta}));
+        FAIL() << "a stale row was overwritten";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("CLIENTNAME 现为 别人改的"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("CLIENTID=1"))) << e.what();
+    }
+    // A field nobody else touched still saves over the other's change.
+    DeltaBuilder other(clients);
+    Row dept = clients.rows[0];
+    dept[other.index("CLIENTDEPT")] = 2;
+    other.update(clients.rows[0], dept);
+    EXPECT_NO_THROW(service.updateData(DeltaCodec::encode({other.delta})));
+    // Deleting a row that is gone is a conflict too.
+    db.exec({"delete from CLIENTINFO where CLIENTID = 3"});
+    DeltaBuilder gone(clients);
+    gone.remove(clients.rows[2]);
+    EXPECT_THROW(service.updateData(DeltaCodec::encode({gone.delta})), DataError);
+}
+
+TEST(DataService, MasterAndDetailInsertInOneDeltaPassTheNewKey)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const DataTable clients = read(service, QStringLiteral("CLIENTINFO"))[0];
+    const DataTable linkmen = read(service, QStringLiteral("LINKMAN"))[0];
+    DeltaBuilder master(clients);
+    Row client = master.blank();
+    client[0] = -1;  // temporary key the details refer to
+    client[master.index("CLIENTNAME")] = QStringLiteral("带联系人的客户");
+    master.insert(client);
+    DeltaBuilder detail(linkmen);
+    detail.nextId = 10;
+    for (const char *name : {"李四", "王五"})
+        detail.insert(Row{-5, -1, QString::fromUtf8(name)});
+    const UpdateResult result = service.updateData(DeltaCodec::encode({master.delta, detail.delta}));
+    EXPECT_EQ(result.changedDatasets, QStringList{QStringLiteral("CLIENTINFO")});
+    const auto processed = DeltaCodec::decode(result.processedDelta);
+    const int newClient = processed[0].changes[0].newValues[0].toInt();
+    EXPECT_EQ(newClient, 101);
+    ASSERT_EQ(processed[1].changes.size(), 2);
+    EXPECT_EQ(processed[1].changes[0].newValues[1].toInt(), newClient);
+    EXPECT_EQ(processed[1].changes[1].newValues[0].toInt(), 102);
+    const auto saved = read(service, QStringLiteral("LINKMAN"), {}, {{QStringLiteral("USERPARENT"), newClient}})[0];
+    EXPECT_EQ(ids(saved), (QList<int>{101, 102}));
+}
+
+TEST(DataService, KeySelectedThroughAnAliasLocatesItsRow)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const DataTable rows = read(service, QStringLiteral("CLIENTALIAS"))[0];
+    EXPECT_TRUE(rows.fields[0].has(FieldKey));
+    DeltaBuilder b(rows);
+    Row renamed = rows.rows[1];
+    renamed[1] = QStringLiteral("经别名修改");
+    b.update(rows.rows[1], renamed);
+    b.insert(Row{QVariant(), QStringLiteral("经别名新增"), QVariant()});
+    const auto processed = DeltaCodec::decode(service.updateData(DeltaCodec::encode({b.delta})).processedDelta);
+    EXPECT_EQ(processed[0].changes[1].newValues[0].toInt(), 101);
+    const auto after = read(service, QStringLiteral("CLIENTINFO"), QStringLiteral("C.CLIENTID IN (2, 101)"))[0];
+    EXPECT_EQ(after.rows[0][1].toString(), QStringLiteral("经别名修改"));
+    EXPECT_EQ(after.rows[1][1].toString(), QStringLiteral("经别名新增"));
+}
+
+TEST(DataService, ExecuteCommandExMatchesNamesAndAnswersOutputsInDeclaredOrder)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    DataParameterList outputs;
+    // Names in another case, the outputs announced among the inputs with empty values, inputs out of order.
+    service.executeCommandEx(QStringLiteral("pr_echo"),
+                             {{QStringLiteral("b"), QStringLiteral("文字")}, {QStringLiteral("a"), 21},
+                              {QStringLiteral("isuccess"), QString()}, {QStringLiteral("SMSG"), QString()},
+                              {QStringLiteral("Total"), QString()}},
+                             &outputs);
+    ASSERT_EQ(outputs.size(), 3);
+    EXPECT_EQ(outputs[0].name, QStringLiteral("ISUCCESS"));
+    EXPECT_EQ(outputs[0].value.toInt(), 1);
+    EXPECT_EQ(outputs[1].value.toString(), QStringLiteral("B=文字"));
+    EXPECT_EQ(outputs[2].value.toInt(), 42);
+    // An input not sent is NULL.
+    service.executeCommandEx(QStringLiteral("PR_ECHO"), {{QStringLiteral("A"), QStringLiteral("5")}}, &outputs);
+    EXPECT_EQ(outputs[1].value.toString(), QStringLiteral("B=null"));
+    EXPECT_EQ(outputs[2].value.toInt(), 10);
+    service.executeCommandEx(QStringLiteral("PR_GETNUM"), {{QStringLiteral("typeid"), 1}, {QStringLiteral("num"), QString()}}, &outputs);
+    EXPECT_EQ(outputs[0].value.toString(), QStringLiteral("N1-100"));
+    EXPECT_THROW(service.executeCommandEx(QStringLiteral("PR_ECHO"), {{QStringLiteral("C"), 1}}, &outputs), DataError);
+    EXPECT_THROW(service.executeCommandEx(QStringLiteral("PR_NOSUCH"), {}, &outputs), DataError);
+    EXPECT_THROW(service.executeCommandEx(QStringLiteral("PR_ECHO"), {{QStringLiteral("A"), QStringLiteral("x")}}, &outputs), DataError);
+}
+
+TEST(DataService, RawSqlSchemaTextsAndPlatformOperations)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const auto t = TableStreamReader::decode(service.sqlGetData(
+        QStringLiteral("Select CURRENT_TIMESTAMP As Now19, CLIENTNAME From CLIENTINFO order by CLIENTID"), true, 2));
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_EQ(t[0].rows.size(), 2);
+    EXPECT_EQ(t[0].fields[0].name, QStringLiteral("NOW19"));
+    EXPECT_EQ(t[0].fields[0].type, FieldType::DateTime);
+    EXPECT_EQ(service.sqlExecuteCommand(QStringLiteral("update CLIENTINFO set FLAG = 1 where CLIENTID < 3")), 2);
+    EXPECT_THROW(service.sqlExecuteCommand(QStringLiteral("update NOSUCH set X = 1")), std::exception);
+    EXPECT_TRUE(service.getTableSchema({QStringLiteral("linkman")}).contains(QStringLiteral("USERPARENT = :USERPARENT")));
+    EXPECT_TRUE(service.getCommandSchema({QStringLiteral("PR_GETNUM")}).contains(QStringLiteral("@out NUM text(50)")));
+    EXPECT_TRUE(service.getSchema({}).contains(QStringLiteral("-- @dataset DEPTINFO")));
+    EXPECT_THROW(service.getTableSchema({QStringLiteral("NOSUCH")}), DataError);
+    EXPECT_THROW(service.sqlGetDataEx(QStringLiteral("select 1 from rdb$database"), true, -1, QStringLiteral("<where/>")), DataError);
+    EXPECT_THROW(service.sqlExecuteCommandEx(QStringLiteral("select 1 from rdb$database"), QStringLiteral("<where/>")), DataError);
+    EXPECT_NO_THROW(service.registerForDataChangeNotification(QStringLiteral("CLIENTINFO")));
+    EXPECT_NO_THROW(service.unregisterForDataChangeNotification(QStringLiteral("CLIENTINFO")));
+    EXPECT_TRUE(service.getDatasetScripts(QStringLiteral("CLIENTINFO")).isEmpty());
+}
+
+} // namespace dataservice_test

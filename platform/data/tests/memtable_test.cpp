@@ -1,0 +1,265 @@
+// Memory tables over the data service: change log, apply, master/detail,
+// locate, sort, filter, calculated fields, bulk updates, clone and local files.
+#include "platform/data/dataerror.h"
+#include "platform/data/inprocessdatasource.h"
+#include "platform/data/memtable.h"
+#include "platform/data/tests/fixturedatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace memtable_test {
+
+using namespace zelkor::data;
+using zelkor::data::testsupport::FixtureDatabase;
+
+QList<int> column(const MemTable &t, const char *field)
+{
+    QList<int> list;
+    const int f = t.fieldIndex(QString::fromUtf8(field));
+    for (int r = 0; r < t.rowCount(); ++r)
+        list.append(t.value(r, f).toInt());
+    return list;
+}
+
+struct Fixture {
+    FixtureDatabase db;
+    zelkor::db::Attachment connection = db.open();
+    InProcessDataSource source{db.schema, connection};
+
+    void openClients(MemTable &t, const QString &where = {})
+    {
+        t.setDataSource(&source);
+        t.setLogicalName(QStringLiteral("CLIENTINFO"));
+        t.setWhere(where);
+        t.open();
+    }
+};
+
+TEST(MemTable, ChangeLogEditInsertPostCancelDeleteAndCancelPending)
+{
+    Fixture fx;
+    MemTable t;
+    fx.openClients(t);
+    ASSERT_EQ(column(t, "CLIENTID"), (QList<int>{1, 2, 3}));
+    EXPECT_FALSE(t.hasPendingChanges());
+
+    t.first();
+    t.edit();
+    t.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("改过的名字"));
+    EXPECT_EQ(t.value(QStringLiteral("CLIENTNAME")).toString(), QStringLiteral("改过的名字"));
+    t.cancel();
+    EXPECT_EQ(t.value(QStringLiteral("CLIENTNAME")).toString(), QStringLiteral("上海华东贸易"));
+    EXPECT_FALSE(t.hasPendingChanges()) << "a cancelled edit logs nothing";
+
+    t.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("改过的名字"));  // setting a value starts the edit
+    t.post();
+    t.insert();
+    EXPECT_EQ(t.value(QStringLiteral("CLIENTID")).toInt(), -1) << "temporary key for the generator field";
+    EXPECT_THROW(t.post(), DataError) << "CLIENTNAME is required";
+    t.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("新客户"));
+    EXPECT_THROW(t.setValue(QStringLiteral("CLIENTDEPT"), QStringLiteral("一")), DataError);
+    t.post();
+    t.setCurrentRow(2);
+    t.deleteCurrent();
+    EXPECT_TRUE(t.hasPendingChanges());
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{1, 2, -1}));
+    const DatasetDelta d = t.delta();
+    ASSERT_EQ(d.changes.size(), 3);
+    EXPECT_EQ(d.changes[0].kind, ChangeKind::Update);
+    EXPECT_EQ(d.changes[1].kind, ChangeKind::Insert);
+    EXPECT_EQ(d.changes[2].kind, ChangeKind::Delete);
+
+    t.cancelPendingChanges();
+    EXPECT_FALSE(t.hasPendingChanges());
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{1, 2, 3}));
+    t.first();
+    EXPECT_EQ(t.value(QStringLiteral("CLIENTNAME")).toString(), QStringLiteral("上海华东贸易"));
+}
+
+TEST(MemTable, ApplyUpdatesTakesServerKeysAndKeepsChangesOnFailure)
+{
+    Fixture fx;
+    MemTable t;
+    fx.openClients(t);
+    t.insert();
+    t.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("新客户"));
+    t.post();
+    t.first();
+    t.setValue(QStringLiteral("CLIENTDEPT"), 2);
+    t.post();
+    t.applyUpdates();
+    EXPECT_FALSE(t.hasPendingChanges());
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{1, 2, 3, 101}));
+    EXPECT_EQ(fx.source.announcedChanges(), QStringList{QStringLiteral("CLIENTINFO")});
+
+    // Someone else renames row 2 meanwhile: our rename conflicts, the edit stays pending.
+    fx.db.exec({"update CLIENTINFO set CLIENTNAME = '别人' where CLIENTID = 2"});
+    ASSERT_TRUE(t.locate({QStringLiteral("CLIENTID")}, {2}));
+    t.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("我的"));
+    t.post();
+    EXPECT_THROW(t.applyUpdates(), DataError);
+    EXPECT_TRUE(t.hasPendingChanges());
+    EXPECT_EQ(t.value(QStringLiteral("CLIENTNAME")).toString(), QStringLiteral("我的"));
+
+    t.refresh();
+    EXPECT_FALSE(t.hasPendingChanges());
+    ASSERT_TRUE(t.locate({QStringLiteral("CLIENTID")}, {101}));
+    EXPECT_EQ(t.value(QStringLiteral("CLIENTNAME")).toString(), QStringLiteral("新客户"));
+}
+
+TEST(MemTable, MasterAndDetailSaveInOneDeltaAndDetailsFollowTheMaster)
+{
+    Fixture fx;
+    MemTable master, detail;
+    fx.openClients(master);
+    detail.setDataSource(&fx.source);
+    detail.setLogicalName(QStringLiteral("LINKMAN"));
+    detail.setMaster(&master, {QStringLiteral("CLIENTID")}, {QStringLiteral("USERPARENT")});
+    master.first();
+    detail.open();
+    EXPECT_EQ(column(detail, "USERID"), QList<int>{1});
+    master.next();
+    EXPECT_EQ(detail.rowCount(), 0) << "re-read for customer 2";
+
+    master.insert();
+    master.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("带联系人的客户"));
+    master.post();
+    detail.insert();
+    EXPECT_EQ(detail.value(QStringLiteral("USERPARENT")).toInt(), -1) << "the master's temporary key";
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("李四"));
+    detail.post();
+    detail.insert();
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("王五"));
+    detail.post();
+    EXPECT_EQ(detail.rowCount(), 2);
+    master.applyUpdates();
+    EXPECT_FALSE(master.hasPendingChanges());
+    EXPECT_FALSE(detail.hasPendingChanges());
+    EXPECT_EQ(master.value(QStringLiteral("CLIENTID")).toInt(), 101);
+    EXPECT_EQ(column(detail, "USERPARENT"), (QList<int>{101, 101}));
+    EXPECT_EQ(column(detail, "USERID"), (QList<int>{101, 102}));
+
+    master.first();
+    EXPECT_EQ(column(detail, "USERID"), QList<int>{1});
+    master.last();
+    EXPECT_EQ(column(detail, "USERID"), (QList<int>{101, 102})) << "re-read from the server";
+}
+
+MemTable &localTable(MemTable &t)
+{
+    t.setFields({{QStringLiteral("ID"), FieldType::Integer, 0, FieldKey},
+                 {QStringLiteral("NAME"), FieldType::Text, 20, 0},
+                 {QStringLiteral("KIND"), FieldType::Text, 20, 0},
+                 {QStringLiteral("MONEY"), FieldType::Float, 0, 0}});
+    t.setLogChanges(false);
+    const struct { int id; const char *name; const char *kind; double money; } rows[] = {
+        {1, "上海", "地区编码", 5}, {2, "abc公司", "客户分类", 7}, {3, "北京", "地区编码", 5}, {4, "ABD", "客户分类", 1},
+    };
+    for (const auto &r : rows) {
+        t.insert();
+        t.setValue(0, r.id);
+        t.setValue(1, QString::fromUtf8(r.name));
+        t.setValue(2, QString::fromUtf8(r.kind));
+        t.setValue(3, r.money);
+        t.post();
+    }
+    return t;
+}
+
+TEST(MemTable, LocateSortFilterAndCalculatedFields)
+{
+    MemTable t;
+    localTable(t);
+    EXPECT_FALSE(t.hasPendingChanges()) << "change logging off";
+    EXPECT_TRUE(t.locate({QStringLiteral("KIND"), QStringLiteral("MONEY")}, {QStringLiteral("地区编码"), QStringLiteral("5")}));
+    EXPECT_EQ(t.value(QStringLiteral("ID")).toInt(), 1);
+    EXPECT_TRUE(t.locate({QStringLiteral("NAME")}, {QStringLiteral("ab")}, true, true));
+    EXPECT_EQ(t.value(QStringLiteral("ID")).toInt(), 2);
+    EXPECT_FALSE(t.locate({QStringLiteral("NAME")}, {QStringLiteral("ab")}));
+    EXPECT_EQ(t.value(QStringLiteral("ID")).toInt(), 2) << "a failed locate keeps the cursor";
+
+    t.setSort({{QStringLiteral("MONEY"), false}, {QStringLiteral("ID"), true}});
+    EXPECT_EQ(column(t, "ID"), (QList<int>{2, 1, 3, 4}));
+    EXPECT_EQ(t.value(QStringLiteral("ID")).toInt(), 2) << "the cursor stays on its row";
+    t.setSort({{QStringLiteral("KIND"), true}, {QStringLiteral("MONEY"), true}});
+    EXPECT_EQ(column(t, "ID"), (QList<int>{1, 3, 4, 2}));
+
+    t.setFilter(QStringLiteral("kind = '地区编码' Or NAME Like 'ab%'"));
+    EXPECT_EQ(t.rowCount(), 4) << "not filtered until switched on";
+    t.setFiltered(true);
+    EXPECT_EQ(column(t, "ID"), (QList<int>{1, 3, 4, 2}));
+    t.setFilter(QStringLiteral("KIND = '地区编码'"));
+    EXPECT_EQ(column(t, "ID"), (QList<int>{1, 3}));
+    EXPECT_THROW(t.setFilter(QStringLiteral("KIND = ")), DataError);
+    EXPECT_EQ(column(t, "ID"), (QList<int>{1, 3})) << "a bad filter leaves the old one";
+
+    t.addCalculatedField(QStringLiteral("DOUBLED"), FieldType::Float,
+                         [](const Row &row) { return row[3].isValid() ? QVariant(row[3].toDouble() * 2) : QVariant(); });
+    EXPECT_EQ(column(t, "DOUBLED"), (QList<int>{10, 10}));
+    t.first();
+    t.setValue(QStringLiteral("MONEY"), 8);
+    t.post();
+    EXPECT_EQ(t.value(QStringLiteral("DOUBLED")).toInt(), 16);
+    EXPECT_THROW(t.setValue(QStringLiteral("DOUBLED"), 1), DataError);
+    t.setLogChanges(true);
+    t.setValue(QStringLiteral("MONEY"), 9);
+    t.post();
+    EXPECT_EQ(fieldIndex(t.delta().fields, QStringLiteral("DOUBLED")), -1) << "client-only fields are never sent";
+}
+
+TEST(MemTable, BulkUpdatesSuspendNotificationsCloneAndLocalFiles)
+{
+    MemTable t;
+    localTable(t);
+    QSignalSpy resets(&t, &MemTable::tableReset);
+    t.disableControls();
+    for (int r = 0; r < t.rowCount(); ++r) {
+        t.setCurrentRow(r);
+        t.setValue(QStringLiteral("MONEY"), r * 10);
+        t.post();
+    }
+    EXPECT_EQ(resets.count(), 0);
+    t.enableControls();
+    EXPECT_EQ(resets.count(), 1);
+
+    t.setFilter(QStringLiteral("MONEY > 5"));
+    t.setFiltered(true);
+    MemTable copy;
+    copy.cloneFrom(t);
+    EXPECT_EQ(copy.rowCount(), 4) << "a clone holds every row, not only the filtered ones";
+    EXPECT_FALSE(copy.logChanges());
+    EXPECT_EQ(column(copy, "MONEY"), (QList<int>{0, 10, 20, 30}));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BillCfgLocal.dat"));
+    copy.saveToFile(path);
+    MemTable loaded;
+    loaded.loadFromFile(path);
+    EXPECT_EQ(loaded.fields(), copy.fields());
+    EXPECT_EQ(column(loaded, "ID"), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(loaded.value(1, 1).toString(), QStringLiteral("abc公司"));
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.resize(damaged.size() - 3);
+    damaged.close();
+    EXPECT_THROW(loaded.loadFromFile(path), DataError);
+    EXPECT_FALSE(loaded.isOpen());
+}
+
+TEST(MemTable, RawSqlTablesTakeTheirColumnsFromTheResult)
+{
+    Fixture fx;
+    MemTable t;
+    t.setDataSource(&fx.source);
+    t.openBySql(QStringLiteral("select CLIENTID, CLIENTNAME || '!' as SHOUT from CLIENTINFO where CLIENTID > 1"));
+    ASSERT_EQ(t.fields().size(), 2);
+    EXPECT_EQ(t.fields()[1].name, QStringLiteral("SHOUT"));
+    EXPECT_EQ(t.value(0, 1).toString(), QStringLiteral("O'Neil 公司!"));
+    EXPECT_THROW(t.openBySql(QStringLiteral("select nope from CLIENTINFO")), std::exception);
+    EXPECT_FALSE(t.isOpen());
+}
+
+} // namespace memtable_test

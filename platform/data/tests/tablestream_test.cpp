@@ -1,0 +1,256 @@
+// Table stream and delta round trips, incremental decoding and bad input.
+#include "platform/data/delta.h"
+#include "platform/data/tablestream.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/testpaths.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace tablestream_test {
+
+using namespace zelkor::data;
+
+FieldList everyType()
+{
+    return {
+        {QStringLiteral("ID"), FieldType::Integer, 0, FieldKey | FieldRequired | FieldGenerated},
+        {QStringLiteral("S"), FieldType::SmallInt, 0, 0},
+        {QStringLiteral("L"), FieldType::LargeInt, 0, 0},
+        {QStringLiteral("F"), FieldType::Float, 0, 0},
+        {QStringLiteral("B"), FieldType::Boolean, 0, 0},
+        {QStringLiteral("NAME"), FieldType::Text, 20, FieldRequired},
+        {QStringLiteral("NOTE"), FieldType::Memo, 0, 0},
+        {QStringLiteral("PHOTO"), FieldType::Blob, 0, 0},
+        {QStringLiteral("D"), FieldType::Date, 0, 0},
+        {QStringLiteral("T"), FieldType::Time, 0, 0},
+        {QStringLiteral("DT"), FieldType::DateTime, 0, FieldJoined | FieldReadOnly},
+    };
+}
+
+Row fullRow()
+{
+    return {42, -12345, QVariant(qlonglong(-9'000'000'000'000LL)), 3.25, true, QStringLiteral("公海客户 O'Brien"),
+            QStringLiteral("长文本\r\n第二行"), QByteArray("\x00\x01\xff", 3), QDate(2024, 2, 29), QTime(23, 59, 59, 999),
+            QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)};
+}
+
+QList<DataTable> sampleTables()
+{
+    DataTable a{QStringLiteral("CLIENTINFO"), everyType(), {}};
+    a.rows.append(fullRow());
+    a.rows.append(Row(everyType().size()));  // every value NULL
+    Row mixed = fullRow();
+    mixed[1] = QVariant();
+    mixed[5] = QString();  // an empty text is not NULL
+    mixed[10] = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    a.rows.append(mixed);
+    DataTable b{QStringLiteral("EMPTY"), {{QStringLiteral("X"), FieldType::Text, 5, 0}}, {}};
+    DataTable c{QStringLiteral("DEPTINFO"), {{QStringLiteral("DEPTID"), FieldType::Integer, 0, FieldKey}}, {}};
+    for (int i = 0; i < 5000; ++i)
+        c.rows.append(Row{i});
+    return {a, b, c};
+}
+
+void expectSameTables(const QList<DataTable> &got, const QList<DataTable> &want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype t = 0; t < want.size(); ++t) {
+        EXPECT_EQ(got[t].name, want[t].name);
+        EXPECT_EQ(got[t].fields, want[t].fields);
+        ASSERT_EQ(got[t].rows.size(), want[t].rows.size()) << t;
+        for (qsizetype r = 0; r < want[t].rows.size(); ++r) {
+            for (qsizetype f = 0; f < want[t].fields.size(); ++f) {
+                const QVariant &g = got[t].rows[r][f];
+                const QVariant &w = want[t].rows[r][f];
+                EXPECT_TRUE(sameValue(g, w)) << "table " << t << " row " << r << " field " << f << ": "
+                                             << g.toString().toStdString() << " vs " << w.toString().toStdString();
+                EXPECT_EQ(g.isValid(), w.isValid()) << "null-ness of table " << t << " row " << r << " field " << f;
+            }
+        }
+    }
+}
+
+TEST(TableStream, RoundTripsEveryTypeNullsAndSeveralTables)
+{
+    const QList<DataTable> tables = sampleTables();
+    const QByteArray stream = TableStreamWriter::encode(tables);
+    expectSameTables(TableStreamReader::decode(stream), tables);
+}
+
+TEST(TableStream, LargeResultTravelsInBatchesAndDecodesAsItArrives)
+{
+    QList<QByteArray> chunks;
+    TableStreamWriter writer([&](const QByteArray &c) { chunks.append(c); }, 1024);
+    const QList<DataTable> tables = sampleTables();
+    for (const DataTable &t : tables) {
+        writer.beginTable(t.name, t.fields);
+        for (const Row &r : t.rows)
+            writer.addRow(r);
+        writer.endTable();
+    }
+    writer.finish();
+    EXPECT_GT(chunks.size(), 20) << "5000 rows in 1 KiB batches";
+
+    // Fed one byte at a time, the reader still decodes the same tables.
+    struct Collect : TableStreamConsumer {
+        QList<DataTable> tables;
+        void beginTable(const QString &n, const FieldList &f) override { tables.append({n, f, {}}); }
+        void addRow(Row &&r) override { tables.last().rows.append(r); }
+        void endTable() override {}
+    } collect;
+    TableStreamReader reader(&collect);
+    const QByteArray all = chunks.join();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        EXPECT_FALSE(reader.finished());
+        reader.feed(all.mid(i, 1));
+    }
+    EXPECT_TRUE(reader.finished());
+    expectSameTables(collect.tables, tables);
+}
+
+TEST(TableStream, WriterRefusesValuesOfTheWrongType)
+{
+    TableStreamWriter writer([](const QByteArray &) {});
+    writer.beginTable(QStringLiteral("T"), {{QStringLiteral("N"), FieldType::Integer, 0, 0}});
+    writer.addRow(Row{QStringLiteral("12")});  // converts
+    EXPECT_THROW(writer.addRow(Row{QStringLiteral("twelve")}), DataError);
+    EXPECT_THROW(writer.addRow(Row{1, 2}), DataError);
+}
+
+TEST(TableStream, MalformedStreamsFailClosed)
+{
+    const QByteArray good = TableStreamWriter::encode(sampleTables());
+    ASSERT_NO_THROW(TableStreamReader::decode(good));
+    QByteArray hugeChunk = good.left(4);
+    hugeChunk += QByteArray("T\xff\xff\xff\x7f", 5);
+    QByteArray unknownType = TableStreamWriter::encode({{QStringLiteral("T"), {{QStringLiteral("X"), FieldType::Integer, 0, 0}}, {}}});
+    unknownType[4 + 5 + 4 + 1 + 2 + 4 + 1] = 99;  // magic, chunk head, name "T", count, "X" -> type byte
+    QByteArray badBool = TableStreamWriter::encode({{QStringLiteral("T"), {{QStringLiteral("B"), FieldType::Boolean, 0, 0}}, {Row{true}}}});
+    badBool[badBool.indexOf(QByteArray("R", 1), 10) + 5 + 4 + 1] = 7;
+    const struct { const char *name; QByteArray bytes; } cases[] = {
+        {"empty", {}},
+        {"bad signature", QByteArray("XXXX") + good.mid(4)},
+        {"truncated in the middle", good.left(good.size() / 2)},
+        {"missing end", good.left(good.size() - 5)},
+        {"trailing bytes", good + QByteArray("x")},
+        {"chunk over its cap", hugeChunk},
+        {"unknown field type", unknownType},
+        {"boolean byte 7", badBool},
+        {"unknown tag", good.left(4) + QByteArray("Q\0\0\0\0", 5)},
+        {"rows before a table", good.left(4) + QByteArray("R\x05\0\0\0\x01\0\0\0\0", 10)},
+    };
+    for (const auto &c : cases)
+        EXPECT_THROW(TableStreamReader::decode(c.bytes), DataError) << c.name;
+    // Every prefix of a good stream is either incomplete or an error, never a crash.
+    for (qsizetype n = 0; n < 600 && n < good.size(); ++n)
+        EXPECT_THROW(TableStreamReader::decode(good.left(n)), DataError) << "prefix " << n;
+}
+
+QList<DatasetDelta> sampleDelta()
+{
+    DatasetDelta master{QStringLiteral("CLIENTINFO"), everyType(), {}};
+    DeltaChange insert;
+    insert.id = 1;
+    insert.kind = ChangeKind::Insert;
+    insert.newValues = fullRow();
+    insert.newValues[0] = QVariant();
+    DeltaChange update;
+    update.id = 2;
+    update.kind = ChangeKind::Update;
+    update.oldValues = fullRow();
+    update.newValues = fullRow();
+    update.newValues[5] = QStringLiteral("新名字");
+    update.newValues[3] = QVariant();
+    update.status = ChangeStatus::Conflict;
+    update.message = QStringLiteral("row 2: NAME now holds 别人");
+    DeltaChange remove;
+    remove.id = 3;
+    remove.kind = ChangeKind::Delete;
+    remove.oldValues = Row(everyType().size());
+    remove.oldValues[0] = 7;
+    master.changes = {insert, update, remove};
+    DatasetDelta detail{QStringLiteral("LINKMAN"), {{QStringLiteral("USERID"), FieldType::Integer, 0, FieldKey},
+                                                   {QStringLiteral("USERPARENT"), FieldType::Integer, 0, 0}}, {}};
+    DeltaChange child;
+    child.id = 4;
+    child.newValues = Row{QVariant(), -1};
+    detail.changes = {child};
+    return {master, detail};
+}
+
+TEST(Delta, RoundTripsKindsStatusesOldAndNewValues)
+{
+    const QList<DatasetDelta> want = sampleDelta();
+    const QList<DatasetDelta> got = DeltaCodec::decode(DeltaCodec::encode(want));
+    ASSERT_EQ(got.size(), 2);
+    for (qsizetype d = 0; d < want.size(); ++d) {
+        EXPECT_EQ(got[d].dataset, want[d].dataset);
+        EXPECT_EQ(got[d].fields, want[d].fields);
+        ASSERT_EQ(got[d].changes.size(), want[d].changes.size());
+        for (qsizetype c = 0; c < want[d].changes.size(); ++c) {
+            const DeltaChange &g = got[d].changes[c];
+            const DeltaChange &w = want[d].changes[c];
+            EXPECT_EQ(g.id, w.id);
+            EXPECT_EQ(g.kind, w.kind);
+            EXPECT_EQ(g.status, w.status);
+            EXPECT_EQ(g.message, w.message);
+            ASSERT_EQ(g.oldValues.size(), w.oldValues.size());
+            ASSERT_EQ(g.newValues.size(), w.newValues.size());
+            for (qsizetype f = 0; f < w.oldValues.size(); ++f)
+                EXPECT_TRUE(sameValue(g.oldValues[f], w.oldValues[f])) << d << "/" << c << "/" << f;
+            for (qsizetype f = 0; f < w.newValues.size(); ++f)
+                EXPECT_TRUE(sameValue(g.newValues[f], w.newValues[f])) << d << "/" << c << "/" << f;
+        }
+    }
+}
+
+TEST(Delta, MalformedDeltasFailClosed)
+{
+    const QByteArray good = DeltaCodec::encode(sampleDelta());
+    QList<DatasetDelta> twice = sampleDelta();
+    twice[0].changes[1].id = 1;
+    QByteArray badKind = DeltaCodec::encode({{QStringLiteral("A"), {{QStringLiteral("X"), FieldType::Integer, 0, 0}}, {DeltaChange{9, ChangeKind::Insert, ChangeStatus::Pending, {}, {}, Row{1}}}}});
+    badKind[badKind.size() - 4 - 1 - 4 - 1 - 1] = 5;  // kind byte: before status, message length, bitmap, value
+    const struct { const char *name; QByteArray bytes; } cases[] = {
+        {"empty", {}},
+        {"bad signature", QByteArray("ZDS1") + good.mid(4)},
+        {"trailing", good + QByteArray(1, '\0')},
+        {"duplicate change id", DeltaCodec::encode(twice)},
+        {"unknown kind", badKind},
+        {"huge dataset count", QByteArray("ZDD1\xff\xff\xff\xff", 8)},
+        {"huge change count", QByteArray("ZDD1\x01\0\0\0\x01\0\0\0A\x01\0\x01\0\0\0X\x02\0\0\0\0\0\xff\xff\xff\x0f", 30)},
+    };
+    for (const auto &c : cases)
+        EXPECT_THROW(DeltaCodec::decode(c.bytes), DataError) << c.name;
+    for (qsizetype n = 0; n < good.size(); ++n)
+        EXPECT_THROW(DeltaCodec::decode(good.left(n)), DataError) << "prefix " << n;
+}
+
+} // namespace tablestream_test
+
+namespace tablestream_test {
+
+// The fuzzers' seeds are valid inputs, so fuzzing starts from the real format.
+TEST(TableStream, FuzzSeedsDecode)
+{
+    const auto read = [](const char *path) {
+        QFile f(zelkor::testing::sourcePath(QString::fromUtf8(path)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+        return f.readAll();
+    };
+    const auto tables = TableStreamReader::decode(read("platform/data/fuzz/corpus/stream/two_rows.bin"));
+    ASSERT_EQ(tables.size(), 1);
+    ASSERT_EQ(tables[0].rows.size(), 2);
+    EXPECT_EQ(tables[0].rows[0][1].toString(), QStringLiteral("公海客户"));
+    EXPECT_FALSE(tables[0].rows[1][1].isValid());
+    EXPECT_EQ(TableStreamReader::decode(read("platform/data/fuzz/corpus/stream/empty_table.bin")).size(), 1);
+    const auto deltas = DeltaCodec::decode(read("platform/data/fuzz/corpus/delta/three_changes.bin"));
+    ASSERT_EQ(deltas.size(), 1);
+    EXPECT_EQ(deltas[0].changes.size(), 3);
+    EXPECT_EQ(deltas[0].changes[1].status, ChangeStatus::Conflict);
+}
+
+} // namespace tablestream_test

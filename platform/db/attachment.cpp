@@ -1,0 +1,190 @@
+// Attaching, creating and detaching databases; transactions and statements.
+#include "platform/db/attachment.h"
+
+#include "platform/db/fbstatus.h"
+
+namespace zelkor::db {
+
+namespace {
+
+// The parameter block of an attachment: credentials, UTF8, and for a plain path
+// the embedded engine only (never the loopback server by accident).
+FbRef<Firebird::IXpbBuilder> databaseParameters(const ConnectionParams &params, const QString &purpose)
+{
+    FbStatus st;
+    FbRef<Firebird::IXpbBuilder> dpb(FbStatus::util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
+    st.check(purpose);
+    if (!params.user.isEmpty())
+        dpb->insertString(st.get(), isc_dpb_user_name, params.user.toUtf8().constData());
+    if (!params.password.isEmpty())
+        dpb->insertString(st.get(), isc_dpb_password, params.password.toUtf8().constData());
+    if (!params.role.isEmpty())
+        dpb->insertString(st.get(), isc_dpb_sql_role_name, params.role.toUtf8().constData());
+    dpb->insertString(st.get(), isc_dpb_lc_ctype, params.charset.toUtf8().constData());
+    if (!params.isRemote())
+        dpb->insertString(st.get(), isc_dpb_config, "Providers=Engine12");
+    st.check(purpose);
+    return dpb;
+}
+
+QString describe(const ConnectionParams &params)
+{
+    return params.database;
+}
+
+} // namespace
+
+Attachment::Attachment(ConnectionParams params, Firebird::IAttachment *attachment)
+    : m_params(std::move(params))
+    , m_attachment(attachment)
+{
+}
+
+Attachment Attachment::open(const ConnectionParams &params)
+{
+    const QString purpose = QStringLiteral("连接数据库 %1").arg(describe(params));
+    FbRef<Firebird::IXpbBuilder> dpb = databaseParameters(params, purpose);
+    FbStatus st;
+    FbRef<Firebird::IProvider> provider(FbStatus::master()->getDispatcher());
+    const QByteArray target = params.database.toUtf8();
+    Firebird::IAttachment *attachment = provider->attachDatabase(
+        st.get(), target.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get()));
+    st.check(purpose);
+    return Attachment(params, attachment);
+}
+
+Attachment Attachment::create(const ConnectionParams &params, const CreateOptions &options)
+{
+    const QString purpose = QStringLiteral("创建数据库 %1").arg(describe(params));
+    FbRef<Firebird::IXpbBuilder> dpb = databaseParameters(params, purpose);
+    FbStatus st;
+    dpb->insertInt(st.get(), isc_dpb_page_size, options.pageSize);
+    dpb->insertInt(st.get(), isc_dpb_sql_dialect, 3);
+    dpb->insertString(st.get(), isc_dpb_set_db_charset, options.defaultCharset.toUtf8().constData());
+    st.check(purpose);
+    FbRef<Firebird::IProvider> provider(FbStatus::master()->getDispatcher());
+    const QByteArray target = params.database.toUtf8();
+    Firebird::IAttachment *attachment = provider->createDatabase(
+        st.get(), target.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get()));
+    st.check(purpose);
+    return Attachment(params, attachment);
+}
+
+Attachment &Attachment::operator=(Attachment &&other) noexcept
+{
+    if (this != &other) {
+        try {
+            close();
+        } catch (...) {
+        }
+        m_params = std::move(other.m_params);
+        m_attachment = std::move(other.m_attachment);
+    }
+    return *this;
+}
+
+Attachment::~Attachment()
+{
+    try {
+        close();
+    } catch (...) {
+        // The connection is already gone; the reference was released.
+    }
+}
+
+void Attachment::requireOpen(const QString &purpose) const
+{
+    if (!m_attachment)
+        throw DbError(purpose, QStringLiteral("数据库连接已关闭"));
+}
+
+void Attachment::close()
+{
+    if (!m_attachment)
+        return;
+    FbStatus st;
+    m_attachment->detach(st.get());
+    if (!st.failed()) {
+        m_attachment.forget();
+        return;
+    }
+    m_attachment.reset();
+    st.check(QStringLiteral("断开数据库 %1").arg(describe(m_params)));
+}
+
+void Attachment::dropDatabase()
+{
+    const QString purpose = QStringLiteral("删除数据库 %1").arg(describe(m_params));
+    requireOpen(purpose);
+    FbStatus st;
+    m_attachment->dropDatabase(st.get());
+    if (!st.failed())
+        m_attachment.forget();
+    st.check(purpose);
+}
+
+void Attachment::ping()
+{
+    const QString purpose = QStringLiteral("检查数据库连接 %1").arg(describe(m_params));
+    requireOpen(purpose);
+    FbStatus st;
+    m_attachment->ping(st.get());
+    st.check(purpose);
+}
+
+Transaction Attachment::begin(const TransactionOptions &options)
+{
+    const QString purpose = QStringLiteral("开始事务");
+    requireOpen(purpose);
+    FbStatus st;
+    FbRef<Firebird::IXpbBuilder> tpb(FbStatus::util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::TPB, nullptr, 0));
+    st.check(purpose);
+    tpb->insertTag(st.get(), options.readOnly ? isc_tpb_read : isc_tpb_write);
+    switch (options.isolation) {
+    case TransactionOptions::Isolation::ReadCommitted:
+        tpb->insertTag(st.get(), isc_tpb_read_committed);
+        tpb->insertTag(st.get(), isc_tpb_rec_version);
+        break;
+    case TransactionOptions::Isolation::Snapshot:
+        tpb->insertTag(st.get(), isc_tpb_concurrency);
+        break;
+    case TransactionOptions::Isolation::Consistency:
+        tpb->insertTag(st.get(), isc_tpb_consistency);
+        break;
+    }
+    if (options.lockTimeoutSeconds == 0) {
+        tpb->insertTag(st.get(), isc_tpb_nowait);
+    } else {
+        tpb->insertTag(st.get(), isc_tpb_wait);
+        if (options.lockTimeoutSeconds > 0)
+            tpb->insertInt(st.get(), isc_tpb_lock_timeout, options.lockTimeoutSeconds);
+    }
+    st.check(purpose);
+    Firebird::ITransaction *transaction = m_attachment->startTransaction(
+        st.get(), tpb->getBufferLength(st.get()), tpb->getBuffer(st.get()));
+    st.check(purpose);
+    return Transaction(m_attachment.get(), transaction);
+}
+
+Statement Attachment::prepare(Transaction &transaction, const QString &sql, const QString &purpose,
+                              const QString &dataset)
+{
+    requireOpen(purpose);
+    if (transaction.attachmentHandle() != m_attachment.get() || !transaction.isActive())
+        throw DbError(purpose, QStringLiteral("事务不属于此数据库连接或已经结束"), 0, 0, dataset);
+    FbStatus st;
+    const QByteArray text = sql.toUtf8();
+    Firebird::IStatement *statement = m_attachment->prepare(
+        st.get(), transaction.handle(), unsigned(text.size()), text.constData(), 3,
+        Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    st.check(purpose, dataset);
+    return Statement(m_attachment.get(), statement, sql, purpose, dataset);
+}
+
+std::uint64_t Attachment::execute(Transaction &transaction, const QString &sql, const QString &purpose)
+{
+    Statement statement = prepare(transaction, sql, purpose);
+    return statement.execute(transaction);
+}
+
+} // namespace zelkor::db

@@ -1,0 +1,58 @@
+#pragma once
+// The one exception of the database layer: Firebird's own message together with
+// what the caller was doing (the statement's purpose) and on which dataset, so a
+// log line or a client's error box says more than the driver's text.
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace zelkor::db {
+
+class DbError : public std::runtime_error
+{
+public:
+    DbError(const QString &purpose, const QString &message, int sqlCode = 0, std::int64_t gdsCode = 0,
+            const QString &dataset = QString());
+
+    const QString &purpose() const { return m_purpose; }
+    // Firebird's formatted status text (or the layer's own reason).
+    const QString &message() const { return m_message; }
+    // The dataset or object the statement served; empty when the caller gave none.
+    const QString &dataset() const { return m_dataset; }
+    int sqlCode() const { return m_sqlCode; }
+    // The first ISC error code of the status vector (isc_* of iberror.h), 0 for the layer's own errors.
+    std::int64_t gdsCode() const { return m_gdsCode; }
+
+    // The full text: "<purpose>（<dataset>）：<message>".
+    QString text() const;
+
+    // A copy that names the dataset; used by callers that know it better than the statement does.
+    DbError withDataset(const QString &dataset) const;
+
+    // Every ISC error code of the status vector, in order (the first is gdsCode()).
+    const std::vector<std::int64_t> &statusCodes() const { return m_statusCodes; }
+    void setStatusCodes(std::vector<std::int64_t> codes) { m_statusCodes = std::move(codes); }
+    bool hasStatusCode(std::int64_t code) const;
+
+    // True when the attachment is gone (network failure, server shut down):
+    // a pool throws such a connection away instead of reusing it.
+    bool isConnectionLost() const;
+    // True when another process holds the database file (embedded engines lock
+    // the file they open; see docs/firebird.md).
+    bool isHeldByAnotherProcess() const;
+
+private:
+    static std::string compose(const QString &purpose, const QString &dataset, const QString &message);
+
+    QString m_purpose;
+    QString m_message;
+    QString m_dataset;
+    int m_sqlCode = 0;
+    std::int64_t m_gdsCode = 0;
+    std::vector<std::int64_t> m_statusCodes;
+};
+
+} // namespace zelkor::db

@@ -1,0 +1,88 @@
+#pragma once
+// The input values of a prepared statement, written into Firebird's message
+// buffer in the types the statement itself declares. Every setter converts its
+// value to the parameter's declared type, so callers that only have text or a
+// QVariant (the data service's untyped parameters) bind the same way as typed
+// callers: "42" into an INTEGER, 3.5 into NUMERIC(15,2), "2024-03-05 14:30:00"
+// into a TIMESTAMP, a QString into a text blob. A value that does not fit (text
+// longer than the column, a number out of range, an unparsable date) throws a
+// DbError naming the parameter; nothing is silently truncated.
+//
+// Indexes count from 0. Blob contents are written when the statement executes,
+// inside its transaction.
+
+#include "platform/db/columninfo.h"
+#include "platform/db/messagelayout.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}
+
+namespace zelkor::db {
+
+class Parameters
+{
+public:
+    Parameters() = default;
+    Parameters(MessageLayout layout, QString purpose);
+
+    int count() const { return int(m_layout.columns().size()); }
+    const ColumnInfo &info(int i) const { return m_layout.columns()[std::size_t(i)]; }
+    const std::vector<ColumnInfo> &infos() const { return m_layout.columns(); }
+
+    void setNull(int i);
+    void setInt64(int i, std::int64_t value);
+    void setDouble(int i, double value);
+    void setText(int i, const QString &value);
+    void setBytes(int i, const QByteArray &value);
+    void setDate(int i, const QDate &value);
+    void setTime(int i, const QTime &value);
+    void setDateTime(int i, const QDateTime &value);
+    void setBool(int i, bool value);
+    void setBlobId(int i, BlobId value);
+    // Untyped binding: an invalid QVariant is NULL; an empty text is NULL for
+    // every parameter that is not text or a blob (an empty date or number box).
+    void setValue(int i, const QVariant &value);
+    void clear();  // every parameter NULL
+
+    // Internal: writes pending blob contents and hands out the message.
+    Firebird::IMessageMetadata *metadata() const { return m_layout.metadata(); }
+    unsigned char *prepareBuffer(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction);
+
+private:
+    using Value = std::variant<std::monostate, std::int64_t, double, QString, QByteArray, QDate, QTime,
+                               QDateTime, bool, BlobId>;
+
+    void assign(int i, const Value &value);
+    void writeText(int i, const QByteArray &bytes);
+    void writeInteger(int i, const Value &value);
+    void writeFloating(int i, const Value &value);
+    void writeDate(int i, const Value &value);
+    void writeTime(int i, const Value &value);
+    void writeTimestamp(int i, const Value &value);
+    void writeBoolean(int i, const Value &value);
+    void writeBlob(int i, const Value &value);
+    void setNullFlag(int i, bool null);
+    unsigned char *slot(int i) { return m_buffer.data() + info(i).offset; }
+    QByteArray textOf(int i, const Value &value) const;
+    [[noreturn]] void fail(int i, const QString &reason) const;
+
+    MessageLayout m_layout;
+    QString m_purpose;
+    std::vector<unsigned char> m_buffer;
+    std::vector<std::optional<QByteArray>> m_pendingBlobs;
+};
+
+} // namespace zelkor::db

@@ -1,0 +1,208 @@
+// Backup, restore and validation through the service manager.
+#include "platform/db/servicemanager.h"
+
+#include "platform/db/fbref.h"
+#include "platform/db/fbstatus.h"
+
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace zelkor::db {
+
+// The start parameters of one service action.
+class ServiceManager::Request
+{
+public:
+    explicit Request(unsigned char action)
+    {
+        FbStatus st;
+        m_builder.reset(FbStatus::util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::SPB_START, nullptr, 0));
+        st.check(QStringLiteral("准备服务请求"));
+        m_builder->insertTag(st.get(), action);
+        st.check(QStringLiteral("准备服务请求"));
+    }
+    void text(unsigned char tag, const QString &value)
+    {
+        FbStatus st;
+        m_builder->insertString(st.get(), tag, value.toUtf8().constData());
+        st.check(QStringLiteral("准备服务请求"));
+    }
+    void number(unsigned char tag, int value)
+    {
+        FbStatus st;
+        m_builder->insertInt(st.get(), tag, value);
+        st.check(QStringLiteral("准备服务请求"));
+    }
+    void tag(unsigned char tag)
+    {
+        FbStatus st;
+        m_builder->insertTag(st.get(), tag);
+        st.check(QStringLiteral("准备服务请求"));
+    }
+    Firebird::IXpbBuilder *builder() const { return m_builder.get(); }
+
+private:
+    FbRef<Firebird::IXpbBuilder> m_builder;
+};
+
+namespace {
+
+FbRef<Firebird::IService> attachService(const ConnectionParams &server, const QString &purpose)
+{
+    FbStatus st;
+    FbRef<Firebird::IXpbBuilder> spb(
+        FbStatus::util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0));
+    st.check(purpose);
+    if (!server.user.isEmpty())
+        spb->insertString(st.get(), isc_spb_user_name, server.user.toUtf8().constData());
+    if (!server.password.isEmpty())
+        spb->insertString(st.get(), isc_spb_password, server.password.toUtf8().constData());
+    if (!server.isRemote())
+        spb->insertString(st.get(), isc_spb_config, "Providers=Engine12");
+    st.check(purpose);
+    FbRef<Firebird::IProvider> provider(FbStatus::master()->getDispatcher());
+    const QByteArray name = server.serviceManager().toUtf8();
+    FbRef<Firebird::IService> service(provider->attachServiceManager(
+        st.get(), name.constData(), spb->getBufferLength(st.get()), spb->getBuffer(st.get())));
+    st.check(purpose);
+    return service;
+}
+
+void detachService(FbRef<Firebird::IService> &service)
+{
+    FbStatus st;
+    service->detach(st.get());
+    if (!st.failed())
+        service.forget();
+}
+
+// Reads one output line; false when the service has ended.
+bool nextLine(Firebird::IService *service, const QString &purpose, QString &line)
+{
+    static const unsigned char receive[] = {isc_info_svc_line};
+    unsigned char buffer[16384];
+    FbStatus st;
+    service->query(st.get(), 0, nullptr, sizeof receive, receive, sizeof buffer, buffer);
+    st.check(purpose);
+    if (buffer[0] != isc_info_svc_line)
+        return false;
+    const unsigned length = unsigned(buffer[1]) | (unsigned(buffer[2]) << 8);
+    if (length == 0 || length + 3 > sizeof buffer)
+        return false;
+    line = QString::fromUtf8(reinterpret_cast<const char *>(buffer + 3), qsizetype(length));
+    return true;
+}
+
+} // namespace
+
+QStringList ServiceManager::run(const QString &purpose, const Request &request, const LineSink &sink)
+{
+    FbRef<Firebird::IService> service = attachService(m_server, purpose);
+    {
+        FbStatus st;
+        Firebird::IXpbBuilder *spb = request.builder();
+        service->start(st.get(), spb->getBufferLength(st.get()), spb->getBuffer(st.get()));
+        st.check(purpose);
+    }
+    QStringList lines;
+    QString line;
+    while (nextLine(service.get(), purpose, line)) {
+        if (sink)
+            sink(line);
+        lines << line;
+    }
+    detachService(service);
+    return lines;
+}
+
+void ServiceManager::createDatabase(const QString &databasePath, const CreateOptions &options)
+{
+    Attachment::create(m_server.withPath(databasePath), options).close();
+}
+
+QStringList ServiceManager::backup(const QString &databasePath, const QString &backupFile, const LineSink &sink)
+{
+    Request request(isc_action_svc_backup);
+    request.text(isc_spb_dbname, databasePath);
+    request.text(isc_spb_bkp_file, backupFile);
+    request.tag(isc_spb_verbose);
+    return run(QStringLiteral("备份数据库 %1").arg(databasePath), request, sink);
+}
+
+QStringList ServiceManager::restore(const QString &backupFile, const QString &databasePath,
+                                    const RestoreOptions &options, const LineSink &sink)
+{
+    Request request(isc_action_svc_restore);
+    request.text(isc_spb_bkp_file, backupFile);
+    request.text(isc_spb_dbname, databasePath);
+    request.tag(isc_spb_verbose);
+    int flags = options.replace ? isc_spb_res_replace : isc_spb_res_create;
+    if (options.useAllSpace)
+        flags |= isc_spb_res_use_all_space;
+    request.number(isc_spb_options, flags);
+    if (options.pageSize > 0)
+        request.number(isc_spb_res_page_size, options.pageSize);
+    if (options.pageBuffers > 0)
+        request.number(isc_spb_res_buffers, options.pageBuffers);
+    return run(QStringLiteral("恢复数据库 %1").arg(databasePath), request, sink);
+}
+
+QStringList ServiceManager::validate(const QString &databasePath, const LineSink &sink, int lockTimeoutSeconds)
+{
+    Request request(isc_action_svc_validate);
+    request.text(isc_spb_dbname, databasePath);
+    request.number(isc_spb_val_lock_timeout, lockTimeoutSeconds);
+    return run(QStringLiteral("校验数据库 %1").arg(databasePath), request, sink);
+}
+
+namespace {
+
+// Per table the engine writes "Relation <id> (<name>)", then its findings, then
+// "Relation <id> (<name>) : <n> ERRORS found" or "... is ok"; a table it could not
+// lock shows "Acquire relation lock failed" before its error count.
+struct ValidationScan
+{
+    bool damaged = false;
+    QStringList unchecked;
+};
+
+ValidationScan scanValidation(const QStringList &lines)
+{
+    static const QRegularExpression relationErrors(QStringLiteral("Relation \\d+ \\((.*)\\) : \\d+ ERRORS found"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    ValidationScan scan;
+    bool lockFailed = false;
+    for (const QString &line : lines) {
+        if (line.contains(QStringLiteral("Acquire relation lock failed"), Qt::CaseInsensitive)) {
+            lockFailed = true;
+            continue;
+        }
+        const QRegularExpressionMatch match = relationErrors.match(line);
+        if (match.hasMatch()) {
+            if (lockFailed)
+                scan.unchecked << match.captured(1);
+            else
+                scan.damaged = true;
+            lockFailed = false;
+            continue;
+        }
+        if (line.contains(QStringLiteral("error"), Qt::CaseInsensitive))
+            scan.damaged = true;
+    }
+    return scan;
+}
+
+} // namespace
+
+bool ServiceManager::hasValidationErrors(const QStringList &validationOutput)
+{
+    return scanValidation(validationOutput).damaged;
+}
+
+QStringList ServiceManager::uncheckedRelations(const QStringList &validationOutput)
+{
+    return scanValidation(validationOutput).unchecked;
+}
+
+} // namespace zelkor::db

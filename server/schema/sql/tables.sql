@@ -1,0 +1,976 @@
+-- Tables of the account database (Firebird 3, charset UTF8).
+-- Columns are in table order; NOT NULL marks a required column. Sizes of text
+-- columns are in characters. Keys are filled from the generators of
+-- generators.sql by the data service, or by the writer where a table has none.
+
+CREATE TABLE CLIENTINFO (
+  CLIENTID               INTEGER NOT NULL,
+  CLIENTNO               VARCHAR(20) NOT NULL,
+  CLIENTNAME             VARCHAR(50) NOT NULL,
+  CABBR                  VARCHAR(50) NOT NULL,
+  CLIENTPYM              VARCHAR(20),
+  CTYPE                  INTEGER,
+  REGION                 VARCHAR(50),
+  CADDRESS               VARCHAR(200),
+  POSTCODE               VARCHAR(20),
+  LINKMAN                VARCHAR(20),
+  CONTACTPHONE           VARCHAR(20),
+  CLIENTQQ               VARCHAR(20),
+  TELEPHONE              VARCHAR(20),
+  FAX                    VARCHAR(20),
+  HOMEPAGE               VARCHAR(20),
+  EMAIL                  VARCHAR(202),
+  BUSIAREA               VARCHAR(1000),
+  CLIENTNOTE             VARCHAR(1000),
+  CLIENTTYPE             VARCHAR(50),
+  ECONOMYTYPE            VARCHAR(50),
+  WORKTYPE               VARCHAR(50),
+  TRADETYPE              VARCHAR(50),
+  CLIENTSOURCE           VARCHAR(50),
+  WORKERSCOPE            VARCHAR(50),
+  REQUIREDPRODUCTS       VARCHAR(50),
+  YEAROFSALES            VARCHAR(50),
+  SETTLEDCURRENCY        VARCHAR(50),
+  PAYMENTTYPE            VARCHAR(50),
+  RECEIPTTYPE            VARCHAR(50),
+  DISPATCHTYPE           VARCHAR(50),
+  REGISTERMONEY          NUMERIC(18,4),
+  CREDITLIMIT            NUMERIC(18,4),
+  ARTIFICIALPERSON       VARCHAR(20),
+  CORPORATENAME          VARCHAR(50),
+  CORPORATEADDRESS       VARCHAR(200),
+  TAXNO                  VARCHAR(20),
+  BANK                   VARCHAR(50),
+  ACCOUNTNO              VARCHAR(50),
+  CLIENTSTATE            VARCHAR(50),
+  ECONOMYPOWER           VARCHAR(50),
+  WORKAREA               VARCHAR(50),
+  TRADEDEGREE            VARCHAR(50),
+  CREDITLEVEL            VARCHAR(50),
+  DEVELOPMENT            VARCHAR(50),
+  IMPORTANCEDEGREE       VARCHAR(50),
+  EXOPTION1              VARCHAR(50),
+  EXOPTION2              VARCHAR(50),
+  EXOPTION3              VARCHAR(50),
+  EXOPTION4              VARCHAR(50),
+  EXTEXT1                VARCHAR(100),
+  EXTEXT2                VARCHAR(100),
+  EXTEXT3                VARCHAR(200),
+  EXTEXT4                VARCHAR(200),
+  EXVALUE1               NUMERIC(18,8),
+  EXVALUE2               NUMERIC(18,8),
+  EXVALUE3               NUMERIC(18,8),
+  EXVALUE4               NUMERIC(18,8),
+  EXDATE1                TIMESTAMP,
+  EXDATE2                TIMESTAMP,
+  CREATEDATE             VARCHAR(19),
+  CREATEUSER             INTEGER,
+  HANDOVERDATE           TIMESTAMP,
+  CLIENTDEPT             INTEGER,
+  LASTLINKTIME           TIMESTAMP,
+  NEXTLINKTIME           TIMESTAMP,
+  GOSEADELAYDAYS         INTEGER,
+  OTHERINFO              VARCHAR(1000),
+  CLIENTFINISH           VARCHAR(50),
+  CONSTRAINT PK_CLIENTINFO PRIMARY KEY (CLIENTID)
+);
+
+CREATE TABLE CLIENTVISIBLERIGHT (
+  ID                     INTEGER NOT NULL,
+  CLIENTID               INTEGER NOT NULL,
+  USERID                 INTEGER,
+  DEPTID                 INTEGER,
+  RIGHTTIME              TIMESTAMP,
+  CONSTRAINT PK_CLIENTVISIBLERIGHT PRIMARY KEY (ID)
+);
+
+CREATE TABLE CLIENTFOLLOWINFO (
+  ID                     INTEGER NOT NULL,
+  CLIENTID               INTEGER NOT NULL,
+  LSTUSERID              INTEGER NOT NULL,
+  LSTDEPTID              INTEGER,
+  CURUSERID              INTEGER NOT NULL,
+  CURDEPTID              INTEGER,
+  HANDOVERTIME           TIMESTAMP,
+  CONSTRAINT PK_CLIENTFOLLOWINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE GOSEAAPPROVALINFO (
+  ID                     INTEGER NOT NULL,
+  CLIENTID               INTEGER NOT NULL,
+  APPLYUSERID            INTEGER NOT NULL,
+  APPLYTIME              TIMESTAMP,
+  APPLYREASONS           VARCHAR(1000),
+  APPLYSTATE             INTEGER,
+  CURPHASEUSERID         INTEGER,
+  CURPHASEDATE           TIMESTAMP,
+  CURPHASENUM            INTEGER,
+  CURPHASENAME           VARCHAR(50),
+  APPROVALIDEA           VARCHAR(1000),
+  APPLYDAYS              INTEGER,
+  CONSTRAINT PK_GOSEAAPPROVALINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE USERINFO (
+  USERID                 INTEGER NOT NULL,
+  USERNO                 VARCHAR(20),
+  USERNAME               VARCHAR(20) NOT NULL,
+  USERPYM                VARCHAR(20),
+  USERSEX                VARCHAR(2),
+  USERDEPT               INTEGER,
+  USERDUTY               VARCHAR(20),
+  USERNATION             VARCHAR(20),
+  GRADUATESCHOOL         VARCHAR(20),
+  PROFESSION             VARCHAR(20),
+  USERDEGREE             VARCHAR(20),
+  TECHNICALTITLE         VARCHAR(100),
+  USERPOST               VARCHAR(10),
+  BIRTHDATE              TIMESTAMP,
+  BIRTHDAY               TIMESTAMP,
+  CONTACTPHONE           VARCHAR(50),
+  HOMEPHONE              VARCHAR(20),
+  USERIDNO               VARCHAR(20),
+  USERQQ                 VARCHAR(20),
+  USEREMAIL              VARCHAR(20),
+  HOMEADDRESS            VARCHAR(200),
+  NATIVEPLACE            VARCHAR(200),
+  COUNTRY                VARCHAR(60),
+  PROVINCE               VARCHAR(60),
+  CITY                   VARCHAR(60),
+  COUNTIES               VARCHAR(60),
+  MARRIAGESTATUS         VARCHAR(10),
+  POLITICSSTATUS         VARCHAR(20),
+  ENTRYDATE              TIMESTAMP,
+  DIMISSIONDATE          TIMESTAMP,
+  HEALTHCONDITION        VARCHAR(10),
+  HEALTHNOTE             VARCHAR(200),
+  LEFTSIGHT              NUMERIC(8,3),
+  RIGHTSIGHT             NUMERIC(8,3),
+  USERHEIGHT             NUMERIC(8,3),
+  USERWEIGHT             NUMERIC(8,3),
+  BUSINESS               VARCHAR(500),
+  INTEREST               VARCHAR(500),
+  EVALUATION             VARCHAR(500),
+  FUTUREWORKPLAN         VARCHAR(500),
+  USERSTATE              INTEGER,
+  EXFIELD1               VARCHAR(200),
+  EXFIELD2               VARCHAR(200),
+  EXFIELD3               VARCHAR(200),
+  EXFIELD4               VARCHAR(200),
+  EXFIELD5               VARCHAR(200),
+  USERNOTE               VARCHAR(200),
+  USERTYPE               INTEGER,
+  USERPARENT             INTEGER,
+  CREATEUSERID           INTEGER,
+  CREATEDATE             VARCHAR(19),
+  USERPHOTO              BLOB SUB_TYPE 0,
+  WEIXIN                 VARCHAR(500),
+  CONSTRAINT PK_USERINFO PRIMARY KEY (USERID)
+);
+
+CREATE TABLE DEPTINFO (
+  DEPTID                 INTEGER NOT NULL,
+  DEPTNO                 VARCHAR(20) NOT NULL,
+  DEPTNAME               VARCHAR(100) NOT NULL,
+  DEPTPYM                VARCHAR(20),
+  DEPTMANAGER            VARCHAR(50),
+  DEPTPHONE              VARCHAR(20),
+  DEPTMEMBER             INTEGER,
+  DEPTEXFIELD1           VARCHAR(200),
+  DEPTEXFIELD2           VARCHAR(200),
+  DEPTEXFIELD3           VARCHAR(200),
+  DEPTEXFIELD4           VARCHAR(200),
+  DEPTEXFIELD5           VARCHAR(200),
+  DEPTNOTE               VARCHAR(2000),
+  DEPTPARENT             INTEGER,
+  CONSTRAINT PK_DEPTINFO PRIMARY KEY (DEPTID)
+);
+
+CREATE TABLE CLASSIFYINFO (
+  CLASSIFY               VARCHAR(100) NOT NULL,
+  CODE                   VARCHAR(50) NOT NULL,
+  NAME                   VARCHAR(100) NOT NULL,
+  PYM                    VARCHAR(20),
+  PARENTCODE             VARCHAR(50),
+  EXFIELD1               VARCHAR(100),
+  EXFIELD2               VARCHAR(100),
+  EXFIELD3               VARCHAR(100),
+  EXFIELD4               VARCHAR(100),
+  EXFIELD5               VARCHAR(100),
+  NOTE                   VARCHAR(500),
+  CONSTRAINT PK_CLASSIFYINFO PRIMARY KEY (CLASSIFY, CODE)
+);
+
+CREATE TABLE DATADICTINFO (
+  DTID                   INTEGER NOT NULL,
+  DTTYPE                 VARCHAR(50) NOT NULL,
+  DTVALUE                VARCHAR(50) NOT NULL,
+  DTNOTE                 VARCHAR(100),
+  DTPYM                  VARCHAR(20),
+  TAG                    INTEGER,
+  CONSTRAINT PK_DATADICTINFO PRIMARY KEY (DTID)
+);
+
+CREATE TABLE REGIONDATA (
+  ID                     INTEGER NOT NULL,
+  PARENTID               INTEGER,
+  REGNAME                VARCHAR(50),
+  REGLEVEL               INTEGER,
+  AGENCYID               INTEGER,
+  CONSTRAINT PK_REGIONDATA PRIMARY KEY (ID)
+);
+
+CREATE TABLE EDUCATIONWORKINFO (
+  ID                     INTEGER NOT NULL,
+  USERID                 INTEGER NOT NULL,
+  STARTSTOPTIME          VARCHAR(30),
+  UNITNAME               VARCHAR(50),
+  DEPTFIELD              VARCHAR(50),
+  JOBDEGREE              VARCHAR(20),
+  NOTE                   VARCHAR(200),
+  ISABROAD               INTEGER,
+  ISEDU                  INTEGER,
+  CONSTRAINT PK_EDUCATIONWORKINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE FOREIGNLANGLEVEL (
+  ID                     INTEGER NOT NULL,
+  USERID                 INTEGER NOT NULL,
+  LANGUAGETYPE           VARCHAR(50) NOT NULL,
+  LANGUAGELEVEL          VARCHAR(50),
+  MASTERDEGREE           VARCHAR(20),
+  READWRITE              VARCHAR(20),
+  LISTENSPEAK            VARCHAR(20),
+  NOTE                   VARCHAR(200),
+  CONSTRAINT PK_FOREIGNLANGLEVEL PRIMARY KEY (ID)
+);
+
+CREATE TABLE RELATIONRECORD (
+  RELATIONID             INTEGER NOT NULL,
+  USERID                 INTEGER,
+  CLIENTID               INTEGER,
+  CREATETIME             TIMESTAMP,
+  PROCSTATE              INTEGER,
+  CONTEXTTYPE            VARCHAR(100),
+  PRIORITYLEVEL          VARCHAR(20),
+  ISREMINDER             INTEGER,
+  REMINDERTIME           TIMESTAMP,
+  SUBJECT                VARCHAR(200),
+  CONTENT                BLOB SUB_TYPE 0,
+  STARTTIME              TIMESTAMP,
+  ENDTIME                TIMESTAMP,
+  PARENTID               INTEGER,
+  NOTE                   VARCHAR(500),
+  CONSTRAINT PK_RELATIONRECORD PRIMARY KEY (RELATIONID)
+);
+
+CREATE TABLE WORKPLANINFO (
+  ID                     INTEGER NOT NULL,
+  USERID                 INTEGER,
+  CREATEDATE             VARCHAR(19),
+  PLANTYPE               INTEGER NOT NULL,
+  PLANSUBJECT            VARCHAR(50) NOT NULL,
+  STARTTIME              TIMESTAMP,
+  ENDTIME                TIMESTAMP,
+  PLANDESCRIPTION        VARCHAR(1000),
+  PLANSTATE              INTEGER,
+  CURPHASEUSERID         INTEGER,
+  CURPHASEDATE           TIMESTAMP,
+  CURPHASENUM            INTEGER,
+  CURPHASENAME           VARCHAR(50),
+  APPROVALIDEA           VARCHAR(1000),
+  EXTEXT1                VARCHAR(200),
+  EXTEXT2                VARCHAR(200),
+  EXTEXT3                VARCHAR(200),
+  EXTEXT4                VARCHAR(200),
+  EXTEXT5                VARCHAR(200),
+  EXTEXT6                VARCHAR(200),
+  EXTEXT7                VARCHAR(200),
+  EXTEXT8                VARCHAR(200),
+  CONSTRAINT PK_WORKPLANINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE WORKSUMMARYINFO (
+  ID                     INTEGER NOT NULL,
+  USERID                 INTEGER,
+  CREATEDATE             VARCHAR(19),
+  SUMMTYPE               INTEGER NOT NULL,
+  SUMMSUBJECT            VARCHAR(50) NOT NULL,
+  STARTTIME              TIMESTAMP,
+  ENDTIME                TIMESTAMP,
+  SUMMRATE               NUMERIC(18,8),
+  WORKESCRIPTION         VARCHAR(1000),
+  UNFINISHREASON         VARCHAR(1000),
+  METHODOFSOLVEHARD      VARCHAR(1000),
+  INNOVATEHARVEST        VARCHAR(1000),
+  NEEDIMPROVE            VARCHAR(1000),
+  SUMMSTATE              INTEGER,
+  CURPHASEUSERID         INTEGER,
+  CURPHASEDATE           TIMESTAMP,
+  CURPHASENUM            INTEGER,
+  CURPHASENAME           VARCHAR(50),
+  APPROVALIDEA           VARCHAR(1000),
+  PLANID                 INTEGER,
+  EXTEXT1                VARCHAR(200),
+  EXTEXT2                VARCHAR(200),
+  EXTEXT3                VARCHAR(200),
+  EXTEXT4                VARCHAR(200),
+  EXTEXT5                VARCHAR(200),
+  EXTEXT6                VARCHAR(200),
+  EXTEXT7                VARCHAR(200),
+  EXTEXT8                VARCHAR(200),
+  CONSTRAINT PK_WORKSUMMARYINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE WORKDETAILINFO (
+  ID                     INTEGER NOT NULL,
+  WORKID                 INTEGER,
+  WORKTYPE               INTEGER,
+  DEGREETYPE             VARCHAR(50),
+  DETAILCONTEXT          VARCHAR(1000) NOT NULL,
+  EXPECTFINISHTIME       TIMESTAMP,
+  FINISHTIME             TIMESTAMP,
+  DETAILSTATE            VARCHAR(20),
+  FINISHRATE             NUMERIC(18,8),
+  NOTE                   VARCHAR(500),
+  EXTEXT1                VARCHAR(200),
+  EXTEXT2                VARCHAR(200),
+  EXTEXT3                VARCHAR(200),
+  STATE                  INTEGER,
+  EXTEXT4                VARCHAR(200),
+  CONSTRAINT PK_WORKDETAILINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE WORKDETAILINFOOLD (
+  ID                     INTEGER NOT NULL,
+  WORKID                 INTEGER,
+  WORKTYPE               INTEGER,
+  DEGREETYPE             VARCHAR(50),
+  DETAILCONTEXT          VARCHAR(1000) NOT NULL,
+  EXPECTFINISHTIME       TIMESTAMP,
+  FINISHTIME             TIMESTAMP,
+  DETAILSTATE            VARCHAR(20),
+  FINISHRATE             DECIMAL(18,8),
+  NOTE                   VARCHAR(500),
+  EXTEXT1                VARCHAR(200),
+  EXTEXT2                VARCHAR(200),
+  EXTEXT3                VARCHAR(200),
+  EXTEXT4                VARCHAR(200),
+  STATE                  INTEGER,
+  CONSTRAINT PK_WORKDETAILINFOOLD PRIMARY KEY (ID)
+);
+
+CREATE TABLE OFFICELOGINFO (
+  ID                     INTEGER NOT NULL,
+  USERID                 INTEGER,
+  CLIENTID               INTEGER,
+  CREATETIME             VARCHAR(19),
+  PROCSTATE              INTEGER,
+  LOGTYPE                VARCHAR(100),
+  PRIORITYLEVEL          VARCHAR(20),
+  ISREMINDER             INTEGER,
+  DAYTYPE                VARCHAR(20),
+  DAYNAME                VARCHAR(20),
+  DAYTIME                TIMESTAMP,
+  SUBJECT                VARCHAR(200),
+  CONTENT                BLOB SUB_TYPE 0,
+  STARTTIME              TIMESTAMP,
+  ENDTIME                TIMESTAMP,
+  NOTE                   VARCHAR(500),
+  EXTEXT1                VARCHAR(200),
+  EXTEXT2                VARCHAR(200),
+  EXTEXT3                VARCHAR(200),
+  EXTEXT4                VARCHAR(200),
+  CONSTRAINT PK_OFFICELOGINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE OFFICEPROBLEM (
+  ID                     INTEGER NOT NULL,
+  OFFICEID               INTEGER,
+  LOGTYPE                VARCHAR(100),
+  PROBLEM                VARCHAR(500),
+  DONE                   VARCHAR(500),
+  HELPOR                 INTEGER,
+  LEADERSUG              VARCHAR(500),
+  CONSTRAINT PK_OFFICEPROBLEM PRIMARY KEY (ID)
+);
+
+CREATE TABLE TASKINFO (
+  TASKID                 INTEGER NOT NULL,
+  TASKNO                 VARCHAR(50),
+  TASKTYPE               INTEGER,
+  CREATERID              INTEGER,
+  PLATFORM               VARCHAR(200),
+  PROJECT                VARCHAR(200),
+  CREATETIME             TIMESTAMP,
+  TASKSUBJECT            VARCHAR(500),
+  TASKDETAIL             BLOB SUB_TYPE 0,
+  "LEVEL"                VARCHAR(200),
+  IMPORTANT              VARCHAR(200),
+  OWNERID                INTEGER,
+  PRODONETIME            TIMESTAMP,
+  CLOSETIME              TIMESTAMP,
+  TASKSTATE              VARCHAR(100),
+  DEFAULTIMPORANTLEVER   VARCHAR(100),
+  ISCANRESEE             SMALLINT,
+  OPERATIONTYPE          VARCHAR(200),
+  REALDONETIME           TIMESTAMP,
+  TASKPERCENT            INTEGER,
+  TASKPYM                VARCHAR(200),
+  EXFIELD1               VARCHAR(200),
+  EXFIELD2               VARCHAR(200),
+  EXFIELD3               VARCHAR(200),
+  EXFIELD4               VARCHAR(200),
+  EXFIELD5               VARCHAR(200),
+  EXFIELD6               VARCHAR(200),
+  EXFIELD7               VARCHAR(200),
+  EXFIELD8               VARCHAR(200),
+  TOTALDAY               DOUBLE PRECISION,
+  PARENTTASKID           INTEGER,
+  DEPTID                 INTEGER,
+  EXDATE1                TIMESTAMP,
+  EXDATE2                TIMESTAMP,
+  EXDATE3                TIMESTAMP,
+  EXDATE4                TIMESTAMP,
+  EXDATE5                TIMESTAMP,
+  EXVALUE1               NUMERIC(18,4),
+  EXVALUE2               NUMERIC(18,4),
+  EXVALUE3               NUMERIC(18,4),
+  EXVALUE4               NUMERIC(18,4),
+  IS_VALID               INTEGER,
+  TASKTYPENAME           VARCHAR(200),
+  TAG                    INTEGER,
+  CONSTRAINT PK_TASKINFO PRIMARY KEY (TASKID)
+);
+
+CREATE TABLE FLOWINFO (
+  ID                     INTEGER NOT NULL,
+  DATATYPE               INTEGER,
+  FLOWNAME               VARCHAR(100),
+  PHASECOUNT             INTEGER,
+  CREATEUSERID           INTEGER,
+  CREATEDATE             TIMESTAMP,
+  ISUSE                  INTEGER,
+  CONSTRAINT PK_FLOWINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE FLOWPHASE (
+  ID                     INTEGER NOT NULL,
+  FLOWID                 INTEGER,
+  PHASENUM               INTEGER,
+  PHASENAME              VARCHAR(50),
+  ISFINISH               INTEGER,
+  PHASEUSER              VARCHAR(2000),
+  CONSTRAINT PK_FLOWPHASE PRIMARY KEY (ID)
+);
+
+CREATE TABLE USERFLOWPHASE (
+  ID                     INTEGER NOT NULL,
+  FLOWID                 INTEGER,
+  PHASENUM               INTEGER,
+  USERID                 INTEGER,
+  CONSTRAINT PK_USERFLOWPHASE PRIMARY KEY (ID)
+);
+
+CREATE TABLE WORKPHASE (
+  ID                     INTEGER NOT NULL,
+  DATAID                 INTEGER,
+  DATATYPE               INTEGER,
+  FLOWID                 INTEGER,
+  PHASENUM               INTEGER,
+  PHASENAME              VARCHAR(50),
+  WORKDATE               TIMESTAMP,
+  WORKUSERID             INTEGER,
+  WORKOPINION            VARCHAR(1000),
+  ISRETURN               INTEGER,
+  CONSTRAINT PK_WORKPHASE PRIMARY KEY (ID)
+);
+
+CREATE TABLE DATATYPEINFO (
+  ID                     INTEGER NOT NULL,
+  DATANAME               VARCHAR(100) NOT NULL,
+  CONSTRAINT PK_DATATYPEINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE OPERINFO (
+  OPERID                 INTEGER NOT NULL,
+  OPERNO                 VARCHAR(20) NOT NULL,
+  OPERNAME               VARCHAR(20) NOT NULL,
+  OPERPYM                VARCHAR(20),
+  OPERPWD                VARCHAR(50),
+  ISUSE                  INTEGER,
+  CONSTRAINT PK_OPERINFO PRIMARY KEY (OPERID)
+);
+
+CREATE TABLE WORKINFO (
+  WORKID                 INTEGER NOT NULL,
+  WORKNAME               VARCHAR(500) NOT NULL,
+  WORKLEVEL              INTEGER,
+  CONSTRAINT PK_WORKINFO PRIMARY KEY (WORKID)
+);
+
+CREATE TABLE OPERWORK (
+  OPERID                 INTEGER NOT NULL,
+  WORKID                 INTEGER NOT NULL,
+  NUM                    INTEGER,
+  CONSTRAINT PK_OPERWORK PRIMARY KEY (OPERID, WORKID)
+);
+
+CREATE TABLE ROLEWORK (
+  ROLEID                 INTEGER NOT NULL,
+  WORKID                 INTEGER NOT NULL,
+  NUM                    INTEGER,
+  CONSTRAINT PK_ROLEWORK PRIMARY KEY (ROLEID, WORKID)
+);
+
+CREATE TABLE OPERLOGINFO (
+  LOGID                  INTEGER NOT NULL,
+  OPERID                 INTEGER,
+  OPERTIME               VARCHAR(19),
+  OPERDEV                VARCHAR(50),
+  OPERNOTE               VARCHAR(200),
+  CONSTRAINT PK_OPERLOGINFO PRIMARY KEY (LOGID)
+);
+
+CREATE TABLE BILLCONFIG (
+  ID                     INTEGER NOT NULL,
+  BTYPE                  INTEGER,
+  FORMNO                 VARCHAR(20),
+  COLUMNNAME             VARCHAR(100),
+  COLUMNCNAME            VARCHAR(200),
+  COLUMNCNAMEDEFAULT     VARCHAR(200),
+  LABELCAPTION           VARCHAR(100),
+  FONTNAME               VARCHAR(50),
+  FONTSIZE               VARCHAR(50),
+  FONTSTYLE              VARCHAR(50),
+  FONTCOLOR              VARCHAR(50),
+  COLUMNWIDTH            INTEGER,
+  COLUMNWIDTHDEFAULT     INTEGER,
+  COLUMNORDER            INTEGER,
+  COLUMNORDERDEFAULT     INTEGER,
+  ALIGNTYPE              INTEGER,
+  ALIGNTYPEDEFAULT       INTEGER,
+  ISNOTNULL              INTEGER,
+  ISDISPLAY              INTEGER,
+  NOTE                   VARCHAR(500),
+  PARENTNAME             VARCHAR(50),
+  PARENTNAMEDEFAULT      VARCHAR(50),
+  PAGENAME               VARCHAR(50),
+  PAGENAMEDEFAULT        VARCHAR(50),
+  EDTLEFT                INTEGER,
+  EDTLEFTDEFAULT         INTEGER,
+  EDTTOP                 INTEGER,
+  EDTTOPDEFAULT          INTEGER,
+  LBLLEFT                INTEGER,
+  LBLLEFTDEFAULT         INTEGER,
+  LBLTOP                 INTEGER,
+  LBLTOPDEFAULT          INTEGER,
+  BTNLEFT                INTEGER,
+  BTNLEFTDEFAULT         INTEGER,
+  BTNTOP                 INTEGER,
+  BTNTOPDEFAULT          INTEGER,
+  CONSTRAINT PK_BILLCONFIG PRIMARY KEY (ID)
+);
+
+CREATE TABLE REPORTINFO (
+  ID                     INTEGER NOT NULL,
+  REPORTNAME             VARCHAR(200) NOT NULL,
+  RTYPE                  INTEGER,
+  FORMNO                 VARCHAR(20),
+  REPORTCONTENT          BLOB SUB_TYPE 0,
+  REPORTSQL              VARCHAR(4000),
+  REPORTSQLWHERE         VARCHAR(1000),
+  REPORTPARAM            VARCHAR(200),
+  REPORTDICT             BLOB SUB_TYPE 0,
+  CREATEDATE             TIMESTAMP,
+  MODIFYDATE             TIMESTAMP,
+  ISDEFAULT              INTEGER,
+  NOTE                   VARCHAR(1000),
+  CONSTRAINT PK_REPORTINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE REPORTDATASET (
+  ID                     INTEGER NOT NULL,
+  DTYPE                  INTEGER,
+  FORMNO                 VARCHAR(20),
+  DATASETNAME            VARCHAR(100),
+  DATASETCNAME           VARCHAR(200),
+  CREATEDATE             TIMESTAMP,
+  CREATEUSERID           INTEGER,
+  NOTE                   VARCHAR(500),
+  CONSTRAINT PK_REPORTDATASET PRIMARY KEY (ID)
+);
+
+CREATE TABLE REPORTDATAFIELD (
+  ID                     INTEGER NOT NULL,
+  DATASETID              INTEGER NOT NULL,
+  FIELDNAME              VARCHAR(100),
+  FIELDCNAME             VARCHAR(200),
+  ISPRINT                INTEGER,
+  CONSTRAINT PK_REPORTDATAFIELD PRIMARY KEY (ID)
+);
+
+CREATE TABLE IMPORTSCHEME (
+  SCHEMEID               INTEGER NOT NULL,
+  FORMNO                 VARCHAR(20),
+  SCHEMENAME             VARCHAR(300),
+  IMPORTCOLUMNS          VARCHAR(2000),
+  IMPORTREPEAT           INTEGER,
+  IMPORTNULL             INTEGER,
+  ISDEFAULT              INTEGER,
+  CREATEDATE             TIMESTAMP,
+  CREATEUSER             INTEGER,
+  NOTE                   VARCHAR(300),
+  CONSTRAINT PK_IMPORTSCHEME PRIMARY KEY (SCHEMEID)
+);
+
+CREATE TABLE IMPORTFIELD (
+  ID                     INTEGER NOT NULL,
+  SCHEMEID               INTEGER NOT NULL,
+  FIELDNAME              VARCHAR(100) NOT NULL,
+  FIELDCNAME             VARCHAR(100),
+  EXCELCOLUMN            VARCHAR(200),
+  ISIMPORT               INTEGER,
+  CHECKREPEAT            INTEGER,
+  CHECKNOTNULL           INTEGER,
+  TAG                    INTEGER,
+  CONSTRAINT PK_IMPORTFIELD PRIMARY KEY (ID)
+);
+
+CREATE TABLE CORPINFO (
+  ID                     INTEGER NOT NULL,
+  CORPID                 VARCHAR(1000),
+  AGENTID                INTEGER,
+  SECRENT                VARCHAR(1000),
+  WEIXIN                 BLOB SUB_TYPE 0,
+  CONSTRAINT PK_CORPINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE ANNOUNCEINFO (
+  ANNID                  INTEGER NOT NULL,
+  OPERUSERID             INTEGER,
+  RELEASEUSERID          INTEGER,
+  RELEASETIME            VARCHAR(19),
+  ANNSTATE               INTEGER,
+  SUBJECT                VARCHAR(200),
+  CONTENT                BLOB SUB_TYPE 0,
+  STARTTIME              VARCHAR(19),
+  ENDTIME                VARCHAR(19),
+  ANNTYPE                INTEGER,
+  ANNDEPT                INTEGER,
+  CONSTRAINT PK_ANNOUNCEINFO PRIMARY KEY (ANNID)
+);
+
+CREATE TABLE SMSINFO (
+  ID                     INTEGER NOT NULL,
+  SENDUSER               INTEGER NOT NULL,
+  CREATETIME             VARCHAR(19),
+  RECVUSERNAME           VARCHAR(800),
+  SMCONTEXT              VARCHAR(1000),
+  ISDELETE               INTEGER,
+  CONSTRAINT PK_SMSINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE SMSRECVINFO (
+  ID                     INTEGER NOT NULL,
+  SMSID                  INTEGER NOT NULL,
+  RECVUSER               INTEGER,
+  ISREAD                 INTEGER,
+  READTIME               TIMESTAMP,
+  CONSTRAINT PK_SMSRECVINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE DOCMGRINFO (
+  ID                     INTEGER NOT NULL,
+  USERID                 INTEGER,
+  CREATEDATE             VARCHAR(19),
+  DOCTYPE                VARCHAR(100) NOT NULL,
+  CLIENTID               INTEGER,
+  DOCSUBJECT             VARCHAR(200) NOT NULL,
+  SAFELEVEL              INTEGER,
+  NOTE                   VARCHAR(1000),
+  EXTEXT1                VARCHAR(200),
+  EXTEXT2                VARCHAR(200),
+  EXTEXT3                VARCHAR(200),
+  EXTEXT4                VARCHAR(200),
+  EXTEXT5                VARCHAR(200),
+  EXTEXT6                VARCHAR(200),
+  EXTEXT7                VARCHAR(200),
+  EXTEXT8                VARCHAR(200),
+  CONSTRAINT PK_DOCMGRINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE DOCDETAILINFO (
+  ID                     INTEGER NOT NULL,
+  DOCID                  INTEGER,
+  CREATETIME             VARCHAR(19),
+  UPDATETIME             VARCHAR(19),
+  DOCNAME                VARCHAR(200) NOT NULL,
+  DOCKIND                VARCHAR(20),
+  DOCPATHNAME            VARCHAR(500),
+  DOCNOTE                VARCHAR(1000),
+  EXTEXT1                VARCHAR(200),
+  EXTEXT2                VARCHAR(200),
+  EXTEXT3                VARCHAR(200),
+  EXTEXT4                VARCHAR(200),
+  CONSTRAINT PK_DOCDETAILINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE THESAURUSINFO (
+  ID                     INTEGER NOT NULL,
+  CREATEUSER             INTEGER,
+  THNO                   VARCHAR(50),
+  CREATETIME             VARCHAR(19),
+  THESAURUSTYPE          VARCHAR(100),
+  VISIBLERIGHT           INTEGER,
+  VISIBLEDEPT            INTEGER,
+  QUESTION               VARCHAR(200),
+  KEYWORD                VARCHAR(200),
+  ANSWER                 BLOB SUB_TYPE 0,
+  EXTEXT1                VARCHAR(200),
+  EXTEXT2                VARCHAR(200),
+  EXTEXT3                VARCHAR(200),
+  EXTEXT4                VARCHAR(200),
+  CONSTRAINT PK_THESAURUSINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE THESLEARN (
+  USERID                 INTEGER NOT NULL,
+  THID                   INTEGER NOT NULL,
+  ISLEARN                SMALLINT,
+  LEARNTIME              TIMESTAMP,
+  CONSTRAINT PK_THESLEARN PRIMARY KEY (USERID, THID)
+);
+
+CREATE TABLE THEDETAIL (
+  ID                     INTEGER NOT NULL,
+  THID                   INTEGER NOT NULL,
+  THDETAIL               BLOB SUB_TYPE 0,
+  CREATETIME             TIMESTAMP,
+  "LEVEL"                INTEGER,
+  CREATEID               INTEGER,
+  CONSTRAINT PK_THEDETAIL PRIMARY KEY (ID)
+);
+
+CREATE TABLE BUGINFO (
+  BUGID                  INTEGER NOT NULL,
+  BUGNO                  VARCHAR(50),
+  BUGTYPE                INTEGER,
+  CREATERID              INTEGER,
+  PLATFORM               VARCHAR(200),
+  PROJECT                VARCHAR(200),
+  CREATETIME             TIMESTAMP,
+  BUGSUBJECT             VARCHAR(500),
+  BUGDETAIL              BLOB SUB_TYPE 0,
+  IMPORTANT              VARCHAR(200),
+  OWNERID                INTEGER,
+  BUGSTATE               VARCHAR(100),
+  ISCANRESEE             SMALLINT,
+  BUGPYM                 VARCHAR(200),
+  EXFIELD1               VARCHAR(200),
+  EXFIELD2               VARCHAR(200),
+  EXFIELD3               VARCHAR(200),
+  EXFIELD4               VARCHAR(200),
+  EXFIELD5               VARCHAR(200),
+  EXFIELD6               VARCHAR(200),
+  EXFIELD7               VARCHAR(200),
+  EXFIELD8               VARCHAR(200),
+  DEPTID                 INTEGER,
+  EXDATE1                TIMESTAMP,
+  EXDATE2                TIMESTAMP,
+  EXDATE3                TIMESTAMP,
+  EXDATE4                TIMESTAMP,
+  EXDATE5                TIMESTAMP,
+  EXVALUE1               DOUBLE PRECISION,
+  EXVALUE2               DOUBLE PRECISION,
+  EXVALUE3               DOUBLE PRECISION,
+  EXVALUE4               DOUBLE PRECISION,
+  IS_VALID               INTEGER,
+  BUGTYPENAME            VARCHAR(200),
+  TAG                    INTEGER,
+  BUGFLOW                BLOB SUB_TYPE 0,
+  BUGDETAILOLD           BLOB SUB_TYPE 0,
+  BUGDATA                VARCHAR(2000),
+  BUGRETURN1             BLOB SUB_TYPE 0,
+  MODULE                 VARCHAR(500),
+  DONEVERSION            VARCHAR(500),
+  STATE                  INTEGER,
+  DIFFICULT              INTEGER,
+  ISDANHER               SMALLINT,
+  BUGRETURN2             BLOB SUB_TYPE 0,
+  CONSTRAINT PK_BUGINFO PRIMARY KEY (BUGID)
+);
+
+CREATE TABLE BUGDETAIL (
+  ID                     INTEGER NOT NULL,
+  DETAILID               INTEGER,
+  FROMID                 INTEGER,
+  TOID                   INTEGER,
+  REASON                 VARCHAR(1000),
+  EXFIELD1               VARCHAR(500),
+  EXFIELD2               VARCHAR(500),
+  CREATETIME             VARCHAR(19),
+  EXFIELD3               VARCHAR(500),
+  EXFIELD4               VARCHAR(500),
+  EXFIELD5               VARCHAR(500),
+  EXFIELD6               VARCHAR(500),
+  CONSTRAINT PK_BUGDETAIL PRIMARY KEY (ID)
+);
+
+CREATE TABLE BUGOWN (
+  ID                     INTEGER NOT NULL,
+  BUGID                  INTEGER,
+  USERID                 INTEGER,
+  CONSTRAINT PK_BUGOWN PRIMARY KEY (ID)
+);
+
+CREATE TABLE BUGFLOW (
+  ID                     INTEGER NOT NULL,
+  BUGID                  INTEGER NOT NULL,
+  STATE                  INTEGER,
+  STEP                   VARCHAR(600),
+  USERID                 INTEGER,
+  STEPTIME               TIMESTAMP,
+  NOTE                   VARCHAR(1000),
+  ISRETURN               SMALLINT,
+  CONSTRAINT PK_BUGFLOW PRIMARY KEY (ID)
+);
+
+CREATE TABLE SUGGESTINFO (
+  ID                     INTEGER NOT NULL,
+  CREATEUSER             INTEGER,
+  CREATETIME             VARCHAR(19),
+  SUGGESTTYPE            VARCHAR(100),
+  VISIBLERIGHT           INTEGER,
+  VISIBLEDEPT            INTEGER,
+  QUESTION               VARCHAR(5000),
+  KEYWORD                VARCHAR(200),
+  ANSWER                 VARCHAR(2000),
+  EXTEXT1                VARCHAR(200),
+  EXTEXT2                VARCHAR(200),
+  EXTEXT3                VARCHAR(200),
+  EXTEXT4                VARCHAR(200),
+  EXTEXT5                VARCHAR(200),
+  EXTEXT6                VARCHAR(200),
+  EXTEXT7                VARCHAR(200),
+  EXTEXT8                VARCHAR(200),
+  SUGNO                  VARCHAR(50),
+  DEPTID                 INTEGER,
+  ISCHECK                SMALLINT,
+  ISDELETE               SMALLINT,
+  ISRETURN               SMALLINT,
+  EXCHECK1               SMALLINT,
+  EXCHECK2               SMALLINT,
+  STATE                  INTEGER,
+  CONSTRAINT PK_SUGGESTINFO PRIMARY KEY (ID)
+);
+
+CREATE TABLE SUGOWN (
+  ID                     INTEGER NOT NULL,
+  SUGID                  INTEGER,
+  USERID                 INTEGER,
+  CONSTRAINT PK_SUGOWN PRIMARY KEY (ID)
+);
+
+CREATE TABLE SUGFLOW (
+  ID                     INTEGER NOT NULL,
+  SUGID                  INTEGER,
+  STEP                   VARCHAR(600),
+  STEPTIME               TIMESTAMP,
+  NOTE                   VARCHAR(1000),
+  USERID                 INTEGER,
+  ISRETURN               SMALLINT,
+  STATE                  INTEGER,
+  CONSTRAINT PK_SUGFLOW PRIMARY KEY (ID)
+);
+
+CREATE TABLE SUGGVOTE (
+  SUGID                  INTEGER NOT NULL,
+  USERID                 INTEGER NOT NULL,
+  VOTESTATE              INTEGER,
+  CONSTRAINT PK_SUGGVOTE PRIMARY KEY (SUGID, USERID)
+);
+
+CREATE TABLE CALLLOG (
+  ID                     INTEGER NOT NULL,
+  CLIENT_ID              INTEGER,
+  LINKMAN_ID             INTEGER,
+  MEMBER_ID              INTEGER,
+  LINK_TYPE              INTEGER,
+  LINKNAME               VARCHAR(1000),
+  PHONE_NUM              VARCHAR(60),
+  CALL_TYPE              INTEGER,
+  CALL_PHONE             VARCHAR(60) NOT NULL,
+  PHONE_AREA             VARCHAR(200),
+  CALL_DATE              TIMESTAMP,
+  TALKBEGIN_TIME         TIMESTAMP,
+  TALKTOTAL              VARCHAR(40),
+  RECBEGIN_TIME          TIMESTAMP,
+  RECTOTAL               VARCHAR(40),
+  RECFILE_NAME           VARCHAR(1000),
+  RECFILE_SIZE           VARCHAR(100),
+  CALL_KIND              VARCHAR(200),
+  CALL_NOTE              VARCHAR(1000),
+  REL_TYPE               INTEGER,
+  REL_BILLID             INTEGER,
+  REL_BILLNO             VARCHAR(200),
+  CREATE_USERID          INTEGER,
+  CREATE_DATE            TIMESTAMP,
+  CONSTRAINT PK_CALLLOG PRIMARY KEY (ID)
+);
+
+-- Tables that the programs reach only with raw SQL.
+
+CREATE TABLE SYSPARAMINFO (
+  SYSPARAMNAME           VARCHAR(100) NOT NULL,
+  SYSPARAMVALUE          VARCHAR(1000),
+  SYSPARAMNOTE           VARCHAR(500),
+  CONSTRAINT PK_SYSPARAMINFO PRIMARY KEY (SYSPARAMNAME)
+);
+
+CREATE TABLE ROLEINFO (
+  ROLEID                 INTEGER NOT NULL,
+  ROLENAME               VARCHAR(50),
+  NOTE                   VARCHAR(200),
+  CONSTRAINT PK_ROLEINFO PRIMARY KEY (ROLEID)
+);
+
+CREATE TABLE ROLERIGHT (
+  ROLEID                 INTEGER NOT NULL,
+  RIGHTCODE              VARCHAR(20) NOT NULL,
+  CONSTRAINT PK_ROLERIGHT PRIMARY KEY (ROLEID, RIGHTCODE)
+);
+
+CREATE TABLE OPERROLE (
+  OPERID                 INTEGER NOT NULL,
+  ROLEID                 INTEGER NOT NULL,
+  CONSTRAINT PK_OPERROLE PRIMARY KEY (OPERID, ROLEID)
+);
+
+CREATE TABLE OPERRIGHT (
+  OPERID                 INTEGER NOT NULL,
+  RIGHTCODE              VARCHAR(20) NOT NULL,
+  CONSTRAINT PK_OPERRIGHT PRIMARY KEY (OPERID, RIGHTCODE)
+);
+
+CREATE TABLE RIGHTINFO (
+  RIGHTCODE              VARCHAR(20) NOT NULL,
+  RIGHTNAME              VARCHAR(100),
+  NOTE                   VARCHAR(200),
+  SYSNAME                VARCHAR(50),
+  RIGHTLEVEL             INTEGER,
+  CONSTRAINT PK_RIGHTINFO PRIMARY KEY (RIGHTCODE)
+);
+
+-- The server creates this table with the same statement in accounts that lack it.
+Create Table UPDATEINFO(  ID        Bigint Not Null Primary Key , VerNum    Numeric(18,4), Note      Varchar(300),  Content   Blob, Type      Integer, Tag       Integer, State     Integer, Opdate    TimeStamp);
+
+-- Lookups by the columns that lists and jobs filter on most.
+CREATE INDEX IX_CLIENTINFO_CREATEUSER ON CLIENTINFO (CREATEUSER);
+CREATE INDEX IX_CLIENTINFO_CLIENTDEPT ON CLIENTINFO (CLIENTDEPT);
+CREATE INDEX IX_CLIENTFOLLOWINFO_CLIENTID ON CLIENTFOLLOWINFO (CLIENTID);
+CREATE INDEX IX_USERINFO_USERPARENT ON USERINFO (USERPARENT);
+CREATE INDEX IX_OFFICELOGINFO_USERID ON OFFICELOGINFO (USERID);
+CREATE INDEX IX_OFFICELOGINFO_CLIENTID ON OFFICELOGINFO (CLIENTID);
+CREATE INDEX IX_SMSRECVINFO_SMSID ON SMSRECVINFO (SMSID);
+CREATE INDEX IX_WORKDETAILINFO_WORKID ON WORKDETAILINFO (WORKID);

@@ -1,0 +1,342 @@
+// The stored procedures written in full, on a small company: two departments,
+// three employees, three customers with contacts, office logs and a call log.
+#include "server/schema/tests/testaccount.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include <memory>
+
+namespace procedures_test {
+
+using schema_testing::TestAccount;
+
+// Departments 10 销售部 and 20 市场部; employees 101 (operator, 销售部), 102
+// (市场部) and 103 (no records); customers 1001 and 1002 of employee 101 and
+// 1003 in the company pool; contacts 2001 (of 1001) and 2002 (of 1002).
+const char *const kCompany = R"(
+INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (10, '01', '销售部');
+INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (20, '02', '市场部');
+INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERDEPT, USERTYPE, USERSTATE, CONTACTPHONE)
+  VALUES (101, 'E101', '张三', 10, 1, 1, '13800000101');
+INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERDEPT, USERTYPE, USERSTATE, HOMEPHONE)
+  VALUES (102, 'E102', '李四', 20, 1, 1, '02188880102');
+INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERDEPT, USERTYPE, USERSTATE)
+  VALUES (103, 'E103', '王五', 20, 1, 1);
+INSERT INTO OPERINFO (OPERID, OPERNO, OPERNAME, ISUSE) VALUES (101, 'E101', '张三', 1);
+INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT, CLIENTSTATE, TELEPHONE, CREATEDATE)
+  VALUES (1001, '000000000001', '甲公司', '甲', 101, 10, '意向客户', '01066660001', '2026-01-05 09:00:00');
+INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT, CLIENTSTATE, FAX, CREATEDATE)
+  VALUES (1002, '000000000002', '乙公司', '乙', 101, 10, '新建客户', '01066660002', '2026-01-06 09:00:00');
+INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT, CLIENTSTATE, CREATEDATE)
+  VALUES (1003, '000000000003', '丙公司', '丙', -2, -2, '意向客户', '2026-01-07 09:00:00');
+INSERT INTO USERINFO (USERID, USERNAME, USERTYPE, USERPARENT, CONTACTPHONE)
+  VALUES (2001, '赵经理', 3, 1001, '13900002001');
+INSERT INTO USERINFO (USERID, USERNAME, USERTYPE, USERPARENT, CONTACTPHONE)
+  VALUES (2002, '钱经理', 3, 1002, '13900002002');
+INSERT INTO CLIENTVISIBLERIGHT (ID, CLIENTID, USERID) VALUES (1, 1002, 102);
+INSERT INTO CLASSIFYINFO (CLASSIFY, CODE, NAME) VALUES ('办公类别', '001', '电话拜访');
+INSERT INTO OFFICELOGINFO (ID, USERID, CLIENTID, CREATETIME, PROCSTATE, LOGTYPE, SUBJECT)
+  VALUES (1, 101, 1001, '2026-02-01 10:00:00', 0, '001', '回访甲公司');
+INSERT INTO OFFICELOGINFO (ID, USERID, CLIENTID, CREATETIME, PROCSTATE, SUBJECT)
+  VALUES (2, 101, NULL, '2026-02-02 10:00:00', 0, '整理资料');
+INSERT INTO OFFICELOGINFO (ID, USERID, CLIENTID, CREATETIME, PROCSTATE, SUBJECT)
+  VALUES (3, 102, 1003, '2026-02-03 10:00:00', 2, '拜访丙公司');
+INSERT INTO CLIENTFOLLOWINFO (ID, CLIENTID, LSTUSERID, CURUSERID, HANDOVERTIME)
+  VALUES (GEN_ID(GEN_CLIENTFOLLOWINFO, 1), 1001, -2, 101, '2026-01-05 09:00:00');
+INSERT INTO CALLLOG (ID, CLIENT_ID, CALL_PHONE) VALUES (1, 1001, '01066660001');
+)";
+
+class Procedures : public ::testing::Test
+{
+protected:
+    void SetUp() override { fresh(); }
+
+    // A new account with the company's rows.
+    void fresh()
+    {
+        holder = std::make_unique<TestAccount>();
+        ASSERT_TRUE(account().ok()) << account().error().toStdString();
+        ASSERT_EQ(account().exec(QString::fromUtf8(kCompany)), QString());
+    }
+
+    const TestAccount &account() const { return *holder; }
+
+    // Runs a command and answers its outputs joined by "|".
+    QString command(const QString &call, int outputs) const
+    {
+        QString declare, returning, joined;
+        for (int i = 1; i <= outputs; ++i) {
+            declare += QStringLiteral("DECLARE O%1 VARCHAR(1000);\n").arg(i);
+            returning += (i > 1 ? QStringLiteral(", :O%1") : QStringLiteral(":O%1")).arg(i);
+            joined += (i > 1 ? QStringLiteral(" || '|' || ") : QString())
+                      + QStringLiteral("COALESCE(O%1, '<null>')").arg(i);
+        }
+        const QString script = QStringLiteral(
+            "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (R VARCHAR(4000)) AS\n%1BEGIN\n"
+            "  EXECUTE PROCEDURE %2 RETURNING_VALUES %3;\n  R = %4;\n  SUSPEND;\nEND^\n"
+            "SET TERM ; ^\nCOMMIT;\n").arg(declare, call, returning, joined);
+        const QStringList rows = account().scriptRows(script);
+        return rows.isEmpty() ? QString() : rows.first();
+    }
+
+    QString owners(const QString &ids) const
+    {
+        return account().rows(QStringLiteral(
+                   "SELECT CLIENTID || ':' || CREATEUSER || '/' || CLIENTDEPT || IIF(HANDOVERDATE IS NULL, '', '*') "
+                   "FROM CLIENTINFO WHERE CLIENTID IN (%1) ORDER BY CLIENTID").arg(ids))
+            .join(QLatin1Char(' '));
+    }
+
+    QString followRows() const
+    {
+        return account().rows(QStringLiteral(
+                   "SELECT CLIENTID || ':' || LSTUSERID || '/' || COALESCE(LSTDEPTID, 0) || '>' || CURUSERID || '/' "
+                   "|| CURDEPTID FROM CLIENTFOLLOWINFO WHERE ID > 1 ORDER BY CLIENTID, ID"))
+            .join(QLatin1Char(' '));
+    }
+
+    std::unique_ptr<TestAccount> holder;
+};
+
+TEST_F(Procedures, HandOverToAnEmployeeAndToThePools)
+{
+    const struct { const char *name; const char *call; const char *owners; const char *follow; } cases[] = {
+        {"one customer to an employee, his own department",
+         "PR_HANDOVERCLIENTINFO(0, '1001', 102, 0)",
+         "1001:102/20* 1002:101/10 1003:-2/-2", "1001:101/10>102/20"},
+        {"several customers to an employee of a named department",
+         "PR_HANDOVERCLIENTINFO(0, '1001, 1002', 103, 10)",
+         "1001:103/10* 1002:103/10* 1003:-2/-2", "1001:101/10>103/10 1002:101/10>103/10"},
+        {"to the department pool as the public-pool job sends it",
+         "PR_HANDOVERCLIENTINFO(1, '1001,1002', -2, -2)",
+         "1001:-2/10* 1002:-2/10* 1003:-2/-2", "1001:101/10>-2/10 1002:101/10>-2/10"},
+        {"to a named department's pool",
+         "PR_HANDOVERCLIENTINFO(1, '1002', -2, 20)",
+         "1001:101/10 1002:-2/20* 1003:-2/-2", "1002:101/10>-2/20"},
+        {"to the company pool, an id listed twice",
+         "PR_HANDOVERCLIENTINFO(2, '1001,1002,1001', 0, 0)",
+         "1001:-2/-2* 1002:-2/-2* 1003:-2/-2", "1001:101/10>-2/-2 1002:101/10>-2/-2"},
+        {"from the company pool to an employee",
+         "PR_HANDOVERCLIENTINFO(0, '1003', 101, 10)",
+         "1001:101/10 1002:101/10 1003:101/10*", "1003:-2/-2>101/10"},
+    };
+    for (const auto &c : cases) {
+        fresh();
+        EXPECT_EQ(command(QString::fromUtf8(c.call), 2), QStringLiteral("1|移交成功！")) << c.name;
+        EXPECT_EQ(owners(QStringLiteral("1001,1002,1003")), QString::fromUtf8(c.owners)) << c.name;
+        EXPECT_EQ(followRows(), QString::fromUtf8(c.follow)) << c.name;
+    }
+}
+
+TEST_F(Procedures, HandOverRefusesWithoutChangingAnything)
+{
+    const struct { const char *name; const char *call; const char *message; } cases[] = {
+        {"unknown kind", "PR_HANDOVERCLIENTINFO(5, '1001', 102, 20)", "无效的移交方式！"},
+        {"unknown customer among known ones", "PR_HANDOVERCLIENTINFO(2, '1001,9999', -2, -2)", "客户不存在：9999"},
+        {"text pasted into the list", "PR_HANDOVERCLIENTINFO(2, '1001) OR (1=1', -2, -2)", "无效的客户编号：1001) OR (1=1"},
+        {"empty list", "PR_HANDOVERCLIENTINFO(2, ' , ', -2, -2)", "没有要移交的客户！"},
+        {"receiver is a contact, not an employee", "PR_HANDOVERCLIENTINFO(0, '1001', 2001, 0)", "接收客户的员工不存在！"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(command(QString::fromUtf8(c.call), 2), QStringLiteral("0|") + QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(owners(QStringLiteral("1001,1002,1003")), QStringLiteral("1001:101/10 1002:101/10 1003:-2/-2")) << c.name;
+        EXPECT_EQ(followRows(), QString()) << c.name;
+    }
+}
+
+TEST_F(Procedures, DeleteIsRefusedForDependentRecordsAndAllowedWithout)
+{
+    const QString counts = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM CLIENTINFO) || '/' || (SELECT COUNT(*) FROM USERINFO) || '/' "
+        "|| (SELECT COUNT(*) FROM CLIENTVISIBLERIGHT) FROM RDB$DATABASE");
+    EXPECT_EQ(account().value(counts), QStringLiteral("3/6/1"));
+    const struct { const char *name; const char *call; const char *answer; } refused[] = {
+        {"customer with office logs", "PR_CHECKDATABEFOREDEL('1001', 'CLIENTINFO')", "0|客户“甲公司”存在联系记录，不能删除！"},
+        {"a deletable customer listed with a refused one", "PR_CHECKDATABEFOREDEL('1002,1001', 'clientinfo')",
+         "0|客户“甲公司”存在联系记录，不能删除！"},
+        {"operator", "PR_CHECKDATABEFOREDEL('101', 'USERINFO')", "0|员工“张三”是系统操作员，不能删除！"},
+        {"employee with office logs", "PR_CHECKDATABEFOREDEL('102', 'USERINFO')", "0|员工“李四”存在办公日志，不能删除！"},
+        {"unknown id", "PR_CHECKDATABEFOREDEL('4711', 'CLIENTINFO')", "0|客户不存在：4711"},
+        {"not an id", "PR_CHECKDATABEFOREDEL('1002;DELETE', 'CLIENTINFO')", "0|无效的编号：1002;DELETE"},
+        {"other table", "PR_CHECKDATABEFOREDEL('1', 'DEPTINFO')", "0|不支持删除该表的数据：DEPTINFO"},
+        {"nothing listed", "PR_CHECKDATABEFOREDEL('', 'CLIENTINFO')", "0|没有要删除的记录！"},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(command(QString::fromUtf8(c.call), 2), QString::fromUtf8(c.answer)) << c.name;
+        EXPECT_EQ(account().value(counts), QStringLiteral("3/6/1")) << c.name;
+    }
+
+    // A customer without records goes with its contacts and grants; an
+    // employee without records goes too.
+    EXPECT_EQ(command(QStringLiteral("PR_CHECKDATABEFOREDEL('1002', 'CLIENTINFO')"), 2), QStringLiteral("1|删除成功！"));
+    EXPECT_EQ(command(QStringLiteral("PR_CHECKDATABEFOREDEL('103', 'USERINFO')"), 2), QStringLiteral("1|删除成功！"));
+    EXPECT_EQ(account().value(counts), QStringLiteral("2/4/0"));
+    EXPECT_EQ(account().value(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERID IN (103, 2002)")), QStringLiteral("0"));
+}
+
+TEST_F(Procedures, MergeMovesTheDependentRecords)
+{
+    EXPECT_EQ(command(QStringLiteral("PR_MERGERCLIENTINFO(1001, 1003)"), 2), QStringLiteral("1|合并成功！"));
+    EXPECT_EQ(account().value(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO WHERE CLIENTID = 1001")), QStringLiteral("0"));
+    EXPECT_EQ(account().rows(QStringLiteral(
+                  "SELECT 'log ' || ID || ':' || CLIENTID FROM OFFICELOGINFO WHERE CLIENTID IS NOT NULL "
+                  "UNION ALL SELECT 'contact ' || USERID || ':' || USERPARENT FROM USERINFO WHERE USERTYPE = 3 "
+                  "UNION ALL SELECT 'follow ' || CLIENTID FROM CLIENTFOLLOWINFO "
+                  "UNION ALL SELECT 'call ' || CLIENT_ID FROM CALLLOG")),
+              (QStringList{QStringLiteral("log 1:1003"), QStringLiteral("log 3:1003"),
+                           QStringLiteral("contact 2001:1003"), QStringLiteral("contact 2002:1002"),
+                           QStringLiteral("follow 1003"), QStringLiteral("call 1003")}));
+
+    const struct { const char *name; const char *call; } refused[] = {
+        {"into itself", "PR_MERGERCLIENTINFO(1002, 1002)"},
+        {"missing source", "PR_MERGERCLIENTINFO(1001, 1002)"},
+        {"missing target", "PR_MERGERCLIENTINFO(1002, 4711)"},
+        {"no ids", "PR_MERGERCLIENTINFO(NULL, 1002)"},
+    };
+    for (const auto &c : refused) {
+        EXPECT_TRUE(command(QString::fromUtf8(c.call), 2).startsWith(QStringLiteral("0|"))) << c.name;
+        EXPECT_EQ(account().value(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO")), QStringLiteral("2")) << c.name;
+    }
+}
+
+TEST_F(Procedures, NextNumberCountsUpWithTheDay)
+{
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(command(QStringLiteral("PR_GETNUM(1)"), 1), day + QStringLiteral("000001"));
+    EXPECT_EQ(command(QStringLiteral("PR_GETNUM(1)"), 1), day + QStringLiteral("000002"));
+    EXPECT_EQ(command(QStringLiteral("PR_GETNUM(2)"), 1), QString());
+}
+
+TEST_F(Procedures, CustomerQueryTakesTheFragmentAsOneCondition)
+{
+    const QString columns = QStringLiteral(
+        "SELECT CLIENTID || ' ' || USERNAME || ' ' || DEPTNAME || ' ' || COALESCE(EMAIL, '-') FROM PR_QUERY_CLIENTINFO('%1')");
+    const struct { const char *name; const char *where; QStringList rows; } cases[] = {
+        {"empty", "", {QStringLiteral("1001 张三 销售部 -"), QStringLiteral("1002 张三 销售部 -"),
+                       QStringLiteral("1003 公海客户 公海客户 -")}},
+        {"blank", "   ", {QStringLiteral("1001 张三 销售部 -"), QStringLiteral("1002 张三 销售部 -"),
+                          QStringLiteral("1003 公海客户 公海客户 -")}},
+        {"restrictive", " And C.CLIENTSTATE = ''意向客户'' And C.CREATEUSER = 101",
+         {QStringLiteral("1001 张三 销售部 -")}},
+        {"an OR inside", " And ((C.CREATEUSER = 102) Or C.ClientID In (-1,1003))",
+         {QStringLiteral("1003 公海客户 公海客户 -")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(account().rows(columns.arg(QString::fromUtf8(c.where))), c.rows) << c.name;
+
+    // A long e-mail address comes back whole.
+    const QString email = QStringLiteral("a.very.long.mailbox.name.for.tests@example-mail.cn");
+    ASSERT_EQ(email.size(), 50);
+    ASSERT_EQ(account().exec(QStringLiteral("UPDATE CLIENTINFO SET EMAIL = '%1' WHERE CLIENTID = 1002;").arg(email)), QString());
+    EXPECT_EQ(account().value(QStringLiteral("SELECT EMAIL FROM PR_QUERY_CLIENTINFO(' And C.CLIENTID = 1002')")), email);
+}
+
+TEST_F(Procedures, OfficeLogsForTheToDoPanel)
+{
+    const QString select = QStringLiteral(
+        "SELECT ID || ' ' || USERNAME || ' ' || DEPTID || ' ' || COALESCE(CLIENTNAME, '-') || ' ' "
+        "|| COALESCE(LOGTYPENAME, '-') || ' ' || ALOGTYPE || ALOGOPTION || ALOGSTATE || ' ' || ALOGCOLOR "
+        "FROM PR_QUERY_OFFICELOGINFO('%1')");
+    const struct { const char *name; const char *where; QStringList rows; } cases[] = {
+        {"everything", "", {QStringLiteral("1 张三 10 甲公司 电话拜访 000 15780518"),
+                            QStringLiteral("2 张三 10 - - 000 15780518"),
+                            QStringLiteral("3 李四 20 丙公司 - 000 15780518")}},
+        {"the panel's own open logs",
+         " and O.USERID = 101 and PROCSTATE = 0 and CREATETIME >= ''2026-02-02 00:00:00'' and USERSTATE = 1 and DeptID = 10",
+         {QStringLiteral("2 张三 10 - - 000 15780518")}},
+        {"by kind and customer", " and LOGTYPE = ''001'' or CLIENTNAME = ''丙公司''",
+         {QStringLiteral("1 张三 10 甲公司 电话拜访 000 15780518"), QStringLiteral("3 李四 20 丙公司 - 000 15780518")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(account().rows(select.arg(QString::fromUtf8(c.where))), c.rows) << c.name;
+}
+
+TEST_F(Procedures, CallerLookup)
+{
+    const QString select = QStringLiteral(
+        "SELECT LINK_TYPE || '|' || COALESCE(CLIENT_ID, 0) || '|' || COALESCE(CLIENT_NAME, '') || '|' "
+        "|| COALESCE(LINKMAN_ID, 0) || '|' || COALESCE(LINKMAN_NAME, '') || '|' || COALESCE(MEMBER_ID, 0) || '|' "
+        "|| COALESCE(USER_ID, 0) || '|' || COALESCE(USER_NAME, '') FROM PR_QUERY_CALLPHONE('%1')");
+    const struct { const char *name; const char *phone; QStringList rows; } cases[] = {
+        {"customer's telephone", "01066660001", {QStringLiteral("1|1001|甲公司|0||0|0|")}},
+        {"customer's fax", " 01066660002 ", {QStringLiteral("1|1002|乙公司|0||0|0|")}},
+        {"contact's mobile", "13900002001", {QStringLiteral("2|1001|甲公司|2001|赵经理|0|0|")}},
+        {"employee's mobile", "13800000101", {QStringLiteral("3|0||0||101|101|张三")}},
+        {"employee's home phone", "02188880102", {QStringLiteral("3|0||0||102|102|李四")}},
+        {"nobody's number", "4008001234", {}},
+        {"empty number", "", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(account().rows(select.arg(QString::fromUtf8(c.phone))), c.rows) << c.name;
+
+    // A number that a contact and an employee share names both, as an employee.
+    ASSERT_EQ(account().exec(QStringLiteral("UPDATE USERINFO SET CONTACTPHONE = '13800000101' WHERE USERID = 2002;")), QString());
+    EXPECT_EQ(account().rows(select.arg(QStringLiteral("13800000101"))),
+              QStringList{QStringLiteral("3|1002|乙公司|2002|钱经理|101|101|张三")});
+}
+
+TEST_F(Procedures, DashboardCountsStayWithinTheEmployee)
+{
+    const QString select = QStringLiteral(
+        "SELECT PLATTYPE || ' ' || PLATNAME || ' ' || PLATNUM FROM PR_PLAT(0, %1, 0, '%2', 0)");
+    ASSERT_EQ(account().exec(QStringLiteral(
+                  "INSERT INTO SMSINFO (ID, SENDUSER, CREATETIME, ISDELETE) VALUES (1, 102, '2026-03-01 08:00:00', 0);"
+                  "INSERT INTO SMSRECVINFO (ID, SMSID, RECVUSER, ISREAD) VALUES (1, 1, 101, 0);"
+                  "INSERT INTO SMSRECVINFO (ID, SMSID, RECVUSER, ISREAD) VALUES (2, 1, 102, 1);"
+                  "INSERT INTO THESAURUSINFO (ID, CREATEUSER, VISIBLERIGHT) VALUES (1, 102, 0);"
+                  "INSERT INTO THESAURUSINFO (ID, CREATEUSER, VISIBLERIGHT, VISIBLEDEPT) VALUES (2, 102, 1, 20);")),
+              QString());
+    EXPECT_EQ(account().rows(select.arg(QStringLiteral("101"), QStringLiteral(" "))),
+              (QStringList{QStringLiteral("1 未读消息 1"), QStringLiteral("2 意向客户 1"),
+                           QStringLiteral("3 我的客户 2"), QStringLiteral("4 知识宝库 1")}));
+    // An OR in the fragment cannot reach other employees' customers.
+    EXPECT_EQ(account().rows(select.arg(QStringLiteral("101"), QStringLiteral(" And 1 = 0 Or 1 = 1"))),
+              (QStringList{QStringLiteral("1 未读消息 1"), QStringLiteral("2 意向客户 1"),
+                           QStringLiteral("3 我的客户 2"), QStringLiteral("4 知识宝库 1")}));
+    EXPECT_EQ(account().rows(select.arg(QStringLiteral("102"), QStringLiteral(" And C.CLIENTSTATE = ''意向客户''"))),
+              (QStringList{QStringLiteral("1 未读消息 0"), QStringLiteral("2 意向客户 0"),
+                           QStringLiteral("3 我的客户 0"), QStringLiteral("4 知识宝库 2")}));
+}
+
+TEST_F(Procedures, DelayApplicationPassesItsFlow)
+{
+    // A two-phase flow: 101 approves phase 1, 102 phase 2; customer 1001 asks for 15 days.
+    ASSERT_EQ(account().exec(QStringLiteral(
+                  "INSERT INTO FLOWINFO (ID, DATATYPE, FLOWNAME, PHASECOUNT, ISUSE) VALUES (1, 1, '归海延期', 2, 1);"
+                  "INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (1, 1, 1, '部门审批', 0);"
+                  "INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (2, 1, 2, '总经理审批', 1);"
+                  "INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (1, 1, 1, 101);"
+                  "INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (2, 1, 2, 102);"
+                  "UPDATE CLIENTINFO SET GOSEADELAYDAYS = 5 WHERE CLIENTID = 1001;"
+                  "INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, APPLYDAYS) "
+                  "VALUES (1, 1001, 101, 1, 0, 15);")),
+              QString());
+    const QString state = QStringLiteral(
+        "SELECT APPLYSTATE || ' ' || CURPHASENUM || ' ' || CURPHASENAME || ' ' || COALESCE(CURPHASEUSERID, 0) "
+        "|| ' ' || (SELECT COALESCE(GOSEADELAYDAYS, 0) FROM CLIENTINFO WHERE CLIENTID = 1001) "
+        "FROM GOSEAAPPROVALINFO WHERE ID = 1");
+    const struct { const char *name; const char *call; const char *answer; const char *state; } steps[] = {
+        {"submit", "PR_AFTERGOSEAAPPAPPLY(1, 1, 1, 101, '请延期')", "1|", "1 0 待审核 0 5"},
+        {"phase 2 approver first", "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '同意')", "0|您不是“部门审批”环节的审批人！", "1 0 待审核 0 5"},
+        {"phase 1", "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '同意')", "1|", "1 1 部门审批 101 5"},
+        {"take back phase 1", "PR_AFTERGOSEAAPPAPPLY(1, 1, 4, 101, '撤回')", "1|", "1 0 待审核 0 5"},
+        {"phase 1 again", "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '同意')", "1|", "1 1 部门审批 101 5"},
+        {"last phase", "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '同意')", "1|", "2 2 总经理审批 102 20"},
+        {"void after approval", "PR_AFTERGOSEAAPPAPPLY(1, 1, 3, 101, '')", "0|只能作废待审核的申请！", "2 2 总经理审批 102 20"},
+        {"other data type", "PR_AFTERGOSEAAPPAPPLY(1, 2, 1, 101, '')", "0|此命令只处理归海延期申请！", "2 2 总经理审批 102 20"},
+    };
+    for (const auto &s : steps) {
+        EXPECT_EQ(command(QString::fromUtf8(s.call), 2), QString::fromUtf8(s.answer)) << s.name;
+        EXPECT_EQ(account().value(state), QString::fromUtf8(s.state)) << s.name;
+    }
+    EXPECT_EQ(account().rows(QStringLiteral(
+                  "SELECT PHASENUM || ' ' || PHASENAME || ' ' || WORKUSERID || ' ' || ISRETURN FROM WORKPHASE "
+                  "WHERE DATAID = 1 AND DATATYPE = 1 ORDER BY ID")),
+              (QStringList{QStringLiteral("0 提交申请 101 0"), QStringLiteral("1 部门审批 101 0"),
+                           QStringLiteral("1 取消审批 101 1"), QStringLiteral("1 部门审批 101 0"),
+                           QStringLiteral("2 总经理审批 102 0")}));
+}
+
+} // namespace procedures_test
