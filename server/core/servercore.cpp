@@ -94,13 +94,17 @@ void ServerCore::closeSequence()
     m_backupTimer.stop();
     m_publicPoolTimer.stop();
     m_publicPoolStarter.stop();
+    ServerLog::write(QStringLiteral("Corvane closing: every client told, sessions cleared"));
+}
+
+void ServerCore::stopPorts()
+{
     if (m_rpcServer)
         m_rpcServer->stop();
     if (m_webStop)
         m_webStop();
     m_tcpPort = 0;
     m_webPort = 0;
-    ServerLog::write(QStringLiteral("Corvane closed"));
 }
 
 bool ServerCore::cutOff(const QString &sessionId)

@@ -7,7 +7,8 @@
 //
 // Life: construct (reads Corvane.ini and AccountSet.xml from the home folder),
 // start() (opens the ports, checks the database engine, connects the usable
-// accounts, arms the timers), then closeSequence() when the server ends.
+// accounts, arms the timers), then closeSequence() and, after a short wait,
+// stopPorts() when the server ends.
 
 #include "platform/rpc/dispatcher.h"
 #include "platform/rpc/eventrepository.h"
@@ -55,8 +56,10 @@ public:
     // taken is logged and the rest goes on (as the window's start-up does).
     void start(const StartOptions &options = {});
     // The close sequence: pools cleared, onShowdown("") to every client,
-    // sessions cleared, ports closed.
+    // sessions cleared, timers stopped. The ports stay open so that the
+    // events reach the clients; stopPorts() ends them (after the wait).
     void closeSequence();
+    void stopPorts();
     // Cuts one session off: onShowdown with its id to it, then the session ends.
     bool cutOff(const QString &sessionId);
     // A notice from the server's operator: to one session, or (empty id) to all.
