@@ -4,7 +4,15 @@
 #include "common/version.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/session.h"
+#include "platform/data/schemaloader.h"
 #include "server/core/serverlog.h"
+
+// The schema files are compiled into the library; a static library's resources
+// must be registered by name, outside any namespace.
+static void registerSchemaResources()
+{
+    Q_INIT_RESOURCE(datasets);
+}
 
 namespace zelkor::server {
 
@@ -17,6 +25,9 @@ constexpr int kPublicPoolFirstRun = 60000;
 ServerCore::ServerCore(const QString &homeFolder, QObject *parent)
     : QObject(parent),
       m_settings(ServerSettings::load(homeFolder)),
+      m_dataSchema((registerSchemaResources(), data::SchemaLoader::loadDirectory(QStringLiteral(":/schema/datasets")))),
+      m_loginSchema(data::SchemaLoader::loadFiles({QStringLiteral(":/schema/login/login.sql")})),
+      m_commSchema(data::SchemaLoader::loadFiles({QStringLiteral(":/schema/comm/calllog.sql")})),
       m_accounts(AccountList::load(m_settings.accountListPath)),
       m_administration(m_settings, m_accounts, m_registry),
       m_library(QStringLiteral("ServiceLibrary")),

@@ -10,6 +10,7 @@
 // accounts, arms the timers), then closeSequence() and, after a short wait,
 // stopPorts() when the server ends.
 
+#include "platform/data/schema.h"
 #include "platform/rpc/dispatcher.h"
 #include "platform/rpc/eventrepository.h"
 #include "platform/rpc/rpcserver.h"
@@ -93,6 +94,10 @@ public:
     ConnectedClients &clients() { return m_clients; }
     DocumentStore &documents() { return *m_documents; }
     WebClientCalls &webCalls() { return m_webCalls; }
+    // The data service's datasets and commands, and the login and call-log schemas (read-only, shared).
+    const data::Schema &dataSchema() const { return m_dataSchema; }
+    const data::Schema &loginSchema() const { return m_loginSchema; }
+    const data::Schema &commSchema() const { return m_commSchema; }
 
     QTimer &backupTimer() { return m_backupTimer; }
     QTimer &publicPoolTimer() { return m_publicPoolTimer; }
@@ -115,6 +120,9 @@ private:
     void onPublicPoolStarter();
 
     ServerSettings m_settings;
+    data::Schema m_dataSchema;
+    data::Schema m_loginSchema;
+    data::Schema m_commSchema;
     AccountList m_accounts;
     AccountRegistry m_registry;
     AccountAdministration m_administration;
