@@ -24,6 +24,11 @@ struct DataLogic::Target {
     std::shared_ptr<rpc::Session> session;
 };
 
+const data::Schema &DataLogic::dataSchema() const
+{
+    return m_core.dataSchema();
+}
+
 db::PooledConnection DataLogic::connectionFor(rpc::CallContext &context) const
 {
     const auto account = m_core.sessionAccount(context.session().get());

@@ -13,6 +13,7 @@
 // the session's own operator.
 
 #include "platform/data/dataparameter.h"
+#include "platform/data/dataservice.h"
 #include "platform/db/connectionpool.h"
 
 #include <QByteArray>
@@ -39,6 +40,14 @@ public:
     int executeCommandEx(rpc::CallContext &context, const QString &name, const data::DataParameterList &inputs,
                          data::DataParameterList &outputs);
     QString getSchema(rpc::CallContext &context, const QString &filter);
+    // Runs fn(data::DataService&) on a pooled connection of the caller's account.
+    template <typename Fn>
+    auto onAccount(rpc::CallContext &context, Fn &&fn)
+    {
+        db::PooledConnection connection = connectionFor(context);
+        data::DataService service(dataSchema(), *connection);
+        return fn(service);
+    }
 
     QString webInsertClient(const QString &accountName, const QString &clientJson);
     QString mbInsertClient(const QString &sessionId, const QString &clientJson);
@@ -46,6 +55,7 @@ public:
     QString mbQueryClient(const QString &sessionId, const QString &whereJson);
 
 private:
+    const data::Schema &dataSchema() const;
     // A pooled connection of the caller's account; throws the refusal otherwise.
     db::PooledConnection connectionFor(rpc::CallContext &context) const;
     // Connection name -> the account's own connection facts, or a result code.

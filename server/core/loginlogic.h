@@ -11,6 +11,7 @@
 // account; mbLogin checks the password before it ends the operator's other
 // sessions, and ends only sessions of the same account.
 
+#include "contract/constants.h"
 #include "server/core/accountregistry.h"
 
 #include <QByteArray>
@@ -45,7 +46,7 @@ public:
     explicit LoginLogic(ServerCore &core) : m_core(core) {}
 
     // The fixed key the client sends with GetUserList.
-    static QString userListKey() { return QStringLiteral("2014022512"); }
+    static QString userListKey() { return contract::AKey; }
 
     void logout(rpc::CallContext &context);
     void login(rpc::CallContext &context, const QString &accountName, int operId, const QString &password,

@@ -2,6 +2,7 @@
 #include "server/core/servercore.h"
 
 #include "common/version.h"
+#include "contract/servicelibrary.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/session.h"
 #include "platform/data/schemaloader.h"
@@ -30,11 +31,12 @@ ServerCore::ServerCore(const QString &homeFolder, QObject *parent)
       m_commSchema(data::SchemaLoader::loadFiles({QStringLiteral(":/schema/comm/calllog.sql")})),
       m_accounts(AccountList::load(m_settings.accountListPath)),
       m_administration(m_settings, m_accounts, m_registry),
-      m_library(QStringLiteral("ServiceLibrary")),
-      m_dispatcher(m_library),
+      m_library(contract::makeServiceLibrary()),
+      m_dispatcher(*m_library),
       m_eventRepository(m_sessions, QStringLiteral("ServiceLibrary")),
       m_events(m_eventRepository),
-      m_documents(std::make_unique<DocumentStore>(m_settings.docSavePath, m_settings.maxUploadBytes))
+      m_documents(std::make_unique<DocumentStore>(m_settings.docSavePath, m_settings.maxUploadBytes)),
+      m_soap(std::make_unique<rpc::soap::SoapEndpoint>(m_dispatcher, m_sessions, &m_eventRepository))
 {
     m_sessions.setCreatedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionCreated(s->id()); });
     m_sessions.setDeletedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionDeleted(s->id()); });
@@ -51,21 +53,12 @@ ServerCore::ServerCore(const QString &homeFolder, QObject *parent)
 
 ServerCore::~ServerCore()
 {
-    if (m_rpcServer)
-        m_rpcServer->stop();
-    if (m_webStop)
-        m_webStop();
+    stopPorts();
 }
 
 QString ServerCore::serverVersion()
 {
     return QStringLiteral(ZELKOR_VERSION_TEXT);
-}
-
-void ServerCore::setWebServer(WebStarter start, WebStopper stop)
-{
-    m_webStart = std::move(start);
-    m_webStop = std::move(stop);
 }
 
 void ServerCore::start(const StartOptions &options)
@@ -81,11 +74,13 @@ void ServerCore::start(const StartOptions &options)
         m_tcpPort = 0;
         ServerLog::write(QStringLiteral("TCP服务端口%1已占用，应用服务器启动失败！(%2)").arg(tcp).arg(e.message()));
     }
-    if (m_webStart) {
-        const quint16 web = options.webPort.value_or(quint16(m_settings.webPort));
-        m_webPort = m_webStart(options.listenAddress, web);
-        ServerLog::write(m_webPort ? QStringLiteral(" Web服务：已启动(%1)").arg(m_webPort)
-                                   : QStringLiteral("WEB服务端口%1已占用，WEB服务启动失败！").arg(web));
+    const quint16 web = options.webPort.value_or(quint16(m_settings.webPort));
+    try {
+        m_webPort = m_soap->listen(options.listenAddress, web);
+        ServerLog::write(QStringLiteral(" Web服务：已启动(%1)").arg(m_webPort));
+    } catch (const rpc::RpcError &e) {
+        m_webPort = 0;
+        ServerLog::write(QStringLiteral("WEB服务端口%1已占用，WEB服务启动失败！(%2)").arg(web).arg(e.message()));
     }
     if (m_administration.checkAndConnect())
         ServerLog::write(QStringLiteral("%1 usable account(s)").arg(m_registry.clientAccounts().size()));
@@ -112,8 +107,8 @@ void ServerCore::stopPorts()
 {
     if (m_rpcServer)
         m_rpcServer->stop();
-    if (m_webStop)
-        m_webStop();
+    if (m_soap)
+        m_soap->stop();
     m_tcpPort = 0;
     m_webPort = 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/rpc/eventrepository.h"
 #include "platform/rpc/rpcserver.h"
 #include "platform/rpc/servicelibrary.h"
+#include "platform/rpc/soap/soapendpoint.h"
 #include "platform/rpc/sessionmanager.h"
 #include "server/core/accountadministration.h"
 #include "server/core/accountlist.h"
@@ -28,7 +29,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,7 +86,7 @@ public:
     AccountRegistry &registry() { return m_registry; }
     const AccountRegistry &registry() const { return m_registry; }
     AccountAdministration &administration() { return m_administration; }
-    rpc::ServiceLibrary &library() { return m_library; }
+    rpc::ServiceLibrary &library() { return *m_library; }
     rpc::Dispatcher &dispatcher() { return m_dispatcher; }
     rpc::SessionManager &sessions() { return m_sessions; }
     rpc::EventRepository &eventRepository() { return m_eventRepository; }
@@ -103,10 +103,7 @@ public:
     QTimer &publicPoolTimer() { return m_publicPoolTimer; }
     QTimer &publicPoolStarter() { return m_publicPoolStarter; }
 
-    // The web port's server (SOAP) is started by whoever provides it.
-    using WebStarter = std::function<quint16(const QString &address, quint16 port)>;
-    using WebStopper = std::function<void()>;
-    void setWebServer(WebStarter start, WebStopper stop);
+    rpc::soap::SoapEndpoint &soap() { return *m_soap; }
 
 signals:
     // The timers' jobs (the scheduled backup, the public-pool run).
@@ -126,7 +123,7 @@ private:
     AccountList m_accounts;
     AccountRegistry m_registry;
     AccountAdministration m_administration;
-    rpc::ServiceLibrary m_library;
+    std::unique_ptr<rpc::ServiceLibrary> m_library;
     rpc::Dispatcher m_dispatcher;
     rpc::SessionManager m_sessions;
     rpc::EventRepository m_eventRepository;
@@ -135,8 +132,7 @@ private:
     std::unique_ptr<DocumentStore> m_documents;
     WebClientCalls m_webCalls;
     std::unique_ptr<rpc::RpcServer> m_rpcServer;
-    WebStarter m_webStart;
-    WebStopper m_webStop;
+    std::unique_ptr<rpc::soap::SoapEndpoint> m_soap;
     quint16 m_tcpPort = 0;
     quint16 m_webPort = 0;
 

@@ -1,37 +1,39 @@
 // Writing the server's events.
 #include "server/core/serverevents.h"
 
-#include "platform/rpc/eventrepository.h"
+#include "contract/tserverevents_writer.h"
 
 namespace zelkor::server {
 
+namespace {
+contract::TServerEvents_Writer writerFor(rpc::EventRepository &repository, const QStringList &targets)
+{
+    contract::TServerEvents_Writer writer(repository);
+    writer.TargetSessionList() = targets;
+    writer.SetSkipSender(false);
+    return writer;
+}
+} // namespace
+
 int ServerEvents::showdown(const QString &message, const QStringList &targets)
 {
-    return raise(QStringLiteral("onShowdown"), {message}, targets);
+    return writerFor(m_repository, targets).onShowdown(contract::kNoSender, message);
 }
 
 int ServerEvents::dataTableChange(const QString &tableName, const QStringList &targets)
 {
-    return raise(QStringLiteral("onDataTableChange"), {tableName}, targets);
+    return writerFor(m_repository, targets).onDataTableChange(contract::kNoSender, tableName);
 }
 
 int ServerEvents::sendMsg(const QString &msgType, const QString &sessionId, const QString &message,
                           const QStringList &targets)
 {
-    return raise(QStringLiteral("onSendMsg"), {msgType, sessionId, message}, targets);
+    return writerFor(m_repository, targets).onSendMsg(contract::kNoSender, msgType, sessionId, message);
 }
 
 int ServerEvents::clientChange(const QString &sessionId, const QString &clientId, const QStringList &targets)
 {
-    return raise(QStringLiteral("onClientChange"), {sessionId, clientId}, targets);
-}
-
-int ServerEvents::raise(const QString &event, const QStringList &values, const QStringList &targets)
-{
-    std::vector<rpc::Value> wire;
-    for (const QString &v : values)
-        wire.push_back(rpc::Value::utf8(v));
-    return m_repository.store(sinkName(), event, wire, rpc::EventDelivery{nullSender(), targets, false, false});
+    return writerFor(m_repository, targets).onClientChange(contract::kNoSender, sessionId, clientId);
 }
 
 } // namespace zelkor::server
