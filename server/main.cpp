@@ -23,20 +23,13 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace zelkor::server;
-
-int signalPipe[2];
-
-void onStopSignal(int)
-{
-    char c = 1;
-    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
-}
 
 const QString kAlreadyRunning = QStringLiteral("Zelkor企业管理平台应用服务已启动，不需要重复运行！");
 
@@ -84,26 +77,37 @@ int createAccount(const QString &home, const QString &name)
     return 0;
 }
 
-// SIGTERM and SIGINT reach the event loop through a socket pair.
-void watchStopSignals(QObject *context, std::function<void()> onStop)
+// SIGTERM and SIGINT are blocked in every thread (before any thread exists)
+// and read from a signal descriptor by the event loop, so they never interrupt
+// the database engine's threads in the middle of their work.
+int blockStopSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+void watchStopSignals(int signalFd, QObject *context, std::function<void()> onStop)
+{
+    if (signalFd < 0)
         return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [notifier, onStop = std::move(onStop)] {
-        char c;
-        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
-        notifier->setEnabled(false);
+    auto *notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [signalFd, onStop = std::move(onStop)] {
+        signalfd_siginfo info;
+        while (::read(signalFd, &info, sizeof info) == sizeof info) {
+        }
         onStop();
     });
-    std::signal(SIGTERM, onStopSignal);
-    std::signal(SIGINT, onStopSignal);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const int signalFd = blockStopSignals();
     const Options options = parseOptions(argc, argv);
     std::unique_ptr<QCoreApplication> app = options.headless ? std::make_unique<QCoreApplication>(argc, argv)
                                                              : std::make_unique<QApplication>(argc, argv);
@@ -144,7 +148,7 @@ int main(int argc, char **argv)
             QCoreApplication::quit();
         });
     };
-    watchStopSignals(app.get(), close);
+    watchStopSignals(signalFd, app.get(), close);
     if (window)
         QObject::connect(window.get(), &TFrmServerMgr::exitRequested, app.get(), close);
 

@@ -67,8 +67,10 @@ TestServer::TestServer(const QStringList &accounts, bool serverMode, const std::
 
 TestServer::~TestServer()
 {
-    if (m_core)
+    if (m_core) {
+        m_core->closeSequence();
         m_core->stopPorts();
+    }
     ServerLog::setQuiet(false);
 }
 
