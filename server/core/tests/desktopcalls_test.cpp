@@ -265,6 +265,19 @@ TEST(DesktopCalls, MessagesAndLookupsStayInsideTheCallersAccount)
     EXPECT_EQ(count, 1);
 }
 
+TEST(DesktopCalls, TimersFollowTheirSwitches)
+{
+    TestServer off({kA});
+    ASSERT_TRUE(off.ok());
+    EXPECT_FALSE(off.core().backupTimer().isActive());  // AutoBackupDB "False", the default
+    EXPECT_TRUE(off.core().publicPoolTimer().isActive());
+    EXPECT_EQ(off.core().backupTimer().interval(), 600000);
+    EXPECT_EQ(off.core().publicPoolTimer().interval(), 1800000);
+    TestServer on({kA}, false, [](server::ServerSettings &s) { s.autoBackupDB = QStringLiteral("false"); });
+    ASSERT_TRUE(on.ok());
+    EXPECT_TRUE(on.core().backupTimer().isActive());  // only exactly "False" switches it off
+}
+
 TEST(DesktopCalls, TheSameCallsAgainstAFirebirdServer)
 {
     if (server::testing::TestHome::firebirdServer().isEmpty())

@@ -5,12 +5,15 @@
 
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/soap/soapcodec.h"
+#include "server/core/accountdatabase.h"
 #include "server/core/sessionvalues.h"
 #include "server/core/webclientcalls.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <thread>
 
 namespace webcalls_test {
 
@@ -241,6 +244,41 @@ TEST(WebCalls, TheSoapPortOffersOnlyTheLoginAndWebOperations)
         EXPECT_FALSE(server.core().soap().isOffered(QStringLiteral("RFCService"), decl.name)) << op;
     }
     EXPECT_TRUE(server.core().soap().isOffered(QStringLiteral("LoginService"), QStringLiteral("mbLogin")));
+}
+
+TEST(WebCalls, MobileLoginEndsOnlySessionsOfTheSameAccount)
+{
+    TestServer server({kA, kB});
+    ASSERT_TRUE(server.ok());
+    TestClient onA(server.core().tcpPort());
+    TestClient onB(server.core().tcpPort());
+    ASSERT_TRUE(onA.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
+    ASSERT_TRUE(onB.logIn(kB, TestServer::kZhangId, QStringLiteral("secret")));
+    SoapCaller soap(server);
+    ASSERT_NE(soap.text("LoginService", "mbLogin", {kA, QStringLiteral("张三"), QStringLiteral("secret")}).size(), 1);
+    EXPECT_FALSE(server.core().sessions().find(onA.sessionId()));
+    EXPECT_TRUE(server.core().sessions().find(onB.sessionId()));
+}
+
+TEST(WebCalls, TwoCallersCannotBothAddTheSameCustomer)
+{
+    TestServer server({kA}, false, [](server::ServerSettings &s) { s.enableWebCalls = true; });
+    ASSERT_TRUE(server.ok());
+    const auto definition = server.core().registry().definition(server.core().registry().getConnName(kA));
+    ASSERT_TRUE(definition);
+    const db::ConnectionParams params = server::AccountDatabase::paramsFor(server.core().settings(), definition->database);
+    constexpr int kCallers = 6;
+    std::vector<QString> answers(kCallers);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        callers.emplace_back([&, i] {
+            answers[std::size_t(i)] = server.core().webCalls().insertClient(params, customer("同名客户", "同名"));
+        });
+    }
+    for (std::thread &t : callers)
+        t.join();
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), QStringLiteral("1")), 1);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), QStringLiteral("5")), kCallers - 1);
 }
 
 } // namespace webcalls_test
