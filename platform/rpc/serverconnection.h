@@ -7,6 +7,7 @@
 // event target.
 
 #include "platform/rpc/eventtarget.h"
+#include "platform/rpc/framewriter.h"
 #include "platform/rpc/limits.h"
 #include "platform/rpc/message.h"
 #include "platform/rpc/tcpsocket.h"
@@ -53,6 +54,7 @@ private:
     void readLoop(RequestHandler onRequest, ClosedHandler onClosed);
     void writeLoop();
     bool sendBody(quint32 streamId, const QByteArray &body);
+    FrameWriter::Sink frameSink(bool &ok);
     QString readUntilClosed(const RequestHandler &onRequest);
 
     TcpSocket m_socket;
