@@ -63,6 +63,7 @@ public:
     void str8(const QString &text);   // u8 byte count + UTF-8 (at most 255 bytes)
     void str32(const QString &text);  // u32 byte count + UTF-8
     void blob(const QByteArray &bytes);  // u32 byte count + bytes
+    QByteArray &buffer() { return m_out; }
 
 private:
     template <typename T>

@@ -16,6 +16,23 @@ const OperationDecl *Dispatcher::find(const QString &service, const QString &ope
 std::vector<Value> Dispatcher::invoke(CallContext &context, const QString &service, const QString &operation,
                                       const std::vector<Value> &inputs) const
 {
+    std::vector<Value> result;
+    invoke(context, service, operation, inputs, [&result](std::vector<Value> &&outputs) {
+        for (Value &v : outputs) {
+            if (!v.isProducer())
+                continue;
+            QByteArray bytes;
+            (*v.producer().produce)([&bytes](const QByteArray &chunk) { bytes += chunk; });
+            v = Value::binary(bytes);
+        }
+        result = std::move(outputs);
+    });
+    return result;
+}
+
+void Dispatcher::invoke(CallContext &context, const QString &service, const QString &operation,
+                        const std::vector<Value> &inputs, const Answer &answer) const
+{
     const auto svc = m_services.find(service);
     if (svc == m_services.end())
         throw RpcError(RpcError::Kind::UnknownService, QStringLiteral("Unknown service \"%1\"").arg(service));
@@ -32,11 +49,14 @@ std::vector<Value> Dispatcher::invoke(CallContext &context, const QString &servi
     ServiceLease lease = svc->second.factory->acquire();
     lease.object().setContext(&context);
     try {
-        return handler->second(lease.object(), inputs);
+        answer(handler->second(lease.object(), inputs));
     } catch (const RpcError &) {
         throw;
     } catch (const std::exception &e) {
         throw RpcError(RpcError::Kind::ServerError, QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+    } catch (...) {
+        throw RpcError(RpcError::Kind::ServerError, QStringLiteral("Unknown error in %1.%2").arg(service, operation),
+                       QStringLiteral("Exception"));
     }
 }
 

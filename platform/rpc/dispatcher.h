@@ -75,8 +75,16 @@ public:
     void setLoginCheck(LoginCheck check) { m_loginCheck = std::move(check); }
 
     const OperationDecl *find(const QString &service, const QString &operation) const;
-    // Throws RpcError (unknown service or operation, bad values, not logged in,
-    // or the service's own failure as a server error).
+    using Answer = std::function<void(std::vector<Value> &&outputs)>;
+
+    // Calls the operation and hands its result and outs to `answer` while the
+    // service object is still lent to the call, so that a produced Binary can
+    // run (and be sent) before the object goes back. Throws RpcError (unknown
+    // service or operation, bad values, not logged in, or the service's own
+    // failure as a server error).
+    void invoke(CallContext &context, const QString &service, const QString &operation,
+                const std::vector<Value> &inputs, const Answer &answer) const;
+    // The same, returning the outputs with every produced Binary run to its bytes.
     std::vector<Value> invoke(CallContext &context, const QString &service, const QString &operation,
                               const std::vector<Value> &inputs) const;
 

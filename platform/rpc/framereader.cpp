@@ -66,6 +66,13 @@ std::optional<FrameReader::Body> FrameReader::next()
 
         const char *payload = m_buffer.constData() + m_offset + protocol::kFrameHeaderSize;
         m_offset += protocol::kFrameHeaderSize + length;
+        if (flags & protocol::kFlagAbort) {
+            // The sender gave up on a message half sent (its producer failed).
+            if (flags != protocol::kFlagAbort || length != 0)
+                ByteReader::fail(QStringLiteral("abort frame with flags %1 and %2 bytes").arg(flags).arg(length));
+            m_partial.erase(streamId);
+            continue;
+        }
         QByteArray bytes = (flags & protocol::kFlagCompressed) ? inflate(payload, length, m_limits)
                                                                : QByteArray(payload, length);
 

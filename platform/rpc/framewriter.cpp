@@ -40,26 +40,51 @@ QByteArray FrameWriter::frame(quint32 streamId, quint8 flags, const QByteArray &
     return out;
 }
 
-void FrameWriter::write(quint32 streamId, const QByteArray &body, const Sink &sink)
+void FrameWriter::fragment(const char *data, qsizetype size, bool last)
+{
+    quint8 flags = last ? 0 : protocol::kFlagMore;
+    QByteArray payload;
+    if (size >= kCompressThreshold) {
+        payload = compressed(data, size);
+        if (!payload.isEmpty() && payload.size() < size)
+            flags |= protocol::kFlagCompressed;
+        else
+            payload.clear();
+    }
+    if (!(flags & protocol::kFlagCompressed))
+        payload = QByteArray::fromRawData(data, size);
+    m_started = true;
+    m_sink(frame(m_streamId, flags, payload));
+}
+
+void FrameWriter::drain(QByteArray &body)
+{
+    qsizetype offset = 0;
+    while (body.size() - offset > kFragmentSize) {
+        fragment(body.constData() + offset, kFragmentSize, false);
+        offset += kFragmentSize;
+    }
+    body.remove(0, offset);
+}
+
+void FrameWriter::finish(const QByteArray &rest)
 {
     qsizetype offset = 0;
     do {
-        const qsizetype size = std::min<qsizetype>(kFragmentSize, body.size() - offset);
-        const bool last = offset + size == body.size();
-        quint8 flags = last ? 0 : protocol::kFlagMore;
-        QByteArray payload;
-        if (size >= kCompressThreshold) {
-            payload = compressed(body.constData() + offset, size);
-            if (!payload.isEmpty() && payload.size() < size)
-                flags |= protocol::kFlagCompressed;
-            else
-                payload.clear();
-        }
-        if (!(flags & protocol::kFlagCompressed))
-            payload = QByteArray::fromRawData(body.constData() + offset, size);
-        sink(frame(streamId, flags, payload));
+        const qsizetype size = std::min<qsizetype>(kFragmentSize, rest.size() - offset);
+        fragment(rest.constData() + offset, size, offset + size == rest.size());
         offset += size;
-    } while (offset < body.size());
+    } while (offset < rest.size());
+}
+
+void FrameWriter::abort()
+{
+    m_sink(frame(m_streamId, protocol::kFlagAbort, QByteArray()));
+}
+
+void FrameWriter::write(quint32 streamId, const QByteArray &body, const Sink &sink)
+{
+    FrameWriter(streamId, sink).finish(body);
 }
 
 QByteArray FrameWriter::frames(quint32 streamId, const QByteArray &body)

@@ -12,7 +12,8 @@ static bool carriesValues(MessageKind kind)
     return kind == MessageKind::Request || kind == MessageKind::Response || kind == MessageKind::Event;
 }
 
-QByteArray MessageCodec::encode(const Message &message, const ServiceLibrary *library)
+QByteArray MessageCodec::encode(const Message &message, const ServiceLibrary *library,
+                                const std::function<void(QByteArray &)> &flush)
 {
     QByteArray body;
     ByteWriter out(body);
@@ -34,7 +35,7 @@ QByteArray MessageCodec::encode(const Message &message, const ServiceLibrary *li
     if (message.values.size() > 0xffff)
         throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("too many values in one message"));
     out.u16(static_cast<quint16>(message.values.size()));
-    const ValueCodec values(Limits{}, message.alphabeticalFields(), library);
+    const ValueCodec values(Limits{}, message.alphabeticalFields(), library, flush);
     for (const Value &v : message.values)
         values.encode(out, v);
     return body;

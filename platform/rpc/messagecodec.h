@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace zelkor::rpc {
 
 class ServiceLibrary;
@@ -15,7 +17,9 @@ class MessageCodec
 {
 public:
     // The library is needed only for messages in alphabetical field order.
-    static QByteArray encode(const Message &message, const ServiceLibrary *library = nullptr);
+    // flush: see ValueCodec (answers with a produced Binary).
+    static QByteArray encode(const Message &message, const ServiceLibrary *library = nullptr,
+                             const std::function<void(QByteArray &)> &flush = {});
     // Throws a protocol RpcError on malformed bytes.
     static Message decode(const QByteArray &body, const Limits &limits, const ServiceLibrary *library = nullptr);
 };

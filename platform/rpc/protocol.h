@@ -30,7 +30,8 @@ inline constexpr int kFrameHeaderSize = 10;  // u32 length, u8 version, u8 flags
 // Frame flags.
 inline constexpr quint8 kFlagCompressed = 0x01;
 inline constexpr quint8 kFlagMore = 0x02;  // further fragments of the same message follow
-inline constexpr quint8 kKnownFlags = kFlagCompressed | kFlagMore;
+inline constexpr quint8 kFlagAbort = 0x04;  // drop the fragments of this stream sent so far
+inline constexpr quint8 kKnownFlags = kFlagCompressed | kFlagMore | kFlagAbort;
 
 // Message kinds.
 enum class MessageKind : quint8 {

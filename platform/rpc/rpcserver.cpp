@@ -144,19 +144,24 @@ void RpcServer::serve(const ConnectionPtr &connection, const Message &request)
             throw RpcError(RpcError::Kind::SessionNotFound, QStringLiteral("Session %1 could not be found").arg(sessionId));
         if (request.service == QLatin1String(protocol::kPlatformService)) {
             reply.values = platformCall(*session, request);
-        } else {
-            if (request.library != m_dispatcher.library().name())
-                throw RpcError(RpcError::Kind::UnknownService, QStringLiteral("Unknown library \"%1\"").arg(request.library));
-            CallContext context(session, connection->peerAddress(), &m_sessions, m_events, [this, connection] {
-                m_sessions.remove(connection->sessionId());
-                issueSession(connection);
-            });
-            reply.values = m_dispatcher.invoke(context, request.service, request.operation, request.values);
+            connection->send(reply);
+            return;
         }
+        if (request.library != m_dispatcher.library().name())
+            throw RpcError(RpcError::Kind::UnknownService, QStringLiteral("Unknown library \"%1\"").arg(request.library));
+        CallContext context(session, connection->peerAddress(), &m_sessions, m_events, [this, connection] {
+            m_sessions.remove(connection->sessionId());
+            issueSession(connection);
+        });
+        // The answer is sent while the service object is still lent to this call.
+        m_dispatcher.invoke(context, request.service, request.operation, request.values,
+                            [&](std::vector<Value> &&outputs) {
+                                reply.values = std::move(outputs);
+                                connection->send(reply);
+                            });
     } catch (const RpcError &e) {
-        reply = Message::exception(request.streamId, e.kind(), e.message(), e.className());
+        connection->send(Message::exception(request.streamId, e.kind(), e.message(), e.className()));
     }
-    connection->send(reply);
 }
 
 std::vector<Value> RpcServer::platformCall(Session &session, const Message &request)

@@ -42,15 +42,22 @@ void ServerConnection::setSessionId(const QString &id)
     m_sessionId = id;
 }
 
-bool ServerConnection::sendBody(quint32 streamId, const QByteArray &body)
+FrameWriter::Sink ServerConnection::frameSink(bool &ok)
 {
-    bool ok = true;
-    FrameWriter::write(streamId, body, [this, &ok](const QByteArray &frame) {
+    // One frame at a time under the lock: other answers and events may pass
+    // between the fragments of a large answer.
+    return [this, &ok](const QByteArray &frame) {
         if (!ok)
             return;
         std::lock_guard lock(m_sendMutex);
         ok = m_socket.sendAll(frame.constData(), frame.size());
-    });
+    };
+}
+
+bool ServerConnection::sendBody(quint32 streamId, const QByteArray &body)
+{
+    bool ok = true;
+    FrameWriter::write(streamId, body, frameSink(ok));
     if (!ok)
         close(QStringLiteral("send failed"));
     return ok;
@@ -58,7 +65,26 @@ bool ServerConnection::sendBody(quint32 streamId, const QByteArray &body)
 
 bool ServerConnection::send(const Message &message)
 {
-    return sendBody(message.streamId, MessageCodec::encode(message));
+    bool ok = true;
+    FrameWriter frames(message.streamId, frameSink(ok));
+    QByteArray body;
+    try {
+        // A produced Binary is sent fragment by fragment while it is produced.
+        body = MessageCodec::encode(message, nullptr, [&frames](QByteArray &encoded) { frames.drain(encoded); });
+    } catch (const std::exception &e) {
+        if (frames.started())
+            frames.abort();
+        const auto *rpc = dynamic_cast<const RpcError *>(&e);
+        return sendBody(message.streamId,
+                        MessageCodec::encode(Message::exception(message.streamId,
+                                                                rpc ? rpc->kind() : RpcError::Kind::ServerError,
+                                                                rpc ? rpc->message() : QString::fromUtf8(e.what()),
+                                                                QStringLiteral("Exception"))));
+    }
+    frames.finish(body);
+    if (!ok)
+        close(QStringLiteral("send failed"));
+    return ok;
 }
 
 bool ServerConnection::pushEvent(const QByteArray &body)
@@ -120,7 +146,9 @@ void ServerConnection::writeLoop()
             m_queue.pop_front();
             m_queuedBytes -= body.size();
             stream = m_nextEventStream;
-            m_nextEventStream = protocol::kServerStreamBit | (m_nextEventStream + 1);
+            m_nextEventStream = protocol::kServerStreamBit | ((m_nextEventStream + 1) & ~protocol::kServerStreamBit);
+            if (m_nextEventStream == protocol::kServerStreamBit)
+                m_nextEventStream |= 1;
         }
         if (!sendBody(stream, body))
             return;

@@ -7,6 +7,7 @@
 // event target.
 
 #include "platform/rpc/eventtarget.h"
+#include "platform/rpc/framewriter.h"
 #include "platform/rpc/limits.h"
 #include "platform/rpc/message.h"
 #include "platform/rpc/tcpsocket.h"
@@ -53,6 +54,7 @@ private:
     void readLoop(RequestHandler onRequest, ClosedHandler onClosed);
     void writeLoop();
     bool sendBody(quint32 streamId, const QByteArray &body);
+    FrameWriter::Sink frameSink(bool &ok);
     QString readUntilClosed(const RequestHandler &onRequest);
 
     TcpSocket m_socket;
@@ -71,7 +73,8 @@ private:
     std::deque<QByteArray> m_queue;
     qint64 m_queuedBytes = 0;
     bool m_closing = false;
-    quint32 m_nextEventStream = protocol::kServerStreamBit;
+    // Events use the server's stream ids after the welcome's own (kServerStreamBit).
+    quint32 m_nextEventStream = protocol::kServerStreamBit | 1;
 
     std::thread m_reader;
     std::thread m_writer;

@@ -27,6 +27,7 @@
 // Argument conventions: in parameters take `const T&` (or T), out and in-out
 // parameters take `T&`, where T is the C++ type of the parameter's wire type.
 
+#include "platform/rpc/binarystream.h"
 #include "platform/rpc/declarations.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/servicelibrary.h"
@@ -87,7 +88,7 @@ struct ScalarType {
 
     static Cpp fromValue(const Value &v)
     {
-        if (v.type() != T)
+        if (v.type() != T || v.isProducer())
             typed_detail::wrongType(valueTypeName(T), v);
         if constexpr (std::is_same_v<Cpp, QString>) return v.text();
         else if constexpr (T == ValueType::Integer) return v.toInteger();
@@ -110,6 +111,21 @@ using Boolean = ScalarType<ValueType::Boolean, bool>;
 using DateTime = ScalarType<ValueType::DateTime, QDateTime>;
 using Binary = ScalarType<ValueType::Binary, QByteArray>;
 using Variant = ScalarType<ValueType::Variant, QVariant>;
+
+// A Binary on the wire whose C++ value may be produced piece by piece (table
+// streams): declared like Binary, held as BinaryStream.
+struct StreamedBinary {
+    using cpp = BinaryStream;
+    static TypeRef ref() { return TypeRef{ValueType::Binary, {}, nullptr}; }
+    static void declare(ServiceLibrary &) {}
+    static Value toValue(const BinaryStream &v) { return v.toValue(); }
+    static BinaryStream fromValue(const Value &v)
+    {
+        if (v.type() != ValueType::Binary)
+            typed_detail::wrongType(valueTypeName(ValueType::Binary), v);
+        return BinaryStream::fromValue(v);
+    }
+};
 
 // One field of a structure: its name, wire type and member.
 template <typename Tag, typename Owner, typename Member>

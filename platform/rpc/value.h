@@ -14,6 +14,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -41,6 +43,16 @@ bool isKnownValueType(quint8 tag);
 
 class Value;
 
+// A Binary that a server answer produces piece by piece while the message is
+// being sent: the producer hands each chunk to the sink (docs/protocol.md, tag 13).
+using BinaryChunkSink = std::function<void(const QByteArray &chunk)>;
+using BinaryProducerFunction = std::function<void(const BinaryChunkSink &sink)>;
+
+struct BinaryProducer {
+    std::shared_ptr<const BinaryProducerFunction> produce;
+    bool operator==(const BinaryProducer &other) const { return produce == other.produce; }
+};
+
 struct StructValue {
     QString typeName;
     std::vector<Value> fields;  // declaration order
@@ -66,12 +78,17 @@ public:
     static Value boolean(bool v) { return Value(ValueType::Boolean, v); }
     static Value dateTime(const QDateTime &v) { return Value(ValueType::DateTime, v); }
     static Value binary(const QByteArray &v) { return Value(ValueType::Binary, v); }
+    static Value binaryProducer(BinaryProducerFunction produce)
+    {
+        return Value(ValueType::Binary, BinaryProducer{std::make_shared<const BinaryProducerFunction>(std::move(produce))});
+    }
     static Value variant(const QVariant &v) { return Value(ValueType::Variant, v); }
     static Value structure(StructValue v) { return Value(ValueType::Struct, std::move(v)); }
     static Value array(ArrayValue v) { return Value(ValueType::Array, std::move(v)); }
 
     ValueType type() const { return m_type; }
     bool isString() const;
+    bool isProducer() const { return std::holds_alternative<BinaryProducer>(m_payload); }
 
     // Accessors assume the matching type (check type() first).
     const QString &text() const { return std::get<QString>(m_payload); }
@@ -81,6 +98,7 @@ public:
     bool toBoolean() const { return std::get<bool>(m_payload); }
     const QDateTime &toDateTime() const { return std::get<QDateTime>(m_payload); }
     const QByteArray &bytes() const { return std::get<QByteArray>(m_payload); }
+    const BinaryProducer &producer() const { return std::get<BinaryProducer>(m_payload); }
     const QVariant &toVariant() const { return std::get<QVariant>(m_payload); }
     const StructValue &toStruct() const { return std::get<StructValue>(m_payload); }
     const ArrayValue &toArray() const { return std::get<ArrayValue>(m_payload); }
@@ -91,7 +109,7 @@ public:
 
 private:
     using Payload = std::variant<std::monostate, QString, qint32, qint64, double, bool, QDateTime,
-                                 QByteArray, QVariant, StructValue, ArrayValue>;
+                                 QByteArray, BinaryProducer, QVariant, StructValue, ArrayValue>;
     template <typename T>
     Value(ValueType type, T payload) : m_type(type), m_payload(std::move(payload)) {}
 

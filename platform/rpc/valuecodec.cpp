@@ -22,9 +22,22 @@ QDateTime dateFromWire(qint64 ms)
 }
 } // namespace
 
-ValueCodec::ValueCodec(const Limits &limits, bool alphabetical, const ServiceLibrary *library)
-    : m_limits(limits), m_alphabetical(alphabetical), m_library(library)
+ValueCodec::ValueCodec(const Limits &limits, bool alphabetical, const ServiceLibrary *library, Flush flush)
+    : m_limits(limits), m_alphabetical(alphabetical), m_library(library), m_flush(std::move(flush))
 {
+}
+
+void ValueCodec::encodeProduced(ByteWriter &out, const BinaryProducer &producer) const
+{
+    out.u8(kChunkedBinaryTag);
+    (*producer.produce)([&](const QByteArray &chunk) {
+        if (chunk.isEmpty())
+            return;  // an empty chunk would end the value
+        out.blob(chunk);
+        if (m_flush)
+            m_flush(out.buffer());
+    });
+    out.u32(0);
 }
 
 const std::vector<int> *ValueCodec::orderOf(const QString &structName, std::size_t fieldCount) const
@@ -39,6 +52,10 @@ const std::vector<int> *ValueCodec::orderOf(const QString &structName, std::size
 
 void ValueCodec::encode(ByteWriter &out, const Value &value) const
 {
+    if (value.isProducer()) {
+        encodeProduced(out, value.producer());
+        return;
+    }
     out.u8(static_cast<quint8>(value.type()));
     switch (value.type()) {
     case ValueType::Null: return;

@@ -8,6 +8,8 @@
 #include "platform/rpc/limits.h"
 #include "platform/rpc/value.h"
 
+#include <functional>
+
 namespace zelkor::rpc {
 
 class ServiceLibrary;
@@ -17,7 +19,12 @@ class ValueCodec
 public:
     // alphabetical: structures in alphabetical field order, which needs the
     // library to know each structure's fields.
-    ValueCodec(const Limits &limits, bool alphabetical = false, const ServiceLibrary *library = nullptr);
+    // Called after each chunk of a produced Binary with the bytes encoded so far,
+    // so that the caller can send (and remove) the finished fragments.
+    using Flush = std::function<void(QByteArray &encoded)>;
+
+    ValueCodec(const Limits &limits, bool alphabetical = false, const ServiceLibrary *library = nullptr,
+               Flush flush = {});
 
     void encode(ByteWriter &out, const Value &value) const;
     Value decode(ByteReader &in) const;
@@ -25,6 +32,7 @@ public:
 private:
     void encodeStruct(ByteWriter &out, const StructValue &s) const;
     void encodeVariant(ByteWriter &out, const QVariant &v) const;
+    void encodeProduced(ByteWriter &out, const BinaryProducer &producer) const;
     Value decodeAt(ByteReader &in, int depth) const;
     Value decodeScalar(ByteReader &in, ValueType type) const;
     Value decodeVariant(ByteReader &in) const;
@@ -36,6 +44,7 @@ private:
     Limits m_limits;
     bool m_alphabetical;
     const ServiceLibrary *m_library;
+    Flush m_flush;
 };
 
 } // namespace zelkor::rpc

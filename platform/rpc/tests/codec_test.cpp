@@ -139,6 +139,12 @@ TEST(Codec, FramesFragmentCompressAndInterleave)
         EXPECT_EQ(bodies[1].bytes, big);
     }
     EXPECT_EQ(readAll(FrameWriter::frames(3, QByteArray())).front().bytes, QByteArray());
+
+    // An abort frame drops what a stream sent so far; the stream may start again.
+    const QByteArray aborted = bigFrames[0] + FrameWriter::frame(7, protocol::kFlagAbort, {}) + FrameWriter::frames(7, small);
+    const auto afterAbort = readAll(aborted);
+    ASSERT_EQ(afterAbort.size(), 1u);
+    EXPECT_EQ(afterAbort[0].bytes, small);
 }
 
 TEST(Codec, MalformedFramesAreRefused)
@@ -169,6 +175,8 @@ TEST(Codec, MalformedFramesAreRefused)
         {"inflates short", FrameWriter::frame(1, kFlagCompressed, withSize(100, deflate("short")))},
         {"trailing bytes after zlib", FrameWriter::frame(1, kFlagCompressed, withSize(5, deflate("short") + "xx"))},
         {"too many partial messages", tooManyPartial},
+        {"abort with a payload", FrameWriter::frame(1, protocol::kFlagAbort, "x")},
+        {"abort with more", FrameWriter::frame(1, protocol::kFlagAbort | kFlagMore, {})},
         {"message over the cap", overMessageCap},
     };
     for (const auto &c : cases)

@@ -53,6 +53,44 @@ QByteArray DemoImpl::Blob(const QByteArray &data, qint64 &size)
 
 void DemoImpl::Slow(const qint32 &ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+QByteArray streamBytes(qint64 size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        out[i] = static_cast<char>((i * 7) % 251);
+    return out;
+}
+
+namespace {
+std::mutex gateMutex;
+std::condition_variable gateOpened;
+bool gateOpen = false;
+} // namespace
+
+void openStreamGate()
+{
+    std::lock_guard lock(gateMutex);
+    gateOpen = true;
+    gateOpened.notify_all();
+}
+
+BinaryStream DemoImpl::Stream(const qint64 &size, const qint64 &failAt, const qint64 &holdAt)
+{
+    return BinaryStream::produced([size, failAt, holdAt](const BinaryChunkSink &sink) {
+        const QByteArray all = streamBytes(size);
+        constexpr qint64 kChunk = 10000;
+        for (qint64 at = 0; at < size; at += kChunk) {
+            if (failAt >= 0 && at >= failAt)
+                throw std::runtime_error("读取失败");
+            if (holdAt >= 0 && at >= holdAt) {
+                std::unique_lock lock(gateMutex);
+                gateOpened.wait_for(lock, std::chrono::seconds(10), [] { return gateOpen; });
+            }
+            sink(all.mid(at, kChunk));
+        }
+    });
+}
+
 namespace {
 std::mutex gatherMutex;
 std::condition_variable gatherChanged;
@@ -89,7 +127,8 @@ DemoServer::DemoServer(ServerSettings settings, int poolSize)
         .implement<Raise>(&DemoImpl::Raise)
         .implement<Logout>(&DemoImpl::Logout)
         .implement<Blob>(&DemoImpl::Blob)
-        .implement<Slow>(&DemoImpl::Slow);
+        .implement<Slow>(&DemoImpl::Slow)
+        .implement<Stream>(&DemoImpl::Stream);
     auto poolFactory = pooled<GatherImpl>(poolSize);
     pool = static_cast<PooledFactory *>(poolFactory.get());
     dispatcher.bind<PooledDemo, GatherImpl>(std::move(poolFactory)).implement<Gather>(&GatherImpl::Gather);
@@ -97,7 +136,9 @@ DemoServer::DemoServer(ServerSettings settings, int poolSize)
         return s && !s->value(QStringLiteral("UserID")).toString().isEmpty() ? QString() : QStringLiteral("未登录");
     });
     server = std::make_unique<RpcServer>(dispatcher, sessions, &events, settings);
+    // As the server core does: the disconnected client's session ends at once.
     server->setDisconnectHook([this](const QString &id, const QString &reason) {
+        sessions.remove(id);
         std::lock_guard lock(m_mutex);
         m_disconnected << id + QStringLiteral(" ") + reason;
         m_changed.notify_all();

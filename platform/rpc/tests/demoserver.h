@@ -37,7 +37,12 @@ public:
     void Logout();
     QByteArray Blob(const QByteArray &data, qint64 &size);
     void Slow(const qint32 &ms);
+    BinaryStream Stream(const qint64 &size, const qint64 &failAt, const qint64 &holdAt);
 };
+
+// The bytes Stream produces, and the gate it waits at.
+QByteArray streamBytes(qint64 size);
+void openStreamGate();
 
 // Counts the calls inside Gather at once.
 class GatherImpl : public ServiceObject

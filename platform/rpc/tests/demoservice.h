@@ -79,8 +79,12 @@ using Slow = Operation<"Slow", OperationFlag::None, NoResult, In<"AMs", Integer>
 // Waits until AExpected calls are inside at once (the pooled service's test).
 using Gather = Operation<"Gather", OperationFlag::None, Integer, In<"AExpected", Integer>>;
 
+// Produces ASize bytes piece by piece; fails at AFailAt, waits for the test's
+// gate at AHoldAt (negative: never).
+using Stream = Operation<"Stream", OperationFlag::None, StreamedBinary,
+                         In<"ASize", Int64>, In<"AFailAt", Int64>, In<"AHoldAt", Int64>>;
 using DemoService = Service<"DemoService", Echo, Divide, MakeGroup, Ping, Fail, WhoAmI, SetValue, GetValue,
-                            Raise, Logout, Blob, Slow>;
+                            Raise, Logout, Blob, Slow, Stream>;
 
 using PooledDemo = Service<"PooledDemo", Gather>;
 
