@@ -4,7 +4,22 @@
 #include "platform/data/dataerror.h"
 #include "platform/db/dberror.h"
 
+#include <QRegularExpression>
+
 namespace zelkor::data {
+
+namespace {
+
+// An identifier as generated SQL writes it: upper case (as the engine folds
+// unquoted names), quoted so reserved words such as LEVEL work, quotes doubled.
+QString quoteName(const QString &name)
+{
+    QString quoted = name.toUpper();
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
 
 // What the processor knows about one dataset delta: which delta field writes
 // which column of the target table.
@@ -18,7 +33,6 @@ struct BusinessProcessor::Target {
     QString table() const { return quoteName(dataset->table); }
     bool isBlob(int i) const { return blobs.contains(i); }
     QString column(int i) const { return quoteName(columns[i]); }
-    static QString quoteName(const QString &name) { return QLatin1Char('"') + name.toUpper() + QLatin1Char('"'); }
 };
 
 // A row that could not be applied; carries the status it gets.
@@ -85,6 +99,10 @@ BusinessProcessor::Target BusinessProcessor::describe(const DatasetDelta &delta)
                            [&](const SelectItem &item) { return item.name.compare(f.name, Qt::CaseInsensitive) == 0; });
         if (!known && !f.has(FieldClientOnly))
             throw DataError(QStringLiteral("dataset %1 has no field %2").arg(def.name, f.name));
+        // Field names of a SELECT * dataset come from the client and become column names.
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]{0,62}$"));
+        if (def.shape.starOnly() && !plainName.match(f.name).hasMatch())
+            throw DataError(QStringLiteral("dataset %1: \"%2\" is not a column name").arg(def.name, f.name));
         target.columns.append(known && !f.has(FieldClientOnly) ? def.columnOf(f.name) : QString());
         if (f.type == FieldType::Blob || f.type == FieldType::Memo)
             target.blobs.append(i);
@@ -107,52 +125,67 @@ db::Statement &BusinessProcessor::statement(db::Transaction &transaction, const 
     return it->second;
 }
 
+namespace {
+
+// Inserts and updates run master first (delta order); deletes run details
+// first (reverse order), so foreign keys hold at every step.
+QList<std::pair<int, int>> applicationOrder(const QList<DatasetDelta> &deltas)
+{
+    QList<std::pair<int, int>> order;
+    const auto add = [&](int t, bool deletes) {
+        for (int c = 0; c < deltas[t].changes.size(); ++c) {
+            if ((deltas[t].changes[c].kind == ChangeKind::Delete) == deletes)
+                order.append({t, c});
+        }
+    };
+    for (int t = 0; t < deltas.size(); ++t)
+        add(t, false);
+    for (int t = int(deltas.size()) - 1; t >= 0; --t)
+        add(t, true);
+    return order;
+}
+
+QString reasonOf(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->message();
+    if (const auto *dataError = dynamic_cast<const DataError *>(&e))
+        return dataError->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+QString BusinessProcessor::failureText(const Target &target, const DeltaChange &change, const QString &reason) const
+{
+    QStringList keyText;
+    const Row &keyRow = change.kind == ChangeKind::Insert ? change.newValues : change.oldValues;
+    for (int k : target.keys)
+        keyText.append(target.delta->fields[k].name + QLatin1Char('=') + shownValue(keyRow.value(k)));
+    return QStringLiteral("%1 记录 #%2（%3 %4）：%5")
+        .arg(target.dataset->name).arg(change.id)
+        .arg(QString::fromUtf8(kindName(change.kind)), keyText.join(QStringLiteral(", ")), reason);
+}
+
 ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
 {
-    ApplyOutcome outcome;
-    outcome.processed = deltas;
     QList<Target> targets;
-    for (const DatasetDelta &d : outcome.processed)
+    for (const DatasetDelta &d : deltas)
         targets.append(describe(d));
 
-    // Inserts and updates run master first (delta order); deletes run details
-    // first (reverse order), so foreign keys hold at every step.
-    QList<std::pair<int, int>> order;
-    for (int t = 0; t < targets.size(); ++t) {
-        for (int c = 0; c < outcome.processed[t].changes.size(); ++c) {
-            if (outcome.processed[t].changes[c].kind != ChangeKind::Delete)
-                order.append({t, c});
-        }
-    }
-    for (int t = int(targets.size()) - 1; t >= 0; --t) {
-        for (int c = 0; c < outcome.processed[t].changes.size(); ++c) {
-            if (outcome.processed[t].changes[c].kind == ChangeKind::Delete)
-                order.append({t, c});
-        }
-    }
-
+    ApplyOutcome outcome;
+    outcome.processed = deltas;
     m_assignedKeys.clear();
     db::Transaction transaction = m_connection.begin();
-    for (const auto &[t, c] : order) {
+    for (const auto &[t, c] : applicationOrder(deltas)) {
         DeltaChange &change = outcome.processed[t].changes[c];
         try {
             applyChange(targets[t], change, transaction);
             change.status = ChangeStatus::Applied;
             change.message.clear();
         } catch (const std::exception &e) {
-            const RowFailure *failure = dynamic_cast<const RowFailure *>(&e);
-            const db::DbError *dbError = dynamic_cast<const db::DbError *>(&e);
-            const DataError *dataError = dynamic_cast<const DataError *>(&e);
-            const QString reason = dbError ? dbError->message()
-                                 : dataError ? dataError->message() : QString::fromUtf8(e.what());
-            const Target &target = targets[t];
-            QStringList keyText;
-            const Row &keyRow = change.kind == ChangeKind::Insert ? change.newValues : change.oldValues;
-            for (int k : target.keys)
-                keyText.append(target.delta->fields[k].name + QLatin1Char('=') + shownValue(keyRow.value(k)));
-            outcome.error = QStringLiteral("%1 记录 #%2（%3 %4）：%5")
-                                .arg(target.dataset->name).arg(change.id)
-                                .arg(QString::fromUtf8(kindName(change.kind)), keyText.join(QStringLiteral(", ")), reason);
+            const auto *failure = dynamic_cast<const RowFailure *>(&e);
+            outcome.error = failureText(targets[t], change, reasonOf(e));
             transaction.rollback();
             outcome.processed = deltas;  // nothing was written: every other row stays pending
             DeltaChange &failed = outcome.processed[t].changes[c];
@@ -220,7 +253,7 @@ QString returningClause(const QStringList &columns, const QList<int> &blobs, QLi
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].isEmpty() || blobs.contains(i))
             continue;
-        names.append(QLatin1Char('"') + columns[i].toUpper() + QLatin1Char('"'));
+        names.append(quoteName(columns[i]));
         returned->append(i);
     }
     return names.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
@@ -240,7 +273,7 @@ void BusinessProcessor::insertRow(const Target &target, DeltaChange &change, db:
         const QString generator = target.dataset->generatorOf(target.delta->fields[i].name);
         if (!generator.isEmpty() && isTemporaryKey(change.newValues[i])) {
             columns.append(target.column(i));
-            values.append(QStringLiteral("GEN_ID(%1, 1)").arg(Target::quoteName(generator)));
+            values.append(QStringLiteral("GEN_ID(%1, 1)").arg(quoteName(generator)));
             if (change.newValues[i].isValid())
                 temporaryKeys.append({i, change.newValues[i]});
             continue;

@@ -40,6 +40,7 @@ private:
     class RowFailure;
 
     Target describe(const DatasetDelta &delta) const;
+    QString failureText(const Target &target, const DeltaChange &change, const QString &reason) const;
     void applyChange(const Target &target, DeltaChange &change, db::Transaction &transaction);
     void insertRow(const Target &target, DeltaChange &change, db::Transaction &transaction);
     void updateRow(const Target &target, DeltaChange &change, db::Transaction &transaction);

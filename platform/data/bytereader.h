@@ -18,6 +18,12 @@ public:
     ByteReader(const char *data, qsizetype size) : m_data(data), m_size(size) {}
 
     qsizetype left() const { return m_size - m_pos; }
+    const char *current() const { return m_data + m_pos; }
+    void skip(qsizetype n, const char *what)
+    {
+        need(n, what);
+        m_pos += n;
+    }
     qsizetype position() const { return m_pos; }
     bool atEnd() const { return m_pos == m_size; }
 

@@ -51,6 +51,9 @@ public:
         m_table->appendRecord(std::move(row), false);
     }
     void endTable() override {}
+    // Rows go into the table as the stream's bytes unless they need a look first.
+    bool takesEncodedRows() const override { return m_skip.isEmpty() && m_table->m_calculated.isEmpty(); }
+    void addEncodedRow(const char *data, qsizetype size) override { m_table->appendPacked(QByteArray(data, size)); }
 
 private:
     MemTable *m_table;
@@ -129,8 +132,12 @@ void MemTable::addCalculatedField(const QString &name, FieldType type, Calculato
     m_calculated.append({name, type, std::move(calculator)});
     m_fields.append({name, type, 0, FieldClientOnly | FieldReadOnly});
     for (Record &r : m_records) {
-        r.values.resize(m_fields.size());
-        recalculate(r.values);
+        Row values = RowCodec::decodeRow(m_fields.mid(0, m_fields.size() - 1), r.values);
+        values.resize(m_fields.size());
+        recalculate(values);
+        r.values = pack(values);
+        if (!r.inserted && !r.modified)
+            r.original = r.values;
     }
     notifyReset();
 }
@@ -150,12 +157,21 @@ void MemTable::recalculate(Row &values) const
 void MemTable::appendRecord(Row &&values, bool inserted)
 {
     Record r;
-    r.values = std::move(values);
-    recalculate(r.values);
+    recalculate(values);
+    r.values = pack(values);
     r.id = m_nextId++;
     r.inserted = inserted;
     if (!inserted)
         r.original = r.values;
+    m_records.append(std::move(r));
+}
+
+void MemTable::appendPacked(QByteArray &&values)
+{
+    Record r;
+    r.values = std::move(values);
+    r.original = r.values;
+    r.id = m_nextId++;
     m_records.append(std::move(r));
 }
 
@@ -197,10 +213,10 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
             if (r.inserted || r.modified)
                 kept.append(r);
             if (r.modified)
-                pendingKeys.insert(keyText(r.original, keys));
+                pendingKeys.insert(keyText(RowCodec::decodeRow(m_fields, r.original), keys));
         }
         for (const Record &r : std::as_const(m_deleted))
-            pendingKeys.insert(keyText(r.original, keys));
+            pendingKeys.insert(keyText(RowCodec::decodeRow(m_fields, r.original), keys));
         m_records = kept;
     } else {
         m_records.clear();
@@ -281,14 +297,23 @@ QByteArray MemTable::saveToStream() const
     }
     if (table.fields.isEmpty())
         throw DataError(QStringLiteral("a table without fields cannot be saved"));
+    QByteArray stream;
+    TableStreamWriter writer([&stream](const QByteArray &chunk) { stream.append(chunk); });
+    writer.beginTable(table.name, table.fields);
     for (const Record &r : m_records) {
+        if (m_calculated.isEmpty()) {
+            writer.addEncodedRow(r.values.constData(), r.values.size());
+            continue;
+        }
+        const Row values = rowOf(r);
         Row row;
         row.reserve(dataFields.size());
         for (int i : dataFields)
-            row.append(r.values[i]);
-        table.rows.append(std::move(row));
+            row.append(values[i]);
+        writer.addRow(row);
     }
-    return TableStreamWriter::encode({table});
+    writer.finish();
+    return stream;
 }
 
 void MemTable::loadFromStream(const QByteArray &stream)
@@ -369,9 +394,9 @@ void MemTable::afterCurrentChanged()
     refetchDetails();
 }
 
-const Row &MemTable::rowValues(int row) const
+Row MemTable::rowValues(int row) const
 {
-    return m_records[m_view[row]].values;
+    return rowOf(m_records[m_view[row]]);
 }
 
 QVariant MemTable::value(int row, int field) const
@@ -380,7 +405,7 @@ QVariant MemTable::value(int row, int field) const
         return {};
     if (row == m_current && m_state == State::Edit)
         return m_buffer[field];
-    return m_records[m_view[row]].values[field];
+    return rowOf(m_records[m_view[row]])[field];
 }
 
 QVariant MemTable::value(const QString &field) const
@@ -398,7 +423,7 @@ void MemTable::edit()
     requireBrowse("edit");
     if (m_current < 0)
         throw DataError(QStringLiteral("there is no row to edit"));
-    m_buffer = m_records[m_view[m_current]].values;
+    m_buffer = rowOf(m_records[m_view[m_current]]);
     setState(State::Edit);
 }
 
@@ -449,7 +474,8 @@ void MemTable::post()
         return;
     for (int i = 0; i < m_fields.size(); ++i) {
         const FieldDef &f = m_fields[i];
-        if (f.has(FieldRequired) && !f.has(FieldGenerated) && isDataField(i) && isNullValue(m_buffer[i]))
+        // Joined columns keep their table's NOT NULL although an outer join may leave them empty.
+        if (f.has(FieldRequired) && f.writable() && !f.has(FieldGenerated) && isNullValue(m_buffer[i]))
             throw DataError(QStringLiteral("字段 %1 必须有值").arg(f.name));
     }
     int record = -1;
@@ -459,7 +485,7 @@ void MemTable::post()
     } else {
         record = m_view[m_current];
         Record &r = m_records[record];
-        r.values = std::move(m_buffer);
+        r.values = pack(m_buffer);
         if (!m_logChanges)
             r.original = r.values;
         else if (!r.inserted)
@@ -550,14 +576,16 @@ DatasetDelta MemTable::delta() const
             row.append(values[i]);
         return row;
     };
+    const auto decoded = [this](const QByteArray &bytes) { return RowCodec::decodeRow(m_fields, bytes); };
     for (const Record &r : m_records) {
         if (r.inserted)
-            delta.changes.append({r.id, ChangeKind::Insert, ChangeStatus::Pending, {}, {}, project(r.values)});
+            delta.changes.append({r.id, ChangeKind::Insert, ChangeStatus::Pending, {}, {}, project(decoded(r.values))});
         else if (r.modified)
-            delta.changes.append({r.id, ChangeKind::Update, ChangeStatus::Pending, {}, project(r.original), project(r.values)});
+            delta.changes.append({r.id, ChangeKind::Update, ChangeStatus::Pending, {}, project(decoded(r.original)),
+                                  project(decoded(r.values))});
     }
     for (const Record &r : m_deleted)
-        delta.changes.append({r.id, ChangeKind::Delete, ChangeStatus::Pending, {}, project(r.original), {}});
+        delta.changes.append({r.id, ChangeKind::Delete, ChangeStatus::Pending, {}, project(decoded(r.original)), {}});
     return delta;
 }
 
@@ -610,11 +638,13 @@ void MemTable::takeProcessed(const DatasetDelta &processed)
         for (Record &r : m_records) {
             if (r.id != change.id)
                 continue;
+            Row values = rowOf(r);
             for (int f = 0; f < toTable.size() && f < change.newValues.size(); ++f) {
                 if (toTable[f] >= 0)
-                    r.values[toTable[f]] = change.newValues[f];
+                    values[toTable[f]] = change.newValues[f];
             }
-            recalculate(r.values);
+            recalculate(values);
+            r.values = pack(values);
             r.inserted = r.modified = false;
             r.original = r.values;
         }
@@ -697,7 +727,7 @@ bool MemTable::locate(const QStringList &fields, const QVariantList &values, boo
         return true;
     };
     for (int row = 0; row < m_view.size(); ++row) {
-        if (matches(m_records[m_view[row]].values)) {
+        if (matches(rowOf(m_records[m_view[row]]))) {
             setCurrentRow(row);
             return true;
         }
@@ -747,8 +777,13 @@ void MemTable::rebuildView(int keepRecord)
 {
     m_view.clear();
     m_view.reserve(m_records.size());
+    const bool selective = m_master || (m_filtered && !m_filter.isEmpty());
     for (int i = 0; i < m_records.size(); ++i) {
-        const Row &values = m_records[i].values;
+        if (!selective) {
+            m_view.append(i);
+            continue;
+        }
+        const Row values = rowOf(m_records[i]);
         if (inMasterRange(values) && (!m_filtered || m_filter.matches(values)))
             m_view.append(i);
     }
@@ -756,14 +791,24 @@ void MemTable::rebuildView(int keepRecord)
         QList<std::pair<int, bool>> keys;
         for (const SortKey &k : m_sort)
             keys.append({fieldIndex(k.field), k.ascending});
+        // Each row is decoded once for its sort keys, not once per comparison.
+        QHash<int, QVariantList> sortValues;
+        sortValues.reserve(m_view.size());
+        for (int i : std::as_const(m_view)) {
+            const Row values = rowOf(m_records[i]);
+            QVariantList key;
+            for (const auto &k : keys)
+                key.append(values[k.first]);
+            sortValues.insert(i, key);
+        }
         std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            const Row &x = m_records[a].values;
-            const Row &y = m_records[b].values;
-            for (const auto &[f, ascending] : keys) {
-                const bool xNull = isNullValue(x[f]), yNull = isNullValue(y[f]);
-                int c = xNull || yNull ? int(yNull) - int(xNull) : compareValues(x[f], y[f]);
+            const QVariantList &x = sortValues[a];
+            const QVariantList &y = sortValues[b];
+            for (int k = 0; k < keys.size(); ++k) {
+                const bool xNull = isNullValue(x[k]), yNull = isNullValue(y[k]);
+                const int c = xNull || yNull ? int(yNull) - int(xNull) : compareValues(x[k], y[k]);
                 if (c != 0)
-                    return ascending ? c < 0 : c > 0;
+                    return keys[k].second ? c < 0 : c > 0;
             }
             return false;
         });

@@ -78,7 +78,7 @@ public:
     QVariant value(int row, int field) const;
     // The current row's value (the edit buffer while editing).
     QVariant value(const QString &field) const;
-    const Row &rowValues(int row) const;
+    Row rowValues(int row) const;
 
     // Editing with the change log.
     void edit();
@@ -128,9 +128,10 @@ signals:
     void stateChanged(zelkor::data::MemTable::State state);
 
 private:
+    // Rows are held compact, in the stream's row encoding, and decoded when read.
     struct Record {
-        Row values;
-        Row original;        // as read, for the change log
+        QByteArray values;
+        QByteArray original; // as read, for the change log (shares the bytes until changed)
         quint32 id = 0;
         bool inserted = false;
         bool modified = false;
@@ -146,6 +147,9 @@ private:
     void fetch(const std::function<void(const DataSource::ChunkSink &)> &request);
     void takeFields(const FieldList &streamFields);
     void appendRecord(Row &&values, bool inserted);
+    void appendPacked(QByteArray &&values);
+    Row rowOf(const Record &record) const { return RowCodec::decodeRow(m_fields, record.values); }
+    QByteArray pack(const Row &values) const { return RowCodec::encodeRow(m_fields, values); }
     void recalculate(Row &values) const;
     void rebuildView(int keepRecord = -1);
     bool inMasterRange(const Row &values) const;

@@ -1,10 +1,64 @@
 // Result set to table stream.
 #include "platform/data/resultstreamer.h"
 
+#include "platform/data/bytewriter.h"
+
 namespace zelkor::data {
 
 using db::ColumnInfo;
 using db::SqlType;
+
+namespace {
+
+constexpr qint64 kMsecsPerDay = 86'400'000;
+
+template <class... F> struct Overloads : F... { using F::operator()...; };
+template <class... F> Overloads(F...) -> Overloads<F...>;
+
+// Whether a column's natural field type is the one the stream declares, so its
+// value can be copied from the row buffer without conversion.
+bool encodesDirectly(const ColumnInfo &column, const FieldDef &field)
+{
+    return ResultStreamer::fieldOf(column).type == field.type;
+}
+
+// Appends one row in the stream's encoding straight from the fetched buffer:
+// no QVariant, no QString; text goes through as the engine's UTF-8.
+void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
+{
+    const db::RowView row = result.row();
+    const int n = int(fields.size());
+    const qsizetype bitmapAt = out.size();
+    out.append((n + 7) / 8, '\0');
+    ByteWriter w(&out);
+    for (int i = 0; i < n; ++i) {
+        const FieldType type = fields[i].type;
+        const bool isNull = row.visit(i, Overloads{
+            [](std::nullptr_t) { return true; },
+            [&](std::int64_t v) {
+                if (type == FieldType::SmallInt) w.i16(static_cast<qint16>(v));
+                else if (type == FieldType::Integer) w.i32(static_cast<qint32>(v));
+                else w.i64(v);
+                return false;
+            },
+            [&](db::ScaledInteger v) { w.f64(v.toDouble()); return false; },
+            [&](double v) { w.f64(v); return false; },
+            [&](std::string_view v) { w.bytes(v.data(), qsizetype(v.size())); return false; },
+            [&](db::FbDate v) { w.i32(static_cast<qint32>(v.days + db::FbDate::kJulianDayOfZero)); return false; },
+            [&](db::FbTime v) { w.u32(v.ticks / 10); return false; },
+            [&](db::FbTimestamp v) {
+                w.i64((v.date.days + db::FbDate::kJulianDayOfZero) * kMsecsPerDay + v.time.ticks / 10);
+                return false;
+            },
+            [&](bool v) { w.u8(v ? 1 : 0); return false; },
+            [&](db::BlobId) { w.bytes(result.readBlob(i)); return false; },
+        });
+        if (isNull)
+            out[bitmapAt + i / 8] = static_cast<char>(out[bitmapAt + i / 8] | (1 << (i % 8)));
+    }
+}
+
+} // namespace
 
 FieldDef ResultStreamer::fieldOf(const ColumnInfo &c)
 {
@@ -62,13 +116,21 @@ qint64 ResultStreamer::write(db::ResultSet &result, const QString &tableName, co
 {
     const FieldList fields = fieldsOf(result.columns(), dataset);
     writer.beginTable(tableName, fields);
+    bool direct = true;
+    for (int i = 0; i < fields.size(); ++i)
+        direct = direct && encodesDirectly(result.columns()[std::size_t(i)], fields[i]);
     qint64 count = 0;
     const int n = static_cast<int>(fields.size());
     Row row(n);
     while ((maxRecords < 0 || count < maxRecords) && result.fetch()) {
-        for (int i = 0; i < n; ++i)
-            row[i] = result.value(i);
-        writer.addRow(row);
+        if (direct) {
+            encodeRow(result, fields, writer.batch());
+            writer.rowAppended();
+        } else {
+            for (int i = 0; i < n; ++i)
+                row[i] = result.value(i);
+            writer.addRow(row);
+        }
         ++count;
     }
     result.close();

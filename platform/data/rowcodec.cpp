@@ -12,6 +12,8 @@ constexpr qint64 kMsecsPerDay = 86'400'000;
 constexpr qint64 kFirstDay = 1721426;
 constexpr qint64 kLastDay = 5373484;
 
+QVariant readValue(ByteReader &in, const FieldDef &field, const StreamLimits &limits);
+
 void writeValue(ByteWriter &out, FieldType type, const QVariant &v)
 {
     switch (type) {
@@ -30,6 +32,28 @@ void writeValue(ByteWriter &out, FieldType type, const QVariant &v)
         out.i64(dt.date().toJulianDay() * kMsecsPerDay + dt.time().msecsSinceStartOfDay());
         break;
     }
+    }
+}
+
+void skipValue(ByteReader &in, const FieldDef &field, const StreamLimits &limits)
+{
+    switch (field.type) {
+    case FieldType::SmallInt: in.skip(2, "a value"); return;
+    case FieldType::Integer: in.skip(4, "a value"); return;
+    case FieldType::LargeInt:
+    case FieldType::Float: in.skip(8, "a value"); return;
+    case FieldType::Text:
+    case FieldType::Memo:
+    case FieldType::Blob: {
+        const quint32 n = in.u32();
+        const quint32 cap = field.type == FieldType::Blob ? limits.maxBlobBytes : limits.maxTextBytes;
+        if (n > cap)
+            throw DataError(QStringLiteral("field %1: %2 bytes is over the limit of %3").arg(field.name).arg(n).arg(cap));
+        in.skip(n, "a value");
+        return;
+    }
+    default:
+        readValue(in, field, limits);  // small fixed values with range checks
     }
 }
 
@@ -148,6 +172,30 @@ Row RowCodec::readRow(ByteReader &in, const FieldList &fields, const StreamLimit
         row[i] = readValue(in, fields[i], limits);
     }
     return row;
+}
+
+void RowCodec::skipRow(ByteReader &in, const FieldList &fields, const StreamLimits &limits)
+{
+    const qsizetype n = fields.size();
+    const char *bitmap = in.take((n + 7) / 8, "a null bitmap");
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!((bitmap[i / 8] >> (i % 8)) & 1))
+            skipValue(in, fields[i], limits);
+    }
+}
+
+QByteArray RowCodec::encodeRow(const FieldList &fields, const Row &row)
+{
+    QByteArray bytes;
+    ByteWriter out(&bytes);
+    writeRow(out, fields, row);
+    return bytes;
+}
+
+Row RowCodec::decodeRow(const FieldList &fields, const QByteArray &bytes)
+{
+    ByteReader in(bytes.constData(), bytes.size());
+    return readRow(in, fields, StreamLimits{});
 }
 
 } // namespace zelkor::data

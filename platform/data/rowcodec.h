@@ -33,6 +33,12 @@ public:
     // The row must hold one value per field, each NULL or of the field's type.
     static void writeRow(ByteWriter &out, const FieldList &fields, const Row &row);
     static Row readRow(ByteReader &in, const FieldList &fields, const StreamLimits &limits);
+    // Checks a row as readRow does and steps over it, building no values.
+    static void skipRow(ByteReader &in, const FieldList &fields, const StreamLimits &limits);
+
+    // One row on its own, as held by memory tables (compact: the stream's bytes).
+    static QByteArray encodeRow(const FieldList &fields, const Row &row);
+    static Row decodeRow(const FieldList &fields, const QByteArray &bytes);
 
     // A value in the form the stream holds, or throws DataError naming the field.
     static QVariant checkedValue(const FieldDef &field, const QVariant &value);

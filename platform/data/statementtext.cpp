@@ -25,6 +25,9 @@ void checkFilter(const QString &filter)
         covered = token.start + token.length;
         if (token.kind == SqlToken::Macro)
             refuseFilter(QStringLiteral("macro"), token.start);
+        // Markers the dataset's own parameters would be confused with.
+        if (token.kind == SqlToken::Parameter || token.isSymbol(QLatin1Char('?')))
+            refuseFilter(QStringLiteral("parameter marker"), token.start);
         if (token.isSymbol(QLatin1Char(';')))
             refuseFilter(QStringLiteral("';'"), token.start);
         if (token.isSymbol(QLatin1Char('(')))

@@ -67,6 +67,19 @@ void TableStreamWriter::addRow(const Row &row)
         checked[i] = RowCodec::checkedValue(m_fields[i], row[i]);
     ByteWriter out(&m_batch);
     RowCodec::writeRow(out, m_fields, checked);
+    rowAppended();
+}
+
+void TableStreamWriter::addEncodedRow(const char *data, qsizetype size)
+{
+    if (!m_inTable)
+        throw DataError(QStringLiteral("a row written outside a table"));
+    m_batch.append(data, size);
+    rowAppended();
+}
+
+void TableStreamWriter::rowAppended()
+{
     ++m_batchRows;
     ++m_tableRows;
     if (m_batch.size() >= m_batchBytes)
@@ -190,8 +203,16 @@ void TableStreamReader::decodeChunk(char tag, ByteReader &payload)
             throw DataError(QStringLiteral("row count %1 does not fit its chunk").arg(count));
         if (m_tableRows + count > m_limits.maxRows)
             throw DataError(QStringLiteral("more than %1 rows in one table").arg(m_limits.maxRows));
-        for (quint32 i = 0; i < count; ++i)
-            m_consumer->addRow(RowCodec::readRow(payload, m_fields, m_limits));
+        const bool encoded = m_consumer->takesEncodedRows();
+        for (quint32 i = 0; i < count; ++i) {
+            if (!encoded) {
+                m_consumer->addRow(RowCodec::readRow(payload, m_fields, m_limits));
+                continue;
+            }
+            const char *start = payload.current();
+            RowCodec::skipRow(payload, m_fields, m_limits);
+            m_consumer->addEncodedRow(start, payload.current() - start);
+        }
         m_tableRows += count;
         return;
     }

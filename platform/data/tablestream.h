@@ -31,6 +31,13 @@ public:
 
     void beginTable(const QString &name, const FieldList &fields);
     void addRow(const Row &row);   // values checked against the field types
+    // A row already in the stream's row encoding (RowCodec), for producers that
+    // encode straight from the database's buffers.
+    void addEncodedRow(const char *data, qsizetype size);
+    // The batch buffer, for producers that encode in place: append one row,
+    // then call rowAppended().
+    QByteArray &batch() { return m_batch; }
+    void rowAppended();
     void endTable();
     void finish();                 // writes the end-of-stream chunk
 
@@ -59,6 +66,9 @@ public:
     virtual void beginTable(const QString &name, const FieldList &fields) = 0;
     virtual void addRow(Row &&row) = 0;
     virtual void endTable() = 0;
+    // A consumer that keeps rows in their encoded form gets them checked but undecoded.
+    virtual bool takesEncodedRows() const { return false; }
+    virtual void addEncodedRow(const char *, qsizetype) {}
 };
 
 class TableStreamReader {

@@ -6,10 +6,13 @@
 
 namespace {
 
+// Takes rows undecoded (as memory tables do), so the checking skip path is fuzzed too.
 struct Discard : zelkor::data::TableStreamConsumer {
     void beginTable(const QString &, const zelkor::data::FieldList &) override {}
     void addRow(zelkor::data::Row &&) override {}
     void endTable() override {}
+    bool takesEncodedRows() const override { return true; }
+    void addEncodedRow(const char *, qsizetype) override {}
 };
 
 } // namespace

@@ -87,6 +87,8 @@ TEST(DataService, UntypedParametersAreBoundByTheStatementsTypes)
                  std::exception);
     EXPECT_THROW(read(service, QStringLiteral("LINKMAN"), {}, {{QStringLiteral("NOSUCH"), 1}}), DataError);
     EXPECT_THROW(read(service, QStringLiteral("NOSUCH")), DataError);
+    EXPECT_THROW(service.getData({QStringLiteral("LINKMAN"), QStringLiteral("DEPTINFO")}, {TableRequest{}}), DataError)
+        << "one request per table";
 }
 
 TEST(DataService, EveryFixtureDatasetPrepares)
@@ -324,6 +326,25 @@ TEST(DataService, RawSqlSchemaTextsAndPlatformOperations)
     EXPECT_NO_THROW(service.registerForDataChangeNotification(QStringLiteral("CLIENTINFO")));
     EXPECT_NO_THROW(service.unregisterForDataChangeNotification(QStringLiteral("CLIENTINFO")));
     EXPECT_TRUE(service.getDatasetScripts(QStringLiteral("CLIENTINFO")).isEmpty());
+}
+
+} // namespace dataservice_test
+
+namespace dataservice_test {
+
+// Field names of a generated dataset come from the client: they must not carry SQL.
+TEST(DataService, ForgedFieldNamesOfAGeneratedDatasetAreRefused)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const FieldList fields{{QStringLiteral("DEPTID"), FieldType::Integer, 0, FieldKey},
+                           {QStringLiteral("DEPTNAME\" = 'x', \"DEPTID"), FieldType::Text, 10, 0}};
+    DatasetDelta delta{QStringLiteral("DEPTINFO"), fields, {}};
+    delta.changes.append({1, ChangeKind::Update, ChangeStatus::Pending, {}, Row{1, QStringLiteral("a")}, Row{1, QStringLiteral("b")}});
+    EXPECT_THROW(service.updateData(DeltaCodec::encode({delta})), DataError);
+    const auto depts = read(service, QStringLiteral("DEPTINFO"));
+    EXPECT_EQ(depts[0].rows[0][1].toString(), QStringLiteral("销售部"));
 }
 
 } // namespace dataservice_test

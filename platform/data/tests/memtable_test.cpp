@@ -262,4 +262,18 @@ TEST(MemTable, RawSqlTablesTakeTheirColumnsFromTheResult)
     EXPECT_FALSE(t.isOpen());
 }
 
+TEST(MemTable, OnlyWrittenFieldsAreRequiredOnPost)
+{
+    MemTable t;
+    // An inner join reports its table's NOT NULL for a joined column; a save never writes it.
+    t.setFields({{QStringLiteral("ID"), FieldType::Integer, 0, FieldKey | FieldRequired | FieldGenerated},
+                 {QStringLiteral("NAME"), FieldType::Text, 20, FieldRequired},
+                 {QStringLiteral("DEPTNAME"), FieldType::Text, 20, FieldRequired | FieldJoined | FieldReadOnly}});
+    t.insert();
+    EXPECT_THROW(t.post(), DataError) << "NAME is written and required";
+    t.setValue(QStringLiteral("NAME"), QStringLiteral("客户"));
+    EXPECT_NO_THROW(t.post());
+    EXPECT_EQ(t.value(QStringLiteral("ID")).toInt(), -1);
+}
+
 } // namespace memtable_test

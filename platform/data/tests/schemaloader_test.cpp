@@ -2,6 +2,8 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/schemaloader.h"
 
+#include "testing/testpaths.h"
+
 #include <gtest/gtest.h>
 
 namespace schemaloader_test {
@@ -135,6 +137,18 @@ TEST(SchemaLoader, ErrorNamesTheLine)
     } catch (const DataError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("f.sql:3: dataset A:"))) << e.what();
     }
+}
+
+TEST(SchemaLoader, LoadsAFolderAndKeepsEachDefinitionsText)
+{
+    const auto schema = SchemaLoader::loadDirectory(zelkor::testing::sourcePath(QStringLiteral("platform/data/tests/fixture")));
+    EXPECT_EQ(schema.datasets().size(), 6);
+    EXPECT_EQ(schema.commands().size(), 2);
+    EXPECT_EQ(schema.relationships().size(), 1);
+    const QString text = schema.requireCommand(QStringLiteral("PR_GETNUM")).definition;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("-- @command PR_GETNUM"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("@relationship")));
+    EXPECT_THROW(SchemaLoader::loadDirectory(QStringLiteral("/no/such/folder")), DataError);
 }
 
 } // namespace schemaloader_test

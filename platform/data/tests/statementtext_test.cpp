@@ -31,7 +31,7 @@ TEST(WhereMerge, ReplacesEverySpellingOfTheMacro)
 TEST(WhereMerge, RefusesFilterThatCouldEscapeItsParentheses)
 {
     for (const char *filter : {"A = 1) OR (1=1", "A = 1 --", "A = 1 /* x */", "(A = 1", "A = 1; DELETE FROM T",
-                               "A = 'unclosed", "{Where}"}) {
+                               "A = 'unclosed", "{Where}", "A = ?", "A = :B"}) {
         EXPECT_THROW(StatementText::mergeWhere(QStringLiteral("SELECT A FROM T WHERE {Where} AND B=1"),
                                                QString::fromUtf8(filter)), DataError) << filter;
     }

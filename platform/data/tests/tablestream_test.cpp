@@ -142,8 +142,24 @@ TEST(TableStream, MalformedStreamsFailClosed)
         {"unknown tag", good.left(4) + QByteArray("Q\0\0\0\0", 5)},
         {"rows before a table", good.left(4) + QByteArray("R\x05\0\0\0\x01\0\0\0\0", 10)},
     };
-    for (const auto &c : cases)
+    // Consumers that keep rows undecoded get the same checks.
+    struct Undecoded : TableStreamConsumer {
+        void beginTable(const QString &, const FieldList &) override {}
+        void addRow(Row &&) override {}
+        void endTable() override {}
+        bool takesEncodedRows() const override { return true; }
+        void addEncodedRow(const char *, qsizetype) override {}
+    };
+    for (const auto &c : cases) {
         EXPECT_THROW(TableStreamReader::decode(c.bytes), DataError) << c.name;
+        Undecoded undecoded;
+        TableStreamReader reader(&undecoded);
+        EXPECT_THROW({
+            reader.feed(c.bytes);
+            if (!reader.finished())
+                throw DataError(QStringLiteral("cut short"));
+        }, DataError) << c.name << " (undecoded)";
+    }
     // Every prefix of a good stream is either incomplete or an error, never a crash.
     for (qsizetype n = 0; n < 600 && n < good.size(); ++n)
         EXPECT_THROW(TableStreamReader::decode(good.left(n)), DataError) << "prefix " << n;

@@ -168,6 +168,57 @@ TEST(ConnectionPool, DiscardedConnectionIsNotReused)
     EXPECT_EQ(pool.size(), 0);
 }
 
+std::int64_t attachmentId(Attachment &a)
+{
+    auto t = a.begin();
+    auto s = a.prepare(t, QStringLiteral("select current_connection from rdb$database"), QStringLiteral("id"));
+    auto rs = s.openCursor(t);
+    rs.fetch();
+    return rs.row().integer(0);
+}
+
+// Ends an attachment from another one, as an administrator (or a server restart) would.
+void killAttachment(const TempDatabase &db, std::int64_t id)
+{
+    Attachment admin = db.open();
+    auto t = admin.begin();
+    auto s = admin.prepare(t, QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"),
+                           QStringLiteral("kill"));
+    s.params().setInt64(0, id);
+    EXPECT_EQ(s.execute(t), 1u);
+    t.commit();
+}
+
+TEST(ConnectionPool, ConnectionLostWhileIdleIsReplaced)
+{
+    TempDatabase db;
+    ManualClock clock;
+    ConnectionPool pool(db.params(), manualOptions(clock));
+    std::int64_t killed = 0;
+    {
+        PooledConnection c = pool.acquire();
+        killed = attachmentId(*c);
+    }
+    killAttachment(db, killed);
+    clock.advance(31s);  // idle long enough to be checked before reuse
+    PooledConnection c = pool.acquire();
+    EXPECT_NE(attachmentId(*c), killed);
+    EXPECT_EQ(pool.size(), 1);
+}
+
+TEST(ConnectionPool, LostConnectionIsReportedAsSuch)
+{
+    TempDatabase db;
+    Attachment a = db.open();
+    killAttachment(db, attachmentId(a));
+    try {
+        a.ping();
+        FAIL() << "killed attachment still answers";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.what() << " code " << e.gdsCode();
+    }
+}
+
 TEST(ConnectionPool, WorkerThreadsShareOnePool)
 {
     TempDatabase db;

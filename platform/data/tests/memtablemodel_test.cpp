@@ -1,0 +1,64 @@
+// The item model over a memory table: shape, display texts, editing, sorting, filtering.
+#include "platform/data/memtablemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QDateTime>
+#include <QSignalSpy>
+
+namespace memtablemodel_test {
+
+using namespace zelkor::data;
+
+void fill(MemTable &t)
+{
+    t.setFields({{QStringLiteral("ID"), FieldType::Integer, 0, FieldKey},
+                 {QStringLiteral("NAME"), FieldType::Text, 20, 0},
+                 {QStringLiteral("CREATED"), FieldType::DateTime, 0, 0},
+                 {QStringLiteral("DEPTNAME"), FieldType::Text, 20, FieldJoined | FieldReadOnly}});
+    const struct { int id; const char *name; } rows[] = {{3, "丙"}, {1, "甲"}, {2, "乙"}};
+    for (const auto &r : rows) {
+        t.insert();
+        t.setValue(0, r.id);
+        t.setValue(1, QString::fromUtf8(r.name));
+        t.setValue(2, QDateTime(QDate(2024, 5, r.id), QTime(13, 45, 10), Qt::UTC));
+        t.post();
+    }
+}
+
+TEST(MemTableModel, ShowsSortsFiltersAndEditsTheTableWithoutCopies)
+{
+    MemTable table;
+    fill(table);
+    MemTableModel model(&table);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("2024-05-03 13:45:10"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toInt(), 3);
+    model.setCaption(QStringLiteral("name"), QStringLiteral("客户名称"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("客户名称"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
+    EXPECT_FALSE(model.flags(model.index(0, 3)) & Qt::ItemIsEditable) << "joined fields are not edited";
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+
+    model.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("甲"));
+    model.sort(1, Qt::DescendingOrder);  // code-point order: 甲 U+7532 > 乙 U+4E59 > 丙 U+4E19
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::modelReset);
+    EXPECT_TRUE(model.setData(model.index(2, 1), QStringLiteral("改名")));
+    EXPECT_TRUE(table.hasPendingChanges());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("不是数字")));
+    EXPECT_FALSE(model.setData(model.index(0, 3), QStringLiteral("joined")));
+
+    model.setFilterText(QStringLiteral("NAME Like '%改%' Or ID = 1"));
+    EXPECT_EQ(model.rowCount(), 2);
+    model.setFilterText(QString());
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
+} // namespace memtablemodel_test
