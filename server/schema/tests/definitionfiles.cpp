@@ -9,6 +9,20 @@
 
 namespace schema_testing {
 
+QString Definition::statement(const QString &where, const QHash<QString, QString> &values) const
+{
+    QString sql = this->sql.isEmpty() ? QStringLiteral("SELECT * FROM %1 WHERE {Where}").arg(table) : this->sql;
+    static const QRegularExpression macro(QStringLiteral("\\{\\s*where\\s*\\}"), QRegularExpression::CaseInsensitiveOption);
+    const QString filled = where.trimmed().isEmpty() ? QStringLiteral("1=1") : where;
+    sql.replace(macro, QLatin1Char('(') + filled + QLatin1Char(')'));
+    for (const QString &param : params) {
+        const QRegularExpression use(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(param)),
+                                     QRegularExpression::CaseInsensitiveOption);
+        sql.replace(use, values.value(param.toUpper(), QStringLiteral("?")));
+    }
+    return sql;
+}
+
 DefinitionFiles::DefinitionFiles(const QString &folder)
 {
     const QDir dir(folder);
@@ -71,13 +85,15 @@ void DefinitionFiles::readFile(const QString &path)
                 m_problems << QStringLiteral("%1: @%2 before any definition").arg(fileName, word);
             } else if (word == QStringLiteral("table")) {
                 current->table = first;
+            } else if (word == QStringLiteral("generator")) {
+                current->generator = args.section(QLatin1Char(' '), 1, 1);
             } else if (word == QStringLiteral("param")) {
                 current->params << first;
             } else if (word == QStringLiteral("in")) {
                 current->inputs << args;
             } else if (word == QStringLiteral("out")) {
                 current->outputs << args;
-            } else if (!QStringList{QStringLiteral("key"), QStringLiteral("generator"), QStringLiteral("announce"),
+            } else if (!QStringList{QStringLiteral("key"), QStringLiteral("announce"),
                                     QStringLiteral("readonly"), QStringLiteral("field"), QStringLiteral("procedure")}
                             .contains(word)) {
                 m_problems << QStringLiteral("%1: unknown directive @%2").arg(fileName, word);

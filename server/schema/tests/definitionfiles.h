@@ -3,6 +3,7 @@
 // check them against a real account: names, target tables, parameters,
 // command inputs and outputs, relationships and the SQL text.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,12 +16,18 @@ struct Definition
     Kind kind = Dataset;
     QString name;
     QString table;       // @table
+    QString generator;   // the generator of @generator
     QStringList params;  // @param names, in order
     QStringList inputs;  // @in "NAME type"
     QStringList outputs; // @out "NAME type"
     QString sql;         // one line; empty for generated datasets and commands
     QString relation;    // the text after a relationship's name
     QString file;
+
+    // The statement a request runs: {Where} filled as the data service fills
+    // it ("(" + text + ")", or "(1=1)" for a blank text); each parameter
+    // becomes its SQL literal from values, or a placeholder "?".
+    QString statement(const QString &where, const QHash<QString, QString> &values = {}) const;
 };
 
 class DefinitionFiles

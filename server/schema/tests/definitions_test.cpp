@@ -60,21 +60,6 @@ QStringList fromArray(const char *const *begin, const char *const *end)
     return list;
 }
 
-// The statement a request runs: {Where} filled as the data service fills it
-// and every parameter given as NULL (plan-only preparation needs no values).
-QString statementFor(const Definition &d, const QString &where)
-{
-    QString sql = d.sql.isEmpty() ? QStringLiteral("SELECT * FROM %1 WHERE {Where}").arg(d.table) : d.sql;
-    static const QRegularExpression macro(QStringLiteral("\\{\\s*where\\s*\\}"), QRegularExpression::CaseInsensitiveOption);
-    sql.replace(macro, QLatin1Char('(') + (where.trimmed().isEmpty() ? QStringLiteral("1=1") : where) + QLatin1Char(')'));
-    for (const QString &param : d.params) {
-        const QRegularExpression use(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(param)),
-                                     QRegularExpression::CaseInsensitiveOption);
-        sql.replace(use, QStringLiteral("NULL"));
-    }
-    return sql;
-}
-
 class Definitions : public ::testing::Test
 {
 protected:
@@ -114,7 +99,7 @@ TEST_F(Definitions, EveryDatasetPreparesWithAndWithoutWhere)
             continue;
         EXPECT_TRUE(!d.sql.isEmpty() || !d.table.isEmpty()) << d.name.toStdString();
         for (const QString &where : {QString(), QStringLiteral("1 = 0 Or 2 = 2")}) {
-            statements << statementFor(d, where);
+            statements << d.statement(where);
             labels << d.name + (where.isEmpty() ? QStringLiteral(" without WHERE") : QStringLiteral(" with WHERE"));
         }
     }
@@ -122,6 +107,29 @@ TEST_F(Definitions, EveryDatasetPreparesWithAndWithoutWhere)
     ASSERT_EQ(errors.size(), statements.size());
     for (qsizetype i = 0; i < errors.size(); ++i)
         EXPECT_EQ(errors[i], QString()) << labels[i].toStdString() << "\n" << statements[i].toStdString();
+}
+
+TEST_F(Definitions, TargetTablesAndGeneratorsExist)
+{
+    TestAccount account;
+    ASSERT_TRUE(account.ok()) << account.error().toStdString();
+    const QStringList tables = account.rows(QStringLiteral(
+        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    const QStringList generators = account.rows(QStringLiteral(
+        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    int withGenerator = 0;
+    for (const DefinitionFiles &files : {service, DefinitionFiles(folder("comm"))}) {
+        for (const Definition &d : files.definitions()) {
+            if (!d.table.isEmpty()) {
+                EXPECT_TRUE(tables.contains(d.table.toUpper())) << d.name.toStdString() << ": " << d.table.toStdString();
+            }
+            if (d.generator.isEmpty())
+                continue;
+            ++withGenerator;
+            EXPECT_TRUE(generators.contains(d.generator.toUpper())) << d.name.toStdString() << ": " << d.generator.toStdString();
+        }
+    }
+    EXPECT_GT(withGenerator, 60);
 }
 
 TEST_F(Definitions, CommandsMatchTheirProcedures)
@@ -141,10 +149,15 @@ TEST_F(Definitions, CommandsMatchTheirProcedures)
             outputs << out.section(QLatin1Char(' '), 0, 0);
         EXPECT_EQ(account.rows(params.arg(0)), inputs) << d.name.toStdString();
         EXPECT_EQ(account.rows(params.arg(1)), outputs) << d.name.toStdString();
-        // An executable procedure, run with EXECUTE PROCEDURE.
+        // An executable procedure, run as the data service runs a command.
         EXPECT_EQ(account.value(QStringLiteral("SELECT RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '%1'")
                                     .arg(d.name)),
                   QStringLiteral("2")) << d.name.toStdString();
+        QStringList marks;
+        for (qsizetype i = 0; i < inputs.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString execute = QStringLiteral("EXECUTE PROCEDURE %1(%2)").arg(d.name, marks.join(QStringLiteral(", ")));
+        EXPECT_EQ(account.prepare({execute}), QStringList{QString()}) << execute.toStdString();
     }
 }
 
@@ -183,7 +196,7 @@ TEST_F(Definitions, LoginAndCommunicationSchemasPrepare)
     QStringList statements;
     for (const DefinitionFiles *files : {&login, &comm}) {
         for (const Definition &d : files->definitions())
-            statements << statementFor(d, QString());
+            statements << d.statement(QString());
     }
     const QStringList errors = account.prepare(statements);
     ASSERT_EQ(errors.size(), statements.size());

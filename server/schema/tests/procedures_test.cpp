@@ -64,27 +64,15 @@ protected:
     const TestAccount &account() const { return *holder; }
 
     // Runs a command and answers its outputs joined by "|".
-    QString command(const QString &call, int outputs) const
+    QString command(const QString &call) const
     {
-        QString declare, returning, joined;
-        for (int i = 1; i <= outputs; ++i) {
-            declare += QStringLiteral("DECLARE O%1 VARCHAR(1000);\n").arg(i);
-            returning += (i > 1 ? QStringLiteral(", :O%1") : QStringLiteral(":O%1")).arg(i);
-            joined += (i > 1 ? QStringLiteral(" || '|' || ") : QString())
-                      + QStringLiteral("COALESCE(O%1, '<null>')").arg(i);
-        }
-        const QString script = QStringLiteral(
-            "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (R VARCHAR(4000)) AS\n%1BEGIN\n"
-            "  EXECUTE PROCEDURE %2 RETURNING_VALUES %3;\n  R = %4;\n  SUSPEND;\nEND^\n"
-            "SET TERM ; ^\nCOMMIT;\n").arg(declare, call, returning, joined);
-        const QStringList rows = account().scriptRows(script);
-        return rows.isEmpty() ? QString() : rows.first();
+        return account().call(QStringLiteral("EXECUTE PROCEDURE ") + call).join(QLatin1Char('|'));
     }
 
     QString owners(const QString &ids) const
     {
         return account().rows(QStringLiteral(
-                   "SELECT CLIENTID || ':' || CREATEUSER || '/' || CLIENTDEPT || IIF(HANDOVERDATE IS NULL, '', '*') "
+                   "SELECT TRIM(CLIENTID || ':' || CREATEUSER || '/' || CLIENTDEPT || IIF(HANDOVERDATE IS NULL, ' ', '*')) "
                    "FROM CLIENTINFO WHERE CLIENTID IN (%1) ORDER BY CLIENTID").arg(ids))
             .join(QLatin1Char(' '));
     }
@@ -124,7 +112,7 @@ TEST_F(Procedures, HandOverToAnEmployeeAndToThePools)
     };
     for (const auto &c : cases) {
         fresh();
-        EXPECT_EQ(command(QString::fromUtf8(c.call), 2), QStringLiteral("1|移交成功！")) << c.name;
+        EXPECT_EQ(command(QString::fromUtf8(c.call)), QStringLiteral("1|移交成功！")) << c.name;
         EXPECT_EQ(owners(QStringLiteral("1001,1002,1003")), QString::fromUtf8(c.owners)) << c.name;
         EXPECT_EQ(followRows(), QString::fromUtf8(c.follow)) << c.name;
     }
@@ -140,7 +128,7 @@ TEST_F(Procedures, HandOverRefusesWithoutChangingAnything)
         {"receiver is a contact, not an employee", "PR_HANDOVERCLIENTINFO(0, '1001', 2001, 0)", "接收客户的员工不存在！"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(command(QString::fromUtf8(c.call), 2), QStringLiteral("0|") + QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(command(QString::fromUtf8(c.call)), QStringLiteral("0|") + QString::fromUtf8(c.message)) << c.name;
         EXPECT_EQ(owners(QStringLiteral("1001,1002,1003")), QStringLiteral("1001:101/10 1002:101/10 1003:-2/-2")) << c.name;
         EXPECT_EQ(followRows(), QString()) << c.name;
     }
@@ -164,21 +152,21 @@ TEST_F(Procedures, DeleteIsRefusedForDependentRecordsAndAllowedWithout)
         {"nothing listed", "PR_CHECKDATABEFOREDEL('', 'CLIENTINFO')", "0|没有要删除的记录！"},
     };
     for (const auto &c : refused) {
-        EXPECT_EQ(command(QString::fromUtf8(c.call), 2), QString::fromUtf8(c.answer)) << c.name;
+        EXPECT_EQ(command(QString::fromUtf8(c.call)), QString::fromUtf8(c.answer)) << c.name;
         EXPECT_EQ(account().value(counts), QStringLiteral("3/6/1")) << c.name;
     }
 
     // A customer without records goes with its contacts and grants; an
     // employee without records goes too.
-    EXPECT_EQ(command(QStringLiteral("PR_CHECKDATABEFOREDEL('1002', 'CLIENTINFO')"), 2), QStringLiteral("1|删除成功！"));
-    EXPECT_EQ(command(QStringLiteral("PR_CHECKDATABEFOREDEL('103', 'USERINFO')"), 2), QStringLiteral("1|删除成功！"));
+    EXPECT_EQ(command(QStringLiteral("PR_CHECKDATABEFOREDEL('1002', 'CLIENTINFO')")), QStringLiteral("1|删除成功！"));
+    EXPECT_EQ(command(QStringLiteral("PR_CHECKDATABEFOREDEL('103', 'USERINFO')")), QStringLiteral("1|删除成功！"));
     EXPECT_EQ(account().value(counts), QStringLiteral("2/4/0"));
     EXPECT_EQ(account().value(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERID IN (103, 2002)")), QStringLiteral("0"));
 }
 
 TEST_F(Procedures, MergeMovesTheDependentRecords)
 {
-    EXPECT_EQ(command(QStringLiteral("PR_MERGERCLIENTINFO(1001, 1003)"), 2), QStringLiteral("1|合并成功！"));
+    EXPECT_EQ(command(QStringLiteral("PR_MERGERCLIENTINFO(1001, 1003)")), QStringLiteral("1|合并成功！"));
     EXPECT_EQ(account().value(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO WHERE CLIENTID = 1001")), QStringLiteral("0"));
     EXPECT_EQ(account().rows(QStringLiteral(
                   "SELECT 'log ' || ID || ':' || CLIENTID FROM OFFICELOGINFO WHERE CLIENTID IS NOT NULL "
@@ -196,7 +184,7 @@ TEST_F(Procedures, MergeMovesTheDependentRecords)
         {"no ids", "PR_MERGERCLIENTINFO(NULL, 1002)"},
     };
     for (const auto &c : refused) {
-        EXPECT_TRUE(command(QString::fromUtf8(c.call), 2).startsWith(QStringLiteral("0|"))) << c.name;
+        EXPECT_TRUE(command(QString::fromUtf8(c.call)).startsWith(QStringLiteral("0|"))) << c.name;
         EXPECT_EQ(account().value(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO")), QStringLiteral("2")) << c.name;
     }
 }
@@ -204,9 +192,9 @@ TEST_F(Procedures, MergeMovesTheDependentRecords)
 TEST_F(Procedures, NextNumberCountsUpWithTheDay)
 {
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    EXPECT_EQ(command(QStringLiteral("PR_GETNUM(1)"), 1), day + QStringLiteral("000001"));
-    EXPECT_EQ(command(QStringLiteral("PR_GETNUM(1)"), 1), day + QStringLiteral("000002"));
-    EXPECT_EQ(command(QStringLiteral("PR_GETNUM(2)"), 1), QString());
+    EXPECT_EQ(command(QStringLiteral("PR_GETNUM(1)")), day + QStringLiteral("000001"));
+    EXPECT_EQ(command(QStringLiteral("PR_GETNUM(1)")), day + QStringLiteral("000002"));
+    EXPECT_EQ(command(QStringLiteral("PR_GETNUM(2)")), QString());
 }
 
 TEST_F(Procedures, CustomerQueryTakesTheFragmentAsOneCondition)
@@ -328,7 +316,7 @@ TEST_F(Procedures, DelayApplicationPassesItsFlow)
         {"other data type", "PR_AFTERGOSEAAPPAPPLY(1, 2, 1, 101, '')", "0|此命令只处理归海延期申请！", "2 2 总经理审批 102 20"},
     };
     for (const auto &s : steps) {
-        EXPECT_EQ(command(QString::fromUtf8(s.call), 2), QString::fromUtf8(s.answer)) << s.name;
+        EXPECT_EQ(command(QString::fromUtf8(s.call)), QString::fromUtf8(s.answer)) << s.name;
         EXPECT_EQ(account().value(state), QString::fromUtf8(s.state)) << s.name;
     }
     EXPECT_EQ(account().rows(QStringLiteral(

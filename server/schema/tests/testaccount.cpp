@@ -1,29 +1,31 @@
-// isql-fb is run as a child process on a script file; its output is parsed as
-// text, which is all these tests need to look at an account database.
+// Each read or write runs in its own transaction, committed when it succeeded,
+// so a test sees every earlier step the way a client would.
 #include "server/schema/tests/testaccount.h"
 
 #include "server/schema/accounttemplate.h"
 
-#include <QFile>
-#include <QProcess>
+#include "platform/db/dberror.h"
+#include "platform/db/resultset.h"
+#include "platform/db/scriptrunner.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <firebird/Interface.h>
 
 namespace schema_testing {
 
 namespace {
 
-QString quoted(const QString &text)
+const QString kNull = QStringLiteral("<null>");
+
+QString textOf(const zelkor::db::RowView &row, int column)
 {
-    QString q = text;
-    q.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
+    return row.isNull(column) ? kNull : row.text(column);
 }
 
-QString trimmedRight(const QString &line)
+QStringList failure(const zelkor::db::DbError &e)
 {
-    qsizetype end = line.size();
-    while (end > 0 && line.at(end - 1).isSpace())
-        --end;
-    return line.left(end);
+    return {QStringLiteral("ERROR: ") + e.text()};
 }
 
 } // namespace
@@ -36,55 +38,47 @@ TestAccount::TestAccount()
     }
     m_path = m_dir.filePath(QStringLiteral("account.ydb"));
     zelkor::schema::AccountTemplate source(QStringLiteral(ZELKOR_SCHEMA_TEMPLATE));
-    if (!source.createAccount(m_path, &m_error) && m_error.isEmpty())
-        m_error = QStringLiteral("account not created");
+    if (!source.createAccount(m_path, &m_error)) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("account not created");
+        return;
+    }
+    try {
+        m_attachment = std::make_unique<zelkor::db::Attachment>(
+            zelkor::db::Attachment::open(zelkor::db::ConnectionParams::embedded(m_path)));
+    } catch (const zelkor::db::DbError &e) {
+        m_error = e.text();
+    }
 }
 
-QString TestAccount::runIsql(const QString &script, bool echo) const
-{
-    const QString file = m_dir.filePath(QStringLiteral("script.sql"));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("ERROR: cannot write the script");
-    out.write(QStringLiteral("SET NAMES UTF8;\nCONNECT %1 USER 'SYSDBA';\n").arg(quoted(m_path)).toUtf8());
-    out.write(script.toUtf8());
-    out.close();
+TestAccount::~TestAccount() = default;
 
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("-i"), file};
-    if (echo)
-        args.prepend(QStringLiteral("-e"));
-    isql.start(QStringLiteral(ZELKOR_ISQL), args);
-    if (!isql.waitForFinished(120000))
-        return QStringLiteral("ERROR: isql-fb did not finish");
-    return QString::fromUtf8(isql.readAllStandardOutput());
-}
-
-QString TestAccount::exec(const QString &statements) const
+QString TestAccount::exec(const QString &script) const
 {
-    const QString output = runIsql(QStringLiteral("SET BAIL ON;\n") + statements + QStringLiteral("\nCOMMIT;\n"), false);
-    return output.trimmed();
+    try {
+        zelkor::db::ScriptRunner(*m_attachment).run(script, QStringLiteral("test"));
+    } catch (const zelkor::db::DbError &e) {
+        return e.text();
+    }
+    return {};
 }
 
 QStringList TestAccount::rows(const QString &select) const
 {
-    return scriptRows(select + QStringLiteral(";\n"));
-}
-
-QStringList TestAccount::scriptRows(const QString &script) const
-{
-    const QString output = runIsql(QStringLiteral("SET HEADING OFF;\n") + script, false);
-    QStringList result;
-    if (output.contains(QStringLiteral("Statement failed")))
-        return {QStringLiteral("ERROR: ") + output.trimmed()};
-    const QStringList lines = output.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        const QString row = trimmedRight(line);
-        if (!row.isEmpty())
-            result << row.trimmed();
+    try {
+        zelkor::db::Transaction transaction = m_attachment->begin();
+        zelkor::db::Statement statement = m_attachment->prepare(transaction, select, QStringLiteral("test query"));
+        QStringList result;
+        {
+            zelkor::db::ResultSet cursor = statement.openCursor(transaction);
+            while (cursor.fetch())
+                result << textOf(cursor.row(), 0);
+        }
+        transaction.commit();
+        return result;
+    } catch (const zelkor::db::DbError &e) {
+        return failure(e);
     }
-    return result;
 }
 
 QString TestAccount::value(const QString &select) const
@@ -93,36 +87,53 @@ QString TestAccount::value(const QString &select) const
     return r.isEmpty() ? QString() : r.first();
 }
 
+QStringList TestAccount::call(const QString &executeProcedure) const
+{
+    try {
+        zelkor::db::Transaction transaction = m_attachment->begin();
+        zelkor::db::Statement statement = m_attachment->prepare(transaction, executeProcedure, QStringLiteral("test command"));
+        statement.execute(transaction);
+        QStringList outputs;
+        const zelkor::db::RowView row = statement.output();
+        for (int i = 0; i < row.count(); ++i)
+            outputs << textOf(row, i);
+        transaction.commit();
+        return outputs;
+    } catch (const zelkor::db::DbError &e) {
+        return failure(e);
+    }
+}
+
+QStringList TestAccount::columns(const QString &select) const
+{
+    try {
+        zelkor::db::Transaction transaction = m_attachment->begin();
+        const zelkor::db::Statement statement = m_attachment->prepare(transaction, select, QStringLiteral("test columns"));
+        QStringList result;
+        for (const zelkor::db::ColumnInfo &c : statement.columns()) {
+            const QString name = c.alias.isEmpty() ? c.name : c.alias;
+            result << (c.isText() ? QStringLiteral("%1(%2)").arg(name).arg(c.characters()) : name);
+        }
+        transaction.rollback();
+        return result;
+    } catch (const zelkor::db::DbError &e) {
+        return failure(e);
+    }
+}
+
 QStringList TestAccount::prepare(const QStringList &statements) const
 {
-    QString script = QStringLiteral("SET PLANONLY ON;\n");
-    for (const QString &s : statements)
-        script += s + QStringLiteral(";\n");
-    const QStringList lines = runIsql(script, true).split(QLatin1Char('\n'));
-
-    // isql echoes each statement on its own line; what follows until the next
-    // echo is that statement's plan or error.
     QStringList errors;
-    qsizetype at = 0;
-    for (const QString &statement : statements) {
-        const QString echoed = statement + QLatin1Char(';');
-        while (at < lines.size() && trimmedRight(lines.at(at)) != echoed)
-            ++at;
-        if (at == lines.size()) {
-            errors << QStringLiteral("not echoed by isql-fb: ") + statement;
-            at = 0;
-            continue;
+    zelkor::db::Transaction transaction = m_attachment->begin();
+    for (const QString &sql : statements) {
+        try {
+            m_attachment->prepare(transaction, sql, QStringLiteral("prepare"));
+            errors << QString();
+        } catch (const zelkor::db::DbError &e) {
+            errors << e.text();
         }
-        QString error;
-        for (++at; at < lines.size(); ++at) {
-            const QString line = trimmedRight(lines.at(at));
-            if (line.endsWith(QLatin1Char(';')) && statements.contains(line.chopped(1)))
-                break;
-            if (line.startsWith(QStringLiteral("Statement failed")) || !error.isEmpty())
-                error += line + QLatin1Char('\n');
-        }
-        errors << error.trimmed();
     }
+    transaction.rollback();
     return errors;
 }
 

@@ -1,0 +1,71 @@
+// The build step: the template is made from the SQL folder, and a broken
+// script stops it with the script's name and line and leaves no file behind.
+#include "server/schema/templatebuilder.h"
+
+#include "platform/db/attachment.h"
+#include "platform/db/resultset.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include "testing/testpaths.h"
+
+#include <gtest/gtest.h>
+
+#include <firebird/Interface.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace templatebuilder_test {
+
+using zelkor::schema::TemplateBuilder;
+
+// A copy of the SQL folder whose views script ends with the given text.
+bool copySources(const QString &to, const QByteArray &appendToViews)
+{
+    const QDir from(zelkor::testing::sourcePath(QStringLiteral("server/schema/sql")));
+    for (const QString &name : TemplateBuilder::scriptOrder()) {
+        if (!QFile::copy(from.filePath(name), QDir(to).filePath(name)))
+            return false;
+    }
+    QFile views(QDir(to).filePath(QStringLiteral("views.sql")));
+    if (!views.open(QIODevice::Append))
+        return false;
+    views.write(appendToViews);
+    return true;
+}
+
+TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(copySources(dir.path(), QByteArray()));
+    const QString out = dir.filePath(QStringLiteral("out/EModel.fmd"));
+    QString error;
+    ASSERT_TRUE(TemplateBuilder::build(dir.path(), out, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral(".part")));
+
+    auto attachment = zelkor::db::Attachment::open(zelkor::db::ConnectionParams::embedded(out));
+    auto transaction = attachment.begin();
+    auto statement = attachment.prepare(transaction,
+        QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"), QStringLiteral("version"));
+    auto cursor = statement.openCursor(transaction);
+    ASSERT_TRUE(cursor.fetch());
+    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.117");
+}
+
+TEST(TemplateBuilder, BrokenScriptLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(copySources(dir.path(), "\nCREATE VIEW V_BROKEN AS SELECT NOSUCHCOLUMN FROM CLIENTINFO;\n"));
+    const QString out = dir.filePath(QStringLiteral("EModel.fmd"));
+    QString error;
+    EXPECT_FALSE(TemplateBuilder::build(dir.path(), out, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("views.sql"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("NOSUCHCOLUMN"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral(".part")));
+}
+
+} // namespace templatebuilder_test
