@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-#include <QTest>
 
 #include <zlib.h>
 
@@ -200,8 +199,7 @@ TEST(BadInput, AClientThatDoesNotReadItsEventsIsCutOff)
     EXPECT_LT(raised, 100000);
     ASSERT_TRUE(demo.waitDisconnects(1));
     EXPECT_TRUE(demo.disconnected().first().contains(QLatin1String("bound")));
-    // The disconnect is reported before the session is deleted (the hook may still read it).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return demo.sessions.find(sleeper.sessionId) == nullptr; }, 10000));
+    EXPECT_EQ(demo.sessions.find(sleeper.sessionId), nullptr);
     EXPECT_EQ(proxy.call<Echo>(QStringLiteral("served")), QStringLiteral("served"));
 }
 
