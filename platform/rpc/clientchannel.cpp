@@ -4,16 +4,18 @@
 #include "platform/rpc/framereader.h"
 #include "platform/rpc/framewriter.h"
 #include "platform/rpc/messagecodec.h"
+#include "platform/rpc/spinwait.h"
 
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 
 namespace zelkor::rpc {
 
 struct ClientChannel::Pending {
     std::condition_variable done;
-    bool finished = false;
+    std::atomic<bool> finished {false};
     Message reply;
 };
 
@@ -25,6 +27,7 @@ struct ClientChannel::Connection {
     QString sessionId;
     bool welcomed = false;
     bool broken = false;
+    bool closing = false;  // closed by this side: no disconnected() signal
     QString failure;
     std::map<quint32, Pending *> pending;
     std::condition_variable welcome;
@@ -78,6 +81,10 @@ void ClientChannel::closeLocked()
     }
     if (!connection)
         return;
+    {
+        std::lock_guard lock(m_mutex);
+        connection->closing = true;
+    }
     connection->socket.shutdown();
     if (connection->reader.joinable())
         connection->reader.join();
@@ -160,9 +167,10 @@ std::vector<Value> ClientChannel::call(const QString &library, const QString &se
     if (!sent)
         connection->socket.shutdown();  // the reader notices and fails every pending call
 
+    spinUntil([&] { return pending.finished.load(std::memory_order_acquire); });
     std::unique_lock lock(m_mutex);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!pending.done.wait_until(lock, deadline, [&] { return pending.finished; })) {
+    if (!pending.done.wait_until(lock, deadline, [&] { return pending.finished.load(); })) {
         connection->pending.erase(id);
         throw RpcError(RpcError::Kind::Timeout,
                        QStringLiteral("Timeout: no answer to %1.%2 within %3 ms").arg(service, operation).arg(timeoutMs));
@@ -192,15 +200,17 @@ void ClientChannel::handle(Connection &connection, Message &&message)
     if (it == connection.pending.end())
         return;  // its caller timed out already
     it->second->reply = std::move(message);
-    it->second->finished = true;
+    it->second->finished.store(true, std::memory_order_release);
     it->second->done.notify_one();
     connection.pending.erase(it);
 }
 
 void ClientChannel::fail(Connection &connection, const QString &reason)
 {
+    bool closing;
     {
         std::lock_guard lock(m_mutex);
+        closing = connection.closing;
         connection.broken = true;
         connection.failure = reason;
         for (auto &[id, pending] : connection.pending) {
@@ -212,7 +222,8 @@ void ClientChannel::fail(Connection &connection, const QString &reason)
         connection.pending.clear();
         connection.welcome.notify_all();
     }
-    QMetaObject::invokeMethod(this, [this, reason] { emit disconnected(reason); }, Qt::QueuedConnection);
+    if (!closing)
+        QMetaObject::invokeMethod(this, [this, reason] { emit disconnected(reason); }, Qt::QueuedConnection);
 }
 
 void ClientChannel::readLoop(std::shared_ptr<Connection> connection)

@@ -61,7 +61,7 @@ public:
 signals:
     // Emitted on the channel's thread, in the order the server pushed them.
     void eventReceived(const zelkor::rpc::Message &event);
-    // The connection ended (emitted on the channel's thread).
+    // The connection broke or the server closed it (not after close()); emitted on the channel's thread.
     void disconnected(const QString &reason);
 
 private:

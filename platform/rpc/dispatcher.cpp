@@ -37,6 +37,9 @@ std::vector<Value> Dispatcher::invoke(CallContext &context, const QString &servi
         throw;
     } catch (const std::exception &e) {
         throw RpcError(RpcError::Kind::ServerError, QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+    } catch (...) {
+        throw RpcError(RpcError::Kind::ServerError, QStringLiteral("Unknown error in %1.%2").arg(service, operation),
+                       QStringLiteral("Exception"));
     }
 }
 

@@ -120,7 +120,9 @@ void ServerConnection::writeLoop()
             m_queue.pop_front();
             m_queuedBytes -= body.size();
             stream = m_nextEventStream;
-            m_nextEventStream = protocol::kServerStreamBit | (m_nextEventStream + 1);
+            m_nextEventStream = protocol::kServerStreamBit | ((m_nextEventStream + 1) & ~protocol::kServerStreamBit);
+            if (m_nextEventStream == protocol::kServerStreamBit)
+                m_nextEventStream |= 1;
         }
         if (!sendBody(stream, body))
             return;

@@ -71,7 +71,8 @@ private:
     std::deque<QByteArray> m_queue;
     qint64 m_queuedBytes = 0;
     bool m_closing = false;
-    quint32 m_nextEventStream = protocol::kServerStreamBit;
+    // Events use the server's stream ids after the welcome's own (kServerStreamBit).
+    quint32 m_nextEventStream = protocol::kServerStreamBit | 1;
 
     std::thread m_reader;
     std::thread m_writer;

@@ -3,7 +3,22 @@
 
 namespace zelkor::rpc {
 
-Session::Session(const QString &id, std::weak_ptr<EventTarget> target) : m_id(id), m_target(std::move(target)) {}
+Session::Session(const QString &id, std::weak_ptr<EventTarget> target, bool connected)
+    : m_id(id), m_target(std::move(target)), m_connected(connected)
+{
+}
+
+void Session::touch()
+{
+    std::lock_guard lock(m_mutex);
+    m_lastUsed = std::chrono::steady_clock::now();
+}
+
+std::chrono::steady_clock::time_point Session::lastUsed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastUsed;
+}
 
 QVariant Session::value(const QString &name) const
 {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -18,9 +19,13 @@ namespace zelkor::rpc {
 class Session
 {
 public:
-    Session(const QString &id, std::weak_ptr<EventTarget> target);
+    Session(const QString &id, std::weak_ptr<EventTarget> target, bool connected);
 
     const QString &id() const { return m_id; }
+    // Sessions of a TCP connection; the others (SOAP callers) may expire when idle.
+    bool isConnected() const { return m_connected; }
+    void touch();
+    std::chrono::steady_clock::time_point lastUsed() const;
 
     QVariant value(const QString &name) const;
     void setValue(const QString &name, const QVariant &value);
@@ -37,7 +42,9 @@ public:
 private:
     const QString m_id;
     const std::weak_ptr<EventTarget> m_target;
+    const bool m_connected;
     mutable std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_lastUsed = std::chrono::steady_clock::now();
     QHash<QString, QVariant> m_values;
     QSet<QString> m_sinks;
 };

@@ -7,8 +7,18 @@ namespace zelkor::rpc {
 
 std::shared_ptr<Session> SessionManager::create(std::weak_ptr<EventTarget> target)
 {
+    return add(std::move(target), true);
+}
+
+std::shared_ptr<Session> SessionManager::createDetached()
+{
+    return add({}, false);
+}
+
+std::shared_ptr<Session> SessionManager::add(std::weak_ptr<EventTarget> target, bool connected)
+{
     auto session = std::make_shared<Session>(QUuid::createUuid().toString(QUuid::WithBraces).toUpper(),
-                                             std::move(target));
+                                             std::move(target), connected);
     Hook hook;
     {
         std::lock_guard lock(m_mutex);
@@ -50,6 +60,17 @@ void SessionManager::removeAll()
 {
     for (const auto &s : sessions())
         remove(s->id());
+}
+
+int SessionManager::removeIdleDetached(std::chrono::milliseconds maxIdle)
+{
+    const auto cutoff = std::chrono::steady_clock::now() - maxIdle;
+    int removed = 0;
+    for (const auto &s : sessions()) {
+        if (!s->isConnected() && s->lastUsed() < cutoff && remove(s->id()))
+            ++removed;
+    }
+    return removed;
 }
 
 std::vector<std::shared_ptr<Session>> SessionManager::sessions() const

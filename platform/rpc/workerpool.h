@@ -1,6 +1,7 @@
 #pragma once
 // WorkerPool: a fixed number of threads that run the server's calls.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,6 +29,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
+    std::atomic<int> m_queued {0};
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

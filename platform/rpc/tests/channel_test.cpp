@@ -284,3 +284,28 @@ TEST(Channel, PooledFactoryAddsInstancesWhenAllAreBusy)
 }
 
 } // namespace channel_test
+
+namespace channel_test {
+
+TEST(Sessions, OnlyDetachedSessionsExpireWhenIdle)
+{
+    SessionManager sessions;
+    QStringList created, deleted;
+    sessions.setCreatedHook([&](const std::shared_ptr<Session> &s) { created << s->id(); });
+    sessions.setDeletedHook([&](const std::shared_ptr<Session> &s) { deleted << s->id(); });
+    auto target = std::make_shared<ServerConnection>(TcpSocket(), Limits{}, QueueBound{});
+    const auto tcp = sessions.create(target);
+    const auto soap = sessions.createDetached();
+    const auto busy = sessions.createDetached();
+    EXPECT_TRUE(tcp->isConnected());
+    EXPECT_FALSE(soap->isConnected());
+    EXPECT_EQ(created, (QStringList{tcp->id(), soap->id(), busy->id()}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    busy->touch();
+    EXPECT_EQ(sessions.removeIdleDetached(std::chrono::milliseconds(200)), 1);
+    EXPECT_EQ(deleted, QStringList{soap->id()});
+    EXPECT_NE(sessions.find(tcp->id()), nullptr);
+    EXPECT_NE(sessions.find(busy->id()), nullptr);
+}
+
+} // namespace channel_test

@@ -98,7 +98,9 @@ DemoServer::DemoServer(ServerSettings settings, int poolSize)
         return s && !s->value(QStringLiteral("UserID")).toString().isEmpty() ? QString() : QStringLiteral("未登录");
     });
     server = std::make_unique<RpcServer>(dispatcher, sessions, &events, settings);
+    // As the server core does: the disconnected client's session ends at once.
     server->setDisconnectHook([this](const QString &id, const QString &reason) {
+        sessions.remove(id);
         std::lock_guard lock(m_mutex);
         m_disconnected << id + QStringLiteral(" ") + reason;
         m_changed.notify_all();
