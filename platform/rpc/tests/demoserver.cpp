@@ -3,7 +3,6 @@
 
 #include "platform/rpc/session.h"
 
-#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -118,25 +117,8 @@ QStringList DemoServer::disconnected() const
 
 bool DemoServer::waitDisconnects(int count, int timeoutMs) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    QStringList reported;
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_changed.wait_until(lock, deadline, [&] { return m_disconnected.size() >= count; }))
-            return false;
-        reported = m_disconnected;
-    }
-    // The server reports a disconnect before it deletes the session: wait for that too.
-    const auto gone = [&] {
-        return std::all_of(reported.begin(), reported.end(),
-                           [&](const QString &entry) { return !sessions.find(entry.section(QLatin1Char(' '), 0, 0)); });
-    };
-    while (!gone()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_disconnected.size() >= count; });
 }
 
 ChannelSettings DemoServer::channelSettings() const

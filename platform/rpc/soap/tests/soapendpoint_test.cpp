@@ -167,7 +167,7 @@ TEST(SoapEndpoint, ALoginOverSoapKeepsASessionThatExpiresWhenIdle)
               std::vector<Value>{Value::utf8(QString())}) << "no header, no session";
 
     // A session of the binary channel cannot be named over SOAP.
-    const auto tcpSession = server.sessions.create();
+    const auto tcpSession = server.sessions.create(std::weak_ptr<EventTarget>());
     tcpSession->setValue(QStringLiteral("UserID"), QStringLiteral("9"));
     EXPECT_EQ(server.call<Recall>({Value::utf8(QStringLiteral("UserID"))}, tcpSession->id()),
               std::vector<Value>{Value::utf8(QString())});
