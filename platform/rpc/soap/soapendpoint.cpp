@@ -203,7 +203,12 @@ HttpAnswer SoapEndpoint::call(const QString &service, const SoapCodec::Envelope 
         throw;
     }
     const QString sessionId = m_soapSessions.release(lease);
-    return {200, kXmlType, m_codec.encodeResponse(decl, outputs, sessionId)};
+    try {
+        return {200, kXmlType, m_codec.encodeResponse(decl, outputs, sessionId)};
+    } catch (const RpcError &e) {
+        // The service's own answer cannot travel as XML: the server is at fault, not the caller.
+        throw RpcError(RpcError::Kind::ServerError, e.message(), e.className());
+    }
 }
 
 HttpAnswer SoapEndpoint::fault(const RpcError &error) const

@@ -30,12 +30,13 @@ SoapSessions::Lease SoapSessions::acquire(const QString &sessionId)
         if (it != m_lastUse.end()) {
             if (auto session = m_sessions.find(it->first)) {
                 it->second = m_clock();
+                session->touch();
                 return {std::move(session), false};
             }
             m_lastUse.erase(it);  // ended meanwhile (logout, cut off)
         }
     }
-    return {m_sessions.create(), true};
+    return {m_sessions.createDetached(), true};
 }
 
 QString SoapSessions::release(const Lease &lease)

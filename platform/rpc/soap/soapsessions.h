@@ -1,6 +1,7 @@
 #pragma once
-// SoapSessions: the sessions of SOAP callers. HTTP has no connection to bind a
-// session to, so a SOAP session is named by its id in the SessionID header,
+// SoapSessions: the sessions of SOAP callers (detached sessions of the session
+// manager). HTTP has no connection to bind a session to, so a SOAP session is
+// named by its id in the SessionID header,
 // and only ids this table issued are accepted there (a binary-channel session
 // can never be taken over through SOAP). A call without a known id gets a
 // fresh session; the session is kept only when the call stored something in

@@ -48,7 +48,8 @@ SoapDemoServer::SoapDemoServer(SoapSettings settings)
         .implement<Remember>(&SoapDemoImpl::Remember)
         .implement<Recall>(&SoapDemoImpl::Recall)
         .implement<Forget>(&SoapDemoImpl::Forget)
-        .implement<Secret>(&SoapDemoImpl::Secret);
+        .implement<Secret>(&SoapDemoImpl::Secret)
+        .implement<Bell>(&SoapDemoImpl::Bell);
     dispatcher.bind<OtherDemo, OtherDemoImpl>(perCall<OtherDemoImpl>())
         .implement<Echo>(&OtherDemoImpl::Echo)
         .implement<Shout>(&OtherDemoImpl::Shout);

@@ -70,7 +70,9 @@ using Remember = Operation<"Remember", kSoap, NoResult, In<"AName", Utf8String>,
 using Recall = Operation<"Recall", kSoap, Utf8String, In<"AName", Utf8String>>;
 using Forget = Operation<"Forget", kSoap, NoResult>;
 using Secret = Operation<"Secret", OperationFlag::None, Utf8String>;
-using SoapDemo = Service<"SoapDemo", Echo, Divide, Pack, Fail, Ping, Remember, Recall, Forget, Secret>;
+// Answers a text with a control character, which XML cannot carry.
+using Bell = Operation<"Bell", kSoap, Utf8String>;
+using SoapDemo = Service<"SoapDemo", Echo, Divide, Pack, Fail, Ping, Remember, Recall, Forget, Secret, Bell>;
 
 using Shout = Operation<"Shout", kSoap, Utf8String, In<"AText", Utf8String>>;
 using OtherDemo = Service<"OtherDemo", Echo, Shout>;
@@ -87,6 +89,7 @@ public:
     QString Recall(const QString &name);
     void Forget() { context().endSession(); }
     QString Secret() { return QStringLiteral("secret"); }
+    QString Bell() { return QStringLiteral("ding") + QChar(7); }
 };
 
 class OtherDemoImpl : public ServiceObject

@@ -54,6 +54,11 @@ TEST(SoapEndpoint, ServiceFailureIsAServerFault)
     const RpcError e = faultOf(server, reply);
     EXPECT_EQ(e.kind(), RpcError::Kind::ServerError);
     EXPECT_EQ(e.message(), QStringLiteral("账套无效"));
+
+    // An answer XML cannot carry is the server's fault too, not a changed text.
+    const RpcError bell = faultOf(server, server.post(server.codec.encodeRequest(server.decl(QStringLiteral("SoapDemo"), QStringLiteral("Bell")), {})));
+    EXPECT_EQ(bell.kind(), RpcError::Kind::ServerError);
+    EXPECT_TRUE(bell.message().contains(QStringLiteral("U+0007"))) << bell.message().toStdString();
 }
 
 TEST(SoapEndpoint, MalformedEnvelopesAnswerClientFaultsAndTheServerKeepsServing)
@@ -162,7 +167,7 @@ TEST(SoapEndpoint, ALoginOverSoapKeepsASessionThatExpiresWhenIdle)
               std::vector<Value>{Value::utf8(QString())}) << "no header, no session";
 
     // A session of the binary channel cannot be named over SOAP.
-    const auto tcpSession = server.sessions.create();
+    const auto tcpSession = server.sessions.create(std::weak_ptr<EventTarget>());
     tcpSession->setValue(QStringLiteral("UserID"), QStringLiteral("9"));
     EXPECT_EQ(server.call<Recall>({Value::utf8(QStringLiteral("UserID"))}, tcpSession->id()),
               std::vector<Value>{Value::utf8(QString())});
@@ -219,7 +224,7 @@ TEST(SoapEndpoint, WsdlPerServiceAndBadWsdlRequests)
             location = reader.attributes().value(QLatin1String("location")).toString();
     }
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
-    EXPECT_EQ(operations, (QStringList{"Echo", "Divide", "Pack", "Fail", "Ping", "Remember", "Recall", "Forget"}));
+    EXPECT_EQ(operations, (QStringList{"Echo", "Divide", "Pack", "Fail", "Ping", "Remember", "Recall", "Forget", "Bell"}));
     EXPECT_EQ(location, server.url(QStringLiteral("/SOAP?service=SoapDemo")));
 
     EXPECT_EQ(server.get(QStringLiteral("/SOAP?service=OtherDemo&WSDL")).status, 200);
