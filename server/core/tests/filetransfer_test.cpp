@@ -83,6 +83,16 @@ TEST(FileTransfer, OneMegabyteUpAndDownInBlocks)
     EXPECT_EQ(client.rfc.DownloadBlock(QStringLiteral("\\Doc\\报价单.bin"), 1, data, fileSize), -1);
     EXPECT_THROW(client.rfc.MakeDir(QStringLiteral("\\甲\\乙")), rpc::RpcError);  // the parent must exist
 
+    // Over the wire as well: names that leave the document root are refused.
+    for (const char *name : {"..\\..\\etc\\passwd", "\\Doc\\..\\..\\x.bin", "C:\\boot.ini"}) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_EQ(client.rfc.UploadBlock(n, 0, QByteArray("x"), 1), -1) << name;
+        EXPECT_EQ(client.rfc.DownloadBlock(n, 1, data, fileSize), -1) << name;
+        EXPECT_EQ(client.rfc.GetFileSizeCount(n, stored), -1) << name;
+        EXPECT_EQ(client.rfc.DeleteOne(n), -1) << name;
+        EXPECT_EQ(client.rfc.MakeDir(n), -1) << name;
+    }
+
     TestClient anonymous(server.core().tcpPort());
     EXPECT_THROW(anonymous.rfc.GetFileSizeCount(QStringLiteral("\\Doc"), stored), rpc::RpcError);
 }

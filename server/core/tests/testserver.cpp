@@ -16,6 +16,15 @@
 namespace zelkor::server::testing {
 
 namespace {
+void setVersion(const ServerSettings &settings, const QString &file, const QString &version)
+{
+    db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(settings, file));
+    db::Transaction t = a.begin();
+    a.execute(t, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '%1' WHERE SYSPARAMNAME = 'DBVER'").arg(version),
+              QStringLiteral("date the account back"));
+    t.commit();
+}
+
 void addOperators(const ServerSettings &settings, const QString &file)
 {
     db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(settings, file));
@@ -34,7 +43,8 @@ void addOperators(const ServerSettings &settings, const QString &file)
 }
 } // namespace
 
-TestServer::TestServer(const QStringList &accounts, bool serverMode, const std::function<void(ServerSettings &)> &adjust)
+TestServer::TestServer(const QStringList &accounts, bool serverMode, const std::function<void(ServerSettings &)> &adjust,
+                       const QStringList &outdated)
     : m_home(serverMode)
 {
     ServerLog::setQuiet(true);
@@ -52,6 +62,8 @@ TestServer::TestServer(const QStringList &accounts, bool serverMode, const std::
             if (!admin.createAccount(name, &message))
                 return;
             addOperators(settings, list.rows.back().accountFileName);
+            if (outdated.contains(name))
+                setVersion(settings, list.rows.back().accountFileName, QStringLiteral("1.100"));
         }
     }
     m_core = std::make_unique<ServerCore>(m_home.path());

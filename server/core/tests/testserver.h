@@ -27,8 +27,9 @@ class TestServer
 public:
     // Creates the named accounts (each with a second operator 张三, password
     // "secret", and a disabled operator 李四), then starts the core.
+    // Accounts listed in outdated get the schema version "1.100" (they need upgrading).
     explicit TestServer(const QStringList &accounts, bool serverMode = false,
-                        const std::function<void(ServerSettings &)> &adjust = {});
+                        const std::function<void(ServerSettings &)> &adjust = {}, const QStringList &outdated = {});
     ~TestServer();
 
     ServerCore &core() { return *m_core; }

@@ -246,6 +246,31 @@ TEST(WebCalls, TheSoapPortOffersOnlyTheLoginAndWebOperations)
     EXPECT_TRUE(server.core().soap().isOffered(QStringLiteral("LoginService"), QStringLiteral("mbLogin")));
 }
 
+TEST(WebCalls, AnAccountThatNeedsUpgradingIsRefusedEverywhere)
+{
+    TestServer server({kA, kB}, false, [](server::ServerSettings &s) { s.enableWebCalls = true; }, {kB});
+    ASSERT_TRUE(server.ok());
+    EXPECT_EQ(server.core().accounts().rows[1].status, QStringLiteral("需升级账套"));
+    EXPECT_EQ(server.core().registry().getConnName(kB), QStringLiteral("-100"));
+    SoapCaller soap(server);
+    EXPECT_EQ(soap.text("LoginService", "mbLogin", {kB, QStringLiteral("张三"), QStringLiteral("secret")}), QStringLiteral("2"));
+    EXPECT_EQ(soap.text("DataService", "WebInsertClient", {kB, customer("甲", "甲")}), QStringLiteral("4"));
+    EXPECT_EQ(soap.text("DataService", "WebQueryClient", {kB, where()}), QStringLiteral("4"));
+
+    TestClient client(server.core().tcpPort());
+    contract::TOperInfo info;
+    bool success = true;
+    client.login.Login(kB, 1, QString(), server::ServerCore::serverVersion(), info, success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(info.LogMsg, QStringLiteral("您要连接的账套需要升级才能使用，请与系统管理员\r\n\r\n联系，在应用服务器上执行升级账套操作！"));
+    QString message;
+    EXPECT_FALSE(client.login.CheckConnect(kB, message));
+    EXPECT_EQ(message, QStringLiteral("此账套需升级才能使用，请在应用服务器上升级账套！"));
+    contract::AccountInfoArr accounts;
+    ASSERT_TRUE(client.login.GetAccountList(accounts));
+    EXPECT_EQ(accounts.Count(), 2);  // offered, so that the client can say why it cannot log in
+}
+
 TEST(WebCalls, MobileLoginEndsOnlySessionsOfTheSameAccount)
 {
     TestServer server({kA, kB});
