@@ -1,7 +1,8 @@
 // bench_server: 200 desktop-like clients on loopback, each logged in and
 // reading 100 customers with GetData in a loop for a bounded time, against the
 // server core in this process with an embedded account. Prints throughput,
-// p50 and p99 latency, errors, and the process memory at start and end.
+// p50 and p99 latency, errors, and the process memory (server and clients
+// together) at start, once warm, and at the end.
 //
 //   bench_server [seconds=10] [clients=200]
 #include "common/scrambler.h"
@@ -160,6 +161,10 @@ int main(int argc, char **argv)
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i)
         threads.emplace_back(runClient, core.tcpPort(), end, std::ref(results));
+    // Memory once every client is connected and the pools are warm, against the end: no growth per request.
+    std::this_thread::sleep_until(begin + std::chrono::milliseconds(seconds * 250));
+    const long memoryWarm = residentKiB();
+    const long callsWarm = results.calls.load();
     for (std::thread &t : threads)
         t.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
@@ -174,7 +179,10 @@ int main(int argc, char **argv)
     std::printf("p50_ms: %.2f\n", percentile(results.latenciesMs, 0.50));
     std::printf("p99_ms: %.2f\n", percentile(results.latenciesMs, 0.99));
     std::printf("errors: %ld\n", results.errors.load());
+    const long callsAfterWarm = std::max(1L, results.calls.load() - callsWarm);
     std::printf("memory_start_kib: %ld\n", memoryStart);
+    std::printf("memory_warm_kib: %ld\n", memoryWarm);
     std::printf("memory_end_kib: %ld\n", memoryEnd);
+    std::printf("memory_growth_per_1000_calls_kib: %.2f\n", double(memoryEnd - memoryWarm) * 1000.0 / double(callsAfterWarm));
     return results.errors.load() == 0 ? 0 : 2;
 }
