@@ -1,7 +1,6 @@
 // RpcServer: accept, sessions per connection, dispatch on the worker pool.
 #include "platform/rpc/rpcserver.h"
 
-#include <QDebug>
 
 namespace zelkor::rpc {
 

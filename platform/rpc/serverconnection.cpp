@@ -4,8 +4,8 @@
 #include "platform/rpc/framereader.h"
 #include "platform/rpc/framewriter.h"
 #include "platform/rpc/messagecodec.h"
+#include "platform/rpc/rpclog.h"
 
-#include <QDebug>
 
 namespace zelkor::rpc {
 
@@ -191,7 +191,7 @@ void ServerConnection::readLoop(RequestHandler onRequest, ClosedHandler onClosed
         std::lock_guard state(m_stateMutex);
         logged = m_closeReason;
     }
-    qInfo().noquote() << QStringLiteral("rpc: connection %1 (%2) closed: %3").arg(m_peer, sessionId(), logged);
+    qCInfo(lcRpc).noquote() << QStringLiteral("connection %1 (%2) closed: %3").arg(m_peer, sessionId(), logged);
     if (m_writer.joinable())
         m_writer.join();
     onClosed(shared_from_this(), logged);
