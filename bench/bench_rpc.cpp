@@ -12,6 +12,7 @@
 #include "platform/rpc/tcpsocket.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -105,6 +106,7 @@ qsizetype frameSize(const Message &m) { return FrameWriter::frames(1, MessageCod
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("zelkor.rpc.info=false"));
     ServiceLibrary library(kLibrary);
     SessionManager sessions;
     Dispatcher dispatcher(library);

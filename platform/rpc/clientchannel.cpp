@@ -49,6 +49,12 @@ void ClientChannel::setSettings(const ChannelSettings &settings)
     m_settings = settings;
 }
 
+void ClientChannel::setAlphabeticalFields(const ServiceLibrary *library)
+{
+    std::lock_guard lock(m_mutex);
+    m_alphabetical = library;
+}
+
 bool ClientChannel::isOpen() const
 {
     std::lock_guard lock(m_mutex);
@@ -115,9 +121,9 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
     TcpSocket socket = TcpSocket::connectTo(settings.host, settings.port, settings.connectTimeoutMs, &error);
     if (!socket.isValid()) {
         const auto kind = error.startsWith(QLatin1String("Timeout")) ? RpcError::Kind::Timeout : RpcError::Kind::NoConnection;
-        throw RpcError(kind, QStringLiteral("%1: No connection to the server %2:%3 (%4)")
-                                 .arg(kind == RpcError::Kind::Timeout ? QStringLiteral("Timeout") : QStringLiteral("Failure"),
-                                      settings.host).arg(settings.port).arg(error));
+        const QString prefix = kind == RpcError::Kind::Timeout ? QStringLiteral("Timeout: ") : QString();
+        throw RpcError(kind, QStringLiteral("%1No connection to the server %2:%3 (%4)")
+                                 .arg(prefix, settings.host).arg(settings.port).arg(error));
     }
     auto connection = std::make_shared<Connection>();
     connection->socket = std::move(socket);
@@ -129,11 +135,14 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
     const bool welcomed = connection->welcome.wait_until(lock, deadline, [&] { return connection->welcomed || connection->broken; });
     if (connection->welcomed && !connection->broken)
         return connection;
-    const QString reason = welcomed ? connection->failure : QStringLiteral("Timeout waiting for the server's welcome");
+    const QString reason = welcomed ? connection->failure : QStringLiteral("no welcome from the server");
     lock.unlock();
     closeLocked();
     throw RpcError(welcomed ? RpcError::Kind::NoConnection : RpcError::Kind::Timeout,
-                   QStringLiteral("No connection to the server %1:%2 (%3)").arg(settings.host).arg(settings.port).arg(reason));
+                   QStringLiteral("%1No connection to the server %2:%3 (%4)")
+                       .arg(welcomed ? QString() : QStringLiteral("Timeout: "), settings.host)
+                       .arg(settings.port)
+                       .arg(reason));
 }
 
 std::vector<Value> ClientChannel::call(const QString &library, const QString &service, const QString &operation,
@@ -145,7 +154,13 @@ std::vector<Value> ClientChannel::call(const QString &library, const QString &se
     request.service = service;
     request.operation = operation;
     request.values = std::move(inputs);
-    const QByteArray body = MessageCodec::encode(request);
+    const ServiceLibrary *alphabetical;
+    {
+        std::lock_guard lock(m_mutex);
+        alphabetical = m_alphabetical;
+    }
+    request.options = alphabetical ? protocol::kOptionAlphabeticalFields : 0;
+    const QByteArray body = MessageCodec::encode(request, alphabetical);
 
     Pending pending;
     quint32 id;
@@ -226,6 +241,12 @@ void ClientChannel::fail(Connection &connection, const QString &reason)
         QMetaObject::invokeMethod(this, [this, reason] { emit disconnected(reason); }, Qt::QueuedConnection);
 }
 
+const ServiceLibrary *ClientChannel::alphabeticalLibrary() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_alphabetical;
+}
+
 void ClientChannel::readLoop(std::shared_ptr<Connection> connection)
 {
     const Limits limits = clientLimits();
@@ -240,7 +261,7 @@ void ClientChannel::readLoop(std::shared_ptr<Connection> connection)
         try {
             frames.feed(buffer.constData(), n);
             while (auto body = frames.next()) {
-                Message message = MessageCodec::decode(body->bytes, limits);
+                Message message = MessageCodec::decode(body->bytes, limits, alphabeticalLibrary());
                 message.streamId = body->streamId;
                 if (message.kind == protocol::MessageKind::Request)
                     ByteReader::fail(QStringLiteral("the server sent a request"));

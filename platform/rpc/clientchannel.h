@@ -30,6 +30,8 @@
 
 namespace zelkor::rpc {
 
+class ServiceLibrary;
+
 struct ChannelSettings {
     QString host = QStringLiteral("127.0.0.1");
     quint16 port = 9098;
@@ -47,6 +49,9 @@ public:
     ChannelSettings settings() const;
     // Takes effect at the next connection (time-outs at once).
     void setSettings(const ChannelSettings &settings);
+    // Structures in alphabetical field order instead of declaration order; the
+    // library gives the structures' fields. The binary channel's default is strict.
+    void setAlphabeticalFields(const ServiceLibrary *library);
 
     void open();
     void close();
@@ -73,12 +78,14 @@ private:
     void readLoop(std::shared_ptr<Connection> connection);
     void handle(Connection &connection, Message &&message);
     void fail(Connection &connection, const QString &reason);
+    const ServiceLibrary *alphabeticalLibrary() const;
 
     std::mutex m_openMutex;  // one thread connects at a time
     mutable std::mutex m_mutex;
     ChannelSettings m_settings;
     std::shared_ptr<Connection> m_connection;
     quint32 m_nextRequest = 1;
+    const ServiceLibrary *m_alphabetical = nullptr;
 };
 
 } // namespace zelkor::rpc

@@ -1,7 +1,6 @@
 // RpcServer: accept, sessions per connection, dispatch on the worker pool.
 #include "platform/rpc/rpcserver.h"
 
-#include <QDebug>
 
 namespace zelkor::rpc {
 
@@ -85,7 +84,8 @@ void RpcServer::acceptLoop()
         if (!socket.isValid())
             return;
         reapFinished();
-        auto connection = std::make_shared<ServerConnection>(std::move(socket), m_settings.limits, m_settings.queueBound);
+        auto connection = std::make_shared<ServerConnection>(std::move(socket), m_settings.limits, m_settings.queueBound,
+                                                             &m_dispatcher.library());
         {
             std::lock_guard lock(m_mutex);
             if (m_stopped)
@@ -137,6 +137,7 @@ void RpcServer::serve(const ConnectionPtr &connection, const Message &request)
     reply.library = request.library;
     reply.service = request.service;
     reply.operation = request.operation + QStringLiteral("Response");
+    reply.options = request.options;  // answered in the caller's field order
     try {
         const QString sessionId = connection->sessionId();
         const std::shared_ptr<Session> session = m_sessions.find(sessionId);

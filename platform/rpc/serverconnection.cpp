@@ -4,13 +4,14 @@
 #include "platform/rpc/framereader.h"
 #include "platform/rpc/framewriter.h"
 #include "platform/rpc/messagecodec.h"
+#include "platform/rpc/rpclog.h"
 
-#include <QDebug>
 
 namespace zelkor::rpc {
 
-ServerConnection::ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound)
-    : m_socket(std::move(socket)), m_limits(limits), m_bound(bound), m_peer(m_socket.peerAddress())
+ServerConnection::ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound,
+                                   const ServiceLibrary *library)
+    : m_socket(std::move(socket)), m_limits(limits), m_bound(bound), m_library(library), m_peer(m_socket.peerAddress())
 {
     // A client that stops reading must not hold a worker for long.
     m_socket.setSendTimeout(30000);
@@ -70,7 +71,7 @@ bool ServerConnection::send(const Message &message)
     QByteArray body;
     try {
         // A produced Binary is sent fragment by fragment while it is produced.
-        body = MessageCodec::encode(message, nullptr, [&frames](QByteArray &encoded) { frames.drain(encoded); });
+        body = MessageCodec::encode(message, m_library, [&frames](QByteArray &encoded) { frames.drain(encoded); });
     } catch (const std::exception &e) {
         if (frames.started())
             frames.abort();
@@ -167,7 +168,7 @@ QString ServerConnection::readUntilClosed(const RequestHandler &onRequest)
         try {
             frames.feed(buffer.constData(), n);
             while (auto body = frames.next()) {
-                Message message = MessageCodec::decode(body->bytes, m_limits);
+                Message message = MessageCodec::decode(body->bytes, m_limits, m_library);
                 message.streamId = body->streamId;
                 if (message.kind != protocol::MessageKind::Request)
                     return QStringLiteral("a client sent a message of kind %1").arg(static_cast<int>(message.kind));
@@ -190,7 +191,7 @@ void ServerConnection::readLoop(RequestHandler onRequest, ClosedHandler onClosed
         std::lock_guard state(m_stateMutex);
         logged = m_closeReason;
     }
-    qInfo().noquote() << QStringLiteral("rpc: connection %1 (%2) closed: %3").arg(m_peer, sessionId(), logged);
+    qCInfo(lcRpc).noquote() << QStringLiteral("connection %1 (%2) closed: %3").arg(m_peer, sessionId(), logged);
     if (m_writer.joinable())
         m_writer.join();
     onClosed(shared_from_this(), logged);

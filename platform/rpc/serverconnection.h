@@ -21,6 +21,8 @@
 
 namespace zelkor::rpc {
 
+class ServiceLibrary;
+
 struct QueueBound {
     int maxEvents = 10000;
     qint64 maxBytes = 64ll << 20;
@@ -32,7 +34,8 @@ public:
     using RequestHandler = std::function<void(const std::shared_ptr<ServerConnection> &, Message &&)>;
     using ClosedHandler = std::function<void(const std::shared_ptr<ServerConnection> &, const QString &reason)>;
 
-    ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound);
+    // library: for messages in alphabetical field order (null: strict order only).
+    ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound, const ServiceLibrary *library = nullptr);
     ~ServerConnection() override;
 
     // Starts the threads; onClosed runs once, on the reader thread, when the connection ends.
@@ -60,6 +63,7 @@ private:
     TcpSocket m_socket;
     const Limits m_limits;
     const QueueBound m_bound;
+    const ServiceLibrary *m_library;
     const QString m_peer;
 
     mutable std::mutex m_stateMutex;

@@ -17,9 +17,8 @@ bool spinUntil(Condition condition)
     do {
         if (condition())
             return true;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        // Yield rather than pause: on a busy machine the thread we wait for may need this core.
+        std::this_thread::yield();
     } while (std::chrono::steady_clock::now() < until);
     return condition();
 }

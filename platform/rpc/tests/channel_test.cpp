@@ -25,30 +25,36 @@ TDemoInfo sampleInfo(int i)
                      QStringLiteral("乙%1").arg(i)};
 }
 
-TEST(Channel, CallWithInOutAndResult)
+TEST(Channel, CallWithInOutAndResultInBothFieldOrders)
 {
     DemoServer demo;
-    auto channel = demo.channel();
-    Proxy<DemoService> proxy(*channel, kLibrary);
+    ServiceLibrary clientLibrary(kLibrary);
+    clientLibrary.addService<DemoService>();
+    for (const bool alphabetical : {false, true}) {
+        auto channel = demo.channel();
+        if (alphabetical)
+            channel->setAlphabeticalFields(&clientLibrary);
+        Proxy<DemoService> proxy(*channel, kLibrary);
 
-    qint32 remainder = -1;
-    qint64 calls = 10;
-    EXPECT_EQ(proxy.call<Divide>(17, 5, remainder, calls), 3);
-    EXPECT_EQ(remainder, 2);
-    EXPECT_EQ(calls, 11);
+        qint32 remainder = -1;
+        qint64 calls = 10;
+        EXPECT_EQ(proxy.call<Divide>(17, 5, remainder, calls), 3);
+        EXPECT_EQ(remainder, 2);
+        EXPECT_EQ(calls, 11);
 
-    EXPECT_EQ(proxy.call<Echo>(QStringLiteral("你好, world")), QStringLiteral("你好, world"));
-    proxy.call<Ping>();  // no result, no outs: still answered
+        EXPECT_EQ(proxy.call<Echo>(QStringLiteral("你好, world")), QStringLiteral("你好, world"));
+        proxy.call<Ping>();  // no result, no outs: still answered
 
-    QList<TDemoInfo> members;
-    for (int i = 0; i < 5; ++i)
-        members << sampleInfo(i);
-    qint32 count = -1;
-    const TDemoGroup group = proxy.call<MakeGroup>(QStringLiteral("销售组"), members, count);
-    EXPECT_EQ(count, 5);
-    EXPECT_EQ(group.Name, QStringLiteral("销售组"));
-    EXPECT_EQ(group.Members, members);
-    EXPECT_EQ(group.Tags, (QList<QString>{QStringLiteral("销售组"), QStringLiteral("tag")}));
+        QList<TDemoInfo> members;
+        for (int i = 0; i < 5; ++i)
+            members << sampleInfo(i);
+        qint32 count = -1;
+        const TDemoGroup group = proxy.call<MakeGroup>(QStringLiteral("销售组"), members, count);
+        EXPECT_EQ(count, 5) << alphabetical;
+        EXPECT_EQ(group.Name, QStringLiteral("销售组")) << alphabetical;
+        EXPECT_EQ(group.Members, members) << alphabetical;
+        EXPECT_EQ(group.Tags, (QList<QString>{QStringLiteral("销售组"), QStringLiteral("tag")})) << alphabetical;
+    }
 }
 
 TEST(Channel, LargeBinaryBothWays)
