@@ -180,7 +180,15 @@ TEST(WebCalls, MobileCustomerInsertAndSearch)
     EXPECT_EQ(row["clientno"], "000000000001");
     EXPECT_EQ(row["username"], "张三");
     EXPECT_EQ(row["clientpym"], "HDGS");
-    EXPECT_TRUE(row["handoverdate"].is_number_integer());
+    ASSERT_TRUE(row["handoverdate"].is_number_integer());
+    {
+        // Dates travel as milliseconds since 1970 UTC of the server's local time.
+        TestClient desk(server.core().tcpPort());
+        ASSERT_TRUE(desk.logIn(kA));
+        const auto stored = desk.select(QStringLiteral("select HANDOVERDATE from CLIENTINFO where CLIENTNAME = '华东公司'"));
+        ASSERT_EQ(stored.rows.size(), 1);
+        EXPECT_EQ(row["handoverdate"].get<qint64>(), stored.rows.front().front().toDateTime().toMSecsSinceEpoch());
+    }
     EXPECT_TRUE(row["clientnote"].is_null());
     EXPECT_EQ(mine.toStdString(), rows.dump());  // no blanks between members, nothing escaped that need not be
     EXPECT_TRUE(mine.contains(QStringLiteral("华东公司")));  // characters, not escapes
