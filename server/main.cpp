@@ -1,42 +1,164 @@
-// Corvane: the application server. For now it only keeps the process alive
-// until it is told to stop; the services join it as they are built.
+// Corvane: the application server. With a display it lives behind a tray icon
+// with a minimal window; with --headless (or without a display) it runs the
+// same core without widgets, logs to standard error and closes on SIGTERM or
+// SIGINT. --home DIR chooses the folder of Corvane.ini, AccountSet.xml, Data,
+// DBBackup, DocFolder and the template; --create-account NAME makes an
+// account from the template and exits.
+#include "common/messagebox.h"
 #include "common/version.h"
+#include "server/core/accountadministration.h"
+#include "server/core/instancelock.h"
+#include "server/core/servercore.h"
+#include "server/core/serverlog.h"
+#include "server/core/servicebindings.h"
+#include "tfrmservermgr.h"
 
+#include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
+#include <memory>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
 
-int signalPipe[2];
+using namespace zelkor::server;
 
-void onStopSignal(int)
+const QString kAlreadyRunning = QStringLiteral("Zelkor企业管理平台应用服务已启动，不需要重复运行！");
+
+struct Options {
+    bool headless = false;
+    QString home;
+    QString createAccount;
+};
+
+bool hasDisplay()
 {
-    char c = 1;
-    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+Options parseOptions(int argc, char **argv)
+{
+    // Parsed before the application exists, because the options decide its kind.
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QStringLiteral("--headless"))
+            o.headless = true;
+        else if (arg == QStringLiteral("--home") && i + 1 < argc)
+            o.home = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QStringLiteral("--create-account") && i + 1 < argc)
+            o.createAccount = QString::fromLocal8Bit(argv[++i]);
+    }
+    if (!o.createAccount.isEmpty() || !hasDisplay())
+        o.headless = true;
+    return o;
+}
+
+int createAccount(const QString &home, const QString &name)
+{
+    ServerSettings settings = ServerSettings::load(home);
+    AccountList list = AccountList::load(settings.accountListPath);
+    AccountRegistry registry;
+    AccountAdministration admin(settings, list, registry);
+    QString message;
+    if (!admin.createAccount(name, &message)) {
+        ServerLog::write(message);
+        return 1;
+    }
+    ServerLog::write(QStringLiteral("账套“%1”已创建：%2").arg(name, list.rows.back().accountFileName));
+    return 0;
+}
+
+// SIGTERM and SIGINT are blocked in every thread (before any thread exists)
+// and read from a signal descriptor by the event loop, so they never interrupt
+// the database engine's threads in the middle of their work.
+int blockStopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+void watchStopSignals(int signalFd, QObject *context, std::function<void()> onStop)
+{
+    if (signalFd < 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [signalFd, onStop = std::move(onStop)] {
+        signalfd_siginfo info;
+        while (::read(signalFd, &info, sizeof info) == sizeof info) {
+        }
+        onStop();
+    });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const int signalFd = blockStopSignals();
+    const Options options = parseOptions(argc, argv);
+    std::unique_ptr<QCoreApplication> app = options.headless ? std::make_unique<QCoreApplication>(argc, argv)
+                                                             : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELKOR_VERSION_TEXT));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelkor企业管理应用服务器"));
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    const QString home = QDir(options.home.isEmpty() ? QCoreApplication::applicationDirPath() : options.home).absolutePath();
+    QDir().mkpath(home);
+    InstanceLock instance(home);
+    if (!instance.acquired()) {
+        if (options.headless)
+            std::fprintf(stderr, "%s\n", kAlreadyRunning.toUtf8().constData());
+        else
+            zelkor::ShowInfo(kAlreadyRunning);
         return 1;
-    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    std::signal(SIGTERM, onStopSignal);
-    std::signal(SIGINT, onStopSignal);
+    }
+    if (!options.createAccount.isEmpty())
+        return createAccount(home, options.createAccount);
 
-    std::fprintf(stderr, "Corvane %s started\n", ZELKOR_VERSION_TEXT);
-    const int rc = app.exec();
-    std::fprintf(stderr, "Corvane stopped\n");
+    ServerCore core(home);
+    bindServices(core);
+    std::unique_ptr<TFrmServerMgr> window;
+    if (!options.headless) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        window = std::make_unique<TFrmServerMgr>(core);
+    }
+
+    bool closing = false;
+    auto close = [&] {
+        if (closing)
+            return;
+        closing = true;
+        core.closeSequence();
+        // The clients get their onShowdown before the ports close.
+        QTimer::singleShot(2000, app.get(), [&] {
+            core.stopPorts();
+            QCoreApplication::quit();
+        });
+    };
+    watchStopSignals(signalFd, app.get(), close);
+    if (window)
+        QObject::connect(window.get(), &TFrmServerMgr::exitRequested, app.get(), close);
+
+    QTimer::singleShot(0, app.get(), [&] {
+        core.start();
+        if (window)
+            window->showServiceState();
+        ServerLog::write(QStringLiteral("Corvane %1 started in %2").arg(ServerCore::serverVersion(), home));
+    });
+    const int rc = app->exec();
+    ServerLog::write(QStringLiteral("Corvane stopped"));
     return rc;
 }

@@ -1,0 +1,28 @@
+#pragma once
+// TDataService_Proxy: the client's typed calls of DataService: the fourteen
+// data-access operations and the four web and mobile customer calls.
+
+#include "contract/tdataabstractservice_proxy.h"
+
+namespace zelkor::contract {
+
+class TDataService_Proxy : public TDataAbstractService_Proxy<DataService>
+{
+public:
+    using TDataAbstractService_Proxy::TDataAbstractService_Proxy;
+
+    void WebInsertClient(const QString &aAccountName, const QString &aClientInfos, QString &aResult);
+    void mbInsertClient(const QString &aSessionId, const QString &aClientInfos, QString &aResult);
+    void WebQueryClient(const QString &aAccountName, const QString &aClientWhere, QString &aClientData);
+    void mbQueryClient(const QString &aSessionId, const QString &aClientWhere, QString &aClientData);
+};
+
+// CoDataService: makes a DataService proxy on a channel (the raw-SQL helpers use it).
+struct CoDataService {
+    static std::unique_ptr<TDataService_Proxy> Create(rpc::ClientChannel &channel)
+    {
+        return std::make_unique<TDataService_Proxy>(channel);
+    }
+};
+
+} // namespace zelkor::contract

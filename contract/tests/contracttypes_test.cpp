@@ -1,0 +1,119 @@
+// The contract's structures and arrays: round trips through the binary value
+// codec in strict and in alphabetical field order, the alphabetical orders,
+// and the arrays' index errors.
+#include "contract/operations.h"
+#include "contract/servicelibrary.h"
+#include "platform/rpc/valuecodec.h"
+
+#include <gtest/gtest.h>
+
+namespace contracttypes_test {
+
+using namespace zelkor::contract;
+using namespace zelkor::rpc;
+
+TOperInfo operInfo()
+{
+    return TOperInfo{QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), 12, QStringLiteral("0012"), QStringLiteral("张三"),
+                     QStringLiteral("ZS"), QStringLiteral("scrambled"), 1, 3, QStringLiteral("销售部"), QStringLiteral("登录成功！")};
+}
+
+TAccountInfo accountInfo()
+{
+    return TAccountInfo{QStringLiteral("Conn1"), QStringLiteral("演示账套"), QStringLiteral("Firebird"), QStringLiteral("1.117")};
+}
+
+TableRequestInfo tableRequest()
+{
+    return TableRequestInfo{QStringLiteral("CLIENTID > 0"), true, 50,
+                            DataParameterArray{DataParameter{QStringLiteral("OPERID"), QVariant(7)},
+                                               DataParameter{QStringLiteral("NAME"), QVariant(QStringLiteral("王"))},
+                                               DataParameter{QStringLiteral("NONE"), QVariant()}}};
+}
+
+template <typename Tag>
+void expectRoundTrip(const ServiceLibrary &lib, const typename Tag::cpp &value, const char *what)
+{
+    for (const bool alphabetical : {false, true}) {
+        const ValueCodec codec(Limits{}, alphabetical, &lib);
+        QByteArray bytes;
+        ByteWriter out(bytes);
+        codec.encode(out, Tag::toValue(value));
+        ByteReader in(bytes);
+        EXPECT_EQ(Tag::fromValue(codec.decode(in)), value) << what << (alphabetical ? " alphabetical" : " strict");
+        EXPECT_TRUE(in.atEnd()) << what;
+    }
+}
+
+TEST(ContractTypes, EveryStructureAndArrayRoundTripsInBothFieldOrders)
+{
+    const auto lib = makeServiceLibrary();
+    expectRoundTrip<TAccountInfoType>(*lib, accountInfo(), "TAccountInfo");
+    expectRoundTrip<TOperInfoType>(*lib, operInfo(), "TOperInfo");
+    expectRoundTrip<AccountInfoArrType>(*lib, AccountInfoArr{accountInfo(), TAccountInfo{}}, "AccountInfoArr");
+    expectRoundTrip<OperinfoArrType>(*lib, OperinfoArr{operInfo(), TOperInfo{}}, "OperinfoArr");
+    expectRoundTrip<StringArrayType>(*lib, StringArray{QStringLiteral("CLIENTINFO"), QString()}, "StringArray");
+    expectRoundTrip<DataParameterType>(*lib, tableRequest().Parameters.Items(1), "DataParameter");
+    expectRoundTrip<DataParameterArrayType>(*lib, tableRequest().Parameters, "DataParameterArray");
+    expectRoundTrip<TableRequestInfoType>(*lib, tableRequest(), "TableRequestInfo");
+    expectRoundTrip<TableRequestInfoArrayType>(*lib, TableRequestInfoArray{tableRequest(), TableRequestInfo{}}, "TableRequestInfoArray");
+    EXPECT_EQ(TableRequestInfo{}.MaxRecords, -1);
+}
+
+TEST(ContractTypes, AlphabeticalOrderIsTheContractsAndReadersMustUseTheWritersOrder)
+{
+    const auto lib = makeServiceLibrary();
+    const auto names = [&](const QString &type) {
+        QStringList out;
+        for (int i : *lib->alphabeticalOrder(type))
+            out << lib->findStruct(type)->fields[static_cast<std::size_t>(i)].name;
+        return out;
+    };
+    EXPECT_EQ(names(QStringLiteral("TAccountInfo")), (QStringList{"AccountName", "ConnName", "DBConnType", "DBVer"}));
+    EXPECT_EQ(names(QStringLiteral("TOperInfo")), (QStringList{"DeptID", "DeptName", "IsUse", "LogMsg", "OperID", "OperName",
+                                                               "OperNo", "OperPWD", "OperPYM", "SessionID"}));
+
+    // Written alphabetically and read strictly, the fields land in the wrong places.
+    QByteArray bytes;
+    ByteWriter out(bytes);
+    ValueCodec(Limits{}, true, lib.get()).encode(out, TOperInfoType::toValue(operInfo()));
+    ByteReader in(bytes);
+    const Value misread = ValueCodec(Limits{}, false, lib.get()).decode(in);
+    EXPECT_THROW(TOperInfoType::fromValue(misread), RpcError);
+}
+
+TEST(ContractTypes, ArrayIndexErrors)
+{
+    AccountInfoArr arr;
+    arr.Add() = accountInfo();
+    EXPECT_EQ(arr.Add(TAccountInfo{}), 1);
+    EXPECT_EQ(arr.Items(0), accountInfo());
+
+    const auto message = [](auto &&fn) {
+        try {
+            fn();
+        } catch (const ArrayIndexError &e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    };
+    EXPECT_EQ(message([&] { arr.Items(-1); }), QStringLiteral("Array index out of bounds (-1)."));
+    EXPECT_EQ(message([&] { arr.Items(2); }), QStringLiteral("Array index out of bounds (2)."));
+    EXPECT_EQ(message([&] { arr.SetItems(2, {}); }), QStringLiteral("Array index out of bounds (2)."));
+    EXPECT_EQ(message([&] { arr.Delete(2); }), QStringLiteral("Invalid index 2"));
+    EXPECT_EQ(message([&] { arr.Delete(-1); }), QStringLiteral("Invalid index -1"));
+
+    arr.Delete(0);
+    EXPECT_EQ(arr.Count(), 1);
+    EXPECT_EQ(arr.Items(0), TAccountInfo{});
+    arr.Resize(3);
+    EXPECT_EQ(arr.Count(), 3);
+    OperinfoArr opers{operInfo()};
+    OperinfoArr copy;
+    copy.Assign(opers);
+    EXPECT_EQ(copy, opers);
+    copy.Clear();
+    EXPECT_EQ(copy.Count(), 0);
+}
+
+} // namespace contracttypes_test

@@ -1,0 +1,91 @@
+#pragma once
+// ClientChannel: the client's one persistent TCP connection to the server.
+//
+// The connection is served by its own reader thread. call() writes the request
+// from the calling thread and blocks it on a condition variable until the
+// answer, an exception or the time-out: no nested event loop runs, so nothing
+// else happens on a blocked user-interface thread. Events pushed by the server
+// are posted to the channel's own thread (the thread that created it, normally
+// the user-interface thread) as queued calls and emitted there as
+// eventReceived(); while a synchronous call blocks that thread they wait in its
+// queue and are handled in order after the call returns. Several threads may
+// call at once (the file transfers do); answers are matched by request id.
+//
+// The channel connects on the first call (or open()); it does not reconnect by
+// itself after a failure until the next call. Failures throw RpcError:
+// NoConnection ("No connection ..."), Timeout ("Timeout ..."), SessionNotFound
+// and the server's exceptions with their kinds.
+
+#include "platform/rpc/limits.h"
+#include "platform/rpc/message.h"
+#include "platform/rpc/tcpsocket.h"
+
+#include <QObject>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace zelkor::rpc {
+
+class ServiceLibrary;
+
+struct ChannelSettings {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 9098;
+    int requestTimeoutMs = 600000;
+    int connectTimeoutMs = 100000;
+};
+
+class ClientChannel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ClientChannel(QObject *parent = nullptr);
+    ~ClientChannel() override;
+
+    ChannelSettings settings() const;
+    // Takes effect at the next connection (time-outs at once).
+    void setSettings(const ChannelSettings &settings);
+    // Structures in alphabetical field order instead of declaration order; the
+    // library gives the structures' fields. The binary channel's default is strict.
+    void setAlphabeticalFields(const ServiceLibrary *library);
+
+    void open();
+    void close();
+    bool isOpen() const;
+    // The session the server issued for this connection; empty when closed.
+    QString sessionId() const;
+
+    // Sends a request and waits for its answer: the result (if any) then the outs.
+    std::vector<Value> call(const QString &library, const QString &service, const QString &operation,
+                            std::vector<Value> inputs);
+
+signals:
+    // Emitted on the channel's thread, in the order the server pushed them.
+    void eventReceived(const zelkor::rpc::Message &event);
+    // The connection broke or the server closed it (not after close()); emitted on the channel's thread.
+    void disconnected(const QString &reason);
+
+private:
+    struct Pending;
+    struct Connection;
+
+    std::shared_ptr<Connection> ensureOpen();
+    void closeLocked();  // with m_openMutex held
+    void readLoop(std::shared_ptr<Connection> connection);
+    void handle(Connection &connection, Message &&message);
+    void fail(Connection &connection, const QString &reason);
+    const ServiceLibrary *alphabeticalLibrary() const;
+
+    std::mutex m_openMutex;  // one thread connects at a time
+    mutable std::mutex m_mutex;
+    ChannelSettings m_settings;
+    std::shared_ptr<Connection> m_connection;
+    quint32 m_nextRequest = 1;
+    const ServiceLibrary *m_alphabetical = nullptr;
+};
+
+} // namespace zelkor::rpc

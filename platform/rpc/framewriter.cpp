@@ -1,0 +1,97 @@
+// FrameWriter: fragmenting and compressing frames.
+#include "platform/rpc/framewriter.h"
+
+#include "platform/rpc/bytereader.h"
+#include "platform/rpc/limits.h"
+#include "platform/rpc/protocol.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zelkor::rpc {
+
+// The payload of one fragment: compressed (announced size + zlib stream) when
+// that is smaller, as is otherwise.
+static QByteArray compressed(const char *data, qsizetype size)
+{
+    uLongf bound = compressBound(static_cast<uLong>(size));
+    QByteArray out(static_cast<qsizetype>(bound) + 4, Qt::Uninitialized);
+    const quint32 inflated = static_cast<quint32>(size);
+    std::memcpy(out.data(), &inflated, 4);
+    if (compress2(reinterpret_cast<Bytef *>(out.data() + 4), &bound, reinterpret_cast<const Bytef *>(data),
+                  static_cast<uLong>(size), 1) != Z_OK)
+        return {};
+    out.resize(static_cast<qsizetype>(bound) + 4);
+    return out;
+}
+
+QByteArray FrameWriter::frame(quint32 streamId, quint8 flags, const QByteArray &payload, quint8 version)
+{
+    QByteArray out;
+    out.reserve(protocol::kFrameHeaderSize + payload.size());
+    ByteWriter w(out);
+    w.u32(static_cast<quint32>(payload.size()));
+    w.u8(version);
+    w.u8(flags);
+    w.u32(streamId);
+    w.raw(payload);
+    return out;
+}
+
+void FrameWriter::fragment(const char *data, qsizetype size, bool last)
+{
+    quint8 flags = last ? 0 : protocol::kFlagMore;
+    QByteArray payload;
+    if (size >= kCompressThreshold) {
+        payload = compressed(data, size);
+        if (!payload.isEmpty() && payload.size() < size)
+            flags |= protocol::kFlagCompressed;
+        else
+            payload.clear();
+    }
+    if (!(flags & protocol::kFlagCompressed))
+        payload = QByteArray::fromRawData(data, size);
+    m_started = true;
+    m_sink(frame(m_streamId, flags, payload));
+}
+
+void FrameWriter::drain(QByteArray &body)
+{
+    qsizetype offset = 0;
+    while (body.size() - offset > kFragmentSize) {
+        fragment(body.constData() + offset, kFragmentSize, false);
+        offset += kFragmentSize;
+    }
+    body.remove(0, offset);
+}
+
+void FrameWriter::finish(const QByteArray &rest)
+{
+    qsizetype offset = 0;
+    do {
+        const qsizetype size = std::min<qsizetype>(kFragmentSize, rest.size() - offset);
+        fragment(rest.constData() + offset, size, offset + size == rest.size());
+        offset += size;
+    } while (offset < rest.size());
+}
+
+void FrameWriter::abort()
+{
+    m_sink(frame(m_streamId, protocol::kFlagAbort, QByteArray()));
+}
+
+void FrameWriter::write(quint32 streamId, const QByteArray &body, const Sink &sink)
+{
+    FrameWriter(streamId, sink).finish(body);
+}
+
+QByteArray FrameWriter::frames(quint32 streamId, const QByteArray &body)
+{
+    QByteArray out;
+    write(streamId, body, [&out](const QByteArray &f) { out.append(f); });
+    return out;
+}
+
+} // namespace zelkor::rpc

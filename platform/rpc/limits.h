@@ -1,0 +1,38 @@
+#pragma once
+// Caps on everything a decoder reads: checked before anything is allocated.
+
+#include <QtGlobal>
+
+namespace zelkor::rpc {
+
+struct Limits {
+    // One frame's payload as it travels (compressed or not), and once inflated.
+    quint32 maxFramePayload = 1u << 20;
+    quint32 maxInflatedFrame = 1u << 20;
+    // A whole message once its fragments are joined.
+    quint32 maxMessageBytes = 64u << 20;
+    // Messages being reassembled at once on one connection.
+    int maxPartialMessages = 64;
+    int maxNameBytes = 255;
+    int maxValues = 256;
+    int maxStructFields = 1024;
+    quint32 maxArrayCount = 16u << 20;
+    int maxDepth = 16;
+};
+
+// What the server accepts from clients; the client accepts larger answers
+// (table streams) by raising maxMessageBytes on its side.
+inline Limits serverLimits() { return Limits{}; }
+inline Limits clientLimits()
+{
+    Limits limits;
+    limits.maxMessageBytes = 1024u << 20;
+    return limits;
+}
+
+// Messages are cut into fragments of this size; each is compressed on its own.
+inline constexpr int kFragmentSize = 64 * 1024;
+// Frames below this size travel uncompressed (zlib gains nothing on them).
+inline constexpr int kCompressThreshold = 1024;
+
+} // namespace zelkor::rpc

@@ -1,0 +1,42 @@
+#pragma once
+// One message of the channel: a request, response, exception, event or welcome.
+
+#include "platform/rpc/protocol.h"
+#include "platform/rpc/rpcerror.h"
+#include "platform/rpc/value.h"
+
+#include <QMetaType>
+#include <QString>
+
+#include <vector>
+
+namespace zelkor::rpc {
+
+struct Message {
+    protocol::MessageKind kind = protocol::MessageKind::Request;
+    quint8 options = 0;
+    quint32 streamId = 0;  // from the frame: the request id, or a server stream id
+
+    // Requests, responses and events.
+    QString library;
+    QString service;    // the sink's name for events
+    QString operation;  // "<operation>Response" for responses; the event's name for events
+    std::vector<Value> values;
+
+    // Exceptions.
+    RpcError::Kind errorKind = RpcError::Kind::ServerError;
+    QString className;
+    QString errorMessage;
+
+    // Welcomes.
+    QString sessionId;
+
+    bool alphabeticalFields() const { return options & protocol::kOptionAlphabeticalFields; }
+
+    static Message exception(quint32 streamId, RpcError::Kind kind, const QString &text,
+                             const QString &className = {});
+};
+
+} // namespace zelkor::rpc
+
+Q_DECLARE_METATYPE(zelkor::rpc::Message)

@@ -1,0 +1,93 @@
+// MessageCodec: the message layout of docs/protocol.md.
+#include "platform/rpc/messagecodec.h"
+
+#include "platform/rpc/valuecodec.h"
+
+namespace zelkor::rpc {
+
+using protocol::MessageKind;
+
+static bool carriesValues(MessageKind kind)
+{
+    return kind == MessageKind::Request || kind == MessageKind::Response || kind == MessageKind::Event;
+}
+
+QByteArray MessageCodec::encode(const Message &message, const ServiceLibrary *library,
+                                const std::function<void(QByteArray &)> &flush)
+{
+    QByteArray body;
+    ByteWriter out(body);
+    out.u8(static_cast<quint8>(message.kind));
+    out.u8(message.options);
+    if (message.kind == MessageKind::Exception) {
+        out.u8(static_cast<quint8>(message.errorKind));
+        out.str8(message.className);
+        out.str32(message.errorMessage);
+        return body;
+    }
+    if (message.kind == MessageKind::Welcome) {
+        out.str8(message.sessionId);
+        return body;
+    }
+    out.str8(message.library);
+    out.str8(message.service);
+    out.str8(message.operation);
+    if (message.values.size() > 0xffff)
+        throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("too many values in one message"));
+    out.u16(static_cast<quint16>(message.values.size()));
+    const ValueCodec values(Limits{}, message.alphabeticalFields(), library, flush);
+    for (const Value &v : message.values)
+        values.encode(out, v);
+    return body;
+}
+
+static QString readName(ByteReader &in, const Limits &limits)
+{
+    const quint8 size = in.u8();
+    if (size > limits.maxNameBytes)
+        ByteReader::fail(QStringLiteral("name of %1 bytes").arg(size));
+    return in.utf8(size);
+}
+
+Message MessageCodec::decode(const QByteArray &body, const Limits &limits, const ServiceLibrary *library)
+{
+    ByteReader in(body);
+    Message m;
+    const quint8 kind = in.u8();
+    if (kind < static_cast<quint8>(MessageKind::Request) || kind > static_cast<quint8>(MessageKind::Welcome))
+        ByteReader::fail(QStringLiteral("unknown message kind %1").arg(kind));
+    m.kind = static_cast<MessageKind>(kind);
+    m.options = in.u8();
+    if (m.options & ~protocol::kOptionAlphabeticalFields)
+        ByteReader::fail(QStringLiteral("unknown message options %1").arg(m.options));
+
+    if (m.kind == MessageKind::Exception) {
+        const quint8 code = in.u8();
+        if (!RpcError::isKnownKind(code))
+            ByteReader::fail(QStringLiteral("unknown error kind %1").arg(code));
+        m.errorKind = static_cast<RpcError::Kind>(code);
+        m.className = readName(in, limits);
+        const quint32 size = in.u32();
+        if (size > limits.maxMessageBytes)
+            ByteReader::fail(QStringLiteral("exception text of %1 bytes").arg(size));
+        m.errorMessage = in.utf8(size);
+    } else if (m.kind == MessageKind::Welcome) {
+        m.sessionId = readName(in, limits);
+    } else if (carriesValues(m.kind)) {
+        m.library = readName(in, limits);
+        m.service = readName(in, limits);
+        m.operation = readName(in, limits);
+        const quint16 count = in.u16();
+        if (count > limits.maxValues)
+            ByteReader::fail(QStringLiteral("%1 values in one message").arg(count));
+        const ValueCodec values(limits, m.alphabeticalFields(), library);
+        m.values.reserve(count);
+        for (quint16 i = 0; i < count; ++i)
+            m.values.push_back(values.decode(in));
+    }
+    if (!in.atEnd())
+        ByteReader::fail(QStringLiteral("%1 bytes after the message").arg(in.remaining()));
+    return m;
+}
+
+} // namespace zelkor::rpc

@@ -1,0 +1,43 @@
+#pragma once
+// Proxy<Service>: the client side of a declared service. Every call runs the
+// same steps from the operation's declaration: clear the out arguments, send
+// the in and in-out values in declaration order, wait synchronously, then read
+// the result and the outs in declaration order.
+//
+//   Proxy<DemoService> demo(channel, QStringLiteral("DemoLibrary"));
+//   qint32 remainder; qint64 calls = 0;
+//   const qint32 q = demo.call<Divide>(17, 5, remainder, calls);
+
+#include "platform/rpc/clientchannel.h"
+#include "platform/rpc/typed.h"
+
+namespace zelkor::rpc {
+
+template <typename Svc>
+class Proxy
+{
+public:
+    // serviceName: the name configured for the remote service, when it differs.
+    Proxy(ClientChannel &channel, QString library, QString serviceName = Svc::name())
+        : m_channel(channel), m_library(std::move(library)), m_service(std::move(serviceName))
+    {
+    }
+
+    template <typename Op, typename... A>
+    typename Op::result::cpp call(A &&...args)
+    {
+        static_assert(Svc::template contains<Op>, "the service does not declare this operation");
+        Op::clearOutputs(args...);
+        const std::vector<Value> outputs = m_channel.call(m_library, m_service, Op::name(), Op::inputsFrom(args...));
+        return Op::applyOutputs(outputs, args...);
+    }
+
+    ClientChannel &channel() const { return m_channel; }
+
+private:
+    ClientChannel &m_channel;
+    QString m_library;
+    QString m_service;
+};
+
+} // namespace zelkor::rpc

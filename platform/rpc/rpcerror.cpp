@@ -1,0 +1,16 @@
+// RpcError: the platform's exception with its kind.
+#include "platform/rpc/rpcerror.h"
+
+namespace zelkor::rpc {
+
+RpcError::RpcError(Kind kind, const QString &message, const QString &className)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_className(className)
+{
+}
+
+bool RpcError::isKnownKind(quint8 code)
+{
+    return code >= static_cast<quint8>(Kind::NoConnection) && code <= static_cast<quint8>(Kind::Protocol);
+}
+
+} // namespace zelkor::rpc

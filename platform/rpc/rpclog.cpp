@@ -1,0 +1,6 @@
+// The platform's logging category.
+#include "platform/rpc/rpclog.h"
+
+namespace zelkor::rpc {
+Q_LOGGING_CATEGORY(lcRpc, "zelkor.rpc")
+}

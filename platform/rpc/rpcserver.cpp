@@ -1,0 +1,186 @@
+// RpcServer: accept, sessions per connection, dispatch on the worker pool.
+#include "platform/rpc/rpcserver.h"
+
+
+namespace zelkor::rpc {
+
+RpcServer::RpcServer(Dispatcher &dispatcher, SessionManager &sessions, EventRepository *events,
+                     ServerSettings settings)
+    : m_dispatcher(dispatcher), m_sessions(sessions), m_events(events), m_settings(settings), m_pool(settings.workerThreads)
+{
+}
+
+RpcServer::~RpcServer() { stop(); }
+
+quint16 RpcServer::listen(const QString &host, quint16 port)
+{
+    QString error;
+    const quint16 bound = m_listener.listen(host, port, &error);
+    if (bound == 0)
+        throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("cannot listen on %1:%2: %3").arg(host).arg(port).arg(error));
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+    return bound;
+}
+
+void RpcServer::stop()
+{
+    m_listener.shutdown();
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    std::vector<ConnectionPtr> live;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        for (const auto &[key, c] : m_connections)
+            live.push_back(c);
+    }
+    for (const auto &c : live)
+        c->close(QStringLiteral("server stopping"));
+    for (const auto &c : live)
+        c->join();
+    m_pool.stop();
+    reapFinished();
+}
+
+void RpcServer::setDisconnectHook(DisconnectHook hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_disconnectHook = std::move(hook);
+}
+
+bool RpcServer::disconnectSession(const QString &sessionId)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &[key, c] : m_connections) {
+        if (c->sessionId().compare(sessionId, Qt::CaseInsensitive) == 0) {
+            c->close(QStringLiteral("cut off by the server"));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t RpcServer::connectionCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_connections.size();
+}
+
+void RpcServer::reapFinished()
+{
+    std::vector<ConnectionPtr> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        finished.swap(m_finished);
+    }
+    for (const auto &c : finished)
+        c->join();
+}
+
+void RpcServer::acceptLoop()
+{
+    for (;;) {
+        TcpSocket socket = m_listener.accept();
+        if (!socket.isValid())
+            return;
+        reapFinished();
+        auto connection = std::make_shared<ServerConnection>(std::move(socket), m_settings.limits, m_settings.queueBound,
+                                                             &m_dispatcher.library());
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopped)
+                return;
+            m_connections.emplace(connection.get(), connection);
+        }
+        issueSession(connection);
+        connection->start([this](const ConnectionPtr &c, Message &&m) { onRequest(c, std::move(m)); },
+                          [this](const ConnectionPtr &c, const QString &reason) { onClosed(c, reason); });
+    }
+}
+
+void RpcServer::issueSession(const ConnectionPtr &connection)
+{
+    const auto session = m_sessions.create(std::weak_ptr<EventTarget>(connection));
+    connection->setSessionId(session->id());
+    Message welcome;
+    welcome.kind = protocol::MessageKind::Welcome;
+    welcome.streamId = protocol::kServerStreamBit;
+    welcome.sessionId = session->id();
+    connection->send(welcome);
+}
+
+void RpcServer::onRequest(const ConnectionPtr &connection, Message &&request)
+{
+    m_pool.post([this, connection, request = std::move(request)] { serve(connection, request); });
+}
+
+void RpcServer::onClosed(const ConnectionPtr &connection, const QString &reason)
+{
+    DisconnectHook hook;
+    {
+        std::lock_guard lock(m_mutex);
+        m_connections.erase(connection.get());
+        m_finished.push_back(connection);
+        hook = m_disconnectHook;
+    }
+    const QString sessionId = connection->sessionId();
+    if (hook)
+        hook(sessionId, reason);
+    m_sessions.remove(sessionId);
+}
+
+void RpcServer::serve(const ConnectionPtr &connection, const Message &request)
+{
+    Message reply;
+    reply.kind = protocol::MessageKind::Response;
+    reply.streamId = request.streamId;
+    reply.library = request.library;
+    reply.service = request.service;
+    reply.operation = request.operation + QStringLiteral("Response");
+    reply.options = request.options;  // answered in the caller's field order
+    try {
+        const QString sessionId = connection->sessionId();
+        const std::shared_ptr<Session> session = m_sessions.find(sessionId);
+        if (!session)
+            throw RpcError(RpcError::Kind::SessionNotFound, QStringLiteral("Session %1 could not be found").arg(sessionId));
+        if (request.service == QLatin1String(protocol::kPlatformService)) {
+            reply.values = platformCall(*session, request);
+            connection->send(reply);
+            return;
+        }
+        if (request.library != m_dispatcher.library().name())
+            throw RpcError(RpcError::Kind::UnknownService, QStringLiteral("Unknown library \"%1\"").arg(request.library));
+        CallContext context(session, connection->peerAddress(), &m_sessions, m_events, [this, connection] {
+            m_sessions.remove(connection->sessionId());
+            issueSession(connection);
+        });
+        // The answer is sent while the service object is still lent to this call.
+        m_dispatcher.invoke(context, request.service, request.operation, request.values,
+                            [&](std::vector<Value> &&outputs) {
+                                reply.values = std::move(outputs);
+                                connection->send(reply);
+                            });
+    } catch (const RpcError &e) {
+        connection->send(Message::exception(request.streamId, e.kind(), e.message(), e.className()));
+    }
+}
+
+std::vector<Value> RpcServer::platformCall(Session &session, const Message &request)
+{
+    const bool registering = request.operation == QLatin1String(protocol::kRegisterEventsOperation);
+    if (!registering && request.operation != QLatin1String(protocol::kUnregisterEventsOperation))
+        throw RpcError(RpcError::Kind::UnknownOperation,
+                       QStringLiteral("Unknown operation \"%1\" of service \"%2\"").arg(request.operation, request.service));
+    if (request.values.size() != 1 || request.values[0].type() != ValueType::Utf8String)
+        throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("%1 takes the sink's name").arg(request.operation));
+    const QString sink = request.values[0].text();
+    if (!m_dispatcher.library().findEventSink(sink))
+        throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("Unknown event sink \"%1\"").arg(sink));
+    if (registering)
+        session.registerSink(sink);
+    else
+        session.unregisterSink(sink);
+    return {};
+}
+
+} // namespace zelkor::rpc

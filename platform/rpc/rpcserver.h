@@ -1,0 +1,80 @@
+#pragma once
+// RpcServer: the TCP server of the binary channel.
+//
+// An accept thread takes connections; each connection gets a fresh session at
+// once (sent to the client in a welcome) and its own reader and writer
+// threads; requests run on a fixed worker pool through the dispatcher, always
+// on the session of their own connection. When a connection ends (the client
+// left, the bytes were bad, its event queue stayed over the bound, the server
+// cut it off) the disconnect hook is told, then the session is deleted.
+
+#include "platform/rpc/dispatcher.h"
+#include "platform/rpc/eventrepository.h"
+#include "platform/rpc/limits.h"
+#include "platform/rpc/serverconnection.h"
+#include "platform/rpc/sessionmanager.h"
+#include "platform/rpc/tcpsocket.h"
+#include "platform/rpc/workerpool.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zelkor::rpc {
+
+struct ServerSettings {
+    int workerThreads = 8;
+    Limits limits = serverLimits();
+    QueueBound queueBound;
+};
+
+class RpcServer
+{
+public:
+    using DisconnectHook = std::function<void(const QString &sessionId, const QString &reason)>;
+
+    RpcServer(Dispatcher &dispatcher, SessionManager &sessions, EventRepository *events = nullptr,
+              ServerSettings settings = {});
+    ~RpcServer();
+    RpcServer(const RpcServer &) = delete;
+    RpcServer &operator=(const RpcServer &) = delete;
+
+    // Port 0 picks a free port. Returns the port; throws RpcError when it cannot listen.
+    quint16 listen(const QString &host, quint16 port);
+    void stop();
+
+    void setDisconnectHook(DisconnectHook hook);
+    // Closes the connection that holds this session (the operator cutting a client off).
+    bool disconnectSession(const QString &sessionId);
+    std::size_t connectionCount() const;
+
+private:
+    using ConnectionPtr = std::shared_ptr<ServerConnection>;
+
+    void acceptLoop();
+    void issueSession(const ConnectionPtr &connection);
+    void onRequest(const ConnectionPtr &connection, Message &&request);
+    void onClosed(const ConnectionPtr &connection, const QString &reason);
+    void serve(const ConnectionPtr &connection, const Message &request);
+    std::vector<Value> platformCall(Session &session, const Message &request);
+    void reapFinished();
+
+    Dispatcher &m_dispatcher;
+    SessionManager &m_sessions;
+    EventRepository *m_events;
+    const ServerSettings m_settings;
+    WorkerPool m_pool;
+    TcpListener m_listener;
+    std::thread m_acceptThread;
+
+    mutable std::mutex m_mutex;
+    std::map<ServerConnection *, ConnectionPtr> m_connections;
+    std::vector<ConnectionPtr> m_finished;
+    DisconnectHook m_disconnectHook;
+    bool m_stopped = false;
+};
+
+} // namespace zelkor::rpc

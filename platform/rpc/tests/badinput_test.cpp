@@ -1,0 +1,206 @@
+// Bad bytes from a client over a real socket: that one connection is closed
+// with a logged reason while the server keeps serving everyone else; a client
+// that does not read its events is cut off at the queue's bound.
+#include "platform/rpc/framereader.h"
+#include "platform/rpc/framewriter.h"
+#include "platform/rpc/messagecodec.h"
+#include "platform/rpc/proxy.h"
+#include "platform/rpc/tests/demoserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <zlib.h>
+
+namespace badinput_test {
+
+using namespace zelkor::rpc;
+using namespace zelkor::rpc::demo;
+
+// A hand-driven client: sends raw bytes, reads frames itself.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port)
+    {
+        QString error;
+        socket = TcpSocket::connectTo(QStringLiteral("127.0.0.1"), port, 5000, &error);
+        const auto welcome = read();
+        sessionId = welcome ? welcome->sessionId : QString();
+    }
+
+    void send(const QByteArray &bytes) { socket.sendAll(bytes.constData(), bytes.size()); }
+
+    void sendRequest(quint32 id, const QString &service, const QString &operation, std::vector<Value> values)
+    {
+        Message m;
+        m.library = kLibrary;
+        m.service = service;
+        m.operation = operation;
+        m.values = std::move(values);
+        send(FrameWriter::frames(id, MessageCodec::encode(m)));
+    }
+
+    // The next message, or nothing when the server closed the connection (or 10 s passed).
+    std::optional<Message> read()
+    {
+        char buffer[65536];
+        for (;;) {
+            if (auto body = frames.next()) {
+                Message m = MessageCodec::decode(body->bytes, clientLimits());
+                m.streamId = body->streamId;
+                return m;
+            }
+            if (!socket.waitReadable(10000))
+                return std::nullopt;
+            const qsizetype n = socket.receive(buffer, sizeof buffer);
+            if (n <= 0)
+                return std::nullopt;
+            frames.feed(buffer, n);
+        }
+    }
+
+    // True when the server closes the connection (messages before that are skipped).
+    bool closedByServer()
+    {
+        while (read()) {
+        }
+        char c;
+        return socket.waitReadable(10000) && socket.receive(&c, 1) <= 0;
+    }
+
+    TcpSocket socket;
+    FrameReader frames {clientLimits()};
+    QString sessionId;
+};
+
+QByteArray le32(quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); }
+
+QByteArray requestBody(const QByteArray &values, quint16 count)
+{
+    const auto name = [](const QByteArray &n) { return QByteArray(1, static_cast<char>(n.size())) + n; };
+    return QByteArray("\x01\x00", 2) + name("DemoLibrary") + name("DemoService") + name("Echo")
+        + QByteArray(reinterpret_cast<const char *>(&count), 2) + values;
+}
+
+QByteArray deflated(const QByteArray &data, quint32 announced)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
+              static_cast<uLong>(data.size()), 1);
+    out.resize(static_cast<qsizetype>(size));
+    return le32(announced) + out;
+}
+
+TEST(BadInput, EachBadConnectionIsClosedAndOthersAreServed)
+{
+    DemoServer demo;
+    auto good = demo.channel();
+    Proxy<DemoService> proxy(*good, kLibrary);
+    EXPECT_EQ(proxy.call<Echo>(QStringLiteral("before")), QStringLiteral("before"));
+
+    QByteArray deep;
+    for (int i = 0; i < 100; ++i)
+        deep += QByteArray("\x0c", 1) + le32(1);
+    QByteArray manyValues;
+    for (int i = 0; i < 300; ++i)
+        manyValues += QByteArray("\x04", 1) + le32(i);
+    Message response;
+    response.kind = protocol::MessageKind::Response;
+
+    const struct { const char *name; QByteArray bytes; const char *reason; } cases[] = {
+        {"wrong version", FrameWriter::frame(1, 0, requestBody({}, 0), 9), "version"},
+        {"length over the cap", le32(0x7fffffff) + QByteArray("\x01\x00", 2) + le32(1), "cap"},
+        {"garbage", QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), "bad bytes"},
+        {"decompression bomb", FrameWriter::frame(1, protocol::kFlagCompressed, deflated(QByteArray(16 << 20, 'A'), 1000)), "inflate"},
+        {"count over the cap", FrameWriter::frame(1, 0, requestBody(manyValues, 300)), "values"},
+        {"nesting over the depth", FrameWriter::frame(1, 0, requestBody(deep + QByteArray("\x04", 1) + le32(0), 1)), "nested"},
+        {"array count over the bytes", FrameWriter::frame(1, 0, requestBody(QByteArray("\x0c", 1) + le32(1000000), 1)), "array"},
+        {"truncated message", FrameWriter::frame(1, 0, requestBody(QByteArray("\x01", 1) + le32(100) + "abc", 1)), "truncated"},
+        {"a response from a client", FrameWriter::frame(1, 0, MessageCodec::encode(response)), "kind"},
+        {"request id in the server's range", FrameWriter::frame(0x80000001u, 0, requestBody(QByteArray("\x01", 1) + le32(0), 1)), "range"},
+    };
+    int closed = 0;
+    for (const auto &c : cases) {
+        RawClient raw(demo.port);
+        ASSERT_FALSE(raw.sessionId.isEmpty()) << c.name;
+        raw.send(c.bytes);
+        EXPECT_TRUE(raw.closedByServer()) << c.name;
+        ASSERT_TRUE(demo.waitDisconnects(++closed)) << c.name;
+        const QString reason = demo.disconnected().last();
+        EXPECT_TRUE(reason.startsWith(raw.sessionId)) << c.name;
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << c.name << ": " << reason.toStdString();
+        EXPECT_EQ(demo.sessions.find(raw.sessionId), nullptr) << c.name;
+        EXPECT_EQ(proxy.call<Echo>(QString::fromLatin1(c.name)), QString::fromLatin1(c.name));
+    }
+
+    // A truncated frame followed by the client leaving: only that connection ends.
+    RawClient truncated(demo.port);
+    truncated.send(FrameWriter::frame(1, 0, requestBody({}, 0)).left(12));
+    truncated.socket.shutdown();
+    ASSERT_TRUE(demo.waitDisconnects(++closed));
+    EXPECT_EQ(proxy.call<Echo>(QStringLiteral("after")), QStringLiteral("after"));
+    EXPECT_EQ(demo.server->connectionCount(), 1u);
+}
+
+TEST(BadInput, RefusedRequestsKeepTheConnection)
+{
+    DemoServer demo;
+    RawClient raw(demo.port);
+    const struct { const char *name; QString service, operation; std::vector<Value> values; RpcError::Kind kind; } cases[] = {
+        {"unknown service", QStringLiteral("Nope"), QStringLiteral("Echo"), {}, RpcError::Kind::UnknownService},
+        {"unknown operation", QStringLiteral("DemoService"), QStringLiteral("Nope"), {}, RpcError::Kind::UnknownOperation},
+        {"wrong value type", QStringLiteral("DemoService"), QStringLiteral("Echo"), {Value::boolean(true)}, RpcError::Kind::BadRequest},
+        {"structure for a string", QStringLiteral("DemoService"), QStringLiteral("Echo"), {StructType<TDemoInfo>::toValue({})}, RpcError::Kind::BadRequest},
+    };
+    quint32 id = 1;
+    for (const auto &c : cases) {
+        raw.sendRequest(id, c.service, c.operation, c.values);
+        const auto answer = raw.read();
+        ASSERT_TRUE(answer.has_value()) << c.name;
+        EXPECT_EQ(answer->streamId, id) << c.name;
+        EXPECT_EQ(answer->kind, protocol::MessageKind::Exception) << c.name;
+        EXPECT_EQ(answer->errorKind, c.kind) << c.name;
+        ++id;
+    }
+    raw.sendRequest(id, QStringLiteral("DemoService"), QStringLiteral("Echo"), {Value::utf8(QStringLiteral("ok"))});
+    const auto answer = raw.read();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->kind, protocol::MessageKind::Response);
+    EXPECT_EQ(answer->operation, QStringLiteral("EchoResponse"));
+    EXPECT_EQ(answer->values, std::vector<Value>{Value::utf8(QStringLiteral("ok"))});
+}
+
+TEST(BadInput, AClientThatDoesNotReadItsEventsIsCutOff)
+{
+    ServerSettings settings;
+    settings.queueBound.maxEvents = 100;
+    DemoServer demo(settings);
+    auto good = demo.channel();
+    Proxy<DemoService> proxy(*good, kLibrary);
+
+    RawClient sleeper(demo.port);
+    sleeper.sendRequest(1, QStringLiteral("$Platform"), QStringLiteral("RegisterEvents"), {Value::utf8(QStringLiteral("DemoEvents"))});
+    const auto registered = sleeper.read();
+    ASSERT_TRUE(registered.has_value());
+    ASSERT_EQ(registered->kind, protocol::MessageKind::Response);
+
+    // Incompressible texts, so the socket buffers fill and the queue grows.
+    QString text;
+    QRandomGenerator gen(3);
+    for (int i = 0; i < 4000; ++i)
+        text += QChar(0x4e00 + gen.bounded(0x5000));
+    EventWriter<DemoEvents> writer(demo.events);
+    int raised = 0;
+    while (raised < 100000 && writer.raise<onNotice>(kNoSender, QString(), text) == 1)
+        ++raised;
+    EXPECT_LT(raised, 100000);
+    ASSERT_TRUE(demo.waitDisconnects(1));
+    EXPECT_TRUE(demo.disconnected().first().contains(QLatin1String("bound")));
+    EXPECT_EQ(demo.sessions.find(sleeper.sessionId), nullptr);
+    EXPECT_EQ(proxy.call<Echo>(QStringLiteral("served")), QStringLiteral("served"));
+}
+
+} // namespace badinput_test

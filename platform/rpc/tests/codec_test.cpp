@@ -1,0 +1,243 @@
+// The message and frame codecs: round trips in both field orders, fragments and
+// compression, and fail-closed decoding of malformed bytes.
+#include "platform/rpc/bytereader.h"
+#include "platform/rpc/framereader.h"
+#include "platform/rpc/framewriter.h"
+#include "platform/rpc/messagecodec.h"
+#include "platform/rpc/tests/demoservice.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace codec_test {
+
+using namespace zelkor::rpc;
+using namespace zelkor::rpc::demo;
+
+ServiceLibrary demoLibrary()
+{
+    ServiceLibrary lib(QStringLiteral("DemoLibrary"));
+    lib.addService<DemoService>();
+    return lib;
+}
+
+TDemoGroup sampleGroup()
+{
+    TDemoInfo info{QStringLiteral("{A}"), -7, QStringLiteral("李四"), -(1ll << 50), true, -1.5,
+                   QDateTime::fromMSecsSinceEpoch(1234567890123), QByteArray("\0bin\xff", 5), QVariant(qint64(1) << 40),
+                   QStringLiteral("ansi"), QStringLiteral("宽")};
+    TDemoInfo empty;
+    empty.Extra = QVariant(QDateTime::fromMSecsSinceEpoch(5));
+    return TDemoGroup{QStringLiteral("组"), {info, empty}, {QStringLiteral("x"), QString()}};
+}
+
+Message request(std::vector<Value> values, quint8 options = 0)
+{
+    Message m;
+    m.library = QStringLiteral("DemoLibrary");
+    m.service = QStringLiteral("DemoService");
+    m.operation = QStringLiteral("MakeGroup");
+    m.options = options;
+    m.values = std::move(values);
+    return m;
+}
+
+TEST(Codec, StructuresRoundTripInBothFieldOrders)
+{
+    const ServiceLibrary lib = demoLibrary();
+    const TDemoGroup group = sampleGroup();
+    const Value value = StructType<TDemoGroup>::toValue(group);
+    for (const quint8 options : {quint8(0), protocol::kOptionAlphabeticalFields}) {
+        const QByteArray bytes = MessageCodec::encode(request({value, Value::variant({})}, options), &lib);
+        const Message back = MessageCodec::decode(bytes, Limits{}, &lib);
+        ASSERT_EQ(back.values.size(), 2u) << int(options);
+        EXPECT_EQ(StructType<TDemoGroup>::fromValue(back.values[0]), group) << int(options);
+        EXPECT_EQ(back.values[1], Value::variant({}));
+        EXPECT_EQ(back.operation, QStringLiteral("MakeGroup"));
+    }
+    // The two orders differ on the wire: a reader must use the writer's order.
+    const TDemoInfo info = group.Members.first();
+    const QByteArray strict = MessageCodec::encode(request({StructType<TDemoInfo>::toValue(info)}), &lib);
+    const QByteArray sorted = MessageCodec::encode(request({StructType<TDemoInfo>::toValue(info)},
+                                                           protocol::kOptionAlphabeticalFields), &lib);
+    EXPECT_NE(strict.mid(2), sorted.mid(2));
+    // Alphabetical order needs the structure's declaration.
+    EXPECT_THROW(MessageCodec::decode(sorted, Limits{}, nullptr), RpcError);
+}
+
+TEST(Codec, EveryMessageKindRoundTrips)
+{
+    Message ex = Message::exception(9, RpcError::Kind::SessionNotFound, QStringLiteral("会话不存在"), QStringLiteral("ESession"));
+    const Message exBack = MessageCodec::decode(MessageCodec::encode(ex), Limits{});
+    EXPECT_EQ(exBack.kind, protocol::MessageKind::Exception);
+    EXPECT_EQ(exBack.errorKind, RpcError::Kind::SessionNotFound);
+    EXPECT_EQ(exBack.errorMessage, QStringLiteral("会话不存在"));
+    EXPECT_EQ(exBack.className, QStringLiteral("ESession"));
+
+    Message welcome;
+    welcome.kind = protocol::MessageKind::Welcome;
+    welcome.sessionId = QStringLiteral("{D73F8432-3391-431F-AA11-882956012300}");
+    EXPECT_EQ(MessageCodec::decode(MessageCodec::encode(welcome), Limits{}).sessionId, welcome.sessionId);
+
+    Message event = request({Value::utf8(QStringLiteral("CLIENTINFO"))});
+    event.kind = protocol::MessageKind::Event;
+    const Message eventBack = MessageCodec::decode(MessageCodec::encode(event), Limits{});
+    EXPECT_EQ(eventBack.kind, protocol::MessageKind::Event);
+    EXPECT_EQ(eventBack.values, event.values);
+}
+
+QByteArray deflate(const QByteArray &data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
+              static_cast<uLong>(data.size()), 1);
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
+QByteArray withSize(quint32 announced, const QByteArray &z)
+{
+    QByteArray out(reinterpret_cast<const char *>(&announced), 4);
+    return out + z;
+}
+
+std::vector<FrameReader::Body> readAll(const QByteArray &bytes, qsizetype step = 1 << 30)
+{
+    FrameReader reader(Limits{});
+    std::vector<FrameReader::Body> out;
+    for (qsizetype i = 0; i < bytes.size(); i += step) {
+        reader.feed(bytes.constData() + i, std::min(step, bytes.size() - i));
+        while (auto body = reader.next())
+            out.push_back(std::move(*body));
+    }
+    return out;
+}
+
+TEST(Codec, FramesFragmentCompressAndInterleave)
+{
+    const QByteArray small("tiny");
+    const QByteArray big = QByteArray(300000, 'a') + QByteArray(5, 'z');
+    const QByteArray framesBig = FrameWriter::frames(7, big);
+    EXPECT_LT(framesBig.size(), big.size() / 10);  // compressed
+    EXPECT_EQ(static_cast<quint8>(FrameWriter::frames(1, small)[5]), 0);  // small frames stay plain
+
+    // A small message of another stream between the fragments of a big one.
+    std::vector<QByteArray> bigFrames;
+    FrameWriter::write(7, big, [&](const QByteArray &f) { bigFrames.push_back(f); });
+    ASSERT_GT(bigFrames.size(), 4u);
+    QByteArray wire = bigFrames[0] + bigFrames[1] + FrameWriter::frames(8, small);
+    for (std::size_t i = 2; i < bigFrames.size(); ++i)
+        wire += bigFrames[i];
+    for (const qsizetype step : {qsizetype(1), qsizetype(7), qsizetype(1 << 30)}) {
+        const auto bodies = readAll(wire, step);
+        ASSERT_EQ(bodies.size(), 2u) << step;
+        EXPECT_EQ(bodies[0].streamId, 8u);
+        EXPECT_EQ(bodies[0].bytes, small);
+        EXPECT_EQ(bodies[1].streamId, 7u);
+        EXPECT_EQ(bodies[1].bytes, big);
+    }
+    EXPECT_EQ(readAll(FrameWriter::frames(3, QByteArray())).front().bytes, QByteArray());
+
+    // An abort frame drops what a stream sent so far; the stream may start again.
+    const QByteArray aborted = bigFrames[0] + FrameWriter::frame(7, protocol::kFlagAbort, {}) + FrameWriter::frames(7, small);
+    const auto afterAbort = readAll(aborted);
+    ASSERT_EQ(afterAbort.size(), 1u);
+    EXPECT_EQ(afterAbort[0].bytes, small);
+}
+
+TEST(Codec, MalformedFramesAreRefused)
+{
+    using protocol::kFlagCompressed;
+    using protocol::kFlagMore;
+    const QByteArray ok = FrameWriter::frame(1, 0, "abc");
+    EXPECT_EQ(readAll(ok).size(), 1u);
+
+    Limits limits;
+    QByteArray tooManyPartial;
+    for (int i = 0; i <= limits.maxPartialMessages; ++i)
+        tooManyPartial += FrameWriter::frame(static_cast<quint32>(i + 1), kFlagMore, "x");
+    QByteArray overMessageCap;
+    const QByteArray chunk(1 << 20, 'q');
+    for (quint32 i = 0; i <= limits.maxMessageBytes / chunk.size(); ++i)
+        overMessageCap += FrameWriter::frame(1, kFlagMore, chunk);
+
+    const QByteArray bomb = deflate(QByteArray(8 << 20, '\0'));
+    const struct { const char *name; QByteArray bytes; } cases[] = {
+        {"wrong version", FrameWriter::frame(1, 0, "abc", 2)},
+        {"unknown flags", FrameWriter::frame(1, 0x80, "abc")},
+        {"length over the cap", FrameWriter::frame(1, 0, QByteArray()).replace(0, 4, QByteArray("\xff\xff\xff\x7f", 4))},
+        {"bomb announced small", FrameWriter::frame(1, kFlagCompressed, withSize(1000, bomb))},
+        {"bomb announced over the cap", FrameWriter::frame(1, kFlagCompressed, withSize(8u << 20, bomb))},
+        {"compressed garbage", FrameWriter::frame(1, kFlagCompressed, withSize(10, "garbage!!"))},
+        {"compressed without size", FrameWriter::frame(1, kFlagCompressed, "ab")},
+        {"inflates short", FrameWriter::frame(1, kFlagCompressed, withSize(100, deflate("short")))},
+        {"trailing bytes after zlib", FrameWriter::frame(1, kFlagCompressed, withSize(5, deflate("short") + "xx"))},
+        {"too many partial messages", tooManyPartial},
+        {"abort with a payload", FrameWriter::frame(1, protocol::kFlagAbort, "x")},
+        {"abort with more", FrameWriter::frame(1, protocol::kFlagAbort | kFlagMore, {})},
+        {"message over the cap", overMessageCap},
+    };
+    for (const auto &c : cases)
+        EXPECT_THROW(readAll(c.bytes), RpcError) << c.name;
+    // A truncated frame is not an error yet: the reader waits for the rest.
+    FrameReader reader(limits);
+    reader.feed(ok.constData(), ok.size() - 1);
+    EXPECT_FALSE(reader.next().has_value());
+    EXPECT_EQ(reader.pending(), ok.size() - 1);
+}
+
+QByteArray le32(quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); }
+QByteArray le16(quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); }
+
+// A request body with the given value bytes after the header.
+QByteArray body(quint16 count, const QByteArray &values)
+{
+    return QByteArray("\x01\x00", 2) + QByteArray("\x01L\x01S\x01O", 6) + le16(count) + values;
+}
+
+QByteArray nested(int depth)
+{
+    QByteArray v;
+    for (int i = 0; i < depth; ++i)
+        v += QByteArray("\x0c", 1) + le32(1);
+    return v + QByteArray("\x04", 1) + le32(1);
+}
+
+TEST(Codec, MalformedMessagesAreRefused)
+{
+    const Limits limits;
+    EXPECT_EQ(MessageCodec::decode(body(1, QByteArray("\x04", 1) + le32(5)), limits).values.front(), Value::integer(5));
+    EXPECT_NO_THROW(MessageCodec::decode(body(1, nested(limits.maxDepth)), limits));
+    const QByteArray chunked = QByteArray("\x0d", 1) + le32(2) + "ab" + le32(1) + "c" + le32(0);
+    EXPECT_EQ(MessageCodec::decode(body(1, chunked), limits).values.front(), Value::binary("abc"));
+
+    const struct { const char *name; QByteArray bytes; } cases[] = {
+        {"empty", QByteArray()},
+        {"unknown kind", QByteArray("\x09\x00", 2)},
+        {"unknown option", QByteArray("\x01\x80", 2)},
+        {"truncated header", QByteArray("\x01\x00\x05LIB", 5)},
+        {"too many values", body(limits.maxValues + 1, QByteArray())},
+        {"fewer values than counted", body(2, QByteArray("\x04", 1) + le32(5))},
+        {"unknown value tag", body(1, QByteArray("\x2a", 1))},
+        {"null outside a variant", body(1, QByteArray("\x00", 1))},
+        {"string longer than the message", body(1, QByteArray("\x01", 1) + le32(0x7fffffff) + "abc")},
+        {"binary longer than the message", body(1, QByteArray("\x09", 1) + le32(1000) + "abc")},
+        {"array count over the bytes", body(1, QByteArray("\x0c", 1) + le32(0x00ffffff))},
+        {"array count over the cap", body(1, QByteArray("\x0c", 1) + le32(0xffffffff))},
+        {"structure with too many fields", body(1, QByteArray("\x0b\x01T", 3) + le16(0xffff))},
+        {"nesting over the depth", body(1, nested(limits.maxDepth + 1))},
+        {"boolean of 2", body(1, QByteArray("\x07\x02", 2))},
+        {"variant holding a structure", body(1, QByteArray("\x0a\x0b\x01T", 4) + le16(0))},
+        {"variant of nested variant", body(1, QByteArray("\x0a\x0a\x00", 3))},
+        {"chunked binary unterminated", body(1, QByteArray("\x0d", 1) + le32(2) + "ab")},
+        {"trailing bytes", body(0, "x")},
+        {"unknown error kind", QByteArray("\x03\x00\x63\x00", 4) + le32(0)},
+        {"exception text longer than the message", QByteArray("\x03\x00\x04\x00", 4) + le32(1000)},
+    };
+    for (const auto &c : cases)
+        EXPECT_THROW(MessageCodec::decode(c.bytes, limits), RpcError) << c.name;
+}
+
+} // namespace codec_test

@@ -1,0 +1,155 @@
+// Server events over loopback: the delivery rules, order, the hold during a
+// synchronous call, and the end of delivery after logout and disconnect.
+#include "platform/rpc/eventreceiver.h"
+#include "platform/rpc/proxy.h"
+#include "platform/rpc/tests/demoserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace events_test {
+
+using namespace zelkor::rpc;
+using namespace zelkor::rpc::demo;
+
+// One client: its channel, proxy, receiver and the notices it handled.
+struct Client {
+    explicit Client(const DemoServer &demo)
+        : channel(demo.channel()), proxy(*channel, kLibrary), receiver(*channel, kLibrary)
+    {
+        receiver.on<DemoEvents, onNotice>([this](const QString &, const QString &text) { notices << text; });
+        receiver.on<DemoEvents, onGone>([this](const QString &msg) { gone << msg; });
+        channel->open();
+        id = channel->sessionId();
+    }
+    std::unique_ptr<ClientChannel> channel;
+    Proxy<DemoService> proxy;
+    EventReceiver receiver;
+    QString id;
+    QStringList notices;
+    QStringList gone;
+};
+
+// Handles queued events until every client has `count` notices (or 10 s passed).
+bool waitNotices(const std::vector<Client *> &clients, const std::vector<int> &counts)
+{
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        bool all = true;
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            all = all && clients[i]->notices.size() >= counts[i];
+        if (all)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
+}
+
+int raiseFromServer(DemoServer &demo, const QString &text, const QStringList &targets = {}, bool skipTargets = false)
+{
+    EventWriter<DemoEvents> writer(demo.events);
+    writer.targetSessionList = targets;
+    writer.skipTargetSessions = skipTargets;
+    return writer.raise<onNotice>(kNoSender, QString(), text);
+}
+
+TEST(Events, DeliveryRulesReachExactlyTheNamedSessions)
+{
+    DemoServer demo;
+    Client a(demo), b(demo), c(demo), unregistered(demo);
+    for (Client *cl : {&a, &b, &c})
+        cl->receiver.activate<DemoEvents>();
+
+    // Empty target list: every registered session, none other.
+    EXPECT_EQ(raiseFromServer(demo, QStringLiteral("all")), 3);
+    // Listed targets only.
+    EXPECT_EQ(raiseFromServer(demo, QStringLiteral("only b"), {b.id}), 1);
+    // Every registered session except the listed ones.
+    EXPECT_EQ(raiseFromServer(demo, QStringLiteral("not b"), {b.id}, true), 2);
+    // A listed session that is not registered gets nothing.
+    EXPECT_EQ(raiseFromServer(demo, QStringLiteral("nobody"), {unregistered.id}), 0);
+    // Raised by a client with SkipSender: everyone registered but the sender.
+    EXPECT_EQ(a.proxy.call<Raise>(QList<QString>{}, false, true, QStringLiteral("from a")), 2);
+    // Without SkipSender the sender hears its own event too.
+    EXPECT_EQ(a.proxy.call<Raise>(QList<QString>{}, false, false, QStringLiteral("a too")), 3);
+
+    ASSERT_TRUE(waitNotices({&a, &b, &c}, {3, 4, 4}));
+    EXPECT_EQ(a.notices, (QStringList{QStringLiteral("all"), QStringLiteral("not b"), QStringLiteral("a too")}));
+    EXPECT_EQ(b.notices, (QStringList{QStringLiteral("all"), QStringLiteral("only b"), QStringLiteral("from a"), QStringLiteral("a too")}));
+    EXPECT_EQ(c.notices, (QStringList{QStringLiteral("all"), QStringLiteral("not b"), QStringLiteral("from a"), QStringLiteral("a too")}));
+    EXPECT_TRUE(unregistered.notices.isEmpty());
+}
+
+TEST(Events, ArriveInTheOrderRaised)
+{
+    DemoServer demo;
+    Client a(demo);
+    a.receiver.activate<DemoEvents>();
+    QStringList expected;
+    for (int i = 0; i < 500; ++i) {
+        expected << QString::number(i);
+        raiseFromServer(demo, expected.last());
+    }
+    ASSERT_TRUE(waitNotices({&a}, {500}));
+    EXPECT_EQ(a.notices, expected);
+}
+
+TEST(Events, HeldWhileASynchronousCallRuns)
+{
+    DemoServer demo;
+    Client a(demo);
+    a.receiver.activate<DemoEvents>();
+    // The event reaches the client before the call's answer; the handler must
+    // not run inside the blocked call, only afterwards on the event loop.
+    EXPECT_EQ(a.proxy.call<Raise>(QList<QString>{}, false, false, QStringLiteral("during")), 1);
+    EXPECT_TRUE(a.notices.isEmpty());
+    ASSERT_TRUE(waitNotices({&a}, {1}));
+    EXPECT_EQ(a.notices, QStringList{QStringLiteral("during")});
+}
+
+TEST(Events, NoneAfterLogoutOrDisconnect)
+{
+    DemoServer demo;
+    Client a(demo), b(demo), c(demo);
+    for (Client *cl : {&a, &b, &c})
+        cl->receiver.activate<DemoEvents>();
+    EXPECT_EQ(raiseFromServer(demo, QStringLiteral("before")), 3);
+
+    b.proxy.call<Logout>();
+    c.channel->close();
+    ASSERT_TRUE(demo.waitDisconnects(1));
+    EXPECT_EQ(raiseFromServer(demo, QStringLiteral("after")), 1);
+    ASSERT_TRUE(waitNotices({&a, &b}, {2, 1}));
+    EXPECT_EQ(a.notices, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+    EXPECT_EQ(b.notices, QStringList{QStringLiteral("before")});
+
+    // Unregistering ends delivery too.
+    a.receiver.deactivate<DemoEvents>();
+    EXPECT_EQ(raiseFromServer(demo, QStringLiteral("unregistered")), 0);
+}
+
+TEST(Events, EventsWithBadValuesAreReportedNotHandled)
+{
+    DemoServer demo;
+    Client a(demo);
+    a.receiver.activate<DemoEvents>();
+    QStringList failures;
+    QObject::connect(&a.receiver, &EventReceiver::eventFailed, [&](const QString &, const QString &event, const QString &) {
+        failures << event;
+    });
+    // Wrong value types for onGone (an Integer for AMsg): reported, not handled.
+    EXPECT_EQ(demo.events.store(QStringLiteral("DemoEvents"), QStringLiteral("onGone"), {Value::integer(1)},
+                                EventDelivery{kNoSender, {}, true, false}), 1);
+    EventWriter<DemoEvents> writer(demo.events);
+    writer.raise<onGone>(kNoSender, QStringLiteral("bye"));
+    QDeadlineTimer deadline(10000);
+    while (a.gone.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(a.gone, QStringList{QStringLiteral("bye")});
+    EXPECT_EQ(failures, QStringList{QStringLiteral("onGone")});
+}
+
+} // namespace events_test

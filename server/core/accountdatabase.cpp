@@ -1,0 +1,115 @@
+// Reaching account databases: connection texts, locality, versions, engine check.
+#include "server/core/accountdatabase.h"
+
+#include "platform/db/attachment.h"
+#include "platform/db/fbstatus.h"
+#include "platform/db/dberror.h"
+#include "platform/db/resultset.h"
+#include "server/core/accountrow.h"
+#include "server/schema/accounttemplate.h"
+#include "server/core/serverlog.h"
+
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QTcpSocket>
+
+namespace zelkor::server {
+
+QString AccountDatabase::statusForVersion(const QString &version)
+{
+    // Ordinal text comparison, as the account list has always done: "1.2" is newer than "1.117".
+    return QString::compare(version, requiredVersion(), Qt::CaseSensitive) < 0 ? AccountStatus::kNeedsUpgrade
+                                                                              : AccountStatus::kNormal;
+}
+
+db::ConnectionParams AccountDatabase::paramsFor(const ServerSettings &settings, const QString &file)
+{
+    db::ConnectionParams p;
+    p.database = settings.dbServer.trimmed().isEmpty() ? file : settings.dbServer.trimmed() + QLatin1Char(':') + file;
+    p.user = settings.dbUser;
+    p.password = settings.dbPwd;
+    return p;
+}
+
+bool AccountDatabase::isLocalDbServer(const QString &dbServer)
+{
+    QString host = dbServer.trimmed();
+    if (host.isEmpty() || host == QStringLiteral(".") || host.compare(QStringLiteral("(local)"), Qt::CaseInsensitive) == 0
+        || host.startsWith(QStringLiteral(".\\")))
+        return true;
+    const int slash = host.indexOf(QLatin1Char('/'));  // host/port
+    if (slash > 0)
+        host = host.left(slash);
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
+        || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    if (address.isNull())
+        return false;
+    if (address.isLoopback())  // the whole 127.0.0.0/8 (Debian's host name is 127.0.1.1)
+        return true;
+    for (const QHostAddress &own : QNetworkInterface::allAddresses()) {
+        if (own.isEqual(address))
+            return true;
+    }
+    return false;
+}
+
+QString AccountDatabase::readVersion(const db::ConnectionParams &params, QString *error)
+{
+    try {
+        db::Attachment a = db::Attachment::open(params);
+        db::Transaction t = a.begin(db::TransactionOptions{db::TransactionOptions::Isolation::ReadCommitted, true, 10});
+        db::Statement s = a.prepare(t, QStringLiteral("Select SYSPARAMVALUE From SYSPARAMINFO Where SYSPARAMNAME = 'DBVER'"),
+                                    QStringLiteral("read the account version"));
+        db::ResultSet rs = s.openCursor(t);
+        QString version = QStringLiteral("0");
+        if (rs.fetch())
+            version = rs.row().text(0).trimmed();
+        rs.close();
+        t.commit();
+        return version.isEmpty() ? QStringLiteral("0") : version;
+    } catch (const std::exception &e) {
+        const QString why = QString::fromUtf8(e.what());
+        ServerLog::write(QStringLiteral("获取账套版本失败！错误信息如下：") + why);
+        if (error)
+            *error = why;
+        return QStringLiteral("0");
+    }
+}
+
+bool AccountDatabase::checkEngine(const ServerSettings &settings, QString *message)
+{
+    if (settings.isSqlServer()) {
+        *message = sqlServerRefusal();
+        return false;
+    }
+    const QString server = settings.dbServer.trimmed();
+    if (!server.isEmpty()) {
+        const int slash = server.indexOf(QLatin1Char('/'));
+        const QString host = slash > 0 ? server.left(slash) : server;
+        const quint16 port = slash > 0 ? quint16(server.mid(slash + 1).toUInt()) : quint16(3050);
+        QTcpSocket socket;
+        socket.connectToHost(host, port);
+        if (!socket.waitForConnected(5000)) {
+            *message = QStringLiteral("连接账套失败，请检查Firebird数据库引擎是否已启动\r\n\r\n以及连接参数是否正确！");
+            return false;
+        }
+        return true;
+    }
+    const QString templateFile = schema::AccountTemplate::pathIn(settings.homeFolder);
+    if (!QFileInfo::exists(templateFile))
+        return true;
+    try {
+        db::Attachment::open(paramsFor(settings, templateFile)).close();
+        return true;
+    } catch (const std::exception &e) {
+        *message = QStringLiteral("连接账套失败，请检查Firebird数据库引擎是否已启动\r\n\r\n以及连接参数是否正确！")
+            + QStringLiteral(" ") + QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+} // namespace zelkor::server

@@ -1,0 +1,43 @@
+#pragma once
+// AccountDatabase: how the server reaches an account's database with its
+// settings: the connection text (embedded when DBServer is empty, else a
+// Firebird server "host[/port]:file"), whether the database server is this
+// machine, the schema version an account holds and the status it gives, and
+// the check of the database engine at start-up.
+
+#include "platform/db/connectionparams.h"
+#include "server/core/serversettings.h"
+
+#include <QString>
+
+namespace zelkor::server {
+
+class AccountDatabase
+{
+public:
+    // The schema version this server requires; versions compare as text.
+    static QString requiredVersion() { return QStringLiteral("1.117"); }
+    // "需升级账套" when version sorts as text before the required one, else "正常".
+    static QString statusForVersion(const QString &version);
+
+    static db::ConnectionParams paramsFor(const ServerSettings &settings, const QString &file);
+
+    // Empty (the embedded engine), ".", "(local)", ".\instance", the loopback
+    // name, any 127.0.0.0/8 address or an address of this machine.
+    static bool isLocalDbServer(const QString &dbServer);
+
+    // SYSPARAMINFO's DBVER of the database, or "0" when it cannot be read (*error says why).
+    static QString readVersion(const db::ConnectionParams &params, QString *error = nullptr);
+
+    // The engine check: SQL Server is refused on this platform; an embedded
+    // engine must open the template (when there is one); a named Firebird
+    // server must answer on its port. False with the reason in *message.
+    static bool checkEngine(const ServerSettings &settings, QString *message);
+
+    static QString sqlServerRefusal()
+    {
+        return QStringLiteral("本服务器运行于Linux，不支持SQL Server账套，请使用Firebird数据库！");
+    }
+};
+
+} // namespace zelkor::server

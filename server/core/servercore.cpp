@@ -1,0 +1,179 @@
+// The application server's core: start-up, close, cut-off and notices.
+#include "server/core/servercore.h"
+
+#include "common/version.h"
+#include "contract/servicelibrary.h"
+#include "platform/rpc/rpcerror.h"
+#include "platform/rpc/session.h"
+#include "platform/data/schemaloader.h"
+#include "server/core/serverlog.h"
+
+// The schema files are compiled into the library; a static library's resources
+// must be registered by name, outside any namespace.
+static void registerSchemaResources()
+{
+    Q_INIT_RESOURCE(datasets);
+}
+
+namespace zelkor::server {
+
+namespace {
+constexpr int kBackupInterval = 600000;
+constexpr int kPublicPoolInterval = 1800000;
+constexpr int kPublicPoolFirstRun = 60000;
+} // namespace
+
+ServerCore::ServerCore(const QString &homeFolder, QObject *parent)
+    : QObject(parent),
+      m_settings(ServerSettings::load(homeFolder)),
+      m_dataSchema((registerSchemaResources(), data::SchemaLoader::loadDirectory(QStringLiteral(":/schema/datasets")))),
+      m_loginSchema(data::SchemaLoader::loadFiles({QStringLiteral(":/schema/login/login.sql")})),
+      m_commSchema(data::SchemaLoader::loadFiles({QStringLiteral(":/schema/comm/calllog.sql")})),
+      m_accounts(AccountList::load(m_settings.accountListPath)),
+      m_administration(m_settings, m_accounts, m_registry),
+      m_library(contract::makeServiceLibrary()),
+      m_dispatcher(*m_library),
+      m_eventRepository(m_sessions, QStringLiteral("ServiceLibrary")),
+      m_events(m_eventRepository),
+      m_documents(std::make_unique<DocumentStore>(m_settings.docSavePath, m_settings.maxUploadBytes)),
+      m_soap(std::make_unique<rpc::soap::SoapEndpoint>(m_dispatcher, m_sessions, &m_eventRepository))
+{
+    m_sessions.setCreatedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionCreated(s->id()); });
+    m_sessions.setDeletedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionDeleted(s->id()); });
+    m_clients.setChangedHook([this] { emit clientsChanged(); });
+
+    m_backupTimer.setInterval(kBackupInterval);
+    m_publicPoolTimer.setInterval(kPublicPoolInterval);
+    m_publicPoolStarter.setInterval(kPublicPoolFirstRun);
+    connect(&m_backupTimer, &QTimer::timeout, this, &ServerCore::onBackupTimer);
+    connect(&m_publicPoolTimer, &QTimer::timeout, this, &ServerCore::onPublicPoolTimer);
+    connect(&m_publicPoolStarter, &QTimer::timeout, this, &ServerCore::onPublicPoolStarter);
+    m_publicPoolStarter.start();
+}
+
+ServerCore::~ServerCore()
+{
+    stopPorts();
+}
+
+QString ServerCore::serverVersion()
+{
+    return QStringLiteral(ZELKOR_VERSION_TEXT);
+}
+
+void ServerCore::start(const StartOptions &options)
+{
+    rpc::ServerSettings rpcSettings;
+    rpcSettings.workerThreads = options.workerThreads;
+    m_rpcServer = std::make_unique<rpc::RpcServer>(m_dispatcher, m_sessions, &m_eventRepository, rpcSettings);
+    const quint16 tcp = options.tcpPort.value_or(quint16(m_settings.port));
+    try {
+        m_tcpPort = m_rpcServer->listen(options.listenAddress, tcp);
+        ServerLog::write(QStringLiteral(" 服务状态：已启动 (TCP %1)").arg(m_tcpPort));
+    } catch (const rpc::RpcError &e) {
+        m_tcpPort = 0;
+        ServerLog::write(QStringLiteral("TCP服务端口%1已占用，应用服务器启动失败！(%2)").arg(tcp).arg(e.message()));
+    }
+    const quint16 web = options.webPort.value_or(quint16(m_settings.webPort));
+    try {
+        m_webPort = m_soap->listen(options.listenAddress, web);
+        ServerLog::write(QStringLiteral(" Web服务：已启动(%1)").arg(m_webPort));
+    } catch (const rpc::RpcError &e) {
+        m_webPort = 0;
+        ServerLog::write(QStringLiteral("WEB服务端口%1已占用，WEB服务启动失败！(%2)").arg(web).arg(e.message()));
+    }
+    if (m_administration.checkAndConnect())
+        ServerLog::write(QStringLiteral("%1 usable account(s)").arg(m_registry.clientAccounts().size()));
+    if (m_settings.backupTimerEnabled())
+        m_backupTimer.start();
+    else
+        m_backupTimer.stop();
+    m_publicPoolTimer.start();
+    m_publicPoolStarter.start();
+}
+
+void ServerCore::closeSequence()
+{
+    m_registry.clearPools();
+    m_events.showdown(QString());
+    m_sessions.removeAll();
+    m_backupTimer.stop();
+    m_publicPoolTimer.stop();
+    m_publicPoolStarter.stop();
+    ServerLog::write(QStringLiteral("Corvane closing: every client told, sessions cleared"));
+}
+
+void ServerCore::stopPorts()
+{
+    if (m_rpcServer)
+        m_rpcServer->stop();
+    if (m_soap)
+        m_soap->stop();
+    m_tcpPort = 0;
+    m_webPort = 0;
+}
+
+bool ServerCore::cutOff(const QString &sessionId)
+{
+    if (!m_sessions.find(sessionId))
+        return false;
+    m_events.showdown(sessionId, {sessionId});
+    return m_sessions.remove(sessionId);
+}
+
+int ServerCore::sendNotice(const QString &sessionId, const QString &msgType, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    if (sessionId.isEmpty())
+        return m_events.sendMsg(msgType, QString(), text);
+    if (!m_sessions.find(sessionId))
+        return 0;
+    return m_events.sendMsg(msgType, sessionId, text, {sessionId});
+}
+
+std::optional<ServerCore::SessionAccount> ServerCore::sessionAccount(const rpc::Session *session) const
+{
+    if (!session)
+        return std::nullopt;
+    const QString conn = session->value(QStringLiteral("Conn_Name")).toString();
+    const QString account = session->value(QStringLiteral("Account_Name")).toString();
+    if (conn.isEmpty() || !m_registry.isCurrent(conn, account))
+        return std::nullopt;
+    return SessionAccount{conn, account};
+}
+
+QStringList ServerCore::sessionsOfAccount(const QString &accountName) const
+{
+    QStringList ids;
+    for (const auto &s : m_sessions.sessions()) {
+        if (s->value(QStringLiteral("Account_Name")).toString().compare(accountName, Qt::CaseInsensitive) == 0)
+            ids << s->id();
+    }
+    return ids;
+}
+
+void ServerCore::onBackupTimer()
+{
+    m_backupTimer.stop();
+    if (!m_settings.backupTimerEnabled())
+        return;  // stays off until the settings switch it on again
+    emit backupCheckDue();
+    m_backupTimer.start();
+}
+
+void ServerCore::onPublicPoolTimer()
+{
+    m_publicPoolTimer.stop();
+    emit publicPoolRunDue();
+    m_publicPoolTimer.start();
+}
+
+void ServerCore::onPublicPoolStarter()
+{
+    m_publicPoolStarter.stop();
+    if (!m_publicPoolTimer.isActive())
+        m_publicPoolTimer.start();
+}
+
+} // namespace zelkor::server

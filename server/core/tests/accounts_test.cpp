@@ -1,0 +1,170 @@
+// Accounts: creation from the template, statuses and versions, the demonstration
+// account, connection definitions whose names survive changes of the list.
+#include "testhome.h"
+
+#include "platform/db/attachment.h"
+#include "platform/db/fbstatus.h"
+#include "server/core/accountadministration.h"
+#include "server/core/accountdatabase.h"
+#include "server/core/accountregistry.h"
+#include "server/core/serverlog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace accounts_test {
+
+using namespace zelkor::server;
+using zelkor::server::testing::TestHome;
+
+struct Fixture {
+    TestHome home;
+    ServerSettings settings = ServerSettings::load(home.path());
+    AccountList list = AccountList::load(settings.accountListPath);
+    AccountRegistry registry;
+    AccountAdministration admin{settings, list, registry};
+};
+
+TEST(AccountDatabase, VersionsCompareAsText)
+{
+    for (const char *v : {"1.117", "1.2", "1.99", "2.0"})
+        EXPECT_EQ(AccountDatabase::statusForVersion(QString::fromLatin1(v)), AccountStatus::kNormal) << v;
+    for (const char *v : {"1.1", "1.100", "0", "1.116", ""})
+        EXPECT_EQ(AccountDatabase::statusForVersion(QString::fromLatin1(v)), AccountStatus::kNeedsUpgrade) << v;
+}
+
+TEST(AccountDatabase, LocalServerForms)
+{
+    for (const char *s : {"", ".", "(local)", ".\\SQLEXPRESS", "localhost", "LOCALHOST", "127.0.0.1", "127.0.1.1",
+                          "127.0.0.1/3051", "127.5.6.7"})
+        EXPECT_TRUE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
+    for (const char *s : {"192.0.2.10", "dbhost.example.invalid", "8.8.8.8/3050"})
+        EXPECT_FALSE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
+}
+
+TEST(AccountAdministration, CreatesFromTheTemplateUnderData)
+{
+    Fixture f;
+    ASSERT_TRUE(f.home.ok());
+    QString message;
+    ASSERT_TRUE(f.admin.createAccount(QStringLiteral("华东公司"), &message)) << message.toStdString();
+    ASSERT_EQ(f.list.rows.size(), 1u);
+    const AccountRow &row = f.list.rows.front();
+    EXPECT_EQ(row.accountFileName, QDir(f.home.path()).filePath(QStringLiteral("Data/hdgs.ydb")));
+    EXPECT_TRUE(QFileInfo::exists(row.accountFileName));
+    EXPECT_EQ(row.accountVer, QStringLiteral("1.117"));
+    EXPECT_EQ(row.status, AccountStatus::kNormal);
+    EXPECT_EQ(row.accountType, QStringLiteral("QEN"));
+    EXPECT_EQ(row.autoBackup, 1);
+    EXPECT_EQ(row.isUse, 1);
+    EXPECT_FALSE(row.connName.isEmpty());
+    EXPECT_EQ(f.registry.getConnName(QStringLiteral("华东公司")), row.connName);
+    EXPECT_EQ(AccountList::load(f.settings.accountListPath).rows.size(), 1u);  // saved
+
+    // Refusals: a name that exists (in any letter case), an empty name.
+    struct Case {
+        const char *name;
+        const char *why;
+    };
+    ASSERT_TRUE(f.admin.createAccount(QStringLiteral("Test"), &message));
+    for (const Case &c : {Case{"test", "账套列表中已有账套名称"}, Case{"  ", "账套名称必须输入"}}) {
+        EXPECT_FALSE(f.admin.createAccount(QString::fromUtf8(c.name), &message)) << c.name;
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.why))) << c.name << " " << message.toStdString();
+    }
+    EXPECT_EQ(f.list.rows.size(), 2u);
+}
+
+TEST(AccountAdministration, RefusesAnotherDatabaseServerAndAMissingTemplate)
+{
+    Fixture f;
+    QString message;
+    f.settings.dbServer = QStringLiteral("192.0.2.10");
+    EXPECT_FALSE(f.admin.createAccount(QStringLiteral("甲"), &message));
+    EXPECT_TRUE(message.contains(QStringLiteral("不支持远程创建账套"))) << message.toStdString();
+    f.settings.dbServer.clear();
+    QFile::remove(QDir(f.home.path()).filePath(QStringLiteral("EModel.fmd")));
+    EXPECT_FALSE(f.admin.createAccount(QStringLiteral("甲"), &message));
+    EXPECT_TRUE(message.contains(QStringLiteral("EModel.fmd")));
+    EXPECT_TRUE(f.list.rows.empty());
+}
+
+TEST(AccountAdministration, StatusRefreshAndTheDemonstrationAccount)
+{
+    Fixture f;
+    QString message;
+    ASSERT_TRUE(f.admin.createAccount(QStringLiteral("演示帐套"), &message)) << message.toStdString();
+    ASSERT_TRUE(f.admin.createAccount(QStringLiteral("乙公司"), &message));
+    // The demonstration account's stored path is stale but its file lies in Data.
+    f.list.rows[0].accountFileName = QStringLiteral("D:\\Old\\Data\\") + QFileInfo(f.list.rows[0].accountFileName).fileName();
+    QFile::remove(f.list.rows[1].accountFileName);
+    zelkor::server::ServerLog::setQuiet(true);
+    f.admin.refreshStatuses();
+    zelkor::server::ServerLog::setQuiet(false);
+    EXPECT_EQ(f.list.rows[0].status, AccountStatus::kNormal);
+    EXPECT_TRUE(QFileInfo::exists(f.list.rows[0].accountFileName));
+    EXPECT_EQ(f.list.rows[1].status, AccountStatus::kFileMissing);
+}
+
+TEST(AccountRegistry, NamesSurviveDeletingDisablingAndHidingOtherAccounts)
+{
+    Fixture f;
+    QString message;
+    for (const char *n : {"一公司", "二公司", "三公司"})
+        ASSERT_TRUE(f.admin.createAccount(QString::fromUtf8(n), &message));
+    f.registry.initConnections(f.list, f.settings);
+    const QString third = f.registry.getConnName(QStringLiteral("三公司"));
+    ASSERT_FALSE(third.isEmpty());
+
+    f.list.rows[0].isUse = 0;  // disabled
+    f.list.rows.erase(f.list.rows.begin() + 1);  // deleted
+    f.registry.initConnections(f.list, f.settings);
+    EXPECT_EQ(f.registry.getConnName(QStringLiteral("三公司")), third);
+    EXPECT_TRUE(f.registry.getConnName(QStringLiteral("一公司")).isEmpty());
+    EXPECT_TRUE(f.registry.isCurrent(third, QStringLiteral("三公司")));
+    EXPECT_FALSE(f.registry.isCurrent(third, QStringLiteral("一公司")));
+
+    // A new account never gets a name another row had.
+    ASSERT_TRUE(f.admin.createAccount(QStringLiteral("丁公司"), &message));
+    const QString fourth = f.registry.getConnName(QStringLiteral("丁公司"));
+    for (const AccountRow &r : f.list.rows) {
+        if (r.accountName != QStringLiteral("丁公司")) {
+            EXPECT_NE(r.connName, fourth) << r.accountName.toStdString();
+        }
+    }
+}
+
+TEST(AccountRegistry, LookupRules)
+{
+    Fixture f;
+    AccountRow upgrade;
+    upgrade.accountName = QStringLiteral("旧账套");
+    upgrade.accountFileName = QStringLiteral("/nowhere/old.ydb");
+    upgrade.status = AccountStatus::kNeedsUpgrade;
+    upgrade.accountVer = QStringLiteral("1.100");
+    AccountRow normal = upgrade;
+    normal.accountName = QStringLiteral("Abc");
+    normal.status = AccountStatus::kNormal;
+    AccountRow second = normal;
+    second.accountName = QStringLiteral("ABC");
+    f.list.rows = {upgrade, normal, second};
+    f.registry.initConnections(f.list, f.settings);
+
+    EXPECT_EQ(f.registry.getConnName(QStringLiteral("旧账套")), AccountRegistry::upgradeMarker());
+    EXPECT_EQ(f.registry.getConnName(QStringLiteral("abc")), f.list.rows[1].connName);  // the first of equal names
+    EXPECT_TRUE(f.registry.getConnName(QStringLiteral("Abc ")).isEmpty());  // not trimmed
+    EXPECT_TRUE(f.registry.getConnName(QString()).isEmpty());
+    EXPECT_EQ(f.registry.clientAccounts().size(), 3u);
+    EXPECT_EQ(f.registry.allAccounts().front().connName, QStringLiteral("/nowhere/old.ydb"));
+    EXPECT_EQ(f.registry.clientAccounts().front().dbVer, QStringLiteral("Interbase"));
+
+    f.settings.dbType = QStringLiteral("SQLServer");
+    zelkor::server::ServerLog::setQuiet(true);
+    f.registry.initConnections(f.list, f.settings);
+    zelkor::server::ServerLog::setQuiet(false);
+    EXPECT_TRUE(f.registry.clientAccounts().empty());  // not supported on this platform
+}
+
+} // namespace accounts_test

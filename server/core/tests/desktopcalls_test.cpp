@@ -1,0 +1,300 @@
+// End to end over loopback with the contract's proxies: logins with their
+// refusals, account list, connection check, operator list, data on the
+// caller's account with change events after commit, two accounts at once,
+// disconnects, cut-off and notices, and the mends of the login service.
+#include "testserver.h"
+
+#include "contract/constants.h"
+#include "platform/data/delta.h"
+#include "platform/rpc/rpcerror.h"
+#include "platform/rpc/session.h"
+
+#include <gtest/gtest.h>
+
+namespace desktopcalls_test {
+
+using namespace zelkor;
+using server::testing::TestClient;
+using server::testing::TestServer;
+
+const QString kA = QStringLiteral("演示帐套");
+const QString kB = QStringLiteral("第二公司");
+
+// An insert of one customer into CLIENTINFO, with the dataset's own fields.
+QByteArray customerInsert(TestClient &client, const QString &name)
+{
+    contract::StringArray names;
+    names.push_back(QStringLiteral("CLIENTINFO"));
+    contract::TableRequestInfoArray requests;
+    requests.push_back(contract::TableRequestInfo{QStringLiteral("1 = 0"), true, -1, {}});
+    const auto tables = data::TableStreamReader::decode(client.data.GetData(names, requests));
+    data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), tables.front().fields, {}};
+    data::Row row;
+    for (const data::FieldDef &f : delta.fields) {
+        const QString n = f.name.toUpper();
+        if (n == QStringLiteral("CLIENTNAME") || n == QStringLiteral("CABBR"))
+            row << (name.isEmpty() ? QVariant() : QVariant(name));
+        else if (n == QStringLiteral("CLIENTNO"))
+            row << QVariant(QStringLiteral("C") + QString::number(qHash(name) % 100000));
+        else
+            row << QVariant();
+    }
+    delta.changes.append(data::DeltaChange{1, data::ChangeKind::Insert, data::ChangeStatus::Pending, {}, {}, row});
+    return data::DeltaCodec::encode({delta});
+}
+
+int countCustomers(TestClient &client)
+{
+    return client.select(QStringLiteral("select count(*) from CLIENTINFO")).rows.front().front().toInt();
+}
+
+TEST(DesktopCalls, LoginRefusalsInTheirOrderThenSuccess)
+{
+    TestServer server({kA});
+    ASSERT_TRUE(server.ok());
+    struct Case {
+        const char *what;
+        QString account;
+        int operId;
+        QString password;
+        QString version;
+        int expectedOperId;
+        QString message;
+    };
+    const QString v = server::ServerCore::serverVersion();
+    const Case cases[] = {
+        {"unknown account", QStringLiteral("没有的账套"), 2, QStringLiteral("secret"), v, 0,
+         QStringLiteral("您要连接的账套无效或不存在，请重新选择账套！")},
+        {"account with a trailing blank", kA + QLatin1Char(' '), 2, QStringLiteral("secret"), v, 0,
+         QStringLiteral("您要连接的账套无效或不存在，请重新选择账套！")},
+        {"wrong version", kA, 2, QStringLiteral("wrong"), v + QStringLiteral(".1"), 0,
+         QStringLiteral("客户端与应用服务器的版本类型或版本号不一致，无法登录！\r\n\r\n客户端版本号：V") + v
+             + QStringLiteral(".1  服务器端版本号：V") + v},
+        {"unknown operator", kA, 99, QStringLiteral("secret"), v, 0, QStringLiteral("操作员不存在！")},
+        {"disabled operator", kA, TestServer::kLiId, QStringLiteral("secret"), v, TestServer::kLiId,
+         QStringLiteral("您输入的员工状态已被禁用，无法登录系统，请与系统管理员联系！")},
+        {"wrong password", kA, TestServer::kZhangId, QStringLiteral("Secret"), v, TestServer::kZhangId,
+         QStringLiteral("操作员密码不正确，请重新输入！")},
+    };
+    TestClient client(server.core().tcpPort());
+    for (const Case &c : cases) {
+        contract::TOperInfo info;
+        bool success = true;
+        client.login.Login(c.account, c.operId, c.password, c.version, info, success);
+        EXPECT_FALSE(success) << c.what;
+        EXPECT_EQ(info.OperID, c.expectedOperId) << c.what;
+        EXPECT_EQ(info.LogMsg, c.message) << c.what;
+    }
+    EXPECT_EQ(server.core().clients().rows().front().userNo, QString());  // no refused login left a filled row
+
+    contract::TOperInfo info;
+    bool success = false;
+    client.login.Login(kA, TestServer::kZhangId, QStringLiteral("  secret "), v, info, success);
+    ASSERT_TRUE(success);
+    EXPECT_EQ(info.LogMsg, QStringLiteral("登录成功！"));
+    EXPECT_EQ(info.OperID, TestServer::kZhangId);
+    EXPECT_EQ(info.OperNo, QStringLiteral("E002"));
+    EXPECT_EQ(info.OperName, QStringLiteral("张三"));
+    EXPECT_EQ(info.IsUse, 1);
+    EXPECT_EQ(info.DeptID, 0);
+    EXPECT_EQ(info.SessionID, client.channel.sessionId());
+    const auto rows = server.core().clients().rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().userName, QStringLiteral("张三(E002)"));
+    EXPECT_EQ(rows.front().accountName, kA);
+    EXPECT_EQ(rows.front().clientType, QStringLiteral("电脑"));
+    EXPECT_EQ(rows.front().loginIp, QStringLiteral("127.0.0.1"));
+
+    // Logout ends the session and its row.
+    client.login.Logout();
+    EXPECT_TRUE(client.waitFor([&] {
+        const auto r = server.core().clients().rows();
+        return std::none_of(r.begin(), r.end(), [](const server::ClientRow &x) { return !x.userNo.isEmpty(); });
+    }));
+}
+
+TEST(DesktopCalls, AccountListConnectionCheckAndOperatorList)
+{
+    TestServer server({kA, kB});
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.core().tcpPort());
+    contract::AccountInfoArr accounts;
+    ASSERT_TRUE(client.login.GetAccountList(accounts));
+    ASSERT_EQ(accounts.Count(), 2);
+    EXPECT_EQ(accounts.Items(0).AccountName, kA);
+    EXPECT_EQ(accounts.Items(1).AccountName, kB);
+    EXPECT_EQ(accounts.Items(0).DBVer, QStringLiteral("Interbase"));
+
+    QString message;
+    EXPECT_TRUE(client.login.CheckConnect(kB, message));
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_FALSE(client.login.CheckConnect(QStringLiteral("没有的账套"), message));
+    EXPECT_EQ(message, QStringLiteral("连接的账套无效或不存在！"));
+
+    const QByteArray users = client.login.GetUserList(contract::AKey, kA, message);
+    EXPECT_TRUE(message.isEmpty());
+    const auto tables = data::TableStreamReader::decode(users);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables.front().rows.size(), 2);  // the enabled operators: admin and 张三
+
+    struct Refusal {
+        const char *what;
+        QString key;
+        QString account;
+        QString message;
+    };
+    for (const Refusal &r : {Refusal{"wrong key", QStringLiteral("0000000000"), kA,
+                                     QStringLiteral("校验密钥不正确，无法获取用户列表！")},
+                             Refusal{"unknown account", contract::AKey, QStringLiteral("没有的账套"),
+                                     QStringLiteral("连接账套无效或不存在，请重新选择账套！")}}) {
+        EXPECT_TRUE(client.login.GetUserList(r.key, r.account, message).isEmpty()) << r.what;
+        EXPECT_EQ(message, r.message) << r.what;
+    }
+}
+
+TEST(DesktopCalls, DataOnTheCallersAccountWithEventsAfterCommitOnly)
+{
+    TestServer server({kA, kB});
+    ASSERT_TRUE(server.ok());
+    TestClient saver(server.core().tcpPort());
+    TestClient colleague(server.core().tcpPort());
+    TestClient other(server.core().tcpPort());
+    ASSERT_TRUE(saver.logIn(kA));
+    ASSERT_TRUE(colleague.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
+    ASSERT_TRUE(other.logIn(kB));
+
+    saver.data.UpdateData(customerInsert(saver, QStringLiteral("甲客户")));
+    for (TestClient *c : {&saver, &colleague, &other})
+        EXPECT_TRUE(c->waitForEvent(QStringLiteral("onDataTableChange|CLIENTINFO")));
+    EXPECT_EQ(countCustomers(saver), 1);
+    EXPECT_EQ(countCustomers(colleague), 1);
+    EXPECT_EQ(countCustomers(other), 0);  // two accounts, no crossing
+
+    // A failing save rolls back and announces nothing.
+    EXPECT_THROW(saver.data.UpdateData(customerInsert(saver, QString())), rpc::RpcError);
+    saver.data.UpdateData(customerInsert(saver, QStringLiteral("乙客户")));
+    ASSERT_TRUE(colleague.waitFor([&] { return colleague.events.count(QStringLiteral("onDataTableChange|CLIENTINFO")) == 2; }));
+    EXPECT_EQ(colleague.events.count(QStringLiteral("onDataTableChange|CLIENTINFO")), 2);
+    EXPECT_EQ(countCustomers(saver), 2);
+
+    // Before a login there is no account to work on.
+    TestClient anonymous(server.core().tcpPort());
+    EXPECT_THROW(anonymous.select(QStringLiteral("select count(*) from CLIENTINFO")), rpc::RpcError);
+}
+
+TEST(DesktopCalls, ASessionWhoseAccountWasDisabledIsRefused)
+{
+    TestServer server({kA, kB});
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.core().tcpPort());
+    ASSERT_TRUE(client.logIn(kB));
+    EXPECT_EQ(countCustomers(client), 0);
+    // The first account is deleted from the list and the second disabled: no session may move.
+    server.core().accounts().rows.erase(server.core().accounts().rows.begin());
+    server.core().registry().initConnections(server.core().accounts(), server.core().settings());
+    EXPECT_EQ(countCustomers(client), 0);
+    server.core().accounts().rows.front().isUse = 0;
+    server.core().registry().initConnections(server.core().accounts(), server.core().settings());
+    EXPECT_THROW(countCustomers(client), rpc::RpcError);
+}
+
+TEST(DesktopCalls, DisconnectCutOffAndNoticesReachExactlyTheirSessions)
+{
+    TestServer server({kA});
+    ASSERT_TRUE(server.ok());
+    auto leaver = std::make_unique<TestClient>(server.core().tcpPort());
+    TestClient first(server.core().tcpPort());
+    TestClient second(server.core().tcpPort());
+    ASSERT_TRUE(leaver->logIn(kA));
+    ASSERT_TRUE(first.logIn(kA));
+    ASSERT_TRUE(second.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
+    EXPECT_EQ(server.core().clients().count(), 3u);
+
+    leaver.reset();  // the channel breaks: its session and row go without any call
+    EXPECT_TRUE(first.waitFor([&] { return server.core().clients().count() == 2u; }));
+
+    EXPECT_GT(server.core().sendNotice(first.sessionId(), QStringLiteral("1"), QStringLiteral("只给第一位")), 0);
+    EXPECT_TRUE(server.core().cutOff(second.sessionId()));
+    EXPECT_EQ(server.core().sendNotice(QString(), QStringLiteral("0"), QStringLiteral("给大家")), 1);
+    ASSERT_TRUE(first.waitForEvent(QStringLiteral("onSendMsg|0||给大家")));
+    EXPECT_EQ(first.events, QStringList({QStringLiteral("onSendMsg|1|%1|只给第一位").arg(first.sessionId()),
+                                         QStringLiteral("onSendMsg|0||给大家")}));
+    ASSERT_TRUE(second.waitForEvent(QStringLiteral("onShowdown|") + second.sessionId()));
+    EXPECT_EQ(second.events, QStringList({QStringLiteral("onShowdown|") + second.sessionId()}));
+    EXPECT_FALSE(server.core().sessions().find(second.sessionId()));
+    EXPECT_FALSE(server.core().cutOff(second.sessionId()));
+    EXPECT_EQ(server.core().sendNotice(QString(), QStringLiteral("0"), QStringLiteral("   ")), 0);  // blank refused
+}
+
+TEST(DesktopCalls, MessagesAndLookupsStayInsideTheCallersAccount)
+{
+    TestServer server({kA, kB});
+    ASSERT_TRUE(server.ok());
+    TestClient sender(server.core().tcpPort());
+    TestClient colleague(server.core().tcpPort());
+    TestClient stranger(server.core().tcpPort());
+    ASSERT_TRUE(sender.logIn(kA));
+    ASSERT_TRUE(colleague.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
+    ASSERT_TRUE(stranger.logIn(kB, TestServer::kZhangId, QStringLiteral("secret")));
+
+    QString message;
+    QString found;
+    EXPECT_TRUE(sender.login.GetUserOnLine(contract::AKey, kA, QStringLiteral("E002"), message, found));
+    EXPECT_EQ(found, colleague.sessionId());  // not the other account's E002
+    sender.login.OnSendMessageNow(QStringLiteral("0"), colleague.sessionId(), QStringLiteral("你好"));
+    sender.login.ClientChange(colleague.sessionId(), QStringLiteral("7"));
+    ASSERT_TRUE(colleague.waitForEvent(QStringLiteral("onClientChange|%1|7").arg(colleague.sessionId())));
+    EXPECT_TRUE(colleague.events.contains(QStringLiteral("onSendMsg|0|%1|你好").arg(colleague.sessionId())));
+    server.core().sendNotice(QString(), QStringLiteral("0"), QStringLiteral("结束"));
+    ASSERT_TRUE(stranger.waitForEvent(QStringLiteral("onSendMsg|0||结束")));
+    EXPECT_EQ(stranger.events, QStringList({QStringLiteral("onSendMsg|0||结束")}));
+
+    // The account's connection facts: only for a logged-in caller, never the password.
+    QString type, dbServer, user, password, database;
+    EXPECT_TRUE(sender.login.GetAccountDBInfo(kA, type, dbServer, user, password, database));
+    EXPECT_EQ(type, QStringLiteral("FireBird"));
+    EXPECT_TRUE(password.isEmpty());
+    EXPECT_TRUE(database.endsWith(QStringLiteral(".ydb")));
+    TestClient anonymous(server.core().tcpPort());
+    EXPECT_FALSE(anonymous.login.GetAccountDBInfo(kA, type, dbServer, user, password, database));
+    EXPECT_FALSE(anonymous.login.GetUserOnLine(contract::AKey, kA, QStringLiteral("E002"), message, found));
+    EXPECT_TRUE(found.isEmpty());
+
+    qint32 count = 0;
+    EXPECT_TRUE(sender.login.GetClientCount(kA, sender.sessionId(), count));
+    EXPECT_EQ(count, 1);
+}
+
+TEST(DesktopCalls, TimersFollowTheirSwitches)
+{
+    TestServer off({kA});
+    ASSERT_TRUE(off.ok());
+    EXPECT_FALSE(off.core().backupTimer().isActive());  // AutoBackupDB "False", the default
+    EXPECT_TRUE(off.core().publicPoolTimer().isActive());
+    EXPECT_EQ(off.core().backupTimer().interval(), 600000);
+    EXPECT_EQ(off.core().publicPoolTimer().interval(), 1800000);
+    TestServer on({kA}, false, [](server::ServerSettings &s) { s.autoBackupDB = QStringLiteral("false"); });
+    ASSERT_TRUE(on.ok());
+    EXPECT_TRUE(on.core().backupTimer().isActive());  // only exactly "False" switches it off
+}
+
+TEST(DesktopCalls, TheSameCallsAgainstAFirebirdServer)
+{
+    if (server::testing::TestHome::firebirdServer().isEmpty())
+        GTEST_SKIP() << "no Firebird server was started for this run (scripts/test starts one)";
+    TestServer server({kA, kB}, true);
+    ASSERT_TRUE(server.ok());
+    ASSERT_EQ(server.core().registry().clientAccounts().size(), 2u);
+    TestClient client(server.core().tcpPort());
+    TestClient other(server.core().tcpPort());
+    ASSERT_TRUE(client.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
+    ASSERT_TRUE(other.logIn(kB));
+    client.data.UpdateData(customerInsert(client, QStringLiteral("甲客户")));
+    EXPECT_TRUE(other.waitForEvent(QStringLiteral("onDataTableChange|CLIENTINFO")));
+    EXPECT_EQ(countCustomers(client), 1);
+    EXPECT_EQ(countCustomers(other), 0);
+    EXPECT_TRUE(server.core().registry().definition(server.core().registry().getConnName(kA))->database.endsWith(
+        QStringLiteral(".ydb")));
+}
+
+} // namespace desktopcalls_test

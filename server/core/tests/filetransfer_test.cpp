@@ -1,0 +1,172 @@
+// The document store over the file-transfer service: a 1 MB file uploaded and
+// downloaded in blocks, the offset and block rules, every escaping name
+// refused, and no file operation without a login.
+#include "testserver.h"
+
+#include "platform/rpc/rpcerror.h"
+#include "server/core/documentstore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace filetransfer_test {
+
+using namespace zelkor;
+using server::DocumentStore;
+using server::testing::TestClient;
+using server::testing::TestServer;
+
+QByteArray randomBytes(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(42);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(gen.bounded(256));
+    return b;
+}
+
+TEST(FileTransfer, OneMegabyteUpAndDownInBlocks)
+{
+    TestServer server({QStringLiteral("演示帐套")});
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.core().tcpPort());
+    ASSERT_TRUE(client.logIn(QStringLiteral("演示帐套")));
+
+    const QByteArray content = randomBytes(1024 * 1024 + 123);
+    const qint64 size = content.size();
+    EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\Doc")), 0);
+    EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\Doc")), 0);  // an existing folder is fine
+    // The last block first: the file is created at its full size at once.
+    std::vector<qint64> offsets;
+    for (qint64 o = 0; o < size; o += DocumentStore::kBlockSize)
+        offsets.push_back(o);
+    std::reverse(offsets.begin(), offsets.end());
+    for (qint64 o : offsets) {
+        EXPECT_EQ(client.rfc.UploadBlock(QStringLiteral("\\Doc\\报价单.bin"), o, content.mid(o, DocumentStore::kBlockSize), size), 0);
+        qint64 stored = 0;
+        ASSERT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\Doc\\报价单.bin"), stored), 0);
+        EXPECT_EQ(stored, size);
+    }
+    QByteArray back;
+    for (qint64 block = 1;; ++block) {
+        QByteArray data;
+        qint64 fileSize = 0;
+        ASSERT_EQ(client.rfc.DownloadBlock(QStringLiteral("/Doc/报价单.bin"), block, data, fileSize), 0);
+        EXPECT_EQ(fileSize, size);
+        if (data.isEmpty())
+            break;  // a block past the end is empty
+        EXPECT_LE(data.size(), DocumentStore::kBlockSize);
+        back += data;
+    }
+    EXPECT_EQ(back, content);
+    EXPECT_TRUE(QFile::exists(QDir(server.core().settings().docSavePath).filePath(QStringLiteral("Doc/报价单.bin"))));
+
+    // A shorter upload over a longer file cuts it.
+    EXPECT_EQ(client.rfc.UploadBlock(QStringLiteral("\\Doc\\报价单.bin"), 0, QByteArray("abc"), 3), 0);
+    qint64 stored = 0;
+    EXPECT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\Doc\\报价单.bin"), stored), 0);
+    EXPECT_EQ(stored, 3);
+    QByteArray data;
+    qint64 fileSize = 0;
+    EXPECT_EQ(client.rfc.DownloadBlock(QStringLiteral("\\Doc\\报价单.bin"), 0, data, fileSize), -1);  // block numbers start at 1
+    EXPECT_EQ(client.rfc.DeleteOne(QStringLiteral("\\Doc\\报价单.bin")), 0);
+    EXPECT_EQ(client.rfc.DeleteOne(QStringLiteral("\\Doc\\报价单.bin")), 0);  // a missing file counts as deleted
+    EXPECT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\Doc\\报价单.bin"), stored), -1);
+    EXPECT_EQ(client.rfc.DownloadBlock(QStringLiteral("\\Doc\\报价单.bin"), 1, data, fileSize), -1);
+    EXPECT_THROW(client.rfc.MakeDir(QStringLiteral("\\甲\\乙")), rpc::RpcError);  // the parent must exist
+
+    // Over the wire as well: names that leave the document root are refused.
+    for (const char *name : {"..\\..\\etc\\passwd", "\\Doc\\..\\..\\x.bin", "C:\\boot.ini"}) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_EQ(client.rfc.UploadBlock(n, 0, QByteArray("x"), 1), -1) << name;
+        EXPECT_EQ(client.rfc.DownloadBlock(n, 1, data, fileSize), -1) << name;
+        EXPECT_EQ(client.rfc.GetFileSizeCount(n, stored), -1) << name;
+        EXPECT_EQ(client.rfc.DeleteOne(n), -1) << name;
+        EXPECT_EQ(client.rfc.MakeDir(n), -1) << name;
+    }
+
+    TestClient anonymous(server.core().tcpPort());
+    EXPECT_THROW(anonymous.rfc.GetFileSizeCount(QStringLiteral("\\Doc"), stored), rpc::RpcError);
+}
+
+TEST(DocumentStore, EveryEscapingNameIsRefused)
+{
+    QTemporaryDir base;
+    const QString root = QDir(base.path()).filePath(QStringLiteral("DocFolder"));
+    const QString outside = QDir(base.path()).filePath(QStringLiteral("secret.txt"));
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("do not touch");
+    f.close();
+    DocumentStore store(root, 1 << 20);
+    ASSERT_EQ(::symlink(QFile::encodeName(base.path()).constData(), QFile::encodeName(root + QStringLiteral("/link")).constData()), 0);
+
+    EXPECT_EQ(store.resolve(QStringLiteral("\\a\\b.txt")), root + QStringLiteral("/a/b.txt"));
+    EXPECT_EQ(store.resolve(QStringLiteral("a/../b.txt")), root + QStringLiteral("/b.txt"));  // stays inside
+
+    const char *escaping[] = {"..\\secret.txt", "\\..\\secret.txt", "a/../../secret.txt", "C:\\Windows\\x.txt",
+                              "\\link\\secret.txt", "link/DocFolder/../secret.txt", "/../../etc/passwd"};
+    for (const char *name : escaping) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_FALSE(store.resolve(n).has_value()) << name;
+        QByteArray data;
+        qint64 size = 0;
+        EXPECT_EQ(store.uploadBlock(n, 0, QByteArray("x"), 1), -1) << name;
+        EXPECT_EQ(store.downloadBlock(n, 1, data, size), -1) << name;
+        EXPECT_EQ(store.getFileSizeCount(n, size), -1) << name;
+        EXPECT_EQ(store.deleteOne(n), -1) << name;
+        EXPECT_EQ(store.makeDir(n), -1) << name;
+    }
+    QFile check(outside);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("do not touch"));
+}
+
+TEST(DocumentStore, SizesBeyondTheLimitAreRefused)
+{
+    QTemporaryDir base;
+    DocumentStore store(base.path(), 1000);
+    EXPECT_EQ(store.uploadBlock(QStringLiteral("ok.bin"), 0, QByteArray(10, 'x'), 1000), 0);
+    EXPECT_EQ(store.uploadBlock(QStringLiteral("big.bin"), 0, QByteArray(10, 'x'), 1001), -1);
+    EXPECT_EQ(store.uploadBlock(QStringLiteral("far.bin"), 995, QByteArray(10, 'x'), 1000), -1);
+    EXPECT_EQ(store.uploadBlock(QStringLiteral("neg.bin"), -1, QByteArray(10, 'x'), 100), -1);
+    EXPECT_FALSE(QFile::exists(QDir(base.path()).filePath(QStringLiteral("big.bin"))));
+}
+
+TEST(DocumentStore, ReadersShareAFileAndAWriterExcludesOthers)
+{
+    QTemporaryDir base;
+    DocumentStore store(base.path(), 1 << 20);
+    ASSERT_EQ(store.uploadBlock(QStringLiteral("a.bin"), 0, QByteArray(100, 'x'), 100), 0);
+    const QString path = QDir(base.path()).filePath(QStringLiteral("a.bin"));
+    QByteArray data;
+    qint64 size = 0;
+    {
+        // Another reader holds it: downloads still work, an upload is refused.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+        EXPECT_EQ(store.downloadBlock(QStringLiteral("a.bin"), 1, data, size), 0);
+        EXPECT_EQ(store.uploadBlock(QStringLiteral("a.bin"), 0, QByteArray("y"), 100), -1);
+        ::close(fd);
+    }
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        EXPECT_THROW(store.downloadBlock(QStringLiteral("a.bin"), 1, data, size), std::runtime_error);
+        EXPECT_EQ(store.getFileSizeCount(QStringLiteral("a.bin"), size), 0);  // a size query shares with writers
+        ::close(fd);
+    }
+    EXPECT_EQ(store.uploadBlock(QStringLiteral("a.bin"), 0, QByteArray("y"), 100), 0);
+}
+
+} // namespace filetransfer_test

@@ -1,0 +1,317 @@
+// The web and mobile calls over the SOAP port: account list, mobile login
+// codes, customer insert and search with their result codes and JSON, the
+// switch of the web calls, and what the SOAP port does not offer.
+#include "testserver.h"
+
+#include "platform/rpc/rpcerror.h"
+#include "platform/rpc/soap/soapcodec.h"
+#include "server/core/accountdatabase.h"
+#include "server/core/sessionvalues.h"
+#include "server/core/webclientcalls.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+namespace webcalls_test {
+
+using namespace zelkor;
+using server::testing::TestClient;
+using server::testing::TestServer;
+using ordered_json = nlohmann::ordered_json;
+
+const QString kA = QStringLiteral("演示帐套");
+const QString kB = QStringLiteral("第二公司");
+
+// A SOAP caller of the server's web port.
+class SoapCaller
+{
+public:
+    explicit SoapCaller(TestServer &server)
+        : m_library(server.core().library()), m_codec(m_library), m_http("127.0.0.1", server.core().webPort())
+    {
+    }
+
+    std::vector<rpc::Value> call(const char *service, const char *operation, const QStringList &ansiInputs)
+    {
+        const rpc::OperationDecl &decl = *m_library.findService(QLatin1String(service))->find(QLatin1String(operation));
+        std::vector<rpc::Value> inputs;
+        for (int i = 0; i < ansiInputs.size(); ++i) {
+            const rpc::ValueType t = decl.params[std::size_t(i)].type.type;
+            inputs.push_back(t == rpc::ValueType::AnsiString ? rpc::Value::ansi(ansiInputs[i]) : rpc::Value::utf8(ansiInputs[i]));
+        }
+        const auto reply = m_http.Post((QStringLiteral("/SOAP?service=") + QLatin1String(service)).toStdString(),
+                                       m_codec.encodeRequest(decl, inputs).toStdString(), "text/xml; charset=utf-8");
+        if (!reply)
+            throw rpc::RpcError(rpc::RpcError::Kind::NoConnection, QStringLiteral("no answer"));
+        return m_codec.decodeResponse(decl, QByteArray::fromStdString(reply->body));
+    }
+
+    // An operation whose one out value is a text.
+    QString text(const char *service, const char *operation, const QStringList &inputs)
+    {
+        return call(service, operation, inputs).front().text();
+    }
+
+private:
+    const rpc::ServiceLibrary &m_library;
+    rpc::soap::SoapCodec m_codec;
+    httplib::Client m_http;
+};
+
+QString customer(const char *name, const char *abbr, const char *owner = "管理员", int ctype = 0)
+{
+    ordered_json j;
+    j["clientname"] = name;
+    j["cabbr"] = abbr;
+    j["clientno"] = "";
+    j["ausername"] = owner;
+    for (const char *m : {"caddress", "postcode", "linkman", "contactphone", "telephone", "clientqq", "fax",
+                          "homepage", "email", "busiarea", "bank", "taxno", "accountno"})
+        j[m] = m == std::string("linkman") ? "王五" : "";
+    j["ctype"] = ctype;
+    return QString::fromStdString(j.dump());
+}
+
+QString where(const char *name = "", int userid = 0, const char *pym = "")
+{
+    ordered_json j;
+    j["clientname"] = name;
+    j["cabbr"] = "";
+    j["clientpym"] = pym;
+    j["linkman"] = "";
+    j["contactphone"] = "";
+    j["telephone"] = "";
+    j["clientqq"] = "";
+    j["userid"] = userid;
+    return QString::fromStdString(j.dump());
+}
+
+TEST(WebCalls, MobileLoginCodesAndSession)
+{
+    TestServer server({kA});
+    ASSERT_TRUE(server.ok());
+    SoapCaller soap(server);
+    EXPECT_EQ(soap.text("LoginService", "mbGetAccountList", {}), QStringLiteral("[{\"accountName\":\"演示帐套\"}]"));
+
+    struct Case {
+        const char *what;
+        QString account, user, password, code;
+    };
+    for (const Case &c : {Case{"unknown account", QStringLiteral("无"), QStringLiteral("张三"), QStringLiteral("secret"), QStringLiteral("1")},
+                          Case{"unknown operator", kA, QStringLiteral("王二"), QStringLiteral("secret"), QStringLiteral("4")},
+                          Case{"disabled operator", kA, QStringLiteral("李四"), QStringLiteral("secret"), QStringLiteral("5")},
+                          Case{"wrong password", kA, QStringLiteral("张三"), QStringLiteral("nope"), QStringLiteral("6")}}) {
+        EXPECT_EQ(soap.text("LoginService", "mbLogin", {c.account, c.user, c.password}), c.code) << c.what;
+    }
+
+    // A desktop session of 张三 survives a mobile login with a wrong password, and ends with a right one.
+    TestClient desktop(server.core().tcpPort());
+    ASSERT_TRUE(desktop.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
+    EXPECT_EQ(soap.text("LoginService", "mbLogin", {kA, QStringLiteral("张三"), QStringLiteral("bad")}), QStringLiteral("6"));
+    EXPECT_TRUE(server.core().sessions().find(desktop.sessionId()));
+    const QString answer = soap.text("LoginService", "mbLogin", {kA, QStringLiteral("张三"), QStringLiteral("secret")});
+    const ordered_json j = ordered_json::parse(answer.toStdString());
+    std::vector<std::string> keys;
+    for (auto it = j.begin(); it != j.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"sessionId", "operId", "operNo", "operName", "operPym", "operPwd",
+                                              "isUse", "deptId", "deptName"}));
+    EXPECT_EQ(j["operId"], "2");
+    EXPECT_EQ(j["deptId"], "0");
+    EXPECT_EQ(j["operName"], "张三");
+    EXPECT_FALSE(server.core().sessions().find(desktop.sessionId()));
+    const QString mobileSession = QString::fromStdString(j["sessionId"].get<std::string>());
+    const auto session = server.core().sessions().find(mobileSession);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->value(server::SessionValue::kClientType).toString(), QStringLiteral("移动设备"));
+
+    // A desktop session is no mobile session: mbLogout leaves it alone.
+    TestClient other(server.core().tcpPort());
+    ASSERT_TRUE(other.logIn(kA));
+    soap.call("LoginService", "mbLogout", {other.sessionId()});
+    EXPECT_TRUE(server.core().sessions().find(other.sessionId()));
+    soap.call("LoginService", "mbLogout", {mobileSession});
+    EXPECT_FALSE(server.core().sessions().find(mobileSession));
+    EXPECT_THROW(soap.call("LoginService", "mbLogout", {QStringLiteral("not a guid")}), rpc::RpcError);
+}
+
+TEST(WebCalls, MobileCustomerInsertAndSearch)
+{
+    TestServer server({kA});
+    ASSERT_TRUE(server.ok());
+    SoapCaller soap(server);
+    const QString zhang = QString::fromStdString(
+        ordered_json::parse(soap.text("LoginService", "mbLogin", {kA, QStringLiteral("张三"), QStringLiteral("secret")}).toStdString())
+            ["sessionId"].get<std::string>());
+    const QString admin = QString::fromStdString(
+        ordered_json::parse(soap.text("LoginService", "mbLogin", {kA, QStringLiteral("管理员"), QString()}).toStdString())
+            ["sessionId"].get<std::string>());
+
+    EXPECT_EQ(soap.text("DataService", "mbInsertClient", {zhang, customer("华东公司", "华东", "张三", 2)}), QStringLiteral("1"));
+    EXPECT_EQ(soap.text("DataService", "mbInsertClient", {admin, customer("O'Brien 贸易", "奥布", "超级用户", 1)}), QStringLiteral("1"));
+    EXPECT_EQ(soap.text("DataService", "mbInsertClient", {admin, customer("海外客户", "海外", "不是员工")}), QStringLiteral("1"));
+
+    struct Refusal {
+        const char *what;
+        QString session, json, code;
+    };
+    const QString unknownSession = QStringLiteral("{12345678-1234-1234-1234-123456789012}");
+    for (const Refusal &r : {Refusal{"same name", zhang, customer("华东公司", "别的"), QStringLiteral("5")},
+                             Refusal{"same short name", zhang, customer("别的公司", "华东"), QStringLiteral("5")},
+                             Refusal{"blank name", zhang, customer("  ", "空"), QStringLiteral("6")},
+                             Refusal{"not JSON", zhang, QStringLiteral("{clientname"), QStringLiteral("6")},
+                             Refusal{"member missing", zhang, QStringLiteral("{\"clientname\":\"甲\",\"cabbr\":\"甲\"}"), QStringLiteral("6")},
+                             Refusal{"unknown session", unknownSession, customer("乙", "乙"), QStringLiteral("2")}}) {
+        EXPECT_EQ(soap.text("DataService", "mbInsertClient", {r.session, r.json}), r.code) << r.what;
+    }
+
+    // Zhang's search is limited to his own customers, whatever userid his JSON names.
+    const QString mine = soap.text("DataService", "mbQueryClient", {zhang, where("", 1)});
+    const ordered_json rows = ordered_json::parse(mine.toStdString());
+    ASSERT_EQ(rows.size(), 1u);
+    const ordered_json &row = rows[0];
+    EXPECT_EQ(row.begin().key(), "clientid");
+    EXPECT_EQ(row["clientname"], "华东公司");
+    EXPECT_EQ(row["ctype"], 0);  // 2 stores 0
+    EXPECT_EQ(row["clientstate"], "成交客户");
+    EXPECT_EQ(row["clientno"], "000000000001");
+    EXPECT_EQ(row["username"], "张三");
+    EXPECT_EQ(row["clientpym"], "HDGS");
+    ASSERT_TRUE(row["handoverdate"].is_number_integer());
+    {
+        // Dates travel as milliseconds since 1970 UTC of the server's local time.
+        TestClient desk(server.core().tcpPort());
+        ASSERT_TRUE(desk.logIn(kA));
+        const auto stored = desk.select(QStringLiteral("select HANDOVERDATE from CLIENTINFO where CLIENTNAME = '华东公司'"));
+        ASSERT_EQ(stored.rows.size(), 1);
+        EXPECT_EQ(row["handoverdate"].get<qint64>(), stored.rows.front().front().toDateTime().toMSecsSinceEpoch());
+    }
+    EXPECT_TRUE(row["clientnote"].is_null());
+    EXPECT_EQ(mine.toStdString(), rows.dump());  // no blanks between members, nothing escaped that need not be
+    EXPECT_TRUE(mine.contains(QStringLiteral("华东公司")));  // characters, not escapes
+
+    const ordered_json adminRows = ordered_json::parse(soap.text("DataService", "mbQueryClient", {admin, where("", 2)}).toStdString());
+    ASSERT_EQ(adminRows.size(), 1u);
+    EXPECT_EQ(adminRows[0]["clientname"], "O'Brien 贸易");
+    EXPECT_EQ(adminRows[0]["ctype"], 1);
+    EXPECT_EQ(adminRows[0]["ctypename"], "供货商");
+    EXPECT_EQ(soap.text("DataService", "mbQueryClient", {zhang, where("没有")}), QStringLiteral("1"));
+    EXPECT_EQ(soap.text("DataService", "mbQueryClient", {zhang, QStringLiteral("{\"clientname\":\"\"}")}), QStringLiteral("6"));
+    EXPECT_EQ(soap.text("DataService", "mbQueryClient", {unknownSession, where()}), QStringLiteral("2"));
+}
+
+TEST(WebCalls, WebCallsAnswerOnlyWhenEnabled)
+{
+    TestServer off({kA});
+    ASSERT_TRUE(off.ok());
+    SoapCaller offSoap(off);
+    EXPECT_EQ(offSoap.text("DataService", "WebInsertClient", {kA, customer("甲", "甲")}), QStringLiteral("3"));
+    EXPECT_EQ(offSoap.text("DataService", "WebQueryClient", {kA, where()}), QStringLiteral("3"));
+
+    TestServer on({kA}, false, [](server::ServerSettings &s) { s.enableWebCalls = true; });
+    ASSERT_TRUE(on.ok());
+    SoapCaller soap(on);
+    EXPECT_EQ(soap.text("DataService", "WebInsertClient", {kA, customer("海外客户", "海外", "不是员工")}), QStringLiteral("1"));
+    EXPECT_EQ(soap.text("DataService", "WebInsertClient", {QStringLiteral("无"), customer("甲", "甲")}), QStringLiteral("3"));
+    const ordered_json rows = ordered_json::parse(soap.text("DataService", "WebQueryClient", {kA, where("", 0, "hw")}).toStdString());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["username"], "公海客户");  // no such employee: the company's public pool
+    EXPECT_EQ(rows[0]["deptname"], "公海客户");
+    EXPECT_EQ(rows[0]["createuser"], -2);
+    EXPECT_EQ(soap.text("DataService", "WebQueryClient", {kA, QStringLiteral("{\"clientname\":\"\",\"cabbr\":\"\",\"clientpym\":\"\",\"linkman\":\"\",\"contactphone\":\"\",\"telephone\":\"\",\"clientqq\":\"\"}")}),
+              QStringLiteral("6"));  // userid missing
+}
+
+TEST(WebCalls, TheSoapPortOffersOnlyTheLoginAndWebOperations)
+{
+    TestServer server({kA});
+    ASSERT_TRUE(server.ok());
+    SoapCaller soap(server);
+    for (const char *op : {"SQLExecuteCommand", "SQLGetData", "GetData"}) {
+        const auto &decl = *server.core().library().findService(QStringLiteral("DataService"))->find(QLatin1String(op));
+        std::vector<rpc::Value> inputs;
+        for (const auto &p : decl.params) {
+            if (p.isInput())
+                inputs.push_back(p.type.type == rpc::ValueType::Utf8String ? rpc::Value::utf8(QStringLiteral("delete from CLIENTINFO"))
+                                 : p.type.type == rpc::ValueType::Boolean ? rpc::Value::boolean(true)
+                                 : p.type.type == rpc::ValueType::Integer ? rpc::Value::integer(-1)
+                                                                           : rpc::Value::array({}));
+        }
+        httplib::Client http("127.0.0.1", server.core().webPort());
+        const rpc::soap::SoapCodec codec(server.core().library());
+        const auto reply = http.Post("/SOAP?service=DataService", codec.encodeRequest(decl, inputs).toStdString(),
+                                     "text/xml; charset=utf-8");
+        ASSERT_TRUE(reply) << op;
+        EXPECT_EQ(reply->status, 500) << op;
+    }
+    for (const char *op : {"MakeDir", "DeleteOne"}) {
+        const auto &decl = *server.core().library().findService(QStringLiteral("RFCService"))->find(QLatin1String(op));
+        EXPECT_FALSE(server.core().soap().isOffered(QStringLiteral("RFCService"), decl.name)) << op;
+    }
+    EXPECT_TRUE(server.core().soap().isOffered(QStringLiteral("LoginService"), QStringLiteral("mbLogin")));
+}
+
+TEST(WebCalls, AnAccountThatNeedsUpgradingIsRefusedEverywhere)
+{
+    TestServer server({kA, kB}, false, [](server::ServerSettings &s) { s.enableWebCalls = true; }, {kB});
+    ASSERT_TRUE(server.ok());
+    EXPECT_EQ(server.core().accounts().rows[1].status, QStringLiteral("需升级账套"));
+    EXPECT_EQ(server.core().registry().getConnName(kB), QStringLiteral("-100"));
+    SoapCaller soap(server);
+    EXPECT_EQ(soap.text("LoginService", "mbLogin", {kB, QStringLiteral("张三"), QStringLiteral("secret")}), QStringLiteral("2"));
+    EXPECT_EQ(soap.text("DataService", "WebInsertClient", {kB, customer("甲", "甲")}), QStringLiteral("4"));
+    EXPECT_EQ(soap.text("DataService", "WebQueryClient", {kB, where()}), QStringLiteral("4"));
+
+    TestClient client(server.core().tcpPort());
+    contract::TOperInfo info;
+    bool success = true;
+    client.login.Login(kB, 1, QString(), server::ServerCore::serverVersion(), info, success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(info.LogMsg, QStringLiteral("您要连接的账套需要升级才能使用，请与系统管理员\r\n\r\n联系，在应用服务器上执行升级账套操作！"));
+    QString message;
+    EXPECT_FALSE(client.login.CheckConnect(kB, message));
+    EXPECT_EQ(message, QStringLiteral("此账套需升级才能使用，请在应用服务器上升级账套！"));
+    contract::AccountInfoArr accounts;
+    ASSERT_TRUE(client.login.GetAccountList(accounts));
+    EXPECT_EQ(accounts.Count(), 2);  // offered, so that the client can say why it cannot log in
+}
+
+TEST(WebCalls, MobileLoginEndsOnlySessionsOfTheSameAccount)
+{
+    TestServer server({kA, kB});
+    ASSERT_TRUE(server.ok());
+    TestClient onA(server.core().tcpPort());
+    TestClient onB(server.core().tcpPort());
+    ASSERT_TRUE(onA.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
+    ASSERT_TRUE(onB.logIn(kB, TestServer::kZhangId, QStringLiteral("secret")));
+    SoapCaller soap(server);
+    ASSERT_NE(soap.text("LoginService", "mbLogin", {kA, QStringLiteral("张三"), QStringLiteral("secret")}).size(), 1);
+    EXPECT_FALSE(server.core().sessions().find(onA.sessionId()));
+    EXPECT_TRUE(server.core().sessions().find(onB.sessionId()));
+}
+
+TEST(WebCalls, TwoCallersCannotBothAddTheSameCustomer)
+{
+    TestServer server({kA}, false, [](server::ServerSettings &s) { s.enableWebCalls = true; });
+    ASSERT_TRUE(server.ok());
+    const auto definition = server.core().registry().definition(server.core().registry().getConnName(kA));
+    ASSERT_TRUE(definition);
+    const db::ConnectionParams params = server::AccountDatabase::paramsFor(server.core().settings(), definition->database);
+    constexpr int kCallers = 6;
+    std::vector<QString> answers(kCallers);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        callers.emplace_back([&, i] {
+            answers[std::size_t(i)] = server.core().webCalls().insertClient(params, customer("同名客户", "同名"));
+        });
+    }
+    for (std::thread &t : callers)
+        t.join();
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), QStringLiteral("1")), 1);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), QStringLiteral("5")), kCallers - 1);
+}
+
+} // namespace webcalls_test
