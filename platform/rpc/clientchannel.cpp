@@ -148,6 +148,29 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
 std::vector<Value> ClientChannel::call(const QString &library, const QString &service, const QString &operation,
                                        std::vector<Value> inputs)
 {
+    try {
+        return send(library, service, operation, std::move(inputs));
+    } catch (const RpcError &error) {
+        FailureObserver observer;
+        {
+            std::lock_guard lock(m_mutex);
+            observer = m_failureObserver;
+        }
+        if (observer)
+            observer(error);
+        throw;
+    }
+}
+
+void ClientChannel::setFailureObserver(FailureObserver observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_failureObserver = std::move(observer);
+}
+
+std::vector<Value> ClientChannel::send(const QString &library, const QString &service, const QString &operation,
+                                       std::vector<Value> inputs)
+{
     const std::shared_ptr<Connection> connection = ensureOpen();
     Message request;
     request.library = library;

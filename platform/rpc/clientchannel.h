@@ -18,11 +18,13 @@
 
 #include "platform/rpc/limits.h"
 #include "platform/rpc/message.h"
+#include "platform/rpc/rpcerror.h"
 #include "platform/rpc/tcpsocket.h"
 
 #include <QObject>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +65,13 @@ public:
     std::vector<Value> call(const QString &library, const QString &service, const QString &operation,
                             std::vector<Value> inputs);
 
+    // Sees every failure of call() (connection, time-out, the server's
+    // exceptions) on the calling thread, before the exception reaches the
+    // caller: the client's data module decides there whether it went offline
+    // and logs the server's exceptions.
+    using FailureObserver = std::function<void(const RpcError &error)>;
+    void setFailureObserver(FailureObserver observer);
+
 signals:
     // Emitted on the channel's thread, in the order the server pushed them.
     void eventReceived(const zelkor::rpc::Message &event);
@@ -73,6 +82,8 @@ private:
     struct Pending;
     struct Connection;
 
+    std::vector<Value> send(const QString &library, const QString &service, const QString &operation,
+                            std::vector<Value> inputs);
     std::shared_ptr<Connection> ensureOpen();
     void closeLocked();  // with m_openMutex held
     void readLoop(std::shared_ptr<Connection> connection);
@@ -86,6 +97,7 @@ private:
     std::shared_ptr<Connection> m_connection;
     quint32 m_nextRequest = 1;
     const ServiceLibrary *m_alphabetical = nullptr;
+    FailureObserver m_failureObserver;
 };
 
 } // namespace zelkor::rpc

@@ -44,6 +44,9 @@ public:
     void activate(const QString &sink);
     void deactivate(const QString &sink);
     bool isActive(const QString &sink) const { return m_active.contains(sink); }
+    // Stops delivering every sink's events without telling the server (whose
+    // connection may be gone); activate() registers again.
+    void deactivateLocally() { m_active.clear(); }
 
 signals:
     // A handler or the event's values failed; the event was skipped.

@@ -1,0 +1,73 @@
+// The registry of business windows.
+#include "client/framework/formregistry.h"
+
+#include "common/messagebox.h"
+
+#include <QHash>
+
+namespace zelkor::client {
+
+namespace {
+struct Entries {
+    QHash<QString, FormRegistry::TabFactory> tabs;
+    QHash<QString, FormRegistry::ModalRunner> modals;
+};
+
+Entries &entries()
+{
+    static Entries e;
+    return e;
+}
+} // namespace
+
+void FormRegistry::RegisterTab(const QString &className, TabFactory factory)
+{
+    entries().tabs.insert(className.toUpper(), std::move(factory));
+}
+
+void FormRegistry::RegisterModal(const QString &className, ModalRunner runner)
+{
+    entries().modals.insert(className.toUpper(), std::move(runner));
+}
+
+void FormRegistry::Unregister(const QString &className)
+{
+    entries().tabs.remove(className.toUpper());
+    entries().modals.remove(className.toUpper());
+}
+
+bool FormRegistry::HasTab(const QString &className)
+{
+    return entries().tabs.contains(className.toUpper());
+}
+
+bool FormRegistry::HasModal(const QString &className)
+{
+    return entries().modals.contains(className.toUpper());
+}
+
+QWidget *FormRegistry::CreateTab(const QString &className, const WindowRequest &request)
+{
+    const auto it = entries().tabs.constFind(className.toUpper());
+    return it == entries().tabs.constEnd() ? nullptr : (*it)(request);
+}
+
+std::optional<int> FormRegistry::RunModal(const QString &className, QWidget *owner, const WindowRequest &request)
+{
+    const auto it = entries().modals.constFind(className.toUpper());
+    if (it == entries().modals.constEnd())
+        return std::nullopt;
+    return (*it)(owner, request);
+}
+
+QString FormRegistry::NotAvailableText(const QString &caption)
+{
+    return QStringLiteral("「%1」功能模块尚未提供，暂时无法使用！").arg(caption);
+}
+
+void FormRegistry::ShowNotAvailable(const QString &caption)
+{
+    ShowInfo(NotAvailableText(caption));
+}
+
+} // namespace zelkor::client

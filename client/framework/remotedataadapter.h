@@ -1,0 +1,29 @@
+#pragma once
+// RemoteDataAdapter: the memory tables' data source over the channel. Schema
+// tables read their logical tables with GetData and post their deltas with
+// UpdateData; raw-SQL tables read with SQLGetData. Every call goes through the
+// data module's DataService proxy, so its failures reach the data module's
+// failure handling like any other call.
+
+#include "contract/tdataservice_proxy.h"
+#include "platform/data/datasource.h"
+
+namespace zelkor::client {
+
+class RemoteDataAdapter : public data::DataSource
+{
+public:
+    explicit RemoteDataAdapter(contract::TDataService_Proxy &service) : m_service(service) {}
+
+    void getData(const QStringList &tableNames, const QList<data::TableRequest> &requests,
+                 const ChunkSink &sink) override;
+    void sqlGetData(const QString &sql, int maxRecords, const ChunkSink &sink) override;
+    QByteArray updateData(const QByteArray &delta) override;
+
+    static contract::DataParameterArray toContract(const data::DataParameterList &parameters);
+
+private:
+    contract::TDataService_Proxy &m_service;
+};
+
+} // namespace zelkor::client

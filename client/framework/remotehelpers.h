@@ -1,0 +1,77 @@
+#pragma once
+// The ways every client window reaches the account database besides the data
+// module's schema tables: a raw SQL read into a memory table, a raw SQL
+// statement the server executes, a named server command (PR_...) with input
+// and output parameters, and the reload of a cached table after another
+// client changed it; plus the small table helpers the same callers use. All
+// work on the global data module DM and keep no state of their own.
+//
+// SQL text that carries a value builds it with QuotedStr or SqlDateTime
+// (platform/data/sqltext.h); integer ids are written as integers.
+
+#include "platform/data/memtable.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace zelkor::client {
+
+// Reads a raw SELECT into the table, which takes its columns from the result.
+// False on any failure (nothing is shown).
+bool OpenTableBySQL(const QString &sql, data::MemTable *table);
+// Has the server execute one statement. False for an empty text (without a
+// call) and on any failure (nothing is shown).
+bool ExecRemoteSQL(const QString &sql);
+// Posts the table when it is being edited or inserted into.
+void PostIfEditing(data::MemTable *table);
+// Whether another record (key field <> recordId) of the table already holds
+// the value: "SELECT field FROM table WHERE field=value And keyField<>id".
+// quoted: the value is a text literal (quoted and escaped); otherwise it is
+// written as a number and must be one (anything else counts as no duplicate).
+bool ValueExistsInTable(const QString &tableName, const QString &keyField, const QString &field,
+                        const QString &value, int recordId, bool quoted);
+// The database server's time as yyyy-mm-dd hh:mm:ss; the local time when it
+// cannot be read or the settings name another kind of database.
+QString GetServerTimeText();
+// Reloads one of the cached tables by its table name (exact, upper case) and
+// clears its table-changed flag. A closed table stays closed. Exceptions of
+// the reload pass to the caller.
+void RefreshCachedTable(const QString &tableName);
+// After a login: reopens the shared cached tables, each on its own (a failure
+// of one is ignored), and the logged-in operator's approval phases.
+void OpenSharedTables();
+// The id of the department of that name; a new department row is added (and
+// saved) when there is none. 0 on failure.
+int GetDeptIDByName(const QString &name);
+// Copies every row of source into dest, which becomes a local table without
+// change log under the source's logical name.
+bool CloneMemTable(data::MemTable *source, data::MemTable *dest);
+// Copies the source's current values into the same-named fields of dest
+// (USERID and CLIENTID excepted), putting dest into edit state.
+void CopyRecordFields(data::MemTable *source, data::MemTable *dest);
+
+// Named server commands. The five with a message show the server's refusal
+// (SMSG) in a warning and answer false; a failed call answers false silently.
+bool CheckDataBeforeDelete(const QString &idList, const QString &tableName);
+bool HandoverClients(const QString &idList, int handoverType, int newUserId, int newDeptId);
+bool MergeClients(int fromClientId, int toClientId);
+bool AfterGoSeaAppApply(int id, int dataType, int flag, int userId, const QString &approvalIdea);
+bool AfterWorkApply(int id, int dataType, int flag, int userId, const QString &approvalIdea, QString &msg,
+                    int &phaseNum, QString &phaseName, int &finshState);
+// These let the call's exception reach the caller.
+bool ExecFlowCommand(const QString &commandName, int userId);
+bool ExecFlowCommandParam(const QString &commandName, const QString &paramName, int value);
+// The next number of a kind; num is empty and "号码生成失败！" slides in when the server gives none.
+void GetNewNumber(int typeId, QString &num);
+
+// One named parameter of a server command.
+struct CommandParam {
+    QString name;
+    QVariant value;
+};
+// Runs a command through ExecuteCommandEx: inputs in order, then every output
+// name with an empty text; answers the outputs in the order the server gives
+// them (its declared order). Throws the call's exception.
+QVariantList ExecCommand(const QString &commandName, const QList<CommandParam> &inputs, const QStringList &outputs);
+
+} // namespace zelkor::client

@@ -1,0 +1,173 @@
+#pragma once
+// TDM: the client's one data module (the global DM). It holds the remote side
+// of the client: the channel to the application server, the cached proxies of
+// the login, data and file-transfer services, the data adapters, the memory
+// tables named dt + table that cache or carry the account's tables, the shared
+// colours and edit masks, and the sink of the server's events with the
+// table-changed flags.
+//
+// Calls are synchronous and run no event loop: events the server pushes while
+// a call waits stay queued on the user-interface thread and are handled in
+// order once the call has returned. The module also decides when the client
+// counts as disconnected (a lost connection or time-out while logged in, the
+// server closing, this session cut off, a session the server no longer knows)
+// and keeps the daily log of the server's other exceptions. It never
+// reconnects by itself: a change of operator logs in again.
+
+#include "contract/iserverevents.h"
+#include "contract/tdataservice_proxy.h"
+#include "contract/tloginservice_proxy.h"
+#include "contract/toperinfo.h"
+#include "contract/trfcservice_proxy.h"
+#include "platform/data/memtable.h"
+#include "platform/rpc/clientchannel.h"
+#include "platform/rpc/eventreceiver.h"
+
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+
+#include <memory>
+
+namespace zelkor::client {
+
+class RemoteDataAdapter;
+
+// Colours and edit masks that grids and editors of every window share; the
+// start-up overwrites them from the system parameters.
+struct TDMStyles {
+    QColor editFocused;                          // cxEditStyle, focused editor
+    QColor oddRow = QColor(Qt::red);             // cxStyleOddColumn
+    QColor evenRow = QColor(Qt::green);          // cxStyleEvenColumn (lime)
+    QColor selectedRow = QColor(Qt::yellow);     // cxStyleSelColumn
+    QColor background;                           // cxStyleBackGroudColumn
+    QColor readOnly;                             // cxStyleReadonly
+    QColor scheduler = QColor(0xD3, 0xFE, 0xFC); // cxStyleSizeColumn ($FCFED3)
+    // Edit masks by their repository names, e.g. "cxEditRepositoryMaskYearPlan".
+    QHash<QString, QString> masks;
+};
+
+class TDM : public QObject, public contract::IServerEvents
+{
+    Q_OBJECT
+public:
+    explicit TDM(QObject *parent = nullptr);
+    ~TDM() override;
+
+    // The waits of the channel: 10000 ms while the login dialog is open,
+    // 100000 ms after a successful login; requests wait 600000 ms.
+    static constexpr int kLoginWaitMs = 10000;
+    static constexpr int kSessionWaitMs = 100000;
+    static constexpr int kRequestTimeoutMs = 600000;
+
+    // The channel. SetServer points it at a server (a change closes the
+    // current connection); the next call connects.
+    rpc::ClientChannel &TcpChannel() { return *m_channel; }
+    void SetServer(const QString &host, quint16 port);
+    QString Host() const;
+    quint16 Port() const;
+    void SetWaits(int milliseconds);
+    void ActivateChannel();    // connects now (throws RpcError)
+    void DeactivateChannel();  // closes the connection
+    bool ChannelActive() const;
+
+    // Cached proxies: every login-service call and every file transfer goes through these.
+    contract::TLoginService_Proxy &LoginService() { return *m_loginService; }
+    contract::TDataService_Proxy &DataService() { return *m_dataService; }
+    contract::TRFCService_Proxy &RFCService() { return *m_rfcService; }
+
+    // The source of the schema tables and of the raw-SQL tables.
+    data::DataSource &RemoteDataAdapter();
+    data::DataSource &DADataAdapter();
+
+    // Set by the login dialog after a successful login; channel failures count only then.
+    bool LoggedIn() const { return m_loggedIn; }
+    void SetLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
+    // The out-parameter of the last successful login (session id, operator).
+    const contract::TOperInfo &LoginOperInfo() const { return m_loginOperInfo; }
+    void SetLoginOperInfo(const contract::TOperInfo &info) { m_loginOperInfo = info; }
+    // True after the disconnected state was entered, until the next login.
+    bool Disconnected() const { return m_disconnected; }
+
+    // Server events: registered at the end of every login.
+    void RegisterServerEvents();
+    // Stops handling events without asking the server (the connection may be gone).
+    void DeactivateServerEvents();
+    bool ServerEventsActive() const;
+
+    // The events.
+    void onShowdown(const QString &AMsg) override;
+    void onDataTableChange(const QString &ATableName) override;
+    void onSendMsg(const QString &AMsgType, const QString &ASessionID, const QString &AMsg) override;
+    void onClientChange(const QString &ASessionID, const QString &AClientID) override;
+
+    // Handlers of the channel's failures and of the server's exceptions; every
+    // failed call passes here (on the user-interface thread) before its
+    // exception reaches the caller.
+    void TcpChannelException(const rpc::RpcError &error);
+    void BinMessageServerException(const rpc::RpcError &error);
+
+    // The six table-changed flags: USERINFO, DATADICTINFO, OFFICELOGINFO,
+    // THESAURUSINFO, CLIENTINFO and SMSINFO.
+    static const QStringList &ChangeFlagTables();
+    bool TableChanged(const QString &tableName) const { return m_changed.value(tableName, false); }
+    void SetTableChanged(const QString &tableName, bool changed);
+
+    // The look: 1 Office 2003, 2 Windows standard, 3 the "Blue" skin; others change nothing.
+    void ApplySkin(int style);
+    int Skin() const { return m_skin; }
+    TDMStyles &Styles() { return m_styles; }
+    const TDMStyles &Styles() const { return m_styles; }
+    // Announces changed colours or masks to the windows that show them.
+    void NotifyStylesChanged() { emit stylesChanged(); }
+
+    // The local phone-area database (PhoneArea.dat in the home folder), opened
+    // on first use through Qt's SQLite driver; invalid when it cannot be opened.
+    QSqlDatabase AdoDBConn();
+
+    // Every memory table by its component name ("dtClientInfo").
+    data::MemTable *Table(const QString &componentName) const;
+    const QList<data::MemTable *> &Tables() const { return m_tables; }
+
+    // Memory tables, named as the windows know them.
+    data::MemTable *dtLoginUserList, *dtTemp, *dtDataDictInfo, *dtIniDataDict, *dtClassifyInfo, *dtRegionList,
+        *dtClientKindList, *dtIndustryKindList, *dtClientFromList, *dtOfficeTypeList, *dtDocTypeList,
+        *dtThesaurusType, *dtSuggType, *dtDeptInfo, *dtUserList, *dtOperInfo, *dtUserFlowPhase, *dtBillCfg,
+        *dtBillCfgLocal, *dtReportLocal, *dtCopy, *dtClientInfo, *dtGoSeaApp, *dtAnnounceList, *dtWorkPlanList,
+        *dtWorkSummaryList, *dtOfficeLogList, *dtOfficelogInfo, *dtDocMgrList, *dtSMSList, *dtThesaurusInfo,
+        *dtThesaurusList, *dtSuggList, *dtBugList, *dtTaskInfo, *dtTaskList, *dtTaskList1, *dtTaskList2,
+        *dtTaskList3, *dtAlarmList, *dtcalllog, *dtQueryCallPhone;
+
+signals:
+    // The disconnected state was entered; notice is the corner text shown.
+    void disconnectedStateEntered(const QString &notice);
+    // A table-changed flag was set by an event.
+    void tableChanged(const QString &tableName);
+    void stylesChanged();
+    void skinChanged(int style);
+
+private:
+    data::MemTable *schemaTable(const char *component, const QString &logicalName, bool changeLog = true);
+    data::MemTable *sqlTable(const char *component);
+    data::MemTable *localTable(const char *component);
+    void enterDisconnectedState(const QString &notice);
+    void observeFailure(const rpc::RpcError &error);
+
+    std::unique_ptr<rpc::ClientChannel> m_channel;
+    std::unique_ptr<contract::TLoginService_Proxy> m_loginService;
+    std::unique_ptr<contract::TDataService_Proxy> m_dataService;
+    std::unique_ptr<contract::TRFCService_Proxy> m_rfcService;
+    std::unique_ptr<client::RemoteDataAdapter> m_adapter;
+    std::unique_ptr<rpc::EventReceiver> m_receiver;
+    QList<data::MemTable *> m_tables;
+    QHash<QString, bool> m_changed;
+    contract::TOperInfo m_loginOperInfo;
+    TDMStyles m_styles;
+    QString m_phoneAreaConnection;
+    int m_skin = 0;
+    bool m_loggedIn = false;
+    bool m_disconnected = false;
+};
+
+} // namespace zelkor::client

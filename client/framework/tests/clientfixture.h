@@ -1,0 +1,47 @@
+#pragma once
+// The client's world for tests: the real server (its core in this process,
+// on a free loopback port, with the account "演示帐套" made from the template,
+// operators 1 管理员 with the empty password and 2 张三 with "secret"), a
+// temporary client home, and the global objects DM, PubVars, OperData and
+// LogData pointed at that server. LogIn does what a successful login does.
+
+#include "testserver.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace zelkor::client::testing {
+
+class ClientFixture
+{
+public:
+    ClientFixture();
+    ~ClientFixture();
+    ClientFixture(const ClientFixture &) = delete;
+    ClientFixture &operator=(const ClientFixture &) = delete;
+
+    static QString accountName() { return QStringLiteral("演示帐套"); }
+
+    bool ok() const;
+    server::testing::TestServer &server() { return *m_server; }
+    quint16 port() const;
+    const QString &home() const { return m_homePath; }
+
+    // Logs the operator in on DM's channel, fills OperData and registers the
+    // events, as the login dialog and the main window's start-up do.
+    bool LogIn(int operId = 1, const QString &password = QString());
+
+    // Runs the event loop until pred holds; false after 10 s.
+    static bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000);
+    // Runs SQL on the account directly (seeding rows of a test).
+    void execOnAccount(const QString &sql);
+
+private:
+    std::unique_ptr<server::testing::TestServer> m_server;
+    QTemporaryDir m_home;
+    QString m_homePath;
+};
+
+} // namespace zelkor::client::testing
