@@ -197,10 +197,11 @@ int GetDeptIDByName(const QString &name)
         if (table->isEmpty()) {
             const QString trimmed = name.trimmed();
             table->insert();
+            // The codes are cut to their columns, so that a long name still saves.
             table->setValue(QStringLiteral("DEPTPARENT"), 0);
             table->setValue(QStringLiteral("DEPTNAME"), name);
-            table->setValue(QStringLiteral("DEPTNO"), GetPYCode(trimmed, 0, 255).toLower());
-            table->setValue(QStringLiteral("DEPTPYM"), GetPYCode(trimmed, 0, 255).toUpper());
+            table->setValue(QStringLiteral("DEPTNO"), GetPYCode(trimmed, 0, 255).toLower().left(20));
+            table->setValue(QStringLiteral("DEPTPYM"), GetPYCode(trimmed, 0, 255).toUpper().left(20));
             table->post();
             table->applyUpdates();
         }
