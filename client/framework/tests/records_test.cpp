@@ -10,6 +10,7 @@
 #include "client/framework/tlogdata.h"
 #include "client/framework/toperdata.h"
 #include "client/framework/tpubvars.h"
+#include "client/framework/tuserdata.h"
 #include "client/framework/tzkrparams.h"
 
 #include <QFile>
@@ -222,6 +223,36 @@ TEST(ColorText, StoredFormsNamesAndFallback)
     EXPECT_EQ(ColorFromText(QStringLiteral("clRed")), QColor(Qt::red));
     EXPECT_EQ(ColorFromText(QStringLiteral("nonsense"), Qt::blue), QColor(Qt::blue));
     EXPECT_EQ(ColorToText(QColor(0xD8, 0xE4, 0xF8)), QStringLiteral("$00F8E4D8"));
+}
+
+} // namespace records_test
+
+namespace records_test {
+
+TEST(TUserData, LoadsAnEmployeeWithHisDepartmentOrClears)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (90, 'd90', '研发部')"));
+    f.execOnAccount(QStringLiteral("UPDATE USERINFO SET USERDEPT = 90, USERHEIGHT = 172.5, BIRTHDATE = '1990-03-04' "
+                                   "WHERE USERID = 2"));
+    TUserData user;
+    EXPECT_EQ(user.USERID, 0);
+    ASSERT_TRUE(user.LoadUser(2));
+    EXPECT_EQ(user.USERID, 2);
+    EXPECT_EQ(user.USERNAME, QStringLiteral("张三"));
+    EXPECT_EQ(user.USERDEPT, 90);
+    EXPECT_EQ(user.DEPTNAME, QStringLiteral("研发部"));
+    EXPECT_DOUBLE_EQ(user.USERHEIGHT, 172.5);
+    EXPECT_EQ(user.BIRTHDATE, QStringLiteral("1990-03-04"));
+    TUserData copy;
+    copy.Assign(user);
+    EXPECT_EQ(copy.DEPTNAME, QStringLiteral("研发部"));
+
+    EXPECT_FALSE(user.LoadUser(999));
+    EXPECT_EQ(user.USERID, -1);
+    EXPECT_TRUE(user.USERNAME.isEmpty());
 }
 
 } // namespace records_test
