@@ -128,6 +128,28 @@ TEST(SchemaObjects, NewAccountMatchesTheCheckedInList)
     }
 }
 
+TEST(SchemaObjects, TextIsStoredAsUtf8)
+{
+    TestAccount account;
+    ASSERT_TRUE(account.ok()) << account.error().toStdString();
+    EXPECT_EQ(account.value(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")), QStringLiteral("UTF8"));
+    // Every text column of every table and procedure result, whatever its size.
+    EXPECT_EQ(account.rows(QStringLiteral(
+                  "SELECT DISTINCT TRIM(C.RDB$CHARACTER_SET_NAME) FROM RDB$RELATION_FIELDS RF "
+                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                  "JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                  "WHERE F.RDB$FIELD_TYPE IN (14, 37) AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 "
+                  "UNION SELECT DISTINCT TRIM(C.RDB$CHARACTER_SET_NAME) FROM RDB$PROCEDURE_PARAMETERS P "
+                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
+                  "JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                  "WHERE F.RDB$FIELD_TYPE IN (14, 37) AND COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0")),
+              QStringList{QStringLiteral("UTF8")});
+    // A Chinese text fills a column to its size in characters.
+    EXPECT_EQ(account.exec(QStringLiteral("INSERT INTO DATATYPEINFO (ID, DATANAME) VALUES (9, '%1');")
+                               .arg(QString(100, QChar(0x4E2D)))),
+              QString());
+}
+
 TEST(SchemaObjects, AdministratorHoldsEveryRight)
 {
     TestAccount account;
