@@ -11,12 +11,23 @@ SET TERM ^ ;
 -- Raised by the procedures whose bodies come with the windows that call them.
 CREATE EXCEPTION E_NOT_AVAILABLE '该功能尚未提供'^
 
+-- Raised for a WHERE fragment that could leave the parentheses it is put in.
+CREATE EXCEPTION E_BAD_WHERE '查询条件无效'^
+
 -- " And a = 1 Or b = 2" -> " AND (a = 1 Or b = 2)"; an empty fragment -> ''.
+-- A fragment with unbalanced brackets, an unclosed literal, a comment or a ";"
+-- outside its literals is refused: it could close the parenthesis and add an
+-- OR of its own after the procedure's conditions.
 CREATE FUNCTION FN_WHEREFRAGMENT (SQLWHERE VARCHAR(4000))
 RETURNS VARCHAR(4010)
 AS
 DECLARE VARIABLE S VARCHAR(4000);
 DECLARE VARIABLE NEXTCHAR VARCHAR(1);
+DECLARE VARIABLE C VARCHAR(1);
+DECLARE VARIABLE QUOTE VARCHAR(1) = '';
+DECLARE VARIABLE DEPTH INTEGER = 0;
+DECLARE VARIABLE I INTEGER = 1;
+DECLARE VARIABLE N INTEGER;
 BEGIN
   S = TRIM(REPLACE(REPLACE(REPLACE(COALESCE(SQLWHERE, ''), ASCII_CHAR(13), ' '), ASCII_CHAR(10), ' '), ASCII_CHAR(9), ' '));
   IF (S = '') THEN
@@ -29,6 +40,38 @@ BEGIN
   END
   IF (S = '') THEN
     RETURN '';
+
+  N = CHAR_LENGTH(S);
+  WHILE (I <= N) DO
+  BEGIN
+    C = SUBSTRING(S FROM I FOR 1);
+    IF (QUOTE <> '') THEN
+    BEGIN
+      -- A doubled quote closes and at once reopens the literal.
+      IF (C = QUOTE) THEN
+        QUOTE = '';
+    END
+    ELSE IF (C = '''' OR C = '"') THEN
+      QUOTE = C;
+    ELSE IF (C = '(') THEN
+      DEPTH = DEPTH + 1;
+    ELSE IF (C = ')') THEN
+    BEGIN
+      DEPTH = DEPTH - 1;
+      IF (DEPTH < 0) THEN
+        EXCEPTION E_BAD_WHERE '查询条件无效：括号不配对';
+    END
+    ELSE IF (C = ';') THEN
+      EXCEPTION E_BAD_WHERE '查询条件无效：不能包含分号';
+    ELSE IF ((C = '-' AND SUBSTRING(S FROM I + 1 FOR 1) = '-')
+          OR (C = '/' AND SUBSTRING(S FROM I + 1 FOR 1) = '*')) THEN
+      EXCEPTION E_BAD_WHERE '查询条件无效：不能包含注释';
+    I = I + 1;
+  END
+  IF (QUOTE <> '') THEN
+    EXCEPTION E_BAD_WHERE '查询条件无效：引号不配对';
+  IF (DEPTH <> 0) THEN
+    EXCEPTION E_BAD_WHERE '查询条件无效：括号不配对';
   RETURN ' AND (' || S || ')';
 END^
 
@@ -317,8 +360,10 @@ BEGIN
 END^
 
 -- One step on a public-pool delay application: FLAG 1 submit, 2 approve the
--- next phase, 3 void, 4 take back the last approval. The last phase of the
--- flow lengthens the customer's grace period by the days applied for.
+-- next phase, 3 void (before any approval), 4 take back the last approval. The
+-- last phase of the flow lengthens the customer's grace period by the days
+-- applied for. CURPHASEUSERID, CURPHASEDATE and APPROVALIDEA show the step that
+-- stands: the last approval, or the voiding.
 CREATE PROCEDURE PR_AFTERGOSEAAPPAPPLY (ID INTEGER, DATATYPE INTEGER, FLAG INTEGER,
   USERID INTEGER, APPROVALIDEA VARCHAR(1000))
 RETURNS (ISUCCESS INTEGER, SMSG VARCHAR(200))
@@ -335,6 +380,7 @@ DECLARE VARIABLE STEPNAME VARCHAR(50);
 DECLARE VARIABLE ISFINISH INTEGER;
 DECLARE VARIABLE STEPUSER INTEGER;
 DECLARE VARIABLE STEPDATE TIMESTAMP;
+DECLARE VARIABLE STEPIDEA VARCHAR(1000);
 DECLARE VARIABLE FOUND INTEGER = 0;
 DECLARE VARIABLE NOW TIMESTAMP;
 BEGIN
@@ -411,7 +457,14 @@ BEGIN
       SMSG = '只能作废待审核的申请！';
       EXIT;
     END
-    UPDATE GOSEAAPPROVALINFO SET APPLYSTATE = 3, CURPHASEDATE = :NOW WHERE ID = :ID;
+    IF (PHASENUM > 0) THEN
+    BEGIN
+      SMSG = '申请已进入审批，不能作废！';
+      EXIT;
+    END
+    -- The voiding operator and his reason are what a voided application shows.
+    UPDATE GOSEAAPPROVALINFO SET APPLYSTATE = 3, CURPHASENAME = '已作废', CURPHASEUSERID = :USERID,
+      CURPHASEDATE = :NOW, APPROVALIDEA = :APPROVALIDEA WHERE ID = :ID;
     STEPNUM = PHASENUM;
     STEPNAME = '作废';
   END
@@ -428,20 +481,26 @@ BEGIN
       SMSG = '只有当前环节的审批人可以取消审批！';
       EXIT;
     END
-    -- Back to the phase before, with the approver who passed it.
+    -- Back to the step before: the phase, its approver, date and opinion as that
+    -- step left them; before the first phase, the submission (no approver yet).
     STEPNUM = PHASENUM - 1;
     STEPNAME = '待审核';
     STEPUSER = NULL;
     STEPDATE = NOW;
+    STEPIDEA = NULL;
+    SELECT FIRST 1 WORKUSERID, WORKDATE, WORKOPINION FROM WORKPHASE
+      WHERE DATAID = :ID AND DATATYPE = 1 AND PHASENUM = :STEPNUM AND COALESCE(ISRETURN, 0) = 0
+      ORDER BY ID DESC INTO :STEPUSER, :STEPDATE, :STEPIDEA;
     IF (STEPNUM > 0) THEN
-    BEGIN
       SELECT PHASENAME FROM FLOWPHASE WHERE FLOWID = :FLOWID AND PHASENUM = :STEPNUM INTO :STEPNAME;
-      SELECT FIRST 1 WORKUSERID, WORKDATE FROM WORKPHASE
-        WHERE DATAID = :ID AND DATATYPE = 1 AND PHASENUM = :STEPNUM AND COALESCE(ISRETURN, 0) = 0
-        ORDER BY ID DESC INTO :STEPUSER, :STEPDATE;
+    ELSE
+    BEGIN
+      STEPUSER = NULL;
+      STEPIDEA = NULL;
     END
     UPDATE GOSEAAPPROVALINFO SET CURPHASENUM = :STEPNUM, CURPHASENAME = :STEPNAME,
-      CURPHASEUSERID = :STEPUSER, CURPHASEDATE = :STEPDATE WHERE ID = :ID;
+      CURPHASEUSERID = :STEPUSER, CURPHASEDATE = COALESCE(:STEPDATE, :NOW), APPROVALIDEA = :STEPIDEA
+      WHERE ID = :ID;
     STEPNUM = PHASENUM;
     STEPNAME = '取消审批';
   END

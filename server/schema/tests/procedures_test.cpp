@@ -221,6 +221,40 @@ TEST_F(Procedures, CustomerQueryTakesTheFragmentAsOneCondition)
     EXPECT_EQ(account().value(QStringLiteral("SELECT EMAIL FROM PR_QUERY_CLIENTINFO(' And C.CLIENTID = 1002')")), email);
 }
 
+TEST_F(Procedures, AFragmentThatCouldLeaveItsParenthesesIsRefused)
+{
+    ASSERT_EQ(account().exec(QStringLiteral("UPDATE CLIENTINFO SET CLIENTNAME = 'O''Neil (北京); --公司' WHERE CLIENTID = 1002;")),
+              QString());
+    // Brackets, quotes, dashes and semicolons inside literals are the fragment's own.
+    const QString ids = QStringLiteral("SELECT CLIENTID FROM PR_QUERY_CLIENTINFO('%1')");
+    EXPECT_EQ(account().rows(ids.arg(QStringLiteral(" And C.CLIENTNAME = ''O''''Neil (北京); --公司''"))),
+              QStringList{QStringLiteral("1002")});
+    EXPECT_EQ(account().rows(ids.arg(QStringLiteral(" And (C.CLIENTNAME Like ''%)%'' Or C.CLIENTID = 1001)"))),
+              (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    EXPECT_EQ(account().rows(ids.arg(QStringLiteral(" And \"C\".CLIENTID = 1003"))), QStringList{QStringLiteral("1003")});
+
+    const struct { const char *name; const char *where; } refused[] = {
+        {"closes the bracket and opens its own", " And C.CREATEUSER = 102) Or (1 = 1"},
+        {"bracket left open", " And (C.CREATEUSER = 102"},
+        {"literal left open", " And C.CLIENTNAME = ''甲公司"},
+        {"line comment", " And C.CREATEUSER = 102 --"},
+        {"block comment", " And C.CREATEUSER = 102 /* */"},
+        {"second statement", " And 1 = 1; DELETE FROM CLIENTINFO"},
+    };
+    for (const auto &c : refused) {
+        const QStringList answer = account().rows(ids.arg(QString::fromUtf8(c.where)));
+        ASSERT_EQ(answer.size(), 1) << c.name;
+        EXPECT_TRUE(answer.first().startsWith(QStringLiteral("ERROR: ")) && answer.first().contains(QStringLiteral("查询条件无效")))
+            << c.name << ": " << answer.first().toStdString();
+    }
+    // The other procedures that take a fragment refuse it the same way.
+    for (const char *select : {"SELECT COUNT(*) FROM PR_QUERY_OFFICELOGINFO(' and O.USERID = 0) Or (1 = 1')",
+                               "SELECT COUNT(*) FROM PR_PLAT(0, 101, 0, ' And 1 = 0) Or (1 = 1', 0)"}) {
+        EXPECT_TRUE(account().value(QString::fromUtf8(select)).contains(QStringLiteral("查询条件无效"))) << select;
+    }
+    EXPECT_EQ(account().value(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO")), QStringLiteral("3"));
+}
+
 TEST_F(Procedures, OfficeLogsForTheToDoPanel)
 {
     const QString select = QStringLiteral(
@@ -290,41 +324,75 @@ TEST_F(Procedures, DashboardCountsStayWithinTheEmployee)
 
 TEST_F(Procedures, DelayApplicationPassesItsFlow)
 {
-    // A two-phase flow: 101 approves phase 1, 102 phase 2; customer 1001 asks for 15 days.
+    // A three-phase flow: 101 approves phases 1 and 3, 102 phase 2; customer
+    // 1001 asks for 15 days in application 1, customer 1002 for 7 in application 2.
     ASSERT_EQ(account().exec(QStringLiteral(
-                  "INSERT INTO FLOWINFO (ID, DATATYPE, FLOWNAME, PHASECOUNT, ISUSE) VALUES (1, 1, '归海延期', 2, 1);"
+                  "INSERT INTO FLOWINFO (ID, DATATYPE, FLOWNAME, PHASECOUNT, ISUSE) VALUES (1, 1, '归海延期', 3, 1);"
                   "INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (1, 1, 1, '部门审批', 0);"
-                  "INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (2, 1, 2, '总经理审批', 1);"
+                  "INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (2, 1, 2, '经理审批', 0);"
+                  "INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (3, 1, 3, '总经理审批', 1);"
                   "INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (1, 1, 1, 101);"
                   "INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (2, 1, 2, 102);"
+                  "INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (3, 1, 3, 101);"
                   "UPDATE CLIENTINFO SET GOSEADELAYDAYS = 5 WHERE CLIENTID = 1001;"
-                  "INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, APPLYDAYS) "
-                  "VALUES (1, 1001, 101, 1, 0, 15);")),
+                  "INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, CURPHASENAME, APPLYDAYS) "
+                  "VALUES (1, 1001, 101, 1, 0, '待审核', 15);"
+                  "INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, CURPHASENAME, APPLYDAYS) "
+                  "VALUES (2, 1002, 101, 1, 0, '待审核', 7);")),
               QString());
+    // State, phase, phase name, acting operator, opinion, and the customer's delay days.
     const QString state = QStringLiteral(
         "SELECT APPLYSTATE || ' ' || CURPHASENUM || ' ' || CURPHASENAME || ' ' || COALESCE(CURPHASEUSERID, 0) "
-        "|| ' ' || (SELECT COALESCE(GOSEADELAYDAYS, 0) FROM CLIENTINFO WHERE CLIENTID = 1001) "
-        "FROM GOSEAAPPROVALINFO WHERE ID = 1");
-    const struct { const char *name; const char *call; const char *answer; const char *state; } steps[] = {
-        {"submit", "PR_AFTERGOSEAAPPAPPLY(1, 1, 1, 101, '请延期')", "1|", "1 0 待审核 0 5"},
-        {"phase 2 approver first", "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '同意')", "0|您不是“部门审批”环节的审批人！", "1 0 待审核 0 5"},
-        {"phase 1", "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '同意')", "1|", "1 1 部门审批 101 5"},
-        {"take back phase 1", "PR_AFTERGOSEAAPPAPPLY(1, 1, 4, 101, '撤回')", "1|", "1 0 待审核 0 5"},
-        {"phase 1 again", "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '同意')", "1|", "1 1 部门审批 101 5"},
-        {"last phase", "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '同意')", "1|", "2 2 总经理审批 102 20"},
-        {"void after approval", "PR_AFTERGOSEAAPPAPPLY(1, 1, 3, 101, '')", "0|只能作废待审核的申请！", "2 2 总经理审批 102 20"},
-        {"other data type", "PR_AFTERGOSEAAPPAPPLY(1, 2, 1, 101, '')", "0|此命令只处理归海延期申请！", "2 2 总经理审批 102 20"},
+        "|| ' ' || COALESCE(APPROVALIDEA, '-') || ' ' || IIF(CURPHASEDATE IS NULL, '?', 'd') || ' ' "
+        "|| (SELECT COALESCE(GOSEADELAYDAYS, 0) FROM CLIENTINFO C WHERE C.CLIENTID = G.CLIENTID) "
+        "FROM GOSEAAPPROVALINFO G WHERE ID = %1");
+    const struct { const char *name; int id; const char *call; const char *answer; const char *state; } steps[] = {
+        {"submit", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 1, 101, '请延期')", "1|", "1 0 待审核 0 - d 5"},
+        {"submit again while pending", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 1, 101, '再次提交')", "1|", "1 0 待审核 0 - d 5"},
+        {"phase 2 approver first", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '同意')",
+         "0|您不是“部门审批”环节的审批人！", "1 0 待审核 0 - d 5"},
+        {"phase 1", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '部门同意')", "1|", "1 1 部门审批 101 部门同意 d 5"},
+        {"void after an approval", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 3, 101, '不要了')",
+         "0|申请已进入审批，不能作废！", "1 1 部门审批 101 部门同意 d 5"},
+        {"phase 2", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '经理同意')", "1|", "1 2 经理审批 102 经理同意 d 5"},
+        {"take back by someone else", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 4, 103, '撤回')",
+         "0|只有当前环节的审批人可以取消审批！", "1 2 经理审批 102 经理同意 d 5"},
+        {"take back phase 2: phase 1 stands again", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 4, 102, '撤回')", "1|",
+         "1 1 部门审批 101 部门同意 d 5"},
+        {"take back phase 1: back to the submission", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 4, 101, '撤回')", "1|",
+         "1 0 待审核 0 - d 5"},
+        {"nothing left to take back", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 4, 101, '撤回')",
+         "0|该申请没有可取消的审批！", "1 0 待审核 0 - d 5"},
+        {"phase 1 again", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '同意')", "1|", "1 1 部门审批 101 同意 d 5"},
+        {"phase 2 again", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '同意')", "1|", "1 2 经理审批 102 同意 d 5"},
+        {"last phase adds the days", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '准')", "1|", "2 3 总经理审批 101 准 d 20"},
+        {"approve a finished application", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '准')",
+         "0|只能审批待审核的申请！", "2 3 总经理审批 101 准 d 20"},
+        {"void a finished application", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 3, 101, '作废')",
+         "0|只能作废待审核的申请！", "2 3 总经理审批 101 准 d 20"},
+        {"other data type", 1, "PR_AFTERGOSEAAPPAPPLY(1, 2, 1, 101, '')", "0|此命令只处理归海延期申请！",
+         "2 3 总经理审批 101 准 d 20"},
+        {"unknown step", 2, "PR_AFTERGOSEAAPPAPPLY(2, 1, 9, 101, '')", "0|无效的审批操作：9", "1 0 待审核 0 - ? 0"},
+        {"submit the second", 2, "PR_AFTERGOSEAAPPAPPLY(2, 1, 1, 101, '请延期')", "1|", "1 0 待审核 0 - d 0"},
+        {"void shows who voided it and why", 2, "PR_AFTERGOSEAAPPAPPLY(2, 1, 3, 102, '重复申请')", "1|",
+         "3 0 已作废 102 重复申请 d 0"},
+        {"approve a voided application", 2, "PR_AFTERGOSEAAPPAPPLY(2, 1, 2, 101, '同意')",
+         "0|只能审批待审核的申请！", "3 0 已作废 102 重复申请 d 0"},
     };
     for (const auto &s : steps) {
         EXPECT_EQ(command(QString::fromUtf8(s.call)), QString::fromUtf8(s.answer)) << s.name;
-        EXPECT_EQ(account().value(state), QString::fromUtf8(s.state)) << s.name;
+        EXPECT_EQ(account().value(state.arg(s.id)), QString::fromUtf8(s.state)) << s.name;
     }
+    // Every step that was taken, and only those, is in the approval history.
     EXPECT_EQ(account().rows(QStringLiteral(
-                  "SELECT PHASENUM || ' ' || PHASENAME || ' ' || WORKUSERID || ' ' || ISRETURN FROM WORKPHASE "
-                  "WHERE DATAID = 1 AND DATATYPE = 1 ORDER BY ID")),
-              (QStringList{QStringLiteral("0 提交申请 101 0"), QStringLiteral("1 部门审批 101 0"),
-                           QStringLiteral("1 取消审批 101 1"), QStringLiteral("1 部门审批 101 0"),
-                           QStringLiteral("2 总经理审批 102 0")}));
+                  "SELECT DATAID || ' ' || PHASENUM || ' ' || PHASENAME || ' ' || WORKUSERID || ' ' || ISRETURN "
+                  "|| ' ' || COALESCE(WORKOPINION, '-') FROM WORKPHASE WHERE DATATYPE = 1 ORDER BY ID")),
+              (QStringList{QStringLiteral("1 0 提交申请 101 0 请延期"), QStringLiteral("1 0 提交申请 101 0 再次提交"),
+                           QStringLiteral("1 1 部门审批 101 0 部门同意"), QStringLiteral("1 2 经理审批 102 0 经理同意"),
+                           QStringLiteral("1 2 取消审批 102 1 撤回"), QStringLiteral("1 1 取消审批 101 1 撤回"),
+                           QStringLiteral("1 1 部门审批 101 0 同意"), QStringLiteral("1 2 经理审批 102 0 同意"),
+                           QStringLiteral("1 3 总经理审批 101 0 准"), QStringLiteral("2 0 提交申请 101 0 请延期"),
+                           QStringLiteral("2 0 作废 102 0 重复申请")}));
 }
 
 } // namespace procedures_test

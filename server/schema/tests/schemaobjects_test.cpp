@@ -2,6 +2,7 @@
 // checked-in list, and the rows every account starts with.
 #include "server/schema/tests/testaccount.h"
 
+#include "common/pinyin.h"
 #include "testing/testpaths.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,28 @@ TEST(SchemaObjects, NewAccountMatchesTheCheckedInList)
     }
 }
 
+TEST(SchemaObjects, TextIsStoredAsUtf8)
+{
+    TestAccount account;
+    ASSERT_TRUE(account.ok()) << account.error().toStdString();
+    EXPECT_EQ(account.value(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")), QStringLiteral("UTF8"));
+    // Every text column of every table and procedure result, whatever its size.
+    EXPECT_EQ(account.rows(QStringLiteral(
+                  "SELECT DISTINCT TRIM(C.RDB$CHARACTER_SET_NAME) FROM RDB$RELATION_FIELDS RF "
+                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                  "JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                  "WHERE F.RDB$FIELD_TYPE IN (14, 37) AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 "
+                  "UNION SELECT DISTINCT TRIM(C.RDB$CHARACTER_SET_NAME) FROM RDB$PROCEDURE_PARAMETERS P "
+                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
+                  "JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                  "WHERE F.RDB$FIELD_TYPE IN (14, 37) AND COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0")),
+              QStringList{QStringLiteral("UTF8")});
+    // A Chinese text fills a column to its size in characters.
+    EXPECT_EQ(account.exec(QStringLiteral("INSERT INTO DATATYPEINFO (ID, DATANAME) VALUES (9, '%1');")
+                               .arg(QString(100, QChar(0x4E2D)))),
+              QString());
+}
+
 TEST(SchemaObjects, AdministratorHoldsEveryRight)
 {
     TestAccount account;
@@ -184,6 +207,34 @@ TEST(SchemaObjects, SystemParametersHaveDefaults)
     for (const auto &c : cases)
         EXPECT_EQ(stored.value(QString::fromUtf8(c.name)).toStdString(), c.value) << c.name;
     EXPECT_EQ(account.value(QStringLiteral("SELECT COUNT(*) FROM SYSPARAMINFO")), QStringLiteral("32"));
+}
+
+TEST(SchemaObjects, SeededPinyinCodesAreTheProgramsOwn)
+{
+    TestAccount account;
+    ASSERT_TRUE(account.ok()) << account.error().toStdString();
+    // Each pinyin column of a shipped row, against the code the program
+    // computes for its text, cut to the 20 characters of the column.
+    const char *const sources[] = {
+        "SELECT DTVALUE || '|' || COALESCE(DTPYM, '') FROM DATADICTINFO",
+        "SELECT USERNAME || '|' || COALESCE(USERPYM, '') FROM USERINFO",
+        "SELECT OPERNAME || '|' || COALESCE(OPERPYM, '') FROM OPERINFO",
+        "SELECT NAME || '|' || COALESCE(PYM, '') FROM CLASSIFYINFO",
+        "SELECT DEPTNAME || '|' || COALESCE(DEPTPYM, '') FROM DEPTINFO",
+        "SELECT CLIENTNAME || '|' || COALESCE(CLIENTPYM, '') FROM CLIENTINFO",
+    };
+    int checked = 0;
+    for (const char *select : sources) {
+        for (const QString &row : account.rows(QString::fromLatin1(select))) {
+            const QString text = row.section(QLatin1Char('|'), 0, 0);
+            const QString stored = row.section(QLatin1Char('|'), 1);
+            EXPECT_EQ(stored, zelkor::GetPYCode(text).left(20)) << select << ": " << text.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 120);
+    // The program's reading table decides, not the usual reading.
+    EXPECT_EQ(account.value(QStringLiteral("SELECT DTPYM FROM DATADICTINFO WHERE DTVALUE = '行政'")), QStringLiteral("HZ"));
 }
 
 TEST(SchemaObjects, LookupTablesAreFilled)

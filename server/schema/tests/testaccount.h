@@ -31,6 +31,9 @@ public:
     const QString &error() const { return m_error; }
     const QString &path() const { return m_path; }
 
+    // The open connection, for running the data service on this account.
+    zelkor::db::Attachment &attachment() const { return *m_attachment; }
+
     // Runs a script (statements ended by ";", SET TERM understood) and commits;
     // answers the error text, empty when every statement succeeded.
     QString exec(const QString &script) const;
