@@ -363,6 +363,33 @@ void TDM::ApplySkin(int style)
     emit skinChanged(style);
 }
 
+QString TDM::StyleSheet() const
+{
+    QString sheet;
+    if (m_styles.editFocused.isValid())
+        sheet += QStringLiteral("QLineEdit:focus, QComboBox:focus, QDateTimeEdit:focus, QSpinBox:focus, "
+                                "QDoubleSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus "
+                                "{ background-color: %1; }\n")
+                     .arg(m_styles.editFocused.name());
+    QString grid;
+    if (m_styles.oddRow.isValid())
+        grid += QStringLiteral("background-color: %1; ").arg(m_styles.oddRow.name());
+    if (m_styles.evenRow.isValid())
+        grid += QStringLiteral("alternate-background-color: %1; ").arg(m_styles.evenRow.name());
+    if (m_styles.selectedRow.isValid())
+        grid += QStringLiteral("selection-background-color: %1; ").arg(m_styles.selectedRow.name());
+    if (!grid.isEmpty())
+        sheet += QStringLiteral("QTableView, QTreeView { %1}\n").arg(grid);
+    return sheet;
+}
+
+void TDM::NotifyStylesChanged()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        qApp->setStyleSheet(StyleSheet());
+    emit stylesChanged();
+}
+
 QSqlDatabase TDM::AdoDBConn()
 {
     if (m_phoneAreaConnection.isEmpty()) {

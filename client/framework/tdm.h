@@ -119,8 +119,11 @@ public:
     int Skin() const { return m_skin; }
     TDMStyles &Styles() { return m_styles; }
     const TDMStyles &Styles() const { return m_styles; }
-    // Announces changed colours or masks to the windows that show them.
-    void NotifyStylesChanged() { emit stylesChanged(); }
+    // Applies changed colours at once (focused editors, grid rows and
+    // selection of every window) and announces them and the masks.
+    void NotifyStylesChanged();
+    // The application style sheet the colours make.
+    QString StyleSheet() const;
 
     // The local phone-area database (PhoneArea.dat in the home folder), opened
     // on first use through Qt's SQLite driver; invalid when it cannot be opened.
