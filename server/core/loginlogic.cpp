@@ -220,11 +220,17 @@ bool LoginLogic::getClientCount(const QString &accountName, const QString &sessi
     return count > 0;
 }
 
-void LoginLogic::clientChange(rpc::CallContext &context, const QString &sessionId, const QString &clientId)
+QString LoginLogic::requireCallerAccount(rpc::CallContext &context) const
 {
     const QString account = callerAccount(context);
     if (account.isEmpty())
-        return;
+        throw rpc::RpcError(rpc::RpcError::Kind::ServerError, notLoggedIn());
+    return account;
+}
+
+void LoginLogic::clientChange(rpc::CallContext &context, const QString &sessionId, const QString &clientId)
+{
+    const QString account = requireCallerAccount(context);
     const QStringList targets = m_core.sessionsOfAccount(account);
     if (!targets.isEmpty())
         m_core.events().clientChange(sessionId, clientId, targets);
@@ -253,13 +259,14 @@ QByteArray LoginLogic::getUserList(const QString &key, const QString &accountNam
 
 QString LoginLogic::mbGetAccountList()
 {
-    // The names go in unchanged: the old callers expect no JSON escaping here.
-    QStringList items;
+    // Written with the JSON library: a quote or backslash in an account name
+    // must not break the list for every caller.
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const AccountEntry &e : m_core.registry().clientAccounts())
-        items << QStringLiteral("{\"accountName\":\"") + e.accountName + QStringLiteral("\"}");
-    if (items.isEmpty())
+        list.push_back({{"accountName", e.accountName.toStdString()}});
+    if (list.empty())
         return QStringLiteral("0");
-    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+    return QString::fromStdString(list.dump());
 }
 
 QString LoginLogic::mbLogin(rpc::CallContext &context, const QString &accountName, const QString &userName,
@@ -339,9 +346,7 @@ bool LoginLogic::getUserOnLine(rpc::CallContext &context, const QString &operNo,
 void LoginLogic::onSendMessageNow(rpc::CallContext &context, const QString &msgType, const QString &sessionId,
                                   const QString &message)
 {
-    const QString account = callerAccount(context);
-    if (account.isEmpty())
-        return;
+    const QString account = requireCallerAccount(context);
     const QStringList targets = m_core.sessionsOfAccount(account);
     if (!targets.isEmpty())
         m_core.events().sendMsg(msgType, sessionId, message, targets);

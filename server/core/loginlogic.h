@@ -47,6 +47,8 @@ public:
 
     // The fixed key the client sends with GetUserList.
     static QString userListKey() { return contract::AKey; }
+    // The refusal of a call that needs a logged-in session.
+    static QString notLoggedIn() { return QStringLiteral("会话不存在或未登录，请重新登录！"); }
 
     void logout(rpc::CallContext &context);
     void login(rpc::CallContext &context, const QString &accountName, int operId, const QString &password,
@@ -76,6 +78,8 @@ private:
                       const QString &accountName, const QString &clientType);
     // The caller's account, when its session is logged in and the account usable.
     QString callerAccount(rpc::CallContext &context) const;
+    // The same, refusing the call with notLoggedIn() when there is none.
+    QString requireCallerAccount(rpc::CallContext &context) const;
 
     ServerCore &m_core;
 };

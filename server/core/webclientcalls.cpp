@@ -87,19 +87,6 @@ QString readOneText(db::Attachment &a, db::Transaction &t, const QString &sql, c
     return v;
 }
 
-// Base64 in lines of 76 characters separated by CR LF.
-std::string mimeBase64(const QByteArray &bytes)
-{
-    const QByteArray b64 = bytes.toBase64();
-    std::string out;
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        if (i > 0)
-            out += "\r\n";
-        out.append(b64.constData() + i, std::size_t(std::min<qsizetype>(76, b64.size() - i)));
-    }
-    return out;
-}
-
 ordered_json jsonValue(const db::ResultSet &rs, int i)
 {
     const db::RowView row = rs.row();
@@ -108,7 +95,7 @@ ordered_json jsonValue(const db::ResultSet &rs, int i)
     switch (row.column(i).type) {
     case db::SqlType::Blob: {
         const QVariant v = rs.value(i);
-        return mimeBase64(v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
+        return WebClientCalls::base64Lines(v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
     }
     case db::SqlType::Date:
         return QDateTime(row.date(i), QTime(0, 0)).toMSecsSinceEpoch();
@@ -158,6 +145,18 @@ const QString kSearchSql = QStringLiteral(
     "LEFT JOIN CLASSIFYINFO FS ON FS.CLASSIFY = '客户来源' AND FS.CODE = C.CLIENTSOURCE\n"
     "WHERE 1 > 0");
 } // namespace
+
+std::string WebClientCalls::base64Lines(const QByteArray &bytes)
+{
+    const QByteArray b64 = bytes.toBase64();
+    std::string out;
+    for (qsizetype i = 0; i < b64.size(); i += 76) {
+        if (i > 0)
+            out += "\r\n";
+        out.append(b64.constData() + i, std::size_t(std::min<qsizetype>(76, b64.size() - i)));
+    }
+    return out;
+}
 
 std::shared_ptr<std::mutex> WebClientCalls::accountLock(const QString &database)
 {
