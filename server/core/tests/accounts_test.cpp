@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 
 namespace accounts_test {
 
@@ -43,6 +44,30 @@ TEST(AccountDatabase, LocalServerForms)
         EXPECT_TRUE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
     for (const char *s : {"192.0.2.10", "dbhost.example.invalid", "8.8.8.8/3050"})
         EXPECT_FALSE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
+}
+
+TEST(AccountDatabase, EngineCheck)
+{
+    TestHome home;
+    ServerSettings settings = ServerSettings::load(home.path());
+    QString message;
+    EXPECT_TRUE(AccountDatabase::checkEngine(settings, &message)) << message.toStdString();  // opens the template
+    QFile::remove(QDir(home.path()).filePath(QStringLiteral("EModel.fmd")));
+    EXPECT_TRUE(AccountDatabase::checkEngine(settings, &message)) << message.toStdString();  // the engine answers
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*probe*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    // A Firebird server that does not answer, and an engine this platform does not have.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    settings.dbServer = QStringLiteral("127.0.0.1/%1").arg(port);
+    EXPECT_FALSE(AccountDatabase::checkEngine(settings, &message));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("连接账套失败，请检查Firebird数据库引擎是否已启动"))) << message.toStdString();
+    settings.dbServer.clear();
+    settings.dbType = QStringLiteral("SQLServer");
+    EXPECT_FALSE(AccountDatabase::checkEngine(settings, &message));
+    EXPECT_EQ(message, AccountDatabase::sqlServerRefusal());
 }
 
 TEST(AccountAdministration, CreatesFromTheTemplateUnderData)
