@@ -161,10 +161,9 @@ bool LoginLogic::getAccountList(std::vector<AccountEntry> &accounts)
     return !accounts.empty();
 }
 
-QString LoginLogic::callerAccount(rpc::CallContext &context) const
+std::optional<ServerCore::SessionAccount> LoginLogic::callerAccount(rpc::CallContext &context) const
 {
-    const auto account = m_core.sessionAccount(context.session().get());
-    return account ? account->accountName : QString();
+    return m_core.sessionAccount(context.session().get());
 }
 
 bool LoginLogic::getAccountDBInfo(rpc::CallContext &context, const QString &accountName, QString &dbType,
@@ -175,7 +174,7 @@ bool LoginLogic::getAccountDBInfo(rpc::CallContext &context, const QString &acco
     userName.clear();
     password.clear();  // never given out
     database.clear();
-    if (callerAccount(context).isEmpty())
+    if (!callerAccount(context))
         return false;
     for (const AccountEntry &e : m_core.registry().allAccounts()) {
         if (e.accountName.compare(accountName, Qt::CaseInsensitive) != 0)
@@ -220,18 +219,17 @@ bool LoginLogic::getClientCount(const QString &accountName, const QString &sessi
     return count > 0;
 }
 
-QString LoginLogic::requireCallerAccount(rpc::CallContext &context) const
+ServerCore::SessionAccount LoginLogic::requireCallerAccount(rpc::CallContext &context) const
 {
-    const QString account = callerAccount(context);
-    if (account.isEmpty())
+    const auto account = callerAccount(context);
+    if (!account)
         throw rpc::RpcError(rpc::RpcError::Kind::ServerError, notLoggedIn());
-    return account;
+    return *account;
 }
 
 void LoginLogic::clientChange(rpc::CallContext &context, const QString &sessionId, const QString &clientId)
 {
-    const QString account = requireCallerAccount(context);
-    const QStringList targets = m_core.sessionsOfAccount(account);
+    const QStringList targets = m_core.sessionsOn(requireCallerAccount(context));
     if (!targets.isEmpty())
         m_core.events().clientChange(sessionId, clientId, targets);
 }
@@ -333,11 +331,11 @@ bool LoginLogic::getUserOnLine(rpc::CallContext &context, const QString &operNo,
 {
     message.clear();
     sessionId.clear();
-    const QString account = callerAccount(context);
-    if (account.isEmpty())
+    const auto account = callerAccount(context);
+    if (!account)
         return false;
     for (const ClientRow &r : m_core.clients().rows()) {
-        if (r.userNo == operNo && r.accountName.compare(account, Qt::CaseInsensitive) == 0)
+        if (r.userNo == operNo && r.connName == account->connName)
             sessionId = r.sessionId;  // the later row wins
     }
     return !sessionId.isEmpty();
@@ -346,8 +344,7 @@ bool LoginLogic::getUserOnLine(rpc::CallContext &context, const QString &operNo,
 void LoginLogic::onSendMessageNow(rpc::CallContext &context, const QString &msgType, const QString &sessionId,
                                   const QString &message)
 {
-    const QString account = requireCallerAccount(context);
-    const QStringList targets = m_core.sessionsOfAccount(account);
+    const QStringList targets = m_core.sessionsOn(requireCallerAccount(context));
     if (!targets.isEmpty())
         m_core.events().sendMsg(msgType, sessionId, message, targets);
 }

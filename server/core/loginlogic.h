@@ -13,10 +13,12 @@
 
 #include "contract/constants.h"
 #include "server/core/accountregistry.h"
+#include "server/core/servercore.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace zelkor::rpc {
@@ -24,8 +26,6 @@ class CallContext;
 }
 
 namespace zelkor::server {
-
-class ServerCore;
 
 struct OperatorInfo {
     QString sessionId;
@@ -77,9 +77,9 @@ private:
     void storeSession(rpc::CallContext &context, const OperatorRow &row, const QString &connName,
                       const QString &accountName, const QString &clientType);
     // The caller's account, when its session is logged in and the account usable.
-    QString callerAccount(rpc::CallContext &context) const;
+    std::optional<ServerCore::SessionAccount> callerAccount(rpc::CallContext &context) const;
     // The same, refusing the call with notLoggedIn() when there is none.
-    QString requireCallerAccount(rpc::CallContext &context) const;
+    ServerCore::SessionAccount requireCallerAccount(rpc::CallContext &context) const;
 
     ServerCore &m_core;
 };

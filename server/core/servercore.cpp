@@ -152,11 +152,13 @@ std::optional<ServerCore::SessionAccount> ServerCore::sessionAccount(const rpc::
     return SessionAccount{conn, account};
 }
 
-QStringList ServerCore::sessionsOfAccount(const QString &accountName) const
+QStringList ServerCore::sessionsOn(const SessionAccount &account) const
 {
+    // Connection names are never given to another account in one run, so they
+    // tell accounts apart even where names differ only in letter case.
     QStringList ids;
     for (const auto &s : m_sessions.sessions()) {
-        if (s->value(QStringLiteral("Account_Name")).toString().compare(accountName, Qt::CaseInsensitive) == 0)
+        if (s->value(QStringLiteral("Conn_Name")).toString() == account.connName)
             ids << s->id();
     }
     return ids;

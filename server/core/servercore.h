@@ -74,8 +74,9 @@ public:
         QString accountName;
     };
     std::optional<SessionAccount> sessionAccount(const rpc::Session *session) const;
-    // The ids of the sessions logged into an account (events that stay inside it).
-    QStringList sessionsOfAccount(const QString &accountName) const;
+    // The ids of the sessions logged into the same account, by its connection
+    // definition (events that stay inside the account).
+    QStringList sessionsOn(const SessionAccount &account) const;
 
     // What went wrong in the last start(), in the words the window shows as
     // warnings (a port taken, the database engine unusable); empty when all went well.
