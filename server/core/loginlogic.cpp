@@ -282,7 +282,8 @@ QString LoginLogic::mbLogin(rpc::CallContext &context, const QString &accountNam
     std::optional<OperatorRow> row;
     {
         db::PooledConnection connection = m_core.registry().acquire(conn);
-        row = readOperatorRow(*connection, QStringLiteral("WHERE O.OPERNAME = ?"), userName);
+        // Bound wide: a name longer than the column is simply nobody's.
+        row = readOperatorRow(*connection, QStringLiteral("WHERE O.OPERNAME = CAST(? AS VARCHAR(8191))"), userName);
     }
     if (!row)
         return refuse("4");

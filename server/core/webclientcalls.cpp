@@ -19,6 +19,11 @@ using ordered_json = nlohmann::ordered_json;
 
 constexpr int kPinyinColumnSize = 20;  // CLIENTPYM and CLIENTNO
 
+// A text compared with a column is bound as this wide text, so that a value
+// longer than the column simply matches nothing (as the same text written into
+// the statement would) instead of failing the binding.
+const QString kWideText = QStringLiteral("CAST(? AS VARCHAR(8191))");
+
 const char *const kInsertMembers[] = {"clientname", "cabbr", "clientno", "ausername", "caddress", "postcode",
                                       "linkman", "contactphone", "telephone", "clientqq", "fax", "homepage",
                                       "email", "busiarea", "bank", "taxno", "accountno", "ctype"};
@@ -188,7 +193,7 @@ QString WebClientCalls::insertClient(const db::ConnectionParams &account, const 
     db::Transaction t = a.begin();
 
     bool exists = false;
-    readOneText(a, t, QStringLiteral("Select ClientID From ClientInfo\nWhere 1 > 0\nAnd ((ClientName = ?)\nOr (CABBR = ?))"),
+    readOneText(a, t, QStringLiteral("Select ClientID From ClientInfo\nWhere 1 > 0\nAnd ((ClientName = %1)\nOr (CABBR = %1))").arg(kWideText),
                 QStringLiteral("check for a customer of the same name"), {name, abbr}, &exists);
     if (exists)
         return duplicate();
@@ -210,7 +215,7 @@ QString WebClientCalls::insertClient(const db::ConnectionParams &account, const 
     QString owner = member(*j, "ausername");
     if (owner.trimmed() == QStringLiteral("超级用户"))
         owner = QStringLiteral("管理员");
-    db::Statement ownerQuery = a.prepare(t, QStringLiteral("SELECT USERID, USERDEPT FROM USERINFO\nWHERE USERTYPE = 1 And USERNAME = ?"),
+    db::Statement ownerQuery = a.prepare(t, QStringLiteral("SELECT USERID, USERDEPT FROM USERINFO\nWHERE USERTYPE = 1 And USERNAME = ") + kWideText,
                                          QStringLiteral("find the customer's owner"));
     ownerQuery.params().setValue(0, owner);
     qint64 createUser = -2;
@@ -271,16 +276,19 @@ QString WebClientCalls::queryClient(const db::ConnectionParams &account, const Q
         bool upper;
     };
     static const Condition conditions[] = {
-        {"clientname", "And C.CLIENTNAME Like ?", false}, {"cabbr", "And C.CABBR Like ?", false},
-        {"clientpym", "And Upper(C.CLIENTPYM) Like ?", true}, {"linkman", "And C.LINKMAN Like ?", false},
-        {"contactphone", "And C.CONTACTPHONE Like ?", false}, {"telephone", "And C.TELEPHONE Like ?", false},
-        {"clientqq", "And C.CLIENTQQ Like ?", false},
+        {"clientname", "And C.CLIENTNAME Like ", false},
+        {"cabbr", "And C.CABBR Like ", false},
+        {"clientpym", "And Upper(C.CLIENTPYM) Like ", true},
+        {"linkman", "And C.LINKMAN Like ", false},
+        {"contactphone", "And C.CONTACTPHONE Like ", false},
+        {"telephone", "And C.TELEPHONE Like ", false},
+        {"clientqq", "And C.CLIENTQQ Like ", false},
     };
     for (const Condition &c : conditions) {
         const QString v = member(*j, c.member).trimmed();
         if (v.isEmpty())
             continue;
-        sql += QLatin1Char('\n') + QLatin1String(c.text);
+        sql += QLatin1Char('\n') + QLatin1String(c.text) + kWideText;
         params << QStringLiteral("%") + (c.upper ? v.toUpper() : v) + QStringLiteral("%");
     }
 

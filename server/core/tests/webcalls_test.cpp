@@ -443,6 +443,42 @@ TEST(WebCallsJson, BlobsAreBase64InLinesOf76)
     }
 }
 
+TEST_P(WebCalls, TextsLongerThanTheirColumnsGetTheirCodes)
+{
+    TestServer server({kA}, serverMode(), enableWebCalls);
+    ASSERT_TRUE(server.ok());
+    SoapCaller soap(server);
+    const std::string longName(60, 'N');  // CLIENTNAME holds 50
+    const std::string longOwner(80, 'u');  // USERNAME holds 20
+    ASSERT_EQ(soap.text("DataService", "WebInsertClient", {kA, customer("短名", "短")}), QStringLiteral("1"));
+
+    struct Case {
+        const char *what;
+        QString operation;
+        QStringList inputs;
+        QString code;
+    };
+    const Case cases[] = {
+        {"mobile login of a name no operator can have", QStringLiteral("mbLogin"),
+         {kA, QString(30, QChar(0x5F20)), QStringLiteral("x")}, QStringLiteral("4")},
+        {"insert of a name the column cannot hold", QStringLiteral("WebInsertClient"),
+         {kA, customer(longName.c_str(), "长")}, QStringLiteral("0")},
+        {"a long name with a short name that exists", QStringLiteral("WebInsertClient"),
+         {kA, customer(longName.c_str(), "短")}, QStringLiteral("5")},
+        {"an owner name no employee can have", QStringLiteral("WebInsertClient"),
+         {kA, customer("长主人", "长主", longOwner.c_str())}, QStringLiteral("1")},
+        {"a search text longer than the column", QStringLiteral("WebQueryClient"),
+         {kA, where(longName.c_str())}, QStringLiteral("1")},
+    };
+    for (const Case &c : cases) {
+        const char *service = c.operation == QStringLiteral("mbLogin") ? "LoginService" : "DataService";
+        EXPECT_EQ(soap.text(service, c.operation.toLatin1().constData(), c.inputs), c.code) << c.what;
+    }
+    const ordered_json rows = ordered_json::parse(soap.text("DataService", "WebQueryClient", {kA, where("长主人")}).toStdString());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["createuser"], -2);  // the company's public pool
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WebCalls, ::testing::Values(false, true), webEngineName);
 
 } // namespace webcalls_test
