@@ -12,6 +12,9 @@
 
 #include <QDateTime>
 
+#include <cmath>
+#include <cstdint>
+
 namespace zelkor::server {
 
 namespace {
@@ -38,13 +41,18 @@ QString textOf(const ordered_json &v)
     return QString::fromStdString(v.dump());
 }
 
-int integerOf(const ordered_json &v)
+// ctype read as an integer: only 1 (a supplier) counts; any other value,
+// however large or odd, is a customer.
+bool isSupplier(const ordered_json &v)
 {
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() == 1;
     if (v.is_number_integer())
-        return v.get<int>();
-    if (v.is_number())
-        return int(v.get<double>());
-    return textOf(v).trimmed().toInt();
+        return v.get<std::int64_t>() == 1;
+    if (v.is_number_float())
+        return std::trunc(v.get<double>()) == 1.0;
+    bool ok = false;
+    return textOf(v).trimmed().toLongLong(&ok) == 1 && ok;
 }
 
 // The object with every listed member present and not null; none otherwise.
@@ -185,7 +193,7 @@ QString WebClientCalls::insertClient(const db::ConnectionParams &account, const 
     if (name.trimmed().isEmpty() || abbr.trimmed().isEmpty())
         return badInput();
     const QString pinyin = GetPYCode(name.trimmed(), 0, 255).toUpper().left(kPinyinColumnSize);
-    const int ctype = integerOf(j->at("ctype")) == 1 ? 1 : 0;
+    const int ctype = isSupplier(j->at("ctype")) ? 1 : 0;
 
     const auto lock = accountLock(account.database);
     std::lock_guard guard(*lock);

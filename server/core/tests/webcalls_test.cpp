@@ -443,7 +443,7 @@ TEST(WebCallsJson, BlobsAreBase64InLinesOf76)
     }
 }
 
-TEST_P(WebCalls, TextsLongerThanTheirColumnsGetTheirCodes)
+TEST_P(WebCalls, OddInputsGetTheirCodes)
 {
     TestServer server({kA}, serverMode(), enableWebCalls);
     ASSERT_TRUE(server.ok());
@@ -477,6 +477,22 @@ TEST_P(WebCalls, TextsLongerThanTheirColumnsGetTheirCodes)
     const ordered_json rows = ordered_json::parse(soap.text("DataService", "WebQueryClient", {kA, where("长主人")}).toStdString());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["createuser"], -2);  // the company's public pool
+
+    // ctype: only 1 is a supplier, whatever else the caller sends.
+    const struct {
+        const char *name;
+        ordered_json ctype;
+        int stored;
+    } kinds[] = {{"类一", 1, 1}, {"类二", 1.0, 1}, {"类三", "1", 1}, {"类四", 1e300, 0},
+                 {"类五", -9223372036854775807LL, 0}, {"类六", "很多", 0}, {"类七", ordered_json::array({1}), 0}};
+    for (const auto &k : kinds) {
+        ordered_json j = ordered_json::parse(customer(k.name, k.name).toStdString());
+        j["ctype"] = k.ctype;
+        ASSERT_EQ(soap.text("DataService", "WebInsertClient", {kA, QString::fromStdString(j.dump())}), QStringLiteral("1")) << k.name;
+        const ordered_json found = ordered_json::parse(soap.text("DataService", "WebQueryClient", {kA, where(k.name)}).toStdString());
+        ASSERT_EQ(found.size(), 1u) << k.name;
+        EXPECT_EQ(found[0]["ctype"], k.stored) << k.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WebCalls, ::testing::Values(false, true), webEngineName);
