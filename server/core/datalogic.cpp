@@ -47,20 +47,14 @@ QByteArray DataLogic::getData(rpc::CallContext &context, const QStringList &tabl
 
 QByteArray DataLogic::updateData(rpc::CallContext &context, const QByteArray &delta)
 {
-    const auto account = m_core.sessionAccount(context.session().get());
     data::UpdateResult result;
     {
         db::PooledConnection connection = connectionFor(context);
         result = data::DataService(m_core.dataSchema(), *connection).updateData(delta);
     }
     // updateData has committed when it returns; a failure threw before this point.
-    // The clients of the same account hold the stale copies; the saving one is among them.
-    // (An empty target list would mean every client of every account.)
-    const QStringList targets = account ? m_core.sessionsOn(*account) : QStringList();
-    if (!targets.isEmpty()) {
-        for (const QString &name : result.changedDatasets)
-            m_core.events().dataTableChange(name, targets);
-    }
+    for (const QString &name : result.changedDatasets)
+        m_core.events().dataTableChange(name);
     return result.processedDelta;
 }
 

@@ -4,9 +4,8 @@
 // (the session names it, never the request) after checking that the account
 // is still the session's and usable. A saved delta of an announced dataset
 // (USERINFO, DATADICTINFO, CLIENTINFO, USERLIST, SMSINFO) sends
-// onDataTableChange after the commit to every registered client of the same
-// account, the saving one included (another company's copies are not stale);
-// a failed save sends nothing.
+// onDataTableChange to every registered client after the commit, the saving
+// one included; a failed save sends nothing.
 //
 // The four web and mobile customer calls are here too: the web ones answer
 // only while the settings enable web calls, the mobile ones only sessions that
