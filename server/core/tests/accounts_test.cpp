@@ -7,6 +7,7 @@
 #include "server/core/accountadministration.h"
 #include "server/core/accountdatabase.h"
 #include "server/core/accountregistry.h"
+#include "server/core/localaddress.h"
 #include "server/core/serverlog.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QTcpServer>
 
 namespace accounts_test {
@@ -44,6 +46,17 @@ TEST(AccountDatabase, LocalServerForms)
         EXPECT_TRUE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
     for (const char *s : {"192.0.2.10", "dbhost.example.invalid", "8.8.8.8/3050"})
         EXPECT_FALSE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
+}
+
+TEST(LocalAddress, IsAnOwnIpv4AddressOrNothing)
+{
+    const QString ip = LocalAddress::ipv4();
+    if (ip.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    const QHostAddress address(ip);
+    EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol) << ip.toStdString();
+    EXPECT_FALSE(address.isLoopback()) << ip.toStdString();  // 127.0.1.1 included
+    EXPECT_TRUE(AccountDatabase::isLocalDbServer(ip)) << ip.toStdString();
 }
 
 TEST(AccountDatabase, EngineCheck)

@@ -3,6 +3,8 @@
 // switch of the web calls, and what the SOAP port does not offer.
 #include "testserver.h"
 
+#include "contract/constants.h"
+
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/soap/soapcodec.h"
 #include "server/core/accountdatabase.h"
@@ -310,6 +312,8 @@ TEST_P(WebCalls, AnAccountThatNeedsUpgradingIsRefusedEverywhere)
     EXPECT_EQ(info.LogMsg, QStringLiteral("您要连接的账套需要升级才能使用，请与系统管理员\r\n\r\n联系，在应用服务器上执行升级账套操作！"));
     QString message;
     EXPECT_FALSE(client.login.CheckConnect(kB, message));
+    EXPECT_EQ(message, QStringLiteral("此账套需升级才能使用，请在应用服务器上升级账套！"));
+    EXPECT_TRUE(client.login.GetUserList(contract::AKey, kB, message).isEmpty());
     EXPECT_EQ(message, QStringLiteral("此账套需升级才能使用，请在应用服务器上升级账套！"));
     contract::AccountInfoArr accounts;
     ASSERT_TRUE(client.login.GetAccountList(accounts));
