@@ -8,8 +8,10 @@
 // Beyond the plain rules: GetAccountDBInfo never gives out the database
 // password and needs a logged-in session; ClientChange, GetUserOnLine and
 // OnSendMessageNow need a logged-in session and stay inside the caller's
-// account; mbLogin checks the password before it ends the operator's other
-// sessions, and ends only sessions of the same account.
+// account (ClientChange and OnSendMessageNow refuse an anonymous caller with an
+// error); mbLogin checks the password before it ends the operator's other
+// sessions, and ends only sessions of the same account; mbGetAccountList is
+// written with the JSON library, so any account name gives valid JSON.
 
 #include "contract/constants.h"
 #include "server/core/accountregistry.h"
