@@ -1,14 +1,17 @@
 // bench_server: 200 desktop-like clients on loopback, each logged in and
 // reading 100 customers with GetData in a loop for a bounded time, against the
 // server core in this process with an embedded account. Prints throughput,
-// p50 and p99 latency, errors, and the process memory (server and clients
-// together) at start, once warm, and at the end.
+// p50 and p99 latency, errors (a failed call or an answer that is not the 100
+// rows), and the process memory (server and clients together) at start, once
+// warm, and at the end. A single client first measures the baseline latency
+// that the loaded figures are set against.
 //
 //   bench_server [seconds=10] [clients=200]
 #include "common/scrambler.h"
 #include "contract/tdataservice_proxy.h"
 #include "contract/tloginservice_proxy.h"
 #include "platform/db/attachment.h"
+#include "platform/data/tablestream.h"
 #include "platform/db/fbstatus.h"
 #include "platform/rpc/clientchannel.h"
 #include "server/core/accountadministration.h"
@@ -36,6 +39,7 @@ namespace {
 
 using namespace zelkor;
 using Clock = std::chrono::steady_clock;
+constexpr int kCustomers = 100;
 
 long residentKiB()
 {
@@ -63,7 +67,7 @@ bool prepareAccount(const QString &home)
     db::Statement insert = a.prepare(t, QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CTYPE, "
                                                        "CLIENTSTATE, CREATEUSER, CLIENTDEPT) VALUES (?, ?, ?, ?, 0, '成交客户', 1, 0)"),
                                      QStringLiteral("add customers"));
-    for (int i = 1; i <= 100; ++i) {
+    for (int i = 1; i <= kCustomers; ++i) {
         insert.params().setValue(0, i);
         insert.params().setValue(1, QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0')));
         insert.params().setValue(2, QStringLiteral("客户%1有限公司").arg(i));
@@ -112,8 +116,8 @@ void runClient(quint16 port, Clock::time_point end, Results &results)
     while (Clock::now() < end) {
         const auto start = Clock::now();
         try {
-            const QByteArray stream = data.GetData(names, requests);
-            if (stream.isEmpty())
+            const auto tables = data::TableStreamReader::decode(data.GetData(names, requests));
+            if (tables.size() != 1 || tables.front().rows.size() != kCustomers)
                 ++results.errors;
         } catch (const std::exception &) {
             ++results.errors;
@@ -155,6 +159,10 @@ int main(int argc, char **argv)
     core.start(options);
     const long memoryStart = residentKiB();
 
+    // The baseline: one client alone, a tenth of the time (at least a second).
+    Results single;
+    runClient(core.tcpPort(), Clock::now() + std::chrono::milliseconds(std::max(1000, seconds * 100)), single);
+
     Results results;
     const auto begin = Clock::now();
     const auto end = begin + std::chrono::seconds(seconds);
@@ -178,11 +186,14 @@ int main(int argc, char **argv)
     std::printf("throughput_calls_per_s: %.1f\n", double(results.calls.load()) / elapsed);
     std::printf("p50_ms: %.2f\n", percentile(results.latenciesMs, 0.50));
     std::printf("p99_ms: %.2f\n", percentile(results.latenciesMs, 0.99));
-    std::printf("errors: %ld\n", results.errors.load());
+    const double singleP50 = percentile(single.latenciesMs, 0.50);
+    std::printf("single_client_p50_ms: %.2f\n", singleP50);
+    std::printf("p50_vs_single_client: %.1f\n", singleP50 > 0 ? percentile(results.latenciesMs, 0.50) / singleP50 : 0.0);
+    std::printf("errors: %ld\n", results.errors.load() + single.errors.load());
     const long callsAfterWarm = std::max(1L, results.calls.load() - callsWarm);
     std::printf("memory_start_kib: %ld\n", memoryStart);
     std::printf("memory_warm_kib: %ld\n", memoryWarm);
     std::printf("memory_end_kib: %ld\n", memoryEnd);
     std::printf("memory_growth_per_1000_calls_kib: %.2f\n", double(memoryEnd - memoryWarm) * 1000.0 / double(callsAfterWarm));
-    return results.errors.load() == 0 ? 0 : 2;
+    return results.errors.load() + single.errors.load() == 0 ? 0 : 2;
 }

@@ -154,9 +154,11 @@ int main(int argc, char **argv)
 
     QTimer::singleShot(0, app.get(), [&] {
         core.start();
-        if (window)
-            window->showServiceState();
         ServerLog::write(QStringLiteral("Corvane %1 started in %2").arg(ServerCore::serverVersion(), home));
+        if (window) {
+            window->showServiceState();
+            window->showStartProblems();
+        }
     });
     const int rc = app->exec();
     ServerLog::write(QStringLiteral("Corvane stopped"));

@@ -56,6 +56,7 @@ void AccountAdministration::refreshRow(AccountRow &row)
     }
     if (!QFileInfo::exists(row.accountFileName)) {
         row.status = AccountStatus::kFileMissing;
+        row.connName.clear();
         return;
     }
     row.accountVer = AccountDatabase::readVersion(AccountDatabase::paramsFor(m_settings, row.accountFileName));
@@ -71,11 +72,13 @@ void AccountAdministration::refreshStatuses()
         ServerLog::write(QStringLiteral("%1 cannot be written: %2").arg(m_settings.accountListPath, error));
 }
 
-bool AccountAdministration::checkAndConnect()
+bool AccountAdministration::checkAndConnect(QString *message)
 {
-    QString message;
-    if (!AccountDatabase::checkEngine(m_settings, &message)) {
-        ServerLog::write(message);
+    QString why;
+    if (!AccountDatabase::checkEngine(m_settings, &why)) {
+        ServerLog::write(why);
+        if (message)
+            *message = why;
         return false;
     }
     refreshStatuses();
@@ -109,11 +112,9 @@ bool AccountAdministration::createAccount(const QString &accountName, QString *m
             + QStringLiteral(")，不支持远程创建账套！请在数据库服务器所在机器创建新账套！");
         return false;
     }
-    for (const AccountRow *row : m_list.visibleRows(m_settings.hideDB)) {
-        if (row->accountName.compare(name, Qt::CaseInsensitive) == 0) {
-            *message = QStringLiteral("账套列表中已有账套名称【") + name + QStringLiteral("】，请修改账套名称避免重复！");
-            return false;
-        }
+    if (m_list.indexOfName(name) >= 0) {
+        *message = QStringLiteral("账套列表中已有账套名称【") + name + QStringLiteral("】，请修改账套名称避免重复！");
+        return false;
     }
     const schema::AccountTemplate templ(schema::AccountTemplate::pathIn(m_settings.homeFolder));
     if (!QFileInfo::exists(templ.path())) {

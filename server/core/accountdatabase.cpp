@@ -9,11 +9,15 @@
 #include "server/schema/accounttemplate.h"
 #include "server/core/serverlog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QTcpSocket>
+#include <QUuid>
+
+#include <iberror.h>
 
 namespace zelkor::server {
 
@@ -99,15 +103,29 @@ bool AccountDatabase::checkEngine(const ServerSettings &settings, QString *messa
         }
         return true;
     }
+    const QString engineFailure = QStringLiteral("连接账套失败，请检查Firebird数据库引擎是否已启动\r\n\r\n以及连接参数是否正确！");
     const QString templateFile = schema::AccountTemplate::pathIn(settings.homeFolder);
-    if (!QFileInfo::exists(templateFile))
-        return true;
+    if (QFileInfo::exists(templateFile)) {
+        try {
+            db::Attachment::open(paramsFor(settings, templateFile)).close();
+            return true;
+        } catch (const std::exception &e) {
+            *message = engineFailure + QStringLiteral(" ") + QString::fromUtf8(e.what());
+            return false;
+        }
+    }
+    // Without a template the engine is asked for a file that does not exist:
+    // an engine that is there answers that it cannot open it; without the
+    // engine library no provider answers at all.
+    const QString probe = QDir(settings.homeFolder).filePath(QStringLiteral(".corvane-engine-probe-%1.ydb")
+                                                                  .arg(QUuid::createUuid().toString(QUuid::Id128)));
     try {
-        db::Attachment::open(paramsFor(settings, templateFile)).close();
+        db::Attachment::open(paramsFor(settings, probe)).close();
         return true;
-    } catch (const std::exception &e) {
-        *message = QStringLiteral("连接账套失败，请检查Firebird数据库引擎是否已启动\r\n\r\n以及连接参数是否正确！")
-            + QStringLiteral(" ") + QString::fromUtf8(e.what());
+    } catch (const db::DbError &e) {
+        if (e.hasStatusCode(isc_io_error))
+            return true;
+        *message = engineFailure + QStringLiteral(" ") + e.message();
         return false;
     }
 }

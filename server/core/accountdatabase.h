@@ -29,9 +29,10 @@ public:
     // SYSPARAMINFO's DBVER of the database, or "0" when it cannot be read (*error says why).
     static QString readVersion(const db::ConnectionParams &params, QString *error = nullptr);
 
-    // The engine check: SQL Server is refused on this platform; an embedded
-    // engine must open the template (when there is one); a named Firebird
-    // server must answer on its port. False with the reason in *message.
+    // The engine check: SQL Server is refused on this platform; the embedded
+    // engine must open the template (without one, it must at least answer);
+    // a named Firebird server must answer on its port. False with the reason
+    // in *message.
     static bool checkEngine(const ServerSettings &settings, QString *message);
 
     static QString sqlServerRefusal()

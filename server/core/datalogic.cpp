@@ -107,6 +107,18 @@ DataLogic::Target DataLogic::webTarget(const QString &accountName) const
     return targetOf(m_core.registry().getConnName(accountName));
 }
 
+void DataLogic::keepAlive(const rpc::Session &session) const
+{
+    // A SOAP session expires after its idle time, counted from its last use.
+    // The mobile calls name their session in a parameter rather than in the
+    // SOAP header, so each one counts as a use here; sessions of a TCP
+    // connection never expire and are left alone.
+    if (session.isConnected())
+        return;
+    rpc::soap::SoapSessions &soapSessions = m_core.soap().sessions();
+    soapSessions.release(soapSessions.acquire(session.id()));
+}
+
 DataLogic::Target DataLogic::mobileTarget(const QString &sessionId) const
 {
     if (QUuid::fromString(sessionId.trimmed()).isNull())
@@ -115,6 +127,7 @@ DataLogic::Target DataLogic::mobileTarget(const QString &sessionId) const
     // Only sessions that the web and mobile login made.
     if (!session || session->value(SessionValue::kClientType).toString() != SessionValue::kMobile)
         return {WebClientCalls::noSession(), {}, {}};
+    keepAlive(*session);
     const QString conn = session->value(SessionValue::kConnName).toString();
     if (!m_core.registry().isCurrent(conn, session->value(SessionValue::kAccountName).toString()))
         return {WebClientCalls::accountUnusable(), {}, {}};

@@ -22,6 +22,7 @@
 
 namespace zelkor::rpc {
 class CallContext;
+class Session;
 }
 
 namespace zelkor::server {
@@ -62,6 +63,7 @@ private:
     struct Target;
     Target webTarget(const QString &accountName) const;
     Target mobileTarget(const QString &sessionId) const;
+    void keepAlive(const rpc::Session &session) const;
     Target targetOf(const QString &connName) const;
 
     ServerCore &m_core;

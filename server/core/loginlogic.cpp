@@ -161,10 +161,9 @@ bool LoginLogic::getAccountList(std::vector<AccountEntry> &accounts)
     return !accounts.empty();
 }
 
-QString LoginLogic::callerAccount(rpc::CallContext &context) const
+std::optional<ServerCore::SessionAccount> LoginLogic::callerAccount(rpc::CallContext &context) const
 {
-    const auto account = m_core.sessionAccount(context.session().get());
-    return account ? account->accountName : QString();
+    return m_core.sessionAccount(context.session().get());
 }
 
 bool LoginLogic::getAccountDBInfo(rpc::CallContext &context, const QString &accountName, QString &dbType,
@@ -175,7 +174,7 @@ bool LoginLogic::getAccountDBInfo(rpc::CallContext &context, const QString &acco
     userName.clear();
     password.clear();  // never given out
     database.clear();
-    if (callerAccount(context).isEmpty())
+    if (!callerAccount(context))
         return false;
     for (const AccountEntry &e : m_core.registry().allAccounts()) {
         if (e.accountName.compare(accountName, Qt::CaseInsensitive) != 0)
@@ -220,12 +219,17 @@ bool LoginLogic::getClientCount(const QString &accountName, const QString &sessi
     return count > 0;
 }
 
+ServerCore::SessionAccount LoginLogic::requireCallerAccount(rpc::CallContext &context) const
+{
+    const auto account = callerAccount(context);
+    if (!account)
+        throw rpc::RpcError(rpc::RpcError::Kind::ServerError, notLoggedIn());
+    return *account;
+}
+
 void LoginLogic::clientChange(rpc::CallContext &context, const QString &sessionId, const QString &clientId)
 {
-    const QString account = callerAccount(context);
-    if (account.isEmpty())
-        return;
-    const QStringList targets = m_core.sessionsOfAccount(account);
+    const QStringList targets = m_core.sessionsOn(requireCallerAccount(context));
     if (!targets.isEmpty())
         m_core.events().clientChange(sessionId, clientId, targets);
 }
@@ -253,13 +257,14 @@ QByteArray LoginLogic::getUserList(const QString &key, const QString &accountNam
 
 QString LoginLogic::mbGetAccountList()
 {
-    // The names go in unchanged: the old callers expect no JSON escaping here.
-    QStringList items;
+    // Written with the JSON library: a quote or backslash in an account name
+    // must not break the list for every caller.
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const AccountEntry &e : m_core.registry().clientAccounts())
-        items << QStringLiteral("{\"accountName\":\"") + e.accountName + QStringLiteral("\"}");
-    if (items.isEmpty())
+        list.push_back({{"accountName", e.accountName.toStdString()}});
+    if (list.empty())
         return QStringLiteral("0");
-    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+    return QString::fromStdString(list.dump());
 }
 
 QString LoginLogic::mbLogin(rpc::CallContext &context, const QString &accountName, const QString &userName,
@@ -277,7 +282,8 @@ QString LoginLogic::mbLogin(rpc::CallContext &context, const QString &accountNam
     std::optional<OperatorRow> row;
     {
         db::PooledConnection connection = m_core.registry().acquire(conn);
-        row = readOperatorRow(*connection, QStringLiteral("WHERE O.OPERNAME = ?"), userName);
+        // Bound wide: a name longer than the column is simply nobody's.
+        row = readOperatorRow(*connection, QStringLiteral("WHERE O.OPERNAME = CAST(? AS VARCHAR(8191))"), userName);
     }
     if (!row)
         return refuse("4");
@@ -326,11 +332,11 @@ bool LoginLogic::getUserOnLine(rpc::CallContext &context, const QString &operNo,
 {
     message.clear();
     sessionId.clear();
-    const QString account = callerAccount(context);
-    if (account.isEmpty())
+    const auto account = callerAccount(context);
+    if (!account)
         return false;
     for (const ClientRow &r : m_core.clients().rows()) {
-        if (r.userNo == operNo && r.accountName.compare(account, Qt::CaseInsensitive) == 0)
+        if (r.userNo == operNo && r.connName == account->connName)
             sessionId = r.sessionId;  // the later row wins
     }
     return !sessionId.isEmpty();
@@ -339,10 +345,7 @@ bool LoginLogic::getUserOnLine(rpc::CallContext &context, const QString &operNo,
 void LoginLogic::onSendMessageNow(rpc::CallContext &context, const QString &msgType, const QString &sessionId,
                                   const QString &message)
 {
-    const QString account = callerAccount(context);
-    if (account.isEmpty())
-        return;
-    const QStringList targets = m_core.sessionsOfAccount(account);
+    const QStringList targets = m_core.sessionsOn(requireCallerAccount(context));
     if (!targets.isEmpty())
         m_core.events().sendMsg(msgType, sessionId, message, targets);
 }

@@ -8,15 +8,19 @@
 // Beyond the plain rules: GetAccountDBInfo never gives out the database
 // password and needs a logged-in session; ClientChange, GetUserOnLine and
 // OnSendMessageNow need a logged-in session and stay inside the caller's
-// account; mbLogin checks the password before it ends the operator's other
-// sessions, and ends only sessions of the same account.
+// account (ClientChange and OnSendMessageNow refuse an anonymous caller with an
+// error); mbLogin checks the password before it ends the operator's other
+// sessions, and ends only sessions of the same account; mbGetAccountList is
+// written with the JSON library, so any account name gives valid JSON.
 
 #include "contract/constants.h"
 #include "server/core/accountregistry.h"
+#include "server/core/servercore.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace zelkor::rpc {
@@ -24,8 +28,6 @@ class CallContext;
 }
 
 namespace zelkor::server {
-
-class ServerCore;
 
 struct OperatorInfo {
     QString sessionId;
@@ -47,6 +49,8 @@ public:
 
     // The fixed key the client sends with GetUserList.
     static QString userListKey() { return contract::AKey; }
+    // The refusal of a call that needs a logged-in session.
+    static QString notLoggedIn() { return QStringLiteral("会话不存在或未登录，请重新登录！"); }
 
     void logout(rpc::CallContext &context);
     void login(rpc::CallContext &context, const QString &accountName, int operId, const QString &password,
@@ -75,7 +79,9 @@ private:
     void storeSession(rpc::CallContext &context, const OperatorRow &row, const QString &connName,
                       const QString &accountName, const QString &clientType);
     // The caller's account, when its session is logged in and the account usable.
-    QString callerAccount(rpc::CallContext &context) const;
+    std::optional<ServerCore::SessionAccount> callerAccount(rpc::CallContext &context) const;
+    // The same, refusing the call with notLoggedIn() when there is none.
+    ServerCore::SessionAccount requireCallerAccount(rpc::CallContext &context) const;
 
     ServerCore &m_core;
 };

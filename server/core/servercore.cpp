@@ -63,6 +63,11 @@ QString ServerCore::serverVersion()
 
 void ServerCore::start(const StartOptions &options)
 {
+    m_startProblems.clear();
+    auto problem = [this](const QString &text, const QString &detail) {
+        m_startProblems << text;
+        ServerLog::write(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QStringLiteral(")"));
+    };
     rpc::ServerSettings rpcSettings;
     rpcSettings.workerThreads = options.workerThreads;
     m_rpcServer = std::make_unique<rpc::RpcServer>(m_dispatcher, m_sessions, &m_eventRepository, rpcSettings);
@@ -72,18 +77,22 @@ void ServerCore::start(const StartOptions &options)
         ServerLog::write(QStringLiteral(" 服务状态：已启动 (TCP %1)").arg(m_tcpPort));
     } catch (const rpc::RpcError &e) {
         m_tcpPort = 0;
-        ServerLog::write(QStringLiteral("TCP服务端口%1已占用，应用服务器启动失败！(%2)").arg(tcp).arg(e.message()));
+        problem(QStringLiteral("TCP服务端口%1已占用，应用服务器启动失败！").arg(tcp), e.message());
     }
+    // The web port is tried whatever became of the TCP port.
     const quint16 web = options.webPort.value_or(quint16(m_settings.webPort));
     try {
         m_webPort = m_soap->listen(options.listenAddress, web);
         ServerLog::write(QStringLiteral(" Web服务：已启动(%1)").arg(m_webPort));
     } catch (const rpc::RpcError &e) {
         m_webPort = 0;
-        ServerLog::write(QStringLiteral("WEB服务端口%1已占用，WEB服务启动失败！(%2)").arg(web).arg(e.message()));
+        problem(QStringLiteral("WEB服务端口%1已占用，WEB服务启动失败！").arg(web), e.message());
     }
-    if (m_administration.checkAndConnect())
+    QString engineProblem;
+    if (m_administration.checkAndConnect(&engineProblem))
         ServerLog::write(QStringLiteral("%1 usable account(s)").arg(m_registry.clientAccounts().size()));
+    else
+        m_startProblems << engineProblem;
     if (m_settings.backupTimerEnabled())
         m_backupTimer.start();
     else
@@ -143,11 +152,13 @@ std::optional<ServerCore::SessionAccount> ServerCore::sessionAccount(const rpc::
     return SessionAccount{conn, account};
 }
 
-QStringList ServerCore::sessionsOfAccount(const QString &accountName) const
+QStringList ServerCore::sessionsOn(const SessionAccount &account) const
 {
+    // Connection names are never given to another account in one run, so they
+    // tell accounts apart even where names differ only in letter case.
     QStringList ids;
     for (const auto &s : m_sessions.sessions()) {
-        if (s->value(QStringLiteral("Account_Name")).toString().compare(accountName, Qt::CaseInsensitive) == 0)
+        if (s->value(QStringLiteral("Conn_Name")).toString() == account.connName)
             ids << s->id();
     }
     return ids;

@@ -27,6 +27,7 @@
 #include "server/core/webclientcalls.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -73,8 +74,13 @@ public:
         QString accountName;
     };
     std::optional<SessionAccount> sessionAccount(const rpc::Session *session) const;
-    // The ids of the sessions logged into an account (events that stay inside it).
-    QStringList sessionsOfAccount(const QString &accountName) const;
+    // The ids of the sessions logged into the same account, by its connection
+    // definition (events that stay inside the account).
+    QStringList sessionsOn(const SessionAccount &account) const;
+
+    // What went wrong in the last start(), in the words the window shows as
+    // warnings (a port taken, the database engine unusable); empty when all went well.
+    const QStringList &startProblems() const { return m_startProblems; }
 
     quint16 tcpPort() const { return m_tcpPort; }
     quint16 webPort() const { return m_webPort; }
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<rpc::soap::SoapEndpoint> m_soap;
     quint16 m_tcpPort = 0;
     quint16 m_webPort = 0;
+    QStringList m_startProblems;
 
     QTimer m_backupTimer;
     QTimer m_publicPoolTimer;

@@ -12,12 +12,20 @@
 
 #include <QDateTime>
 
+#include <cmath>
+#include <cstdint>
+
 namespace zelkor::server {
 
 namespace {
 using ordered_json = nlohmann::ordered_json;
 
 constexpr int kPinyinColumnSize = 20;  // CLIENTPYM and CLIENTNO
+
+// A text compared with a column is bound as this wide text, so that a value
+// longer than the column simply matches nothing (as the same text written into
+// the statement would) instead of failing the binding.
+const QString kWideText = QStringLiteral("CAST(? AS VARCHAR(8191))");
 
 const char *const kInsertMembers[] = {"clientname", "cabbr", "clientno", "ausername", "caddress", "postcode",
                                       "linkman", "contactphone", "telephone", "clientqq", "fax", "homepage",
@@ -33,13 +41,18 @@ QString textOf(const ordered_json &v)
     return QString::fromStdString(v.dump());
 }
 
-int integerOf(const ordered_json &v)
+// ctype read as an integer: only 1 (a supplier) counts; any other value,
+// however large or odd, is a customer.
+bool isSupplier(const ordered_json &v)
 {
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() == 1;
     if (v.is_number_integer())
-        return v.get<int>();
-    if (v.is_number())
-        return int(v.get<double>());
-    return textOf(v).trimmed().toInt();
+        return v.get<std::int64_t>() == 1;
+    if (v.is_number_float())
+        return std::trunc(v.get<double>()) == 1.0;
+    bool ok = false;
+    return textOf(v).trimmed().toLongLong(&ok) == 1 && ok;
 }
 
 // The object with every listed member present and not null; none otherwise.
@@ -87,19 +100,6 @@ QString readOneText(db::Attachment &a, db::Transaction &t, const QString &sql, c
     return v;
 }
 
-// Base64 in lines of 76 characters separated by CR LF.
-std::string mimeBase64(const QByteArray &bytes)
-{
-    const QByteArray b64 = bytes.toBase64();
-    std::string out;
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        if (i > 0)
-            out += "\r\n";
-        out.append(b64.constData() + i, std::size_t(std::min<qsizetype>(76, b64.size() - i)));
-    }
-    return out;
-}
-
 ordered_json jsonValue(const db::ResultSet &rs, int i)
 {
     const db::RowView row = rs.row();
@@ -108,7 +108,7 @@ ordered_json jsonValue(const db::ResultSet &rs, int i)
     switch (row.column(i).type) {
     case db::SqlType::Blob: {
         const QVariant v = rs.value(i);
-        return mimeBase64(v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
+        return WebClientCalls::base64Lines(v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
     }
     case db::SqlType::Date:
         return QDateTime(row.date(i), QTime(0, 0)).toMSecsSinceEpoch();
@@ -159,6 +159,18 @@ const QString kSearchSql = QStringLiteral(
     "WHERE 1 > 0");
 } // namespace
 
+std::string WebClientCalls::base64Lines(const QByteArray &bytes)
+{
+    const QByteArray b64 = bytes.toBase64();
+    std::string out;
+    for (qsizetype i = 0; i < b64.size(); i += 76) {
+        if (i > 0)
+            out += "\r\n";
+        out.append(b64.constData() + i, std::size_t(std::min<qsizetype>(76, b64.size() - i)));
+    }
+    return out;
+}
+
 std::shared_ptr<std::mutex> WebClientCalls::accountLock(const QString &database)
 {
     std::lock_guard lock(m_locksMutex);
@@ -181,7 +193,7 @@ QString WebClientCalls::insertClient(const db::ConnectionParams &account, const 
     if (name.trimmed().isEmpty() || abbr.trimmed().isEmpty())
         return badInput();
     const QString pinyin = GetPYCode(name.trimmed(), 0, 255).toUpper().left(kPinyinColumnSize);
-    const int ctype = integerOf(j->at("ctype")) == 1 ? 1 : 0;
+    const int ctype = isSupplier(j->at("ctype")) ? 1 : 0;
 
     const auto lock = accountLock(account.database);
     std::lock_guard guard(*lock);
@@ -189,7 +201,7 @@ QString WebClientCalls::insertClient(const db::ConnectionParams &account, const 
     db::Transaction t = a.begin();
 
     bool exists = false;
-    readOneText(a, t, QStringLiteral("Select ClientID From ClientInfo\nWhere 1 > 0\nAnd ((ClientName = ?)\nOr (CABBR = ?))"),
+    readOneText(a, t, QStringLiteral("Select ClientID From ClientInfo\nWhere 1 > 0\nAnd ((ClientName = %1)\nOr (CABBR = %1))").arg(kWideText),
                 QStringLiteral("check for a customer of the same name"), {name, abbr}, &exists);
     if (exists)
         return duplicate();
@@ -211,7 +223,7 @@ QString WebClientCalls::insertClient(const db::ConnectionParams &account, const 
     QString owner = member(*j, "ausername");
     if (owner.trimmed() == QStringLiteral("超级用户"))
         owner = QStringLiteral("管理员");
-    db::Statement ownerQuery = a.prepare(t, QStringLiteral("SELECT USERID, USERDEPT FROM USERINFO\nWHERE USERTYPE = 1 And USERNAME = ?"),
+    db::Statement ownerQuery = a.prepare(t, QStringLiteral("SELECT USERID, USERDEPT FROM USERINFO\nWHERE USERTYPE = 1 And USERNAME = ") + kWideText,
                                          QStringLiteral("find the customer's owner"));
     ownerQuery.params().setValue(0, owner);
     qint64 createUser = -2;
@@ -272,16 +284,19 @@ QString WebClientCalls::queryClient(const db::ConnectionParams &account, const Q
         bool upper;
     };
     static const Condition conditions[] = {
-        {"clientname", "And C.CLIENTNAME Like ?", false}, {"cabbr", "And C.CABBR Like ?", false},
-        {"clientpym", "And Upper(C.CLIENTPYM) Like ?", true}, {"linkman", "And C.LINKMAN Like ?", false},
-        {"contactphone", "And C.CONTACTPHONE Like ?", false}, {"telephone", "And C.TELEPHONE Like ?", false},
-        {"clientqq", "And C.CLIENTQQ Like ?", false},
+        {"clientname", "And C.CLIENTNAME Like ", false},
+        {"cabbr", "And C.CABBR Like ", false},
+        {"clientpym", "And Upper(C.CLIENTPYM) Like ", true},
+        {"linkman", "And C.LINKMAN Like ", false},
+        {"contactphone", "And C.CONTACTPHONE Like ", false},
+        {"telephone", "And C.TELEPHONE Like ", false},
+        {"clientqq", "And C.CLIENTQQ Like ", false},
     };
     for (const Condition &c : conditions) {
         const QString v = member(*j, c.member).trimmed();
         if (v.isEmpty())
             continue;
-        sql += QLatin1Char('\n') + QLatin1String(c.text);
+        sql += QLatin1Char('\n') + QLatin1String(c.text) + kWideText;
         params << QStringLiteral("%") + (c.upper ? v.toUpper() : v) + QStringLiteral("%");
     }
 

@@ -12,12 +12,14 @@
 
 #include "platform/db/connectionparams.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace zelkor::server {
 
@@ -38,6 +40,9 @@ public:
     QString insertClient(const db::ConnectionParams &account, const QString &clientJson);
     // ownerOperId: the mobile search's owner condition (the session's operator); none for the web search.
     QString queryClient(const db::ConnectionParams &account, const QString &whereJson, std::optional<int> ownerOperId);
+
+    // A blob's value in the answers: MIME base64 in lines of 76 characters separated by CR LF.
+    static std::string base64Lines(const QByteArray &bytes);
 
 private:
     std::shared_ptr<std::mutex> accountLock(const QString &database);

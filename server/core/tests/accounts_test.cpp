@@ -7,6 +7,7 @@
 #include "server/core/accountadministration.h"
 #include "server/core/accountdatabase.h"
 #include "server/core/accountregistry.h"
+#include "server/core/localaddress.h"
 #include "server/core/serverlog.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
 
 namespace accounts_test {
 
@@ -43,6 +46,41 @@ TEST(AccountDatabase, LocalServerForms)
         EXPECT_TRUE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
     for (const char *s : {"192.0.2.10", "dbhost.example.invalid", "8.8.8.8/3050"})
         EXPECT_FALSE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
+}
+
+TEST(LocalAddress, IsAnOwnIpv4AddressOrNothing)
+{
+    const QString ip = LocalAddress::ipv4();
+    if (ip.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    const QHostAddress address(ip);
+    EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol) << ip.toStdString();
+    EXPECT_FALSE(address.isLoopback()) << ip.toStdString();  // 127.0.1.1 included
+    EXPECT_TRUE(AccountDatabase::isLocalDbServer(ip)) << ip.toStdString();
+}
+
+TEST(AccountDatabase, EngineCheck)
+{
+    TestHome home;
+    ServerSettings settings = ServerSettings::load(home.path());
+    QString message;
+    EXPECT_TRUE(AccountDatabase::checkEngine(settings, &message)) << message.toStdString();  // opens the template
+    QFile::remove(QDir(home.path()).filePath(QStringLiteral("EModel.fmd")));
+    EXPECT_TRUE(AccountDatabase::checkEngine(settings, &message)) << message.toStdString();  // the engine answers
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*probe*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    // A Firebird server that does not answer, and an engine this platform does not have.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    settings.dbServer = QStringLiteral("127.0.0.1/%1").arg(port);
+    EXPECT_FALSE(AccountDatabase::checkEngine(settings, &message));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("连接账套失败，请检查Firebird数据库引擎是否已启动"))) << message.toStdString();
+    settings.dbServer.clear();
+    settings.dbType = QStringLiteral("SQLServer");
+    EXPECT_FALSE(AccountDatabase::checkEngine(settings, &message));
+    EXPECT_EQ(message, AccountDatabase::sqlServerRefusal());
 }
 
 TEST(AccountAdministration, CreatesFromTheTemplateUnderData)
@@ -75,6 +113,13 @@ TEST(AccountAdministration, CreatesFromTheTemplateUnderData)
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.why))) << c.name << " " << message.toStdString();
     }
     EXPECT_EQ(f.list.rows.size(), 2u);
+
+    // A disabled account that the list hides still owns its name.
+    f.settings.hideDB = true;
+    f.list.rows.back().isUse = 0;
+    EXPECT_FALSE(f.admin.createAccount(QStringLiteral("TEST"), &message));
+    EXPECT_TRUE(message.contains(QStringLiteral("账套列表中已有账套名称"))) << message.toStdString();
+    EXPECT_EQ(f.list.rows.size(), 2u);
 }
 
 TEST(AccountAdministration, RefusesAnotherDatabaseServerAndAMissingTemplate)
@@ -93,19 +138,30 @@ TEST(AccountAdministration, RefusesAnotherDatabaseServerAndAMissingTemplate)
 
 TEST(AccountAdministration, StatusRefreshAndTheDemonstrationAccount)
 {
-    Fixture f;
-    QString message;
-    ASSERT_TRUE(f.admin.createAccount(QStringLiteral("演示帐套"), &message)) << message.toStdString();
-    ASSERT_TRUE(f.admin.createAccount(QStringLiteral("乙公司"), &message));
-    // The demonstration account's stored path is stale but its file lies in Data.
-    f.list.rows[0].accountFileName = QStringLiteral("D:\\Old\\Data\\") + QFileInfo(f.list.rows[0].accountFileName).fileName();
-    QFile::remove(f.list.rows[1].accountFileName);
-    zelkor::server::ServerLog::setQuiet(true);
-    f.admin.refreshStatuses();
-    zelkor::server::ServerLog::setQuiet(false);
-    EXPECT_EQ(f.list.rows[0].status, AccountStatus::kNormal);
-    EXPECT_TRUE(QFileInfo::exists(f.list.rows[0].accountFileName));
-    EXPECT_EQ(f.list.rows[1].status, AccountStatus::kFileMissing);
+    // Both spellings name the demonstration account.
+    for (const char *demo : {"演示帐套", "演示账套"}) {
+        Fixture f;
+        QString message;
+        ASSERT_TRUE(f.admin.createAccount(QString::fromUtf8(demo), &message)) << message.toStdString();
+        ASSERT_TRUE(f.admin.createAccount(QStringLiteral("乙公司"), &message));
+        ASSERT_TRUE(f.admin.createAccount(QStringLiteral("丙公司"), &message));
+        // The demonstration account's stored path is stale but its file lies in Data.
+        f.list.rows[0].accountFileName = QStringLiteral("D:\\Old\\Data\\") + QFileInfo(f.list.rows[0].accountFileName).fileName();
+        // Another account with a stale path stays missing; one whose file is gone too.
+        f.list.rows[1].accountFileName = QStringLiteral("/elsewhere/") + QFileInfo(f.list.rows[1].accountFileName).fileName();
+        QFile::remove(f.list.rows[2].accountFileName);
+        zelkor::server::ServerLog::setQuiet(true);
+        f.admin.refreshStatuses();
+        zelkor::server::ServerLog::setQuiet(false);
+        EXPECT_EQ(f.list.rows[0].status, AccountStatus::kNormal) << demo;
+        EXPECT_TRUE(QFileInfo::exists(f.list.rows[0].accountFileName)) << demo;
+        EXPECT_EQ(f.list.rows[0].accountVer, QStringLiteral("1.117")) << demo;
+        for (std::size_t i : {std::size_t(1), std::size_t(2)}) {
+            EXPECT_EQ(f.list.rows[i].status, AccountStatus::kFileMissing) << demo << " " << i;
+            EXPECT_TRUE(f.list.rows[i].connName.isEmpty()) << demo << " " << i;
+        }
+        EXPECT_EQ(AccountList::load(f.settings.accountListPath).rows[1].status, AccountStatus::kFileMissing);  // saved
+    }
 }
 
 TEST(AccountRegistry, NamesSurviveDeletingDisablingAndHidingOtherAccounts)
@@ -159,6 +215,19 @@ TEST(AccountRegistry, LookupRules)
     EXPECT_EQ(f.registry.clientAccounts().size(), 3u);
     EXPECT_EQ(f.registry.allAccounts().front().connName, QStringLiteral("/nowhere/old.ydb"));
     EXPECT_EQ(f.registry.clientAccounts().front().dbVer, QStringLiteral("Interbase"));
+
+    // An account added on its own carries the version "1.0" in the full list until the next build.
+    const QString added = f.registry.addConnection(QStringLiteral("新账套"), QStringLiteral("/nowhere/new.ydb"),
+                                                   AccountStatus::kNormal, f.settings);
+    EXPECT_EQ(f.registry.getConnName(QStringLiteral("新账套")), added);
+    EXPECT_EQ(f.registry.allAccounts().back().dbVer, QStringLiteral("1.0"));
+    EXPECT_EQ(f.registry.clientAccounts().back().connName, added);
+    EXPECT_TRUE(f.registry.modifyConnection(added, QStringLiteral("新账套"), AccountStatus::kNeedsUpgrade,
+                                            QStringLiteral("/nowhere/new.ydb"), f.settings));
+    EXPECT_EQ(f.registry.getConnName(QStringLiteral("新账套")), AccountRegistry::upgradeMarker());
+    EXPECT_TRUE(f.registry.deleteConnection(added, QStringLiteral("新账套")));
+    EXPECT_FALSE(f.registry.deleteConnection(added, QStringLiteral("新账套")));
+    EXPECT_TRUE(f.registry.getConnName(QStringLiteral("新账套")).isEmpty());
 
     f.settings.dbType = QStringLiteral("SQLServer");
     zelkor::server::ServerLog::setQuiet(true);

@@ -8,6 +8,7 @@
 #include "platform/data/delta.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/session.h"
+#include "contract/tcommservice_proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -20,37 +21,65 @@ using server::testing::TestServer;
 const QString kA = QStringLiteral("演示帐套");
 const QString kB = QStringLiteral("第二公司");
 
-// An insert of one customer into CLIENTINFO, with the dataset's own fields.
-QByteArray customerInsert(TestClient &client, const QString &name)
+// The same calls run against the embedded engine and, when the test run
+// started one, against a Firebird server on loopback.
+class DesktopCalls : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (serverMode() && server::testing::TestHome::firebirdServer().isEmpty())
+            GTEST_SKIP() << "no Firebird server was started for this run (scripts/test starts one)";
+    }
+    bool serverMode() const { return GetParam(); }
+};
+
+std::string engineName(const ::testing::TestParamInfo<bool> &info)
+{
+    return info.param ? "FirebirdServer" : "Embedded";
+}
+
+// An insert of one row into a dataset, with the dataset's own fields; the
+// fields not named stay null.
+QByteArray insertDelta(TestClient &client, const QString &dataset, const QMap<QString, QVariant> &values,
+                       const contract::DataParameterArray &parameters = {})
 {
     contract::StringArray names;
-    names.push_back(QStringLiteral("CLIENTINFO"));
+    names.push_back(dataset);
     contract::TableRequestInfoArray requests;
-    requests.push_back(contract::TableRequestInfo{QStringLiteral("1 = 0"), true, -1, {}});
+    requests.push_back(contract::TableRequestInfo{QStringLiteral("1 = 0"), true, -1, parameters});
     const auto tables = data::TableStreamReader::decode(client.data.GetData(names, requests));
-    data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), tables.front().fields, {}};
+    data::DatasetDelta delta{dataset, tables.front().fields, {}};
     data::Row row;
-    for (const data::FieldDef &f : delta.fields) {
-        const QString n = f.name.toUpper();
-        if (n == QStringLiteral("CLIENTNAME") || n == QStringLiteral("CABBR"))
-            row << (name.isEmpty() ? QVariant() : QVariant(name));
-        else if (n == QStringLiteral("CLIENTNO"))
-            row << QVariant(QStringLiteral("C") + QString::number(qHash(name) % 100000));
-        else
-            row << QVariant();
-    }
+    for (const data::FieldDef &f : delta.fields)
+        row << values.value(f.name.toUpper());
     delta.changes.append(data::DeltaChange{1, data::ChangeKind::Insert, data::ChangeStatus::Pending, {}, {}, row});
     return data::DeltaCodec::encode({delta});
 }
 
-int countCustomers(TestClient &client)
+// A customer row; an empty name leaves the required name null, so the save fails.
+QByteArray customerInsert(TestClient &client, const QString &name)
 {
-    return client.select(QStringLiteral("select count(*) from CLIENTINFO")).rows.front().front().toInt();
+    const QVariant n = name.isEmpty() ? QVariant() : QVariant(name);
+    return insertDelta(client, QStringLiteral("CLIENTINFO"),
+                       {{QStringLiteral("CLIENTNAME"), n},
+                        {QStringLiteral("CABBR"), n},
+                        {QStringLiteral("CLIENTNO"), QStringLiteral("C") + QString::number(qHash(name) % 100000)}});
 }
 
-TEST(DesktopCalls, LoginRefusalsInTheirOrderThenSuccess)
+int countRows(TestClient &client, const QString &table)
 {
-    TestServer server({kA});
+    return client.select(QStringLiteral("select count(*) from ") + table).rows.front().front().toInt();
+}
+
+int countCustomers(TestClient &client)
+{
+    return countRows(client, QStringLiteral("CLIENTINFO"));
+}
+
+TEST_P(DesktopCalls, LoginRefusalsInTheirOrderThenSuccess)
+{
+    TestServer server({kA}, serverMode());
     ASSERT_TRUE(server.ok());
     struct Case {
         const char *what;
@@ -113,9 +142,9 @@ TEST(DesktopCalls, LoginRefusalsInTheirOrderThenSuccess)
     }));
 }
 
-TEST(DesktopCalls, AccountListConnectionCheckAndOperatorList)
+TEST_P(DesktopCalls, AccountListConnectionCheckAndOperatorList)
 {
-    TestServer server({kA, kB});
+    TestServer server({kA, kB}, serverMode());
     ASSERT_TRUE(server.ok());
     TestClient client(server.core().tcpPort());
     contract::AccountInfoArr accounts;
@@ -152,9 +181,9 @@ TEST(DesktopCalls, AccountListConnectionCheckAndOperatorList)
     }
 }
 
-TEST(DesktopCalls, DataOnTheCallersAccountWithEventsAfterCommitOnly)
+TEST_P(DesktopCalls, DataOnTheCallersAccountWithEventsAfterCommitOnly)
 {
-    TestServer server({kA, kB});
+    TestServer server({kA, kB}, serverMode());
     ASSERT_TRUE(server.ok());
     TestClient saver(server.core().tcpPort());
     TestClient colleague(server.core().tcpPort());
@@ -177,14 +206,26 @@ TEST(DesktopCalls, DataOnTheCallersAccountWithEventsAfterCommitOnly)
     EXPECT_EQ(colleague.events.count(QStringLiteral("onDataTableChange|CLIENTINFO")), 2);
     EXPECT_EQ(countCustomers(saver), 2);
 
+    // A dataset that is not announced saves without an event; the notice after
+    // it arrives on the same channel, so nothing came before it.
+    const int customerId = saver.select(QStringLiteral("select max(CLIENTID) from CLIENTINFO")).rows.front().front().toInt();
+    const contract::DataParameterArray ofCustomer{contract::DataParameter{QStringLiteral("CLIENTID"), customerId}};
+    saver.data.UpdateData(insertDelta(saver, QStringLiteral("CLIENTVISIBLERIGHT"),
+                                      {{QStringLiteral("CLIENTID"), customerId}, {QStringLiteral("USERID"), 1}}, ofCustomer));
+    EXPECT_EQ(countRows(saver, QStringLiteral("CLIENTVISIBLERIGHT")), 1);
+    const QStringList before = colleague.events;
+    server.core().sendNotice(QString(), QStringLiteral("0"), QStringLiteral("之后"));
+    ASSERT_TRUE(colleague.waitForEvent(QStringLiteral("onSendMsg|0||之后")));
+    EXPECT_EQ(colleague.events, before + QStringList{QStringLiteral("onSendMsg|0||之后")});
+
     // Before a login there is no account to work on.
     TestClient anonymous(server.core().tcpPort());
     EXPECT_THROW(anonymous.select(QStringLiteral("select count(*) from CLIENTINFO")), rpc::RpcError);
 }
 
-TEST(DesktopCalls, ASessionWhoseAccountWasDisabledIsRefused)
+TEST_P(DesktopCalls, ASessionWhoseAccountWasDisabledIsRefused)
 {
-    TestServer server({kA, kB});
+    TestServer server({kA, kB}, serverMode());
     ASSERT_TRUE(server.ok());
     TestClient client(server.core().tcpPort());
     ASSERT_TRUE(client.logIn(kB));
@@ -198,9 +239,9 @@ TEST(DesktopCalls, ASessionWhoseAccountWasDisabledIsRefused)
     EXPECT_THROW(countCustomers(client), rpc::RpcError);
 }
 
-TEST(DesktopCalls, DisconnectCutOffAndNoticesReachExactlyTheirSessions)
+TEST_P(DesktopCalls, DisconnectCutOffAndNoticesReachExactlyTheirSessions)
 {
-    TestServer server({kA});
+    TestServer server({kA}, serverMode());
     ASSERT_TRUE(server.ok());
     auto leaver = std::make_unique<TestClient>(server.core().tcpPort());
     TestClient first(server.core().tcpPort());
@@ -226,9 +267,9 @@ TEST(DesktopCalls, DisconnectCutOffAndNoticesReachExactlyTheirSessions)
     EXPECT_EQ(server.core().sendNotice(QString(), QStringLiteral("0"), QStringLiteral("   ")), 0);  // blank refused
 }
 
-TEST(DesktopCalls, MessagesAndLookupsStayInsideTheCallersAccount)
+TEST_P(DesktopCalls, MessagesAndLookupsStayInsideTheCallersAccount)
 {
-    TestServer server({kA, kB});
+    TestServer server({kA, kB}, serverMode());
     ASSERT_TRUE(server.ok());
     TestClient sender(server.core().tcpPort());
     TestClient colleague(server.core().tcpPort());
@@ -259,13 +300,20 @@ TEST(DesktopCalls, MessagesAndLookupsStayInsideTheCallersAccount)
     EXPECT_FALSE(anonymous.login.GetAccountDBInfo(kA, type, dbServer, user, password, database));
     EXPECT_FALSE(anonymous.login.GetUserOnLine(contract::AKey, kA, QStringLiteral("E002"), message, found));
     EXPECT_TRUE(found.isEmpty());
+    // Relays need a login too: nothing reaches anybody from an anonymous caller.
+    EXPECT_THROW(anonymous.login.OnSendMessageNow(QStringLiteral("1"), QString(), QStringLiteral("匿名")), rpc::RpcError);
+    EXPECT_THROW(anonymous.login.ClientChange(colleague.sessionId(), QStringLiteral("8")), rpc::RpcError);
+    server.core().sendNotice(QString(), QStringLiteral("0"), QStringLiteral("最后"));
+    ASSERT_TRUE(colleague.waitForEvent(QStringLiteral("onSendMsg|0||最后")));
+    EXPECT_FALSE(colleague.events.contains(QStringLiteral("onSendMsg|1||匿名")));
+    EXPECT_FALSE(colleague.events.contains(QStringLiteral("onClientChange|%1|8").arg(colleague.sessionId())));
 
     qint32 count = 0;
     EXPECT_TRUE(sender.login.GetClientCount(kA, sender.sessionId(), count));
     EXPECT_EQ(count, 1);
 }
 
-TEST(DesktopCalls, TimersFollowTheirSwitches)
+TEST(ServerTimers, FollowTheirSwitches)
 {
     TestServer off({kA});
     ASSERT_TRUE(off.ok());
@@ -278,23 +326,39 @@ TEST(DesktopCalls, TimersFollowTheirSwitches)
     EXPECT_TRUE(on.core().backupTimer().isActive());  // only exactly "False" switches it off
 }
 
-TEST(DesktopCalls, TheSameCallsAgainstAFirebirdServer)
+TEST_P(DesktopCalls, WithoutUsableAccountsTheListsAreEmpty)
 {
-    if (server::testing::TestHome::firebirdServer().isEmpty())
-        GTEST_SKIP() << "no Firebird server was started for this run (scripts/test starts one)";
-    TestServer server({kA, kB}, true);
+    TestServer server({kA, kB}, serverMode());
     ASSERT_TRUE(server.ok());
-    ASSERT_EQ(server.core().registry().clientAccounts().size(), 2u);
+    for (server::AccountRow &row : server.core().accounts().rows)
+        row.isUse = 0;
+    server.core().registry().initConnections(server.core().accounts(), server.core().settings());
     TestClient client(server.core().tcpPort());
-    TestClient other(server.core().tcpPort());
-    ASSERT_TRUE(client.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
-    ASSERT_TRUE(other.logIn(kB));
-    client.data.UpdateData(customerInsert(client, QStringLiteral("甲客户")));
-    EXPECT_TRUE(other.waitForEvent(QStringLiteral("onDataTableChange|CLIENTINFO")));
-    EXPECT_EQ(countCustomers(client), 1);
-    EXPECT_EQ(countCustomers(other), 0);
-    EXPECT_TRUE(server.core().registry().definition(server.core().registry().getConnName(kA))->database.endsWith(
-        QStringLiteral(".ydb")));
+    contract::AccountInfoArr accounts;
+    EXPECT_FALSE(client.login.GetAccountList(accounts));
+    EXPECT_EQ(accounts.Count(), 0);
+    QString list;
+    client.login.mbGetAccountList(list);
+    EXPECT_EQ(list, QStringLiteral("0"));  // not "[]"
 }
+
+TEST_P(DesktopCalls, TheCommunicationServiceServesNoTables)
+{
+    TestServer server({kA}, serverMode());
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.core().tcpPort());
+    contract::TCommService_Proxy comm(client.channel);
+    EXPECT_THROW(comm.NewMethod(QStringLiteral("x")), rpc::RpcError);  // a login first, like every data call
+    ASSERT_TRUE(client.logIn(kA));
+    comm.NewMethod(QStringLiteral("x"));
+    contract::StringArray names;
+    names.push_back(QStringLiteral("CALLLOG"));
+    contract::TableRequestInfoArray requests;
+    requests.push_back(contract::TableRequestInfo{QString(), true, -1, {}});
+    EXPECT_THROW(comm.GetData(names, requests), rpc::RpcError);
+    EXPECT_THROW(comm.SQLGetData(QStringLiteral("select count(*) from CALLLOG"), true, -1), rpc::RpcError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DesktopCalls, ::testing::Values(false, true), engineName);
 
 } // namespace desktopcalls_test

@@ -141,6 +141,41 @@ TEST(DocumentStore, SizesBeyondTheLimitAreRefused)
     EXPECT_FALSE(QFile::exists(QDir(base.path()).filePath(QStringLiteral("big.bin"))));
 }
 
+TEST(DocumentStore, OffsetsAndBlocks)
+{
+    QTemporaryDir base;
+    DocumentStore store(base.path(), 1 << 20);
+    QByteArray data("stale");
+    qint64 size = -1;
+
+    // Block 1 of an empty file: found, nothing in it.
+    ASSERT_EQ(store.uploadBlock(QStringLiteral("\\empty.bin"), 0, QByteArray(), 0), 0);
+    EXPECT_EQ(store.downloadBlock(QStringLiteral("\\empty.bin"), 1, data, size), 0);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(size, 0);
+
+    // The second block first: the file has its full size at once, zeros where the first block goes.
+    const qint64 whole = DocumentStore::kBlockSize + 10;
+    ASSERT_EQ(store.uploadBlock(QStringLiteral("\\late.bin"), DocumentStore::kBlockSize, QByteArray(10, 'b'), whole), 0);
+    ASSERT_EQ(store.getFileSizeCount(QStringLiteral("\\late.bin"), size), 0);
+    EXPECT_EQ(size, whole);
+    ASSERT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), 1, data, size), 0);
+    EXPECT_EQ(data, QByteArray(int(DocumentStore::kBlockSize), '\0'));
+    ASSERT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), 2, data, size), 0);
+    EXPECT_EQ(data, QByteArray(10, 'b'));
+    ASSERT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), 3, data, size), 0);
+    EXPECT_TRUE(data.isEmpty());  // past the end
+    EXPECT_EQ(size, whole);
+
+    // An existing file of exactly the size keeps it when a block inside is rewritten.
+    ASSERT_EQ(store.uploadBlock(QStringLiteral("\\late.bin"), 0, QByteArray(3, 'a'), whole), 0);
+    ASSERT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), 1, data, size), 0);
+    EXPECT_EQ(data.left(4), QByteArray("aaa\0", 4));
+    EXPECT_EQ(size, whole);
+    for (int badBlock : {0, -1})
+        EXPECT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), badBlock, data, size), -1) << badBlock;
+}
+
 TEST(DocumentStore, ReadersShareAFileAndAWriterExcludesOthers)
 {
     QTemporaryDir base;

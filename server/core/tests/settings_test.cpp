@@ -66,6 +66,17 @@ TEST(ServerSettings, CredentialsAreStoredScrambledAndReadBack)
     EXPECT_EQ(back.dbPwd, QStringLiteral("密码masterkey"));
     EXPECT_EQ(back.port, 9200);
     EXPECT_EQ(back.dayType, QStringLiteral("周"));
+
+    // An empty password stays empty; the backup time moves only with the backup timer.
+    ServerSettings again = back;
+    again.dbPwd.clear();
+    again.lastBackupDate = QStringLiteral("2030-01-01 00:00:00");
+    ASSERT_TRUE(again.save());
+    EXPECT_TRUE(readAll(s.filePath()).contains("DBPwd=\n"));
+    EXPECT_TRUE(ServerSettings::load(home.path()).dbPwd.isEmpty());
+    EXPECT_EQ(ServerSettings::load(home.path()).lastBackupDate, QStringLiteral("2014-02-25 12:00"));
+    ASSERT_TRUE(again.saveLastBackupDate());
+    EXPECT_EQ(ServerSettings::load(home.path()).lastBackupDate, QStringLiteral("2030-01-01 00:00:00"));
 }
 
 TEST(ServerSettings, BackupTimerIsOffOnlyForExactlyFalse)

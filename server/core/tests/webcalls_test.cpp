@@ -3,6 +3,8 @@
 // switch of the web calls, and what the SOAP port does not offer.
 #include "testserver.h"
 
+#include "contract/constants.h"
+
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/soap/soapcodec.h"
 #include "server/core/accountdatabase.h"
@@ -13,6 +15,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace webcalls_test {
@@ -24,6 +28,34 @@ using ordered_json = nlohmann::ordered_json;
 
 const QString kA = QStringLiteral("演示帐套");
 const QString kB = QStringLiteral("第二公司");
+
+// The web and mobile calls open their own connection to the account: against
+// the embedded engine and, when the test run started one, a Firebird server.
+class WebCalls : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (serverMode() && server::testing::TestHome::firebirdServer().isEmpty())
+            GTEST_SKIP() << "no Firebird server was started for this run (scripts/test starts one)";
+    }
+    bool serverMode() const { return GetParam(); }
+};
+
+std::string webEngineName(const ::testing::TestParamInfo<bool> &info)
+{
+    return info.param ? "FirebirdServer" : "Embedded";
+}
+
+void enableWebCalls(server::ServerSettings &s)
+{
+    s.enableWebCalls = true;
+}
+
+QString sessionOf(const QString &mbLoginAnswer)
+{
+    return QString::fromStdString(ordered_json::parse(mbLoginAnswer.toStdString())["sessionId"].get<std::string>());
+}
 
 // A SOAP caller of the server's web port.
 class SoapCaller
@@ -89,9 +121,9 @@ QString where(const char *name = "", int userid = 0, const char *pym = "")
     return QString::fromStdString(j.dump());
 }
 
-TEST(WebCalls, MobileLoginCodesAndSession)
+TEST_P(WebCalls, MobileLoginCodesAndSession)
 {
-    TestServer server({kA});
+    TestServer server({kA}, serverMode());
     ASSERT_TRUE(server.ok());
     SoapCaller soap(server);
     EXPECT_EQ(soap.text("LoginService", "mbGetAccountList", {}), QStringLiteral("[{\"accountName\":\"演示帐套\"}]"));
@@ -133,14 +165,16 @@ TEST(WebCalls, MobileLoginCodesAndSession)
     ASSERT_TRUE(other.logIn(kA));
     soap.call("LoginService", "mbLogout", {other.sessionId()});
     EXPECT_TRUE(server.core().sessions().find(other.sessionId()));
+    EXPECT_EQ(soap.text("DataService", "mbInsertClient", {other.sessionId(), customer("甲", "甲")}), QStringLiteral("2"));
+    EXPECT_EQ(soap.text("DataService", "mbQueryClient", {other.sessionId(), where()}), QStringLiteral("2"));
     soap.call("LoginService", "mbLogout", {mobileSession});
     EXPECT_FALSE(server.core().sessions().find(mobileSession));
     EXPECT_THROW(soap.call("LoginService", "mbLogout", {QStringLiteral("not a guid")}), rpc::RpcError);
 }
 
-TEST(WebCalls, MobileCustomerInsertAndSearch)
+TEST_P(WebCalls, MobileCustomerInsertAndSearch)
 {
-    TestServer server({kA});
+    TestServer server({kA}, serverMode());
     ASSERT_TRUE(server.ok());
     SoapCaller soap(server);
     const QString zhang = QString::fromStdString(
@@ -198,20 +232,25 @@ TEST(WebCalls, MobileCustomerInsertAndSearch)
     EXPECT_EQ(adminRows[0]["clientname"], "O'Brien 贸易");
     EXPECT_EQ(adminRows[0]["ctype"], 1);
     EXPECT_EQ(adminRows[0]["ctypename"], "供货商");
+    // A quote in a search text is a literal character of the pattern.
+    const ordered_json quoted = ordered_json::parse(soap.text("DataService", "mbQueryClient", {admin, where("O'Brien")}).toStdString());
+    ASSERT_EQ(quoted.size(), 1u);
+    EXPECT_EQ(quoted[0]["cabbr"], "奥布");
+    EXPECT_EQ(soap.text("DataService", "mbQueryClient", {admin, where("' or 1=1 --")}), QStringLiteral("1"));
     EXPECT_EQ(soap.text("DataService", "mbQueryClient", {zhang, where("没有")}), QStringLiteral("1"));
     EXPECT_EQ(soap.text("DataService", "mbQueryClient", {zhang, QStringLiteral("{\"clientname\":\"\"}")}), QStringLiteral("6"));
     EXPECT_EQ(soap.text("DataService", "mbQueryClient", {unknownSession, where()}), QStringLiteral("2"));
 }
 
-TEST(WebCalls, WebCallsAnswerOnlyWhenEnabled)
+TEST_P(WebCalls, WebCallsAnswerOnlyWhenEnabled)
 {
-    TestServer off({kA});
+    TestServer off({kA}, serverMode());
     ASSERT_TRUE(off.ok());
     SoapCaller offSoap(off);
     EXPECT_EQ(offSoap.text("DataService", "WebInsertClient", {kA, customer("甲", "甲")}), QStringLiteral("3"));
     EXPECT_EQ(offSoap.text("DataService", "WebQueryClient", {kA, where()}), QStringLiteral("3"));
 
-    TestServer on({kA}, false, [](server::ServerSettings &s) { s.enableWebCalls = true; });
+    TestServer on({kA}, serverMode(), enableWebCalls);
     ASSERT_TRUE(on.ok());
     SoapCaller soap(on);
     EXPECT_EQ(soap.text("DataService", "WebInsertClient", {kA, customer("海外客户", "海外", "不是员工")}), QStringLiteral("1"));
@@ -225,7 +264,7 @@ TEST(WebCalls, WebCallsAnswerOnlyWhenEnabled)
               QStringLiteral("6"));  // userid missing
 }
 
-TEST(WebCalls, TheSoapPortOffersOnlyTheLoginAndWebOperations)
+TEST(SoapPort, OffersOnlyTheLoginAndWebOperations)
 {
     TestServer server({kA});
     ASSERT_TRUE(server.ok());
@@ -254,9 +293,9 @@ TEST(WebCalls, TheSoapPortOffersOnlyTheLoginAndWebOperations)
     EXPECT_TRUE(server.core().soap().isOffered(QStringLiteral("LoginService"), QStringLiteral("mbLogin")));
 }
 
-TEST(WebCalls, AnAccountThatNeedsUpgradingIsRefusedEverywhere)
+TEST_P(WebCalls, AnAccountThatNeedsUpgradingIsRefusedEverywhere)
 {
-    TestServer server({kA, kB}, false, [](server::ServerSettings &s) { s.enableWebCalls = true; }, {kB});
+    TestServer server({kA, kB}, serverMode(), enableWebCalls, {kB});
     ASSERT_TRUE(server.ok());
     EXPECT_EQ(server.core().accounts().rows[1].status, QStringLiteral("需升级账套"));
     EXPECT_EQ(server.core().registry().getConnName(kB), QStringLiteral("-100"));
@@ -274,14 +313,16 @@ TEST(WebCalls, AnAccountThatNeedsUpgradingIsRefusedEverywhere)
     QString message;
     EXPECT_FALSE(client.login.CheckConnect(kB, message));
     EXPECT_EQ(message, QStringLiteral("此账套需升级才能使用，请在应用服务器上升级账套！"));
+    EXPECT_TRUE(client.login.GetUserList(contract::AKey, kB, message).isEmpty());
+    EXPECT_EQ(message, QStringLiteral("此账套需升级才能使用，请在应用服务器上升级账套！"));
     contract::AccountInfoArr accounts;
     ASSERT_TRUE(client.login.GetAccountList(accounts));
     EXPECT_EQ(accounts.Count(), 2);  // offered, so that the client can say why it cannot log in
 }
 
-TEST(WebCalls, MobileLoginEndsOnlySessionsOfTheSameAccount)
+TEST_P(WebCalls, MobileLoginEndsOnlySessionsOfTheSameAccount)
 {
-    TestServer server({kA, kB});
+    TestServer server({kA, kB}, serverMode());
     ASSERT_TRUE(server.ok());
     TestClient onA(server.core().tcpPort());
     TestClient onB(server.core().tcpPort());
@@ -293,9 +334,9 @@ TEST(WebCalls, MobileLoginEndsOnlySessionsOfTheSameAccount)
     EXPECT_TRUE(server.core().sessions().find(onB.sessionId()));
 }
 
-TEST(WebCalls, TwoCallersCannotBothAddTheSameCustomer)
+TEST_P(WebCalls, TwoCallersCannotBothAddTheSameCustomer)
 {
-    TestServer server({kA}, false, [](server::ServerSettings &s) { s.enableWebCalls = true; });
+    TestServer server({kA}, serverMode(), enableWebCalls);
     ASSERT_TRUE(server.ok());
     const auto definition = server.core().registry().definition(server.core().registry().getConnName(kA));
     ASSERT_TRUE(definition);
@@ -313,5 +354,151 @@ TEST(WebCalls, TwoCallersCannotBothAddTheSameCustomer)
     EXPECT_EQ(std::count(answers.begin(), answers.end(), QStringLiteral("1")), 1);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), QStringLiteral("5")), kCallers - 1);
 }
+
+TEST_P(WebCalls, NumbersAndPinyinCodesWithoutAutomaticNumbering)
+{
+    TestServer server({kA}, serverMode(), enableWebCalls);
+    ASSERT_TRUE(server.ok());
+    TestClient desk(server.core().tcpPort());
+    ASSERT_TRUE(desk.logIn(kA));
+    desk.data.SQLExecuteCommand(QStringLiteral("update SYSPARAMINFO set SYSPARAMVALUE = 'False' "
+                                               "where SYSPARAMNAME = '客户编码自动生成'"));
+    SoapCaller soap(server);
+
+    struct Case {
+        const char *name;
+        const char *abbr;
+        const char *clientno;
+        const char *expectedNo;
+        const char *expectedPym;
+    };
+    // The pinyin code is cut to its column (20 characters), and so is a number made from it.
+    const Case cases[] = {
+        {"华南贸易", "华南", "", "hnmy", "HNMY"},
+        {"华北贸易", "华北", "K-0001", "K-0001", "HBMY"},
+        {"东南西北中发白一二三四五六七八九十东南西北中发白", "长名", "", "dnxbzfbyesswlqbjsdnx", "DNXBZFBYESSWLQBJSDNX"},
+    };
+    for (const Case &c : cases) {
+        ordered_json j = ordered_json::parse(customer(c.name, c.abbr).toStdString());
+        j["clientno"] = c.clientno;
+        ASSERT_EQ(soap.text("DataService", "WebInsertClient", {kA, QString::fromStdString(j.dump())}), QStringLiteral("1")) << c.name;
+        const ordered_json rows = ordered_json::parse(soap.text("DataService", "WebQueryClient", {kA, where(c.name)}).toStdString());
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        EXPECT_EQ(rows[0]["clientno"], c.expectedNo) << c.name;
+        EXPECT_EQ(rows[0]["clientpym"], c.expectedPym) << c.name;
+    }
+}
+
+TEST_P(WebCalls, MobileSessionsExpireWhenIdleAndLiveWhileUsed)
+{
+    TestServer server({kA}, serverMode());
+    ASSERT_TRUE(server.ok());
+    std::atomic<int> minutes {0};
+    const auto origin = std::chrono::steady_clock::now();
+    server.core().soap().sessions().setClock([&] { return origin + std::chrono::minutes(minutes.load()); });
+    SoapCaller soap(server);
+    const QString session = sessionOf(soap.text("LoginService", "mbLogin", {kA, QStringLiteral("张三"), QStringLiteral("secret")}));
+
+    // Each call counts as a use, however far apart, as long as no gap reaches half an hour.
+    for (int at : {20, 40, 60}) {
+        minutes = at;
+        EXPECT_EQ(soap.text("DataService", "mbQueryClient", {session, where()}), QStringLiteral("1")) << at;
+    }
+    minutes = 60 + 31;
+    EXPECT_EQ(soap.text("DataService", "mbQueryClient", {session, where()}), QStringLiteral("2"));
+    EXPECT_FALSE(server.core().sessions().find(session));
+}
+
+TEST_P(WebCalls, TheAccountListIsJsonWhateverTheNames)
+{
+    const QString odd = QStringLiteral("甲\"乙\\公司");
+    TestServer server({kA, odd}, serverMode());
+    ASSERT_TRUE(server.ok());
+    SoapCaller soap(server);
+    const ordered_json list = ordered_json::parse(soap.text("LoginService", "mbGetAccountList", {}).toStdString());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["accountName"], kA.toStdString());
+    EXPECT_EQ(list[1]["accountName"], odd.toStdString());
+}
+
+TEST(WebCallsJson, BlobsAreBase64InLinesOf76)
+{
+    struct Case {
+        int bytes;
+        std::vector<std::size_t> lineLengths;
+    };
+    const Case cases[] = {{0, {0}}, {3, {4}}, {57, {76}}, {58, {76, 4}}, {114, {76, 76}}, {200, {76, 76, 76, 40}}};
+    for (const Case &c : cases) {
+        QByteArray bytes(c.bytes, Qt::Uninitialized);
+        for (int i = 0; i < c.bytes; ++i)
+            bytes[i] = char(i * 7);
+        const std::string text = server::WebClientCalls::base64Lines(bytes);
+        std::vector<std::size_t> lengths;
+        std::string joined;
+        std::size_t from = 0;
+        for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2) {
+            lengths.push_back(at - from);
+            joined += text.substr(from, at - from);
+        }
+        lengths.push_back(text.size() - from);
+        joined += text.substr(from);
+        EXPECT_EQ(lengths, c.lineLengths) << c.bytes;
+        EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(joined)), bytes) << c.bytes;
+    }
+}
+
+TEST_P(WebCalls, OddInputsGetTheirCodes)
+{
+    TestServer server({kA}, serverMode(), enableWebCalls);
+    ASSERT_TRUE(server.ok());
+    SoapCaller soap(server);
+    const std::string longName(60, 'N');  // CLIENTNAME holds 50
+    const std::string longOwner(80, 'u');  // USERNAME holds 20
+    ASSERT_EQ(soap.text("DataService", "WebInsertClient", {kA, customer("短名", "短")}), QStringLiteral("1"));
+
+    struct Case {
+        const char *what;
+        QString operation;
+        QStringList inputs;
+        QString code;
+    };
+    const Case cases[] = {
+        {"mobile login of a name no operator can have", QStringLiteral("mbLogin"),
+         {kA, QString(30, QChar(0x5F20)), QStringLiteral("x")}, QStringLiteral("4")},
+        {"insert of a name the column cannot hold", QStringLiteral("WebInsertClient"),
+         {kA, customer(longName.c_str(), "长")}, QStringLiteral("0")},
+        {"a long name with a short name that exists", QStringLiteral("WebInsertClient"),
+         {kA, customer(longName.c_str(), "短")}, QStringLiteral("5")},
+        {"an owner name no employee can have", QStringLiteral("WebInsertClient"),
+         {kA, customer("长主人", "长主", longOwner.c_str())}, QStringLiteral("1")},
+        {"a search text longer than the column", QStringLiteral("WebQueryClient"),
+         {kA, where(longName.c_str())}, QStringLiteral("1")},
+    };
+    for (const Case &c : cases) {
+        const char *service = c.operation == QStringLiteral("mbLogin") ? "LoginService" : "DataService";
+        EXPECT_EQ(soap.text(service, c.operation.toLatin1().constData(), c.inputs), c.code) << c.what;
+    }
+    const ordered_json rows = ordered_json::parse(soap.text("DataService", "WebQueryClient", {kA, where("长主人")}).toStdString());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["createuser"], -2);  // the company's public pool
+
+    // ctype: only 1 is a supplier, whatever else the caller sends.
+    const struct {
+        const char *name;
+        ordered_json ctype;
+        int stored;
+    } kinds[] = {{"类一", 1, 1}, {"类二", 1.0, 1}, {"类三", "1", 1}, {"类四", 1e300, 0},
+                 {"类五", -9223372036854775807LL, 0}, {"类六", "很多", 0}, {"类七", ordered_json::array({1}), 0}};
+    for (const auto &k : kinds) {
+        ordered_json j = ordered_json::parse(customer(k.name, k.name).toStdString());
+        j["ctype"] = k.ctype;
+        ASSERT_EQ(soap.text("DataService", "WebInsertClient", {kA, QString::fromStdString(j.dump())}), QStringLiteral("1")) << k.name;
+        const ordered_json found = ordered_json::parse(soap.text("DataService", "WebQueryClient", {kA, where(k.name)}).toStdString());
+        ASSERT_EQ(found.size(), 1u) << k.name;
+        EXPECT_EQ(found[0]["ctype"], k.stored) << k.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WebCalls, ::testing::Values(false, true), webEngineName);
 
 } // namespace webcalls_test
