@@ -49,7 +49,7 @@ const DoubleField kDoubles[] = {
 };
 
 // Dates come back as dates; the record keeps the column's text.
-QString textOf(const QVariant &value)
+QString columnText(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime t = value.toDateTime();
@@ -82,7 +82,7 @@ bool TUserData::LoadUser(int userId)
         return t->fieldIndex(QLatin1String(column)) >= 0 ? t->value(QLatin1String(column)) : QVariant();
     };
     for (const TextField &f : kTexts)
-        this->*(f.member) = textOf(value(f.column));
+        this->*(f.member) = columnText(value(f.column));
     for (const IntField &f : kInts)
         this->*(f.member) = value(f.column).toInt();
     for (const DoubleField &f : kDoubles)
