@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -154,6 +155,11 @@ TFrmLogin::TFrmLogin(QWidget *parent)
     setTabOrder(E_UserPWD, CB_SavePWD);
     setTabOrder(CB_SavePWD, Btn_Login);
 
+    // The dialog's short cuts win over the edits' own (Ctrl+X would cut).
+    for (QWidget *editor : {static_cast<QWidget *>(CB_UserName), static_cast<QWidget *>(CB_UserName->lineEdit()),
+                            static_cast<QWidget *>(E_UserPWD)})
+        editor->installEventFilter(this);
+
     FormCreate();
     resize(400, sizeHint().height());
     setFixedSize(size());
@@ -206,6 +212,19 @@ void TFrmLogin::FormCreate()
         // A damaged stored value leaves the edit empty rather than showing garbage.
         E_UserPWD->setText(UnscrambleText(PubVars->DefaultUserPwd.trimmed()).value_or(QString()));
     }
+}
+
+bool TFrmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const QAction *action : {ActLogin, ActExit, ActSelAccount}) {
+            // Left unaccepted, the key goes on to the action's short cut.
+            if (action->shortcut() == pressed)
+                return true;
+        }
+    }
+    return TZKRForm::eventFilter(watched, event);
 }
 
 void TFrmLogin::ShowServerPanels()

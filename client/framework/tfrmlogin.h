@@ -60,6 +60,9 @@ public:
     void ActSelAccountExecute();
     void ActExitExecute();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void FormCreate();
     void ShowServerPanels();

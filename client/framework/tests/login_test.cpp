@@ -24,11 +24,16 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTemporaryFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace login_test {
 
@@ -451,11 +456,44 @@ TEST(Login, AccountDialogConfirmedRewritesThePanelsCancelledLeavesNoTrace)
     EXPECT_EQ(login.finished, int(QDialog::Accepted));
 }
 
+TEST(Login, ShortCutsWinOverTheEditsKeys)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    const struct {
+        Qt::Key key;
+        int expected;  // index of the action: login, exit, account
+    } cases[] = {{Qt::Key_O, 0}, {Qt::Key_X, 1}, {Qt::Key_S, 2}, {Qt::Key_C, -1}};
+    for (const auto &c : cases) {
+        for (int editor = 0; editor < 2; ++editor) {
+            SCOPED_TRACE(QStringLiteral("Ctrl+%1 in editor %2").arg(QChar(c.key)).arg(editor).toStdString());
+            ShownLogin login;
+            TFrmLogin &d = *login.dialog;
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            QAction *actions[] = {d.ActLogin, d.ActExit, d.ActSelAccount};
+            std::vector<std::unique_ptr<QSignalSpy>> spies;
+            for (QAction *action : actions) {
+                action->disconnect();  // only whether the key reaches the action counts here
+                spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
+            }
+            QWidget *target = editor == 0 ? static_cast<QWidget *>(d.E_UserPWD) : d.CB_UserName;
+            target->setFocus();
+            QTest::keyClick(target, c.key, Qt::ControlModifier);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(spies[i]->count(), i == c.expected ? 1 : 0) << i;
+        }
+    }
+}
+
 TEST(Login, ExitEndsTheDialogWithCancel)
 {
     ClientFixture f;
     ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());  // a change of operator shows the dialog again
     ShownLogin login;
+    // Until it succeeds, the dialog reports the channel's failures itself.
+    EXPECT_FALSE(DM->LoggedIn());
     login.dialog->ActExit->trigger();
     EXPECT_EQ(login.finished, int(QDialog::Rejected));
     EXPECT_FALSE(DM->LoggedIn());
