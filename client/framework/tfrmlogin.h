@@ -1,0 +1,72 @@
+#pragma once
+// TFrmLogin: the login dialog. It points the data module's channel at the
+// server and account of the settings, offers the operators of that account
+// (fetched again on every drop-down), takes the password and logs in. Only a
+// successful login closes it with Accepted; every refusal keeps it open for
+// another try, and the exit action closes it with Rejected. The account
+// dialog is reached from here.
+//
+// The dialog frees itself when it closes: create it with new, or use Execute.
+
+#include "common/tzkrform.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+
+namespace zelkor::client {
+
+class DropDownCombo;
+
+class TFrmLogin : public TZKRForm
+{
+    Q_OBJECT
+public:
+    explicit TFrmLogin(QWidget *parent = nullptr);
+    ~TFrmLogin() override;
+
+    // Shows the dialog modally; true after a successful login.
+    static bool Execute(QWidget *owner = nullptr);
+
+    // major.minor.release of the program file's version stamp; nothing when it has none.
+    static std::optional<QString> VersionOf(const QString &programFile);
+
+    // Operators by name, with their ids in OperIDs at the same index.
+    DropDownCombo *CB_UserName = nullptr;
+    QStringList OperIDs;
+    QLineEdit *E_UserPWD = nullptr;
+    QCheckBox *CB_SavePWD = nullptr;
+    // Panel 0 the server, panel 1 the account.
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusPanels[2] = {nullptr, nullptr};
+
+    QAction *ActLogin = nullptr;
+    QAction *ActExit = nullptr;
+    QAction *ActSelAccount = nullptr;
+    QPushButton *Btn_Login = nullptr;
+    QPushButton *Btn_Exit = nullptr;
+    QPushButton *Btn_SelAccount = nullptr;
+
+    // Fetches the operator list of the account and rebuilds the combo.
+    void LoadUserList();
+    void ActLoginExecute();
+    void ActSelAccountExecute();
+    void ActExitExecute();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void ShowServerPanels();
+    int SelectedOperID() const;
+};
+
+} // namespace zelkor::client
