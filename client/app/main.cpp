@@ -1,18 +1,46 @@
-// Pellard: the desktop client. For now it opens an empty main window; the
-// framework's start-up and login join it as they are built.
+// Pellard: the desktop client. The program block warns before a second copy
+// on the same home folder, fixes the date and time formats, and creates the
+// main window, whose creation runs the whole start-up including the login.
+#include "client/framework/clienthome.h"
+#include "client/framework/frameworkwindows.h"
+#include "client/framework/tfrmmainform.h"
+#include "common/messagebox.h"
 #include "common/version.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QLocale>
+#include <QLockFile>
+
+#include <memory>
+
+using namespace zelkor;
+using namespace zelkor::client;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellard"));
     QApplication::setApplicationVersion(QStringLiteral(ZELKOR_VERSION_TEXT));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zelkor客户关系管理系统"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    SetClientHome(HomeFromArguments(QApplication::arguments()));
+
+    // Each copy takes one client connection of the server: a second copy on
+    // this home folder asks first. The lock goes with the process.
+    QLockFile instance(ClientHome() + QStringLiteral(".Pellard.lock"));
+    if (!instance.tryLock(0) &&
+        !ShowQuestion(QStringLiteral("ZelkorCRM客户关系管理系统已打开，打开多个会占用客户端连接数，是否继续打开？")))
+        return 0;
+
+    // Every date and time text of the client is written with explicit formats
+    // (yyyy-MM-dd, H:mm:ss); the locale only names weekdays and months, in Chinese.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zelkor客户关系管理"));
+
+    RegisterFrameworkWindows();
+    auto mainForm = std::make_unique<TFrmMainForm>();
+    if (!mainForm->InitApplication())
+        return 0;  // the login was cancelled
+    mainForm->show();
+    const int code = QApplication::exec();
+    mainForm.reset();
+    return code;
 }

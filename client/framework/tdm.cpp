@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QSqlError>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
 #include <QTimer>
