@@ -1,6 +1,12 @@
 # Helpers that every folder's CMakeLists.txt uses, so that libraries, programs,
 # tests and fuzz targets are declared the same way everywhere.
 
+# __FILE__ (in every GoogleTest assertion) names files relative to the source
+# root: an absolute path would differ between clones and make ccache miss on
+# every test file of a clone in another folder (ccache hashes only the new
+# side of the map).
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # zelkor_library(NAME SOURCES ... [DEPS ...])
 function(zelkor_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
