@@ -1,6 +1,12 @@
 # Helpers that every folder's CMakeLists.txt uses, so that libraries, programs,
 # tests and fuzz targets are declared the same way everywhere.
 
+# __FILE__ (in every GoogleTest assertion) names files relative to the source
+# root: an absolute path would differ between clones and make ccache miss on
+# every test file of a clone in another folder (ccache hashes only the new
+# side of the map).
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # zelkor_library(NAME SOURCES ... [DEPS ...])
 function(zelkor_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -23,17 +29,33 @@ function(zelkor_program name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelkor_version_stamp)
 endfunction()
 
+# Qt Test without the usage requirements of its target, which put the absolute
+# source and build folders into every test file's defines (QT_TESTCASE_SOURCEDIR,
+# QT_TESTCASE_BUILDDIR): ccache would miss on every test file of a clone in
+# another folder. Our tests use neither (no QTEST_MAIN, no QFINDTESTDATA).
+function(zelkor_qt_test_target)
+  if(TARGET zelkor_qt_test)
+    return()
+  endif()
+  add_library(zelkor_qt_test INTERFACE)
+  target_link_libraries(zelkor_qt_test INTERFACE $<LINK_ONLY:Qt6::Test>)
+  target_include_directories(zelkor_qt_test INTERFACE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(zelkor_qt_test INTERFACE QT_TESTLIB_LIB)
+endfunction()
+
 # zelkor_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
 # One GoogleTest program per folder; a QApplication on the offscreen platform is
 # created before the tests run, so widget tests and plain tests share one main.
+# Test files find the source tree through zelkor::testing::sourcePath(); a
+# define that carries an absolute path would defeat ccache across clones.
 function(zelkor_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   if(ZELKOR_FUZZ)
     return()
   endif()
+  zelkor_qt_test_target()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelkor_test_main GTest::gtest GTest::gmock Qt6::Test)
-  target_compile_definitions(${name} PRIVATE ZELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelkor_test_main GTest::gtest GTest::gmock zelkor_qt_test)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")

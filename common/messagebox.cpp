@@ -2,6 +2,8 @@
 // stay above it, with Chinese button texts.
 #include "common/messagebox.h"
 
+#include "common/widgetsavailable.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,9 +19,22 @@ QWidget *messageOwner()
     return QApplication::activeWindow();
 }
 
+// Without widgets nobody can answer: the text goes to the log and the box
+// answers as if closed (No for a question).
+QMessageBox::StandardButton logMessageBox(QMessageBox::Icon icon, const QString &text)
+{
+    if (icon == QMessageBox::Information)
+        qCInfo(lcMessages).noquote() << MessageBoxCaption() + QStringLiteral("：") + text;
+    else
+        qCWarning(lcMessages).noquote() << MessageBoxCaption() + QStringLiteral("：") + text;
+    return QMessageBox::NoButton;
+}
+
 QMessageBox::StandardButton runMessageBox(QMessageBox::Icon icon, const QString &text,
                                           QMessageBox::StandardButtons buttons)
 {
+    if (!WidgetsAvailable())
+        return logMessageBox(icon, text);
     QMessageBox box(icon, MessageBoxCaption(), text, buttons, messageOwner());
     box.setTextFormat(Qt::PlainText); // messages may carry user or server text
     if (QAbstractButton *ok = box.button(QMessageBox::Ok))

@@ -1,6 +1,8 @@
 #pragma once
 // The three message boxes of both programs, all captioned "Zelkor提示". They
-// are modal: they return when the user has answered.
+// are modal: they return when the user has answered. In a process without
+// widgets (the server run headless) they write the text to the log instead,
+// and a question answers No.
 
 #include <QString>
 

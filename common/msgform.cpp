@@ -2,6 +2,7 @@
 #include "common/msgform.h"
 
 #include "common/uilook.h"
+#include "common/widgetsavailable.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,7 +44,9 @@ TMsgForm::Timings &noticeTimings()
     return timings;
 }
 
-// Notices still alive when the program ends are freed with it.
+// Notices still alive when the program ends are freed with it: when its event
+// loop ends, and at the latest while the application object is destroyed (a
+// program may end without quitting), since no widget may outlive it.
 void freeLiveNotices()
 {
     const QList<TMsgForm *> live = TMsgForm::LiveNotices();
@@ -51,13 +54,14 @@ void freeLiveNotices()
         delete notice;
 }
 
-void freeNoticesAtQuit()
+void freeNoticesWithApplication()
 {
     static QPointer<QCoreApplication> hookedApp;
     if (!qApp || hookedApp == qApp)
         return;
     hookedApp = qApp;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &freeLiveNotices);
+    qAddPostRoutine(&freeLiveNotices);
 }
 
 int workAreaBottom()
@@ -101,7 +105,7 @@ TMsgForm::TMsgForm(const QString &text, int kind)
         QMutexLocker locker(&registry.lock);
         registry.live.append(this);
     }
-    freeNoticesAtQuit();
+    freeNoticesWithApplication();
     buildLabels();
     const Timings timings = CurrentTimings();
     slideInTimer_ = makeTimer(timings.stepMs, &TMsgForm::SlideInTick);
@@ -159,15 +163,27 @@ void TMsgForm::buildLabels()
     imgInfo_ = iconLabel(this, "imgInfo", QStyle::SP_MessageBoxInformation);
 }
 
+QString TMsgForm::Header(int kind)
+{
+    switch (kind) {
+    case 0:
+        return QStringLiteral("系统错误信息");
+    case 2:
+        return QStringLiteral("系统警告信息");
+    default:
+        return QStringLiteral("系统提示信息");
+    }
+}
+
 void TMsgForm::applyKind()
 {
-    struct Look { QLabel *icon; QString header; quint32 endBgr; };
-    const Look look = kind_ == 0   ? Look{imgError_, QStringLiteral("系统错误信息"), 0x8080F0}
-                      : kind_ == 2 ? Look{imgWarning_, QStringLiteral("系统警告信息"), 0x80F0E0}
-                                   : Look{imgInfo_, QStringLiteral("系统提示信息"), 0xF0E080};
+    struct Look { QLabel *icon; quint32 endBgr; };
+    const Look look = kind_ == 0   ? Look{imgError_, 0x8080F0}
+                      : kind_ == 2 ? Look{imgWarning_, 0x80F0E0}
+                                   : Look{imgInfo_, 0xF0E080};
     for (QLabel *icon : {imgError_, imgWarning_, imgInfo_})
         icon->setVisible(icon == look.icon);
-    lblIcon_->setText(look.header);
+    lblIcon_->setText(Header(kind_));
     lblIcon_->adjustSize();
     startColor_ = ColorFromBgr(0xFFFFFF);
     endColor_ = ColorFromBgr(look.endBgr);
@@ -310,6 +326,14 @@ QRect TMsgForm::WorkArea()
 
 void ShowMsg(const QString &text, int kind)
 {
+    if (!WidgetsAvailable()) {
+        const QString line = TMsgForm::Header(kind) + QStringLiteral("：") + text;
+        if (kind == 0 || kind == 2)
+            qCWarning(lcMessages).noquote() << line;
+        else
+            qCInfo(lcMessages).noquote() << line;
+        return;
+    }
     // From here the notice owns itself: it deletes itself once it has slid out.
     auto notice = std::make_unique<TMsgForm>(text, kind);
     notice.release()->Popup();

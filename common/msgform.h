@@ -56,6 +56,9 @@ public:
     // Stops the slide-in and the display time and starts the slide-out.
     void SendBack();
 
+    // The header of a kind: "系统错误信息", "系统警告信息" or "系统提示信息".
+    static QString Header(int kind);
+
     // The notices alive now, oldest first.
     static QList<TMsgForm *> LiveNotices();
     static void SetTimings(const Timings &timings);
@@ -94,7 +97,8 @@ private:
 };
 
 // Creates and shows one notice and returns at once. The client always passes
-// kind 1; the server passes 2 for its database-connection warnings.
+// kind 1; the server passes 2 for its database-connection warnings. Without
+// widgets (the server run headless) the header and text go to the log.
 void ShowMsg(const QString &text, int kind);
 
 } // namespace zelkor

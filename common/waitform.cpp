@@ -2,6 +2,7 @@
 #include "common/waitform.h"
 
 #include "common/uilook.h"
+#include "common/widgetsavailable.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,15 +26,18 @@ std::unique_ptr<TFrmWaitForm> &waitFormSlot()
     return slot;
 }
 
-// A wait window still up when the program ends goes with it, while the
-// application object still exists.
-void closeWaitFormAtQuit()
+// A wait window still up when the program ends goes with it: when its event
+// loop ends, and at the latest while the application object is destroyed (a
+// program may end without quitting). Left to the static slot, it would be
+// destroyed after QApplication and crash the program on its way out.
+void closeWaitFormWithApplication()
 {
     static QPointer<QCoreApplication> hookedApp;
     if (!qApp || hookedApp == qApp)
         return;
     hookedApp = qApp;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &CloseWaitForm);
+    qAddPostRoutine(&CloseWaitForm);
 }
 
 // The wait picture: an hourglass with sand running down.
@@ -138,11 +142,15 @@ void TFrmWaitForm::paintEvent(QPaintEvent *)
 
 void ShowWaitForm(const QString &text)
 {
+    if (!WidgetsAvailable()) {
+        qCDebug(lcMessages).noquote() << text;
+        return;
+    }
     std::unique_ptr<TFrmWaitForm> &slot = waitFormSlot();
     try {
         if (!slot) {
             slot = std::make_unique<TFrmWaitForm>();
-            closeWaitFormAtQuit();
+            closeWaitFormWithApplication();
         }
         slot->SetCaptionText(text);
         slot->ShowNow();

@@ -35,6 +35,7 @@ private:
 
 // Creates the wait window when there is none, puts text into its caption and
 // shows it, not modally. A second call while it is shown only replaces the text.
+// Without widgets (the server run headless) there is nothing to show.
 void ShowWaitForm(const QString &text);
 
 // Closes and frees the wait window when there is one; otherwise does nothing.

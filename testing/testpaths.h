@@ -5,9 +5,7 @@
 
 namespace zelkor::testing {
 
-inline QString sourcePath(const QString &relative)
-{
-    return QStringLiteral(ZELKOR_SOURCE_DIR "/") + relative;
-}
+// The absolute path of a file or folder given relative to the source root.
+QString sourcePath(const QString &relative);
 
 } // namespace zelkor::testing

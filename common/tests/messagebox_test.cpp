@@ -27,10 +27,13 @@ struct SeenBox
 SeenBox answerNextBox(const std::function<void(QMessageBox *)> &answer, const std::function<void()> &show)
 {
     SeenBox seen;
-    QTimer::singleShot(0, qApp, [&seen, answer] {
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, qApp, [&seen, &poll, answer] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
+        poll.stop();
         seen.shown = true;
         seen.caption = box->windowTitle();
         seen.text = box->text();
@@ -39,6 +42,15 @@ SeenBox answerNextBox(const std::function<void(QMessageBox *)> &answer, const st
             seen.buttons << b->text();
         answer(box);
     });
+    // A watchdog only: a box that is never answered would hang the test instead of failing it.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    poll.start();
+    watchdog.start(20000);
     show();
     return seen;
 }
