@@ -420,13 +420,13 @@ void fillTreeLevel(const TreeFillRequest &request, QTreeWidgetItem *parentNode, 
 }
 
 // Keeps a table's view notifications off for a block, also when it throws.
-class TableControlsOff
+class GridTableControlsOff
 {
 public:
-    explicit TableControlsOff(data::MemTable *table) : m_table(table) { m_table->disableControls(); }
-    ~TableControlsOff() { m_table->enableControls(); }
-    TableControlsOff(const TableControlsOff &) = delete;
-    TableControlsOff &operator=(const TableControlsOff &) = delete;
+    explicit GridTableControlsOff(data::MemTable *table) : m_table(table) { m_table->disableControls(); }
+    ~GridTableControlsOff() { m_table->enableControls(); }
+    GridTableControlsOff(const GridTableControlsOff &) = delete;
+    GridTableControlsOff &operator=(const GridTableControlsOff &) = delete;
 
 private:
     data::MemTable *m_table;
@@ -615,7 +615,7 @@ void FillTreeView(QTreeWidget *treeView, QTreeWidgetItem *parentNode, data::MemT
 {
     if (!treeView || !table)
         return;
-    TableControlsOff off(table);
+    GridTableControlsOff off(table);
     table->refresh();
     const QString savedFilter = table->filter();
     const bool savedFiltered = table->filtered();
@@ -654,7 +654,7 @@ void FillComboPropertiesFromTable(QStringList &items, data::MemTable *table, con
     items.clear();
     if (!table)
         return;
-    TableControlsOff off(table);
+    GridTableControlsOff off(table);
     const int field = table->fieldIndex(fieldName);
     if (field < 0)
         throw data::DataError(QStringLiteral("%1 has no field %2").arg(table->objectName(), fieldName));
