@@ -53,7 +53,8 @@ public:
     void endTable() override {}
     // Rows go into the table as the stream's bytes unless they need a look first.
     bool takesEncodedRows() const override { return m_skip.isEmpty() && m_table->m_calculated.isEmpty(); }
-    void addEncodedRow(const char *data, qsizetype size) override { m_table->appendPacked(QByteArray(data, size)); }
+    void holdBytes(const QByteArray &bytes) override { m_table->m_heldBytes.append(bytes); }
+    void addEncodedRow(const char *data, qsizetype size) override { m_table->appendPacked(data, size); }
 
 private:
     MemTable *m_table;
@@ -166,13 +167,22 @@ void MemTable::appendRecord(Row &&values, bool inserted)
     m_records.append(std::move(r));
 }
 
-void MemTable::appendPacked(QByteArray &&values)
+void MemTable::appendPacked(const char *data, qsizetype size)
 {
     Record r;
-    r.values = std::move(values);
+    r.values = QByteArray::fromRawData(data, size);  // lies in m_heldBytes
     r.original = r.values;
     r.id = m_nextId++;
     m_records.append(std::move(r));
+}
+
+void MemTable::clearRows()
+{
+    m_records.clear();
+    m_deleted.clear();
+    m_view.clear();
+    m_current = -1;
+    m_heldBytes.clear();
 }
 
 void MemTable::setParam(const QString &name, const QVariant &value)
@@ -199,8 +209,11 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
 {
     if (!m_source)
         throw DataError(QStringLiteral("%1 has no data source").arg(m_logicalName));
-    // A detail keeps its pending rows (of other master rows too) across re-reads.
+    // A detail keeps its pending rows (of other master rows too) across re-reads,
+    // and a read that fails gives it back what it held: edits are never lost.
     const bool keepPending = m_master && hasPendingChanges();
+    const QList<Record> recordsBefore = m_records;
+    const State stateBefore = m_state;
     QSet<QString> pendingKeys;
     if (keepPending) {
         QList<int> keys;
@@ -217,13 +230,12 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
         }
         for (const Record &r : std::as_const(m_deleted))
             pendingKeys.insert(keyText(RowCodec::decodeRow(m_fields, r.original), keys));
-        m_records = kept;
+        m_records = kept;  // their bytes stay in m_heldBytes
+        m_view.clear();
+        m_current = -1;
     } else {
-        m_records.clear();
-        m_deleted.clear();
+        clearRows();
     }
-    m_view.clear();
-    m_current = -1;
     m_state = State::Inactive;
     Loader loader(this, pendingKeys);
     TableStreamReader reader(&loader);
@@ -232,8 +244,13 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
         if (!reader.finished())
             throw DataError(QStringLiteral("the table stream of %1 is cut short").arg(m_logicalName));
     } catch (...) {
-        m_records.clear();
-        m_deleted.clear();
+        if (keepPending) {
+            m_records = recordsBefore;
+            m_state = stateBefore;
+            rebuildView();
+        } else {
+            clearRows();
+        }
         notifyReset();
         throw;
     }
@@ -275,10 +292,7 @@ void MemTable::refresh()
 
 void MemTable::close()
 {
-    m_records.clear();
-    m_deleted.clear();
-    m_view.clear();
-    m_current = -1;
+    clearRows();
     m_buffer.clear();
     setState(State::Inactive);
     notifyReset();
@@ -318,10 +332,7 @@ QByteArray MemTable::saveToStream() const
 
 void MemTable::loadFromStream(const QByteArray &stream)
 {
-    m_records.clear();
-    m_deleted.clear();
-    m_view.clear();
-    m_current = -1;
+    clearRows();
     Loader loader(this, {});
     TableStreamReader reader(&loader);
     try {
@@ -329,7 +340,7 @@ void MemTable::loadFromStream(const QByteArray &stream)
         if (!reader.finished())
             throw DataError(QStringLiteral("the table stream is cut short"));
     } catch (...) {
-        m_records.clear();
+        clearRows();
         setState(State::Inactive);
         notifyReset();
         throw;

@@ -148,6 +148,39 @@ TEST(MemTable, MasterAndDetailSaveInOneDeltaAndDetailsFollowTheMaster)
     EXPECT_EQ(column(detail, "USERID"), (QList<int>{101, 102})) << "re-read from the server";
 }
 
+TEST(MemTable, ADetailThatCannotBeReReadKeepsItsPendingRows)
+{
+    Fixture fx;
+    MemTable master, detail;
+    fx.openClients(master);
+    detail.setDataSource(&fx.source);
+    detail.setLogicalName(QStringLiteral("LINKMAN"));
+    detail.setMaster(&master, {QStringLiteral("CLIENTID")}, {QStringLiteral("USERPARENT")});
+    master.first();
+    detail.open();
+    detail.first();
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("改过的联系人"));
+    detail.post();
+    detail.insert();
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("新联系人"));
+    detail.post();
+
+    // The next read of the detail fails (its WHERE text is refused): the move of
+    // the master reports it, and the edits made so far are all still there.
+    detail.setWhere(QStringLiteral("1 = 1) Or (1 = 1"));
+    EXPECT_THROW(master.next(), DataError);
+    EXPECT_TRUE(detail.isOpen());
+    EXPECT_EQ(detail.delta().changes.size(), 2);
+    detail.setWhere(QString());
+    master.first();
+    EXPECT_EQ(detail.rowCount(), 2);
+    master.applyUpdates();
+    EXPECT_FALSE(detail.hasPendingChanges());
+    EXPECT_EQ(detail.rowCount(), 2);
+    ASSERT_TRUE(detail.locate({QStringLiteral("USERID")}, {1}));
+    EXPECT_EQ(detail.value(QStringLiteral("USERNAME")).toString(), QStringLiteral("改过的联系人"));
+}
+
 MemTable &localTable(MemTable &t)
 {
     t.setFields({{QStringLiteral("ID"), FieldType::Integer, 0, FieldKey},
