@@ -148,6 +148,27 @@ TEST(MemTable, MasterAndDetailSaveInOneDeltaAndDetailsFollowTheMaster)
     EXPECT_EQ(column(detail, "USERID"), (QList<int>{101, 102})) << "re-read from the server";
 }
 
+TEST(MemTable, ADetailWithoutAParameterForItsMasterKeyFollowsItsMaster)
+{
+    Fixture fx;
+    MemTable depts, clients;
+    depts.setDataSource(&fx.source);
+    depts.setLogicalName(QStringLiteral("DEPTINFO"));
+    clients.setDataSource(&fx.source);
+    clients.setLogicalName(QStringLiteral("CLIENTINFO"));
+    clients.setMaster(&depts, {QStringLiteral("DEPTID")}, {QStringLiteral("CLIENTDEPT")});
+    depts.open();
+    clients.open();
+    EXPECT_EQ(column(clients, "CLIENTID"), QList<int>{1});
+    depts.next();
+    EXPECT_EQ(column(clients, "CLIENTID"), QList<int>{2});
+    clients.insert();
+    EXPECT_EQ(clients.value(QStringLiteral("CLIENTDEPT")).toInt(), 2);
+    clients.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("技术部的新客户"));
+    depts.applyUpdates();
+    EXPECT_EQ(column(clients, "CLIENTID"), (QList<int>{2, 101}));
+}
+
 TEST(MemTable, ADetailThatCannotBeReReadKeepsItsPendingRows)
 {
     Fixture fx;
