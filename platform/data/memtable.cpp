@@ -112,9 +112,19 @@ void MemTable::notifyRow(int row)
 
 void MemTable::takeFields(const FieldList &streamFields)
 {
+    const bool changed = m_fields != streamFields;
     m_fields = streamFields;
     for (const Calculated &c : m_calculated)
         m_fields.append({c.name, c.type, 0, FieldClientOnly | FieldReadOnly});
+    if (!changed || m_filterText.trimmed().isEmpty())
+        return;
+    // The filter names fields by position: read it again for the new fields. A
+    // filter that names a field the new result lacks filters nothing.
+    try {
+        m_filter = LocalFilter::parse(m_filterText, m_fields);
+    } catch (const DataError &) {
+        m_filter = LocalFilter();
+    }
 }
 
 void MemTable::setFields(const FieldList &fields)
@@ -416,7 +426,7 @@ QVariant MemTable::value(int row, int field) const
         return {};
     if (row == m_current && m_state == State::Edit)
         return m_buffer[field];
-    return rowOf(m_records[m_view[row]])[field];
+    return RowCodec::decodeValue(m_fields, m_records[m_view[row]].values, field);
 }
 
 QVariant MemTable::value(const QString &field) const
@@ -677,15 +687,20 @@ void MemTable::setMaster(MemTable *master, const QStringList &masterFields, cons
         master->m_details.append(this);
 }
 
-bool MemTable::inMasterRange(const Row &values) const
+QList<std::pair<int, QVariant>> MemTable::masterRange() const
 {
-    if (!m_master)
-        return true;
-    if (m_master->currentRow() < 0)
-        return false;
-    for (int p = 0; p < m_detailFields.size(); ++p) {
-        const int d = fieldIndex(m_detailFields[p]);
-        const QVariant masterValue = m_master->value(m_masterFields[p]);
+    // The master's current values of the linked fields; a field missing on
+    // either side matches nothing.
+    QList<std::pair<int, QVariant>> range;
+    const bool onRow = m_master->currentRow() >= 0;
+    for (int p = 0; p < m_detailFields.size(); ++p)
+        range.append({fieldIndex(m_detailFields[p]), onRow ? m_master->value(m_masterFields[p]) : QVariant()});
+    return range;
+}
+
+bool MemTable::inMasterRange(const Row &values, const QList<std::pair<int, QVariant>> &range)
+{
+    for (const auto &[d, masterValue] : range) {
         if (d < 0 || isNullValue(values[d]) || isNullValue(masterValue) || compareValues(values[d], masterValue) != 0)
             return false;
     }
@@ -788,25 +803,45 @@ void MemTable::rebuildView(int keepRecord)
 {
     m_view.clear();
     m_view.reserve(m_records.size());
-    const bool selective = m_master || (m_filtered && !m_filter.isEmpty());
+    const bool filtering = m_filtered && !m_filter.isEmpty();
+    QList<std::pair<int, QVariant>> range;
+    // Only the fields the filter and the master link look at are decoded.
+    QList<bool> wanted(m_fields.size(), false);
+    if (filtering) {
+        wanted = m_filter.fieldsUsed();
+        wanted.resize(m_fields.size());
+    }
+    if (m_master) {
+        range = masterRange();
+        for (const auto &[d, value] : std::as_const(range)) {
+            if (d >= 0)
+                wanted[d] = true;
+        }
+    }
     for (int i = 0; i < m_records.size(); ++i) {
-        if (!selective) {
+        if (!filtering && !m_master) {
             m_view.append(i);
             continue;
         }
-        const Row values = rowOf(m_records[i]);
-        if (inMasterRange(values) && (!m_filtered || m_filter.matches(values)))
+        const Row values = RowCodec::decodeFields(m_fields, m_records[i].values, wanted);
+        if ((!m_master || inMasterRange(values, range)) && (!filtering || m_filter.matches(values)))
             m_view.append(i);
     }
-    if (!m_sort.isEmpty()) {
-        QList<std::pair<int, bool>> keys;
-        for (const SortKey &k : m_sort)
-            keys.append({fieldIndex(k.field), k.ascending});
+    QList<std::pair<int, bool>> keys;
+    for (const SortKey &k : m_sort) {
+        const int f = fieldIndex(k.field);
+        if (f >= 0)  // a field the current result lacks does not sort
+            keys.append({f, k.ascending});
+    }
+    if (!keys.isEmpty()) {
+        QList<bool> keyFields(m_fields.size(), false);
+        for (const auto &k : keys)
+            keyFields[k.first] = true;
         // Each row is decoded once for its sort keys, not once per comparison.
         QHash<int, QVariantList> sortValues;
         sortValues.reserve(m_view.size());
         for (int i : std::as_const(m_view)) {
-            const Row values = rowOf(m_records[i]);
+            const Row values = RowCodec::decodeFields(m_fields, m_records[i].values, keyFields);
             QVariantList key;
             for (const auto &k : keys)
                 key.append(values[k.first]);

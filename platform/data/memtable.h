@@ -156,7 +156,8 @@ private:
     QByteArray pack(const Row &values) const { return RowCodec::encodeRow(m_fields, values); }
     void recalculate(Row &values) const;
     void rebuildView(int keepRecord = -1);
-    bool inMasterRange(const Row &values) const;
+    QList<std::pair<int, QVariant>> masterRange() const;
+    static bool inMasterRange(const Row &values, const QList<std::pair<int, QVariant>> &range);
     int requireField(const QString &name) const;
     void requireBrowse(const char *operation) const;
     void setState(State state);

@@ -303,6 +303,24 @@ TEST(MemTable, BulkUpdatesSuspendNotificationsCloneAndLocalFiles)
     EXPECT_FALSE(loaded.isOpen());
 }
 
+TEST(MemTable, FilterAndSortFollowTheFieldsOfANewResult)
+{
+    Fixture fx;
+    MemTable t;
+    t.setDataSource(&fx.source);
+    t.openBySql(QStringLiteral("select CLIENTID, CLIENTNAME, CLIENTDEPT from CLIENTINFO"));
+    t.setFilter(QStringLiteral("CLIENTDEPT > 0"));
+    t.setFiltered(true);
+    t.setSort({{QStringLiteral("CLIENTDEPT"), false}});
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{2, 1}));
+    // The same fields in another order: the filter and the sort still mean CLIENTDEPT.
+    t.openBySql(QStringLiteral("select CLIENTDEPT, CLIENTNAME, CLIENTID from CLIENTINFO"));
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{2, 1}));
+    // A result without the field: nothing is filtered or sorted by it.
+    t.openBySql(QStringLiteral("select CLIENTID from CLIENTINFO order by CLIENTID desc"));
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{3, 2, 1}));
+}
+
 TEST(MemTable, RawSqlTablesTakeTheirColumnsFromTheResult)
 {
     Fixture fx;

@@ -169,6 +169,27 @@ TEST(TableStream, RowsKeptInPlaceOutliveTheBytesTheReaderWasGiven)
     }
 }
 
+TEST(RowCodec, SingleFieldsReadAsTheWholeRowReadsThem)
+{
+    const FieldList fields = everyType();
+    Row withNulls = fullRow();
+    withNulls[2] = QVariant();
+    withNulls[7] = QVariant();
+    for (const Row &row : {fullRow(), withNulls, Row(fields.size())}) {
+        const QByteArray bytes = RowCodec::encodeRow(fields, row);
+        const Row whole = RowCodec::decodeRow(fields, bytes);
+        for (int f = 0; f < fields.size(); ++f) {
+            const QVariant one = RowCodec::decodeValue(fields, bytes, f);
+            EXPECT_TRUE(sameValue(one, whole[f]) && one.isValid() == whole[f].isValid()) << "field " << f;
+            QList<bool> wanted(fields.size(), false);
+            wanted[f] = true;
+            const Row some = RowCodec::decodeFields(fields, bytes, wanted);
+            for (int g = 0; g < fields.size(); ++g)
+                EXPECT_EQ(some[g].isValid(), g == f && whole[f].isValid()) << "field " << f << " / " << g;
+        }
+    }
+}
+
 TEST(TableStream, WriterRefusesValuesOfTheWrongType)
 {
     TableStreamWriter writer([](const QByteArray &) {});
