@@ -128,26 +128,23 @@ double since(Clock::time_point start)
 }
 
 // The engine's limit: every value of every row read from the message buffer.
-void rawFetch(benchmark::State &state)
+void rawFetchOnce(db::Attachment &a)
 {
-    db::Attachment a = db::Attachment::open(g_db->params);
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        db::Transaction t = a.begin();
-        db::Statement s = a.prepare(t, QStringLiteral("select * from CLIENTINFO order by CLIENTID"), QStringLiteral("raw"));
-        db::ResultSet rs = s.openCursor(t);
-        std::size_t bytes = 0;
-        while (rs.fetch()) {
-            const db::RowView row = rs.row();
-            for (int i = 0; i < row.count(); ++i) {
-                if (!row.isNull(i))
-                    bytes += row.column(i).isText() ? row.textBytes(i).size() : 8;
-            }
+    const auto start = Clock::now();
+    db::Transaction t = a.begin();
+    db::Statement s = a.prepare(t, QStringLiteral("select * from CLIENTINFO order by CLIENTID"), QStringLiteral("raw"));
+    db::ResultSet rs = s.openCursor(t);
+    std::size_t bytes = 0;
+    while (rs.fetch()) {
+        const db::RowView row = rs.row();
+        for (int i = 0; i < row.count(); ++i) {
+            if (!row.isNull(i))
+                bytes += row.column(i).isText() ? row.textBytes(i).size() : 8;
         }
-        benchmark::DoNotOptimize(bytes);
-        t.commit();
-        record("raw_fetch", since(start));
     }
+    benchmark::DoNotOptimize(bytes);
+    t.commit();
+    record("raw_fetch", since(start));
 }
 
 // The wire: GetData as the contract declares it (a Binary the server builds
@@ -274,38 +271,48 @@ std::size_t residentBytes()
 }
 
 // Server GetData -> table stream -> RPC frames over loopback TCP -> client memory table.
-void fullPath(benchmark::State &state, bool streamed)
+void fullPathOnce(benchmark::State &state, RpcDataSource &source, bool streamed)
 {
-    const std::string name = streamed ? "full_path" : "full_path_whole_binary";
+    auto table = std::make_unique<data::MemTable>();
+    table->setDataSource(&source);
+    table->setLogicalName(QStringLiteral("CLIENTINFO"));
+    const auto start = Clock::now();
+    table->open();
+    record(streamed ? "full_path" : "full_path_whole_binary", since(start));
+    if (table->rowCount() != kRows)
+        state.SkipWithError("rows missing");
+    if (!streamed)
+        return;
+    g_streamBytes = source.received;
+
+    const auto filterStart = Clock::now();
+    table->setFilter(QStringLiteral("CLIENTNAME Like '%第7%' Or CADDRESS Like '%99号%'"));
+    table->setFiltered(true);
+    benchmark::DoNotOptimize(table->rowCount());
+    g_filterRowsPerSecond = std::max(g_filterRowsPerSecond, kRows / since(filterStart));
+
+    // What the table occupies is what the process gives back when it goes.
+    const std::size_t withTable = residentBytes();
+    table.reset();
+    g_tableBytes = withTable - std::min(withTable, residentBytes());
+}
+
+// The three reads one after another in every round, so that a busy machine
+// slows each of them alike and their ratios hold.
+void reads(benchmark::State &state)
+{
+    db::Attachment raw = db::Attachment::open(g_db->params);
     rpc::ClientChannel channel;
     rpc::ChannelSettings settings;
     settings.port = g_server->port;
     channel.setSettings(settings);
     channel.open();
-    RpcDataSource source(channel, streamed);
+    RpcDataSource streamed(channel, true);
+    RpcDataSource whole(channel, false);
     for (auto _ : state) {
-        auto table = std::make_unique<data::MemTable>();
-        table->setDataSource(&source);
-        table->setLogicalName(QStringLiteral("CLIENTINFO"));
-        const auto start = Clock::now();
-        table->open();
-        record(name, since(start));
-        if (table->rowCount() != kRows)
-            state.SkipWithError("rows missing");
-        if (!streamed)
-            continue;
-        g_streamBytes = source.received;
-
-        const auto filterStart = Clock::now();
-        table->setFilter(QStringLiteral("CLIENTNAME Like '%第7%' Or CADDRESS Like '%99号%'"));
-        table->setFiltered(true);
-        benchmark::DoNotOptimize(table->rowCount());
-        g_filterRowsPerSecond = std::max(g_filterRowsPerSecond, kRows / since(filterStart));
-
-        // What the table occupies is what the process gives back when it goes.
-        const std::size_t withTable = residentBytes();
-        table.reset();
-        g_tableBytes = withTable - std::min(withTable, residentBytes());
+        rawFetchOnce(raw);
+        fullPathOnce(state, streamed, true);
+        fullPathOnce(state, whole, false);
     }
 }
 
@@ -332,47 +339,50 @@ void checkUpdated(benchmark::State &state, data::DataService &service, const QSt
 // value already stored (an update that changes nothing writes nothing).
 int g_round = 0;
 
-void preparedUpdates(benchmark::State &state)
+void preparedUpdatesOnce(benchmark::State &state, db::Attachment &a, data::DataService &service)
 {
-    db::Attachment a = db::Attachment::open(g_db->params);
-    data::DataService service(g_db->schema, a);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(readUpdatedRows(service));
-        const QString value = QStringLiteral("语句%1").arg(g_round++);
-        const auto start = Clock::now();
-        db::Transaction t = a.begin();
-        db::Statement s = a.prepare(t, QStringLiteral("update CLIENTINFO set CLIENTSTATE = ? where CLIENTID = ?"), QStringLiteral("update"));
-        for (int i = 1; i <= kUpdates; ++i) {
-            s.params().setText(0, value);
-            s.params().setInt64(1, i);
-            s.execute(t);
-        }
-        t.commit();
-        record("prepared_updates", since(start));
-        checkUpdated(state, service, value);
+    benchmark::DoNotOptimize(readUpdatedRows(service));
+    const QString value = QStringLiteral("语句%1").arg(g_round++);
+    const auto start = Clock::now();
+    db::Transaction t = a.begin();
+    db::Statement s = a.prepare(t, QStringLiteral("update CLIENTINFO set CLIENTSTATE = ? where CLIENTID = ?"), QStringLiteral("update"));
+    for (int i = 1; i <= kUpdates; ++i) {
+        s.params().setText(0, value);
+        s.params().setInt64(1, i);
+        s.execute(t);
     }
+    t.commit();
+    record("prepared_updates", since(start));
+    checkUpdated(state, service, value);
 }
 
-void deltaUpdates(benchmark::State &state)
+void deltaUpdatesOnce(benchmark::State &state, data::DataService &service)
+{
+    // Each round changes what the last one wrote, so every update finds its row unchanged.
+    const data::DataTable current = readUpdatedRows(service);
+    const int stateField = data::fieldIndex(current.fields, QStringLiteral("CLIENTSTATE"));
+    const QString value = QStringLiteral("差量%1").arg(g_round++);
+    data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), current.fields, {}};
+    for (int i = 0; i < current.rows.size(); ++i) {
+        data::Row changed = current.rows[i];
+        changed[stateField] = value;
+        delta.changes.append({quint32(i + 1), data::ChangeKind::Update, data::ChangeStatus::Pending, {}, current.rows[i], changed});
+    }
+    const QByteArray bytes = data::DeltaCodec::encode({delta});
+    const auto start = Clock::now();
+    service.updateData(bytes);
+    record("delta_updates", since(start));
+    checkUpdated(state, service, value);
+}
+
+// Both kinds of update in every round, for the same reason as the reads.
+void updates(benchmark::State &state)
 {
     db::Attachment a = db::Attachment::open(g_db->params);
     data::DataService service(g_db->schema, a);
     for (auto _ : state) {
-        // Each round changes what the last one wrote, so every update finds its row unchanged.
-        const data::DataTable current = readUpdatedRows(service);
-        const int stateField = data::fieldIndex(current.fields, QStringLiteral("CLIENTSTATE"));
-        const QString value = QStringLiteral("差量%1").arg(g_round++);
-        data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), current.fields, {}};
-        for (int i = 0; i < current.rows.size(); ++i) {
-            data::Row changed = current.rows[i];
-            changed[stateField] = value;
-            delta.changes.append({quint32(i + 1), data::ChangeKind::Update, data::ChangeStatus::Pending, {}, current.rows[i], changed});
-        }
-        const QByteArray bytes = data::DeltaCodec::encode({delta});
-        const auto start = Clock::now();
-        service.updateData(bytes);
-        record("delta_updates", since(start));
-        checkUpdated(state, service, value);
+        preparedUpdatesOnce(state, a, service);
+        deltaUpdatesOnce(state, service);
     }
 }
 
@@ -387,11 +397,9 @@ int main(int argc, char **argv)
     g_pool = &pool;
     BenchServer server;
     g_server = &server;
-    benchmark::RegisterBenchmark("raw_fetch", rawFetch)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("full_path", fullPath, true)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("full_path_whole_binary", fullPath, false)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("prepared_updates", preparedUpdates)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("delta_updates", deltaUpdates)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+    // Each figure is the best of its rounds.
+    benchmark::RegisterBenchmark("reads", reads)->Iterations(1)->Repetitions(6)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("updates", updates)->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -35,9 +35,9 @@ public:
     // UTF-8 straight into the output, without a temporary byte array per value.
     void text(QStringView s)
     {
-        const qsizetype at = m_out->size();
-        m_out->resize(at + 4 + s.size() * 3);
         QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const qsizetype at = m_out->size();
+        m_out->resize(at + 4 + utf8.requiredSpace(s.size()));
         char *begin = m_out->data() + at + 4;
         const qsizetype n = utf8.appendToBuffer(begin, s) - begin;
         m_out->resize(at + 4 + n);
