@@ -1,39 +1,44 @@
 // The data path against the engine's own limits, on an embedded database of
 // 100,000 customer-shaped rows (20 columns, Chinese text):
-//   - GetData streamed in 64 KiB chunks, each deflated (zlib level 1) and sent
-//     over a loopback TCP socket by a server thread, inflated and decoded into a
-//     memory table by the client, against a raw fetch of the same rows;
+//   - the full path: a client memory table opened through the RPC platform's
+//     client channel, over loopback TCP, from its server, whose GetData reads a
+//     pooled connection into the table stream; against a raw fetch of the same
+//     rows in the same process. Measured twice: with the stream sent chunk by
+//     chunk while it is fetched (each chunk compressed and sent by a helper
+//     thread), and with the stream built whole before it is sent;
 //   - a delta of 1,000 updated rows against 1,000 prepared UPDATEs in one transaction;
 //   - the memory table's size against the stream's size;
 //   - a local filter with Like on two fields, in rows per second.
 // The last lines are "name: value".
-#include "platform/data/businessprocessor.h"
+#include "contract/constants.h"
+#include "contract/operations.h"
+#include "platform/data/chunkpipe.h"
 #include "platform/data/dataservice.h"
 #include "platform/data/delta.h"
 #include "platform/data/memtable.h"
 #include "platform/data/schemaloader.h"
-
 #include "platform/db/attachment.h"
+#include "platform/db/connectionpool.h"
+#include "platform/rpc/binarystream.h"
+#include "platform/rpc/clientchannel.h"
+#include "platform/rpc/dispatcher.h"
+#include "platform/rpc/proxy.h"
+#include "platform/rpc/rpcserver.h"
+#include "platform/rpc/sessionmanager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 #include <map>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -123,213 +128,261 @@ double since(Clock::time_point start)
 }
 
 // The engine's limit: every value of every row read from the message buffer.
-void rawFetch(benchmark::State &state)
+void rawFetchOnce(db::Attachment &a)
 {
-    db::Attachment a = db::Attachment::open(g_db->params);
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        db::Transaction t = a.begin();
-        db::Statement s = a.prepare(t, QStringLiteral("select * from CLIENTINFO order by CLIENTID"), QStringLiteral("raw"));
-        db::ResultSet rs = s.openCursor(t);
-        std::size_t bytes = 0;
-        while (rs.fetch()) {
-            const db::RowView row = rs.row();
-            for (int i = 0; i < row.count(); ++i) {
-                if (!row.isNull(i))
-                    bytes += row.column(i).isText() ? row.textBytes(i).size() : 8;
-            }
+    const auto start = Clock::now();
+    db::Transaction t = a.begin();
+    db::Statement s = a.prepare(t, QStringLiteral("select * from CLIENTINFO order by CLIENTID"), QStringLiteral("raw"));
+    db::ResultSet rs = s.openCursor(t);
+    std::size_t bytes = 0;
+    while (rs.fetch()) {
+        const db::RowView row = rs.row();
+        for (int i = 0; i < row.count(); ++i) {
+            if (!row.isNull(i))
+                bytes += row.column(i).isText() ? row.textBytes(i).size() : 8;
         }
-        benchmark::DoNotOptimize(bytes);
-        t.commit();
-        record("raw_fetch", since(start));
     }
+    benchmark::DoNotOptimize(bytes);
+    t.commit();
+    record("raw_fetch", since(start));
 }
 
-void writeAll(int fd, const char *data, std::size_t size)
+// The wire: GetData as the contract declares it (a Binary the server builds
+// whole before sending), and the same call answered with a table stream that
+// is sent chunk by chunk while the server still fetches.
+namespace wire {
+using GetData = contract::dataaccess::GetData;
+using GetDataStreamed = rpc::Operation<"GetData", rpc::OperationFlag::None, rpc::StreamedBinary,
+                                       rpc::In<"aTableNameArray", contract::StringArrayType>,
+                                       rpc::In<"aTableRequestInfoArray", contract::TableRequestInfoArrayType>>;
+using WholeService = rpc::Service<"DataService", GetData>;
+using StreamingService = rpc::Service<"StreamingDataService", GetDataStreamed>;
+} // namespace wire
+
+db::ConnectionPool *g_pool = nullptr;
+
+QStringList namesOf(const contract::StringArray &array)
 {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0)
-            throw std::runtime_error("send failed");
-        data += n;
-        size -= std::size_t(n);
+    QStringList names;
+    for (const QString &n : array)
+        names << n;
+    return names;
+}
+
+QList<data::TableRequest> requestsOf(const contract::TableRequestInfoArray &array)
+{
+    QList<data::TableRequest> requests;
+    for (const contract::TableRequestInfo &r : array) {
+        data::DataParameterList params;
+        for (const contract::DataParameter &p : r.Parameters)
+            params.append({p.Name, p.Value});
+        requests.append({r.UserFilter, r.IncludeSchema, r.MaxRecords, params});
     }
+    return requests;
 }
 
-bool readAll(int fd, char *data, std::size_t size)
+// The server side: a pooled connection of the account, the data service on it.
+class BenchDataService : public rpc::ServiceObject
 {
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, data, size, 0);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
+public:
+    QByteArray GetData(const contract::StringArray &names, const contract::TableRequestInfoArray &requests)
+    {
+        db::PooledConnection connection = g_pool->acquire();
+        return data::DataService(g_db->schema, *connection).getData(namesOf(names), requestsOf(requests));
     }
-    return true;
-}
 
-// Frames as the RPC layer sends them: length, flag, then the chunk deflated on its own.
-void sendFrame(int fd, const QByteArray &chunk)
-{
-    QByteArray out;
-    uLongf packed = compressBound(uLong(chunk.size()));
-    out.resize(qsizetype(packed));
-    compress2(reinterpret_cast<Bytef *>(out.data()), &packed, reinterpret_cast<const Bytef *>(chunk.constData()),
-              uLong(chunk.size()), 1);
-    const quint32 header[2] = {quint32(packed), quint32(chunk.size())};
-    writeAll(fd, reinterpret_cast<const char *>(header), sizeof header);
-    writeAll(fd, out.constData(), packed);
-}
-
-void fullPath(benchmark::State &state)
-{
-    for (auto _ : state) {
-        int sockets[2];
-        // A loopback TCP pair: listen, connect, accept.
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
-        ::listen(listener, 1);
-        sockets[0] = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(sockets[0], reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        sockets[1] = ::accept(listener, nullptr, nullptr);
-        ::close(listener);
-
-        const auto start = Clock::now();
-        // The server fetches and encodes on one thread and compresses and sends
-        // on another, as a pipelined RPC layer does.
-        std::thread server([fd = sockets[1]] {
-            std::mutex mutex;
-            std::condition_variable ready;
-            std::deque<QByteArray> queue;
-            bool done = false;
-            std::thread sender([&] {
-                for (;;) {
-                    std::unique_lock lock(mutex);
-                    ready.wait(lock, [&] { return done || !queue.empty(); });
-                    if (queue.empty())
-                        break;
-                    QByteArray chunk = std::move(queue.front());
-                    queue.pop_front();
-                    lock.unlock();
-                    sendFrame(fd, chunk);
-                }
-                const quint32 end[2] = {0, 0};
-                writeAll(fd, reinterpret_cast<const char *>(end), sizeof end);
-            });
-            db::Attachment a = db::Attachment::open(g_db->params);
-            data::DataService service(g_db->schema, a);
-            service.getData({QStringLiteral("CLIENTINFO")}, {data::TableRequest{}}, [&](const QByteArray &chunk) {
-                std::lock_guard lock(mutex);
-                queue.push_back(chunk);
-                ready.notify_one();
-            });
-            {
-                std::lock_guard lock(mutex);
-                done = true;
-                ready.notify_one();
-            }
-            sender.join();
+    rpc::BinaryStream GetDataStreamed(const contract::StringArray &names, const contract::TableRequestInfoArray &requests)
+    {
+        // The producer runs after this returns: it keeps the connection until the last chunk is out.
+        auto connection = std::make_shared<db::PooledConnection>(g_pool->acquire());
+        return rpc::BinaryStream::produced([connection, n = namesOf(names), r = requestsOf(requests)](
+                                               const rpc::BinaryChunkSink &sink) {
+            data::DataService service(g_db->schema, **connection);
+            data::ChunkPipe::run([&](const data::ChunkPipe::Sink &pipe) { service.getData(n, r, pipe); }, sink);
         });
-
-        struct FrameSource : data::DataSource {
-            int fd;
-            qint64 bytes = 0;
-            void getData(const QStringList &, const QList<data::TableRequest> &, const ChunkSink &sink) override
-            {
-                QByteArray packed, chunk;
-                for (;;) {
-                    quint32 header[2];
-                    if (!readAll(fd, reinterpret_cast<char *>(header), sizeof header) || header[0] == 0)
-                        return;
-                    packed.resize(header[0]);
-                    chunk.resize(header[1]);
-                    readAll(fd, packed.data(), header[0]);
-                    uLongf size = header[1];
-                    uncompress(reinterpret_cast<Bytef *>(chunk.data()), &size, reinterpret_cast<const Bytef *>(packed.constData()), header[0]);
-                    bytes += chunk.size();
-                    sink(chunk);
-                }
-            }
-            void sqlGetData(const QString &, int, const ChunkSink &) override {}
-            QByteArray updateData(const QByteArray &) override { return {}; }
-        } source;
-        source.fd = sockets[0];
-        const std::size_t heapBefore = mallinfo2().uordblks;
-        {
-            data::MemTable table;
-            table.setDataSource(&source);
-            table.setLogicalName(QStringLiteral("CLIENTINFO"));
-            table.open();
-            server.join();
-            record("full_path", since(start));
-            g_streamBytes = source.bytes;
-            g_tableBytes = mallinfo2().uordblks - heapBefore;
-            if (table.rowCount() != kRows)
-                state.SkipWithError("rows missing");
-
-            const auto filterStart = Clock::now();
-            table.setFilter(QStringLiteral("CLIENTNAME Like '%第7%' Or CADDRESS Like '%99号%'"));
-            table.setFiltered(true);
-            benchmark::DoNotOptimize(table.rowCount());
-            g_filterRowsPerSecond = std::max(g_filterRowsPerSecond, kRows / since(filterStart));
-        }
-        ::close(sockets[0]);
-        ::close(sockets[1]);
     }
-}
+};
 
-void preparedUpdates(benchmark::State &state)
+struct BenchServer {
+    rpc::ServiceLibrary library{contract::kLibraryName};
+    rpc::SessionManager sessions;
+    rpc::Dispatcher dispatcher{library};
+    std::unique_ptr<rpc::RpcServer> server;
+    quint16 port = 0;
+
+    BenchServer()
+    {
+        dispatcher.bind<wire::WholeService, BenchDataService>(rpc::perCall<BenchDataService>())
+            .implement<wire::GetData>(&BenchDataService::GetData);
+        dispatcher.bind<wire::StreamingService, BenchDataService>(rpc::perCall<BenchDataService>())
+            .implement<wire::GetDataStreamed>(&BenchDataService::GetDataStreamed);
+        server = std::make_unique<rpc::RpcServer>(dispatcher, sessions);
+        port = server->listen(QStringLiteral("127.0.0.1"), 0);
+    }
+    ~BenchServer() { server->stop(); }
+};
+
+BenchServer *g_server = nullptr;
+
+// The client side: a memory table's data source over the RPC channel.
+class RpcDataSource : public data::DataSource
 {
-    db::Attachment a = db::Attachment::open(g_db->params);
-    int round = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        db::Transaction t = a.begin();
-        db::Statement s = a.prepare(t, QStringLiteral("update CLIENTINFO set CLIENTSTATE = ? where CLIENTID = ?"), QStringLiteral("update"));
-        for (int i = 1; i <= kUpdates; ++i) {
-            s.params().setText(0, QStringLiteral("状态%1").arg(round));
-            s.params().setInt64(1, i);
-            s.execute(t);
+public:
+    RpcDataSource(rpc::ClientChannel &channel, bool streamed) : m_channel(channel), m_streamed(streamed) {}
+
+    void getData(const QStringList &tableNames, const QList<data::TableRequest> &requests, const ChunkSink &sink) override
+    {
+        contract::StringArray names;
+        for (const QString &n : tableNames)
+            names.push_back(n);
+        contract::TableRequestInfoArray infos;
+        for (const data::TableRequest &r : requests) {
+            contract::DataParameterArray params;
+            for (const data::DataParameter &p : r.parameters)
+                params.push_back(contract::DataParameter{p.name, p.value});
+            infos.push_back(contract::TableRequestInfo{r.userFilter, r.includeSchema, r.maxRecords, params});
         }
-        t.commit();
-        record("prepared_updates", since(start));
-        ++round;
+        const QByteArray stream = m_streamed
+            ? rpc::Proxy<wire::StreamingService>(m_channel, contract::kLibraryName).template call<wire::GetDataStreamed>(names, infos).bytes()
+            : rpc::Proxy<wire::WholeService>(m_channel, contract::kLibraryName).template call<wire::GetData>(names, infos);
+        received = stream.size();
+        sink(stream);
+    }
+    void sqlGetData(const QString &, int, const ChunkSink &) override {}
+    QByteArray updateData(const QByteArray &) override { return {}; }
+
+    qint64 received = 0;
+
+private:
+    rpc::ClientChannel &m_channel;
+    bool m_streamed;
+};
+
+// Resident memory of the process, after free memory went back to the system
+// (a buffer's capacity that nothing wrote to costs no memory).
+std::size_t residentBytes()
+{
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? std::size_t(fields[1].toLongLong()) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Server GetData -> table stream -> RPC frames over loopback TCP -> client memory table.
+void fullPathOnce(benchmark::State &state, RpcDataSource &source, bool streamed)
+{
+    auto table = std::make_unique<data::MemTable>();
+    table->setDataSource(&source);
+    table->setLogicalName(QStringLiteral("CLIENTINFO"));
+    const auto start = Clock::now();
+    table->open();
+    record(streamed ? "full_path" : "full_path_whole_binary", since(start));
+    if (table->rowCount() != kRows)
+        state.SkipWithError("rows missing");
+    if (!streamed)
+        return;
+    g_streamBytes = source.received;
+
+    const auto filterStart = Clock::now();
+    table->setFilter(QStringLiteral("CLIENTNAME Like '%第7%' Or CADDRESS Like '%99号%'"));
+    table->setFiltered(true);
+    benchmark::DoNotOptimize(table->rowCount());
+    g_filterRowsPerSecond = std::max(g_filterRowsPerSecond, kRows / since(filterStart));
+
+    // What the table occupies is what the process gives back when it goes.
+    const std::size_t withTable = residentBytes();
+    table.reset();
+    g_tableBytes = withTable - std::min(withTable, residentBytes());
+}
+
+// The three reads one after another in every round, so that a busy machine
+// slows each of them alike and their ratios hold.
+void reads(benchmark::State &state)
+{
+    db::Attachment raw = db::Attachment::open(g_db->params);
+    rpc::ClientChannel channel;
+    rpc::ChannelSettings settings;
+    settings.port = g_server->port;
+    channel.setSettings(settings);
+    channel.open();
+    RpcDataSource streamed(channel, true);
+    RpcDataSource whole(channel, false);
+    for (auto _ : state) {
+        rawFetchOnce(raw);
+        fullPathOnce(state, streamed, true);
+        fullPathOnce(state, whole, false);
     }
 }
 
-void deltaUpdates(benchmark::State &state)
+// The rows the update rounds change, read as a client reads them before editing.
+// Reading also lets the engine collect the versions the last round left behind,
+// so both kinds of update start from the same state.
+data::DataTable readUpdatedRows(data::DataService &service)
+{
+    return data::TableStreamReader::decode(service.getData(
+        {QStringLiteral("CLIENTINFO")}, {data::TableRequest{QStringLiteral("CLIENTID <= %1").arg(kUpdates), true, -1, {}}}))[0];
+}
+
+void checkUpdated(benchmark::State &state, data::DataService &service, const QString &value)
+{
+    const auto check = data::TableStreamReader::decode(service.sqlGetData(
+        QStringLiteral("select count(*) from CLIENTINFO where CLIENTID <= %1 and CLIENTSTATE = '%2'").arg(kUpdates).arg(value),
+        true, -1));
+    if (check[0].rows[0][0].toInt() != kUpdates)
+        state.SkipWithError("not every row was updated");
+}
+
+// Google Benchmark calls a function anew for each repetition: the round that
+// names the new value counts across all of them, so that no round writes the
+// value already stored (an update that changes nothing writes nothing).
+int g_round = 0;
+
+void preparedUpdatesOnce(benchmark::State &state, db::Attachment &a, data::DataService &service)
+{
+    benchmark::DoNotOptimize(readUpdatedRows(service));
+    const QString value = QStringLiteral("语句%1").arg(g_round++);
+    const auto start = Clock::now();
+    db::Transaction t = a.begin();
+    db::Statement s = a.prepare(t, QStringLiteral("update CLIENTINFO set CLIENTSTATE = ? where CLIENTID = ?"), QStringLiteral("update"));
+    for (int i = 1; i <= kUpdates; ++i) {
+        s.params().setText(0, value);
+        s.params().setInt64(1, i);
+        s.execute(t);
+    }
+    t.commit();
+    record("prepared_updates", since(start));
+    checkUpdated(state, service, value);
+}
+
+void deltaUpdatesOnce(benchmark::State &state, data::DataService &service)
+{
+    // Each round changes what the last one wrote, so every update finds its row unchanged.
+    const data::DataTable current = readUpdatedRows(service);
+    const int stateField = data::fieldIndex(current.fields, QStringLiteral("CLIENTSTATE"));
+    const QString value = QStringLiteral("差量%1").arg(g_round++);
+    data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), current.fields, {}};
+    for (int i = 0; i < current.rows.size(); ++i) {
+        data::Row changed = current.rows[i];
+        changed[stateField] = value;
+        delta.changes.append({quint32(i + 1), data::ChangeKind::Update, data::ChangeStatus::Pending, {}, current.rows[i], changed});
+    }
+    const QByteArray bytes = data::DeltaCodec::encode({delta});
+    const auto start = Clock::now();
+    service.updateData(bytes);
+    record("delta_updates", since(start));
+    checkUpdated(state, service, value);
+}
+
+// Both kinds of update in every round, for the same reason as the reads.
+void updates(benchmark::State &state)
 {
     db::Attachment a = db::Attachment::open(g_db->params);
     data::DataService service(g_db->schema, a);
-    const auto tables = data::TableStreamReader::decode(service.getData(
-        {QStringLiteral("CLIENTINFO")}, {data::TableRequest{QStringLiteral("CLIENTID <= %1").arg(kUpdates), true, -1, {}}}));
-    const data::DataTable &rows = tables[0];
-    const int stateField = data::fieldIndex(rows.fields, QStringLiteral("CLIENTSTATE"));
-    int round = 0;
     for (auto _ : state) {
-        // Each round reads what the last one wrote, so every update finds its row unchanged.
-        const auto current = data::TableStreamReader::decode(service.getData(
-            {QStringLiteral("CLIENTINFO")}, {data::TableRequest{QStringLiteral("CLIENTID <= %1").arg(kUpdates), true, -1, {}}}))[0];
-        data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), rows.fields, {}};
-        for (int i = 0; i < current.rows.size(); ++i) {
-            data::Row changed = current.rows[i];
-            changed[stateField] = QStringLiteral("差量%1").arg(round);
-            delta.changes.append({quint32(i + 1), data::ChangeKind::Update, data::ChangeStatus::Pending, {}, current.rows[i], changed});
-        }
-        const QByteArray bytes = data::DeltaCodec::encode({delta});
-        const auto start = Clock::now();
-        service.updateData(bytes);
-        record("delta_updates", since(start));
-        const auto check = data::TableStreamReader::decode(service.sqlGetData(
-            QStringLiteral("select count(*) from CLIENTINFO where CLIENTSTATE = '差量%1'").arg(round), true, -1));
-        if (check[0].rows[0][0].toInt() != kUpdates)
-            state.SkipWithError("the delta did not update every row");
-        ++round;
+        preparedUpdatesOnce(state, a, service);
+        deltaUpdatesOnce(state, service);
     }
 }
 
@@ -340,17 +393,24 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Database db;
     g_db = &db;
-    benchmark::RegisterBenchmark("raw_fetch", rawFetch)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("full_path", fullPath)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("prepared_updates", preparedUpdates)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("delta_updates", deltaUpdates)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+    db::ConnectionPool pool(db.params);
+    g_pool = &pool;
+    BenchServer server;
+    g_server = &server;
+    // Each figure is the best of its rounds.
+    benchmark::RegisterBenchmark("reads", reads)->Iterations(1)->Repetitions(6)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("updates", updates)->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("raw_fetch_seconds: %.3f\n", g_best["raw_fetch"]);
     std::printf("full_path_seconds: %.3f\n", g_best["full_path"]);
+    std::printf("full_path_whole_binary_seconds: %.3f\n", g_best["full_path_whole_binary"]);
+    std::printf("prepared_updates_seconds: %.4f\n", g_best["prepared_updates"]);
+    std::printf("delta_updates_seconds: %.4f\n", g_best["delta_updates"]);
     std::printf("stream_bytes: %lld\n", static_cast<long long>(g_streamBytes));
     std::printf("local_filter_rows_per_second: %.0f\n", g_filterRowsPerSecond);
+    std::printf("full_path_whole_binary_over_raw_fetch: %.2f\n", g_best["full_path_whole_binary"] / g_best["raw_fetch"]);
     std::printf("full_path_over_raw_fetch: %.2f\n", g_best["full_path"] / g_best["raw_fetch"]);
     std::printf("delta_over_prepared_updates: %.2f\n", g_best["delta_updates"] / g_best["prepared_updates"]);
     std::printf("table_memory_over_stream: %.2f\n", double(g_tableBytes) / double(g_streamBytes));

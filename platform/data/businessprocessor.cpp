@@ -2,9 +2,12 @@
 #include "platform/data/businessprocessor.h"
 
 #include "platform/data/dataerror.h"
+#include "platform/data/resultstreamer.h"
 #include "platform/db/dberror.h"
 
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace zelkor::data {
 
@@ -21,14 +24,42 @@ QString quoteName(const QString &name)
 
 } // namespace
 
+// A prepared INSERT for one shape of new row: which fields it binds and which
+// take a generated key.
+struct BusinessProcessor::InsertPlan {
+    db::Statement *statement = nullptr;
+    QList<int> bound;
+    QList<int> generated;
+};
+
+// A prepared UPDATE for one set of changed fields: the values it binds (new
+// values, then the old key, then the old values it compares) and the fields compared.
+struct BusinessProcessor::UpdatePlan {
+    db::Statement *statement = nullptr;
+    QList<std::pair<int, bool>> bound;  // field, old value?
+    QList<int> compared;
+    bool refresh = false;               // the row comes back through RETURNING
+};
+
 // What the processor knows about one dataset delta: which delta field writes
-// which column of the target table.
+// which column of the target table, and the statements it prepared for it.
+// Rows of one shape share a statement, so a delta of many similar rows builds
+// and prepares its SQL text once.
 struct BusinessProcessor::Target {
     const DatasetDef *dataset = nullptr;
     const DatasetDelta *delta = nullptr;
     QStringList columns;  // per delta field: target column, empty when not written
     QList<int> keys;      // delta field indexes of the key fields
     QList<int> blobs;     // delta field indexes that hold blobs (never compared or returned)
+    QString returning;    // " RETURNING ..." of the written, non-blob columns
+    QList<int> returned;  // their delta field indexes
+    // Whether the table can change a row beyond what an UPDATE sets (triggers,
+    // computed columns); asked once, when the first update needs it.
+    std::optional<bool> updatesNeedRefresh;
+    // Fields that refer to a master's key: "MASTER.FIELD" and the delta field index.
+    QList<std::pair<QString, int>> masterKeys;
+    QHash<QByteArray, InsertPlan> insertPlans;  // by row shape
+    QHash<QByteArray, UpdatePlan> updatePlans;  // by changed fields
 
     QString table() const { return quoteName(dataset->table); }
     bool isBlob(int i) const { return blobs.contains(i); }
@@ -113,6 +144,24 @@ BusinessProcessor::Target BusinessProcessor::describe(const DatasetDelta &delta)
             throw DataError(QStringLiteral("the delta of %1 lacks the key field %2").arg(def.name, key));
         target.keys.append(i);
     }
+    for (const RelationshipDef &r : m_schema.relationships()) {
+        if (r.detail.compare(def.name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (int p = 0; p < r.detailFields.size(); ++p) {
+            const int i = fieldIndex(delta.fields, r.detailFields[p]);
+            if (i >= 0)
+                target.masterKeys.append({keyName(r.master, r.masterFields[p]), i});
+        }
+    }
+    QStringList names;
+    for (int i = 0; i < target.columns.size(); ++i) {
+        if (target.columns[i].isEmpty() || target.isBlob(i))
+            continue;
+        names.append(target.column(i));
+        target.returned.append(i);
+    }
+    if (!names.isEmpty())
+        target.returning = QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
     return target;
 }
 
@@ -204,7 +253,7 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
     return outcome;
 }
 
-void BusinessProcessor::applyChange(const Target &target, DeltaChange &change, db::Transaction &transaction)
+void BusinessProcessor::applyChange(Target &target, DeltaChange &change, db::Transaction &transaction)
 {
     const qsizetype n = target.delta->fields.size();
     if ((change.kind != ChangeKind::Insert && change.oldValues.size() != n)
@@ -219,124 +268,161 @@ void BusinessProcessor::applyChange(const Target &target, DeltaChange &change, d
 
 void BusinessProcessor::passMasterKeys(const Target &target, DeltaChange &change) const
 {
-    for (const RelationshipDef &r : m_schema.relationships()) {
-        if (r.detail.compare(target.dataset->name, Qt::CaseInsensitive) != 0)
+    if (m_assignedKeys.isEmpty())
+        return;  // no new master row took a generated key yet
+    for (const auto &[masterKey, i] : target.masterKeys) {
+        const auto assigned = m_assignedKeys.constFind(masterKey);
+        if (assigned == m_assignedKeys.constEnd() || !change.newValues[i].isValid())
             continue;
-        for (int p = 0; p < r.detailFields.size(); ++p) {
-            const auto assigned = m_assignedKeys.constFind(keyName(r.master, r.masterFields[p]));
-            const int i = fieldIndex(target.delta->fields, r.detailFields[p]);
-            if (assigned == m_assignedKeys.constEnd() || i < 0 || !change.newValues[i].isValid())
-                continue;
-            const auto real = assigned->constFind(change.newValues[i].toString());
-            if (real != assigned->constEnd())
-                change.newValues[i] = RowCodec::checkedValue(target.delta->fields[i], *real);
-        }
+        const auto real = assigned->constFind(change.newValues[i].toString());
+        if (real != assigned->constEnd())
+            change.newValues[i] = RowCodec::checkedValue(target.delta->fields[i], *real);
     }
 }
 
-void BusinessProcessor::refresh(const Target &target, const db::Statement &statement, const QList<int> &returned,
-                                DeltaChange &change) const
+void BusinessProcessor::refresh(const Target &target, const db::Statement &statement, DeltaChange &change) const
 {
     const db::RowView out = statement.output();
-    for (int r = 0; r < returned.size(); ++r) {
-        const int i = returned[r];
-        change.newValues[i] = RowCodec::checkedValue(target.delta->fields[i], out.value(r));
+    for (int r = 0; r < target.returned.size(); ++r) {
+        const int i = target.returned[r];
+        change.newValues[i] = ResultStreamer::valueOf(out, r, target.delta->fields[i]);
     }
 }
 
-namespace {
-
-// "RETURNING a, b" of the written, non-blob fields, and their field indexes.
-QString returningClause(const QStringList &columns, const QList<int> &blobs, QList<int> *returned)
+const BusinessProcessor::InsertPlan &BusinessProcessor::insertPlan(Target &target, const DeltaChange &change,
+                                                                  db::Transaction &transaction)
 {
-    QStringList names;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].isEmpty() || blobs.contains(i))
-            continue;
-        names.append(quoteName(columns[i]));
-        returned->append(i);
-    }
-    return names.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
-}
-
-} // namespace
-
-void BusinessProcessor::insertRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
-{
-    passMasterKeys(target, change);
-    QStringList columns, values;
-    QList<int> bound;
-    QList<std::pair<int, QVariant>> temporaryKeys;
+    // Per field: not written, left to the column's default (NULL), bound, or generated.
+    QByteArray shape(target.columns.size(), '-');
     for (int i = 0; i < target.columns.size(); ++i) {
         if (target.columns[i].isEmpty())
             continue;
-        const QString generator = target.dataset->generatorOf(target.delta->fields[i].name);
-        if (!generator.isEmpty() && isTemporaryKey(change.newValues[i])) {
+        const bool generated = !target.dataset->generatorOf(target.delta->fields[i].name).isEmpty();
+        if (generated && isTemporaryKey(change.newValues[i]))
+            shape[i] = 'g';
+        else if (change.newValues[i].isValid())
+            shape[i] = 'b';
+    }
+    const auto found = target.insertPlans.constFind(shape);
+    if (found != target.insertPlans.constEnd())
+        return *found;
+    InsertPlan plan;
+    QStringList columns, values;
+    for (int i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'g') {
             columns.append(target.column(i));
-            values.append(QStringLiteral("GEN_ID(%1, 1)").arg(quoteName(generator)));
-            if (change.newValues[i].isValid())
-                temporaryKeys.append({i, change.newValues[i]});
-            continue;
+            values.append(QStringLiteral("GEN_ID(%1, 1)").arg(quoteName(target.dataset->generatorOf(target.delta->fields[i].name))));
+            plan.generated.append(i);
+        } else if (shape[i] == 'b') {
+            columns.append(target.column(i));
+            values.append(QStringLiteral("?"));
+            plan.bound.append(i);
         }
-        if (!change.newValues[i].isValid())
-            continue;  // left to the column's default
-        columns.append(target.column(i));
-        values.append(QStringLiteral("?"));
-        bound.append(i);
     }
     if (columns.isEmpty())
         throw DataError(QStringLiteral("the new row sets no column of %1").arg(target.dataset->table));
-    QList<int> returned;
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                             .arg(target.table(), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
-                                 returningClause(target.columns, target.blobs, &returned));
-    db::Statement &st = statement(transaction, sql, QStringLiteral("新增记录"), target.dataset->name);
-    for (int b = 0; b < bound.size(); ++b)
-        st.params().setValue(b, change.newValues[bound[b]]);
+                                 target.returning);
+    plan.statement = &statement(transaction, sql, QStringLiteral("新增记录"), target.dataset->name);
+    return *target.insertPlans.insert(shape, plan);
+}
+
+void BusinessProcessor::insertRow(Target &target, DeltaChange &change, db::Transaction &transaction)
+{
+    passMasterKeys(target, change);
+    const InsertPlan &plan = insertPlan(target, change, transaction);
+    db::Statement &st = *plan.statement;
+    for (int b = 0; b < plan.bound.size(); ++b)
+        st.params().setValue(b, change.newValues[plan.bound[b]]);
+    QList<std::pair<int, QVariant>> temporaryKeys;
+    for (int i : plan.generated) {
+        if (change.newValues[i].isValid())
+            temporaryKeys.append({i, change.newValues[i]});
+    }
     st.execute(transaction);
-    refresh(target, st, returned, change);
+    refresh(target, st, change);
     for (const auto &[i, temporary] : temporaryKeys)
         m_assignedKeys[keyName(target.dataset->name, target.delta->fields[i].name)][temporary.toString()] = change.newValues[i];
 }
 
-void BusinessProcessor::updateRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
+const BusinessProcessor::UpdatePlan &BusinessProcessor::updatePlan(Target &target, const DeltaChange &change,
+                                                                  db::Transaction &transaction)
 {
-    passMasterKeys(target, change);
-    QList<int> changed;
+    QByteArray changed(target.columns.size(), '-');
     for (int i = 0; i < target.columns.size(); ++i) {
         if (!target.columns[i].isEmpty() && !sameValue(change.oldValues[i], change.newValues[i]))
-            changed.append(i);
+            changed[i] = 'c';
     }
-    if (changed.isEmpty())
-        return;
+    const auto found = target.updatePlans.constFind(changed);
+    if (found != target.updatePlans.constEnd())
+        return *found;
+    UpdatePlan plan;
     QStringList sets, conditions;
-    QList<std::pair<int, bool>> bound;  // field, old value?
-    for (int i : changed) {
-        sets.append(target.column(i) + QStringLiteral(" = ?"));
-        bound.append({i, false});
-    }
-    for (int k : target.keys) {
-        conditions.append(target.column(k) + QStringLiteral(" = ?"));
-        bound.append({k, true});
-    }
-    QList<int> compared;
-    for (int i : changed) {
-        if (target.isBlob(i) || target.keys.contains(i))
+    for (int i = 0; i < changed.size(); ++i) {
+        if (changed[i] != 'c')
             continue;
-        conditions.append(target.column(i) + QStringLiteral(" IS NOT DISTINCT FROM ?"));
-        bound.append({i, true});
-        compared.append(i);
+        sets.append(target.column(i) + QStringLiteral(" = ?"));
+        plan.bound.append({i, false});
     }
-    QList<int> returned;
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                            .arg(target.table(), sets.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")),
-                                 returningClause(target.columns, target.blobs, &returned));
-    db::Statement &st = statement(transaction, sql, QStringLiteral("修改记录"), target.dataset->name);
-    for (int b = 0; b < bound.size(); ++b)
-        st.params().setValue(b, bound[b].second ? change.oldValues[bound[b].first] : change.newValues[bound[b].first]);
+    if (!sets.isEmpty()) {
+        for (int k : target.keys) {
+            conditions.append(target.column(k) + QStringLiteral(" = ?"));
+            plan.bound.append({k, true});
+        }
+        for (int i = 0; i < changed.size(); ++i) {
+            if (changed[i] != 'c' || target.isBlob(i) || target.keys.contains(i))
+                continue;
+            conditions.append(target.column(i) + QStringLiteral(" IS NOT DISTINCT FROM ?"));
+            plan.bound.append({i, true});
+            plan.compared.append(i);
+        }
+        plan.refresh = tableChangesRows(target, transaction);
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                                .arg(target.table(), sets.join(QStringLiteral(", ")),
+                                     conditions.join(QStringLiteral(" AND ")),
+                                     plan.refresh ? target.returning : QString());
+        plan.statement = &statement(transaction, sql, QStringLiteral("修改记录"), target.dataset->name);
+    }
+    return *target.updatePlans.insert(changed, plan);
+}
+
+void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Transaction &transaction)
+{
+    passMasterKeys(target, change);
+    const UpdatePlan &plan = updatePlan(target, change, transaction);
+    if (!plan.statement)
+        return;  // nothing written changed
+    db::Statement &st = *plan.statement;
+    for (int b = 0; b < plan.bound.size(); ++b) {
+        const auto &[i, old] = plan.bound[b];
+        st.params().setValue(b, old ? change.oldValues[i] : change.newValues[i]);
+    }
     if (st.execute(transaction) == 0)
-        reportConflict(target, change, compared, transaction);
-    refresh(target, st, returned, change);
+        reportConflict(target, change, plan.compared, transaction);
+    if (plan.refresh)
+        refresh(target, st, change);
+}
+
+bool BusinessProcessor::tableChangesRows(Target &target, db::Transaction &transaction)
+{
+    if (target.updatesNeedRefresh)
+        return *target.updatesNeedRefresh;
+    // Without triggers or computed columns an UPDATE leaves exactly the values it
+    // set, so the posted row is the stored row and reading it back costs for nothing.
+    db::Statement &st = statement(transaction, QStringLiteral(
+        "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM RDB$TRIGGERS T WHERE T.RDB$RELATION_NAME = ?"
+        " AND COALESCE(T.RDB$TRIGGER_INACTIVE, 0) = 0 AND COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0)"
+        " OR EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE"
+        " WHERE R.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_BLR IS NOT NULL)"),
+        QStringLiteral("检查触发器"), target.dataset->name);
+    const QString table = target.dataset->table.toUpper();
+    st.params().setValue(0, table);
+    st.params().setValue(1, table);
+    db::ResultSet rs = st.openCursor(transaction);
+    target.updatesNeedRefresh = rs.fetch();
+    rs.close();
+    return *target.updatesNeedRefresh;
 }
 
 void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
@@ -372,7 +458,7 @@ void BusinessProcessor::reportConflict(const Target &target, const DeltaChange &
         throw RowFailure(ChangeStatus::Conflict, QStringLiteral("记录已不存在（已被他人删除）"));
     for (int c = 0; c < compared.size(); ++c) {
         const int i = compared[c];
-        const QVariant stored = RowCodec::checkedValue(target.delta->fields[i], rs.value(c));
+        const QVariant stored = ResultStreamer::valueOf(rs.row(), c, target.delta->fields[i]);
         if (!sameValue(stored, change.oldValues[i])) {
             rs.close();
             throw RowFailure(ChangeStatus::Conflict,

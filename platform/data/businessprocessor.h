@@ -5,7 +5,9 @@
 // (negative) keys of new master rows are passed on to their detail rows along
 // the schema's relationships. An UPDATE compares the old values of the fields
 // it changes, so a row changed by someone else meanwhile is a conflict that
-// names the row, the field and the value now stored.
+// names the row, the field and the value now stored. Inserted rows come back as
+// stored (generated keys, column defaults, values set by triggers); updated
+// rows too when the table has triggers or computed columns.
 
 #include "platform/data/delta.h"
 #include "platform/data/schema.h"
@@ -39,15 +41,20 @@ private:
     struct Target;
     class RowFailure;
 
+    struct InsertPlan;
+    struct UpdatePlan;
+
     Target describe(const DatasetDelta &delta) const;
     QString failureText(const Target &target, const DeltaChange &change, const QString &reason) const;
-    void applyChange(const Target &target, DeltaChange &change, db::Transaction &transaction);
-    void insertRow(const Target &target, DeltaChange &change, db::Transaction &transaction);
-    void updateRow(const Target &target, DeltaChange &change, db::Transaction &transaction);
+    void applyChange(Target &target, DeltaChange &change, db::Transaction &transaction);
+    void insertRow(Target &target, DeltaChange &change, db::Transaction &transaction);
+    void updateRow(Target &target, DeltaChange &change, db::Transaction &transaction);
     void deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction);
+    const InsertPlan &insertPlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
+    const UpdatePlan &updatePlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
+    bool tableChangesRows(Target &target, db::Transaction &transaction);
     void passMasterKeys(const Target &target, DeltaChange &change) const;
-    void refresh(const Target &target, const db::Statement &statement, const QList<int> &returned,
-                 DeltaChange &change) const;
+    void refresh(const Target &target, const db::Statement &statement, DeltaChange &change) const;
     [[noreturn]] void reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,
                                      db::Transaction &transaction);
     db::Statement &statement(db::Transaction &transaction, const QString &sql, const QString &purpose,

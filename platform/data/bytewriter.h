@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -31,7 +32,17 @@ public:
         m_out->append(data, size);
     }
     void bytes(const QByteArray &data) { bytes(data.constData(), data.size()); }
-    void text(const QString &s) { bytes(s.toUtf8()); }
+    // UTF-8 straight into the output, without a temporary byte array per value.
+    void text(QStringView s)
+    {
+        QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const qsizetype at = m_out->size();
+        m_out->resize(at + 4 + utf8.requiredSpace(s.size()));
+        char *begin = m_out->data() + at + 4;
+        const qsizetype n = utf8.appendToBuffer(begin, s) - begin;
+        m_out->resize(at + 4 + n);
+        qToLittleEndian(static_cast<quint32>(n), m_out->data() + at);
+    }
 
 private:
     template <typename T> void put(T v) { m_out->append(reinterpret_cast<const char *>(&v), sizeof v); }

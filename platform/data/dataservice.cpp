@@ -4,7 +4,10 @@
 #include "platform/data/businessprocessor.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/resultstreamer.h"
+#include "platform/data/sqlscanner.h"
 #include "platform/data/statementtext.h"
+
+#include "platform/db/selectlimit.h"
 
 namespace zelkor::data {
 
@@ -59,20 +62,55 @@ DataService::DataService(const Schema &schema, db::Attachment &connection)
 void DataService::bindDatasetParameters(db::Statement &statement, const DatasetDef &dataset, const QStringList &order,
                                         const DataParameterList &given) const
 {
-    for (const DataParameter &p : given) {
-        if (!dataset.param(p.name))
-            throw DataError(QStringLiteral("dataset %1 has no parameter %2").arg(dataset.name, p.name));
-    }
     for (int i = 0; i < order.size(); ++i) {
-        const ParamDef &def = *dataset.param(order[i]);
-        QVariant value = def.defaultValue;
+        const ParamDef *def = dataset.param(order[i]);
+        QVariant value = def ? def->defaultValue : QVariant();
         for (const DataParameter &p : given) {
-            if (p.name.compare(def.name, Qt::CaseInsensitive) == 0)
+            if (p.name.compare(order[i], Qt::CaseInsensitive) == 0)
                 value = p.value;
         }
-        statement.params().setValue(i, typedValue(def, value));
+        // A condition on a field takes its value as the statement's column type reads it.
+        statement.params().setValue(i, def ? typedValue(*def, value) : value);
     }
 }
+
+namespace {
+
+// Given values that are not parameters of the dataset but name one of its
+// columns filter on that column: a detail read with its master's key works
+// whether or not its dataset declares that key as a parameter.
+QList<FieldCondition> fieldConditions(const DatasetDef &dataset, const DataParameterList &given)
+{
+    QList<FieldCondition> conditions;
+    for (const DataParameter &p : given) {
+        if (dataset.param(p.name))
+            continue;
+        const QString expression = dataset.columnExpression(p.name);
+        if (expression.isEmpty())
+            throw DataError(QStringLiteral("dataset %1 has no parameter or column %2").arg(dataset.name, p.name));
+        conditions.append({expression, p.name});
+    }
+    return conditions;
+}
+
+// FIRST n lets the engine stop early; a UNION is left alone, since FIRST would
+// limit only its first part (the reader still stops after n rows).
+QString limited(const QString &sql, int maxRecords)
+{
+    if (maxRecords < 0)
+        return sql;
+    try {
+        for (const SqlToken &t : SqlScanner::scan(sql)) {
+            if (t.isWord("UNION"))
+                return sql;
+        }
+    } catch (const DataError &) {
+        return sql;  // the engine names what is wrong with the text
+    }
+    return db::SelectLimit::withFirst(sql, maxRecords);
+}
+
+} // namespace
 
 QByteArray DataService::getData(const QStringList &tableNames, const QList<TableRequest> &requests)
 {
@@ -91,8 +129,10 @@ void DataService::getData(const QStringList &tableNames, const QList<TableReques
     for (int t = 0; t < tableNames.size(); ++t) {
         const DatasetDef &dataset = m_schema.requireDataset(tableNames[t]);
         const TableRequest &request = requests[t];
-        const StatementText text = StatementText::build(dataset.sql, request.userFilter);
-        db::Statement statement = m_connection.prepare(transaction, text.text, QStringLiteral("读取数据"), dataset.name);
+        const StatementText text = StatementText::build(dataset.sql, request.userFilter,
+                                                        fieldConditions(dataset, request.parameters));
+        db::Statement statement = m_connection.prepare(transaction, limited(text.text, request.maxRecords),
+                                                       QStringLiteral("读取数据"), dataset.name);
         bindDatasetParameters(statement, dataset, text.parameters, request.parameters);
         db::ResultSet result = statement.openCursor(transaction);
         ResultStreamer::write(result, dataset.name, &dataset, request.maxRecords, writer);
@@ -110,7 +150,7 @@ void DataService::sqlGetData(const QString &sql, int maxRecords, TableStreamWrit
 {
     TableStreamWriter writer(std::move(sink));
     db::Transaction transaction = m_connection.begin(readOptions());
-    db::Statement statement = m_connection.prepare(transaction, sql, QStringLiteral("执行查询语句"));
+    db::Statement statement = m_connection.prepare(transaction, limited(sql, maxRecords), QStringLiteral("执行查询语句"));
     db::ResultSet result = statement.openCursor(transaction);
     ResultStreamer::write(result, QStringLiteral("SQL"), nullptr, maxRecords, writer);
     transaction.commit();

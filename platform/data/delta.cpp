@@ -9,8 +9,13 @@ namespace {
 
 const char kDeltaMagic[4] = {'Z', 'D', 'D', '1'};
 
-bool hasOld(ChangeKind kind) { return kind != ChangeKind::Insert; }
-bool hasNew(ChangeKind kind) { return kind != ChangeKind::Delete; }
+// An applied change answers only what the database now holds: the client has
+// the old values itself, so the processed delta does not carry them back.
+bool hasOld(const DeltaChange &change)
+{
+    return change.kind != ChangeKind::Insert && change.status != ChangeStatus::Applied;
+}
+bool hasNew(const DeltaChange &change) { return change.kind != ChangeKind::Delete; }
 
 void writeChange(ByteWriter &out, const FieldList &fields, const DeltaChange &change)
 {
@@ -18,9 +23,9 @@ void writeChange(ByteWriter &out, const FieldList &fields, const DeltaChange &ch
     out.u8(static_cast<quint8>(change.kind));
     out.u8(static_cast<quint8>(change.status));
     out.text(change.message);
-    if (hasOld(change.kind))
+    if (hasOld(change))
         RowCodec::writeRow(out, fields, change.oldValues);
-    if (hasNew(change.kind))
+    if (hasNew(change))
         RowCodec::writeRow(out, fields, change.newValues);
 }
 
@@ -37,9 +42,9 @@ DeltaChange readChange(ByteReader &in, const FieldList &fields, const StreamLimi
     change.kind = static_cast<ChangeKind>(kind);
     change.status = static_cast<ChangeStatus>(status);
     change.message = in.text(limits.maxTextBytes, "a change message");
-    if (hasOld(change.kind))
+    if (hasOld(change))
         change.oldValues = RowCodec::readRow(in, fields, limits);
-    if (hasNew(change.kind))
+    if (hasNew(change))
         change.newValues = RowCodec::readRow(in, fields, limits);
     return change;
 }

@@ -19,7 +19,7 @@ struct DeltaChange {
     ChangeKind kind = ChangeKind::Insert;
     ChangeStatus status = ChangeStatus::Pending;
     QString message;           // why it failed, empty otherwise
-    Row oldValues;             // as read (update, delete); empty for an insert
+    Row oldValues;             // as read (update, delete); empty for an insert and once applied
     Row newValues;             // as posted (insert, update); empty for a delete
 };
 

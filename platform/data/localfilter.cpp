@@ -387,13 +387,31 @@ LocalFilter::LocalFilter(LocalFilter &&) noexcept = default;
 LocalFilter &LocalFilter::operator=(LocalFilter &&) noexcept = default;
 LocalFilter::~LocalFilter() = default;
 
+namespace {
+
+void markFields(const Node &node, QList<bool> *used)
+{
+    for (const int f : {node.leftField, node.rightField}) {
+        if (f >= 0)
+            (*used)[f] = true;
+    }
+    if (node.left)
+        markFields(*node.left, used);
+    if (node.right)
+        markFields(*node.right, used);
+}
+
+} // namespace
+
 LocalFilter LocalFilter::parse(const QString &text, const FieldList &fields)
 {
     LocalFilter filter;
+    filter.m_fieldsUsed = QList<bool>(fields.size(), false);
     if (text.trimmed().isEmpty())
         return filter;
     Parser parser(text, fields);
     filter.m_root = parser.parse();
+    markFields(*filter.m_root, &filter.m_fieldsUsed);
     return filter;
 }
 

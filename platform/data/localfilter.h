@@ -29,9 +29,12 @@ public:
 
     bool isEmpty() const { return !m_root; }
     bool matches(const Row &row) const;
+    // One flag per field of the list it was parsed against: the fields it reads.
+    const QList<bool> &fieldsUsed() const { return m_fieldsUsed; }
 
 private:
     std::unique_ptr<Node> m_root;
+    QList<bool> m_fieldsUsed;
 };
 
 // Whether text matches a Like pattern (% any run, _ one character), ignoring case.

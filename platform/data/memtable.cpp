@@ -53,7 +53,8 @@ public:
     void endTable() override {}
     // Rows go into the table as the stream's bytes unless they need a look first.
     bool takesEncodedRows() const override { return m_skip.isEmpty() && m_table->m_calculated.isEmpty(); }
-    void addEncodedRow(const char *data, qsizetype size) override { m_table->appendPacked(QByteArray(data, size)); }
+    void holdBytes(const QByteArray &bytes) override { m_table->m_heldBytes.append(bytes); }
+    void addEncodedRow(const char *data, qsizetype size) override { m_table->appendPacked(data, size); }
 
 private:
     MemTable *m_table;
@@ -111,9 +112,19 @@ void MemTable::notifyRow(int row)
 
 void MemTable::takeFields(const FieldList &streamFields)
 {
+    const bool changed = m_fields != streamFields;
     m_fields = streamFields;
     for (const Calculated &c : m_calculated)
         m_fields.append({c.name, c.type, 0, FieldClientOnly | FieldReadOnly});
+    if (!changed || m_filterText.trimmed().isEmpty())
+        return;
+    // The filter names fields by position: read it again for the new fields. A
+    // filter that names a field the new result lacks filters nothing.
+    try {
+        m_filter = LocalFilter::parse(m_filterText, m_fields);
+    } catch (const DataError &) {
+        m_filter = LocalFilter();
+    }
 }
 
 void MemTable::setFields(const FieldList &fields)
@@ -166,13 +177,22 @@ void MemTable::appendRecord(Row &&values, bool inserted)
     m_records.append(std::move(r));
 }
 
-void MemTable::appendPacked(QByteArray &&values)
+void MemTable::appendPacked(const char *data, qsizetype size)
 {
     Record r;
-    r.values = std::move(values);
+    r.values = QByteArray::fromRawData(data, size);  // lies in m_heldBytes
     r.original = r.values;
     r.id = m_nextId++;
     m_records.append(std::move(r));
+}
+
+void MemTable::clearRows()
+{
+    m_records.clear();
+    m_deleted.clear();
+    m_view.clear();
+    m_current = -1;
+    m_heldBytes.clear();
 }
 
 void MemTable::setParam(const QString &name, const QVariant &value)
@@ -199,8 +219,11 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
 {
     if (!m_source)
         throw DataError(QStringLiteral("%1 has no data source").arg(m_logicalName));
-    // A detail keeps its pending rows (of other master rows too) across re-reads.
+    // A detail keeps its pending rows (of other master rows too) across re-reads,
+    // and a read that fails gives it back what it held: edits are never lost.
     const bool keepPending = m_master && hasPendingChanges();
+    const QList<Record> recordsBefore = m_records;
+    const State stateBefore = m_state;
     QSet<QString> pendingKeys;
     if (keepPending) {
         QList<int> keys;
@@ -217,13 +240,12 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
         }
         for (const Record &r : std::as_const(m_deleted))
             pendingKeys.insert(keyText(RowCodec::decodeRow(m_fields, r.original), keys));
-        m_records = kept;
+        m_records = kept;  // their bytes stay in m_heldBytes
+        m_view.clear();
+        m_current = -1;
     } else {
-        m_records.clear();
-        m_deleted.clear();
+        clearRows();
     }
-    m_view.clear();
-    m_current = -1;
     m_state = State::Inactive;
     Loader loader(this, pendingKeys);
     TableStreamReader reader(&loader);
@@ -232,8 +254,13 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
         if (!reader.finished())
             throw DataError(QStringLiteral("the table stream of %1 is cut short").arg(m_logicalName));
     } catch (...) {
-        m_records.clear();
-        m_deleted.clear();
+        if (keepPending) {
+            m_records = recordsBefore;
+            m_state = stateBefore;
+            rebuildView();
+        } else {
+            clearRows();
+        }
         notifyReset();
         throw;
     }
@@ -275,10 +302,7 @@ void MemTable::refresh()
 
 void MemTable::close()
 {
-    m_records.clear();
-    m_deleted.clear();
-    m_view.clear();
-    m_current = -1;
+    clearRows();
     m_buffer.clear();
     setState(State::Inactive);
     notifyReset();
@@ -318,10 +342,7 @@ QByteArray MemTable::saveToStream() const
 
 void MemTable::loadFromStream(const QByteArray &stream)
 {
-    m_records.clear();
-    m_deleted.clear();
-    m_view.clear();
-    m_current = -1;
+    clearRows();
     Loader loader(this, {});
     TableStreamReader reader(&loader);
     try {
@@ -329,7 +350,7 @@ void MemTable::loadFromStream(const QByteArray &stream)
         if (!reader.finished())
             throw DataError(QStringLiteral("the table stream is cut short"));
     } catch (...) {
-        m_records.clear();
+        clearRows();
         setState(State::Inactive);
         notifyReset();
         throw;
@@ -405,7 +426,7 @@ QVariant MemTable::value(int row, int field) const
         return {};
     if (row == m_current && m_state == State::Edit)
         return m_buffer[field];
-    return rowOf(m_records[m_view[row]])[field];
+    return RowCodec::decodeValue(m_fields, m_records[m_view[row]].values, field);
 }
 
 QVariant MemTable::value(const QString &field) const
@@ -666,15 +687,20 @@ void MemTable::setMaster(MemTable *master, const QStringList &masterFields, cons
         master->m_details.append(this);
 }
 
-bool MemTable::inMasterRange(const Row &values) const
+QList<std::pair<int, QVariant>> MemTable::masterRange() const
 {
-    if (!m_master)
-        return true;
-    if (m_master->currentRow() < 0)
-        return false;
-    for (int p = 0; p < m_detailFields.size(); ++p) {
-        const int d = fieldIndex(m_detailFields[p]);
-        const QVariant masterValue = m_master->value(m_masterFields[p]);
+    // The master's current values of the linked fields; a field missing on
+    // either side matches nothing.
+    QList<std::pair<int, QVariant>> range;
+    const bool onRow = m_master->currentRow() >= 0;
+    for (int p = 0; p < m_detailFields.size(); ++p)
+        range.append({fieldIndex(m_detailFields[p]), onRow ? m_master->value(m_masterFields[p]) : QVariant()});
+    return range;
+}
+
+bool MemTable::inMasterRange(const Row &values, const QList<std::pair<int, QVariant>> &range)
+{
+    for (const auto &[d, masterValue] : range) {
         if (d < 0 || isNullValue(values[d]) || isNullValue(masterValue) || compareValues(values[d], masterValue) != 0)
             return false;
     }
@@ -777,25 +803,45 @@ void MemTable::rebuildView(int keepRecord)
 {
     m_view.clear();
     m_view.reserve(m_records.size());
-    const bool selective = m_master || (m_filtered && !m_filter.isEmpty());
+    const bool filtering = m_filtered && !m_filter.isEmpty();
+    QList<std::pair<int, QVariant>> range;
+    // Only the fields the filter and the master link look at are decoded.
+    QList<bool> wanted(m_fields.size(), false);
+    if (filtering) {
+        wanted = m_filter.fieldsUsed();
+        wanted.resize(m_fields.size());
+    }
+    if (m_master) {
+        range = masterRange();
+        for (const auto &[d, value] : std::as_const(range)) {
+            if (d >= 0)
+                wanted[d] = true;
+        }
+    }
     for (int i = 0; i < m_records.size(); ++i) {
-        if (!selective) {
+        if (!filtering && !m_master) {
             m_view.append(i);
             continue;
         }
-        const Row values = rowOf(m_records[i]);
-        if (inMasterRange(values) && (!m_filtered || m_filter.matches(values)))
+        const Row values = RowCodec::decodeFields(m_fields, m_records[i].values, wanted);
+        if ((!m_master || inMasterRange(values, range)) && (!filtering || m_filter.matches(values)))
             m_view.append(i);
     }
-    if (!m_sort.isEmpty()) {
-        QList<std::pair<int, bool>> keys;
-        for (const SortKey &k : m_sort)
-            keys.append({fieldIndex(k.field), k.ascending});
+    QList<std::pair<int, bool>> keys;
+    for (const SortKey &k : m_sort) {
+        const int f = fieldIndex(k.field);
+        if (f >= 0)  // a field the current result lacks does not sort
+            keys.append({f, k.ascending});
+    }
+    if (!keys.isEmpty()) {
+        QList<bool> keyFields(m_fields.size(), false);
+        for (const auto &k : keys)
+            keyFields[k.first] = true;
         // Each row is decoded once for its sort keys, not once per comparison.
         QHash<int, QVariantList> sortValues;
         sortValues.reserve(m_view.size());
         for (int i : std::as_const(m_view)) {
-            const Row values = rowOf(m_records[i]);
+            const Row values = RowCodec::decodeFields(m_fields, m_records[i].values, keyFields);
             QVariantList key;
             for (const auto &k : keys)
                 key.append(values[k.first]);

@@ -129,6 +129,9 @@ signals:
 
 private:
     // Rows are held compact, in the stream's row encoding, and decoded when read.
+    // Rows read from a stream stay where they arrived, in the received bytes the
+    // table holds on to (no copy, no allocation per row); a row that is edited
+    // gets bytes of its own.
     struct Record {
         QByteArray values;
         QByteArray original; // as read, for the change log (shares the bytes until changed)
@@ -147,12 +150,14 @@ private:
     void fetch(const std::function<void(const DataSource::ChunkSink &)> &request);
     void takeFields(const FieldList &streamFields);
     void appendRecord(Row &&values, bool inserted);
-    void appendPacked(QByteArray &&values);
+    void appendPacked(const char *data, qsizetype size);
+    void clearRows();
     Row rowOf(const Record &record) const { return RowCodec::decodeRow(m_fields, record.values); }
     QByteArray pack(const Row &values) const { return RowCodec::encodeRow(m_fields, values); }
     void recalculate(Row &values) const;
     void rebuildView(int keepRecord = -1);
-    bool inMasterRange(const Row &values) const;
+    QList<std::pair<int, QVariant>> masterRange() const;
+    static bool inMasterRange(const Row &values, const QList<std::pair<int, QVariant>> &range);
     int requireField(const QString &name) const;
     void requireBrowse(const char *operation) const;
     void setState(State state);
@@ -160,7 +165,6 @@ private:
     void notifyRow(int row);
     void afterCurrentChanged();
     void refetchDetails();
-    QList<DatasetDelta> collectDeltas() const;
     void collectDetailDeltas(QList<DatasetDelta> *deltas, QList<const MemTable *> *owners) const;
     void takeProcessed(const DatasetDelta &processed);
     bool isDataField(int field) const { return !m_fields[field].has(FieldClientOnly); }
@@ -169,6 +173,7 @@ private:
     QList<Calculated> m_calculated;
     QList<Record> m_records;
     QList<Record> m_deleted;
+    QList<QByteArray> m_heldBytes;  // received bytes that rows read lie in (see Record)
     QList<int> m_view;           // record indexes of the visible rows, in order
     int m_current = -1;
     State m_state = State::Inactive;

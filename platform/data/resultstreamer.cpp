@@ -3,6 +3,8 @@
 
 #include "platform/data/bytewriter.h"
 
+#include <QDateTime>
+
 namespace zelkor::data {
 
 using db::ColumnInfo;
@@ -59,6 +61,27 @@ void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
 }
 
 } // namespace
+
+QVariant ResultStreamer::valueOf(const db::RowView &row, int column, const FieldDef &field)
+{
+    const bool octets = row.column(column).charset == db::CharsetOctets;
+    const QVariant natural = row.visit(column, Overloads{
+        [](std::nullptr_t) { return QVariant(); },
+        [](std::int64_t v) { return QVariant(qlonglong(v)); },
+        [](db::ScaledInteger v) { return QVariant(v.toDouble()); },
+        [](double v) { return QVariant(v); },
+        [octets](std::string_view v) {
+            return octets ? QVariant(QByteArray(v.data(), qsizetype(v.size())))
+                          : QVariant(QString::fromUtf8(v.data(), qsizetype(v.size())));
+        },
+        [](db::FbDate v) { return QVariant(v.toQDate()); },
+        [](db::FbTime v) { return QVariant(v.toQTime()); },
+        [](db::FbTimestamp v) { return QVariant(QDateTime(v.date.toQDate(), v.time.toQTime(), Qt::UTC)); },
+        [](bool v) { return QVariant(v); },
+        [](db::BlobId) { return QVariant(); },
+    });
+    return RowCodec::checkedValue(field, natural);
+}
 
 FieldDef ResultStreamer::fieldOf(const ColumnInfo &c)
 {

@@ -18,6 +18,11 @@ public:
     // statement; key, generator and read-only marks from the definition.
     static FieldList fieldsOf(const std::vector<db::ColumnInfo> &columns, const DatasetDef *dataset);
 
+    // One value of a fetched row in the in-memory form of a field type, read
+    // straight from the row buffer (no local-time conversion of date-times).
+    // Blobs need their result set: a blob column answers NULL here.
+    static QVariant valueOf(const db::RowView &row, int column, const FieldDef &field);
+
     // Writes one table; maxRecords < 0 means no limit. Answers the rows written.
     static qint64 write(db::ResultSet &result, const QString &tableName, const DatasetDef *dataset,
                         int maxRecords, TableStreamWriter &writer);

@@ -184,6 +184,40 @@ void RowCodec::skipRow(ByteReader &in, const FieldList &fields, const StreamLimi
     }
 }
 
+Row RowCodec::decodeFields(const FieldList &fields, const QByteArray &bytes, const QList<bool> &wanted)
+{
+    ByteReader in(bytes.constData(), bytes.size());
+    const StreamLimits limits;
+    const qsizetype n = fields.size();
+    const char *bitmap = in.take((n + 7) / 8, "a null bitmap");
+    Row row(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((bitmap[i / 8] >> (i % 8)) & 1)
+            continue;
+        if (i < wanted.size() && wanted[i])
+            row[i] = readValue(in, fields[i], limits);
+        else
+            skipValue(in, fields[i], limits);
+    }
+    return row;
+}
+
+QVariant RowCodec::decodeValue(const FieldList &fields, const QByteArray &bytes, int field)
+{
+    ByteReader in(bytes.constData(), bytes.size());
+    const StreamLimits limits;
+    const qsizetype n = fields.size();
+    const char *bitmap = in.take((n + 7) / 8, "a null bitmap");
+    for (qsizetype i = 0; i < n && i <= field; ++i) {
+        if ((bitmap[i / 8] >> (i % 8)) & 1)
+            continue;
+        if (i == field)
+            return readValue(in, fields[i], limits);
+        skipValue(in, fields[i], limits);
+    }
+    return {};
+}
+
 QByteArray RowCodec::encodeRow(const FieldList &fields, const Row &row)
 {
     QByteArray bytes;

@@ -39,6 +39,10 @@ public:
     // One row on its own, as held by memory tables (compact: the stream's bytes).
     static QByteArray encodeRow(const FieldList &fields, const Row &row);
     static Row decodeRow(const FieldList &fields, const QByteArray &bytes);
+    // Reads only the fields set in `wanted` (one flag per field); the others stay NULL.
+    // Filters, sorts and grids look at a few fields of many rows.
+    static Row decodeFields(const FieldList &fields, const QByteArray &bytes, const QList<bool> &wanted);
+    static QVariant decodeValue(const FieldList &fields, const QByteArray &bytes, int field);
 
     // A value in the form the stream holds, or throws DataError naming the field.
     static QVariant checkedValue(const FieldDef &field, const QVariant &value);

@@ -3,6 +3,8 @@
 
 #include "platform/data/dataerror.h"
 
+#include <QRegularExpression>
+
 namespace zelkor::data {
 
 namespace {
@@ -25,6 +27,39 @@ QString DatasetDef::columnOf(const QString &field) const
     for (const SelectItem &item : shape.items) {
         if (item.name.compare(field, Qt::CaseInsensitive) == 0)
             return shape.targetColumn(item, table);
+    }
+    return {};
+}
+
+namespace {
+
+// An identifier as the statement needs it: plain names as written, others quoted.
+QString sqlName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString DatasetDef::columnExpression(const QString &field) const
+{
+    if (shape.starOnly()) {
+        // The names of SELECT * are the source's columns, as the engine reports them.
+        QString quoted = field.toUpper();
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    for (const SelectItem &item : shape.items) {
+        if (item.name.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        if (item.column.isEmpty())
+            return {};
+        return item.qualifier.isEmpty() ? sqlName(item.column) : sqlName(item.qualifier) + QLatin1Char('.') + sqlName(item.column);
     }
     return {};
 }

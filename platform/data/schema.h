@@ -46,6 +46,9 @@ struct DatasetDef {
     // For SELECT * over the target table every field writes its own column.
     QString columnOf(const QString &field) const;
     QString generatorOf(const QString &field) const;
+    // The SQL that reads a field's column in the statement ("C.CLIENTID"), for
+    // a condition on it; empty when the field is computed or not selected.
+    QString columnExpression(const QString &field) const;
     bool isKey(const QString &field) const;
     const ParamDef *param(const QString &name) const;
 };

@@ -41,10 +41,20 @@ void checkFilter(const QString &filter)
         refuseFilter(QStringLiteral("unclosed '('"), filter.size() - 1);
 }
 
-StatementText rewrite(const QString &sql, const QString &userFilter, bool positional)
+StatementText rewrite(const QString &sql, const QString &userFilter, bool positional,
+                      const QList<FieldCondition> &conditions = {})
 {
     StatementText result;
-    const QString where = StatementText::whereClause(userFilter);
+    QString where = StatementText::whereClause(userFilter);
+    QStringList conditionParameters;
+    if (!conditions.isEmpty()) {
+        for (const FieldCondition &c : conditions) {
+            where += QStringLiteral(" AND ") + c.expression + QStringLiteral(" = ?");
+            conditionParameters.append(c.parameter);
+        }
+        where = QLatin1Char('(') + where + QLatin1Char(')');
+    }
+    bool replaced = false;
     int copied = 0;
     for (const SqlToken &token : SqlScanner::scan(sql)) {
         const bool macro = SqlScanner::isWhereMacro(token);
@@ -54,12 +64,16 @@ StatementText rewrite(const QString &sql, const QString &userFilter, bool positi
         result.text += QStringView(sql).mid(copied, token.start - copied);
         if (macro) {
             result.text += where;
+            result.parameters += conditionParameters;
+            replaced = true;
         } else {
             result.text += QLatin1Char('?');
             result.parameters.append(token.text);
         }
         copied = token.start + token.length;
     }
+    if (!conditions.isEmpty() && !replaced)
+        throw DataError(QStringLiteral("the statement has no {Where} for the condition on %1").arg(conditions[0].parameter));
     result.text += QStringView(sql).mid(copied);
     return result;
 }
@@ -80,9 +94,9 @@ QString StatementText::mergeWhere(const QString &sql, const QString &userFilter)
     return rewrite(sql, userFilter, false).text;
 }
 
-StatementText StatementText::build(const QString &sql, const QString &userFilter)
+StatementText StatementText::build(const QString &sql, const QString &userFilter, const QList<FieldCondition> &conditions)
 {
-    return rewrite(sql, userFilter, true);
+    return rewrite(sql, userFilter, true, conditions);
 }
 
 } // namespace zelkor::data

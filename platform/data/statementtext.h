@@ -8,6 +8,13 @@
 
 namespace zelkor::data {
 
+// A condition a request adds beside its WHERE text: `expression = ?`, the
+// value bound as the named parameter (a detail read by its master's key).
+struct FieldCondition {
+    QString expression;
+    QString parameter;
+};
+
 struct StatementText {
     QString text;
     QStringList parameters; // names, one per '?', in order (a name may repeat)
@@ -20,8 +27,11 @@ struct StatementText {
     static QString mergeWhere(const QString &sql, const QString &userFilter);
 
     // Macro replaced and parameters made positional. Parameters are read from
-    // the dataset's text only, never from the user's WHERE text.
-    static StatementText build(const QString &sql, const QString &userFilter);
+    // the dataset's text only, never from the user's WHERE text. Conditions go
+    // inside the macro's parentheses with the WHERE text; a statement without
+    // the macro cannot take them (DataError).
+    static StatementText build(const QString &sql, const QString &userFilter,
+                               const QList<FieldCondition> &conditions = {});
 };
 
 } // namespace zelkor::data

@@ -143,35 +143,51 @@ void TableStreamReader::feed(const QByteArray &bytes)
         throw DataError(QStringLiteral("the table stream failed earlier"));
     if (m_finished && !bytes.isEmpty())
         throw DataError(QStringLiteral("bytes after the end of the table stream"));
-    m_pending.append(bytes);
+    // Bytes that complete no chunk wait in m_pending; a feed that starts on a
+    // chunk boundary (a whole stream, or whole chunks) is read where it lies.
+    QByteArray data;
+    if (m_pending.isEmpty()) {
+        data = bytes;
+        // Consumers may keep rows where they lie: bytes only lent to us are copied.
+        if (!data.isEmpty() && !data.data_ptr().isMutable())
+            data.detach();
+    } else {
+        m_pending.append(bytes);
+        data.swap(m_pending);
+    }
+    m_feeding = &data;
     try {
         qsizetype pos = 0;
         if (!m_headerSeen) {
-            if (m_pending.size() < 4)
+            if (data.size() < 4) {
+                m_pending = data;
                 return;
-            if (std::memcmp(m_pending.constData(), kStreamMagic, 4) != 0)
+            }
+            if (std::memcmp(data.constData(), kStreamMagic, 4) != 0)
                 throw DataError(QStringLiteral("not a table stream (bad signature)"));
             m_headerSeen = true;
             pos = 4;
         }
-        while (!m_finished && m_pending.size() - pos >= kChunkHeader) {
-            ByteReader head(m_pending.constData() + pos, kChunkHeader);
+        while (!m_finished && data.size() - pos >= kChunkHeader) {
+            ByteReader head(data.constData() + pos, kChunkHeader);
             const char tag = static_cast<char>(head.u8());
             const quint32 length = head.u32();
             if (length > m_limits.maxChunkBytes)
                 throw DataError(QStringLiteral("a chunk of %1 bytes is over its limit").arg(length));
-            if (m_pending.size() - pos - kChunkHeader < length)
+            if (data.size() - pos - kChunkHeader < length)
                 break;
-            ByteReader payload(m_pending.constData() + pos + kChunkHeader, length);
+            ByteReader payload(data.constData() + pos + kChunkHeader, length);
             decodeChunk(tag, payload);
             if (!payload.atEnd())
                 throw DataError(QStringLiteral("%1 stray bytes at the end of a chunk").arg(payload.left()));
             pos += kChunkHeader + length;
         }
-        m_pending.remove(0, pos);
-        if (m_finished && !m_pending.isEmpty())
+        if (m_finished && pos != data.size())
             throw DataError(QStringLiteral("bytes after the end of the table stream"));
+        m_pending = pos == 0 ? data : data.mid(pos);
+        m_feeding = nullptr;
     } catch (...) {
+        m_feeding = nullptr;
         m_failed = true;
         m_pending.clear();
         throw;
@@ -204,6 +220,10 @@ void TableStreamReader::decodeChunk(char tag, ByteReader &payload)
         if (m_tableRows + count > m_limits.maxRows)
             throw DataError(QStringLiteral("more than %1 rows in one table").arg(m_limits.maxRows));
         const bool encoded = m_consumer->takesEncodedRows();
+        if (encoded && m_feeding) {
+            m_consumer->holdBytes(*m_feeding);
+            m_feeding = nullptr;
+        }
         for (quint32 i = 0; i < count; ++i) {
             if (!encoded) {
                 m_consumer->addRow(RowCodec::readRow(payload, m_fields, m_limits));

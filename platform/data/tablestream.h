@@ -66,8 +66,12 @@ public:
     virtual void beginTable(const QString &name, const FieldList &fields) = 0;
     virtual void addRow(Row &&row) = 0;
     virtual void endTable() = 0;
-    // A consumer that keeps rows in their encoded form gets them checked but undecoded.
+    // A consumer that keeps rows in their encoded form gets them checked but
+    // undecoded, as pointers into bytes the reader was fed. Before the first
+    // such row of each feed it gets those bytes (shared, not copied), so that it
+    // can keep the rows where they lie instead of copying them.
     virtual bool takesEncodedRows() const { return false; }
+    virtual void holdBytes(const QByteArray &) {}
     virtual void addEncodedRow(const char *, qsizetype) {}
 };
 
@@ -89,6 +93,7 @@ private:
     TableStreamConsumer *m_consumer;
     StreamLimits m_limits;
     QByteArray m_pending;
+    const QByteArray *m_feeding = nullptr;  // the bytes being decoded, until handed to the consumer
     bool m_headerSeen = false;
     bool m_finished = false;
     bool m_failed = false;

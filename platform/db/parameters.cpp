@@ -176,7 +176,8 @@ void Parameters::setValue(int i, const QVariant &value)
     }
     const QString text = value.toString();
     const ColumnInfo &c = info(i);
-    if (text.trimmed().isEmpty() && !c.isText() && c.type != SqlType::Blob) {
+    // Text parameters (the usual case) take the text as it is, without a trimmed copy.
+    if (!c.isText() && c.type != SqlType::Blob && text.trimmed().isEmpty()) {
         setNull(i);
         return;
     }

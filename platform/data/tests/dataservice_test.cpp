@@ -75,6 +75,47 @@ TEST(DataService, OrFilterStaysInsideItsParentheses)
     EXPECT_THROW(read(service, QStringLiteral("DEPTCLIENTS"), QStringLiteral("1=1) OR (1=1"), dept1), DataError);
 }
 
+TEST(DataService, ValuesNamingAColumnFilterOnItLikeADetailsMasterKey)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const struct { const char *dataset; const char *where; const char *name; QVariant value; QList<int> ids; } cases[] = {
+        {"CLIENTINFO", "", "CLIENTDEPT", 1, {1}},                       // written SQL, qualified column
+        {"CLIENTINFO", "", "clientdept", QStringLiteral("2"), {2}},      // any case, converted by the column's type
+        {"CLIENTINFO", "C.CLIENTID > 1", "CLIENTDEPT", -2, {3}},         // beside a WHERE text
+        {"CLIENTINFO", "C.CLIENTID = 1 Or 1 = 1", "CLIENTDEPT", 2, {2}}, // the OR stays inside
+        {"CLIENTINFO", "", "CLIENTDEPT", QVariant(), {}},                // no master row: no detail rows
+        {"CLIENTALIAS", "", "ID", 3, {3}},                               // an aliased column
+        {"DEPTINFO", "", "DEPTNAME", QStringLiteral("技术部"), {2}},      // SELECT * of a generated dataset
+    };
+    for (const auto &c : cases) {
+        const auto t = read(service, QString::fromUtf8(c.dataset), QString::fromUtf8(c.where), {{QString::fromUtf8(c.name), c.value}});
+        EXPECT_EQ(ids(t[0]), c.ids) << c.dataset << " " << c.name;
+    }
+    // A computed field, a field the dataset does not select, and a dataset without {Where} cannot take a condition.
+    for (const char *name : {"DEPTNAME", "NOSUCH"})
+        EXPECT_THROW(read(service, QStringLiteral("CLIENTINFO"), {}, {{QString::fromUtf8(name), 1}}), DataError) << name;
+    EXPECT_THROW(read(service, QStringLiteral("PR_QUERY_NAMES"), {}, {{QStringLiteral("CLIENTID"), 1}}), DataError);
+}
+
+TEST(DataService, MaxRecordsLimitsEveryKindOfRead)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    EXPECT_EQ(ids(read(service, QStringLiteral("CLIENTINFO"), {}, {}, 0)[0]), QList<int>{});
+    EXPECT_EQ(ids(read(service, QStringLiteral("DEPTINFO"), {}, {}, 1)[0]).size(), 1);
+    const struct { const char *sql; int max; QList<int> ids; } cases[] = {
+        {"select CLIENTID from CLIENTINFO order by CLIENTID", 2, {1, 2}},
+        {"select first 1 CLIENTID from CLIENTINFO order by CLIENTID", 2, {1}},
+        {"select CLIENTID from CLIENTINFO union select DEPTID + 10 from DEPTINFO order by 1 desc", 2, {12, 11}},
+        {"with T as (select CLIENTID from CLIENTINFO) select CLIENTID from T order by 1", 1, {1}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ids(TableStreamReader::decode(service.sqlGetData(QString::fromUtf8(c.sql), true, c.max))[0]), c.ids) << c.sql;
+}
+
 TEST(DataService, UntypedParametersAreBoundByTheStatementsTypes)
 {
     FixtureDatabase db;

@@ -148,6 +148,60 @@ TEST(MemTable, MasterAndDetailSaveInOneDeltaAndDetailsFollowTheMaster)
     EXPECT_EQ(column(detail, "USERID"), (QList<int>{101, 102})) << "re-read from the server";
 }
 
+TEST(MemTable, ADetailWithoutAParameterForItsMasterKeyFollowsItsMaster)
+{
+    Fixture fx;
+    MemTable depts, clients;
+    depts.setDataSource(&fx.source);
+    depts.setLogicalName(QStringLiteral("DEPTINFO"));
+    clients.setDataSource(&fx.source);
+    clients.setLogicalName(QStringLiteral("CLIENTINFO"));
+    clients.setMaster(&depts, {QStringLiteral("DEPTID")}, {QStringLiteral("CLIENTDEPT")});
+    depts.open();
+    clients.open();
+    EXPECT_EQ(column(clients, "CLIENTID"), QList<int>{1});
+    depts.next();
+    EXPECT_EQ(column(clients, "CLIENTID"), QList<int>{2});
+    clients.insert();
+    EXPECT_EQ(clients.value(QStringLiteral("CLIENTDEPT")).toInt(), 2);
+    clients.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("技术部的新客户"));
+    depts.applyUpdates();
+    EXPECT_EQ(column(clients, "CLIENTID"), (QList<int>{2, 101}));
+}
+
+TEST(MemTable, ADetailThatCannotBeReReadKeepsItsPendingRows)
+{
+    Fixture fx;
+    MemTable master, detail;
+    fx.openClients(master);
+    detail.setDataSource(&fx.source);
+    detail.setLogicalName(QStringLiteral("LINKMAN"));
+    detail.setMaster(&master, {QStringLiteral("CLIENTID")}, {QStringLiteral("USERPARENT")});
+    master.first();
+    detail.open();
+    detail.first();
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("改过的联系人"));
+    detail.post();
+    detail.insert();
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("新联系人"));
+    detail.post();
+
+    // The next read of the detail fails (its WHERE text is refused): the move of
+    // the master reports it, and the edits made so far are all still there.
+    detail.setWhere(QStringLiteral("1 = 1) Or (1 = 1"));
+    EXPECT_THROW(master.next(), DataError);
+    EXPECT_TRUE(detail.isOpen());
+    EXPECT_EQ(detail.delta().changes.size(), 2);
+    detail.setWhere(QString());
+    master.first();
+    EXPECT_EQ(detail.rowCount(), 2);
+    master.applyUpdates();
+    EXPECT_FALSE(detail.hasPendingChanges());
+    EXPECT_EQ(detail.rowCount(), 2);
+    ASSERT_TRUE(detail.locate({QStringLiteral("USERID")}, {1}));
+    EXPECT_EQ(detail.value(QStringLiteral("USERNAME")).toString(), QStringLiteral("改过的联系人"));
+}
+
 MemTable &localTable(MemTable &t)
 {
     t.setFields({{QStringLiteral("ID"), FieldType::Integer, 0, FieldKey},
@@ -247,6 +301,24 @@ TEST(MemTable, BulkUpdatesSuspendNotificationsCloneAndLocalFiles)
     damaged.close();
     EXPECT_THROW(loaded.loadFromFile(path), DataError);
     EXPECT_FALSE(loaded.isOpen());
+}
+
+TEST(MemTable, FilterAndSortFollowTheFieldsOfANewResult)
+{
+    Fixture fx;
+    MemTable t;
+    t.setDataSource(&fx.source);
+    t.openBySql(QStringLiteral("select CLIENTID, CLIENTNAME, CLIENTDEPT from CLIENTINFO"));
+    t.setFilter(QStringLiteral("CLIENTDEPT > 0"));
+    t.setFiltered(true);
+    t.setSort({{QStringLiteral("CLIENTDEPT"), false}});
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{2, 1}));
+    // The same fields in another order: the filter and the sort still mean CLIENTDEPT.
+    t.openBySql(QStringLiteral("select CLIENTDEPT, CLIENTNAME, CLIENTID from CLIENTINFO"));
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{2, 1}));
+    // A result without the field: nothing is filtered or sorted by it.
+    t.openBySql(QStringLiteral("select CLIENTID from CLIENTINFO order by CLIENTID desc"));
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{3, 2, 1}));
 }
 
 TEST(MemTable, RawSqlTablesTakeTheirColumnsFromTheResult)

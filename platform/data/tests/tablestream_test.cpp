@@ -111,6 +111,85 @@ TEST(TableStream, LargeResultTravelsInBatchesAndDecodesAsItArrives)
     expectSameTables(collect.tables, tables);
 }
 
+// Takes rows undecoded and keeps them where they lie, as memory tables do.
+struct KeepsRowsInPlace : TableStreamConsumer {
+    QList<QByteArray> held;
+    FieldList fields;
+    QList<std::pair<const char *, qsizetype>> rows;
+    void beginTable(const QString &, const FieldList &f) override { fields = f; }
+    void addRow(Row &&) override { ADD_FAILURE() << "decoded row"; }
+    void endTable() override {}
+    bool takesEncodedRows() const override { return true; }
+    void holdBytes(const QByteArray &bytes) override { held.append(bytes); }
+    void addEncodedRow(const char *data, qsizetype size) override { rows.append({data, size}); }
+    QList<Row> decoded() const
+    {
+        QList<Row> out;
+        for (const auto &[data, size] : rows)
+            out.append(RowCodec::decodeRow(fields, QByteArray(data, size)));
+        return out;
+    }
+};
+
+TEST(TableStream, RowsKeptInPlaceOutliveTheBytesTheReaderWasGiven)
+{
+    DataTable table{QStringLiteral("CLIENTINFO"), everyType(), {}};
+    for (int i = 0; i < 300; ++i) {
+        Row r = fullRow();
+        r[0] = i;
+        table.rows.append(r);
+    }
+    const QByteArray stream = TableStreamWriter::encode({table});
+    const struct { const char *name; qsizetype piece; bool lent; } cases[] = {
+        {"whole", 0, false},
+        {"in pieces that cut chunks", 777, false},
+        {"lent, not owned", 0, true},
+        {"lent in pieces", 1000, true},
+    };
+    for (const auto &c : cases) {
+        KeepsRowsInPlace consumer;
+        {
+            QByteArray scratch = stream;
+            scratch.detach();
+            TableStreamReader reader(&consumer);
+            const qsizetype piece = c.piece > 0 ? c.piece : scratch.size();
+            for (qsizetype at = 0; at < scratch.size(); at += piece) {
+                const qsizetype n = std::min(piece, scratch.size() - at);
+                reader.feed(c.lent ? QByteArray::fromRawData(scratch.constData() + at, n) : scratch.mid(at, n));
+            }
+            ASSERT_TRUE(reader.finished()) << c.name;
+            scratch.fill('\xee');  // what the caller lent is gone
+        }
+        ASSERT_EQ(consumer.rows.size(), table.rows.size()) << c.name;
+        EXPECT_FALSE(consumer.held.isEmpty()) << c.name;
+        const QList<Row> rows = consumer.decoded();
+        for (int i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i][0].toInt(), i) << c.name;
+        expectSameTables({{table.name, consumer.fields, rows}}, {table});
+    }
+}
+
+TEST(RowCodec, SingleFieldsReadAsTheWholeRowReadsThem)
+{
+    const FieldList fields = everyType();
+    Row withNulls = fullRow();
+    withNulls[2] = QVariant();
+    withNulls[7] = QVariant();
+    for (const Row &row : {fullRow(), withNulls, Row(fields.size())}) {
+        const QByteArray bytes = RowCodec::encodeRow(fields, row);
+        const Row whole = RowCodec::decodeRow(fields, bytes);
+        for (int f = 0; f < fields.size(); ++f) {
+            const QVariant one = RowCodec::decodeValue(fields, bytes, f);
+            EXPECT_TRUE(sameValue(one, whole[f]) && one.isValid() == whole[f].isValid()) << "field " << f;
+            QList<bool> wanted(fields.size(), false);
+            wanted[f] = true;
+            const Row some = RowCodec::decodeFields(fields, bytes, wanted);
+            for (int g = 0; g < fields.size(); ++g)
+                EXPECT_EQ(some[g].isValid(), g == f && whole[f].isValid()) << "field " << f << " / " << g;
+        }
+    }
+}
+
 TEST(TableStream, WriterRefusesValuesOfTheWrongType)
 {
     TableStreamWriter writer([](const QByteArray &) {});
@@ -221,6 +300,25 @@ TEST(Delta, RoundTripsKindsStatusesOldAndNewValues)
                 EXPECT_TRUE(sameValue(g.newValues[f], w.newValues[f])) << d << "/" << c << "/" << f;
         }
     }
+}
+
+TEST(Delta, AppliedChangesCarryOnlyWhatTheDatabaseHolds)
+{
+    QList<DatasetDelta> posted = sampleDelta();
+    QList<DatasetDelta> processed = posted;
+    for (DeltaChange &c : processed[0].changes)
+        c.status = ChangeStatus::Applied;
+    const QByteArray answer = DeltaCodec::encode(processed);
+    EXPECT_LT(answer.size(), DeltaCodec::encode(posted).size());
+    const QList<DatasetDelta> got = DeltaCodec::decode(answer);
+    ASSERT_EQ(got[0].changes.size(), 3);
+    for (const DeltaChange &c : got[0].changes) {
+        EXPECT_EQ(c.status, ChangeStatus::Applied);
+        EXPECT_TRUE(c.oldValues.isEmpty()) << c.id;
+        EXPECT_EQ(c.newValues.size(), c.kind == ChangeKind::Delete ? 0 : everyType().size()) << c.id;
+    }
+    EXPECT_EQ(got[0].changes[1].newValues[5].toString(), QStringLiteral("新名字"));
+    EXPECT_EQ(got[1].changes[0].status, ChangeStatus::Pending) << "the other dataset keeps its rows as posted";
 }
 
 TEST(Delta, MalformedDeltasFailClosed)
