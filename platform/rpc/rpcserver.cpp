@@ -137,15 +137,32 @@ void RpcServer::onReadable(void *key)
 {
     // The socket is watched one-shot and only the worker it woke ends its
     // connection, so the connection is alive (and in m_connections) here.
-    const ConnectionPtr connection = static_cast<ServerConnection *>(key)->shared_from_this();
+    readAndServe(static_cast<ServerConnection *>(key)->shared_from_this());
+}
+
+void RpcServer::readAndServe(const ConnectionPtr &connection)
+{
+    if (connection->hasEnded())
+        return;  // resumed after its end
+    const int limit = connection->room(m_settings.maxRequestsInFlight);
     std::vector<Message> requests;
     QString reason;
-    if (!connection->readRequests(requests, &reason)) {
+    if (!connection->readRequests(requests, &reason, limit)) {
         endConnection(connection, reason);
         return;
     }
-    if (requests.empty() || connection->takeRequests(static_cast<int>(requests.size()), m_settings.maxRequestsInFlight))
-        m_pool->rearm(connection->fd(), connection.get());
+    // Stopped at the limit: more requests may wait in the buffer, where no
+    // socket readiness would announce them.
+    const bool atLimit = static_cast<int>(requests.size()) >= limit;
+    // With its fill of unanswered requests the connection waits for answers
+    // (serveAndRelease goes on); otherwise this worker goes on reading, or the
+    // socket is watched again.
+    if (connection->takeRequests(static_cast<int>(requests.size()), m_settings.maxRequestsInFlight)) {
+        if (atLimit)
+            m_pool->post([this, connection] { readAndServe(connection); });
+        else
+            m_pool->rearm(connection->fd(), connection.get());
+    }
     if (requests.empty())
         return;
     // Requests that came together run side by side; the last one on this worker.
@@ -157,12 +174,15 @@ void RpcServer::onReadable(void *key)
 void RpcServer::serveAndRelease(const ConnectionPtr &connection, const Message &request)
 {
     serve(connection, request);
+    // The connection has room again: go on reading, its buffered requests first.
     if (connection->releaseRequest(m_settings.maxRequestsInFlight))
-        m_pool->rearm(connection->fd(), connection.get());
+        m_pool->post([this, connection] { readAndServe(connection); });
 }
 
 void RpcServer::endConnection(const ConnectionPtr &connection, const QString &reason)
 {
+    if (!connection->markEnded())
+        return;
     m_pool->unwatch(connection->fd());
     connection->close(reason);
     const QString logged = connection->closeReason();

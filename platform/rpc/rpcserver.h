@@ -67,6 +67,7 @@ private:
     void acceptLoop();
     void issueSession(const ConnectionPtr &connection);
     void onReadable(void *key);
+    void readAndServe(const ConnectionPtr &connection);
     void serveAndRelease(const ConnectionPtr &connection, const Message &request);
     void endConnection(const ConnectionPtr &connection, const QString &reason);
     void serve(const ConnectionPtr &connection, const Message &request);

@@ -3,6 +3,8 @@
 
 #include "platform/rpc/messagecodec.h"
 
+#include <utility>
+
 namespace zelkor::rpc {
 
 ServerConnection::ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound,
@@ -46,7 +48,28 @@ QString ServerConnection::closeReason() const
     return m_closeReason;
 }
 
-bool ServerConnection::readRequests(std::vector<Message> &requests, QString *reason)
+bool ServerConnection::takeFrames(std::vector<Message> &requests, int limit, QString *violation)
+{
+    while (static_cast<int>(requests.size()) < limit) {
+        auto body = m_frames.next();
+        if (!body)
+            return true;
+        Message message = MessageCodec::decode(body->bytes, m_limits, m_library);
+        message.streamId = body->streamId;
+        if (message.kind != protocol::MessageKind::Request) {
+            *violation = QStringLiteral("a client sent a message of kind %1").arg(static_cast<int>(message.kind));
+            return false;
+        }
+        if (message.streamId & protocol::kServerStreamBit) {
+            *violation = QStringLiteral("request id %1 in the server's range").arg(message.streamId);
+            return false;
+        }
+        requests.push_back(std::move(message));
+    }
+    return true;
+}
+
+bool ServerConnection::readRequests(std::vector<Message> &requests, QString *reason, int limit)
 {
     // Enough per wake-up for fairness: what is left wakes a worker again.
     constexpr qsizetype kReadBudget = 1 << 20;
@@ -57,7 +80,13 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
     };
     qsizetype total = 0;
     try {
-        while (total < kReadBudget) {
+        for (;;) {
+            QString violation;
+            if (!takeFrames(requests, limit, &violation))
+                return ended(violation);
+            // At the limit the rest stays here (frames and socket) until answers make room.
+            if (static_cast<int>(requests.size()) >= limit || total >= kReadBudget)
+                break;
             const qsizetype n = m_socket.receiveNow(m_readBuffer.data(), m_readBuffer.size());
             if (n == TcpSocket::kWouldBlock)
                 break;
@@ -67,18 +96,12 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
                 return ended(QStringLiteral("receive failed"));
             total += n;
             m_frames.feed(m_readBuffer.constData(), n);
-            while (auto body = m_frames.next()) {
-                Message message = MessageCodec::decode(body->bytes, m_limits, m_library);
-                message.streamId = body->streamId;
-                if (message.kind != protocol::MessageKind::Request)
-                    return ended(QStringLiteral("a client sent a message of kind %1").arg(static_cast<int>(message.kind)));
-                if (message.streamId & protocol::kServerStreamBit)
-                    return ended(QStringLiteral("request id %1 in the server's range").arg(message.streamId));
-                requests.push_back(std::move(message));
-            }
-            // A short read took everything there was; more wakes a worker again.
-            if (n < m_readBuffer.size())
+            // A short read took everything there was: take its frames, then stop.
+            if (n < m_readBuffer.size()) {
+                if (!takeFrames(requests, limit, &violation))
+                    return ended(violation);
                 break;
+            }
         }
     } catch (const RpcError &e) {
         *reason = QStringLiteral("bad bytes: %1").arg(e.message());
@@ -87,6 +110,24 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
     if (!closeReason().isEmpty())
         return ended({});
     return true;
+}
+
+bool ServerConnection::markEnded()
+{
+    std::lock_guard lock(m_stateMutex);
+    return !std::exchange(m_ended, true);
+}
+
+bool ServerConnection::hasEnded() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_ended;
+}
+
+int ServerConnection::room(int maxInFlight) const
+{
+    std::lock_guard lock(m_stateMutex);
+    return std::max(1, maxInFlight - m_inFlight);
 }
 
 bool ServerConnection::takeRequests(int count, int maxInFlight)

@@ -47,11 +47,14 @@ public:
     const QString &peerAddress() const { return m_peer; }
 
     // Reads what has arrived without waiting and appends the complete requests
-    // in arrival order. False when the connection has ended (the client left,
-    // close() was called, or the bytes broke the protocol); *reason says why.
-    // One thread at a time (the worker the socket woke).
-    bool readRequests(std::vector<Message> &requests, QString *reason);
+    // in arrival order, at most `limit` of them (the rest stays buffered).
+    // False when the connection has ended (the client left, close() was
+    // called, or the bytes broke the protocol); *reason says why. One thread
+    // at a time: the worker the socket woke, or the one that resumed reading.
+    bool readRequests(std::vector<Message> &requests, QString *reason, int limit);
 
+    // How many more requests may be handed out now (at least one).
+    int room(int maxInFlight) const;
     // Counts `count` requests handed out; false when maxInFlight are now
     // unanswered and reading must pause.
     bool takeRequests(int count, int maxInFlight);
@@ -65,10 +68,14 @@ public:
     // it ends it. The first reason given is kept.
     void close(const QString &reason);
     QString closeReason() const;
+    // True the first time only: the connection's end is handled once.
+    bool markEnded();
+    bool hasEnded() const;
     // Waits for the writer thread to end (after close).
     void join();
 
 private:
+    bool takeFrames(std::vector<Message> &requests, int limit, QString *violation);
     void writeLoop();
     bool sendBody(quint32 streamId, const QByteArray &body);
     FrameWriter::Sink frameSink(bool &ok);
@@ -88,6 +95,7 @@ private:
     QString m_closeReason;
     int m_inFlight = 0;
     bool m_paused = false;
+    bool m_ended = false;
 
     std::mutex m_sendMutex;
 
