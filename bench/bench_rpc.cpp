@@ -1,7 +1,13 @@
 // Benchmark of the RPC channel on loopback, each figure against a raw-socket
 // baseline measured in the same run: the round trip of an empty call against a
-// TCP ping-pong of the same sizes, throughput with 32 concurrent clients, and a
-// 10 MB Binary both ways against a raw socket copy.
+// TCP ping-pong of the same sizes, throughput with 32 concurrent clients
+// against 32 raw ping-pong pairs, and a 10 MB Binary both ways against a raw
+// socket copy. The headline ratios are the last lines.
+//
+// During the round trips the client threads run on one CPU and every server
+// thread (the raw peer's and the RPC server's) on another, when the machine
+// has two: left to the scheduler, the two threads of the raw ping-pong often
+// share one core, a luxury that a client and a server on two machines never have.
 #include "platform/rpc/clientchannel.h"
 #include "platform/rpc/dispatcher.h"
 #include "platform/rpc/framewriter.h"
@@ -15,12 +21,18 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
+#include <QDir>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +113,80 @@ void exchange(TcpSocket &s, const QByteArray &request, QByteArray &buffer, qsize
 
 qsizetype frameSize(const Message &m) { return FrameWriter::frames(1, MessageCodec::encode(m)).size(); }
 
+// Places the calling thread on one CPU and every other thread of the process on
+// another, and back on all CPUs the process started with.
+class Placement
+{
+public:
+    Placement() { sched_getaffinity(0, sizeof m_all, &m_all); }
+
+    bool split()
+    {
+        std::vector<int> cpus;
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &m_all))
+                cpus.push_back(c);
+        if (cpus.size() < 2)
+            return false;
+        cpu_set_t client, server;
+        CPU_ZERO(&client);
+        CPU_ZERO(&server);
+        CPU_SET(cpus[0], &client);
+        CPU_SET(cpus[1], &server);
+        apply(client, server);
+        return true;
+    }
+    void restore() { apply(m_all, m_all); }
+
+private:
+    static void apply(const cpu_set_t &self, const cpu_set_t &others)
+    {
+        const pid_t me = static_cast<pid_t>(gettid());
+        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const pid_t tid = static_cast<pid_t>(task.toInt());
+            sched_setaffinity(tid, sizeof(cpu_set_t), tid == me ? &self : &others);
+        }
+    }
+
+    cpu_set_t m_all;
+};
+
+// Runs `clients` threads, each calling the function its maker gives as often
+// as it can for two seconds once all are ready; returns the calls per second.
+template <typename MakeClient>
+double throughput(int clients, MakeClient makeClient)
+{
+    std::atomic<int> ready {0};
+    std::atomic<bool> go {false}, stop {false};
+    std::atomic<long> calls {0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            auto once = makeClient(c);
+            once();
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            long n = 0;
+            while (!stop) {
+                once();
+                ++n;
+            }
+            calls += n;
+        });
+    }
+    while (ready < clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto started = Clock::now();
+    go = true;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    stop = true;
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    for (auto &t : threads)
+        t.join();
+    return calls / seconds;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,6 +223,10 @@ int main(int argc, char **argv)
     const QByteArray rawRequest(requestBytes, 'q');
     QByteArray rawBuffer(65536, Qt::Uninitialized);
 
+    channel.open();
+    Placement placement;
+    const bool split = placement.split();
+
     const int rounds = 20000;
     std::vector<double> rpcTimes, rawTimes;
     rpcTimes.reserve(rounds);
@@ -155,38 +245,27 @@ int main(int argc, char **argv)
         rpcTimes.push_back(micros(t1 - t0));
         rawTimes.push_back(micros(t2 - t1));
     }
+    placement.restore();
     const double rpcRtt = median(rpcTimes);
     const double rawRtt = median(rawTimes);
 
-    // 2. Throughput: 32 clients, each on its own connection, calling for 2 s.
-    std::atomic<bool> go {false}, stop {false};
-    std::atomic<long> calls {0};
-    std::vector<std::thread> clients;
-    for (int c = 0; c < 32; ++c) {
-        clients.emplace_back([&] {
-            ClientChannel ch;
-            ch.setSettings(settings);
-            Proxy<BenchService> p(ch, kLibrary);
-            p.call<Empty>();
-            while (!go)
-                std::this_thread::yield();
-            long n = 0;
-            while (!stop) {
-                p.call<Empty>();
-                ++n;
-            }
-            calls += n;
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto started = Clock::now();
-    go = true;
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    stop = true;
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    for (auto &t : clients)
-        t.join();
-    const double callsPerSecond = calls / seconds;
+    // 2. Throughput: 32 clients, each on its own connection, against 32 raw ping-pong pairs.
+    constexpr int kClients = 32;
+    const double callsPerSecond = throughput(kClients, [&](int) {
+        auto ch = std::make_shared<ClientChannel>();
+        ch->setSettings(settings);
+        return [ch, p = std::make_shared<Proxy<BenchService>>(*ch, kLibrary)] { p->call<Empty>(); };
+    });
+    std::vector<std::unique_ptr<RawEcho>> peers;
+    for (int c = 0; c < kClients; ++c)
+        peers.push_back(std::make_unique<RawEcho>(requestBytes, responseBytes));
+    const double rawPerSecond = throughput(kClients, [&](int c) {
+        QString err;
+        auto s = std::make_shared<TcpSocket>(TcpSocket::connectTo(QStringLiteral("127.0.0.1"), peers[c]->port, 5000, &err));
+        return [s, request = rawRequest, buffer = QByteArray(65536, Qt::Uninitialized), responseBytes]() mutable {
+            exchange(*s, request, buffer, responseBytes);
+        };
+    });
 
     // 3. 10 MB Binary up and back down, against a raw copy of the same bytes both ways.
     QByteArray data(10 << 20, Qt::Uninitialized);
@@ -213,12 +292,15 @@ int main(int argc, char **argv)
 
     channel.close();
     server.stop();
+    std::printf("round trips: client and servers on %s\n", split ? "two CPUs" : "one CPU (the process may use only one)");
     std::printf("rtt rpc median us: %.1f\n", rpcRtt);
     std::printf("rtt raw median us: %.1f\n", rawRtt);
     std::printf("throughput 32 clients calls/s: %.0f\n", callsPerSecond);
+    std::printf("throughput 32 raw pairs exchanges/s: %.0f\n", rawPerSecond);
     std::printf("binary 10MB both ways ms: %.1f\n", blobMs);
     std::printf("binary raw copy ms: %.1f\n", copyMs);
-    std::printf("binary ratio: %.2f\n", blobMs / copyMs);
     std::printf("rtt ratio: %.2f\n", rpcRtt / rawRtt);
+    std::printf("throughput ratio: %.2f\n", callsPerSecond / rawPerSecond);
+    std::printf("binary ratio: %.2f\n", blobMs / copyMs);
     return 0;
 }

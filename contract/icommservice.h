@@ -8,7 +8,7 @@ namespace zelkor::contract {
 class ICommService : public IDataAbstractService
 {
 public:
-    virtual void NewMethod(const QString &NewParam) = 0;
+    ZELKOR_COMM_OPERATIONS(ZELKOR_PURE_VIRTUAL)
 };
 
 } // namespace zelkor::contract

@@ -9,10 +9,7 @@ namespace zelkor::contract {
 class IDataService : public IDataAbstractService
 {
 public:
-    virtual void WebInsertClient(const QString &aAccountName, const QString &aClientInfos, QString &aResult) = 0;
-    virtual void mbInsertClient(const QString &aSessionId, const QString &aClientInfos, QString &aResult) = 0;
-    virtual void WebQueryClient(const QString &aAccountName, const QString &aClientWhere, QString &aClientData) = 0;
-    virtual void mbQueryClient(const QString &aSessionId, const QString &aClientWhere, QString &aClientData) = 0;
+    ZELKOR_DATA_OPERATIONS(ZELKOR_PURE_VIRTUAL)
 };
 
 } // namespace zelkor::contract

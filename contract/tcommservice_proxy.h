@@ -10,7 +10,7 @@ class TCommService_Proxy : public TDataAbstractService_Proxy<CommService>
 public:
     using TDataAbstractService_Proxy::TDataAbstractService_Proxy;
 
-    void NewMethod(const QString &NewParam) { m_proxy.call<comm::NewMethod>(NewParam); }
+    ZELKOR_COMM_OPERATIONS(ZELKOR_PROXY_METHOD)
 };
 
 } // namespace zelkor::contract

@@ -1,8 +1,10 @@
 #pragma once
-// TDataService_Proxy: the client's typed calls of DataService: the fourteen
-// data-access operations and the four web and mobile customer calls.
+// TDataService_Proxy: the client's typed calls of DataService: the data-access
+// operations and the four web and mobile customer calls.
 
 #include "contract/tdataabstractservice_proxy.h"
+
+#include <memory>
 
 namespace zelkor::contract {
 
@@ -11,10 +13,7 @@ class TDataService_Proxy : public TDataAbstractService_Proxy<DataService>
 public:
     using TDataAbstractService_Proxy::TDataAbstractService_Proxy;
 
-    void WebInsertClient(const QString &aAccountName, const QString &aClientInfos, QString &aResult);
-    void mbInsertClient(const QString &aSessionId, const QString &aClientInfos, QString &aResult);
-    void WebQueryClient(const QString &aAccountName, const QString &aClientWhere, QString &aClientData);
-    void mbQueryClient(const QString &aSessionId, const QString &aClientWhere, QString &aClientData);
+    ZELKOR_DATA_OPERATIONS(ZELKOR_PROXY_METHOD)
 };
 
 // CoDataService: makes a DataService proxy on a channel (the raw-SQL helpers use it).

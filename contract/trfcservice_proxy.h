@@ -1,6 +1,7 @@
 #pragma once
-// TRFCService_Proxy: the client's typed calls of the file-transfer service.
-// The transfer threads share one proxy: the channel serves several callers at once.
+// TRFCService_Proxy: the client's typed calls of the file-transfer service, one
+// method per declared operation. The transfer threads share one proxy: the
+// channel serves several callers at once.
 
 #include "contract/operations.h"
 #include "platform/rpc/proxy.h"
@@ -9,17 +10,15 @@ namespace zelkor::contract {
 
 class TRFCService_Proxy
 {
+    using Svc = RFCService;
+    rpc::Proxy<Svc> m_proxy;
+
 public:
-    explicit TRFCService_Proxy(rpc::ClientChannel &channel, const QString &serviceName = RFCService::name());
+    explicit TRFCService_Proxy(rpc::ClientChannel &channel, const QString &serviceName = Svc::name());
+    TRFCService_Proxy(const TRFCService_Proxy &) = delete;
+    TRFCService_Proxy &operator=(const TRFCService_Proxy &) = delete;
 
-    qint32 MakeDir(const QString &Path);
-    qint32 UploadBlock(const QString &FileName, qint64 Sequence, const QByteArray &FileData, qint64 FileSize);
-    qint32 DownloadBlock(const QString &FileName, qint64 Sequence, QByteArray &FileData, qint64 &FileSize);
-    qint32 GetFileSizeCount(const QString &FileName, qint64 &AFileSize);
-    qint32 DeleteOne(const QString &FileName);
-
-private:
-    rpc::Proxy<RFCService> m_proxy;
+    ZELKOR_RFC_OPERATIONS(ZELKOR_PROXY_METHOD)
 };
 
 } // namespace zelkor::contract

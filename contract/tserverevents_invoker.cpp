@@ -1,4 +1,4 @@
-// TServerEvents_Invoker: the four events to the handler.
+// TServerEvents_Invoker: every declared event to the handler.
 #include "contract/tserverevents_invoker.h"
 
 #include "contract/operations.h"
@@ -7,15 +7,7 @@ namespace zelkor::contract {
 
 void TServerEvents_Invoker::attach(rpc::EventReceiver &receiver, IServerEvents &handler)
 {
-    using namespace events;
-    receiver.on<ServerEvents, onShowdown>([&handler](const QString &msg) { handler.onShowdown(msg); });
-    receiver.on<ServerEvents, onDataTableChange>([&handler](const QString &table) { handler.onDataTableChange(table); });
-    receiver.on<ServerEvents, onSendMsg>([&handler](const QString &type, const QString &session, const QString &msg) {
-        handler.onSendMsg(type, session, msg);
-    });
-    receiver.on<ServerEvents, onClientChange>([&handler](const QString &session, const QString &client) {
-        handler.onClientChange(session, client);
-    });
+    ZELKOR_SERVER_EVENTS(ZELKOR_INVOKE_EVENT)
     receiver.activate<ServerEvents>();
 }
 

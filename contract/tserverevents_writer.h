@@ -10,6 +10,8 @@
 #include "contract/operations.h"
 #include "platform/rpc/eventwriter.h"
 
+#include <utility>
+
 namespace zelkor::contract {
 
 class TServerEvents_Writer
@@ -23,11 +25,9 @@ public:
     bool SkipTargetSessions() const { return m_writer.skipTargetSessions; }
     void SetSkipTargetSessions(bool skip) { m_writer.skipTargetSessions = skip; }
 
-    // Each returns the number of sessions the event was queued for.
-    int onShowdown(const QString &sender, const QString &AMsg);
-    int onDataTableChange(const QString &sender, const QString &ATableName);
-    int onSendMsg(const QString &sender, const QString &AMsgType, const QString &ASessionID, const QString &AMsg);
-    int onClientChange(const QString &sender, const QString &ASessionID, const QString &AClientID);
+    // One method per declared event (operations.h): the sender, then the
+    // event's values; each returns the number of sessions the event was queued for.
+    ZELKOR_SERVER_EVENTS(ZELKOR_WRITE_EVENT)
 
 private:
     rpc::EventWriter<ServerEvents> m_writer;

@@ -11,6 +11,7 @@
 #include "contract/tserverevents_invoker.h"
 #include "contract/tserverevents_writer.h"
 #include "platform/rpc/eventreceiver.h"
+#include "platform/rpc/proxy.h"
 #include "platform/rpc/soap/soapcodec.h"
 
 #include <QTest>
@@ -79,6 +80,60 @@ TEST(ContractCalls, InOutAndResultParametersThroughProxyTcpAndInvoker)
     qint64 size = 5;
     EXPECT_EQ(rfc.GetFileSizeCount(QStringLiteral("\\Doc\\a.txt"), size), -1);
     EXPECT_EQ(size, -1);
+}
+
+TEST(ContractCalls, EveryStructureAndArrayCrossesTheWireInBothFieldOrders)
+{
+    ContractServer server;
+    const auto clientLibrary = makeServiceLibrary();
+    const TAccountInfo account{QStringLiteral("Conn1"), QStringLiteral("演示账套"), QStringLiteral("Firebird"), QStringLiteral("1.117")};
+    const TOperInfo oper{QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), 12, QStringLiteral("0012"), QStringLiteral("张三"),
+                         QStringLiteral("ZS"), QStringLiteral("scrambled"), 1, 3, QStringLiteral("销售部"), QStringLiteral("登录成功！")};
+    const DataParameter parameter{QStringLiteral("OPERID"), QVariant(7)};
+    const DataParameterArray parameters{parameter, DataParameter{QStringLiteral("NAME"), QVariant(QStringLiteral("王"))},
+                                        DataParameter{QStringLiteral("WHEN"), QVariant(QDateTime::fromMSecsSinceEpoch(1700000000000))},
+                                        DataParameter{QStringLiteral("NONE"), QVariant()}};
+    const TableRequestInfo request{QStringLiteral("CLIENTID > 0"), true, 50, parameters};
+    for (const bool alphabetical : {false, true}) {
+        auto channel = server.channel();
+        if (alphabetical)
+            channel->setAlphabeticalFields(clientLibrary.get());
+        zelkor::rpc::Proxy<zelkor::contract::testing::ContractEcho> echo(*channel, kLibraryName);
+        TAccountInfo account2;
+        TOperInfo oper2;
+        AccountInfoArr accounts2;
+        OperinfoArr opers2;
+        StringArray names2;
+        DataParameter parameter2;
+        DataParameterArray parameters2;
+        TableRequestInfo request2;
+        TableRequestInfoArray requests2;
+        echo.call<zelkor::contract::testing::EchoTypes>(account, oper, AccountInfoArr{account, TAccountInfo{}}, OperinfoArr{oper, TOperInfo{}},
+                                      StringArray{QStringLiteral("CLIENTINFO"), QString()}, parameter, parameters, request,
+                                      TableRequestInfoArray{request, TableRequestInfo{}}, account2, oper2, accounts2, opers2,
+                                      names2, parameter2, parameters2, request2, requests2);
+        const char *order = alphabetical ? "alphabetical" : "strict";
+        EXPECT_EQ(account2, account) << order;
+        EXPECT_EQ(oper2, oper) << order;
+        EXPECT_EQ(accounts2, (AccountInfoArr{account, TAccountInfo{}})) << order;
+        EXPECT_EQ(opers2, (OperinfoArr{oper, TOperInfo{}})) << order;
+        EXPECT_EQ(names2, (StringArray{QStringLiteral("CLIENTINFO"), QString()})) << order;
+        EXPECT_EQ(parameter2, parameter) << order;
+        EXPECT_EQ(parameters2, parameters) << order;
+        EXPECT_EQ(request2, request) << order;
+        EXPECT_EQ(requests2, (TableRequestInfoArray{request, TableRequestInfo{}})) << order;
+
+        // The contract's own operations carry them the same way.
+        TLoginService_Proxy login(*channel);
+        TOperInfo info;
+        bool success = false;
+        login.Login(QStringLiteral("演示账套"), 12, QStringLiteral("1"), QStringLiteral("1.0.0"), info, success);
+        EXPECT_TRUE(success) << order;
+        EXPECT_EQ(info.LogMsg, QStringLiteral("登录成功！")) << order;
+        AccountInfoArr accounts;
+        EXPECT_TRUE(login.GetAccountList(accounts)) << order;
+        EXPECT_EQ(accounts.Count(), 2) << order;
+    }
 }
 
 TEST(ContractCalls, OperationsWithoutResultOrOutsStillAnswer)

@@ -168,10 +168,34 @@ private:
     Counters &m_counters;
 };
 
+class TestContractEcho : public rpc::ServiceObject
+{
+public:
+    void EchoTypes(const TAccountInfo &account, const TOperInfo &oper, const AccountInfoArr &accounts,
+                   const OperinfoArr &opers, const StringArray &names, const DataParameter &parameter,
+                   const DataParameterArray &parameters, const TableRequestInfo &request,
+                   const TableRequestInfoArray &requests, TAccountInfo &account2, TOperInfo &oper2,
+                   AccountInfoArr &accounts2, OperinfoArr &opers2, StringArray &names2, DataParameter &parameter2,
+                   DataParameterArray &parameters2, TableRequestInfo &request2, TableRequestInfoArray &requests2)
+    {
+        account2 = account;
+        oper2 = oper;
+        accounts2.Assign(accounts);
+        opers2.Assign(opers);
+        names2.Assign(names);
+        parameter2 = parameter;
+        parameters2.Assign(parameters);
+        request2 = request;
+        requests2.Assign(requests);
+    }
+};
+
 } // namespace
 
 ContractServer::ContractServer()
 {
+    dispatcher.bind<ContractEcho, TestContractEcho>(rpc::perCall<TestContractEcho>())
+        .implement<EchoTypes>(&TestContractEcho::EchoTypes);
     TLoginService_Invoker::bind(dispatcher, [this] { return std::make_unique<TestLoginService>(counters); });
     TDataService_Invoker::bind(dispatcher, [] { return std::make_unique<TestDataService>(); });
     TCommService_Invoker::bind(dispatcher, [] { return std::make_unique<TestCommService>(); });

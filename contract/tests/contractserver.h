@@ -3,6 +3,7 @@
 // four service interfaces bound through the contract's invokers, served over
 // the binary channel and the SOAP port on free loopback ports.
 
+#include "contract/operations.h"
 #include "contract/serviceinvokers.h"
 #include "contract/servicelibrary.h"
 #include "platform/rpc/clientchannel.h"
@@ -15,6 +16,21 @@
 #include <memory>
 
 namespace zelkor::contract::testing {
+
+// A service of the tests only: every structure and array of the contract in
+// and back out, so that each crosses the wire both ways.
+using EchoTypes = rpc::Operation<"EchoTypes", rpc::OperationFlag::None, NoResult,
+                                 In<"AAccount", TAccountInfoType>, In<"AOper", TOperInfoType>,
+                                 In<"AAccounts", AccountInfoArrType>, In<"AOpers", OperinfoArrType>,
+                                 In<"ANames", StringArrayType>, In<"AParameter", DataParameterType>,
+                                 In<"AParameters", DataParameterArrayType>, In<"ARequest", TableRequestInfoType>,
+                                 In<"ARequests", TableRequestInfoArrayType>,
+                                 Out<"BAccount", TAccountInfoType>, Out<"BOper", TOperInfoType>,
+                                 Out<"BAccounts", AccountInfoArrType>, Out<"BOpers", OperinfoArrType>,
+                                 Out<"BNames", StringArrayType>, Out<"BParameter", DataParameterType>,
+                                 Out<"BParameters", DataParameterArrayType>, Out<"BRequest", TableRequestInfoType>,
+                                 Out<"BRequests", TableRequestInfoArrayType>>;
+using ContractEcho = rpc::Service<"ContractEcho", EchoTypes>;
 
 // Counters of the test implementations (all services of one test).
 struct Counters {

@@ -82,6 +82,49 @@ TEST(ContractTypes, AlphabeticalOrderIsTheContractsAndReadersMustUseTheWritersOr
     EXPECT_THROW(TOperInfoType::fromValue(misread), RpcError);
 }
 
+TEST(ContractTypes, TheLibraryHoldsTheContractsServicesAndEventsInTheirOrder)
+{
+    const auto lib = makeServiceLibrary();
+    const auto names = [](const auto &operations) {
+        QStringList out;
+        for (const auto &op : operations)
+            out << op.name;
+        return out;
+    };
+    const QStringList dataAccess{"GetSchema", "GetData", "UpdateData", "ExecuteCommand", "ExecuteCommandEx",
+                                 "GetTableSchema", "GetCommandSchema", "SQLGetData", "SQLGetDataEx",
+                                 "SQLExecuteCommand", "SQLExecuteCommandEx", "GetDatasetScripts",
+                                 "RegisterForDataChangeNotification", "UnregisterForDataChangeNotification"};
+    const struct { const char *service; QStringList operations; } services[] = {
+        {"LoginService", {"LoginEx", "Logout", "Login", "GetAccountList", "GetAccountDBInfo", "CheckConnect",
+                          "GetClientCount", "ClientChange", "GetUserList", "mbGetAccountList", "mbLogin", "mbLogout",
+                          "GetUserOnLine", "OnSendMessageNow", "SendWeiXinMessage"}},
+        {"DataService", dataAccess + QStringList{"WebInsertClient", "mbInsertClient", "WebQueryClient", "mbQueryClient"}},
+        {"RFCService", {"MakeDir", "UploadBlock", "DownloadBlock", "GetFileSizeCount", "DeleteOne"}},
+        {"CommService", dataAccess + QStringList{"NewMethod"}},
+    };
+    for (const auto &s : services) {
+        const ServiceDecl *decl = lib->findService(QString::fromLatin1(s.service));
+        ASSERT_NE(decl, nullptr) << s.service;
+        EXPECT_EQ(names(decl->operations), s.operations) << s.service;
+    }
+    const EventSinkDecl *sink = lib->findEventSink(QStringLiteral("ServerEvents"));
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(names(sink->events), (QStringList{"onShowdown", "onDataTableChange", "onSendMsg", "onClientChange"}));
+
+    // The parameters of one operation as the contract gives them: names, directions, types.
+    const OperationDecl *login = lib->findService(QStringLiteral("LoginService"))->find(QStringLiteral("Login"));
+    QStringList params;
+    for (const auto &p : login->params)
+        params << QStringLiteral("%1 %2 %3").arg(p.isOutput() ? "out" : "in", p.name,
+                                                  p.type.name.isEmpty() ? valueTypeName(p.type.type) : p.type.name);
+    EXPECT_EQ(params, (QStringList{"in AAccountName Utf8String", "in AOperID Integer", "in AOperPWD Utf8String",
+                                   "in AVersion Utf8String", "out AOperInfo TOperInfo", "out ALoginSuccess Boolean"}));
+    EXPECT_FALSE(login->hasResult());
+    // OperinfoArr belongs to the library although no operation carries it.
+    EXPECT_NE(lib->findArray(QStringLiteral("OperinfoArr")), nullptr);
+}
+
 TEST(ContractTypes, ArrayIndexErrors)
 {
     AccountInfoArr arr;

@@ -1,4 +1,4 @@
-// ClientChannel: synchronous calls over one connection with a reader thread.
+// ClientChannel: synchronous calls over one connection; callers read their own answers.
 #include "platform/rpc/clientchannel.h"
 
 #include "platform/rpc/framereader.h"
@@ -8,14 +8,14 @@
 
 #include <QPointer>
 
-#include <atomic>
 #include <chrono>
 
 namespace zelkor::rpc {
 
+using Clock = std::chrono::steady_clock;
+
 struct ClientChannel::Pending {
-    std::condition_variable done;
-    std::atomic<bool> finished {false};
+    bool finished = false;  // guarded by the channel's mutex
     Message reply;
 };
 
@@ -30,7 +30,19 @@ struct ClientChannel::Connection {
     bool closing = false;  // closed by this side: no disconnected() signal
     QString failure;
     std::map<quint32, Pending *> pending;
-    std::condition_variable welcome;
+    bool reading = false;  // a thread is reading the socket
+    int callers = 0;       // calls waiting for their answers
+    // How long the last answer took: a caller polls before sleeping only while
+    // answers come quickly (a busy server answers late, and then polling only
+    // takes CPU from others).
+    std::chrono::microseconds lastAnswer {0};
+    // Answers handed over, the reading given up, the welcome, the end.
+    std::condition_variable changed;
+    // The reader thread's own: callers do not wake it after every call.
+    std::condition_variable readerWake;
+    // Only the thread that is reading touches these.
+    FrameReader frames {clientLimits()};
+    QByteArray buffer = QByteArray(256 * 1024, Qt::Uninitialized);
 };
 
 ClientChannel::ClientChannel(QObject *parent) : QObject(parent) {}
@@ -90,6 +102,8 @@ void ClientChannel::closeLocked()
     {
         std::lock_guard lock(m_mutex);
         connection->closing = true;
+        connection->changed.notify_all();
+        connection->readerWake.notify_all();
     }
     connection->socket.shutdown();
     if (connection->reader.joinable())
@@ -117,7 +131,7 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
     }
 
     QString error;
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = Clock::now();
     TcpSocket socket = TcpSocket::connectTo(settings.host, settings.port, settings.connectTimeoutMs, &error);
     if (!socket.isValid()) {
         const auto kind = error.startsWith(QLatin1String("Timeout")) ? RpcError::Kind::Timeout : RpcError::Kind::NoConnection;
@@ -132,7 +146,7 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
     lock.lock();
     m_connection = connection;
     const auto deadline = started + std::chrono::milliseconds(settings.connectTimeoutMs);
-    const bool welcomed = connection->welcome.wait_until(lock, deadline, [&] { return connection->welcomed || connection->broken; });
+    const bool welcomed = connection->changed.wait_until(lock, deadline, [&] { return connection->welcomed || connection->broken; });
     if (connection->welcomed && !connection->broken)
         return connection;
     const QString reason = welcomed ? connection->failure : QStringLiteral("no welcome from the server");
@@ -184,6 +198,12 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
     }
     request.options = alphabetical ? protocol::kOptionAlphabeticalFields : 0;
     const QByteArray body = MessageCodec::encode(request, alphabetical);
+    // The server would close the connection (and end the session) on a request over its cap.
+    if (static_cast<quint64>(body.size()) > serverLimits().maxMessageBytes)
+        throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("The request %1.%2 of %3 bytes is over the cap of %4 bytes")
+                                                       .arg(service, operation)
+                                                       .arg(body.size())
+                                                       .arg(serverLimits().maxMessageBytes));
 
     Pending pending;
     quint32 id;
@@ -195,6 +215,7 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
         id = m_nextRequest;
         m_nextRequest = m_nextRequest + 1 >= protocol::kServerStreamBit ? 1 : m_nextRequest + 1;
         connection->pending.emplace(id, &pending);
+        ++connection->callers;
         timeoutMs = m_settings.requestTimeoutMs;
     }
     bool sent = true;
@@ -203,12 +224,32 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
         sent = sent && connection->socket.sendAll(frame.constData(), frame.size());
     });
     if (!sent)
-        connection->socket.shutdown();  // the reader notices and fails every pending call
+        connection->socket.shutdown();  // whoever reads notices and fails every pending call
 
-    spinUntil([&] { return pending.finished.load(std::memory_order_acquire); });
+    const auto sentAt = Clock::now();
+    const auto deadline = sentAt + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(m_mutex);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!pending.done.wait_until(lock, deadline, [&] { return pending.finished.load(); })) {
+    const bool spin = connection->lastAnswer < 2 * spinTime();
+    while (!pending.finished) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        if (!connection->reading && !connection->broken) {
+            // Nobody reads: this caller does, so its answer wakes it directly.
+            connection->reading = true;
+            lock.unlock();
+            readOnce(*connection, static_cast<int>(std::min<qint64>(left, 1 << 30)), spin);
+            lock.lock();
+            connection->reading = false;
+            connection->changed.notify_all();
+        } else {
+            connection->changed.wait_until(lock, deadline);
+        }
+    }
+    --connection->callers;
+    connection->changed.notify_all();
+    connection->lastAnswer = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sentAt);
+    if (!pending.finished) {
         connection->pending.erase(id);
         throw RpcError(RpcError::Kind::Timeout,
                        QStringLiteral("Timeout: no answer to %1.%2 within %3 ms").arg(service, operation).arg(timeoutMs));
@@ -231,16 +272,16 @@ void ClientChannel::handle(Connection &connection, Message &&message)
     if (message.kind == MessageKind::Welcome) {
         connection.sessionId = message.sessionId;
         connection.welcomed = true;
-        connection.welcome.notify_all();
+        connection.changed.notify_all();
         return;
     }
     const auto it = connection.pending.find(message.streamId);
     if (it == connection.pending.end())
         return;  // its caller timed out already
     it->second->reply = std::move(message);
-    it->second->finished.store(true, std::memory_order_release);
-    it->second->done.notify_one();
+    it->second->finished = true;
     connection.pending.erase(it);
+    connection.changed.notify_all();
 }
 
 void ClientChannel::fail(Connection &connection, const QString &reason)
@@ -255,10 +296,10 @@ void ClientChannel::fail(Connection &connection, const QString &reason)
             pending->reply = Message::exception(id, RpcError::Kind::NoConnection,
                                                 QStringLiteral("No connection: %1").arg(reason));
             pending->finished = true;
-            pending->done.notify_one();
         }
         connection.pending.clear();
-        connection.welcome.notify_all();
+        connection.changed.notify_all();
+        connection.readerWake.notify_all();
     }
     if (!closing)
         QMetaObject::invokeMethod(this, [this, reason] { emit disconnected(reason); }, Qt::QueuedConnection);
@@ -270,31 +311,70 @@ const ServiceLibrary *ClientChannel::alphabeticalLibrary() const
     return m_alphabetical;
 }
 
+bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)
+{
+    // A caller polls briefly before it sleeps (spinwait.h).
+    const auto spinUntil = Clock::now() + (spin && waitMs > 0 ? spinTime() : std::chrono::microseconds(0));
+    qsizetype n;
+    for (;;) {
+        n = connection.socket.receiveNow(connection.buffer.data(), connection.buffer.size());
+        if (n != TcpSocket::kWouldBlock || Clock::now() >= spinUntil)
+            break;
+        std::this_thread::yield();  // a busy machine may need this core for the server
+    }
+    if (n == TcpSocket::kWouldBlock && waitMs > 0 && connection.socket.waitReadable(waitMs))
+        n = connection.socket.receiveNow(connection.buffer.data(), connection.buffer.size());
+    if (n == TcpSocket::kWouldBlock)
+        return true;
+    if (n <= 0) {
+        fail(connection, n == 0 ? QStringLiteral("the server closed the connection") : QStringLiteral("the connection broke"));
+        return false;
+    }
+    try {
+        connection.frames.feed(connection.buffer.constData(), n);
+        while (auto body = connection.frames.next()) {
+            Message message = MessageCodec::decode(body->bytes, clientLimits(), alphabeticalLibrary());
+            message.streamId = body->streamId;
+            if (message.kind == protocol::MessageKind::Request)
+                ByteReader::fail(QStringLiteral("the server sent a request"));
+            handle(connection, std::move(message));
+        }
+    } catch (const RpcError &e) {
+        connection.socket.shutdown();
+        fail(connection, QStringLiteral("bad bytes from the server: %1").arg(e.message()));
+        return false;
+    }
+    return true;
+}
+
 void ClientChannel::readLoop(std::shared_ptr<Connection> connection)
 {
-    const Limits limits = clientLimits();
-    FrameReader frames(limits);
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    // Reads while no call waits: the welcome, and events between calls.
     for (;;) {
-        const qsizetype n = connection->socket.receive(buffer.data(), buffer.size());
-        if (n <= 0) {
-            fail(*connection, n == 0 ? QStringLiteral("the server closed the connection") : QStringLiteral("the connection broke"));
-            return;
+        {
+            std::unique_lock lock(m_mutex);
+            // Callers read while they wait; this thread looks again now and then
+            // rather than being woken at the end of every call.
+            while (!connection->broken && !connection->closing && (connection->reading || connection->callers > 0))
+                connection->readerWake.wait_for(lock, std::chrono::milliseconds(10));
+            if (connection->broken || connection->closing)
+                return;
         }
-        try {
-            frames.feed(buffer.constData(), n);
-            while (auto body = frames.next()) {
-                Message message = MessageCodec::decode(body->bytes, limits, alphabeticalLibrary());
-                message.streamId = body->streamId;
-                if (message.kind == protocol::MessageKind::Request)
-                    ByteReader::fail(QStringLiteral("the server sent a request"));
-                handle(*connection, std::move(message));
-            }
-        } catch (const RpcError &e) {
-            connection->socket.shutdown();
-            fail(*connection, QStringLiteral("bad bytes from the server: %1").arg(e.message()));
-            return;
+        connection->socket.waitReadable(-1);
+        {
+            std::lock_guard lock(m_mutex);
+            if (connection->broken || connection->closing)
+                return;
+            if (connection->reading || connection->callers > 0)
+                continue;  // a caller reads these bytes
+            connection->reading = true;
         }
+        const bool alive = readOnce(*connection, 0, false);
+        std::lock_guard lock(m_mutex);
+        connection->reading = false;
+        connection->changed.notify_all();
+        if (!alive)
+            return;
     }
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 // ClientChannel: the client's one persistent TCP connection to the server.
 //
-// The connection is served by its own reader thread. call() writes the request
-// from the calling thread and blocks it on a condition variable until the
-// answer, an exception or the time-out: no nested event loop runs, so nothing
-// else happens on a blocked user-interface thread. Events pushed by the server
-// are posted to the channel's own thread (the thread that created it, normally
-// the user-interface thread) as queued calls and emitted there as
-// eventReceived(); while a synchronous call blocks that thread they wait in its
-// queue and are handled in order after the call returns. Several threads may
-// call at once (the file transfers do); answers are matched by request id.
+// call() writes the request from the calling thread and blocks that thread
+// until the answer, an exception or the time-out: no nested event loop runs,
+// so nothing else happens on a blocked user-interface thread. While it waits,
+// the caller reads the socket itself unless another thread is reading it
+// already (then it sleeps until its answer is handed over or the reading is
+// free), so the answer wakes the caller directly. While no call waits, the
+// channel's own reader thread reads (events, the welcome). Whoever reads hands
+// each answer to its caller by request id, so several threads may call at once
+// (the file transfers do). Events pushed by the server are posted to the
+// channel's own thread (the thread that created it, normally the
+// user-interface thread) as queued calls and emitted there as eventReceived();
+// while a synchronous call blocks that thread they wait in its queue and are
+// handled in order after the call returns.
 //
 // The channel connects on the first call (or open()); it does not reconnect by
 // itself after a failure until the next call. Failures throw RpcError:
@@ -87,6 +91,10 @@ private:
     std::shared_ptr<Connection> ensureOpen();
     void closeLocked();  // with m_openMutex held
     void readLoop(std::shared_ptr<Connection> connection);
+    // Waits up to waitMs for bytes (polling first when spin is set) and handles
+    // the messages they complete; false when the connection broke. Only the
+    // thread holding the reading.
+    bool readOnce(Connection &connection, int waitMs, bool spin);
     void handle(Connection &connection, Message &&message);
     void fail(Connection &connection, const QString &reason);
     const ServiceLibrary *alphabeticalLibrary() const;

@@ -5,6 +5,7 @@
 #include "platform/rpc/sessionmanager.h"
 
 #include <QSet>
+#include <QUuid>
 
 namespace zelkor::rpc {
 
@@ -13,9 +14,19 @@ EventRepository::EventRepository(SessionManager &sessions, const QString &librar
 {
 }
 
-static bool receives(const Session &session, const QSet<QString> &targets, const EventDelivery &d)
+// A session id as the session manager writes it ("{...}", upper case), whether
+// it came with braces or without, in upper or lower case.
+static QString normalized(const QString &id)
 {
-    if (d.skipSender && session.id().compare(d.senderId, Qt::CaseInsensitive) == 0)
+    const QString trimmed = id.trimmed();
+    const QUuid uuid = QUuid::fromString(trimmed);
+    return uuid.isNull() ? trimmed.toUpper() : uuid.toString(QUuid::WithBraces).toUpper();
+}
+
+static bool receives(const Session &session, const QSet<QString> &targets, const QString &sender,
+                     const EventDelivery &d)
+{
+    if (d.skipSender && session.id() == sender)
         return false;
     if (targets.isEmpty())
         return true;
@@ -36,12 +47,13 @@ int EventRepository::store(const QString &sink, const QString &event, const std:
     QSet<QString> targets;
     for (const QString &id : delivery.targetSessionList)
         if (!id.trimmed().isEmpty())
-            targets.insert(id.trimmed().toUpper());
+            targets.insert(normalized(id));
+    const QString sender = normalized(delivery.senderId);
 
     std::lock_guard lock(m_order);
     int delivered = 0;
     for (const auto &session : m_sessions.sessions()) {
-        if (session->isRegistered(sink) && receives(*session, targets, delivery) && session->deliver(body))
+        if (session->isRegistered(sink) && receives(*session, targets, sender, delivery) && session->deliver(body))
             ++delivered;
     }
     return delivered;

@@ -70,7 +70,10 @@ std::optional<FrameReader::Body> FrameReader::next()
             // The sender gave up on a message half sent (its producer failed).
             if (flags != protocol::kFlagAbort || length != 0)
                 ByteReader::fail(QStringLiteral("abort frame with flags %1 and %2 bytes").arg(flags).arg(length));
-            m_partial.erase(streamId);
+            if (const auto dropped = m_partial.find(streamId); dropped != m_partial.end()) {
+                m_partialBytes -= static_cast<quint64>(dropped->second.size());
+                m_partial.erase(dropped);
+            }
             continue;
         }
         QByteArray bytes = (flags & protocol::kFlagCompressed) ? inflate(payload, length, m_limits)
@@ -86,9 +89,13 @@ std::optional<FrameReader::Body> FrameReader::next()
         }
         if (static_cast<quint64>(partial->second.size()) + bytes.size() > m_limits.maxMessageBytes)
             ByteReader::fail(QStringLiteral("message over the cap of %1 bytes").arg(m_limits.maxMessageBytes));
+        if (m_partialBytes + bytes.size() > m_limits.maxMessageBytes)
+            ByteReader::fail(QStringLiteral("messages being joined over the cap of %1 bytes").arg(m_limits.maxMessageBytes));
         partial->second.append(bytes);
+        m_partialBytes += static_cast<quint64>(bytes.size());
         if (flags & protocol::kFlagMore)
             continue;
+        m_partialBytes -= static_cast<quint64>(partial->second.size());
         Body body{streamId, std::move(partial->second)};
         m_partial.erase(partial);
         return body;

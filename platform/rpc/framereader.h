@@ -39,6 +39,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_offset = 0;
     std::map<quint32, QByteArray> m_partial;
+    quint64 m_partialBytes = 0;  // of all messages in m_partial
 };
 
 } // namespace zelkor::rpc

@@ -9,7 +9,8 @@ struct Limits {
     // One frame's payload as it travels (compressed or not), and once inflated.
     quint32 maxFramePayload = 1u << 20;
     quint32 maxInflatedFrame = 1u << 20;
-    // A whole message once its fragments are joined.
+    // A whole message once its fragments are joined; also the bytes of all the
+    // messages being joined at once on one connection.
     quint32 maxMessageBytes = 64u << 20;
     // Messages being reassembled at once on one connection.
     int maxPartialMessages = 64;
@@ -17,6 +18,9 @@ struct Limits {
     int maxValues = 256;
     int maxStructFields = 1024;
     quint32 maxArrayCount = 16u << 20;
+    // Values of one message, items and fields included: a value of a few bytes
+    // on the wire takes some 64 bytes in memory, so the count bounds memory.
+    quint32 maxTotalValues = 1u << 20;
     int maxDepth = 16;
 };
 
@@ -27,6 +31,7 @@ inline Limits clientLimits()
 {
     Limits limits;
     limits.maxMessageBytes = 1024u << 20;
+    limits.maxTotalValues = 16u << 20;
     return limits;
 }
 

@@ -13,6 +13,8 @@
 //     flight; answers come back in any order and are matched by request id.
 //  4. After registering for an event sink the client also receives Event
 //     messages, pushed on the same connection in the order they were raised.
+//     A connection with 64 unanswered requests is not read further until
+//     answers make room: the client then waits in TCP flow control.
 //  5. Bad bytes (a truncated frame, a wrong version, any length, count or depth
 //     over its cap, an inflation that exceeds its announced size) close that one
 //     connection with a logged reason. A well-framed request that names an

@@ -40,4 +40,30 @@ private:
     QString m_service;
 };
 
+// One operation of a proxy as a callable member with the operation's own
+// signature (Op::Signature), so that a contract proxy reads like a class with
+// one method per operation:
+//
+//   class MapProxy {
+//       Proxy<MapService> m_proxy;
+//   public:
+//       ProxyMethod<MapService, Move> Move {m_proxy};   // called as map.Move(point, steps, msg)
+//   };
+template <typename Svc, typename Op, typename Sig = typename Op::Signature>
+class ProxyMethod;
+
+template <typename Svc, typename Op, typename R, typename... A>
+class ProxyMethod<Svc, Op, R(A...)>
+{
+public:
+    explicit ProxyMethod(Proxy<Svc> &proxy) : m_proxy(&proxy) {}
+    ProxyMethod(const ProxyMethod &) = delete;
+    ProxyMethod &operator=(const ProxyMethod &) = delete;
+
+    R operator()(A... args) const { return m_proxy->template call<Op>(args...); }
+
+private:
+    Proxy<Svc> *m_proxy;
+};
+
 } // namespace zelkor::rpc

@@ -1,12 +1,13 @@
 // RpcServer: accept, sessions per connection, dispatch on the worker pool.
 #include "platform/rpc/rpcserver.h"
 
+#include "platform/rpc/rpclog.h"
 
 namespace zelkor::rpc {
 
 RpcServer::RpcServer(Dispatcher &dispatcher, SessionManager &sessions, EventRepository *events,
                      ServerSettings settings)
-    : m_dispatcher(dispatcher), m_sessions(sessions), m_events(events), m_settings(settings), m_pool(settings.workerThreads)
+    : m_dispatcher(dispatcher), m_sessions(sessions), m_events(events), m_settings(settings)
 {
 }
 
@@ -18,6 +19,7 @@ quint16 RpcServer::listen(const QString &host, quint16 port)
     const quint16 bound = m_listener.listen(host, port, &error);
     if (bound == 0)
         throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("cannot listen on %1:%2: %3").arg(host).arg(port).arg(error));
+    m_pool = std::make_unique<WorkerPool>(m_settings.workerThreads, [this](void *key) { onReadable(key); });
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return bound;
 }
@@ -34,11 +36,24 @@ void RpcServer::stop()
         for (const auto &[key, c] : m_connections)
             live.push_back(c);
     }
+    // The workers see each connection close and end it, as for any other disconnect.
     for (const auto &c : live)
         c->close(QStringLiteral("server stopping"));
+    {
+        std::unique_lock lock(m_mutex);
+        m_connectionsChanged.wait_for(lock, std::chrono::seconds(10), [this] { return m_connections.empty(); });
+    }
+    if (m_pool)
+        m_pool->stop();
+    // Connections no worker got to (every worker busy all that time) end here.
+    {
+        std::lock_guard lock(m_mutex);
+        live.clear();
+        for (const auto &[key, c] : m_connections)
+            live.push_back(c);
+    }
     for (const auto &c : live)
-        c->join();
-    m_pool.stop();
+        endConnection(c, c->closeReason());
     reapFinished();
 }
 
@@ -84,17 +99,26 @@ void RpcServer::acceptLoop()
         if (!socket.isValid())
             return;
         reapFinished();
-        auto connection = std::make_shared<ServerConnection>(std::move(socket), m_settings.limits, m_settings.queueBound,
-                                                             &m_dispatcher.library());
         {
             std::lock_guard lock(m_mutex);
             if (m_stopped)
                 return;
+            if (static_cast<int>(m_connections.size()) >= m_settings.maxConnections) {
+                qCWarning(lcRpc).noquote() << QStringLiteral("connection from %1 refused: already %2 connections")
+                                                  .arg(socket.peerAddress())
+                                                  .arg(m_connections.size());
+                continue;
+            }
+        }
+        auto connection = std::make_shared<ServerConnection>(std::move(socket), m_settings.limits, m_settings.queueBound,
+                                                             &m_dispatcher.library());
+        {
+            std::lock_guard lock(m_mutex);
             m_connections.emplace(connection.get(), connection);
         }
         issueSession(connection);
-        connection->start([this](const ConnectionPtr &c, Message &&m) { onRequest(c, std::move(m)); },
-                          [this](const ConnectionPtr &c, const QString &reason) { onClosed(c, reason); });
+        connection->start();
+        m_pool->watch(connection->fd(), connection.get());
     }
 }
 
@@ -109,13 +133,61 @@ void RpcServer::issueSession(const ConnectionPtr &connection)
     connection->send(welcome);
 }
 
-void RpcServer::onRequest(const ConnectionPtr &connection, Message &&request)
+void RpcServer::onReadable(void *key)
 {
-    m_pool.post([this, connection, request = std::move(request)] { serve(connection, request); });
+    // The socket is watched one-shot and only the worker it woke ends its
+    // connection, so the connection is alive (and in m_connections) here.
+    readAndServe(static_cast<ServerConnection *>(key)->shared_from_this());
 }
 
-void RpcServer::onClosed(const ConnectionPtr &connection, const QString &reason)
+void RpcServer::readAndServe(const ConnectionPtr &connection)
 {
+    if (connection->hasEnded())
+        return;  // resumed after its end
+    const int limit = connection->room(m_settings.maxRequestsInFlight);
+    std::vector<Message> requests;
+    QString reason;
+    if (!connection->readRequests(requests, &reason, limit)) {
+        endConnection(connection, reason);
+        return;
+    }
+    // Stopped at the limit: more requests may wait in the buffer, where no
+    // socket readiness would announce them.
+    const bool atLimit = static_cast<int>(requests.size()) >= limit;
+    // With its fill of unanswered requests the connection waits for answers
+    // (serveAndRelease goes on); otherwise this worker goes on reading, or the
+    // socket is watched again.
+    if (connection->takeRequests(static_cast<int>(requests.size()), m_settings.maxRequestsInFlight)) {
+        if (atLimit)
+            m_pool->post([this, connection] { readAndServe(connection); });
+        else
+            m_pool->rearm(connection->fd(), connection.get());
+    }
+    if (requests.empty())
+        return;
+    // Requests that came together run side by side; the last one on this worker.
+    for (std::size_t i = 0; i + 1 < requests.size(); ++i)
+        m_pool->post([this, connection, request = std::move(requests[i])] { serveAndRelease(connection, request); });
+    serveAndRelease(connection, requests.back());
+}
+
+void RpcServer::serveAndRelease(const ConnectionPtr &connection, const Message &request)
+{
+    serve(connection, request);
+    // The connection has room again: go on reading, its buffered requests first.
+    if (connection->releaseRequest(m_settings.maxRequestsInFlight))
+        m_pool->post([this, connection] { readAndServe(connection); });
+}
+
+void RpcServer::endConnection(const ConnectionPtr &connection, const QString &reason)
+{
+    if (!connection->markEnded())
+        return;
+    m_pool->unwatch(connection->fd());
+    connection->close(reason);
+    const QString logged = connection->closeReason();
+    const QString sessionId = connection->sessionId();
+    qCInfo(lcRpc).noquote() << QStringLiteral("connection %1 (%2) closed: %3").arg(connection->peerAddress(), sessionId, logged);
     DisconnectHook hook;
     {
         std::lock_guard lock(m_mutex);
@@ -123,10 +195,10 @@ void RpcServer::onClosed(const ConnectionPtr &connection, const QString &reason)
         m_finished.push_back(connection);
         hook = m_disconnectHook;
     }
-    const QString sessionId = connection->sessionId();
     if (hook)
-        hook(sessionId, reason);
+        hook(sessionId, logged);
     m_sessions.remove(sessionId);
+    m_connectionsChanged.notify_all();
 }
 
 void RpcServer::serve(const ConnectionPtr &connection, const Message &request)

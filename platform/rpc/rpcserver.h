@@ -1,12 +1,17 @@
 #pragma once
 // RpcServer: the TCP server of the binary channel.
 //
-// An accept thread takes connections; each connection gets a fresh session at
-// once (sent to the client in a welcome) and its own reader and writer
-// threads; requests run on a fixed worker pool through the dispatcher, always
-// on the session of their own connection. When a connection ends (the client
-// left, the bytes were bad, its event queue stayed over the bound, the server
-// cut it off) the disconnect hook is told, then the session is deleted.
+// An accept thread takes connections; each gets a fresh session at once (sent
+// to the client in a welcome) and a writer thread for its pushed events. A
+// fixed pool of workers waits on the connections' sockets: the worker a socket
+// wakes reads the complete requests, lets the socket be watched again, and
+// runs them through the dispatcher (the last one itself, the others on idle
+// workers), always on the session of their own connection. A connection with
+// too many unanswered requests is not read until some are answered, so a
+// client that sends faster than it is served waits in TCP flow control instead
+// of filling the server's memory. When a connection ends (the client left, the
+// bytes were bad, its event queue stayed over the bound, the server cut it
+// off) the disconnect hook is told, then the session is deleted.
 
 #include "platform/rpc/dispatcher.h"
 #include "platform/rpc/eventrepository.h"
@@ -16,6 +21,7 @@
 #include "platform/rpc/tcpsocket.h"
 #include "platform/rpc/workerpool.h"
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +35,10 @@ struct ServerSettings {
     int workerThreads = 8;
     Limits limits = serverLimits();
     QueueBound queueBound;
+    // Connections beyond this are closed as soon as they are accepted.
+    int maxConnections = 1000;
+    // Requests of one connection being served or waiting for a worker.
+    int maxRequestsInFlight = 64;
 };
 
 class RpcServer
@@ -56,8 +66,10 @@ private:
 
     void acceptLoop();
     void issueSession(const ConnectionPtr &connection);
-    void onRequest(const ConnectionPtr &connection, Message &&request);
-    void onClosed(const ConnectionPtr &connection, const QString &reason);
+    void onReadable(void *key);
+    void readAndServe(const ConnectionPtr &connection);
+    void serveAndRelease(const ConnectionPtr &connection, const Message &request);
+    void endConnection(const ConnectionPtr &connection, const QString &reason);
     void serve(const ConnectionPtr &connection, const Message &request);
     std::vector<Value> platformCall(Session &session, const Message &request);
     void reapFinished();
@@ -66,11 +78,12 @@ private:
     SessionManager &m_sessions;
     EventRepository *m_events;
     const ServerSettings m_settings;
-    WorkerPool m_pool;
+    std::unique_ptr<WorkerPool> m_pool;
     TcpListener m_listener;
     std::thread m_acceptThread;
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_connectionsChanged;
     std::map<ServerConnection *, ConnectionPtr> m_connections;
     std::vector<ConnectionPtr> m_finished;
     DisconnectHook m_disconnectHook;

@@ -1,20 +1,22 @@
-// ServerConnection: framing, ordered event push and the bounded queue.
+// ServerConnection: reading without blocking, ordered event push and the bounded queue.
 #include "platform/rpc/serverconnection.h"
 
-#include "platform/rpc/framereader.h"
-#include "platform/rpc/framewriter.h"
 #include "platform/rpc/messagecodec.h"
-#include "platform/rpc/rpclog.h"
 
+#include <utility>
 
 namespace zelkor::rpc {
 
 ServerConnection::ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound,
                                    const ServiceLibrary *library)
-    : m_socket(std::move(socket)), m_limits(limits), m_bound(bound), m_library(library), m_peer(m_socket.peerAddress())
+    : m_socket(std::move(socket)), m_limits(limits), m_bound(bound), m_library(library),
+      m_peer(m_socket.peerAddress()), m_frames(limits), m_readBuffer(64 * 1024, Qt::Uninitialized)
 {
-    // A client that stops reading must not hold a worker for long.
-    m_socket.setSendTimeout(30000);
+    if (m_socket.isValid()) {
+        // A client that stops reading must not hold a worker for long.
+        m_socket.setSendTimeout(30000);
+        m_socket.setKeepAlive();
+    }
 }
 
 ServerConnection::~ServerConnection()
@@ -23,12 +25,9 @@ ServerConnection::~ServerConnection()
     join();
 }
 
-void ServerConnection::start(RequestHandler onRequest, ClosedHandler onClosed)
+void ServerConnection::start()
 {
     m_writer = std::thread([this] { writeLoop(); });
-    m_reader = std::thread([this, onRequest = std::move(onRequest), onClosed = std::move(onClosed)] {
-        readLoop(onRequest, onClosed);
-    });
 }
 
 QString ServerConnection::sessionId() const
@@ -41,6 +40,112 @@ void ServerConnection::setSessionId(const QString &id)
 {
     std::lock_guard lock(m_stateMutex);
     m_sessionId = id;
+}
+
+QString ServerConnection::closeReason() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_closeReason;
+}
+
+bool ServerConnection::takeFrames(std::vector<Message> &requests, int limit, QString *violation)
+{
+    while (static_cast<int>(requests.size()) < limit) {
+        auto body = m_frames.next();
+        if (!body)
+            return true;
+        Message message = MessageCodec::decode(body->bytes, m_limits, m_library);
+        message.streamId = body->streamId;
+        if (message.kind != protocol::MessageKind::Request) {
+            *violation = QStringLiteral("a client sent a message of kind %1").arg(static_cast<int>(message.kind));
+            return false;
+        }
+        if (message.streamId & protocol::kServerStreamBit) {
+            *violation = QStringLiteral("request id %1 in the server's range").arg(message.streamId);
+            return false;
+        }
+        requests.push_back(std::move(message));
+    }
+    return true;
+}
+
+bool ServerConnection::readRequests(std::vector<Message> &requests, QString *reason, int limit)
+{
+    // Enough per wake-up for fairness: what is left wakes a worker again.
+    constexpr qsizetype kReadBudget = 1 << 20;
+    const auto ended = [&](const QString &why) {
+        const QString closedHere = closeReason();
+        *reason = closedHere.isEmpty() ? why : closedHere;
+        return false;
+    };
+    qsizetype total = 0;
+    try {
+        for (;;) {
+            QString violation;
+            if (!takeFrames(requests, limit, &violation))
+                return ended(violation);
+            // At the limit the rest stays here (frames and socket) until answers make room.
+            if (static_cast<int>(requests.size()) >= limit || total >= kReadBudget)
+                break;
+            const qsizetype n = m_socket.receiveNow(m_readBuffer.data(), m_readBuffer.size());
+            if (n == TcpSocket::kWouldBlock)
+                break;
+            if (n == 0)
+                return ended(QStringLiteral("closed by the client"));
+            if (n < 0)
+                return ended(QStringLiteral("receive failed"));
+            total += n;
+            m_frames.feed(m_readBuffer.constData(), n);
+            // A short read took everything there was: take its frames, then stop.
+            if (n < m_readBuffer.size()) {
+                if (!takeFrames(requests, limit, &violation))
+                    return ended(violation);
+                break;
+            }
+        }
+    } catch (const RpcError &e) {
+        *reason = QStringLiteral("bad bytes: %1").arg(e.message());
+        return false;
+    }
+    if (!closeReason().isEmpty())
+        return ended({});
+    return true;
+}
+
+bool ServerConnection::markEnded()
+{
+    std::lock_guard lock(m_stateMutex);
+    return !std::exchange(m_ended, true);
+}
+
+bool ServerConnection::hasEnded() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_ended;
+}
+
+int ServerConnection::room(int maxInFlight) const
+{
+    std::lock_guard lock(m_stateMutex);
+    return std::max(1, maxInFlight - m_inFlight);
+}
+
+bool ServerConnection::takeRequests(int count, int maxInFlight)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_inFlight += count;
+    m_paused = m_inFlight >= maxInFlight;
+    return !m_paused;
+}
+
+bool ServerConnection::releaseRequest(int maxInFlight)
+{
+    std::lock_guard lock(m_stateMutex);
+    --m_inFlight;
+    if (!m_paused || m_inFlight >= maxInFlight)
+        return false;
+    m_paused = false;
+    return true;
 }
 
 FrameWriter::Sink ServerConnection::frameSink(bool &ok)
@@ -127,8 +232,6 @@ void ServerConnection::close(const QString &reason)
 
 void ServerConnection::join()
 {
-    if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id())
-        m_reader.join();
     if (m_writer.joinable() && m_writer.get_id() != std::this_thread::get_id())
         m_writer.join();
 }
@@ -154,47 +257,6 @@ void ServerConnection::writeLoop()
         if (!sendBody(stream, body))
             return;
     }
-}
-
-QString ServerConnection::readUntilClosed(const RequestHandler &onRequest)
-{
-    FrameReader frames(m_limits);
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    const auto self = shared_from_this();
-    for (;;) {
-        const qsizetype n = m_socket.receive(buffer.data(), buffer.size());
-        if (n <= 0)
-            return n == 0 ? QStringLiteral("closed by the client") : QStringLiteral("receive failed");
-        try {
-            frames.feed(buffer.constData(), n);
-            while (auto body = frames.next()) {
-                Message message = MessageCodec::decode(body->bytes, m_limits, m_library);
-                message.streamId = body->streamId;
-                if (message.kind != protocol::MessageKind::Request)
-                    return QStringLiteral("a client sent a message of kind %1").arg(static_cast<int>(message.kind));
-                if (message.streamId & protocol::kServerStreamBit)
-                    return QStringLiteral("request id %1 in the server's range").arg(message.streamId);
-                onRequest(self, std::move(message));
-            }
-        } catch (const RpcError &e) {
-            return QStringLiteral("bad bytes: %1").arg(e.message());
-        }
-    }
-}
-
-void ServerConnection::readLoop(RequestHandler onRequest, ClosedHandler onClosed)
-{
-    const QString reason = readUntilClosed(onRequest);
-    close(reason);
-    QString logged;
-    {
-        std::lock_guard state(m_stateMutex);
-        logged = m_closeReason;
-    }
-    qCInfo(lcRpc).noquote() << QStringLiteral("connection %1 (%2) closed: %3").arg(m_peer, sessionId(), logged);
-    if (m_writer.joinable())
-        m_writer.join();
-    onClosed(shared_from_this(), logged);
 }
 
 } // namespace zelkor::rpc

@@ -1,12 +1,15 @@
 #pragma once
-// ServerConnection: one client's TCP connection on the server: a reader thread
-// that frames and decodes requests, a writer thread that sends the pushed
-// events in order from a bounded queue, and a send lock under which workers
-// write their answers frame by frame (so events may pass between the fragments
-// of a large answer). The connection owns its session id; it is the session's
-// event target.
+// ServerConnection: one client's TCP connection on the server. The worker that
+// the socket wakes reads what has arrived (readRequests, never blocking) and
+// gets the complete requests; workers write their answers frame by frame under
+// a send lock (so events may pass between the fragments of a large answer);
+// a writer thread sends the pushed events in order from a bounded queue. The
+// connection counts the requests it handed out and not yet answered, so that
+// the server stops reading a client that sends faster than it is served. The
+// connection owns its session id; it is the session's event target.
 
 #include "platform/rpc/eventtarget.h"
+#include "platform/rpc/framereader.h"
 #include "platform/rpc/framewriter.h"
 #include "platform/rpc/limits.h"
 #include "platform/rpc/message.h"
@@ -14,10 +17,10 @@
 
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace zelkor::rpc {
 
@@ -31,34 +34,51 @@ struct QueueBound {
 class ServerConnection : public EventTarget, public std::enable_shared_from_this<ServerConnection>
 {
 public:
-    using RequestHandler = std::function<void(const std::shared_ptr<ServerConnection> &, Message &&)>;
-    using ClosedHandler = std::function<void(const std::shared_ptr<ServerConnection> &, const QString &reason)>;
-
     // library: for messages in alphabetical field order (null: strict order only).
     ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound, const ServiceLibrary *library = nullptr);
     ~ServerConnection() override;
 
-    // Starts the threads; onClosed runs once, on the reader thread, when the connection ends.
-    void start(RequestHandler onRequest, ClosedHandler onClosed);
+    // Starts the writer thread of pushed events.
+    void start();
+    int fd() const { return m_socket.fd(); }
 
     QString sessionId() const;
     void setSessionId(const QString &id);
     const QString &peerAddress() const { return m_peer; }
 
+    // Reads what has arrived without waiting and appends the complete requests
+    // in arrival order, at most `limit` of them (the rest stays buffered).
+    // False when the connection has ended (the client left, close() was
+    // called, or the bytes broke the protocol); *reason says why. One thread
+    // at a time: the worker the socket woke, or the one that resumed reading.
+    bool readRequests(std::vector<Message> &requests, QString *reason, int limit);
+
+    // How many more requests may be handed out now (at least one).
+    int room(int maxInFlight) const;
+    // Counts `count` requests handed out; false when maxInFlight are now
+    // unanswered and reading must pause.
+    bool takeRequests(int count, int maxInFlight);
+    // Counts one answered request; true when reading was paused and may go on.
+    bool releaseRequest(int maxInFlight);
+
     // Sends a message (fragmented, compressed); false when the connection is gone.
     bool send(const Message &message);
     bool pushEvent(const QByteArray &body) override;
-    // Closes the connection with a logged reason; the reader thread then ends it.
+    // Closes the connection with a logged reason; the worker that next reads
+    // it ends it. The first reason given is kept.
     void close(const QString &reason);
-    // Waits for the threads to end (after close).
+    QString closeReason() const;
+    // True the first time only: the connection's end is handled once.
+    bool markEnded();
+    bool hasEnded() const;
+    // Waits for the writer thread to end (after close).
     void join();
 
 private:
-    void readLoop(RequestHandler onRequest, ClosedHandler onClosed);
+    bool takeFrames(std::vector<Message> &requests, int limit, QString *violation);
     void writeLoop();
     bool sendBody(quint32 streamId, const QByteArray &body);
     FrameWriter::Sink frameSink(bool &ok);
-    QString readUntilClosed(const RequestHandler &onRequest);
 
     TcpSocket m_socket;
     const Limits m_limits;
@@ -66,9 +86,16 @@ private:
     const ServiceLibrary *m_library;
     const QString m_peer;
 
+    // Touched only by the thread in readRequests.
+    FrameReader m_frames;
+    QByteArray m_readBuffer;
+
     mutable std::mutex m_stateMutex;
     QString m_sessionId;
     QString m_closeReason;
+    int m_inFlight = 0;
+    bool m_paused = false;
+    bool m_ended = false;
 
     std::mutex m_sendMutex;
 
@@ -80,7 +107,6 @@ private:
     // Events use the server's stream ids after the welcome's own (kServerStreamBit).
     quint32 m_nextEventStream = protocol::kServerStreamBit | 1;
 
-    std::thread m_reader;
     std::thread m_writer;
 };
 

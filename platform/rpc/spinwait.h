@@ -1,26 +1,25 @@
 #pragma once
-// spinUntil: polls a condition for a few microseconds before a thread goes to
-// sleep on a condition variable. On loopback and LAN round trips a wake-up
-// costs as much as the network; answers that arrive within the spin skip it.
+// How long a thread that waits for the network polls before it sleeps. On
+// loopback and a LAN the next answer or request often comes sooner than a
+// sleeping thread would wake up, so the caller and an idle worker poll for a
+// few microseconds first (yielding, in case the machine is busy). When the
+// process may run on one CPU only, polling just takes time from the thread it
+// waits for, and nobody polls.
 
 #include <chrono>
-#include <thread>
+
+#include <sched.h>
 
 namespace zelkor::rpc {
 
-inline constexpr std::chrono::microseconds kSpinTime {50};
-
-template <typename Condition>
-bool spinUntil(Condition condition)
+inline std::chrono::microseconds spinTime()
 {
-    const auto until = std::chrono::steady_clock::now() + kSpinTime;
-    do {
-        if (condition())
-            return true;
-        // Yield rather than pause: on a busy machine the thread we wait for may need this core.
-        std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < until);
-    return condition();
+    static const std::chrono::microseconds time = [] {
+        cpu_set_t cpus;
+        const bool several = sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
+        return std::chrono::microseconds(several ? 50 : 0);
+    }();
+    return time;
 }
 
 } // namespace zelkor::rpc

@@ -121,6 +121,28 @@ qsizetype TcpSocket::receive(char *buffer, qsizetype size)
     }
 }
 
+qsizetype TcpSocket::receiveNow(char *buffer, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return kWouldBlock;
+        return n;
+    }
+}
+
+void TcpSocket::setKeepAlive()
+{
+    // First probe after 60 s of silence, then every 10 s; 6 unanswered probes end the connection.
+    const int one = 1, idle = 60, interval = 10, count = 6;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
 void TcpSocket::shutdown()
 {
     if (m_fd >= 0)

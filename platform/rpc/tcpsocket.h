@@ -24,9 +24,16 @@ public:
     static TcpSocket connectTo(const QString &host, quint16 port, int timeoutMs, QString *error);
 
     bool isValid() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
     bool sendAll(const char *data, qsizetype size);
     // > 0 bytes read, 0 closed by the peer, < 0 error.
     qsizetype receive(char *buffer, qsizetype size);
+    // The same without waiting: kWouldBlock when nothing has arrived.
+    static constexpr qsizetype kWouldBlock = -2;
+    qsizetype receiveNow(char *buffer, qsizetype size);
+    // TCP keep-alive probes, so that a peer that vanished without closing
+    // (a machine switched off, a cable pulled) is noticed within minutes.
+    void setKeepAlive();
     // Wakes a thread blocked in receive() and makes further sends fail.
     void shutdown();
     void setSendTimeout(int ms);

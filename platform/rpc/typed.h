@@ -244,6 +244,11 @@ struct Param {
     static ParamDecl decl() { return ParamDecl{name(), Tag::ref(), D}; }
 };
 
+// How an implementation (and a proxy method) takes a parameter: ins by const
+// reference, outs and in-outs by reference.
+template <typename Prm>
+using ParamArg = std::conditional_t<Prm::isOutput, typename Prm::cpp &, const typename Prm::cpp &>;
+
 template <FixedName N, typename Tag> using In = Param<N, Tag, Direction::In>;
 template <FixedName N, typename Tag> using Out = Param<N, Tag, Direction::Out>;
 template <FixedName N, typename Tag> using InOut = Param<N, Tag, Direction::InOut>;
@@ -257,6 +262,10 @@ struct Operation {
     static constexpr std::size_t paramCount = sizeof...(P);
     static constexpr std::size_t inputCount = (std::size_t(0) + ... + std::size_t(P::isInput));
     static constexpr std::size_t outputCount = (std::size_t(hasResult) + ... + std::size_t(P::isOutput));
+
+    // The C++ function type of the operation: the server's pure virtual is
+    // declared with it, and the client's proxy method has it.
+    using Signature = typename R::cpp(ParamArg<P>...);
 
     static QString name() { return N.toString(); }
     static OperationDecl decl() { return OperationDecl{name(), Flags, R::ref(), {P::decl()...}}; }

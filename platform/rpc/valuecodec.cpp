@@ -114,6 +114,8 @@ Value ValueCodec::decode(ByteReader &in) const
 
 Value ValueCodec::decodeAt(ByteReader &in, int depth) const
 {
+    if (++m_decoded > m_limits.maxTotalValues)
+        ByteReader::fail(QStringLiteral("more than %1 values in one message").arg(m_limits.maxTotalValues));
     const quint8 tag = in.u8();
     if (tag == kChunkedBinaryTag)
         return Value::binary(decodeChunks(in));

@@ -1,8 +1,8 @@
 #pragma once
 // ValueCodec: typed values to and from bytes (layout in docs/protocol.md).
 // Decoding checks every count against its cap and the remaining bytes before
-// allocating, bounds the nesting depth, and throws a protocol RpcError on
-// anything malformed.
+// allocating, bounds the nesting depth and the number of values decoded, and
+// throws a protocol RpcError on anything malformed. A codec reads one message.
 
 #include "platform/rpc/bytereader.h"
 #include "platform/rpc/limits.h"
@@ -42,6 +42,8 @@ private:
     const std::vector<int> *orderOf(const QString &structName, std::size_t fieldCount) const;
 
     Limits m_limits;
+    // Values decoded so far (one codec reads one message), against maxTotalValues.
+    mutable quint32 m_decoded = 0;
     bool m_alphabetical;
     const ServiceLibrary *m_library;
     Flush m_flush;

@@ -1,58 +1,133 @@
-// WorkerPool: fixed threads over one task queue.
+// WorkerPool: fixed threads over one task queue and one epoll set.
 #include "platform/rpc/workerpool.h"
 
+#include "platform/rpc/rpclog.h"
 #include "platform/rpc/spinwait.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace zelkor::rpc {
 
-WorkerPool::WorkerPool(int threads)
+namespace {
+// The key of the task signal in the epoll set (no connection has this address).
+char taskSignalKey;
+} // namespace
+
+WorkerPool::WorkerPool(int threads, ReadyHandler onReady) : m_onReady(std::move(onReady))
 {
-    for (int i = 0; i < threads; ++i)
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_taskSignal = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
+    if (m_epoll < 0 || m_taskSignal < 0)
+        qFatal("WorkerPool: epoll or eventfd unavailable: %s", std::strerror(errno));
+    // Level-triggered: while tasks are counted, every idle worker may take one.
+    epoll_event ev {};
+    ev.events = EPOLLIN;
+    ev.data.ptr = &taskSignalKey;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_taskSignal, &ev);
+    for (int i = 0; i < std::max(1, threads); ++i)
         m_threads.emplace_back([this] { run(); });
 }
 
-WorkerPool::~WorkerPool() { stop(); }
+WorkerPool::~WorkerPool()
+{
+    stop();
+    ::close(m_taskSignal);
+    ::close(m_epoll);
+}
+
+void WorkerPool::control(int op, int fd, void *key)
+{
+    epoll_event ev {};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.ptr = key;
+    // A failure means the socket is gone already; its connection is ending anyway.
+    ::epoll_ctl(m_epoll, op, fd, &ev);
+}
+
+void WorkerPool::watch(int fd, void *key) { control(EPOLL_CTL_ADD, fd, key); }
+
+void WorkerPool::rearm(int fd, void *key) { control(EPOLL_CTL_MOD, fd, key); }
+
+void WorkerPool::unwatch(int fd) { ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); }
 
 void WorkerPool::post(std::function<void()> task)
 {
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
-        ++m_queued;
+        ++m_taskCount;
     }
-    m_wake.notify_one();
+    const eventfd_t one = 1;
+    ::eventfd_write(m_taskSignal, one);
 }
 
 void WorkerPool::stop()
 {
     {
         std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
         m_stopping = true;
     }
-    m_wake.notify_all();
+    for (std::size_t i = 0; i < m_threads.size(); ++i)
+        post({});
     for (auto &t : m_threads)
-        if (t.joinable())
-            t.join();
+        t.join();
     m_threads.clear();
+}
+
+std::optional<std::function<void()>> WorkerPool::takeTask()
+{
+    if (m_taskCount.load(std::memory_order_relaxed) == 0)
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    if (m_tasks.empty())
+        return std::nullopt;
+    auto task = std::move(m_tasks.front());
+    m_tasks.pop_front();
+    --m_taskCount;
+    return task;
 }
 
 void WorkerPool::run()
 {
     for (;;) {
-        std::function<void()> task;
-        // A short spin before sleeping: a request that follows closely (the next
-        // call of a busy client) is taken without the cost of a wake-up.
-        spinUntil([this] { return m_queued.load(std::memory_order_relaxed) > 0; });
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_tasks.empty())
+        if (auto task = takeTask()) {
+            if (!*task)
                 return;
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            --m_queued;
+            (*task)();
+            continue;
         }
-        task();
+        epoll_event ev {};
+        // A worker that just finished polls briefly before it sleeps (spinwait.h).
+        int n = 0;
+        const auto spinUntil = std::chrono::steady_clock::now() + spinTime();
+        for (;;) {
+            n = ::epoll_wait(m_epoll, &ev, 1, 0);
+            if (n != 0 || std::chrono::steady_clock::now() >= spinUntil)
+                break;
+            std::this_thread::yield();  // a busy machine may need this core
+        }
+        if (n == 0)
+            n = ::epoll_wait(m_epoll, &ev, 1, -1);
+        if (n < 0 && errno != EINTR) {
+            qCCritical(lcRpc) << "epoll_wait failed:" << std::strerror(errno);
+            return;
+        }
+        if (n <= 0)
+            continue;
+        if (ev.data.ptr == &taskSignalKey) {
+            // Take one count; the task may have gone to a worker that looked first.
+            eventfd_t count;
+            ::eventfd_read(m_taskSignal, &count);
+            continue;
+        }
+        m_onReady(ev.data.ptr);
     }
 }
 

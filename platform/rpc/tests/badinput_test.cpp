@@ -11,6 +11,8 @@
 
 #include <QRandomGenerator>
 
+#include <set>
+
 #include <zlib.h>
 
 namespace badinput_test {
@@ -201,6 +203,86 @@ TEST(BadInput, AClientThatDoesNotReadItsEventsIsCutOff)
     EXPECT_TRUE(demo.disconnected().first().contains(QLatin1String("bound")));
     EXPECT_EQ(demo.sessions.find(sleeper.sessionId), nullptr);
     EXPECT_EQ(proxy.call<Echo>(QStringLiteral("served")), QStringLiteral("served"));
+}
+
+TEST(BadInput, AClientThatSendsFasterThanItIsServedWaitsForRoom)
+{
+    ServerSettings settings;
+    settings.maxRequestsInFlight = 4;
+    DemoServer demo(settings);
+    RawClient flood(demo.port);
+    // Twenty requests in one burst: the server takes four at a time and reads
+    // the rest only as answers make room, although eight workers are idle.
+    QByteArray burst;
+    for (quint32 id = 1; id <= 20; ++id) {
+        Message m;
+        m.library = kLibrary;
+        m.service = QStringLiteral("DemoService");
+        m.operation = QStringLiteral("Hold");
+        m.values = {Value::integer(200)};
+        burst += FrameWriter::frames(id, MessageCodec::encode(m));
+    }
+    flood.send(burst);
+    std::set<quint32> answered;
+    int mostInside = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto answer = flood.read();
+        ASSERT_TRUE(answer.has_value()) << i;
+        ASSERT_EQ(answer->kind, protocol::MessageKind::Response) << answer->errorMessage.toStdString();
+        answered.insert(answer->streamId);
+        mostInside = std::max(mostInside, answer->values.at(0).toInteger());
+    }
+    EXPECT_EQ(answered.size(), 20u);
+    EXPECT_LE(mostInside, 4);
+    EXPECT_GE(mostInside, 2) << "the four ran side by side";
+    EXPECT_TRUE(demo.sessions.find(flood.sessionId)) << "the connection stays";
+}
+
+TEST(BadInput, ConnectionsOverTheCapAreClosedAtOnce)
+{
+    ServerSettings settings;
+    settings.maxConnections = 2;
+    DemoServer demo(settings);
+    auto first = demo.channel();
+    auto second = demo.channel();
+    first->open();
+    second->open();
+    auto third = demo.channel();
+    try {
+        third->open();
+        FAIL() << "a third connection was served";
+    } catch (const RpcError &e) {
+        EXPECT_EQ(e.kind(), RpcError::Kind::NoConnection) << e.message().toStdString();
+    }
+    EXPECT_EQ(demo.sessions.count(), 2u);
+    // Room again once a client leaves.
+    first->close();
+    ASSERT_TRUE(demo.waitDisconnects(1));
+    third->open();
+    EXPECT_FALSE(third->sessionId().isEmpty());
+    Proxy<DemoService> proxy(*third, kLibrary);
+    EXPECT_EQ(proxy.call<Echo>(QStringLiteral("in")), QStringLiteral("in"));
+}
+
+TEST(BadInput, ARequestOverTheServersCapIsRefusedBeforeItIsSent)
+{
+    DemoServer demo;
+    auto channel = demo.channel();
+    Proxy<DemoService> proxy(*channel, kLibrary);
+    channel->open();
+    const QString session = channel->sessionId();
+    qint64 size = 0;
+    try {
+        proxy.call<Blob>(QByteArray(static_cast<qsizetype>(serverLimits().maxMessageBytes) + 1, 'x'), size);
+        FAIL() << "an oversized request was sent";
+    } catch (const RpcError &e) {
+        EXPECT_EQ(e.kind(), RpcError::Kind::BadRequest);
+        EXPECT_TRUE(e.message().contains(QLatin1String("Blob"))) << e.message().toStdString();
+    }
+    // The connection, and with it the session, are still there.
+    EXPECT_EQ(proxy.call<Echo>(QStringLiteral("still")), QStringLiteral("still"));
+    EXPECT_EQ(channel->sessionId(), session);
+    EXPECT_TRUE(demo.disconnected().isEmpty());
 }
 
 } // namespace badinput_test

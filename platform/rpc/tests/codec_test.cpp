@@ -181,6 +181,22 @@ TEST(Codec, MalformedFramesAreRefused)
     };
     for (const auto &c : cases)
         EXPECT_THROW(readAll(c.bytes), RpcError) << c.name;
+    // The messages being joined at once share one cap, so that many half-sent
+    // messages cannot hold many times the cap of one.
+    Limits small;
+    small.maxMessageBytes = 1000;
+    const QByteArray half(600, 'h');
+    FrameReader oneAtATime(small);
+    const QByteArray serial = FrameWriter::frame(1, kFlagMore, half) + FrameWriter::frame(1, 0, "x")
+        + FrameWriter::frame(2, kFlagMore, half) + FrameWriter::frame(2, 0, "y");
+    oneAtATime.feed(serial.constData(), serial.size());
+    EXPECT_EQ(oneAtATime.next()->bytes, half + "x");
+    EXPECT_EQ(oneAtATime.next()->bytes, half + "y");
+    FrameReader together(small);
+    const QByteArray interleaved = FrameWriter::frame(1, kFlagMore, half) + FrameWriter::frame(2, kFlagMore, half);
+    together.feed(interleaved.constData(), interleaved.size());
+    EXPECT_THROW(together.next(), RpcError);
+
     // A truncated frame is not an error yet: the reader waits for the rest.
     FrameReader reader(limits);
     reader.feed(ok.constData(), ok.size() - 1);
@@ -238,6 +254,17 @@ TEST(Codec, MalformedMessagesAreRefused)
     };
     for (const auto &c : cases)
         EXPECT_THROW(MessageCodec::decode(c.bytes, limits), RpcError) << c.name;
+
+    // The values of one message are counted, items and fields included.
+    Limits few;
+    few.maxTotalValues = 10;
+    QByteArray nine = QByteArray("\x0c", 1) + le32(8);  // an array and its eight items
+    for (int i = 0; i < 8; ++i)
+        nine += QByteArray("\x04", 1) + le32(i);
+    EXPECT_NO_THROW(MessageCodec::decode(body(2, nine + QByteArray("\x07\x01", 2)), few));
+    EXPECT_THROW(MessageCodec::decode(body(3, nine + QByteArray("\x07\x01\x07\x00", 4)), few), RpcError);
+    const QByteArray structure = QByteArray("\x0b\x01T", 3) + le16(10) + QByteArray("\x07\x01", 2).repeated(10);
+    EXPECT_THROW(MessageCodec::decode(body(1, structure), few), RpcError);
 }
 
 } // namespace codec_test

@@ -3,6 +3,7 @@
 
 #include "platform/rpc/session.h"
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -92,6 +93,19 @@ BinaryStream DemoImpl::Stream(const qint64 &size, const qint64 &failAt, const qi
 }
 
 namespace {
+std::atomic<int> holding {0};
+} // namespace
+
+qint32 DemoImpl::Hold(const qint32 &ms)
+{
+    ++holding;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const int seen = holding.load();
+    --holding;
+    return seen;
+}
+
+namespace {
 std::mutex gatherMutex;
 std::condition_variable gatherChanged;
 int gatherInside = 0;
@@ -128,7 +142,8 @@ DemoServer::DemoServer(ServerSettings settings, int poolSize)
         .implement<Logout>(&DemoImpl::Logout)
         .implement<Blob>(&DemoImpl::Blob)
         .implement<Slow>(&DemoImpl::Slow)
-        .implement<Stream>(&DemoImpl::Stream);
+        .implement<Stream>(&DemoImpl::Stream)
+        .implement<Hold>(&DemoImpl::Hold);
     auto poolFactory = pooled<GatherImpl>(poolSize);
     pool = static_cast<PooledFactory *>(poolFactory.get());
     dispatcher.bind<PooledDemo, GatherImpl>(std::move(poolFactory)).implement<Gather>(&GatherImpl::Gather);

@@ -38,6 +38,7 @@ public:
     QByteArray Blob(const QByteArray &data, qint64 &size);
     void Slow(const qint32 &ms);
     BinaryStream Stream(const qint64 &size, const qint64 &failAt, const qint64 &holdAt);
+    qint32 Hold(const qint32 &ms);
 };
 
 // The bytes Stream produces, and the gate it waits at.

@@ -83,8 +83,10 @@ using Gather = Operation<"Gather", OperationFlag::None, Integer, In<"AExpected",
 // gate at AHoldAt (negative: never).
 using Stream = Operation<"Stream", OperationFlag::None, StreamedBinary,
                          In<"ASize", Int64>, In<"AFailAt", Int64>, In<"AHoldAt", Int64>>;
+// Sleeps AMs and answers how many Hold calls were inside at its end (itself included).
+using Hold = Operation<"Hold", OperationFlag::None, Integer, In<"AMs", Integer>>;
 using DemoService = Service<"DemoService", Echo, Divide, MakeGroup, Ping, Fail, WhoAmI, SetValue, GetValue,
-                            Raise, Logout, Blob, Slow, Stream>;
+                            Raise, Logout, Blob, Slow, Stream, Hold>;
 
 using PooledDemo = Service<"PooledDemo", Gather>;
 

@@ -67,6 +67,8 @@ TEST(Events, DeliveryRulesReachExactlyTheNamedSessions)
     EXPECT_EQ(raiseFromServer(demo, QStringLiteral("all")), 3);
     // Listed targets only.
     EXPECT_EQ(raiseFromServer(demo, QStringLiteral("only b"), {b.id}), 1);
+    // A GUID names its session however it is written.
+    EXPECT_EQ(raiseFromServer(demo, QStringLiteral("b again"), {b.id.mid(1, 36).toLower()}), 1);
     // Every registered session except the listed ones.
     EXPECT_EQ(raiseFromServer(demo, QStringLiteral("not b"), {b.id}, true), 2);
     // A listed session that is not registered gets nothing.
@@ -76,9 +78,10 @@ TEST(Events, DeliveryRulesReachExactlyTheNamedSessions)
     // Without SkipSender the sender hears its own event too.
     EXPECT_EQ(a.proxy.call<Raise>(QList<QString>{}, false, false, QStringLiteral("a too")), 3);
 
-    ASSERT_TRUE(waitNotices({&a, &b, &c}, {3, 4, 4}));
+    ASSERT_TRUE(waitNotices({&a, &b, &c}, {3, 5, 4}));
     EXPECT_EQ(a.notices, (QStringList{QStringLiteral("all"), QStringLiteral("not b"), QStringLiteral("a too")}));
-    EXPECT_EQ(b.notices, (QStringList{QStringLiteral("all"), QStringLiteral("only b"), QStringLiteral("from a"), QStringLiteral("a too")}));
+    EXPECT_EQ(b.notices, (QStringList{QStringLiteral("all"), QStringLiteral("only b"), QStringLiteral("b again"),
+                                      QStringLiteral("from a"), QStringLiteral("a too")}));
     EXPECT_EQ(c.notices, (QStringList{QStringLiteral("all"), QStringLiteral("not b"), QStringLiteral("from a"), QStringLiteral("a too")}));
     EXPECT_TRUE(unregistered.notices.isEmpty());
 }
