@@ -4,6 +4,7 @@
 #include "client/framework/clienthome.h"
 #include "client/framework/frameworkwindows.h"
 #include "client/framework/tfrmmainform.h"
+#include "client/framework/tfrmpublic.h"
 #include "common/messagebox.h"
 #include "common/version.h"
 
@@ -39,8 +40,14 @@ int main(int argc, char **argv)
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled
+    // The hidden holder of the grid export's save dialog. The pickers that
+    // live for the whole run (customer, operator, work plan) join it here as
+    // their modules are built.
+    const auto holder = std::make_unique<TFrmPublic>();
+    FrmPublic = holder.get();
     mainForm->show();
     const int code = QApplication::exec();
+    FrmPublic = nullptr;
     mainForm.reset();
     return code;
 }
