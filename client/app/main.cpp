@@ -2,6 +2,7 @@
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
 #include "client/framework/clienthome.h"
+#include "client/framework/formregistry.h"
 #include "client/framework/frameworkwindows.h"
 #include "client/framework/tfrmmainform.h"
 #include "client/framework/tfrmpublic.h"
@@ -40,11 +41,12 @@ int main(int argc, char **argv)
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled
-    // The hidden holder of the grid export's save dialog. The pickers that
-    // live for the whole run (customer, operator, work plan) join it here as
-    // their modules are built.
+    // The hidden holder of the grid export's save dialog, then the pickers
+    // that live for the whole run (customer, operator, work plan) of the
+    // modules that registered them.
     const auto holder = std::make_unique<TFrmPublic>();
     FrmPublic = holder.get();
+    FormRegistry::CreateKeptAliveWindows();
     mainForm->show();
     const int code = QApplication::exec();
     FrmPublic = nullptr;

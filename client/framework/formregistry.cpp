@@ -11,6 +11,7 @@ namespace {
 struct Entries {
     QHash<QString, FormRegistry::TabFactory> tabs;
     QHash<QString, FormRegistry::ModalRunner> modals;
+    QHash<QString, std::function<void()>> keptAlive;
 };
 
 Entries &entries()
@@ -34,6 +35,7 @@ void FormRegistry::Unregister(const QString &className)
 {
     entries().tabs.remove(className.toUpper());
     entries().modals.remove(className.toUpper());
+    entries().keptAlive.remove(className.toUpper());
 }
 
 bool FormRegistry::HasTab(const QString &className)
@@ -58,6 +60,31 @@ std::optional<int> FormRegistry::RunModal(const QString &className, QWidget *own
     if (it == entries().modals.constEnd())
         return std::nullopt;
     return (*it)(owner, request);
+}
+
+const QStringList &FormRegistry::KeptAliveClasses()
+{
+    static const QStringList classes{QStringLiteral("TFRMFINDCLIENTINFO"), QStringLiteral("TFRMFINDOPERATOR"),
+                                     QStringLiteral("TFRMFINDWORKPLAN")};
+    return classes;
+}
+
+void FormRegistry::RegisterKeptAlive(const QString &className, std::function<void()> create)
+{
+    entries().keptAlive.insert(className.toUpper(), std::move(create));
+}
+
+QStringList FormRegistry::CreateKeptAliveWindows()
+{
+    QStringList created;
+    for (const QString &name : KeptAliveClasses()) {
+        const auto it = entries().keptAlive.constFind(name);
+        if (it == entries().keptAlive.constEnd())
+            continue;
+        (*it)();
+        created << name;
+    }
+    return created;
 }
 
 QString FormRegistry::NotAvailableText(const QString &caption)

@@ -7,6 +7,7 @@
 // registered tells the user plainly that its module is not available.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -51,6 +52,14 @@ public:
     static QWidget *CreateTab(const QString &className, const WindowRequest &request = {});
     // nullopt when the class is not registered.
     static std::optional<int> RunModal(const QString &className, QWidget *owner, const WindowRequest &request = {});
+
+    // The pickers that live for the whole run (customer, operator, work plan):
+    // their modules register how to create them; the program creates the
+    // registered ones once at start-up, in that order.
+    static const QStringList &KeptAliveClasses();
+    static void RegisterKeptAlive(const QString &className, std::function<void()> create);
+    // Returns the classes created.
+    static QStringList CreateKeptAliveWindows();
 
     // "「caption」功能模块尚未提供，暂时无法使用！" in an information box.
     static QString NotAvailableText(const QString &caption);
