@@ -1,6 +1,7 @@
 // The one-value prompt.
 #include "client/framework/tfrmaddvalue.h"
 
+#include "client/framework/digitkeys.h"
 #include "common/messagebox.h"
 
 #include <QHBoxLayout>
@@ -11,39 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace zelkor::client {
-
-namespace {
-
-bool addValueIsDigits(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
-}
-
-// A key press that digits-only input lets through: keys that type nothing
-// (arrows, Home, Delete), the digits, and Backspace, Tab, Enter and Escape.
-bool addValueKeyAllowed(const QKeyEvent *event)
-{
-    const QString text = event->text();
-    if (text.isEmpty() || addValueIsDigits(text))
-        return true;
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 TFrmAddValue::TFrmAddValue(QWidget *parent)
     : TZKRForm(parent)
@@ -112,10 +81,10 @@ void TFrmAddValue::showEvent(QShowEvent *event)
 bool TFrmAddValue::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edtValue && m_digitsOnly) {
-        if (event->type() == QEvent::KeyPress && !addValueKeyAllowed(static_cast<QKeyEvent *>(event)))
+        if (event->type() == QEvent::KeyPress && !DigitKeyAllowed(static_cast<QKeyEvent *>(event), true))
             return true;
         // Text from an input method is typed text as well.
-        if (event->type() == QEvent::InputMethod && !addValueIsDigits(static_cast<QInputMethodEvent *>(event)->commitString()))
+        if (event->type() == QEvent::InputMethod && !IsDigitText(static_cast<QInputMethodEvent *>(event)->commitString()))
             return true;
     }
     return TZKRForm::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 // The dialog that chooses the server and the account set.
 #include "client/framework/tfrmselaccount.h"
 
+#include "client/framework/digitkeys.h"
 #include "client/framework/dropdowncombo.h"
 #include "client/framework/globals.h"
 #include "client/framework/tdm.h"
@@ -29,23 +30,6 @@ namespace {
 const QString kServerConnectFailed =
     QStringLiteral("连接服务器失败，请检查应用服务器是否已启动及\r\n\r\n服务器地址和端口配置是否正确！");
 
-// The keys that reach the port edit: digits and the editing and dialog keys.
-bool portKeyAllowed(const QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        return true;
-    default:
-        break;
-    }
-    const QString text = event->text();
-    return text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
-}
 
 } // namespace
 
@@ -144,7 +128,7 @@ void TFrmSelAccount::FormCreate()
 bool TFrmSelAccount::eventFilter(QObject *watched, QEvent *event)
 {
     // Only digits, Backspace, Tab, Enter and Escape reach the port edit.
-    if (watched == E_Port && event->type() == QEvent::KeyPress && !portKeyAllowed(static_cast<QKeyEvent *>(event)))
+    if (watched == E_Port && event->type() == QEvent::KeyPress && !DigitKeyAllowed(static_cast<QKeyEvent *>(event), false))
         return true;
     return TZKRForm::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 // FillTreeView over the data module's tables, the find window over a grid,
 // the one-value prompt and the launcher of the data-dictionary window.
 #include "clientfixture.h"
+#include "uitesting.h"
 #include "modaltesting.h"
 
 #include "client/framework/formregistry.h"
@@ -34,6 +35,10 @@
 #include <algorithm>
 
 namespace dialogs128_test {
+
+using zelkor::client::testing::TypeText;
+using zelkor::client::testing::ComboItems;
+using zelkor::client::testing::NoticeShown;
 
 using zelkor::client::DM;
 using zelkor::client::TFrmFindRecord;
@@ -92,19 +97,6 @@ void clickNode(QTreeView *tree, const QString &name, Qt::KeyboardModifiers modif
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, tree->visualRect(index).center());
 }
 
-void typeText(QWidget *edit, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(edit, &event);
-}
-
-bool noticeShown(const QString &text)
-{
-    const auto notices = zelkor::TMsgForm::LiveNotices();
-    return std::any_of(notices.begin(), notices.end(), [&](zelkor::TMsgForm *n) { return n->text() == text; });
-}
-
 // ---- Tree picker ----
 
 TEST(SelectFromTree, DepartmentsFilterByNameOrPinyinAndPickSeveralWithCtrl)
@@ -146,11 +138,11 @@ TEST(SelectFromTree, DepartmentsFilterByNameOrPinyinAndPickSeveralWithCtrl)
         EXPECT_EQ(shown, expected) << "name contains b or pinyin contains B";
 
         find->clear();
-        typeText(find, QStringLiteral("分部"));
+        TypeText(find, QStringLiteral("分部"));
         EXPECT_EQ(treeNames(tree->model()), (QStringList{QStringLiteral("北京分部"), QStringLiteral("上海分部")}));
 
         find->clear();
-        typeText(find, QStringLiteral("zzz"));
+        TypeText(find, QStringLiteral("zzz"));
         EXPECT_TRUE(treeNames(tree->model()).isEmpty());
         EXPECT_EQ(picker->focusWidget(), find);
         EXPECT_EQ(find->selectedText(), QStringLiteral("zzz"));
@@ -392,14 +384,6 @@ W *child(QWidget *parent, const char *name)
     return parent->findChild<W *>(QString::fromLatin1(name));
 }
 
-QStringList comboItems(QComboBox *combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items.append(combo->itemText(i));
-    return items;
-}
-
 void closeFindWindow()
 {
     if (TFrmFindRecord *window = TFrmFindRecord::Instance())
@@ -418,7 +402,7 @@ TEST(TFrmFindRecord, WalksTheMatchesInEachScopeWrappingAroundTheEnd)
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("查找定位"));
     auto *combo = child<QComboBox>(window, "cbxField");
-    EXPECT_EQ(comboItems(combo), (QStringList{QStringLiteral("编号"), QStringLiteral("姓名")})) << "hidden columns stay out";
+    EXPECT_EQ(ComboItems(combo), (QStringList{QStringLiteral("编号"), QStringLiteral("姓名")})) << "hidden columns stay out";
     EXPECT_EQ(window->FieldNames(), (QStringList{QStringLiteral("CODE"), QStringLiteral("NAME")}));
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_TRUE(child<QRadioButton>(window, "rbDown")->isChecked());
@@ -452,7 +436,7 @@ TEST(TFrmFindRecord, WalksTheMatchesInEachScopeWrappingAroundTheEnd)
     child<QLineEdit>(window, "edtValue")->setText(QStringLiteral("赵"));
     EXPECT_FALSE(window->DoFind());
     EXPECT_EQ(grid.view.currentIndex().row(), 3);
-    EXPECT_TRUE(noticeShown(QStringLiteral("未查找到相应的记录！")));
+    EXPECT_TRUE(NoticeShown(QStringLiteral("未查找到相应的记录！")));
 
     // The first column is preset without a field name; the window is the same one.
     PeopleGrid other;
@@ -526,7 +510,7 @@ TEST(TFrmAddValue, DigitsOnlyDiscardsEveryOtherTypedCharacter)
         dialog.show();
         auto *edit = child<QLineEdit>(&dialog, "edtValue");
         QTest::keyClicks(edit, QString::fromLatin1(c.keys));
-        typeText(edit, QString::fromUtf8(c.imeText));
+        TypeText(edit, QString::fromUtf8(c.imeText));
         EXPECT_EQ(dialog.value(), QString::fromUtf8(c.expected)) << c.keys;
         QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_EQ(dialog.value(), QString::fromUtf8(c.expected).chopped(1)) << c.keys << ": Backspace still acts";

@@ -1,6 +1,7 @@
 // The grid, tree and combo helpers: file sizes, the four export formats read
 // back (the workbook through libzip), the save dialog, tree values, combo
 // filling and the required-field check of the cards.
+#include "uitesting.h"
 #include "modaltesting.h"
 
 #include "client/framework/gridhelpers.h"
@@ -38,6 +39,8 @@
 #include <functional>
 
 namespace gridhelpers_test {
+
+using zelkor::client::testing::NoticeShown;
 
 using zelkor::client::GridExportFormat;
 using zelkor::client::testing::AnswerModal;
@@ -319,12 +322,6 @@ TEST(GridExport, AFileThatCannotBeWrittenIsAFailureInEveryFormat)
                                                       GridExportFormat::Text));
 }
 
-bool noticeShown(const QString &text)
-{
-    const auto notices = zelkor::TMsgForm::LiveNotices();
-    return std::any_of(notices.begin(), notices.end(), [&](zelkor::TMsgForm *n) { return n->text() == text; });
-}
-
 TEST(ExportGridToFile, TheChosenFilterDecidesFormatAndExtensionAndOnlyExcelIsOpened)
 {
     SampleGrid grid;
@@ -370,7 +367,7 @@ TEST(ExportGridToFile, TheChosenFilterDecidesFormatAndExtensionAndOnlyExcelIsOpe
             EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(written)}) << c.written;
         else
             EXPECT_TRUE(opened.urls.isEmpty()) << c.written;
-        EXPECT_TRUE(noticeShown(QStringLiteral("数据导出成功！")));
+        EXPECT_TRUE(NoticeShown(QStringLiteral("数据导出成功！")));
     }
 }
 

@@ -2,6 +2,7 @@
 // operator list, the refusals that keep it open, the successful login with
 // what it stores, and the account dialog reached from it.
 #include "clientfixture.h"
+#include "uitesting.h"
 #include "modalboxanswerer.h"
 
 #include "client/framework/dropdowncombo.h"
@@ -37,6 +38,12 @@
 
 namespace login_test {
 
+using zelkor::client::testing::TypeText;
+using zelkor::client::testing::ComboItems;
+using zelkor::client::testing::NoticeTexts;
+using zelkor::client::testing::StoredSettings;
+using zelkor::client::testing::UnusedLoopbackPort;
+
 using zelkor::client::DM;
 using zelkor::client::PubVars;
 using zelkor::client::TFrmLogin;
@@ -48,43 +55,11 @@ using zelkor::client::testing::ModalBoxAnswerer;
 const QString kConnectFailed =
     QStringLiteral("连接服务器失败，请检查应用服务器是否已启动及\r\n\r\n服务器地址和端口配置是否正确！");
 
-// A loopback port where nobody listens.
-quint16 unusedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Types text the way an input method commits it (keyClicks cannot type Chinese).
-void typeText(QWidget *editor, const QString &text)
-{
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(editor, &commit);
-}
-
 // Opens the operator list as a click on the arrow would, and closes it again.
 void dropDown(QComboBox *combo)
 {
     combo->showPopup();
     combo->hidePopup();
-}
-
-QStringList itemsOf(const QComboBox *combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
-}
-
-QStringList noticeTexts()
-{
-    QStringList texts;
-    for (zelkor::TMsgForm *notice : zelkor::TMsgForm::LiveNotices())
-        texts << notice->text();
-    return texts;
 }
 
 void closeNotices()
@@ -99,14 +74,6 @@ bool hasFocus(const QWidget &dialog, const QWidget *control)
 {
     QWidget *focus = dialog.focusWidget();
     return focus && (focus == control || control->isAncestorOf(focus));
-}
-
-// The settings as the file holds them now.
-TPubvars storedSettings()
-{
-    TPubvars stored;
-    stored.LoadSettings();
-    return stored;
 }
 
 // A login dialog shown without a modal loop, with the way it ended.
@@ -160,11 +127,11 @@ TEST(Login, FreshSettingsGiveTheDefaults)
 
     TFrmSelAccount account;
     EXPECT_EQ(account.windowTitle(), QStringLiteral("配置服务器连接及选择帐套"));
-    EXPECT_EQ(itemsOf(account.CB_AppServer), (QStringList{QSysInfo::machineHostName(), QStringLiteral("127.0.0.1")}));
+    EXPECT_EQ(ComboItems(account.CB_AppServer), (QStringList{QSysInfo::machineHostName(), QStringLiteral("127.0.0.1")}));
     EXPECT_EQ(account.CB_AppServer->currentText(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(account.E_Port->text(), QStringLiteral("9098"));
     EXPECT_FALSE(account.E_Port->isEnabled());
-    EXPECT_EQ(itemsOf(account.CB_AccountList), QStringList{QStringLiteral("演示帐套")});
+    EXPECT_EQ(ComboItems(account.CB_AccountList), QStringList{QStringLiteral("演示帐套")});
     EXPECT_EQ(account.CB_AccountList->currentText(), QStringLiteral("演示帐套"));
     EXPECT_FALSE(QFile::exists(PubVars->IniFile));  // nothing is written before a confirmation
 }
@@ -193,7 +160,7 @@ TEST(Login, TheServerComboFollowsTheStoredList)
         PubVars->AppServer = c.server;
         PubVars->Port = c.port;
         TFrmSelAccount d;
-        EXPECT_EQ(itemsOf(d.CB_AppServer), c.items);
+        EXPECT_EQ(ComboItems(d.CB_AppServer), c.items);
         EXPECT_EQ(d.CB_AppServer->currentText(), c.text);
         EXPECT_EQ(d.E_Port->text(), c.portText);
     }
@@ -218,13 +185,13 @@ TEST(Login, OperatorComboFillsFromTheServerOnEveryDropDown)
     PubVars->DefaultUserName = QStringLiteral("张三");
     ShownLogin login;
     TFrmLogin &d = *login.dialog;
-    EXPECT_EQ(itemsOf(d.CB_UserName), QStringList{QStringLiteral("张三")});
+    EXPECT_EQ(ComboItems(d.CB_UserName), QStringList{QStringLiteral("张三")});
     EXPECT_EQ(d.OperIDs, QStringList{QStringLiteral("2")});
 
     for (int round = 0; round < 2; ++round) {
         dropDown(d.CB_UserName);
         // The enabled operators only; the list is rebuilt, never appended to.
-        EXPECT_EQ(itemsOf(d.CB_UserName), (QStringList{QStringLiteral("管理员"), QStringLiteral("张三")}));
+        EXPECT_EQ(ComboItems(d.CB_UserName), (QStringList{QStringLiteral("管理员"), QStringLiteral("张三")}));
         EXPECT_EQ(d.OperIDs, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         EXPECT_EQ(d.CB_UserName->currentText(), QStringLiteral("张三"));
         EXPECT_EQ(d.CB_UserName->currentIndex(), 1);
@@ -256,11 +223,11 @@ TEST(Login, OperatorListFailuresShowCornerNotices)
         SCOPED_TRACE(c.name);
         closeNotices();
         PubVars->AccountName = c.account;
-        PubVars->Port = c.serverDown ? unusedPort() : f.port();
+        PubVars->Port = c.serverDown ? UnusedLoopbackPort() : f.port();
         ShownLogin login;
         ModalBoxAnswerer answerer;
         dropDown(login.dialog->CB_UserName);
-        EXPECT_EQ(noticeTexts(), QStringList{c.notice});
+        EXPECT_EQ(NoticeTexts(), QStringList{c.notice});
         EXPECT_TRUE(answerer.boxes.isEmpty());
         EXPECT_EQ(login.dialog->CB_UserName->count(), 0);
     }
@@ -304,16 +271,16 @@ TEST(Login, RefusalsKeepTheDialogOpen)
             ASSERT_EQ(d.CB_UserName->currentText(), c.operatorName);
         } else if (c.pick == Pick::Typed) {
             dropDown(d.CB_UserName);
-            typeText(d.CB_UserName->lineEdit(), c.operatorName);
+            TypeText(d.CB_UserName->lineEdit(), c.operatorName);
         }
         d.E_UserPWD->setText(c.password);
         if (c.serverDown)
-            PubVars->Port = unusedPort();
+            PubVars->Port = UnusedLoopbackPort();
         ModalBoxAnswerer answerer;
         d.ActLogin->trigger();
         if (c.warning.isEmpty()) {
             EXPECT_TRUE(answerer.boxes.isEmpty());
-            EXPECT_EQ(noticeTexts(), QStringList{c.notice});
+            EXPECT_EQ(NoticeTexts(), QStringList{c.notice});
             EXPECT_TRUE(hasFocus(d, d.CB_UserName));
         } else {
             EXPECT_EQ(answerer.texts(QMessageBox::Warning), QStringList{c.warning});
@@ -351,7 +318,7 @@ TEST(Login, AdminLogsInAndTheChoicesAreStored)
     EXPECT_EQ(DM->TcpChannel().settings().connectTimeoutMs, zelkor::client::TDM::kSessionWaitMs);
     ASSERT_TRUE(ClientFixture::waitFor([&] { return login.dialog.isNull(); }));  // it frees itself
 
-    const TPubvars stored = storedSettings();
+    const TPubvars stored = StoredSettings();
     EXPECT_EQ(stored.DefaultUserID, 1);
     EXPECT_EQ(stored.DefaultUserName, QStringLiteral("管理员"));
     EXPECT_FALSE(stored.SavePWD);
@@ -402,7 +369,7 @@ TEST(Login, RememberedPasswordIsStoredScrambledOnly)
 
     // Unchecking and logging in with the remembered password forgets it.
     ASSERT_TRUE(logInZhang(false, QString()));
-    const TPubvars stored = storedSettings();
+    const TPubvars stored = StoredSettings();
     EXPECT_FALSE(stored.SavePWD);
     EXPECT_TRUE(stored.DefaultUserPwd.isEmpty());
 }
@@ -432,7 +399,7 @@ TEST(Login, AccountDialogConfirmedRewritesThePanelsCancelledLeavesNoTrace)
 
     {
         // Cancelled after a failed test against a server that is not there.
-        const quint16 nowhere = unusedPort();
+        const quint16 nowhere = UnusedLoopbackPort();
         ModalBoxAnswerer answerer([nowhere](QWidget *modal) {
             auto *account = qobject_cast<TFrmSelAccount *>(modal);
             account->E_Port->setText(QString::number(nowhere));

@@ -4,6 +4,7 @@
 // birthday check, the incoming-call entry points, the change of operator and
 // the disconnected state.
 #include "clientfixture.h"
+#include "uitesting.h"
 #include "mainformtestwindows.h"
 
 #include "client/framework/clienthome.h"
@@ -48,6 +49,8 @@
 
 namespace mainform_test {
 
+using zelkor::client::testing::NoticeTexts;
+
 using zelkor::TMsgForm;
 using zelkor::client::DM;
 using zelkor::client::FormRegistry;
@@ -83,14 +86,6 @@ private:
     QMessageBox::StandardButton m_answer;
     QTimer m_timer;
 };
-
-QStringList noticeTexts()
-{
-    QStringList texts;
-    for (TMsgForm *notice : TMsgForm::LiveNotices())
-        texts << notice->text();
-    return texts;
-}
 
 // Registers stand-ins for business windows and removes them again.
 class StandIns
@@ -528,10 +523,10 @@ TEST(MainFormTabs, TheWorkbenchCannotBeClosedAndCloseAllLeavesIt)
     windows.tab(QStringLiteral("TFrm_BugList"));
     TFrmMainForm form;
     EXPECT_EQ(form.cxPageControl()->tabText(0), QStringLiteral("工作台"));
-    const qsizetype before = noticeTexts().count(QStringLiteral("系统功能导航窗不能关闭"));
+    const qsizetype before = NoticeTexts().count(QStringLiteral("系统功能导航窗不能关闭"));
     form.dxBM_CloseCurFrmClick();
     form.cxPageControlCanClose(0);
-    EXPECT_EQ(noticeTexts().count(QStringLiteral("系统功能导航窗不能关闭")), before + 2);
+    EXPECT_EQ(NoticeTexts().count(QStringLiteral("系统功能导航窗不能关闭")), before + 2);
     EXPECT_EQ(form.cxPageControl()->count(), 1);
 
     form.FindAction(QStringLiteral("ActClientList"))->trigger();
@@ -1033,11 +1028,11 @@ TEST(MainFormBirthdays, TheThreeCountsReachTheToast)
             hooks.VisibilityClause = [&c] { return QString::fromUtf8(c.clause); };
         hooks.ShowBirthdayToast = [&shown](int today, int tomorrow, int week) { shown.push_back({today, tomorrow, week}); };
         BirthdayHooksGuard guard(hooks);
-        const int noticesBefore = int(noticeTexts().count(QStringLiteral("无生日提醒信息")));
+        const int noticesBefore = int(NoticeTexts().count(QStringLiteral("无生日提醒信息")));
         s.form->CheckBirthdays(true);
         if (c.counts == std::array<int, 3>{0, 0, 0}) {
             EXPECT_TRUE(shown.empty());
-            EXPECT_EQ(noticeTexts().count(QStringLiteral("无生日提醒信息")), noticesBefore + 1);
+            EXPECT_EQ(NoticeTexts().count(QStringLiteral("无生日提醒信息")), noticesBefore + 1);
         } else {
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0], c.counts);
@@ -1202,7 +1197,7 @@ TEST(MainFormTelephony, ThePendingNoticeIsShownOnTheTimersTick)
     form.TimerShowMsg->start();
     form.TimerShowMsgTimer();
     EXPECT_FALSE(form.TimerShowMsg->isActive());
-    EXPECT_TRUE(noticeTexts().contains(QStringLiteral("来电设备已断开")));
+    EXPECT_TRUE(NoticeTexts().contains(QStringLiteral("来电设备已断开")));
 }
 
 // ---------------------------------------------------------------- operator and connection
@@ -1286,9 +1281,9 @@ TEST(MainFormConnection, ANoticeForThisSessionIsShownOneForAnotherIsNot)
     f.server().core().sendNotice(QStringLiteral("{00000000-0000-0000-0000-0000000000AB}"), QStringLiteral("0"),
                                  QStringLiteral("给别的会话"));
     f.server().core().sendNotice(DM->LoginOperInfo().SessionID, QStringLiteral("0"), QStringLiteral("给主窗口的通知"));
-    ASSERT_TRUE(ClientFixture::waitFor([] { return noticeTexts().contains(QStringLiteral("给主窗口的通知")); }));
+    ASSERT_TRUE(ClientFixture::waitFor([] { return NoticeTexts().contains(QStringLiteral("给主窗口的通知")); }));
     ClientFixture::waitFor([] { return false; }, 300);
-    EXPECT_FALSE(noticeTexts().contains(QStringLiteral("给别的会话")));
+    EXPECT_FALSE(NoticeTexts().contains(QStringLiteral("给别的会话")));
 }
 
 } // namespace mainform_test

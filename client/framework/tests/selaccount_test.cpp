@@ -1,6 +1,7 @@
 // The account dialog against the real server: the account list on drop-down,
 // the input checks, the connection test and what a confirmation stores.
 #include "clientfixture.h"
+#include "uitesting.h"
 #include "loopbackforwarder.h"
 #include "modalboxanswerer.h"
 
@@ -23,6 +24,10 @@
 
 namespace selaccount_test {
 
+using zelkor::client::testing::ComboItems;
+using zelkor::client::testing::StoredSettings;
+using zelkor::client::testing::UnusedLoopbackPort;
+
 using zelkor::client::DM;
 using zelkor::client::PubVars;
 using zelkor::client::TFrmSelAccount;
@@ -30,28 +35,6 @@ using zelkor::client::TPubvars;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::LoopbackForwarder;
 using zelkor::client::testing::ModalBoxAnswerer;
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QStringList comboItems(const QComboBox *combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
-}
-
-TPubvars settingsOnFile()
-{
-    TPubvars stored;
-    stored.LoadSettings();
-    return stored;
-}
 
 TEST(SelAccount, AccountComboListsTheServersAccountsOnDropDown)
 {
@@ -67,7 +50,7 @@ TEST(SelAccount, AccountComboListsTheServersAccountsOnDropDown)
         EXPECT_TRUE(d.CB_AccountList->view()->isVisible());
         d.CB_AccountList->hidePopup();
         EXPECT_TRUE(answerer.boxes.isEmpty());
-        EXPECT_EQ(comboItems(d.CB_AccountList), QStringList{ClientFixture::accountName()});
+        EXPECT_EQ(ComboItems(d.CB_AccountList), QStringList{ClientFixture::accountName()});
     }
     EXPECT_EQ(DM->Port(), f.port());
 }
@@ -107,7 +90,7 @@ TEST(SelAccount, DropDownRefusalsAndFailures)
         d.show();
         d.CB_AppServer->setEditText(c.server);
         if (c.port == QLatin1String("*"))
-            d.E_Port->setText(QString::number(freeLoopbackPort()));
+            d.E_Port->setText(QString::number(UnusedLoopbackPort()));
         else if (!c.port.isEmpty())
             d.E_Port->setText(c.port);
         ModalBoxAnswerer answerer;
@@ -115,7 +98,7 @@ TEST(SelAccount, DropDownRefusalsAndFailures)
         EXPECT_FALSE(d.CB_AccountList->view()->isVisible());
         EXPECT_EQ(answerer.texts(QMessageBox::Warning), QStringList{c.warning});
         EXPECT_EQ(answerer.boxes.size(), 1);
-        EXPECT_EQ(comboItems(d.CB_AccountList), c.itemsAfter);
+        EXPECT_EQ(ComboItems(d.CB_AccountList), c.itemsAfter);
     }
 }
 
@@ -140,7 +123,7 @@ TEST(SelAccount, ConnectionTestAnswers)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         PubVars->AccountName = c.account;
-        PubVars->Port = c.serverDown ? freeLoopbackPort() : f.port();
+        PubVars->Port = c.serverDown ? UnusedLoopbackPort() : f.port();
         TFrmSelAccount d;
         d.show();
         ModalBoxAnswerer answerer;
@@ -170,14 +153,14 @@ TEST(SelAccount, ConfirmStoresTheChoiceAndAppendsANewServerOnce)
         d.btn_OK->click();
         EXPECT_TRUE(answerer.boxes.isEmpty()) << answerer.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
-        const TPubvars stored = settingsOnFile();
+        const TPubvars stored = StoredSettings();
         EXPECT_EQ(stored.AppServer, QStringLiteral("localhost"));
         EXPECT_EQ(stored.AppServerList, QStringLiteral("127.0.0.1,localhost"));
         EXPECT_EQ(stored.Port, f.port());
         EXPECT_EQ(stored.AccountName, ClientFixture::accountName());
     }
     TFrmSelAccount next;
-    EXPECT_EQ(comboItems(next.CB_AppServer), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}));
+    EXPECT_EQ(ComboItems(next.CB_AppServer), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}));
     EXPECT_EQ(next.CB_AppServer->currentText(), QStringLiteral("localhost"));
 }
 
@@ -221,7 +204,7 @@ TEST(SelAccount, NonNumericPortIsStoredAsTheDefault)
     d.btn_OK->click();
     EXPECT_TRUE(answerer.boxes.isEmpty()) << answerer.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
-    EXPECT_EQ(settingsOnFile().Port, 9098);
+    EXPECT_EQ(StoredSettings().Port, 9098);
     DM->DeactivateChannel();
 }
 
