@@ -1,17 +1,19 @@
 // The data path against the engine's own limits, on an embedded database of
 // 100,000 customer-shaped rows (20 columns, Chinese text):
-//   - the full path: a client memory table opened through the RPC platform's
-//     client channel, over loopback TCP, from its server, whose GetData reads a
-//     pooled connection into the table stream; against a raw fetch of the same
-//     rows in the same process. Measured twice: with the stream sent chunk by
-//     chunk while it is fetched (each chunk compressed and sent by a helper
-//     thread), and with the stream built whole before it is sent;
+//   - the full path: a client memory table opened through the contract's
+//     DataService proxy (GetData taken piece by piece, as the client's remote
+//     adapter takes it), over loopback TCP, from the RPC server with the
+//     contract's DataService bound, whose GetData takes a pooled connection and
+//     produces the table stream through a ChunkPipe as the server core does;
+//     against a raw fetch of the same rows in the same process. Set against the
+//     old way too: the stream built whole on the server and received whole;
 //   - a delta of 1,000 updated rows against 1,000 prepared UPDATEs in one transaction;
 //   - the memory table's size against the stream's size;
 //   - a local filter with Like on two fields, in rows per second.
 // The last lines are "name: value".
 #include "contract/constants.h"
 #include "contract/operations.h"
+#include "contract/tdataservice_proxy.h"
 #include "platform/data/chunkpipe.h"
 #include "platform/data/dataservice.h"
 #include "platform/data/delta.h"
@@ -147,16 +149,13 @@ void rawFetchOnce(db::Attachment &a)
     record("raw_fetch", since(start));
 }
 
-// The wire: GetData as the contract declares it (a Binary the server builds
-// whole before sending), and the same call answered with a table stream that
-// is sent chunk by chunk while the server still fetches.
+// The old way, for comparison: GetData declared as a plain Binary that the
+// server builds whole before sending and the client receives whole.
 namespace wire {
-using GetData = contract::dataaccess::GetData;
-using GetDataStreamed = rpc::Operation<"GetData", rpc::OperationFlag::None, rpc::StreamedBinary,
-                                       rpc::In<"aTableNameArray", contract::StringArrayType>,
-                                       rpc::In<"aTableRequestInfoArray", contract::TableRequestInfoArrayType>>;
-using WholeService = rpc::Service<"DataService", GetData>;
-using StreamingService = rpc::Service<"StreamingDataService", GetDataStreamed>;
+using GetDataWhole = rpc::Operation<"GetData", rpc::OperationFlag::None, rpc::Binary,
+                                    rpc::In<"aTableNameArray", contract::StringArrayType>,
+                                    rpc::In<"aTableRequestInfoArray", contract::TableRequestInfoArrayType>>;
+using WholeService = rpc::Service<"WholeDataService", GetDataWhole>;
 } // namespace wire
 
 db::ConnectionPool *g_pool = nullptr;
@@ -185,15 +184,17 @@ QList<data::TableRequest> requestsOf(const contract::TableRequestInfoArray &arra
 class BenchDataService : public rpc::ServiceObject
 {
 public:
-    QByteArray GetData(const contract::StringArray &names, const contract::TableRequestInfoArray &requests)
+    QByteArray GetDataWhole(const contract::StringArray &names, const contract::TableRequestInfoArray &requests)
     {
         db::PooledConnection connection = g_pool->acquire();
         return data::DataService(g_db->schema, *connection).getData(namesOf(names), requestsOf(requests));
     }
 
-    rpc::BinaryStream GetDataStreamed(const contract::StringArray &names, const contract::TableRequestInfoArray &requests)
+    // The server core's GetData (DataLogic::getData): the connection is taken
+    // now, the producer owns it and runs the fetch through a ChunkPipe when the
+    // answer is sent.
+    rpc::BinaryStream GetData(const contract::StringArray &names, const contract::TableRequestInfoArray &requests)
     {
-        // The producer runs after this returns: it keeps the connection until the last chunk is out.
         auto connection = std::make_shared<db::PooledConnection>(g_pool->acquire());
         return rpc::BinaryStream::produced([connection, n = namesOf(names), r = requestsOf(requests)](
                                                const rpc::BinaryChunkSink &sink) {
@@ -212,10 +213,10 @@ struct BenchServer {
 
     BenchServer()
     {
+        dispatcher.bind<contract::DataService, BenchDataService>(rpc::perCall<BenchDataService>())
+            .implement<contract::dataaccess::GetData>(&BenchDataService::GetData);
         dispatcher.bind<wire::WholeService, BenchDataService>(rpc::perCall<BenchDataService>())
-            .implement<wire::GetData>(&BenchDataService::GetData);
-        dispatcher.bind<wire::StreamingService, BenchDataService>(rpc::perCall<BenchDataService>())
-            .implement<wire::GetDataStreamed>(&BenchDataService::GetDataStreamed);
+            .implement<wire::GetDataWhole>(&BenchDataService::GetDataWhole);
         server = std::make_unique<rpc::RpcServer>(dispatcher, sessions);
         port = server->listen(QStringLiteral("127.0.0.1"), 0);
     }
@@ -224,11 +225,12 @@ struct BenchServer {
 
 BenchServer *g_server = nullptr;
 
-// The client side: a memory table's data source over the RPC channel.
+// The client side: a memory table's data source over the contract's proxy,
+// as client/framework/remotedataadapter.cpp reads (or the old whole read).
 class RpcDataSource : public data::DataSource
 {
 public:
-    RpcDataSource(rpc::ClientChannel &channel, bool streamed) : m_channel(channel), m_streamed(streamed) {}
+    RpcDataSource(rpc::ClientChannel &channel, bool streamed) : m_proxy(channel), m_whole(channel, contract::kLibraryName), m_streamed(streamed) {}
 
     void getData(const QStringList &tableNames, const QList<data::TableRequest> &requests, const ChunkSink &sink) override
     {
@@ -242,9 +244,15 @@ public:
                 params.push_back(contract::DataParameter{p.name, p.value});
             infos.push_back(contract::TableRequestInfo{r.userFilter, r.includeSchema, r.maxRecords, params});
         }
-        const QByteArray stream = m_streamed
-            ? rpc::Proxy<wire::StreamingService>(m_channel, contract::kLibraryName).template call<wire::GetDataStreamed>(names, infos).bytes()
-            : rpc::Proxy<wire::WholeService>(m_channel, contract::kLibraryName).template call<wire::GetData>(names, infos);
+        received = 0;
+        if (m_streamed) {
+            m_proxy.GetData.streamed([&](const QByteArray &chunk) {
+                received += chunk.size();
+                sink(chunk);
+            }, names, infos);
+            return;
+        }
+        const QByteArray stream = m_whole.template call<wire::GetDataWhole>(names, infos);
         received = stream.size();
         sink(stream);
     }
@@ -254,7 +262,8 @@ public:
     qint64 received = 0;
 
 private:
-    rpc::ClientChannel &m_channel;
+    contract::TDataService_Proxy m_proxy;
+    rpc::Proxy<wire::WholeService> m_whole;
     bool m_streamed;
 };
 

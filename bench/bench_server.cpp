@@ -116,7 +116,7 @@ void runClient(quint16 port, Clock::time_point end, Results &results)
     while (Clock::now() < end) {
         const auto start = Clock::now();
         try {
-            const auto tables = data::TableStreamReader::decode(data.GetData(names, requests));
+            const auto tables = data::TableStreamReader::decode(data.GetData(names, requests).bytes());
             if (tables.size() != 1 || tables.front().rows.size() != kCustomers)
                 ++results.errors;
         } catch (const std::exception &) {

@@ -29,6 +29,7 @@ using rpc::In;
 using rpc::Int64;
 using rpc::Integer;
 using rpc::NoResult;
+using rpc::StreamedBinary;
 using rpc::Out;
 using rpc::Utf8String;
 using rpc::WideString;
@@ -67,9 +68,12 @@ inline constexpr unsigned kLoggedIn = rpc::OperationFlag::NeedsLogin;
       In<"MsgType", Utf8String>)
 
 // The data-access operations shared by DataService and CommService, in their order.
+// GetData and SQLGetData answer a StreamedBinary (a Binary on the wire): the
+// server produces the table stream chunk by chunk while it sends, and a client
+// may take it piece by piece (ProxyMethod::streamed).
 #define ZELKOR_DATA_ACCESS_OPERATIONS(X) \
     X(dataaccess, GetSchema, kLoggedIn, Utf8String, In<"aFilter", Utf8String>) \
-    X(dataaccess, GetData, kLoggedIn, Binary, In<"aTableNameArray", StringArrayType>, \
+    X(dataaccess, GetData, kLoggedIn, StreamedBinary, In<"aTableNameArray", StringArrayType>, \
       In<"aTableRequestInfoArray", TableRequestInfoArrayType>) \
     X(dataaccess, UpdateData, kLoggedIn, Binary, In<"aDelta", Binary>) \
     X(dataaccess, ExecuteCommand, kLoggedIn, Integer, In<"aCommandName", Utf8String>, \
@@ -78,7 +82,7 @@ inline constexpr unsigned kLoggedIn = rpc::OperationFlag::NeedsLogin;
       In<"aInputParameters", DataParameterArrayType>, Out<"aOutputParameters", DataParameterArrayType>) \
     X(dataaccess, GetTableSchema, kLoggedIn, Utf8String, In<"aTableNameArray", StringArrayType>) \
     X(dataaccess, GetCommandSchema, kLoggedIn, Utf8String, In<"aCommandNameArray", StringArrayType>) \
-    X(dataaccess, SQLGetData, kLoggedIn, Binary, In<"aSQLText", Utf8String>, In<"aIncludeSchema", Boolean>, \
+    X(dataaccess, SQLGetData, kLoggedIn, StreamedBinary, In<"aSQLText", Utf8String>, In<"aIncludeSchema", Boolean>, \
       In<"aMaxRecords", Integer>) \
     X(dataaccess, SQLGetDataEx, kLoggedIn, Binary, In<"aSQLText", Utf8String>, In<"aIncludeSchema", Boolean>, \
       In<"aMaxRecords", Integer>, In<"aDynamicWhereXML", WideString>) \

@@ -20,12 +20,13 @@ void RemoteDataAdapter::getData(const QStringList &tableNames, const QList<data:
     contract::TableRequestInfoArray infos;
     for (const data::TableRequest &r : requests)
         infos.push_back(contract::TableRequestInfo{r.userFilter, r.includeSchema, r.maxRecords, toContract(r.parameters)});
-    sink(m_service.GetData(names, infos));
+    // The table stream goes to the memory table while it still arrives.
+    m_service.GetData.streamed(sink, names, infos);
 }
 
 void RemoteDataAdapter::sqlGetData(const QString &sql, int maxRecords, const ChunkSink &sink)
 {
-    sink(m_service.SQLGetData(sql, true, maxRecords));
+    m_service.SQLGetData.streamed(sink, sql, true, maxRecords);
 }
 
 QByteArray RemoteDataAdapter::updateData(const QByteArray &delta)

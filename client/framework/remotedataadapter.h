@@ -3,7 +3,8 @@
 // tables read their logical tables with GetData and post their deltas with
 // UpdateData; raw-SQL tables read with SQLGetData. Every call goes through the
 // data module's DataService proxy, so its failures reach the data module's
-// failure handling like any other call.
+// failure handling like any other call. Reads hand the table stream to the
+// table chunk by chunk as it arrives, so loading overlaps receiving.
 
 #include "contract/tdataservice_proxy.h"
 #include "platform/data/datasource.h"

@@ -71,7 +71,7 @@ TEST(ContractCalls, InOutAndResultParametersThroughProxyTcpAndInvoker)
     EXPECT_EQ(outs, (DataParameterArray{in.Items(1), in.Items(0), DataParameter{QStringLiteral("PR_TEST"), QVariant()}}));
 
     const TableRequestInfoArray requests{TableRequestInfo{QStringLiteral("X = 1"), true, 10, in}, TableRequestInfo{}};
-    EXPECT_EQ(QString::fromUtf8(data.GetData(StringArray{QStringLiteral("CLIENTINFO"), QStringLiteral("USERINFO")}, requests)),
+    EXPECT_EQ(QString::fromUtf8(data.GetData(StringArray{QStringLiteral("CLIENTINFO"), QStringLiteral("USERINFO")}, requests).bytes()),
               QStringLiteral("CLIENTINFO|USERINFO|X = 1/1/10/A=1&B=二|/0/-1/"));
 
     TCommService_Proxy comm(*channel);

@@ -88,7 +88,7 @@ class TestDataAccess : public Base
 public:
     QString GetSchema(const QString &filter) override { return QStringLiteral("schema:") + filter; }
     // Describes what arrived, so the test can check every field crossed the wire.
-    QByteArray GetData(const StringArray &names, const TableRequestInfoArray &infos) override
+    rpc::BinaryStream GetData(const StringArray &names, const TableRequestInfoArray &infos) override
     {
         QStringList parts;
         for (const auto &n : names)
@@ -112,7 +112,7 @@ public:
     }
     QString GetTableSchema(const StringArray &names) override { return QString::number(names.Count()); }
     QString GetCommandSchema(const StringArray &names) override { return QString::number(names.Count()); }
-    QByteArray SQLGetData(const QString &sql, const bool &, const qint32 &) override { return sql.toUtf8(); }
+    rpc::BinaryStream SQLGetData(const QString &sql, const bool &, const qint32 &) override { return sql.toUtf8(); }
     QByteArray SQLGetDataEx(const QString &sql, const bool &, const qint32 &, const QString &) override { return sql.toUtf8(); }
     qint32 SQLExecuteCommand(const QString &) override { return 1; }
     qint32 SQLExecuteCommandEx(const QString &, const QString &) override { return 1; }

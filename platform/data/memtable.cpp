@@ -220,9 +220,15 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
     if (!m_source)
         throw DataError(QStringLiteral("%1 has no data source").arg(m_logicalName));
     // A detail keeps its pending rows (of other master rows too) across re-reads,
-    // and a read that fails gives it back what it held: edits are never lost.
+    // and a read that fails gives the table back what it held: edits are never
+    // lost, and a result cut off half-way never replaces the rows shown.
     const bool keepPending = m_master && hasPendingChanges();
+    const FieldList fieldsBefore = m_fields;
     const QList<Record> recordsBefore = m_records;
+    const QList<Record> deletedBefore = m_deleted;
+    const QList<QByteArray> heldBefore = m_heldBytes;
+    const QList<int> viewBefore = m_view;
+    const int currentBefore = m_current;
     const State stateBefore = m_state;
     QSet<QString> pendingKeys;
     if (keepPending) {
@@ -254,13 +260,21 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
         if (!reader.finished())
             throw DataError(QStringLiteral("the table stream of %1 is cut short").arg(m_logicalName));
     } catch (...) {
-        if (keepPending) {
-            m_records = recordsBefore;
-            m_state = stateBefore;
-            rebuildView();
-        } else {
-            clearRows();
+        if (m_fields != fieldsBefore) {
+            // The filter was read again for the new fields: read it for the old ones.
+            m_fields = fieldsBefore;
+            try {
+                m_filter = m_filterText.trimmed().isEmpty() ? LocalFilter() : LocalFilter::parse(m_filterText, m_fields);
+            } catch (const DataError &) {
+                m_filter = LocalFilter();
+            }
         }
+        m_records = recordsBefore;
+        m_deleted = deletedBefore;
+        m_heldBytes = heldBefore;
+        m_view = viewBefore;
+        m_current = currentBefore;
+        m_state = stateBefore;
         notifyReset();
         throw;
     }
@@ -290,9 +304,18 @@ void MemTable::open()
 
 void MemTable::openBySql(const QString &sql)
 {
+    // A read that fails leaves the table as it was, its statement included.
+    const QString sqlBefore = m_sql;
+    const QList<Calculated> calculatedBefore = m_calculated;
     m_sql = sql;
     m_calculated.clear();
-    fetch([this](const DataSource::ChunkSink &sink) { m_source->sqlGetData(m_sql, m_maxRecords, sink); });
+    try {
+        fetch([this](const DataSource::ChunkSink &sink) { m_source->sqlGetData(m_sql, m_maxRecords, sink); });
+    } catch (...) {
+        m_sql = sqlBefore;
+        m_calculated = calculatedBefore;
+        throw;
+    }
 }
 
 void MemTable::refresh()

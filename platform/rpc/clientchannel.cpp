@@ -5,10 +5,14 @@
 #include "platform/rpc/framewriter.h"
 #include "platform/rpc/messagecodec.h"
 #include "platform/rpc/spinwait.h"
+#include "platform/rpc/streamedanswer.h"
 
 #include <QPointer>
 
+#include <optional>
+
 #include <chrono>
+#include <deque>
 
 namespace zelkor::rpc {
 
@@ -17,6 +21,15 @@ using Clock = std::chrono::steady_clock;
 struct ClientChannel::Pending {
     bool finished = false;  // guarded by the channel's mutex
     Message reply;
+    // An answer taken piece by piece: the fragments its reader handed over,
+    // for the caller to decode on its own thread (guarded by the channel's mutex).
+    struct Piece {
+        QByteArray bytes;
+        bool more = false;
+        bool aborted = false;
+    };
+    bool streamed = false;
+    std::deque<Piece> pieces;
 };
 
 struct ClientChannel::Connection {
@@ -141,6 +154,9 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
     }
     auto connection = std::make_shared<Connection>();
     connection->socket = std::move(socket);
+    connection->frames = FrameReader(clientLimits(), [this, c = connection.get()](quint32 streamId) {
+        return takesPieces(*c, streamId);
+    });
     connection->reader = std::thread([this, connection] { readLoop(connection); });
 
     lock.lock();
@@ -159,11 +175,10 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
                        .arg(reason));
 }
 
-std::vector<Value> ClientChannel::call(const QString &library, const QString &service, const QString &operation,
-                                       std::vector<Value> inputs)
+std::vector<Value> ClientChannel::observed(const std::function<std::vector<Value>()> &call)
 {
     try {
-        return send(library, service, operation, std::move(inputs));
+        return call();
     } catch (const RpcError &error) {
         FailureObserver observer;
         {
@@ -176,6 +191,18 @@ std::vector<Value> ClientChannel::call(const QString &library, const QString &se
     }
 }
 
+std::vector<Value> ClientChannel::call(const QString &library, const QString &service, const QString &operation,
+                                       std::vector<Value> inputs)
+{
+    return observed([&] { return send(library, service, operation, std::move(inputs), nullptr); });
+}
+
+std::vector<Value> ClientChannel::callStreamed(const QString &library, const QString &service, const QString &operation,
+                                               std::vector<Value> inputs, const BinaryChunkSink &sink)
+{
+    return observed([&] { return send(library, service, operation, std::move(inputs), &sink); });
+}
+
 void ClientChannel::setFailureObserver(FailureObserver observer)
 {
     std::lock_guard lock(m_mutex);
@@ -183,7 +210,7 @@ void ClientChannel::setFailureObserver(FailureObserver observer)
 }
 
 std::vector<Value> ClientChannel::send(const QString &library, const QString &service, const QString &operation,
-                                       std::vector<Value> inputs)
+                                       std::vector<Value> inputs, const BinaryChunkSink *sink)
 {
     const std::shared_ptr<Connection> connection = ensureOpen();
     Message request;
@@ -206,6 +233,7 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
                                                        .arg(serverLimits().maxMessageBytes));
 
     Pending pending;
+    pending.streamed = sink != nullptr;
     quint32 id;
     int timeoutMs;
     {
@@ -228,9 +256,49 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
 
     const auto sentAt = Clock::now();
     const auto deadline = sentAt + std::chrono::milliseconds(timeoutMs);
+    std::optional<StreamedAnswer> answer;
+    if (sink)
+        answer.emplace(clientLimits(), alphabetical, *sink);
+    bool streamEnded = false;
+    Message streamedReply;
     std::unique_lock lock(m_mutex);
     const bool spin = connection->lastAnswer < 2 * spinTime();
-    while (!pending.finished) {
+    // Ends the wait however it ends (answer, time-out, a failing sink).
+    auto leave = [&] {
+        --connection->callers;
+        connection->changed.notify_all();
+        connection->lastAnswer = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sentAt);
+        if (!pending.finished)
+            connection->pending.erase(id);
+    };
+    while (!pending.finished && !streamEnded) {
+        if (!pending.pieces.empty()) {
+            // Decoded here, on the caller's thread, whoever read them.
+            std::deque<Pending::Piece> pieces;
+            pieces.swap(pending.pieces);
+            lock.unlock();
+            try {
+                for (Pending::Piece &piece : pieces) {
+                    if (piece.aborted) {
+                        answer->reset();  // the server's exception follows
+                        continue;
+                    }
+                    answer->feed(piece.bytes);
+                    piece.bytes = QByteArray();
+                    if (!piece.more) {
+                        streamedReply = answer->finish();
+                        streamEnded = true;
+                    }
+                }
+            } catch (...) {
+                // The rest of this answer is dropped as it arrives.
+                lock.lock();
+                leave();
+                throw;
+            }
+            lock.lock();
+            continue;
+        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
@@ -246,17 +314,24 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
             connection->changed.wait_until(lock, deadline);
         }
     }
-    --connection->callers;
-    connection->changed.notify_all();
-    connection->lastAnswer = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sentAt);
-    if (!pending.finished) {
-        connection->pending.erase(id);
+    const bool answered = pending.finished || streamEnded;
+    leave();
+    if (!answered) {
         throw RpcError(RpcError::Kind::Timeout,
                        QStringLiteral("Timeout: no answer to %1.%2 within %3 ms").arg(service, operation).arg(timeoutMs));
     }
-    Message &reply = pending.reply;
+    lock.unlock();
+    Message &reply = streamEnded ? streamedReply : pending.reply;
     if (reply.kind == protocol::MessageKind::Exception)
         throw RpcError(reply.errorKind, reply.errorMessage, reply.className);
+    if (sink && !streamEnded && !reply.values.empty() && reply.values[0].type() == ValueType::Binary
+        && !reply.values[0].isProducer()) {
+        // A short answer came in one frame: its Binary goes to the sink whole.
+        const QByteArray bytes = reply.values[0].bytes();
+        reply.values[0] = Value::binary(QByteArray());
+        if (!bytes.isEmpty())
+            (*sink)(bytes);
+    }
     return std::move(reply.values);
 }
 
@@ -281,6 +356,23 @@ void ClientChannel::handle(Connection &connection, Message &&message)
     it->second->reply = std::move(message);
     it->second->finished = true;
     connection.pending.erase(it);
+    connection.changed.notify_all();
+}
+
+bool ClientChannel::takesPieces(Connection &connection, quint32 streamId) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = connection.pending.find(streamId);
+    return it != connection.pending.end() && it->second->streamed;
+}
+
+void ClientChannel::handleFragment(Connection &connection, QByteArray &&bytes, quint32 streamId, bool more, bool aborted)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = connection.pending.find(streamId);
+    if (it == connection.pending.end())
+        return;  // its caller gave up: the rest of the answer is dropped
+    it->second->pieces.push_back(Pending::Piece{std::move(bytes), more, aborted});
     connection.changed.notify_all();
 }
 
@@ -333,6 +425,10 @@ bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)
     try {
         connection.frames.feed(connection.buffer.constData(), n);
         while (auto body = connection.frames.next()) {
+            if (body->fragment) {
+                handleFragment(connection, std::move(body->bytes), body->streamId, body->more, body->aborted);
+                continue;
+            }
             Message message = MessageCodec::decode(body->bytes, clientLimits(), alphabeticalLibrary());
             message.streamId = body->streamId;
             if (message.kind == protocol::MessageKind::Request)

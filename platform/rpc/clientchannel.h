@@ -68,6 +68,15 @@ public:
     // Sends a request and waits for its answer: the result (if any) then the outs.
     std::vector<Value> call(const QString &library, const QString &service, const QString &operation,
                             std::vector<Value> inputs);
+    // The same for an answer whose result is a Binary (a table stream): its
+    // bytes go to the sink on the calling thread while the answer arrives,
+    // each fragment inflated on arrival, and the message is never held whole.
+    // The result comes back as an empty Binary. When the sink throws, the rest
+    // of the answer is dropped as it arrives and the exception passes on; when
+    // the server's production fails half-way, the call throws the server's
+    // exception after the sink has seen part of the bytes.
+    std::vector<Value> callStreamed(const QString &library, const QString &service, const QString &operation,
+                                    std::vector<Value> inputs, const BinaryChunkSink &sink);
 
     // Sees every failure of call() (connection, time-out, the server's
     // exceptions) on the calling thread, before the exception reaches the
@@ -87,7 +96,8 @@ private:
     struct Connection;
 
     std::vector<Value> send(const QString &library, const QString &service, const QString &operation,
-                            std::vector<Value> inputs);
+                            std::vector<Value> inputs, const BinaryChunkSink *sink);
+    std::vector<Value> observed(const std::function<std::vector<Value>()> &call);
     std::shared_ptr<Connection> ensureOpen();
     void closeLocked();  // with m_openMutex held
     void readLoop(std::shared_ptr<Connection> connection);
@@ -96,6 +106,9 @@ private:
     // thread holding the reading.
     bool readOnce(Connection &connection, int waitMs, bool spin);
     void handle(Connection &connection, Message &&message);
+    // A fragment of an answer its caller takes piece by piece.
+    void handleFragment(Connection &connection, QByteArray &&bytes, quint32 streamId, bool more, bool aborted);
+    bool takesPieces(Connection &connection, quint32 streamId) const;
     void fail(Connection &connection, const QString &reason);
     const ServiceLibrary *alphabeticalLibrary() const;
 

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <cstring>
+
 namespace zelkor::rpc {
 
 void FrameReader::feed(const char *data, qsizetype size)
@@ -70,36 +72,68 @@ std::optional<FrameReader::Body> FrameReader::next()
             // The sender gave up on a message half sent (its producer failed).
             if (flags != protocol::kFlagAbort || length != 0)
                 ByteReader::fail(QStringLiteral("abort frame with flags %1 and %2 bytes").arg(flags).arg(length));
+            if (m_incremental.erase(streamId) > 0) {
+                Body body{streamId, {}};
+                body.fragment = true;
+                body.aborted = true;
+                return body;
+            }
             if (const auto dropped = m_partial.find(streamId); dropped != m_partial.end()) {
-                m_partialBytes -= static_cast<quint64>(dropped->second.size());
+                m_partialBytes -= dropped->second.bytes;
                 m_partial.erase(dropped);
             }
             continue;
         }
         QByteArray bytes = (flags & protocol::kFlagCompressed) ? inflate(payload, length, m_limits)
                                                                : QByteArray(payload, length);
+        const bool more = flags & protocol::kFlagMore;
 
         auto partial = m_partial.find(streamId);
         if (partial == m_partial.end()) {
-            if (!(flags & protocol::kFlagMore))
+            const bool incremental = m_incremental.count(streamId) > 0;
+            if (!incremental && !more)
                 return Body{streamId, std::move(bytes)};
-            if (static_cast<int>(m_partial.size()) >= m_limits.maxPartialMessages)
+            if (!incremental && static_cast<int>(m_partial.size() + m_incremental.size()) >= m_limits.maxPartialMessages)
                 ByteReader::fail(QStringLiteral("more than %1 messages in flight").arg(m_limits.maxPartialMessages));
-            partial = m_partial.emplace(streamId, QByteArray()).first;
+            if (incremental || (m_incrementalTest && m_incrementalTest(streamId))) {
+                if (more)
+                    m_incremental.insert(streamId);
+                else
+                    m_incremental.erase(streamId);
+                Body body{streamId, std::move(bytes)};
+                body.fragment = true;
+                body.more = more;
+                return body;
+            }
+            partial = m_partial.emplace(streamId, Partial()).first;
         }
-        if (static_cast<quint64>(partial->second.size()) + bytes.size() > m_limits.maxMessageBytes)
+        const auto size = static_cast<quint64>(bytes.size());
+        if (partial->second.bytes + size > m_limits.maxMessageBytes)
             ByteReader::fail(QStringLiteral("message over the cap of %1 bytes").arg(m_limits.maxMessageBytes));
-        if (m_partialBytes + bytes.size() > m_limits.maxMessageBytes)
+        if (m_partialBytes + size > m_limits.maxMessageBytes)
             ByteReader::fail(QStringLiteral("messages being joined over the cap of %1 bytes").arg(m_limits.maxMessageBytes));
-        partial->second.append(bytes);
-        m_partialBytes += static_cast<quint64>(bytes.size());
-        if (flags & protocol::kFlagMore)
+        partial->second.fragments.push_back(std::move(bytes));
+        partial->second.bytes += size;
+        m_partialBytes += size;
+        if (more)
             continue;
-        m_partialBytes -= static_cast<quint64>(partial->second.size());
-        Body body{streamId, std::move(partial->second)};
+        m_partialBytes -= partial->second.bytes;
+        Body body{streamId, join(partial->second)};
         m_partial.erase(partial);
         return body;
     }
+}
+
+QByteArray FrameReader::join(Partial &partial)
+{
+    QByteArray out(static_cast<qsizetype>(partial.bytes), Qt::Uninitialized);
+    char *to = out.data();
+    for (QByteArray &f : partial.fragments) {
+        std::memcpy(to, f.constData(), static_cast<std::size_t>(f.size()));
+        to += f.size();
+        f = QByteArray();
+    }
+    return out;
 }
 
 } // namespace zelkor::rpc

@@ -4,13 +4,20 @@
 // inflates compressed payloads (refusing any that would exceed their announced
 // size or the cap), and joins fragments per stream id within the message cap.
 // Any violation throws a protocol RpcError; the connection is then closed.
+//
+// A stream id that the owner marks as incremental (a caller that takes its
+// answer piece by piece) is not joined: each of its fragments comes out of
+// next() on its own as it arrives, so that nothing holds the whole message.
 
 #include "platform/rpc/limits.h"
 
 #include <QByteArray>
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace zelkor::rpc {
 
@@ -20,9 +27,19 @@ public:
     struct Body {
         quint32 streamId = 0;
         QByteArray bytes;
+        // Fragments of an incremental stream: one fragment, whether more
+        // follow, or the sender's abort (no bytes; an exception follows).
+        bool fragment = false;
+        bool more = false;
+        bool aborted = false;
     };
+    // Asked once per message, at its first fragment of several.
+    using IncrementalTest = std::function<bool(quint32 streamId)>;
 
-    explicit FrameReader(const Limits &limits) : m_limits(limits) {}
+    explicit FrameReader(const Limits &limits, IncrementalTest incremental = {})
+        : m_limits(limits), m_incrementalTest(std::move(incremental))
+    {
+    }
 
     void feed(const char *data, qsizetype size);
     // The next complete message body, when one is complete.
@@ -38,8 +55,18 @@ private:
     Limits m_limits;
     QByteArray m_buffer;
     qsizetype m_offset = 0;
-    std::map<quint32, QByteArray> m_partial;
+    // The fragments of a message being joined, joined once it is complete
+    // (appending fragment after fragment would copy the message again and again).
+    struct Partial {
+        std::vector<QByteArray> fragments;
+        quint64 bytes = 0;
+    };
+    static QByteArray join(Partial &partial);
+
+    IncrementalTest m_incrementalTest;
+    std::map<quint32, Partial> m_partial;
     quint64 m_partialBytes = 0;  // of all messages in m_partial
+    std::set<quint32> m_incremental;  // streams handed on fragment by fragment
 };
 
 } // namespace zelkor::rpc

@@ -44,6 +44,9 @@ enum class MessageKind : quint8 {
     Welcome = 5,
 };
 
+// The value tag of a "Binary in chunks" (a produced Binary; read as a Binary).
+inline constexpr quint8 kChunkedBinaryTag = 13;
+
 // Message options.
 inline constexpr quint8 kOptionAlphabeticalFields = 0x01;
 

@@ -32,6 +32,20 @@ public:
         return Op::applyOutputs(outputs, args...);
     }
 
+    // For an operation whose result is a StreamedBinary: the result's bytes go
+    // to the sink while the answer arrives (ClientChannel::callStreamed); the
+    // outs are read as by call().
+    template <typename Op, typename... A>
+    void callStreamed(const BinaryChunkSink &sink, A &&...args)
+    {
+        static_assert(Svc::template contains<Op>, "the service does not declare this operation");
+        static_assert(std::is_same_v<typename Op::result, StreamedBinary>, "the operation's result is not streamed");
+        Op::clearOutputs(args...);
+        const std::vector<Value> outputs =
+            m_channel.callStreamed(m_library, m_service, Op::name(), Op::inputsFrom(args...), sink);
+        Op::applyOutputs(outputs, args...);
+    }
+
     ClientChannel &channel() const { return m_channel; }
 
 private:
@@ -61,6 +75,12 @@ public:
     ProxyMethod &operator=(const ProxyMethod &) = delete;
 
     R operator()(A... args) const { return m_proxy->template call<Op>(args...); }
+    // The result's bytes handed to the sink as they arrive (Proxy::callStreamed).
+    void streamed(const BinaryChunkSink &sink, A... args) const
+        requires std::is_same_v<typename Op::result, StreamedBinary>
+    {
+        m_proxy->template callStreamed<Op>(sink, args...);
+    }
 
 private:
     Proxy<Svc> *m_proxy;

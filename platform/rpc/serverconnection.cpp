@@ -176,8 +176,17 @@ bool ServerConnection::send(const Message &message)
     QByteArray body;
     try {
         // A produced Binary is sent fragment by fragment while it is produced.
-        body = MessageCodec::encode(message, m_library, [&frames](QByteArray &encoded) { frames.drain(encoded); });
+        body = MessageCodec::encode(message, m_library, [&](QByteArray &encoded) {
+            frames.drain(encoded);
+            // The client is gone: stop the producer rather than fetch for nobody.
+            if (!ok)
+                throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("send failed"));
+        });
     } catch (const std::exception &e) {
+        if (!ok) {
+            close(QStringLiteral("send failed"));
+            return false;
+        }
         if (frames.started())
             frames.abort();
         const auto *rpc = dynamic_cast<const RpcError *>(&e);

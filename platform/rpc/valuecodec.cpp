@@ -3,12 +3,12 @@
 
 #include "platform/rpc/servicelibrary.h"
 
+#include <cstring>
 #include <limits>
 
 namespace zelkor::rpc {
 
 namespace {
-constexpr quint8 kChunkedBinaryTag = 13;
 constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
 
 qint64 dateToWire(const QDateTime &d)
@@ -29,7 +29,7 @@ ValueCodec::ValueCodec(const Limits &limits, bool alphabetical, const ServiceLib
 
 void ValueCodec::encodeProduced(ByteWriter &out, const BinaryProducer &producer) const
 {
-    out.u8(kChunkedBinaryTag);
+    out.u8(protocol::kChunkedBinaryTag);
     (*producer.produce)([&](const QByteArray &chunk) {
         if (chunk.isEmpty())
             return;  // an empty chunk would end the value
@@ -117,7 +117,7 @@ Value ValueCodec::decodeAt(ByteReader &in, int depth) const
     if (++m_decoded > m_limits.maxTotalValues)
         ByteReader::fail(QStringLiteral("more than %1 values in one message").arg(m_limits.maxTotalValues));
     const quint8 tag = in.u8();
-    if (tag == kChunkedBinaryTag)
+    if (tag == protocol::kChunkedBinaryTag)
         return Value::binary(decodeChunks(in));
     if (!isKnownValueType(tag) || tag == static_cast<quint8>(ValueType::Null))
         ByteReader::fail(QStringLiteral("unknown value type %1").arg(tag));
@@ -203,14 +203,27 @@ Value ValueCodec::decodeArray(ByteReader &in, int depth) const
 
 QByteArray ValueCodec::decodeChunks(ByteReader &in) const
 {
-    QByteArray out;
+    // The sizes first (each checked against what remains), then one buffer of
+    // the total: growing the value chunk by chunk would copy it again and again.
+    ByteReader sizes = in;
+    quint64 total = 0;
+    for (;;) {
+        const quint32 size = sizes.u32();
+        if (size == 0)
+            break;
+        total += size;
+        if (total > m_limits.maxMessageBytes)
+            ByteReader::fail(QStringLiteral("chunked Binary over %1 bytes").arg(m_limits.maxMessageBytes));
+        sizes.view(size);
+    }
+    QByteArray out(static_cast<qsizetype>(total), Qt::Uninitialized);
+    char *to = out.data();
     for (;;) {
         const quint32 size = in.u32();
         if (size == 0)
             return out;
-        if (static_cast<quint64>(out.size()) + size > m_limits.maxMessageBytes)
-            ByteReader::fail(QStringLiteral("chunked Binary over %1 bytes").arg(m_limits.maxMessageBytes));
-        out.append(in.view(size), static_cast<qsizetype>(size));
+        std::memcpy(to, in.view(size), size);
+        to += size;
     }
 }
 

@@ -183,6 +183,12 @@ db::PooledConnection AccountRegistry::acquire(const QString &connName) const
     return m_pools.acquire(connName);
 }
 
+int AccountRegistry::connectionsInUse(const QString &connName) const
+{
+    const auto pool = m_pools.pool(connName);
+    return pool ? pool->inUseCount() : 0;
+}
+
 void AccountRegistry::clearPools()
 {
     m_pools.clearAll();

@@ -68,6 +68,8 @@ public:
 
     // A pooled connection of the definition (DbError when there is none).
     db::PooledConnection acquire(const QString &connName) const;
+    // Connections of the definition borrowed now (0 when it has no pool).
+    int connectionsInUse(const QString &connName) const;
     // Closes every pooled connection (the close sequence, restores).
     void clearPools();
 

@@ -1,6 +1,7 @@
 // The data service's behaviour on the server's core.
 #include "server/core/datalogic.h"
 
+#include "platform/data/chunkpipe.h"
 #include "platform/data/dataservice.h"
 #include "platform/db/fbstatus.h"
 #include "platform/rpc/callcontext.h"
@@ -38,11 +39,27 @@ db::PooledConnection DataLogic::connectionFor(rpc::CallContext &context) const
     return m_core.registry().acquire(account->connName);
 }
 
-QByteArray DataLogic::getData(rpc::CallContext &context, const QStringList &tableNames,
-                              const QList<data::TableRequest> &requests)
+namespace {
+// A producer that runs the fetch on its own connection through a ChunkPipe.
+template <typename Fetch>
+rpc::BinaryStream producedOn(db::PooledConnection connection, const data::Schema &schema, Fetch fetch)
 {
-    db::PooledConnection connection = connectionFor(context);
-    return data::DataService(m_core.dataSchema(), *connection).getData(tableNames, requests);
+    // The producer runs after the call returned, when the answer is sent: it owns the connection.
+    auto held = std::make_shared<db::PooledConnection>(std::move(connection));
+    return rpc::BinaryStream::produced([held, &schema, fetch = std::move(fetch)](const rpc::BinaryChunkSink &sink) {
+        data::DataService service(schema, **held);
+        data::ChunkPipe::run([&](const data::ChunkPipe::Sink &pipe) { fetch(service, pipe); }, sink);
+    });
+}
+} // namespace
+
+rpc::BinaryStream DataLogic::getData(rpc::CallContext &context, const QStringList &tableNames,
+                                     const QList<data::TableRequest> &requests)
+{
+    return producedOn(connectionFor(context), m_core.dataSchema(),
+                      [tableNames, requests](data::DataService &service, const data::ChunkPipe::Sink &pipe) {
+                          service.getData(tableNames, requests, pipe);
+                      });
 }
 
 QByteArray DataLogic::updateData(rpc::CallContext &context, const QByteArray &delta)
@@ -58,10 +75,12 @@ QByteArray DataLogic::updateData(rpc::CallContext &context, const QByteArray &de
     return result.processedDelta;
 }
 
-QByteArray DataLogic::sqlGetData(rpc::CallContext &context, const QString &sql, bool includeSchema, int maxRecords)
+rpc::BinaryStream DataLogic::sqlGetData(rpc::CallContext &context, const QString &sql, int maxRecords)
 {
-    db::PooledConnection connection = connectionFor(context);
-    return data::DataService(m_core.dataSchema(), *connection).sqlGetData(sql, includeSchema, maxRecords);
+    return producedOn(connectionFor(context), m_core.dataSchema(),
+                      [sql, maxRecords](data::DataService &service, const data::ChunkPipe::Sink &pipe) {
+                          service.sqlGetData(sql, maxRecords, pipe);
+                      });
 }
 
 int DataLogic::sqlExecuteCommand(rpc::CallContext &context, const QString &sql)

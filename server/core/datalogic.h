@@ -15,6 +15,7 @@
 #include "platform/data/dataparameter.h"
 #include "platform/data/dataservice.h"
 #include "platform/db/connectionpool.h"
+#include "platform/rpc/binarystream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,9 +35,14 @@ class DataLogic
 public:
     explicit DataLogic(ServerCore &core) : m_core(core) {}
 
-    QByteArray getData(rpc::CallContext &context, const QStringList &tableNames, const QList<data::TableRequest> &requests);
+    // The table stream of the datasets (or of a raw SELECT), produced while it
+    // is sent: the account is checked and a pooled connection taken now; the
+    // producer keeps that connection until its last chunk is out (or it fails,
+    // or the client is gone) and overlaps fetching with compressing and sending.
+    rpc::BinaryStream getData(rpc::CallContext &context, const QStringList &tableNames,
+                              const QList<data::TableRequest> &requests);
     QByteArray updateData(rpc::CallContext &context, const QByteArray &delta);
-    QByteArray sqlGetData(rpc::CallContext &context, const QString &sql, bool includeSchema, int maxRecords);
+    rpc::BinaryStream sqlGetData(rpc::CallContext &context, const QString &sql, int maxRecords);
     int sqlExecuteCommand(rpc::CallContext &context, const QString &sql);
     int executeCommandEx(rpc::CallContext &context, const QString &name, const data::DataParameterList &inputs,
                          data::DataParameterList &outputs);

@@ -12,7 +12,7 @@ void TCommService::refuse(const char *operation)
 }
 
 QString TCommService::GetSchema(const QString &) { refuse("GetSchema"); }
-QByteArray TCommService::GetData(const contract::StringArray &, const contract::TableRequestInfoArray &) { refuse("GetData"); }
+rpc::BinaryStream TCommService::GetData(const contract::StringArray &, const contract::TableRequestInfoArray &) { refuse("GetData"); }
 QByteArray TCommService::UpdateData(const QByteArray &) { refuse("UpdateData"); }
 qint32 TCommService::ExecuteCommand(const QString &, const contract::DataParameterArray &) { refuse("ExecuteCommand"); }
 qint32 TCommService::ExecuteCommandEx(const QString &, const contract::DataParameterArray &, contract::DataParameterArray &)
@@ -21,7 +21,7 @@ qint32 TCommService::ExecuteCommandEx(const QString &, const contract::DataParam
 }
 QString TCommService::GetTableSchema(const contract::StringArray &) { refuse("GetTableSchema"); }
 QString TCommService::GetCommandSchema(const contract::StringArray &) { refuse("GetCommandSchema"); }
-QByteArray TCommService::SQLGetData(const QString &, const bool &, const qint32 &) { refuse("SQLGetData"); }
+rpc::BinaryStream TCommService::SQLGetData(const QString &, const bool &, const qint32 &) { refuse("SQLGetData"); }
 QByteArray TCommService::SQLGetDataEx(const QString &, const bool &, const qint32 &, const QString &) { refuse("SQLGetDataEx"); }
 qint32 TCommService::SQLExecuteCommand(const QString &) { refuse("SQLExecuteCommand"); }
 qint32 TCommService::SQLExecuteCommandEx(const QString &, const QString &) { refuse("SQLExecuteCommandEx"); }

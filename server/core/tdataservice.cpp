@@ -10,8 +10,8 @@ QString TDataService::GetSchema(const QString &aFilter)
     return m_logic.getSchema(context(), aFilter);
 }
 
-QByteArray TDataService::GetData(const contract::StringArray &aTableNameArray,
-                                 const contract::TableRequestInfoArray &aTableRequestInfoArray)
+rpc::BinaryStream TDataService::GetData(const contract::StringArray &aTableNameArray,
+                                        const contract::TableRequestInfoArray &aTableRequestInfoArray)
 {
     return m_logic.getData(context(), DataParameters::namesFromContract(aTableNameArray),
                            DataParameters::requestsFromContract(aTableRequestInfoArray));
@@ -53,9 +53,10 @@ QString TDataService::GetCommandSchema(const contract::StringArray &aCommandName
     });
 }
 
-QByteArray TDataService::SQLGetData(const QString &aSQLText, const bool &aIncludeSchema, const qint32 &aMaxRecords)
+rpc::BinaryStream TDataService::SQLGetData(const QString &aSQLText, const bool &, const qint32 &aMaxRecords)
 {
-    return m_logic.sqlGetData(context(), aSQLText, aIncludeSchema, aMaxRecords);
+    // Every table of the stream carries its fields: aIncludeSchema changes nothing.
+    return m_logic.sqlGetData(context(), aSQLText, aMaxRecords);
 }
 
 QByteArray TDataService::SQLGetDataEx(const QString &aSQLText, const bool &aIncludeSchema, const qint32 &aMaxRecords,

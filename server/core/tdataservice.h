@@ -14,15 +14,15 @@ public:
     explicit TDataService(ServerCore &core) : m_logic(core) {}
 
     QString GetSchema(const QString &aFilter) override;
-    QByteArray GetData(const contract::StringArray &aTableNameArray,
-                       const contract::TableRequestInfoArray &aTableRequestInfoArray) override;
+    rpc::BinaryStream GetData(const contract::StringArray &aTableNameArray,
+                              const contract::TableRequestInfoArray &aTableRequestInfoArray) override;
     QByteArray UpdateData(const QByteArray &aDelta) override;
     qint32 ExecuteCommand(const QString &aCommandName, const contract::DataParameterArray &aParameterArray) override;
     qint32 ExecuteCommandEx(const QString &aCommandName, const contract::DataParameterArray &aInputParameters,
                             contract::DataParameterArray &aOutputParameters) override;
     QString GetTableSchema(const contract::StringArray &aTableNameArray) override;
     QString GetCommandSchema(const contract::StringArray &aCommandNameArray) override;
-    QByteArray SQLGetData(const QString &aSQLText, const bool &aIncludeSchema, const qint32 &aMaxRecords) override;
+    rpc::BinaryStream SQLGetData(const QString &aSQLText, const bool &aIncludeSchema, const qint32 &aMaxRecords) override;
     QByteArray SQLGetDataEx(const QString &aSQLText, const bool &aIncludeSchema, const qint32 &aMaxRecords,
                             const QString &aDynamicWhereXML) override;
     qint32 SQLExecuteCommand(const QString &aSQLText) override;

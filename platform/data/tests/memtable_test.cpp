@@ -330,8 +330,13 @@ TEST(MemTable, RawSqlTablesTakeTheirColumnsFromTheResult)
     ASSERT_EQ(t.fields().size(), 2);
     EXPECT_EQ(t.fields()[1].name, QStringLiteral("SHOUT"));
     EXPECT_EQ(t.value(0, 1).toString(), QStringLiteral("O'Neil 公司!"));
+    // A read that fails leaves the table as it was.
     EXPECT_THROW(t.openBySql(QStringLiteral("select nope from CLIENTINFO")), std::exception);
-    EXPECT_FALSE(t.isOpen());
+    EXPECT_TRUE(t.isOpen());
+    ASSERT_EQ(t.fields().size(), 2);
+    EXPECT_EQ(t.value(0, 1).toString(), QStringLiteral("O'Neil 公司!"));
+    t.refresh();
+    EXPECT_EQ(t.fields()[1].name, QStringLiteral("SHOUT")) << "the statement is the one that worked";
 }
 
 TEST(MemTable, OnlyWrittenFieldsAreRequiredOnPost)

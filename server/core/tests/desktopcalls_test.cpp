@@ -48,7 +48,7 @@ QByteArray insertDelta(TestClient &client, const QString &dataset, const QMap<QS
     names.push_back(dataset);
     contract::TableRequestInfoArray requests;
     requests.push_back(contract::TableRequestInfo{QStringLiteral("1 = 0"), true, -1, parameters});
-    const auto tables = data::TableStreamReader::decode(client.data.GetData(names, requests));
+    const auto tables = data::TableStreamReader::decode(client.data.GetData(names, requests).bytes());
     data::DatasetDelta delta{dataset, tables.front().fields, {}};
     data::Row row;
     for (const data::FieldDef &f : delta.fields)

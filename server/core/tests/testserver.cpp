@@ -127,7 +127,7 @@ bool TestClient::waitForEvent(const QString &event)
 
 data::DataTable TestClient::select(const QString &sql)
 {
-    const auto tables = data::TableStreamReader::decode(data.SQLGetData(sql, true, -1));
+    const auto tables = data::TableStreamReader::decode(data.SQLGetData(sql, true, -1).bytes());
     return tables.isEmpty() ? data::DataTable{} : tables.front();
 }
 
