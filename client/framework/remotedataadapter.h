@@ -21,7 +21,6 @@ public:
     void sqlGetData(const QString &sql, int maxRecords, const ChunkSink &sink) override;
     QByteArray updateData(const QByteArray &delta) override;
 
-    static contract::DataParameterArray toContract(const data::DataParameterList &parameters);
 
 private:
     contract::TDataService_Proxy &m_service;

@@ -1,7 +1,7 @@
 // DataService on the server: contract types in, the core's data behaviour out.
 #include "server/core/tdataservice.h"
 
-#include "server/core/dataparameters.h"
+#include "contract/dataparameters.h"
 
 namespace zelkor::server {
 
@@ -13,8 +13,8 @@ QString TDataService::GetSchema(const QString &aFilter)
 rpc::BinaryStream TDataService::GetData(const contract::StringArray &aTableNameArray,
                                         const contract::TableRequestInfoArray &aTableRequestInfoArray)
 {
-    return m_logic.getData(context(), DataParameters::namesFromContract(aTableNameArray),
-                           DataParameters::requestsFromContract(aTableRequestInfoArray));
+    return m_logic.getData(context(), contract::DataParameters::namesFromContract(aTableNameArray),
+                           contract::DataParameters::requestsFromContract(aTableRequestInfoArray));
 }
 
 QByteArray TDataService::UpdateData(const QByteArray &aDelta)
@@ -25,7 +25,7 @@ QByteArray TDataService::UpdateData(const QByteArray &aDelta)
 qint32 TDataService::ExecuteCommand(const QString &aCommandName, const contract::DataParameterArray &aParameterArray)
 {
     return m_logic.onAccount(context(), [&](data::DataService &s) {
-        return s.executeCommand(aCommandName, DataParameters::fromContract(aParameterArray));
+        return s.executeCommand(aCommandName, contract::DataParameters::fromContract(aParameterArray));
     });
 }
 
@@ -33,23 +33,23 @@ qint32 TDataService::ExecuteCommandEx(const QString &aCommandName, const contrac
                                       contract::DataParameterArray &aOutputParameters)
 {
     data::DataParameterList outputs;
-    const int result = m_logic.executeCommandEx(context(), aCommandName, DataParameters::fromContract(aInputParameters),
+    const int result = m_logic.executeCommandEx(context(), aCommandName, contract::DataParameters::fromContract(aInputParameters),
                                                 outputs);
-    aOutputParameters = DataParameters::toContract(outputs);
+    aOutputParameters = contract::DataParameters::toContract(outputs);
     return result;
 }
 
 QString TDataService::GetTableSchema(const contract::StringArray &aTableNameArray)
 {
     return m_logic.onAccount(context(), [&](data::DataService &s) {
-        return s.getTableSchema(DataParameters::namesFromContract(aTableNameArray));
+        return s.getTableSchema(contract::DataParameters::namesFromContract(aTableNameArray));
     });
 }
 
 QString TDataService::GetCommandSchema(const contract::StringArray &aCommandNameArray)
 {
     return m_logic.onAccount(context(), [&](data::DataService &s) {
-        return s.getCommandSchema(DataParameters::namesFromContract(aCommandNameArray));
+        return s.getCommandSchema(contract::DataParameters::namesFromContract(aCommandNameArray));
     });
 }
 
