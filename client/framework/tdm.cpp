@@ -1,6 +1,7 @@
 // The client's data module.
 #include "client/framework/tdm.h"
 
+#include "client/framework/billconfig.h"
 #include "client/framework/clienthome.h"
 #include "client/framework/errorlog.h"
 #include "client/framework/remotedataadapter.h"
@@ -79,6 +80,9 @@ TDM::TDM(QObject *parent)
     dtBillCfg = schemaTable("dtBillCfg", QStringLiteral("BILLCONFIG"));
     dtBillCfgLocal = localTable("dtBillCfgLocal");
     dtBillCfgLocal->setLogicalName(QStringLiteral("BILLCONFIG"));
+    // The fields of BillCfgLocal.dat; the table stays closed until its first use opens the file.
+    dtBillCfgLocal->setFields(BillCfgLocalFields());
+    dtBillCfgLocal->close();
     dtReportLocal = localTable("dtReportLocal");
     dtReportLocal->setFields({field(QStringLiteral("FORMNO"), data::FieldType::Text, 20),
                               field(QStringLiteral("DEFAULTID"), data::FieldType::Integer)});
