@@ -264,14 +264,19 @@ bool TZKRClassifyInfo::CheckAndAssignCode()
         sql = QStringLiteral(" Select Max(CODE) As MaxCode From CLASSIFYINFO Where (PARENTCODE Is Null Or PARENTCODE = ")
               + data::QuotedStr(parent) + QStringLiteral(") And CLASSIFY = ") + data::QuotedStr(m_kind);
     QString code;
+    bool levelFull = false;
     if (DM && OpenTableBySQL(sql, DM->dtTemp) && !DM->dtTemp->isEmpty()
-        && !DM->dtTemp->value(QStringLiteral("MAXCODE")).isNull())
-        code = GetNextSerialNo(DM->dtTemp->value(QStringLiteral("MAXCODE")).toString());
-    else
+        && !DM->dtTemp->value(QStringLiteral("MAXCODE")).isNull()) {
+        const QString largest = DM->dtTemp->value(QStringLiteral("MAXCODE")).toString();
+        code = GetNextSerialNo(largest);
+        // After the last serial of a level nothing fits: 999 gives no code
+        // (the row would become the parent of every top-level row) and 001999
+        // gives 002000, a code of another branch. Such a row is refused.
+        levelFull = code.isEmpty() || code.size() != largest.size() || !code.startsWith(parent);
+    } else {
         code = parent + QStringLiteral("001");
-    // After the last serial of a level nothing follows: an empty code would
-    // make the row a parent of every top-level row, so the row is refused.
-    if (code.isEmpty()) {
+    }
+    if (levelFull) {
         ShowWarning(QStringLiteral("当前级别的编码已用完，无法再增加！"));
         return false;
     }
