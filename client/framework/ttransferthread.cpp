@@ -139,9 +139,13 @@ void TTransferThread::Deliver(int kind)
 
 contract::TRFCService_Proxy &TTransferThread::RFC()
 {
-    if (!m_dm.ChannelActive())
-        throw rpc::RpcError(rpc::RpcError::Kind::NoConnection,
-                            QStringLiteral("No connection: the channel to the application server is closed"));
+    if (!m_dm.ChannelActive()) {
+        const rpc::RpcError error(rpc::RpcError::Kind::NoConnection,
+                                  QStringLiteral("No connection: the channel to the application server is closed"));
+        // The data module decides what a lost channel means, as for a failed call.
+        OnUiThread([this, &error] { m_dm.TcpChannelException(error); });
+        throw error;
+    }
     return m_dm.RFCService();
 }
 

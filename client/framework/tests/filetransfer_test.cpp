@@ -324,6 +324,8 @@ TEST_F(FileTransferClient, ServerStoppingHalfWayFailsClearlyAndLeavesNoPartialFi
     EXPECT_EQ(down.notices.back(), QStringLiteral("end"));
     EXPECT_EQ(readLocal(target), QByteArray("the older copy"));
     EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.bin")});
+    // The data module's own handling of a lost channel applies.
+    EXPECT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }));
 
     // With the server gone an upload fails at its first block and says so.
     ASSERT_TRUE(writeLocal(localPath(QStringLiteral("u.bin")), content));
@@ -332,6 +334,32 @@ TEST_F(FileTransferClient, ServerStoppingHalfWayFailsClearlyAndLeavesNoPartialFi
     EXPECT_EQ(up.outcome, Outcome::Failed);
     EXPECT_FALSE(up.errorText.isEmpty());
     EXPECT_EQ(up.notices, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
+}
+
+// A server file that vanishes or shrinks between two blocks fails the download.
+TEST_F(FileTransferClient, ServerFileChangingHalfWayFailsTheDownload)
+{
+    const std::pair<const char *, QByteArray> changes[] = {{"vanished", QByteArray()}, {"shrunk", QByteArray("tiny")}};
+    for (const auto &[what, replacement] : changes) {
+        SCOPED_TRACE(what);
+        const QString name = QString::fromLatin1(what) + QStringLiteral(".bin");
+        ASSERT_TRUE(writeLocal(serverPath(name), transferBytes(3 * kBlock, 2)));
+        Record down;
+        const QString server = serverPath(name);
+        const QByteArray bytes = replacement;
+        down.onProgress = [server, bytes](TTransferThread *t) {
+            if (t->DoneBytes() != kBlock)
+                return;
+            QFile::remove(server);
+            if (!bytes.isEmpty())
+                writeLocal(server, bytes);
+        };
+        download(QStringLiteral("\\xfer\\") + name, localPath(name), down);
+        EXPECT_EQ(down.outcome, Outcome::Failed);
+        EXPECT_FALSE(down.errorText.isEmpty());
+        EXPECT_FALSE(QFile::exists(localPath(name)));
+        EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files).isEmpty());
+    }
 }
 
 TEST_F(FileTransferClient, UploadBrokenOffByTheServerStoppingFails)
