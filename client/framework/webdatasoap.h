@@ -13,6 +13,7 @@
 // is a WebServiceError with a Chinese text; nothing in an answer can crash
 // the client.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
