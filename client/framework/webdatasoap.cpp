@@ -1,0 +1,280 @@
+// WebDataSOAP: requests to and answers from the outside business web service.
+#include "client/framework/webdatasoap.h"
+
+#include "client/framework/soaphttpclient.h"
+#include "client/framework/tzkrparams.h"
+#include "client/framework/webserviceerror.h"
+#include "contract/constants.h"
+#include "platform/rpc/soap/soaplimits.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace zelkor::client::webdatasoap {
+
+namespace {
+
+const QString kEnvelopeNs = QLatin1String(rpc::soap::kEnvelopeNamespace);
+
+[[noreturn]] void badAnswer(const QString &reason)
+{
+    throw WebServiceError(QStringLiteral("Web服务的应答不是有效的SOAP消息：%1").arg(reason));
+}
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The same rule as our SOAP port: a CR travels as &#13; so that it reads back
+// unchanged; a character XML cannot carry refuses the call before it is sent.
+void writeText(QXmlStreamWriter &out, const QString &text)
+{
+    qsizetype start = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > start)
+            out.writeCharacters(text.mid(start, end - start));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c == 0xD) {
+            flush(i);
+            out.writeEntityReference(QStringLiteral("#13"));
+            start = i + 1;
+        } else if (!isXmlChar(c) || QChar::isSurrogate(c)) {
+            throw WebServiceError(QStringLiteral("发送给Web服务的内容含有不能传送的字符（U+%1）！")
+                                      .arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')));
+        }
+    }
+    flush(text.size());
+}
+
+// One element of an answer: only what the client reads.
+struct Node {
+    QString ns;
+    QString name;
+    QString text;
+    std::vector<Node> children;
+
+    const Node *child(const QString &localName) const
+    {
+        for (const auto &c : children) {
+            if (c.name == localName)
+                return &c;
+        }
+        return nullptr;
+    }
+};
+
+// Reads the answer into a tree, refusing a DTD (and with it entity tricks),
+// deep nesting and too many elements before the tree grows.
+Node parseAnswer(const QByteArray &bytes)
+{
+    if (bytes.size() > DataService::kMaxAnswerBytes)
+        badAnswer(QStringLiteral("应答超过%1字节").arg(DataService::kMaxAnswerBytes));
+    QXmlStreamReader reader(bytes);
+    Node root;
+    std::vector<Node *> open;
+    int elements = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            badAnswer(QStringLiteral("含有文档类型声明"));
+        case QXmlStreamReader::EntityReference:
+            badAnswer(QStringLiteral("含有未知实体“%1”").arg(reader.name()));
+        case QXmlStreamReader::StartElement: {
+            if (++elements > DataService::kMaxElements)
+                badAnswer(QStringLiteral("元素超过%1个").arg(DataService::kMaxElements));
+            if (static_cast<int>(open.size()) >= DataService::kMaxDepth)
+                badAnswer(QStringLiteral("元素嵌套超过%1层").arg(DataService::kMaxDepth));
+            Node *node = &root;
+            if (!open.empty())
+                node = &open.back()->children.emplace_back();
+            node->ns = reader.namespaceUri().toString();
+            node->name = reader.name().toString();
+            open.push_back(node);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty())
+                open.back()->text += reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        badAnswer(QStringLiteral("XML格式错误（第%1行第%2列：%3）")
+                      .arg(reader.lineNumber())
+                      .arg(reader.columnNumber())
+                      .arg(reader.errorString()));
+    if (root.name.isEmpty())
+        badAnswer(QStringLiteral("没有任何元素"));
+    return root;
+}
+
+// The one element of the Body.
+const Node &bodyElement(const Node &root)
+{
+    if (root.ns != kEnvelopeNs || root.name != QLatin1String("Envelope"))
+        badAnswer(QStringLiteral("根元素是<%1>，不是SOAP信封").arg(root.name));
+    const Node *body = nullptr;
+    for (const auto &c : root.children) {
+        if (c.ns == kEnvelopeNs && c.name == QLatin1String("Body"))
+            body = &c;
+    }
+    if (!body)
+        badAnswer(QStringLiteral("SOAP信封中没有Body"));
+    if (body->children.size() != 1)
+        badAnswer(QStringLiteral("Body中有%1个元素，应为1个").arg(body->children.size()));
+    return body->children.front();
+}
+
+[[noreturn]] void httpError(int status)
+{
+    throw WebServiceError(QStringLiteral("Web服务返回HTTP错误%1！").arg(status));
+}
+
+} // namespace
+
+QString DataService::ServiceAddress(const QString &ip, const QString &port)
+{
+    return QStringLiteral("Http://") + ip.trimmed() + QStringLiteral(":") + port.trimmed()
+        + QStringLiteral("/SOAP?service=DataService");
+}
+
+DataService DataService::FromSystemParams(int timeoutMs)
+{
+    TZKRParams params;
+    return DataService(ServiceAddress(params.GetParamStr(kWebServerIpParam), params.GetParamStr(kWebServerPortParam)),
+                       timeoutMs);
+}
+
+DataService::DataService(QString address, int timeoutMs) : m_address(std::move(address)), m_timeoutMs(timeoutMs)
+{
+}
+
+QString DataService::namespaceUri()
+{
+    return contract::kTargetNamespace;
+}
+
+QString DataService::getLedgerInfo(const QString &id)
+{
+    return call(QStringLiteral("getLedgerInfo"), {{QStringLiteral("id"), id}});
+}
+
+QString DataService::setClientInfo(const QString &ledgerName, const QString &StrJson)
+{
+    return call(QStringLiteral("setClientInfo"),
+                {{QStringLiteral("ledgerName"), ledgerName}, {QStringLiteral("StrJson"), StrJson}});
+}
+
+QByteArray DataService::EncodeRequest(const QString &operation,
+                                      const std::vector<std::pair<QString, QString>> &params)
+{
+    const QString ns = namespaceUri();
+    QByteArray bytes;
+    QXmlStreamWriter out(&bytes);
+    out.writeStartDocument();
+    out.writeNamespace(kEnvelopeNs, QStringLiteral("SOAP-ENV"));
+    out.writeNamespace(ns, QStringLiteral("tns"));
+    out.writeStartElement(kEnvelopeNs, QStringLiteral("Envelope"));
+    out.writeStartElement(kEnvelopeNs, QStringLiteral("Body"));
+    out.writeStartElement(ns, operation);
+    for (const auto &[name, value] : params) {
+        out.writeStartElement(ns, name);
+        writeText(out, value);
+        out.writeEndElement();
+    }
+    out.writeEndElement();
+    out.writeEndElement();
+    out.writeEndElement();
+    out.writeEndDocument();
+    return bytes;
+}
+
+QString DataService::DecodeResponse(const QString &operation, const QByteArray &answer, int httpStatus)
+{
+    // A fault travels with status 500; any other failure status carries no SOAP answer to read.
+    const bool success = httpStatus >= 200 && httpStatus < 300;
+    if (!success && httpStatus != 500)
+        httpError(httpStatus);
+    Node root;
+    try {
+        root = parseAnswer(answer);
+    } catch (const WebServiceError &) {
+        if (!success)
+            httpError(httpStatus);
+        throw;
+    }
+    const Node &element = bodyElement(root);
+    if (element.ns == kEnvelopeNs && element.name == QLatin1String("Fault")) {
+        const Node *text = element.child(QStringLiteral("faultstring"));
+        const QString reason = text ? text->text.trimmed() : QString();
+        throw WebServiceError(reason.isEmpty() ? QStringLiteral("Web服务返回错误！")
+                                               : QStringLiteral("Web服务返回错误：%1").arg(reason));
+    }
+    if (!success)
+        httpError(httpStatus);
+    const QString expected = operation + QStringLiteral("Response");
+    if (element.name != expected)
+        badAnswer(QStringLiteral("应为<%1>，收到<%2>").arg(expected, element.name));
+    const Node *result = element.child(QStringLiteral("Result"));
+    if (!result)
+        return {};  // a left-out element stands for the empty text, as on our own port
+    if (!result->children.empty())
+        badAnswer(QStringLiteral("Result不是文本"));
+    return result->text;
+}
+
+QString DataService::call(const QString &operation, const std::vector<std::pair<QString, QString>> &params)
+{
+    const QByteArray request = EncodeRequest(operation, params);
+    const QByteArray action = QString::fromLatin1(kSoapActionPattern).arg(operation).toUtf8();
+    const SoapHttpClient::Reply reply =
+        SoapHttpClient::post(m_address, action, request, m_timeoutMs, kMaxAnswerBytes);
+    return DecodeResponse(operation, reply.body, reply.status);
+}
+
+LedgerList ParseLedgerList(const QString &answer)
+{
+    LedgerList out;
+    if (answer == QLatin1String("no")) {
+        out.noValidLedger = true;
+        return out;
+    }
+    // The text is parsed as the array itself: pasting it into a wrapper object
+    // would let a crafted answer add members of its own.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(answer.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        throw WebServiceError(QStringLiteral("Web服务返回的帐套列表不是有效的JSON数组！"));
+    const QJsonArray ledgers = doc.array();
+    for (const QJsonValue &ledger : ledgers) {
+        const QJsonValue name = ledger.toObject().value(QStringLiteral("maccount_name"));
+        if (name.isString())
+            out.names << name.toString();
+    }
+    return out;
+}
+
+void PushClientInfo(const QString &clientJson, int timeoutMs)
+{
+    const QString ledger = TZKRParams().GetParamStr(kWebLedgerParam);
+    DataService::FromSystemParams(timeoutMs).setClientInfo(ledger, clientJson);
+}
+
+} // namespace zelkor::client::webdatasoap
