@@ -12,6 +12,7 @@
 #include "client/framework/gridcolumndelegate.h"
 #include "client/framework/tdm.h"
 #include "client/framework/tfrmbillconfig.h"
+#include "client/framework/tfrmformconfig.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
 
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 
@@ -346,6 +348,172 @@ TEST(GridColumnDialog, AnOperatorWithoutTheRightIsRefused)
     });
     zc::ConfigureGridColumns(QStringLiteral("307"), &grid.view);
     EXPECT_TRUE(opened);
+}
+
+// A small card: a required region editor with label and picker button, a
+// data-aware name editor with label, a label-less required check box.
+struct SmallCard {
+    QWidget form;
+    QLineEdit *region, *name;
+    QLabel *regionLabel, *nameLabel;
+    QToolButton *regionButton;
+    QCheckBox *vip;
+    SmallCard()
+    {
+        form.setObjectName(QStringLiteral("FrmSmallCard"));
+        form.resize(600, 300);
+        regionLabel = new QLabel(QStringLiteral("地区"), &form);
+        regionLabel->setObjectName(QStringLiteral("Lbl_EdtREGION"));
+        regionLabel->move(10, 12);
+        region = new QLineEdit(&form);
+        region->setObjectName(QStringLiteral("EdtREGION"));
+        region->setGeometry(80, 10, 120, 22);
+        regionButton = new QToolButton(&form);
+        regionButton->setObjectName(QStringLiteral("Btn_EdtREGION"));
+        regionButton->move(205, 10);
+        nameLabel = new QLabel(QStringLiteral("客户名称"), &form);
+        nameLabel->setObjectName(QStringLiteral("Lbl_dbName"));
+        nameLabel->move(10, 42);
+        name = new QLineEdit(&form);
+        name->setObjectName(QStringLiteral("dbName"));
+        name->setProperty("DataField", QStringLiteral("CLIENTNAME"));
+        name->setGeometry(80, 40, 200, 22);
+        vip = new QCheckBox(QStringLiteral("重要客户*"), &form);
+        vip->setObjectName(QStringLiteral("EdtVIP"));
+        vip->move(80, 70);
+    }
+};
+
+int fieldOf(const char *field)
+{
+    return DM->dtBillCfg->fieldIndex(QLatin1String(field));
+}
+
+TEST(FormLayoutDialog, SwappedAndRelabelledEditorsReachTheCardAndRestoreBringsTheDesignBack)
+{
+    World w;
+    ASSERT_TRUE(w.ready);
+    const QString key = QStringLiteral("401F");
+    SmallCard card;
+    QList<QWidget *> edits;
+    QStringList labels;
+    zc::ApplyFormLayoutConfig(key, &card.form, nullptr, edits, labels);
+    ASSERT_EQ(edits, (QList<QWidget *>{card.vip}));
+
+    bool lockedVip = true, lockedName = true;
+    AnswerModal<zc::TFrmFormConfig>([&](zc::TFrmFormConfig *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("调整窗体布局"));
+        QTableView *g = dialog->cxGrid1;
+        ASSERT_EQ(g->model()->rowCount(), 3);
+        EXPECT_EQ(g->model()->index(0, fieldOf("COLUMNNAME")).data().toString(), QStringLiteral("REGION"));
+        // The design's required check box cannot lose its flags; clicking says so.
+        const QModelIndex vipRequired = g->model()->index(2, fieldOf("ISNOTNULL"));
+        lockedVip = dialog->colISNOTNULL->cellLocked(vipRequired);
+        lockedName = dialog->colISNOTNULL->cellLocked(g->model()->index(1, fieldOf("ISNOTNULL")));
+        dialog->cxGrid1DBTableView1CellClick(vipRequired);
+        // The name editor goes up: the two editors exchange their slots.
+        focusRow(g, 1);
+        dialog->btnMoveUp->click();
+        ASSERT_TRUE(DM->dtBillCfg->locate({QStringLiteral("COLUMNNAME")}, {QStringLiteral("REGION")}));
+        DM->dtBillCfg->edit();
+        DM->dtBillCfg->setValue(QStringLiteral("LABELCAPTION"), QStringLiteral("区域"));
+        DM->dtBillCfg->post();
+        dialog->BtnSave->click();
+    });
+    zc::ConfigureFormLayout(key, &card.form, nullptr, edits, labels);
+    EXPECT_TRUE(lockedVip);
+    EXPECT_FALSE(lockedName);
+    EXPECT_TRUE(zc::testing::NoticeShown(QStringLiteral("系统默认必填项不可取消")));
+    EXPECT_TRUE(zc::testing::NoticeShown(QStringLiteral("调整布局成功！")));
+    EXPECT_EQ(card.name->geometry(), QRect(80, 10, 120, 22));
+    EXPECT_EQ(card.nameLabel->pos(), QPoint(10, 12));
+    EXPECT_EQ(card.region->geometry(), QRect(80, 40, 200, 22));
+    EXPECT_EQ(card.regionLabel->pos(), QPoint(10, 42));
+    EXPECT_EQ(card.regionButton->pos(), QPoint(80 + 200 + 2, 40)); // no button in the other slot
+    EXPECT_EQ(card.regionLabel->text(), QStringLiteral("区域"));
+    EXPECT_EQ(card.name->property("TabOrder").toInt(), 0);
+
+    // A fresh card of the same key takes the stored layout from the server.
+    World::rereadServerRows();
+    SmallCard again;
+    zc::ApplyFormLayoutConfig(key, &again.form, nullptr, edits, labels);
+    EXPECT_EQ(again.region->geometry(), QRect(80, 40, 200, 22));
+    EXPECT_EQ(again.regionLabel->text(), QStringLiteral("区域"));
+
+    QString said;
+    AnswerModal<zc::TFrmFormConfig>([&](zc::TFrmFormConfig *dialog) {
+        answerBox(&said);
+        dialog->BtnDefault->click();
+    });
+    zc::ConfigureFormLayout(key, &again.form, nullptr, edits, labels);
+    EXPECT_EQ(said, QStringLiteral("默认窗体布局恢复成功！"));
+    EXPECT_EQ(again.region->geometry(), QRect(80, 10, 120, 22));
+    EXPECT_EQ(again.regionLabel->text(), QStringLiteral("地区"));
+    EXPECT_EQ(edits, (QList<QWidget *>{again.vip})); // the required flags stay
+}
+
+TEST(FormLayoutDialog, ClosingWithChangesAsksAndMovesAcrossPagesAreRefused)
+{
+    World w;
+    ASSERT_TRUE(w.ready);
+    const QString key = QStringLiteral("402F");
+    SmallCard card;
+    // Two pages: the check box lies on the second.
+    QTabWidget pages(&card.form);
+    pages.addTab(new QWidget, QStringLiteral(" 基本信息 "));
+    pages.addTab(new QWidget, QStringLiteral("其他"));
+    card.vip->setProperty("tag", 1);
+    QList<QWidget *> edits;
+    QStringList labels;
+    zc::ApplyFormLayoutConfig(key, &card.form, &pages, edits, labels);
+
+    QString said, asked;
+    bool stayedOpen = false;
+    AnswerModal<zc::TFrmFormConfig>([&](zc::TFrmFormConfig *dialog) {
+        QTableView *g = dialog->cxGrid1;
+        EXPECT_EQ(dialog->colPAGENAME->choices(),
+                  (zc::ConfigGridDelegate::Choices{{QStringLiteral("基本信息"), 1}, {QStringLiteral("其他"), 2}}));
+        focusRow(g, 2); // VIP sorts last, on page 2
+        answerBox(&said);
+        dialog->btnMoveUp->click();
+        focusRow(g, 0);
+        dialog->btnMoveUp->click(); // the first row: nothing
+        setCell(g, 0, "COLUMNWIDTH", 55);
+        AnswerModal<QMessageBox>([&](QMessageBox *box) {
+            asked = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        dialog->BtnColse->click();
+        stayedOpen = dialog->isVisible();
+        AnswerModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+        dialog->BtnColse->click();
+    });
+    zc::ConfigureFormLayout(key, &card.form, &pages, edits, labels);
+    EXPECT_EQ(said, QStringLiteral("不在同一页面，不能移动"));
+    EXPECT_EQ(asked, QStringLiteral("当前数据还未保存，关闭窗口后数据不被保存，是否继续？"));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(DM->dtBillCfg->hasPendingChanges());
+    EXPECT_EQ(card.region->width(), 120);
+    DM->dtBillCfg->setFilter(zc::BillCfgFilter(1, key));
+    DM->dtBillCfg->setFiltered(true);
+    ASSERT_TRUE(DM->dtBillCfg->locate({QStringLiteral("COLUMNNAME")}, {QStringLiteral("VIP")}));
+    EXPECT_EQ(DM->dtBillCfg->value(QStringLiteral("COLUMNORDER")).toInt(), 3);
+}
+
+TEST(FormLayoutDialog, AnOperatorWithoutTheRightIsRefused)
+{
+    World w({}, 2, QStringLiteral("secret"));
+    ASSERT_TRUE(w.ready);
+    SmallCard card;
+    QList<QWidget *> edits;
+    QStringList labels;
+    QString said;
+    answerBox(&said);
+    zc::ConfigureFormLayout(QStringLiteral("403F"), &card.form, nullptr, edits, labels);
+    EXPECT_EQ(said, QStringLiteral("对不起，您无此权限！"));
+    DM->dtBillCfg->setFilter(zc::BillCfgFilter(1, QStringLiteral("403F")));
+    DM->dtBillCfg->setFiltered(true);
+    EXPECT_TRUE(DM->dtBillCfg->isEmpty()); // no dialog captured the card
 }
 
 } // namespace cfgdialogs_test
