@@ -325,6 +325,11 @@ QString GridColumnField(const QTableView *view, int column)
     return column >= 0 && column < fields.size() ? fields[column].name : QString();
 }
 
+int GridColumnWidth(QTableView *view, int column)
+{
+    return columnWidth(view, column);
+}
+
 // ---- Grid columns ----
 
 void ApplyGridColumnConfig(const QString &key, QTableView *view, bool applyWidths)

@@ -51,6 +51,8 @@ void SetGridColumnTag(QTableView *view, const QString &field, int tag);
 int GridColumnTag(const QTableView *view, int column);
 // The table field a grid column is bound to; empty when the view shows no memory table.
 QString GridColumnField(const QTableView *view, int column);
+// A grid column's width, also while it is hidden.
+int GridColumnWidth(QTableView *view, int column);
 
 // Grid columns.
 void ApplyGridColumnConfig(const QString &key, QTableView *view, bool applyWidths);
