@@ -37,19 +37,6 @@ namespace {
 
 const char kColumnTagsProperty[] = "ColumnTags";
 
-// Disables a table's controls for a scope, so that bulk work redraws once.
-class BillCfgControlsOff
-{
-public:
-    explicit BillCfgControlsOff(data::MemTable *table) : m_table(table) { m_table->disableControls(); }
-    ~BillCfgControlsOff() { m_table->enableControls(); }
-    BillCfgControlsOff(const BillCfgControlsOff &) = delete;
-    BillCfgControlsOff &operator=(const BillCfgControlsOff &) = delete;
-
-private:
-    data::MemTable *m_table;
-};
-
 data::FieldDef billCfgField(const char *name, data::FieldType type, quint32 size = 0)
 {
     data::FieldDef f;
@@ -403,7 +390,7 @@ void SaveGridColumnLayout(const QString &key, QTableView *view)
         return;
     data::MemTable *local = DM->dtBillCfgLocal;
     {
-        const BillCfgControlsOff off(local);
+        const data::ControlsDisabled off(local);
         filterBillCfg(local, 0, key);
         QHeaderView *header = view->horizontalHeader();
         for (int visual = 0; visual < header->count(); ++visual) {
@@ -464,7 +451,7 @@ bool LoadLocalGridConfig()
     data::MemTable *local = DM->dtBillCfgLocal;
     if (local->isOpen())
         return true;
-    const BillCfgControlsOff off(local);
+    const data::ControlsDisabled off(local);
     const QString path = BillCfgLocalFile();
     bool loaded = false;
     if (QFile::exists(path)) {
@@ -498,7 +485,7 @@ void SaveLocalGridConfig()
     data::MemTable *local = DM->dtBillCfgLocal;
     if (!local->isOpen())
         return;
-    const BillCfgControlsOff off(local);
+    const data::ControlsDisabled off(local);
     const QString filter = local->filter();
     const bool filtered = local->filtered();
     local->setFiltered(false);
@@ -536,8 +523,8 @@ bool RestoreDefaultGridConfig(const QString &key)
         return false;
     data::MemTable *local = DM->dtBillCfgLocal;
     {
-        const BillCfgControlsOff offServer(server);
-        const BillCfgControlsOff offLocal(local);
+        const data::ControlsDisabled offServer(server);
+        const data::ControlsDisabled offLocal(local);
         filterBillCfg(local, 0, key);
         deleteAllVisibleRows(local);
         for (int row = 0; row < server->rowCount(); ++row) {
@@ -731,7 +718,7 @@ void ApplyFormLayoutConfig(const QString &key, QWidget *form, QTabWidget *pageCo
     filterBillCfg(table, 1, key);
     if (table->isEmpty()) {
         CaptureFormLayoutConfig(key, form, pageControl);
-        const BillCfgControlsOff off(table);
+        const data::ControlsDisabled off(table);
         try {
             table->applyUpdates();
         } catch (const std::exception &) {

@@ -419,19 +419,6 @@ void fillTreeLevel(const TreeFillRequest &request, QTreeWidgetItem *parentNode, 
     }
 }
 
-// Keeps a table's view notifications off for a block, also when it throws.
-class GridTableControlsOff
-{
-public:
-    explicit GridTableControlsOff(data::MemTable *table) : m_table(table) { m_table->disableControls(); }
-    ~GridTableControlsOff() { m_table->enableControls(); }
-    GridTableControlsOff(const GridTableControlsOff &) = delete;
-    GridTableControlsOff &operator=(const GridTableControlsOff &) = delete;
-
-private:
-    data::MemTable *m_table;
-};
-
 // ---- Required fields ----
 
 // The text a required editor holds, or nullopt for a control the check does not know.
@@ -615,7 +602,7 @@ void FillTreeView(QTreeWidget *treeView, QTreeWidgetItem *parentNode, data::MemT
 {
     if (!treeView || !table)
         return;
-    GridTableControlsOff off(table);
+    data::ControlsDisabled off(table);
     table->refresh();
     const QString savedFilter = table->filter();
     const bool savedFiltered = table->filtered();
@@ -654,7 +641,7 @@ void FillComboPropertiesFromTable(QStringList &items, data::MemTable *table, con
     items.clear();
     if (!table)
         return;
-    GridTableControlsOff off(table);
+    data::ControlsDisabled off(table);
     const int field = table->fieldIndex(fieldName);
     if (field < 0)
         throw data::DataError(QStringLiteral("%1 has no field %2").arg(table->objectName(), fieldName));

@@ -15,19 +15,6 @@
 namespace zelkor::client {
 
 namespace {
-// Keeps a table's view notifications off for a block, also when it throws.
-class ControlsOff
-{
-public:
-    explicit ControlsOff(data::MemTable *table) : m_table(table) { m_table->disableControls(); }
-    ~ControlsOff() { m_table->enableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    data::MemTable *m_table;
-};
-
 bool isNumber(const QString &text)
 {
     bool ok = false;
@@ -152,7 +139,7 @@ void RefreshCachedTable(const QString &tableName)
         if (entry.flag)
             DM->SetTableChanged(tableName, false);
         if (table->isOpen()) {
-            ControlsOff off(table);
+            data::ControlsDisabled off(table);
             table->refresh();
         }
         return;
@@ -181,13 +168,13 @@ int GetDeptIDByName(const QString &name)
     data::MemTable *table = DM->dtDeptInfo;
     try {
         if (!table->isOpen()) {
-            ControlsOff off(table);
+            data::ControlsDisabled off(table);
             table->open();
         }
     } catch (const std::exception &) {
         return 0;
     }
-    ControlsOff off(table);
+    data::ControlsDisabled off(table);
     const QString filter = table->filter();
     const bool filtered = table->filtered();
     int result = 0;
@@ -221,10 +208,10 @@ int GetDeptIDByName(const QString &name)
 
 bool CloneMemTable(data::MemTable *source, data::MemTable *dest)
 {
-    ControlsOff sourceOff(source);
+    data::ControlsDisabled sourceOff(source);
     bool result = false;
     {
-        ControlsOff destOff(dest);
+        data::ControlsDisabled destOff(dest);
         const bool filtered = source->filtered();
         source->setFiltered(false);
         try {

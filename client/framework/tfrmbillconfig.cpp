@@ -26,19 +26,6 @@ namespace zelkor::client {
 
 namespace {
 
-// Disables a table's controls for a scope; bulk changes redraw once.
-class GridDialogControlsOff
-{
-public:
-    explicit GridDialogControlsOff(data::MemTable *table) : m_table(table) { m_table->disableControls(); }
-    ~GridDialogControlsOff() { m_table->enableControls(); }
-    GridDialogControlsOff(const GridDialogControlsOff &) = delete;
-    GridDialogControlsOff &operator=(const GridDialogControlsOff &) = delete;
-
-private:
-    data::MemTable *m_table;
-};
-
 data::MemTable *gridDialogLocal()
 {
     return DM->dtBillCfgLocal;
@@ -187,7 +174,7 @@ void TFrmBillConfig::LoadColumns(const QString &key, QTableView *view)
     m_view = view;
     data::MemTable *local = gridDialogLocal();
     {
-        const GridDialogControlsOff off(local);
+        const data::ControlsDisabled off(local);
         gridDialogFilter(local, 0, key);
         QHeaderView *header = view->horizontalHeader();
         for (int visual = 0; visual < header->count(); ++visual) {
@@ -305,7 +292,7 @@ void TFrmBillConfig::cxGrid1DBTableView1EndDrag(bool droppedOnControl)
     if (d == s)
         return;
     {
-        const GridDialogControlsOff off(local);
+        const data::ControlsDisabled off(local);
         PostIfEditing(local);
         // Renumber from a snapshot of the orders: each edit re-sorts the visible rows.
         QList<std::pair<QString, int>> rows;
@@ -366,7 +353,7 @@ void TFrmBillConfig::Image1DblClick()
         return;
     try {
         {
-            const GridDialogControlsOff off(local);
+            const data::ControlsDisabled off(local);
             gridDialogFilter(local, 0, m_key);
             while (!local->isEmpty()) {
                 local->first();

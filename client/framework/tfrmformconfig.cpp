@@ -32,19 +32,6 @@ data::MemTable *formLayoutRows()
     return DM->dtBillCfg;
 }
 
-// Disables the rows' controls for a scope; bulk changes redraw once.
-class FormLayoutControlsOff
-{
-public:
-    explicit FormLayoutControlsOff(data::MemTable *table) : m_table(table) { m_table->disableControls(); }
-    ~FormLayoutControlsOff() { m_table->enableControls(); }
-    FormLayoutControlsOff(const FormLayoutControlsOff &) = delete;
-    FormLayoutControlsOff &operator=(const FormLayoutControlsOff &) = delete;
-
-private:
-    data::MemTable *m_table;
-};
-
 // Row edits of a whole key run without the sort, so that rows keep their places while orders change.
 class FormLayoutUnsorted
 {
@@ -363,7 +350,7 @@ bool TFrmFormConfig::SaveLayout()
 {
     data::MemTable *t = formLayoutRows();
     try {
-        const FormLayoutControlsOff off(t);
+        const data::ControlsDisabled off(t);
         PostIfEditing(t);
         t->applyUpdates();
     } catch (const std::exception &) {
@@ -392,7 +379,7 @@ void TFrmFormConfig::BtnDefaultClick()
     const QString fontColour = ColorToText(palette().color(QPalette::WindowText));
     try {
         {
-            const FormLayoutControlsOff off(t);
+            const data::ControlsDisabled off(t);
             const FormLayoutUnsorted unsorted(t);
             PostIfEditing(t);
             for (int row = 0; row < t->rowCount(); ++row) {
@@ -429,7 +416,7 @@ void TFrmFormConfig::btnDeleteClick()
     if (!t->isOpen())
         return;
     try {
-        const FormLayoutControlsOff off(t);
+        const data::ControlsDisabled off(t);
         PostIfEditing(t);
         t->setFilter(BillCfgFilter(1, m_key));
         t->setFiltered(true);

@@ -42,19 +42,6 @@ bool classifyRowEditing(const data::MemTable *table)
            && (table->state() == data::MemTable::State::Edit || table->state() == data::MemTable::State::Insert);
 }
 
-// Keeps the table's controls disabled for a block, also when it throws.
-class ClassifyControlsOff
-{
-public:
-    explicit ClassifyControlsOff(data::MemTable *table) : m_table(table) { m_table->disableControls(); }
-    ~ClassifyControlsOff() { m_table->enableControls(); }
-    ClassifyControlsOff(const ClassifyControlsOff &) = delete;
-    ClassifyControlsOff &operator=(const ClassifyControlsOff &) = delete;
-
-private:
-    data::MemTable *m_table;
-};
-
 } // namespace
 
 TZKRClassifyInfo::TZKRClassifyInfo(QWidget *parent) : TZKRForm(parent)
@@ -202,7 +189,7 @@ void TZKRClassifyInfo::LoadData()
     if (!m_table)
         return;
     {
-        ClassifyControlsOff off(m_table);
+        data::ControlsDisabled off(m_table);
         if (!m_table->isOpen())
             m_table->open();
         switch (m_mode) {
@@ -295,7 +282,7 @@ TZKRClassifyInfo::SaveOutcome TZKRClassifyInfo::save(bool showDone)
     if (!m_table || !CheckAndAssignCode())
         return SaveOutcome::CheckRefused;
     try {
-        ClassifyControlsOff off(m_table);
+        data::ControlsDisabled off(m_table);
         PostIfEditing(m_table);
         m_table->applyUpdates();
     } catch (...) {
@@ -345,7 +332,7 @@ void TZKRClassifyInfo::move(bool forward)
         return;
     }
     {
-        ClassifyControlsOff off(m_table);
+        data::ControlsDisabled off(m_table);
         if (forward)
             m_table->next();
         else

@@ -201,4 +201,17 @@ private:
     QList<QPointer<MemTable>> m_details;
 };
 
+// Keeps a table's view notifications off for a scope, also when it throws:
+// bulk work on the table redraws its views once at the end.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(MemTable *table) : m_table(table) { m_table->disableControls(); }
+    ~ControlsDisabled() { m_table->enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    MemTable *m_table;
+};
+
 } // namespace zelkor::data
