@@ -46,12 +46,6 @@ data::FieldDef billCfgField(const char *name, data::FieldType type, quint32 size
     return f;
 }
 
-void filterBillCfg(data::MemTable *table, int kind, const QString &key)
-{
-    table->setFilter(BillCfgFilter(kind, key));
-    table->setFiltered(true);
-}
-
 int billCfgInt(data::MemTable *table, const char *field)
 {
     return table->value(QLatin1String(field)).toInt();
@@ -286,6 +280,35 @@ QString BillCfgLocalFile()
     return ClientHome() + QStringLiteral("BillCfgLocal.dat");
 }
 
+void FilterBillCfg(data::MemTable *table, int kind, const QString &key)
+{
+    table->setFilter(BillCfgFilter(kind, key));
+    table->setFiltered(true);
+}
+
+void AppendGridColumnRow(data::MemTable *local, const QString &key, QTableView *view, int column, int order)
+{
+    const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
+    const int width = columnWidth(view, column);
+    const auto *delegate = qobject_cast<GridColumnDelegate *>(view->itemDelegateForColumn(column));
+    const int alignType = delegate ? delegate->alignment() + 1 : 1;
+    local->insert();
+    setBillCfg(local, "BTYPE", 0);
+    setBillCfg(local, "FORMNO", key);
+    setBillCfg(local, "COLUMNNAME", GridColumnField(view, column));
+    setBillCfg(local, "COLUMNCNAME", caption);
+    setBillCfg(local, "COLUMNCNAMEDEFAULT", caption);
+    setBillCfg(local, "COLUMNWIDTH", width);
+    setBillCfg(local, "COLUMNWIDTHDEFAULT", width);
+    setBillCfg(local, "COLUMNORDER", order);
+    setBillCfg(local, "COLUMNORDERDEFAULT", order);
+    setBillCfg(local, "ALIGNTYPE", alignType);
+    setBillCfg(local, "ALIGNTYPEDEFAULT", alignType);
+    setBillCfg(local, "ISDISPLAY", view->isColumnHidden(column) ? QStringLiteral("0") : QStringLiteral("1"));
+    setBillCfg(local, "NOTE", QString());
+    local->post();
+}
+
 QString BillCfgFilter(int kind, const QString &key)
 {
     return QStringLiteral("BTYPE = %1 And FORMNO = %2").arg(kind).arg(data::QuotedStr(key));
@@ -323,7 +346,7 @@ void ApplyGridColumnConfig(const QString &key, QTableView *view, bool applyWidth
 {
     data::MemTable *local = DM->dtBillCfgLocal;
     if (LoadLocalGridConfig()) {
-        filterBillCfg(local, 0, key);
+        FilterBillCfg(local, 0, key);
         ApplyColumnConfigFrom(local->isEmpty() ? DM->dtBillCfg : local, key, view, applyWidths);
         return;
     }
@@ -334,7 +357,7 @@ void ApplyColumnConfigFrom(data::MemTable *table, const QString &key, QTableView
 {
     if (!table || !table->isOpen())
         return;
-    filterBillCfg(table, 0, key);
+    FilterBillCfg(table, 0, key);
     if (table->isEmpty())
         return;
 
@@ -391,7 +414,7 @@ void SaveGridColumnLayout(const QString &key, QTableView *view)
     data::MemTable *local = DM->dtBillCfgLocal;
     {
         const data::ControlsDisabled off(local);
-        filterBillCfg(local, 0, key);
+        FilterBillCfg(local, 0, key);
         QHeaderView *header = view->horizontalHeader();
         for (int visual = 0; visual < header->count(); ++visual) {
             const int column = header->logicalIndex(visual);
@@ -405,41 +428,27 @@ void SaveGridColumnLayout(const QString &key, QTableView *view)
                 continue;
             }
             const int p = visual + 1;
+            if (!found) {
+                AppendGridColumnRow(local, key, view, column, p);
+                continue;
+            }
             const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
             const int width = columnWidth(view, column);
             const auto *delegate = qobject_cast<GridColumnDelegate *>(view->itemDelegateForColumn(column));
             const int alignType = delegate ? delegate->alignment() + 1 : 1;
-            const QString display = view->isColumnHidden(column) ? QStringLiteral("0") : QStringLiteral("1");
-            if (found) {
-                local->edit();
-                setBillCfg(local, "COLUMNCNAME", caption);
-                setBillCfg(local, "COLUMNWIDTH", width);
-                setBillCfg(local, "COLUMNORDER", p);
-                setBillCfg(local, "ALIGNTYPE", alignType);
-                setBillCfg(local, "ALIGNTYPEDEFAULT", alignType);
-                setBillCfg(local, "ISDISPLAY", display);
-                if (billCfgText(local, "COLUMNCNAMEDEFAULT").isEmpty())
-                    setBillCfg(local, "COLUMNCNAMEDEFAULT", caption);
-                if (billCfgInt(local, "COLUMNWIDTHDEFAULT") == 0)
-                    setBillCfg(local, "COLUMNWIDTHDEFAULT", width);
-                if (billCfgInt(local, "COLUMNORDERDEFAULT") == 0)
-                    setBillCfg(local, "COLUMNORDERDEFAULT", p);
-            } else {
-                local->insert();
-                setBillCfg(local, "BTYPE", 0);
-                setBillCfg(local, "FORMNO", key);
-                setBillCfg(local, "COLUMNNAME", field);
-                setBillCfg(local, "COLUMNCNAME", caption);
+            local->edit();
+            setBillCfg(local, "COLUMNCNAME", caption);
+            setBillCfg(local, "COLUMNWIDTH", width);
+            setBillCfg(local, "COLUMNORDER", p);
+            setBillCfg(local, "ALIGNTYPE", alignType);
+            setBillCfg(local, "ALIGNTYPEDEFAULT", alignType);
+            setBillCfg(local, "ISDISPLAY", view->isColumnHidden(column) ? QStringLiteral("0") : QStringLiteral("1"));
+            if (billCfgText(local, "COLUMNCNAMEDEFAULT").isEmpty())
                 setBillCfg(local, "COLUMNCNAMEDEFAULT", caption);
-                setBillCfg(local, "COLUMNWIDTH", width);
+            if (billCfgInt(local, "COLUMNWIDTHDEFAULT") == 0)
                 setBillCfg(local, "COLUMNWIDTHDEFAULT", width);
-                setBillCfg(local, "COLUMNORDER", p);
+            if (billCfgInt(local, "COLUMNORDERDEFAULT") == 0)
                 setBillCfg(local, "COLUMNORDERDEFAULT", p);
-                setBillCfg(local, "ALIGNTYPE", alignType);
-                setBillCfg(local, "ALIGNTYPEDEFAULT", alignType);
-                setBillCfg(local, "ISDISPLAY", display);
-                setBillCfg(local, "NOTE", QString());
-            }
             local->post();
         }
         SaveLocalGridConfig();
@@ -514,7 +523,7 @@ bool RestoreDefaultGridConfig(const QString &key)
         }
     }
     if (server->isOpen())
-        filterBillCfg(server, 0, key);
+        FilterBillCfg(server, 0, key);
     if (!server->isOpen() || server->isEmpty()) {
         ShowInfo(QStringLiteral("系统中没有默认表格数据列配置信息，无法还原为默认配置！"));
         return false;
@@ -525,7 +534,7 @@ bool RestoreDefaultGridConfig(const QString &key)
     {
         const data::ControlsDisabled offServer(server);
         const data::ControlsDisabled offLocal(local);
-        filterBillCfg(local, 0, key);
+        FilterBillCfg(local, 0, key);
         deleteAllVisibleRows(local);
         for (int row = 0; row < server->rowCount(); ++row) {
             server->setCurrentRow(row);
@@ -602,7 +611,7 @@ QWidget *FindEditButton(const QString &editName, QWidget *form)
 void CaptureFormLayoutConfig(const QString &key, QWidget *form, QTabWidget *pageControl)
 {
     data::MemTable *table = DM->dtBillCfg;
-    filterBillCfg(table, 1, key);
+    FilterBillCfg(table, 1, key);
     const QList<QWidget *> editors = layoutEditorsOf(form);
     for (QWidget *editor : editors) {
         if (parentTagged(editor))
@@ -715,7 +724,7 @@ void ApplyFormLayoutConfig(const QString &key, QWidget *form, QTabWidget *pageCo
     data::MemTable *table = DM->dtBillCfg;
     if (!table->isOpen())
         return;
-    filterBillCfg(table, 1, key);
+    FilterBillCfg(table, 1, key);
     if (table->isEmpty()) {
         CaptureFormLayoutConfig(key, form, pageControl);
         const data::ControlsDisabled off(table);
@@ -726,7 +735,7 @@ void ApplyFormLayoutConfig(const QString &key, QWidget *form, QTabWidget *pageCo
             table->cancelPendingChanges();
             return;
         }
-        filterBillCfg(table, 1, key);
+        FilterBillCfg(table, 1, key);
     }
     requiredEdits.clear();
     requiredLabels.clear();

@@ -45,6 +45,11 @@ data::FieldList BillCfgLocalFields();
 QString BillCfgLocalFile();
 // "BTYPE = kind And FORMNO = 'key'", the key quoted.
 QString BillCfgFilter(int kind, const QString &key);
+// Filters the table to the rows of a key.
+void FilterBillCfg(data::MemTable *table, int kind, const QString &key);
+// A new local row for a grid column (its caption, width, alignment and
+// visibility as the grid shows them, at the given order), posted.
+void AppendGridColumnRow(data::MemTable *local, const QString &key, QTableView *view, int column, int order);
 
 // A grid column's tag; a negative tag keeps the column out of the local rows.
 void SetGridColumnTag(QTableView *view, const QString &field, int tag);

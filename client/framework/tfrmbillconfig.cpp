@@ -31,12 +31,6 @@ data::MemTable *gridDialogLocal()
     return DM->dtBillCfgLocal;
 }
 
-void gridDialogFilter(data::MemTable *table, int kind, const QString &key)
-{
-    table->setFilter(BillCfgFilter(kind, key));
-    table->setFiltered(true);
-}
-
 int gridDialogInt(data::MemTable *table, const char *field)
 {
     return table->value(QLatin1String(field)).toInt();
@@ -175,7 +169,7 @@ void TFrmBillConfig::LoadColumns(const QString &key, QTableView *view)
     data::MemTable *local = gridDialogLocal();
     {
         const data::ControlsDisabled off(local);
-        gridDialogFilter(local, 0, key);
+        FilterBillCfg(local, 0, key);
         QHeaderView *header = view->horizontalHeader();
         for (int visual = 0; visual < header->count(); ++visual) {
             const int column = header->logicalIndex(visual);
@@ -188,28 +182,8 @@ void TFrmBillConfig::LoadColumns(const QString &key, QTableView *view)
                     local->deleteCurrent();
                 continue;
             }
-            if (found)
-                continue;
-            const int p = visual + 1;
-            const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
-            const int width = GridColumnWidth(view, column);
-            const auto *delegate = qobject_cast<GridColumnDelegate *>(view->itemDelegateForColumn(column));
-            const int alignType = delegate ? delegate->alignment() + 1 : 1;
-            local->insert();
-            gridDialogSet(local, "BTYPE", 0);
-            gridDialogSet(local, "FORMNO", key);
-            gridDialogSet(local, "COLUMNNAME", field);
-            gridDialogSet(local, "COLUMNCNAME", caption);
-            gridDialogSet(local, "COLUMNCNAMEDEFAULT", caption);
-            gridDialogSet(local, "COLUMNWIDTH", width);
-            gridDialogSet(local, "COLUMNWIDTHDEFAULT", width);
-            gridDialogSet(local, "COLUMNORDER", p);
-            gridDialogSet(local, "COLUMNORDERDEFAULT", p);
-            gridDialogSet(local, "ALIGNTYPE", alignType);
-            gridDialogSet(local, "ALIGNTYPEDEFAULT", alignType);
-            gridDialogSet(local, "ISDISPLAY", view->isColumnHidden(column) ? 0 : 1);
-            gridDialogSet(local, "NOTE", QString());
-            local->post();
+            if (!found)
+                AppendGridColumnRow(local, key, view, column, visual + 1);
         }
         SaveLocalGridConfig();
         // The grid lists the rows by their order.
@@ -354,7 +328,7 @@ void TFrmBillConfig::Image1DblClick()
     try {
         {
             const data::ControlsDisabled off(local);
-            gridDialogFilter(local, 0, m_key);
+            FilterBillCfg(local, 0, m_key);
             while (!local->isEmpty()) {
                 local->first();
                 local->deleteCurrent();
@@ -383,12 +357,12 @@ void TFrmBillConfig::lbSaveAsDefaultClick()
     local->disableControls();
     try {
         PostIfEditing(local);
-        gridDialogFilter(server, 0, m_key);
+        FilterBillCfg(server, 0, m_key);
         while (!server->isEmpty()) {
             server->first();
             server->deleteCurrent();
         }
-        gridDialogFilter(local, 0, m_key);
+        FilterBillCfg(local, 0, m_key);
         for (int row = 0; row < local->rowCount(); ++row) {
             local->setCurrentRow(row);
             server->insert();

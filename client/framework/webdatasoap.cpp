@@ -5,13 +5,15 @@
 #include "client/framework/tzkrparams.h"
 #include "client/framework/webserviceerror.h"
 #include "contract/constants.h"
+#include "platform/rpc/rpcerror.h"
 #include "platform/rpc/soap/soaplimits.h"
+#include "platform/rpc/soap/soapvaluecodec.h"
+#include "platform/rpc/soap/xmlelement.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace zelkor::client::webdatasoap {
@@ -25,114 +27,35 @@ const QString kEnvelopeNs = QLatin1String(rpc::soap::kEnvelopeNamespace);
     throw WebServiceError(QStringLiteral("Web服务的应答不是有效的SOAP消息：%1").arg(reason));
 }
 
-bool isXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
+using Node = rpc::soap::XmlElement;
 
-// The same rule as our SOAP port: a CR travels as &#13; so that it reads back
-// unchanged; a character XML cannot carry refuses the call before it is sent.
-void writeText(QXmlStreamWriter &out, const QString &text)
-{
-    qsizetype start = 0;
-    const auto flush = [&](qsizetype end) {
-        if (end > start)
-            out.writeCharacters(text.mid(start, end - start));
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (c == 0xD) {
-            flush(i);
-            out.writeEntityReference(QStringLiteral("#13"));
-            start = i + 1;
-        } else if (!isXmlChar(c) || QChar::isSurrogate(c)) {
-            throw WebServiceError(QStringLiteral("发送给Web服务的内容含有不能传送的字符（U+%1）！")
-                                      .arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')));
-        }
-    }
-    flush(text.size());
-}
-
-// One element of an answer: only what the client reads.
-struct Node {
-    QString ns;
-    QString name;
-    QString text;
-    std::vector<Node> children;
-
-    const Node *child(const QString &localName) const
-    {
-        for (const auto &c : children) {
-            if (c.name == localName)
-                return &c;
-        }
-        return nullptr;
-    }
-};
-
-// Reads the answer into a tree, refusing a DTD (and with it entity tricks),
-// deep nesting and too many elements before the tree grows.
+// Reads the answer into a tree with the SOAP port's own reader, which refuses
+// a DTD (and with it entity tricks), deep nesting and too many elements
+// before the tree grows.
 Node parseAnswer(const QByteArray &bytes)
 {
-    if (bytes.size() > DataService::kMaxAnswerBytes)
-        badAnswer(QStringLiteral("应答超过%1字节").arg(DataService::kMaxAnswerBytes));
-    QXmlStreamReader reader(bytes);
-    Node root;
-    std::vector<Node *> open;
-    int elements = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            badAnswer(QStringLiteral("含有文档类型声明"));
-        case QXmlStreamReader::EntityReference:
-            badAnswer(QStringLiteral("含有未知实体“%1”").arg(reader.name()));
-        case QXmlStreamReader::StartElement: {
-            if (++elements > DataService::kMaxElements)
-                badAnswer(QStringLiteral("元素超过%1个").arg(DataService::kMaxElements));
-            if (static_cast<int>(open.size()) >= DataService::kMaxDepth)
-                badAnswer(QStringLiteral("元素嵌套超过%1层").arg(DataService::kMaxDepth));
-            Node *node = &root;
-            if (!open.empty())
-                node = &open.back()->children.emplace_back();
-            node->ns = reader.namespaceUri().toString();
-            node->name = reader.name().toString();
-            open.push_back(node);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            open.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!open.empty())
-                open.back()->text += reader.text();
-            break;
-        default:
-            break;
-        }
+    rpc::soap::SoapLimits limits;
+    limits.maxEnvelopeBytes = DataService::kMaxAnswerBytes;
+    limits.maxDepth = DataService::kMaxDepth;
+    limits.maxElements = DataService::kMaxElements;
+    if (bytes.size() > limits.maxEnvelopeBytes)
+        badAnswer(QStringLiteral("应答超过%1字节").arg(limits.maxEnvelopeBytes));
+    try {
+        return Node::parse(bytes, limits);
+    } catch (const rpc::RpcError &e) {
+        qWarning("web service answer: %s", qPrintable(e.message()));
+        badAnswer(QStringLiteral("XML格式错误或超出限制"));
     }
-    if (reader.hasError())
-        badAnswer(QStringLiteral("XML格式错误（第%1行第%2列：%3）")
-                      .arg(reader.lineNumber())
-                      .arg(reader.columnNumber())
-                      .arg(reader.errorString()));
-    if (root.name.isEmpty())
-        badAnswer(QStringLiteral("没有任何元素"));
-    return root;
 }
 
 // The one element of the Body.
 const Node &bodyElement(const Node &root)
 {
-    if (root.ns != kEnvelopeNs || root.name != QLatin1String("Envelope"))
+    if (root.namespaceUri != kEnvelopeNs || root.name != QLatin1String("Envelope"))
         badAnswer(QStringLiteral("根元素是<%1>，不是SOAP信封").arg(root.name));
     const Node *body = nullptr;
     for (const auto &c : root.children) {
-        if (c.ns == kEnvelopeNs && c.name == QLatin1String("Body"))
+        if (c.namespaceUri == kEnvelopeNs && c.name == QLatin1String("Body"))
             body = &c;
     }
     if (!body)
@@ -195,8 +118,11 @@ QByteArray DataService::EncodeRequest(const QString &operation,
     out.writeStartElement(kEnvelopeNs, QStringLiteral("Body"));
     out.writeStartElement(ns, operation);
     for (const auto &[name, value] : params) {
+        if (const std::optional<char32_t> c = rpc::soap::SoapValueCodec::unsupportedChar(value))
+            throw WebServiceError(QStringLiteral("发送给Web服务的内容含有不能传送的字符（U+%1）！")
+                                      .arg(static_cast<uint>(*c), 4, 16, QLatin1Char('0')));
         out.writeStartElement(ns, name);
-        writeText(out, value);
+        rpc::soap::SoapValueCodec::writeText(out, value);
         out.writeEndElement();
     }
     out.writeEndElement();
@@ -221,7 +147,7 @@ QString DataService::DecodeResponse(const QString &operation, const QByteArray &
         throw;
     }
     const Node &element = bodyElement(root);
-    if (element.ns == kEnvelopeNs && element.name == QLatin1String("Fault")) {
+    if (element.namespaceUri == kEnvelopeNs && element.name == QLatin1String("Fault")) {
         const Node *text = element.child(QStringLiteral("faultstring"));
         const QString reason = text ? text->text.trimmed() : QString();
         throw WebServiceError(reason.isEmpty() ? QStringLiteral("Web服务返回错误！")

@@ -62,31 +62,34 @@ SoapValueCodec::SoapValueCodec(const ServiceLibrary &library, QString targetName
 {
 }
 
-void SoapValueCodec::writeText(QXmlStreamWriter &out, const QString &text)
+std::optional<char32_t> SoapValueCodec::unsupportedChar(const QString &text)
 {
-    qsizetype start = 0;
-    const auto flush = [&](qsizetype end) {
-        if (end > start)
-            out.writeCharacters(text.mid(start, end - start));
-    };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
+        const char32_t c = text[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ++i;
             continue;
         }
-        if (c == 0xD) {
-            // A raw CR would be folded into the line break by every reader.
-            flush(i);
-            out.writeEntityReference(QStringLiteral("#13"));
-            start = i + 1;
-        } else if (!isXmlChar(c) || QChar::isSurrogate(c)) {
-            throw RpcError(RpcError::Kind::BadRequest,
-                           QStringLiteral("A text holds the character U+%1, which XML cannot carry")
-                               .arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')));
-        }
+        if (!isXmlChar(c) || QChar::isSurrogate(c))
+            return c;
     }
-    flush(text.size());
+    return std::nullopt;
+}
+
+void SoapValueCodec::writeText(QXmlStreamWriter &out, const QString &text)
+{
+    if (const std::optional<char32_t> c = unsupportedChar(text))
+        throw RpcError(RpcError::Kind::BadRequest,
+                       QStringLiteral("A text holds the character U+%1, which XML cannot carry")
+                           .arg(static_cast<uint>(*c), 4, 16, QLatin1Char('0')));
+    // A raw CR would be folded into the line break by every reader.
+    const QStringList parts = text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out.writeEntityReference(QStringLiteral("#13"));
+        if (!parts[i].isEmpty())
+            out.writeCharacters(parts[i]);
+    }
 }
 
 void SoapValueCodec::write(QXmlStreamWriter &out, const QString &name, const TypeRef &type, const Value &value) const

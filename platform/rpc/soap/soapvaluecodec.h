@@ -16,6 +16,8 @@
 
 #include <QXmlStreamWriter>
 
+#include <optional>
+
 namespace zelkor::rpc {
 class ServiceLibrary;
 }
@@ -42,6 +44,8 @@ public:
     // Writes a text so that it reads back unchanged (carriage returns as &#13;);
     // throws when it holds a character XML 1.0 cannot carry.
     static void writeText(QXmlStreamWriter &out, const QString &text);
+    // The first character of the text that XML 1.0 cannot carry, if any.
+    static std::optional<char32_t> unsupportedChar(const QString &text);
 
 private:
     void writeScalar(QXmlStreamWriter &out, const Value &value) const;
