@@ -1,11 +1,11 @@
 // Pellard: the desktop client. The program block warns before a second copy
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
-#include "client/framework/clienthome.h"
-#include "client/framework/formregistry.h"
-#include "client/framework/frameworkwindows.h"
-#include "client/framework/tfrmmainform.h"
-#include "client/framework/tfrmpublic.h"
+#include "client/framework/data/clienthome.h"
+#include "client/framework/registry/formregistry.h"
+#include "client/framework/mainwindow/frameworkwindows.h"
+#include "client/framework/mainwindow/tfrmmainform.h"
+#include "client/framework/export/tfrmpublic.h"
 #include "common/messagebox.h"
 #include "common/version.h"
 

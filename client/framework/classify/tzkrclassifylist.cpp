@@ -1,0 +1,413 @@
+// The classification tree window: one kind of CLASSIFYINFO as a tree.
+#include "client/framework/classify/tzkrclassifylist.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tlogdata.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/classify/tzkrclassifyinfo.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace zelkor::client {
+
+namespace {
+
+const QString &classifyNoRightText()
+{
+    static const QString text = QStringLiteral("对不起，您无此权限！");
+    return text;
+}
+
+// The right gate of the base windows: a refusal is shown and the action stops.
+bool classifyRightGranted(const char *code)
+{
+    if (OperData && OperData->HasRight(QLatin1String(code)))
+        return true;
+    ShowWarning(classifyNoRightText());
+    return false;
+}
+
+QAction *listToolButton(QToolBar *bar, const char *name, const QString &text, const QKeySequence &key = {})
+{
+    auto *action = bar->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    return action;
+}
+
+QString nodeCode(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, Qt::UserRole).toString() : QString();
+}
+
+} // namespace
+
+const QStringList &TZKRClassifyList::ColumnFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("CODE"),     QStringLiteral("NAME"),     QStringLiteral("PYM"),
+        QStringLiteral("EXFIELD1"), QStringLiteral("EXFIELD2"), QStringLiteral("EXFIELD3"),
+        QStringLiteral("EXFIELD4"), QStringLiteral("EXFIELD5"), QStringLiteral("NOTE"),
+        QStringLiteral("PARENTCODE"),
+    };
+    return fields;
+}
+
+TZKRClassifyList::TZKRClassifyList(QWidget *parent) : TZKRForm(parent)
+{
+    setObjectName(QStringLiteral("TZKRClassifyList"));
+    setWindowTitle(QStringLiteral("分类信息"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildUi();
+}
+
+TZKRClassifyList::~TZKRClassifyList() = default;
+
+void TZKRClassifyList::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbAdd = listToolButton(bar, "tbAdd", QStringLiteral("增加同级(A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    tbAddSub = listToolButton(bar, "tbAddSub", QStringLiteral("增加子类(N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    tbEdt = listToolButton(bar, "tbEdt", QStringLiteral("修改(E)"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    tbDel = listToolButton(bar, "tbDel", QStringLiteral("删除(D)"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    bar->addSeparator();
+    tbView = listToolButton(bar, "tbView", QStringLiteral("查看详情"));
+    bar->addSeparator();
+    tbExpand = listToolButton(bar, "tbExpand", QStringLiteral("全部展开"));
+    tbCollapse = listToolButton(bar, "tbCollapse", QStringLiteral("折叠科目"));
+    bar->addSeparator();
+    tbRefresh = listToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(R) "), QKeySequence(Qt::CTRL | Qt::Key_R));
+    bar->addSeparator();
+    tbClose = listToolButton(bar, "tbClose", QStringLiteral(" 关闭(Q) "), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    layout->addWidget(bar);
+
+    cxDBTreeList1 = new QTreeWidget(this);
+    cxDBTreeList1->setObjectName(QStringLiteral("cxDBTreeList1"));
+    cxDBTreeList1->setHeaderLabels({QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("助记码"),
+                                    QStringLiteral("扩展字段1"), QStringLiteral("扩展字段2"),
+                                    QStringLiteral("扩展字段3"), QStringLiteral("扩展字段4"),
+                                    QStringLiteral("扩展字段5"), QStringLiteral("备注"), QStringLiteral("上级编码")});
+    cxDBTreeList1->setColumnHidden(int(ColumnFields().size()) - 1, true);
+    cxDBTreeList1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxDBTreeList1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxDBTreeList1->setAllColumnsShowFocus(true);
+    cxDBTreeList1->setExpandsOnDoubleClick(false);
+    cxDBTreeList1->setSortingEnabled(true);
+    cxDBTreeList1->sortByColumn(0, Qt::AscendingOrder);
+    layout->addWidget(cxDBTreeList1);
+
+    connect(tbAdd, &QAction::triggered, this, &TZKRClassifyList::tbAddClick);
+    connect(tbAddSub, &QAction::triggered, this, &TZKRClassifyList::tbAddSubClick);
+    connect(tbEdt, &QAction::triggered, this, &TZKRClassifyList::tbEdtClick);
+    connect(tbDel, &QAction::triggered, this, &TZKRClassifyList::tbDelClick);
+    connect(tbView, &QAction::triggered, this, &TZKRClassifyList::tbViewClick);
+    connect(tbExpand, &QAction::triggered, this, &TZKRClassifyList::tbExpandClick);
+    connect(tbCollapse, &QAction::triggered, this, &TZKRClassifyList::tbCollapseClick);
+    connect(tbRefresh, &QAction::triggered, this, &TZKRClassifyList::tbRefreshClick);
+    connect(tbClose, &QAction::triggered, this, &TZKRClassifyList::tbCloseClick);
+    connect(cxDBTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] { tbViewClick(); });
+    connect(cxDBTreeList1, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { treeCurrentChanged(current); });
+}
+
+void TZKRClassifyList::SetClassify(const QString &kind, data::MemTable *table)
+{
+    m_kind = kind;
+    m_caption = kind;
+    setWindowTitle(kind);
+    bindTable(table);
+    RefreshData();
+    cxDBTreeList1->collapseAll();
+    if (LogData)
+        LogData->LogWindow(true, m_caption);
+    m_entered = true;
+}
+
+void TZKRClassifyList::bindTable(data::MemTable *table)
+{
+    if (m_table)
+        disconnect(m_table, nullptr, this, nullptr);
+    m_table = table;
+    if (!m_table)
+        return;
+    connect(m_table, &data::MemTable::tableReset, this, &TZKRClassifyList::rebuildTree);
+    connect(m_table, &data::MemTable::rowChanged, this, &TZKRClassifyList::rebuildTree);
+    connect(m_table, &data::MemTable::currentRowChanged, this, &TZKRClassifyList::selectCurrentRow);
+    connect(m_table, &QObject::destroyed, this, [this] { m_table = nullptr; });
+}
+
+void TZKRClassifyList::RefreshData()
+{
+    if (!m_table)
+        return;
+    m_table->disableControls();
+    try {
+        m_table->close();
+        m_table->open();
+        // The kind tables are shared caches of CLASSIFYINFO; each shows its kind through its filter.
+        m_table->setFilter(QStringLiteral(" CLASSIFY = ") + data::QuotedStr(m_kind));
+        m_table->setFiltered(true);
+    } catch (...) {
+        m_table->enableControls();
+        throw;
+    }
+    m_table->enableControls();
+}
+
+void TZKRClassifyList::rebuildTree()
+{
+    if (!m_table)
+        return;
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(cxDBTreeList1); *it; ++it) {
+        if ((*it)->isExpanded())
+            expanded.insert(nodeCode(*it));
+    }
+    m_rebuilding = true;
+    cxDBTreeList1->setSortingEnabled(false);
+    cxDBTreeList1->clear();
+
+    const QStringList &fields = ColumnFields();
+    const int codeField = m_table->fieldIndex(QStringLiteral("CODE"));
+    const int parentField = m_table->fieldIndex(QStringLiteral("PARENTCODE"));
+    if (m_table->isOpen() && codeField >= 0 && parentField >= 0) {
+        QList<QTreeWidgetItem *> items;
+        QHash<QString, QTreeWidgetItem *> byCode;
+        QList<QString> parents;
+        for (int row = 0; row < m_table->rowCount(); ++row) {
+            auto *item = new QTreeWidgetItem;
+            for (int column = 0; column < fields.size(); ++column)
+                item->setText(column, m_table->value(row, m_table->fieldIndex(fields[column])).toString());
+            const QString code = m_table->value(row, codeField).toString();
+            item->setData(0, Qt::UserRole, code);
+            items.append(item);
+            parents.append(m_table->value(row, parentField).toString());
+            if (!code.isEmpty() && !byCode.contains(code))
+                byCode.insert(code, item);
+        }
+        for (int i = 0; i < items.size(); ++i) {
+            QTreeWidgetItem *parent = byCode.value(parents[i]);
+            // A row that would become its own ancestor stays at the top level.
+            for (QTreeWidgetItem *up = parent; up; up = up->parent()) {
+                if (up == items[i]) {
+                    parent = nullptr;
+                    break;
+                }
+            }
+            if (parent)
+                parent->addChild(items[i]);
+        }
+        for (QTreeWidgetItem *item : items) {
+            if (!item->parent())
+                cxDBTreeList1->addTopLevelItem(item);
+        }
+        const QStyle *style = cxDBTreeList1->style();
+        const QIcon icons[] = {style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirIcon),
+                               style->standardIcon(QStyle::SP_FileIcon)};
+        for (QTreeWidgetItemIterator it(cxDBTreeList1); *it; ++it) {
+            (*it)->setIcon(0, icons[cxDBTreeList1GetNodeImageIndex(*it)]);
+            if (expanded.contains(nodeCode(*it)))
+                (*it)->setExpanded(true);
+        }
+    }
+    cxDBTreeList1->setSortingEnabled(true);
+    cxDBTreeList1->sortByColumn(cxDBTreeList1->header()->sortIndicatorSection(),
+                                cxDBTreeList1->header()->sortIndicatorOrder());
+    m_rebuilding = false;
+    selectCurrentRow();
+}
+
+void TZKRClassifyList::selectCurrentRow()
+{
+    if (!m_table || !m_table->isOpen() || m_table->isEmpty())
+        return;
+    const QString code = m_table->value(m_table->currentRow(), m_table->fieldIndex(QStringLiteral("CODE"))).toString();
+    if (nodeCode(cxDBTreeList1->currentItem()) == code && cxDBTreeList1->currentItem())
+        return;
+    for (QTreeWidgetItemIterator it(cxDBTreeList1); *it; ++it) {
+        if (nodeCode(*it) == code) {
+            const bool wasRebuilding = m_rebuilding;
+            m_rebuilding = true;
+            cxDBTreeList1->setCurrentItem(*it);
+            m_rebuilding = wasRebuilding;
+            return;
+        }
+    }
+}
+
+void TZKRClassifyList::treeCurrentChanged(QTreeWidgetItem *item)
+{
+    if (m_rebuilding || !item || !m_table || m_table->state() != data::MemTable::State::Browse)
+        return;
+    m_table->locate({QStringLiteral("CODE")}, {nodeCode(item)});
+}
+
+int TZKRClassifyList::cxDBTreeList1GetNodeImageIndex(const QTreeWidgetItem *node) const
+{
+    if (!node->parent())
+        return 0;
+    return node->childCount() > 0 ? 1 : 2;
+}
+
+bool TZKRClassifyList::hasRows() const
+{
+    return m_table && m_table->isOpen() && !m_table->isEmpty();
+}
+
+bool TZKRClassifyList::hasChildren(const QString &code) const
+{
+    const int parentField = m_table->fieldIndex(QStringLiteral("PARENTCODE"));
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        if (!code.isEmpty() && m_table->value(row, parentField).toString() == code)
+            return true;
+    }
+    return false;
+}
+
+void TZKRClassifyList::addRow(bool child)
+{
+    if (!classifyRightGranted("9001"))
+        return;
+    QString parentCode;
+    if (hasRows())
+        parentCode = m_table->value(child ? QStringLiteral("CODE") : QStringLiteral("PARENTCODE")).toString();
+    openEditor(TZKRClassifyInfo::ModeAdd, QString(), parentCode);
+}
+
+void TZKRClassifyList::tbAddClick()
+{
+    addRow(false);
+}
+
+void TZKRClassifyList::tbAddSubClick()
+{
+    addRow(true);
+}
+
+void TZKRClassifyList::tbEdtClick()
+{
+    if (!classifyRightGranted("9002"))
+        return;
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    openEditor(TZKRClassifyInfo::ModeEdit, m_table->value(QStringLiteral("CODE")).toString(),
+               m_table->value(QStringLiteral("PARENTCODE")).toString());
+}
+
+void TZKRClassifyList::tbViewClick()
+{
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法查看数据详情！"), 1);
+        return;
+    }
+    openEditor(TZKRClassifyInfo::ModeView, m_table->value(QStringLiteral("CODE")).toString(),
+               m_table->value(QStringLiteral("PARENTCODE")).toString());
+}
+
+void TZKRClassifyList::tbDelClick()
+{
+    if (!classifyRightGranted("9003"))
+        return;
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    if (hasChildren(m_table->value(QStringLiteral("CODE")).toString())) {
+        ShowMsg(QStringLiteral("当前数据含有下级信息，请先进行删除子信息操作！"), 1);
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    bool deleted = true;
+    m_table->disableControls();
+    try {
+        m_table->deleteCurrent();
+        m_table->post();
+        m_table->applyUpdates();
+    } catch (...) {
+        m_table->cancelPendingChanges();
+        deleted = false;
+    }
+    m_table->enableControls();
+    if (deleted)
+        ShowMsg(QStringLiteral("删除成功！"), 1);
+    else
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+}
+
+void TZKRClassifyList::tbExpandClick()
+{
+    cxDBTreeList1->expandAll();
+}
+
+void TZKRClassifyList::tbCollapseClick()
+{
+    cxDBTreeList1->collapseAll();
+}
+
+void TZKRClassifyList::tbRefreshClick()
+{
+    try {
+        RefreshData();
+    } catch (const std::exception &e) {
+        ShowWarning(QString::fromUtf8(e.what()));
+    }
+    cxDBTreeList1->collapseAll();
+}
+
+void TZKRClassifyList::tbCloseClick()
+{
+    // The tab goes after this handler has returned.
+    if (TabCloseTimer)
+        TabCloseTimer->start();
+    else
+        close();
+}
+
+void TZKRClassifyList::openEditor(int mode, const QString &code, const QString &parentCode)
+{
+    if (!FrmClassifyInfo)
+        FrmClassifyInfo = new TZKRClassifyInfo(nullptr);
+    std::unique_ptr<TZKRClassifyInfo> editor(FrmClassifyInfo);
+    editor->setWindowTitle(m_kind + QStringLiteral("信息"));
+    editor->SetClassify(m_kind);
+    editor->SetCode(code);
+    editor->SetParentCode(parentCode);
+    editor->SetMode(mode);
+    editor->SetTable(m_table);
+    editor->exec();
+    // Its destructor clears the global.
+}
+
+void TZKRClassifyList::closeEvent(QCloseEvent *event)
+{
+    if (m_entered && LogData)
+        LogData->LogWindow(false, m_caption);
+    m_entered = false;
+    TZKRForm::closeEvent(event);
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,340 @@
+// The remote data helpers over the data module.
+#include "client/framework/data/remotehelpers.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tpubvars.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "common/pinyin.h"
+#include "platform/data/sqltext.h"
+
+#include <exception>
+
+namespace zelkor::client {
+
+namespace {
+bool isNumber(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+// A command whose first two outputs are ISUCCESS and SMSG: the server's
+// refusal is shown, a failed call answers false silently.
+bool runCheckedCommand(const QString &name, const QList<CommandParam> &inputs, QStringList outputs,
+                       QVariantList *replies = nullptr, QString *msg = nullptr)
+{
+    outputs.prepend(QStringLiteral("SMSG"));
+    outputs.prepend(QStringLiteral("ISUCCESS"));
+    QVariantList reply;
+    try {
+        reply = ExecCommand(name, inputs, outputs);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (!reply.isEmpty() && reply.at(0).toString().trimmed() == QLatin1String("1")) {
+        if (replies)
+            *replies = reply;
+        return true;
+    }
+    const QString text = reply.size() > 1 ? reply.at(1).toString() : QString();
+    if (msg)
+        *msg = text;
+    ShowWarning(text);
+    return false;
+}
+} // namespace
+
+bool OpenTableBySQL(const QString &sql, data::MemTable *table)
+{
+    try {
+        table->close();
+        table->setDataSource(&DM->DADataAdapter());
+        table->openBySql(sql);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool ExecRemoteSQL(const QString &sql)
+{
+    if (sql.isEmpty())
+        return false;
+    try {
+        DM->DataService().SQLExecuteCommand(sql);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void PostIfEditing(data::MemTable *table)
+{
+    if (table->state() == data::MemTable::State::Edit || table->state() == data::MemTable::State::Insert)
+        table->post();
+}
+
+bool ValueExistsInTable(const QString &tableName, const QString &keyField, const QString &field, const QString &value,
+                        int recordId, bool quoted)
+{
+    if (!quoted && !isNumber(value))
+        return false;
+    const QString literal = quoted ? data::QuotedStr(value) : value.trimmed();
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1=%3 And %4<>%5")
+                            .arg(field, tableName, literal, keyField)
+                            .arg(recordId);
+    return OpenTableBySQL(sql, DM->dtTemp) && !DM->dtTemp->isEmpty();
+}
+
+QString GetServerTimeText()
+{
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    QString result = QDateTime::currentDateTime().toString(format);
+    const QString dbType = PubVars ? PubVars->DBType : QStringLiteral("FireBird");
+    QString sql;
+    if (dbType == QLatin1String("FireBird"))
+        sql = QStringLiteral("Select CURRENT_TIMESTAMP As Now19 From rdb$database");
+    else if (dbType == QLatin1String("SQLServer"))
+        sql = QStringLiteral("select convert(varchar(19),getdate(),120) as now19");
+    if (sql.isEmpty() || !OpenTableBySQL(sql, DM->dtTemp) || DM->dtTemp->isEmpty())
+        return result;
+    DM->dtTemp->first();
+    const QVariant now = DM->dtTemp->value(QStringLiteral("Now19"));
+    const QDateTime time = now.typeId() == QMetaType::QDateTime
+                               ? now.toDateTime()
+                               : QDateTime::fromString(now.toString().left(19), format);
+    if (time.isValid())
+        result = time.toString(format);
+    return result;
+}
+
+void RefreshCachedTable(const QString &tableName)
+{
+    struct Entry {
+        const char *name;
+        data::MemTable *TDM::*table;
+        bool flag;
+    };
+    static const Entry entries[] = {
+        {"USERINFO", &TDM::dtUserList, true},
+        {"DATADICTINFO", &TDM::dtDataDictInfo, true},
+        {"CLIENTINFO", &TDM::dtClientInfo, true},
+        {"ANNOUNCEINFO", &TDM::dtAnnounceList, false},
+        {"GOSEAAPPROVALINFO", &TDM::dtGoSeaApp, false},
+        {"WORKPLANINFO", &TDM::dtWorkPlanList, false},
+        {"WORKSUMMARYINFO", &TDM::dtWorkSummaryList, false},
+        {"DOCMGRINFO", &TDM::dtDocMgrList, false},
+        {"OFFICELOGINFO", &TDM::dtOfficeLogList, true},
+        {"SMSINFO", &TDM::dtSMSList, false},
+        {"THESAURUSINFO", &TDM::dtThesaurusList, false},
+    };
+    for (const Entry &entry : entries) {
+        if (tableName != QLatin1String(entry.name))
+            continue;
+        data::MemTable *table = DM->*(entry.table);
+        if (entry.flag)
+            DM->SetTableChanged(tableName, false);
+        if (table->isOpen()) {
+            data::ControlsDisabled off(table);
+            table->refresh();
+        }
+        return;
+    }
+}
+
+void OpenSharedTables()
+{
+    for (data::MemTable *table : {DM->dtDataDictInfo, DM->dtBillCfg, DM->dtDeptInfo, DM->dtUserList, DM->dtOperInfo}) {
+        try {
+            table->close();
+            table->open();
+        } catch (const std::exception &) {
+        }
+    }
+    try {
+        DM->dtUserFlowPhase->close();
+        DM->dtUserFlowPhase->setParam(QStringLiteral("USERID"), OperData ? OperData->OperID : -1);
+        DM->dtUserFlowPhase->open();
+    } catch (const std::exception &) {
+    }
+}
+
+int GetDeptIDByName(const QString &name)
+{
+    data::MemTable *table = DM->dtDeptInfo;
+    try {
+        if (!table->isOpen()) {
+            data::ControlsDisabled off(table);
+            table->open();
+        }
+    } catch (const std::exception &) {
+        return 0;
+    }
+    data::ControlsDisabled off(table);
+    const QString filter = table->filter();
+    const bool filtered = table->filtered();
+    int result = 0;
+    try {
+        table->setFilter(QStringLiteral("DEPTNAME = ") + data::QuotedStr(name));
+        table->setFiltered(true);
+        if (table->isEmpty()) {
+            const QString trimmed = name.trimmed();
+            table->insert();
+            // The codes are cut to their columns, so that a long name still saves.
+            table->setValue(QStringLiteral("DEPTPARENT"), 0);
+            table->setValue(QStringLiteral("DEPTNAME"), name);
+            table->setValue(QStringLiteral("DEPTNO"), GetPYCode(trimmed, 0, 255).toLower().left(20));
+            table->setValue(QStringLiteral("DEPTPYM"), GetPYCode(trimmed, 0, 255).toUpper().left(20));
+            table->post();
+            table->applyUpdates();
+        }
+        result = table->value(QStringLiteral("DEPTID")).toInt();
+    } catch (const std::exception &) {
+        table->cancelPendingChanges();
+        result = 0;
+    }
+    try {
+        table->setFilter(filter);
+        table->setFiltered(filtered);
+    } catch (const std::exception &) {
+        table->setFiltered(false);
+    }
+    return result;
+}
+
+bool CloneMemTable(data::MemTable *source, data::MemTable *dest)
+{
+    data::ControlsDisabled sourceOff(source);
+    bool result = false;
+    {
+        data::ControlsDisabled destOff(dest);
+        const bool filtered = source->filtered();
+        source->setFiltered(false);
+        try {
+            dest->close();
+            dest->setDataSource(nullptr);
+            dest->setLogChanges(false);
+            dest->setLogicalName(source->logicalName());
+            dest->cloneFrom(*source);
+            result = true;
+        } catch (const std::exception &) {
+            result = false;
+        }
+        source->setFiltered(filtered);
+        if (dest->isOpen())
+            dest->first();
+    }
+    return result;
+}
+
+void CopyRecordFields(data::MemTable *source, data::MemTable *dest)
+{
+    for (const data::FieldDef &field : dest->fields()) {
+        if (field.name == QLatin1String("USERID") || field.name == QLatin1String("CLIENTID"))
+            continue;
+        if (dest->state() == data::MemTable::State::Browse)
+            dest->edit();
+        if (source->fieldIndex(field.name) >= 0)
+            dest->setValue(field.name, source->value(field.name));
+    }
+}
+
+QVariantList ExecCommand(const QString &commandName, const QList<CommandParam> &inputs, const QStringList &outputs)
+{
+    contract::DataParameterArray in;
+    for (const CommandParam &p : inputs)
+        in.push_back(contract::DataParameter{p.name, p.value});
+    for (const QString &name : outputs)
+        in.push_back(contract::DataParameter{name, QString()});
+    contract::DataParameterArray out;
+    DM->DataService().ExecuteCommandEx(commandName, in, out);
+    QVariantList values;
+    for (const contract::DataParameter &p : out)
+        values << p.Value;
+    return values;
+}
+
+bool CheckDataBeforeDelete(const QString &idList, const QString &tableName)
+{
+    return runCheckedCommand(QStringLiteral("PR_CHECKDATABEFOREDEL"),
+                             {{QStringLiteral("IDLIST"), idList}, {QStringLiteral("TABLENAME"), tableName}}, {});
+}
+
+bool HandoverClients(const QString &idList, int handoverType, int newUserId, int newDeptId)
+{
+    return runCheckedCommand(QStringLiteral("PR_HANDOVERCLIENTINFO"),
+                             {{QStringLiteral("HANDOVERTYPE"), handoverType},
+                              {QStringLiteral("IDLIST"), idList},
+                              {QStringLiteral("NEWUSERID"), newUserId},
+                              {QStringLiteral("NEWDEPTID"), newDeptId}},
+                             {});
+}
+
+bool MergeClients(int fromClientId, int toClientId)
+{
+    return runCheckedCommand(QStringLiteral("PR_MERGERCLIENTINFO"),
+                             {{QStringLiteral("FROMCLIENTID"), fromClientId}, {QStringLiteral("TOCLIENTID"), toClientId}},
+                             {});
+}
+
+bool AfterGoSeaAppApply(int id, int dataType, int flag, int userId, const QString &approvalIdea)
+{
+    return runCheckedCommand(QStringLiteral("PR_AFTERGOSEAAPPAPPLY"),
+                             {{QStringLiteral("ID"), id},
+                              {QStringLiteral("DATATYPE"), dataType},
+                              {QStringLiteral("FLAG"), flag},
+                              {QStringLiteral("USERID"), userId},
+                              {QStringLiteral("APPROVALIDEA"), approvalIdea}},
+                             {});
+}
+
+bool AfterWorkApply(int id, int dataType, int flag, int userId, const QString &approvalIdea, QString &msg,
+                    int &phaseNum, QString &phaseName, int &finshState)
+{
+    QVariantList reply;
+    const bool ok = runCheckedCommand(QStringLiteral("PR_AFTERWORKAPPLY"),
+                                      {{QStringLiteral("ID"), id},
+                                       {QStringLiteral("DATATYPE"), dataType},
+                                       {QStringLiteral("FLAG"), flag},
+                                       {QStringLiteral("USERID"), userId},
+                                       {QStringLiteral("APPROVALIDEA"), approvalIdea}},
+                                      {QStringLiteral("PhaseNum"), QStringLiteral("PhaseName"), QStringLiteral("FinshState")},
+                                      &reply, &msg);
+    if (ok && reply.size() >= 5) {
+        phaseNum = reply.at(2).toInt();
+        phaseName = reply.at(3).toString();
+        finshState = reply.at(4).toInt();
+    }
+    return ok;
+}
+
+bool ExecFlowCommand(const QString &commandName, int userId)
+{
+    QList<CommandParam> inputs;
+    if (userId > 0)
+        inputs.append({QStringLiteral("USERID"), userId});
+    const QVariantList reply = ExecCommand(commandName, inputs, {QStringLiteral("ISUCCESS")});
+    return !reply.isEmpty() && reply.at(0).toString().trimmed() == QLatin1String("1");
+}
+
+bool ExecFlowCommandParam(const QString &commandName, const QString &paramName, int value)
+{
+    const QVariantList reply = ExecCommand(commandName, {{paramName, value}}, {QStringLiteral("ISUCCESS")});
+    return !reply.isEmpty() && reply.at(0).toString().trimmed() == QLatin1String("1");
+}
+
+void GetNewNumber(int typeId, QString &num)
+{
+    num.clear();
+    const QVariantList reply =
+        ExecCommand(QStringLiteral("PR_GETNUM"), {{QStringLiteral("typeid"), typeId}}, {QStringLiteral("num")});
+    num = reply.isEmpty() ? QString() : reply.at(0).toString();
+    if (num.isEmpty())
+        ShowMsg(QStringLiteral("号码生成失败！"), 1);
+}
+
+} // namespace zelkor::client

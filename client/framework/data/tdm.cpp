@@ -1,0 +1,412 @@
+// The client's data module.
+#include "client/framework/data/tdm.h"
+
+#include "client/framework/layout/billconfig.h"
+#include "client/framework/data/clienthome.h"
+#include "client/framework/data/errorlog.h"
+#include "client/framework/data/remotedataadapter.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "contract/constants.h"
+#include "contract/tserverevents_invoker.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QSqlError>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QThread>
+#include <QTimer>
+
+namespace zelkor::client {
+
+namespace {
+const QString kServerClosing = QStringLiteral("应用服务器关闭，连接自动断开！");
+const QString kCutOff = QStringLiteral("服务器已强制终止当前连接，系统已离线！");
+const QString kConnectionBroken =
+    QStringLiteral("与应用服务器的连接异常，部分功能可能无法正常使用，请稍后尝试重新连接！");
+
+data::FieldDef field(const QString &name, data::FieldType type, quint32 size = 0)
+{
+    data::FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    return f;
+}
+} // namespace
+
+TDM::TDM(QObject *parent)
+    : QObject(parent),
+      m_channel(std::make_unique<rpc::ClientChannel>()),
+      m_loginService(std::make_unique<contract::TLoginService_Proxy>(*m_channel)),
+      m_dataService(std::make_unique<contract::TDataService_Proxy>(*m_channel)),
+      m_rfcService(std::make_unique<contract::TRFCService_Proxy>(*m_channel)),
+      m_adapter(std::make_unique<client::RemoteDataAdapter>(*m_dataService)),
+      m_receiver(std::make_unique<rpc::EventReceiver>(*m_channel, contract::kLibraryName))
+{
+    rpc::ChannelSettings settings = m_channel->settings();
+    settings.requestTimeoutMs = kRequestTimeoutMs;
+    settings.connectTimeoutMs = kSessionWaitMs;
+    m_channel->setSettings(settings);
+    m_channel->setFailureObserver([this](const rpc::RpcError &error) { observeFailure(error); });
+
+    for (const QString &table : ChangeFlagTables())
+        m_changed.insert(table, false);
+
+    dtLoginUserList = localTable("dtLoginUserList");
+    dtLoginUserList->setFields({field(QStringLiteral("OPERID"), data::FieldType::Integer),
+                                field(QStringLiteral("OPERNO"), data::FieldType::Text, 20),
+                                field(QStringLiteral("OPERNAME"), data::FieldType::Text, 20)});
+    dtLoginUserList->setLogChanges(false);
+    dtTemp = sqlTable("dtTemp");
+    const QString classify = QStringLiteral("CLASSIFYINFO");
+    dtDataDictInfo = schemaTable("dtDataDictInfo", QStringLiteral("DATADICTINFO"));
+    dtIniDataDict = schemaTable("dtIniDataDict", QStringLiteral("DATADICTINFO"));
+    dtClassifyInfo = schemaTable("dtClassifyInfo", classify);
+    dtRegionList = schemaTable("dtRegionList", classify);
+    dtClientKindList = schemaTable("dtClientKindList", classify);
+    dtIndustryKindList = schemaTable("dtIndustryKindList", classify);
+    dtClientFromList = schemaTable("dtClientFromList", classify);
+    dtOfficeTypeList = schemaTable("dtOfficeTypeList", classify);
+    dtDocTypeList = schemaTable("dtDocTypeList", classify);
+    dtThesaurusType = schemaTable("dtThesaurusType", classify);
+    dtSuggType = schemaTable("dtSuggType", classify);
+    dtDeptInfo = schemaTable("dtDeptInfo", QStringLiteral("DEPTINFO"));
+    dtUserList = schemaTable("dtUserList", QStringLiteral("USERLIST"));
+    dtOperInfo = schemaTable("dtOperInfo", QStringLiteral("OPERINFO"));
+    dtUserFlowPhase = schemaTable("dtUserFlowPhase", QStringLiteral("CURUSERFLOWPHASE"), false);
+    dtUserFlowPhase->setParam(QStringLiteral("USERID"), -1);
+    dtBillCfg = schemaTable("dtBillCfg", QStringLiteral("BILLCONFIG"));
+    dtBillCfgLocal = localTable("dtBillCfgLocal");
+    dtBillCfgLocal->setLogicalName(QStringLiteral("BILLCONFIG"));
+    // The fields of BillCfgLocal.dat; the table stays closed until its first use opens the file.
+    dtBillCfgLocal->setFields(BillCfgLocalFields());
+    dtBillCfgLocal->close();
+    dtReportLocal = localTable("dtReportLocal");
+    dtReportLocal->setFields({field(QStringLiteral("FORMNO"), data::FieldType::Text, 20),
+                              field(QStringLiteral("DEFAULTID"), data::FieldType::Integer)});
+    dtCopy = localTable("dtCopy");
+    dtClientInfo = schemaTable("dtClientInfo", QStringLiteral("CLIENTINFO"));
+    dtGoSeaApp = schemaTable("dtGoSeaApp", QStringLiteral("GOSEAAPPROVALINFO"));
+    dtAnnounceList = schemaTable("dtAnnounceList", QStringLiteral("ANNOUNCELIST"));
+    dtWorkPlanList = schemaTable("dtWorkPlanList", QStringLiteral("WORKPLANLIST"));
+    dtWorkSummaryList = schemaTable("dtWorkSummaryList", QStringLiteral("WORKSUMMARYLIST"));
+    dtOfficeLogList = schemaTable("dtOfficeLogList", QStringLiteral("PR_QUERY_OFFICELOGINFO"));
+    dtOfficeLogList->setParam(QStringLiteral("SQLWHERE"), QString());
+    dtOfficelogInfo = schemaTable("dtOfficelogInfo", QStringLiteral("OFFICELOGLIST"));
+    dtDocMgrList = schemaTable("dtDocMgrList", QStringLiteral("DOCMGRLIST"));
+    dtSMSList = schemaTable("dtSMSList", QStringLiteral("SMSLIST"));
+    dtThesaurusInfo = schemaTable("dtThesaurusInfo", QStringLiteral("THESAURUSLIST"));
+    dtThesaurusList = schemaTable("dtThesaurusList", QStringLiteral("PR_QUERY_THESAURUSINFO"));
+    dtThesaurusList->setParam(QStringLiteral("SQLWHERE"), QString());
+    dtThesaurusList->setParam(QStringLiteral("USERID"), -1);
+    dtSuggList = schemaTable("dtSuggList", QStringLiteral("SUGGESTLIST"));
+    dtBugList = schemaTable("dtBugList", QStringLiteral("BUGLIST"));
+    dtTaskInfo = schemaTable("dtTaskInfo", QStringLiteral("TASKINFO"));
+    dtTaskList = schemaTable("dtTaskList", QStringLiteral("TASKLIST"));
+    dtTaskList1 = schemaTable("dtTaskList1", QStringLiteral("TASKLIST"));
+    dtTaskList2 = schemaTable("dtTaskList2", QStringLiteral("TASKLIST"));
+    dtTaskList3 = schemaTable("dtTaskList3", QStringLiteral("TASKLIST"));
+    dtAlarmList = schemaTable("dtAlarmList", QStringLiteral("PR_GETALARMLIST2"));
+    dtAlarmList->setParam(QStringLiteral("USERID"), -1);
+    dtAlarmList->setParam(QStringLiteral("FLAG"), 1);
+    dtcalllog = schemaTable("dtcalllog", QStringLiteral("CALLLOG"));
+    dtQueryCallPhone = schemaTable("dtQueryCallPhone", QStringLiteral("PR_QUERY_CALLPHONE"));
+    dtQueryCallPhone->setParam(QStringLiteral("ACALL_PHONE"), QString());
+
+    m_styles.masks.insert(QStringLiteral("cxEditRepositoryMaskStartEndDate"), QStringLiteral("9999\\-99\\至9999\\-99"));
+}
+
+TDM::~TDM()
+{
+    m_channel->setFailureObserver({});
+    if (!m_phoneAreaConnection.isEmpty())
+        QSqlDatabase::removeDatabase(m_phoneAreaConnection);
+}
+
+data::MemTable *TDM::schemaTable(const char *component, const QString &logicalName, bool changeLog)
+{
+    auto *table = new data::MemTable(this);
+    table->setObjectName(QLatin1String(component));
+    table->setDataSource(m_adapter.get());
+    table->setLogicalName(logicalName);
+    table->setLogChanges(changeLog);
+    m_tables.append(table);
+    return table;
+}
+
+data::MemTable *TDM::sqlTable(const char *component)
+{
+    auto *table = new data::MemTable(this);
+    table->setObjectName(QLatin1String(component));
+    table->setDataSource(m_adapter.get());
+    m_tables.append(table);
+    return table;
+}
+
+data::MemTable *TDM::localTable(const char *component)
+{
+    auto *table = new data::MemTable(this);
+    table->setObjectName(QLatin1String(component));
+    m_tables.append(table);
+    return table;
+}
+
+data::MemTable *TDM::Table(const QString &componentName) const
+{
+    for (data::MemTable *table : m_tables)
+        if (table->objectName() == componentName)
+            return table;
+    return nullptr;
+}
+
+data::DataSource &TDM::RemoteDataAdapter()
+{
+    return *m_adapter;
+}
+
+data::DataSource &TDM::DADataAdapter()
+{
+    return *m_adapter;
+}
+
+void TDM::SetServer(const QString &host, quint16 port)
+{
+    rpc::ChannelSettings settings = m_channel->settings();
+    if (settings.host == host && settings.port == port)
+        return;
+    settings.host = host;
+    settings.port = port;
+    m_channel->close();
+    m_channel->setSettings(settings);
+}
+
+QString TDM::Host() const
+{
+    return m_channel->settings().host;
+}
+
+quint16 TDM::Port() const
+{
+    return m_channel->settings().port;
+}
+
+void TDM::SetWaits(int milliseconds)
+{
+    rpc::ChannelSettings settings = m_channel->settings();
+    settings.connectTimeoutMs = milliseconds;
+    m_channel->setSettings(settings);
+}
+
+void TDM::ActivateChannel()
+{
+    m_channel->open();
+}
+
+void TDM::DeactivateChannel()
+{
+    m_channel->close();
+}
+
+bool TDM::ChannelActive() const
+{
+    return m_channel->isOpen();
+}
+
+void TDM::RegisterServerEvents()
+{
+    contract::TServerEvents_Invoker::attach(*m_receiver, *this);
+    m_disconnected = false;
+}
+
+void TDM::DeactivateServerEvents()
+{
+    m_receiver->deactivateLocally();
+}
+
+bool TDM::ServerEventsActive() const
+{
+    return m_receiver->isActive(QStringLiteral("ServerEvents"));
+}
+
+const QStringList &TDM::ChangeFlagTables()
+{
+    static const QStringList tables{QStringLiteral("USERINFO"),      QStringLiteral("DATADICTINFO"),
+                                    QStringLiteral("OFFICELOGINFO"), QStringLiteral("THESAURUSINFO"),
+                                    QStringLiteral("CLIENTINFO"),    QStringLiteral("SMSINFO")};
+    return tables;
+}
+
+void TDM::SetTableChanged(const QString &tableName, bool changed)
+{
+    if (m_changed.contains(tableName))
+        m_changed[tableName] = changed;
+}
+
+void TDM::enterDisconnectedState(const QString &notice)
+{
+    DeactivateServerEvents();
+    // One notice per loss: the calls that fail after it add nothing the user needs.
+    if (m_disconnected)
+        return;
+    m_disconnected = true;
+    emit disconnectedStateEntered(notice);
+    ShowMsg(notice, 1);
+}
+
+void TDM::onShowdown(const QString &AMsg)
+{
+    if (AMsg.trimmed().isEmpty())
+        enterDisconnectedState(kServerClosing);
+    else if (AMsg == m_loginOperInfo.SessionID)
+        enterDisconnectedState(kCutOff);
+}
+
+void TDM::onDataTableChange(const QString &ATableName)
+{
+    const QString name = ATableName.toUpper();
+    if (!m_changed.contains(name))
+        return;
+    m_changed[name] = true;
+    emit tableChanged(name);
+}
+
+void TDM::onSendMsg(const QString &AMsgType, const QString &ASessionID, const QString &AMsg)
+{
+    const QString target = ASessionID.trimmed();
+    if (!target.isEmpty() && target != m_loginOperInfo.SessionID)
+        return;
+    if (AMsgType == QLatin1String("1"))
+        ShowInfo(AMsg);
+    else
+        ShowMsg(AMsg, 1);
+}
+
+void TDM::onClientChange(const QString &, const QString &)
+{
+}
+
+void TDM::observeFailure(const rpc::RpcError &error)
+{
+    if (QThread::currentThread() != thread()) {
+        // A file-transfer thread: the handlers touch windows, so they run on the UI thread.
+        QMetaObject::invokeMethod(this, [this, error] { observeFailure(error); }, Qt::QueuedConnection);
+        return;
+    }
+    switch (error.kind()) {
+    case rpc::RpcError::Kind::NoConnection:
+    case rpc::RpcError::Kind::Timeout:
+    case rpc::RpcError::Kind::Protocol:
+        TcpChannelException(error);
+        break;
+    default:
+        BinMessageServerException(error);
+        break;
+    }
+}
+
+void TDM::TcpChannelException(const rpc::RpcError &error)
+{
+    if (!m_loggedIn)
+        return;
+    const QString message = error.message();
+    const QString session = m_loginOperInfo.SessionID;
+    if (message.contains(QLatin1String("No connection")) || message.contains(QLatin1String("Timeout")) ||
+        (!session.isEmpty() && message.contains(session)))
+        enterDisconnectedState(kConnectionBroken);
+}
+
+void TDM::BinMessageServerException(const rpc::RpcError &error)
+{
+    if (error.kind() == rpc::RpcError::Kind::SessionNotFound) {
+        // The box waits for the running handler to return, so that no modal loop
+        // runs while the failed call's caller still holds the shared tables.
+        if (!m_disconnected) {
+            const QString message = error.message();
+            QTimer::singleShot(0, this, [message] { ShowInfo(message); });
+        }
+        enterDisconnectedState(kConnectionBroken);
+        return;
+    }
+    if (!AppendErrorLog(ClientHome(), error.message()))
+        qWarning("error log: cannot write to %s", qPrintable(ClientHome()));
+}
+
+void TDM::ApplySkin(int style)
+{
+    QPalette palette;
+    switch (style) {
+    case 1: {  // Office 2003: soft blue-grey surfaces
+        palette = QApplication::style()->standardPalette();
+        palette.setColor(QPalette::Window, QColor(0xE3, 0xEF, 0xFF));
+        palette.setColor(QPalette::Button, QColor(0xD6, 0xE4, 0xF7));
+        palette.setColor(QPalette::Highlight, QColor(0xFF, 0xC0, 0x6F));
+        palette.setColor(QPalette::HighlightedText, Qt::black);
+        break;
+    }
+    case 2:  // the standard look
+        palette = QApplication::style()->standardPalette();
+        break;
+    case 3: {  // the "Blue" skin
+        palette = QApplication::style()->standardPalette();
+        palette.setColor(QPalette::Window, QColor(0xC4, 0xDA, 0xF5));
+        palette.setColor(QPalette::Button, QColor(0xB0, 0xCC, 0xF0));
+        palette.setColor(QPalette::Base, QColor(0xF4, 0xF8, 0xFE));
+        palette.setColor(QPalette::AlternateBase, QColor(0xE2, 0xEC, 0xFA));
+        palette.setColor(QPalette::Highlight, QColor(0x3D, 0x7B, 0xD6));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        break;
+    }
+    default:
+        return;
+    }
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QApplication::setPalette(palette);
+    m_skin = style;
+    emit skinChanged(style);
+}
+
+QString TDM::StyleSheet() const
+{
+    QString sheet;
+    if (m_styles.editFocused.isValid())
+        sheet += QStringLiteral("QLineEdit:focus, QComboBox:focus, QDateTimeEdit:focus, QSpinBox:focus, "
+                                "QDoubleSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus "
+                                "{ background-color: %1; }\n")
+                     .arg(m_styles.editFocused.name());
+    QString grid;
+    if (m_styles.oddRow.isValid())
+        grid += QStringLiteral("background-color: %1; ").arg(m_styles.oddRow.name());
+    if (m_styles.evenRow.isValid())
+        grid += QStringLiteral("alternate-background-color: %1; ").arg(m_styles.evenRow.name());
+    if (m_styles.selectedRow.isValid())
+        grid += QStringLiteral("selection-background-color: %1; ").arg(m_styles.selectedRow.name());
+    if (!grid.isEmpty())
+        sheet += QStringLiteral("QTableView, QTreeView { %1}\n").arg(grid);
+    return sheet;
+}
+
+void TDM::NotifyStylesChanged()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        qApp->setStyleSheet(StyleSheet());
+    emit stylesChanged();
+}
+
+QSqlDatabase TDM::AdoDBConn()
+{
+    if (m_phoneAreaConnection.isEmpty()) {
+        m_phoneAreaConnection = QStringLiteral("PhoneArea-%1").arg(quintptr(this));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_phoneAreaConnection);
+        db.setDatabaseName(ClientHome() + QStringLiteral("PhoneArea.dat"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_phoneAreaConnection, false);
+    if (!db.isOpen() && !db.open())
+        qWarning("phone areas: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+} // namespace zelkor::client

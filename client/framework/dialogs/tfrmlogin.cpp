@@ -1,0 +1,356 @@
+// The login dialog.
+#include "client/framework/dialogs/tfrmlogin.h"
+
+#include "client/framework/controls/dropdowncombo.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/tfrmselaccount.h"
+#include "client/framework/data/tpubvars.h"
+#include "common/fileversion.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "common/scrambler.h"
+#include "common/uilook.h"
+#include "contract/constants.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace zelkor::client {
+
+namespace {
+
+const QString kConnectFailed =
+    QStringLiteral("连接服务器失败，请检查应用服务器是否已启动及\r\n\r\n服务器地址和端口配置是否正确！");
+
+// The password edit echoes '*' whatever the style would draw.
+class LoginPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Points the channel at the server of the settings: the account dialog may
+// have pointed it elsewhere for its own calls.
+void pointChannelAtSettings()
+{
+    DM->SetServer(PubVars->AppServer.trimmed(), TFrmSelAccount::PortOf(QString::number(PubVars->Port)));
+}
+
+} // namespace
+
+TFrmLogin::TFrmLogin(QWidget *parent)
+    : TZKRForm(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setBorderStyle(BorderStyle::Dialog);
+    setWindowTitle(QStringLiteral("登录系统"));
+
+    auto *banner = new QLabel(QStringLiteral("Zelkor客户关系管理软件"), this);
+    banner->setFont(HeiFont(20, true));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setContentsMargins(0, 18, 0, 0);
+
+    auto *userLabel = new QLabel(QStringLiteral("操作员："), this);
+    CB_UserName = new DropDownCombo(this);
+    CB_UserName->setObjectName(QStringLiteral("CB_UserName"));
+    CB_UserName->setEditable(true);
+    CB_UserName->setInsertPolicy(QComboBox::NoInsert);
+    CB_UserName->setMaxVisibleItems(20);
+    CB_UserName->setToolTip(QStringLiteral("请输入操作员编号或从下拉列表框中选择操作员"));
+    CB_UserName->setBeforeDropDown([this] {
+        LoadUserList();
+        return true;
+    });
+    userLabel->setBuddy(CB_UserName);
+
+    auto *pwdLabel = new QLabel(QStringLiteral("密  码："), this);
+    E_UserPWD = new QLineEdit(this);
+    E_UserPWD->setObjectName(QStringLiteral("E_UserPWD"));
+    // The dialog owns the style; the edit, created first, is freed before it.
+    auto *passwordStyle = new LoginPasswordStyle;
+    passwordStyle->setParent(this);
+    E_UserPWD->setStyle(passwordStyle);
+    E_UserPWD->setEchoMode(QLineEdit::Password);
+    E_UserPWD->setToolTip(
+        QStringLiteral("请输入用户密码（区分大小写，如提示密码错误请检查是否打开了Caps Lock键）"));
+    pwdLabel->setBuddy(E_UserPWD);
+
+    CB_SavePWD = new QCheckBox(QStringLiteral("记住密码    "), this);
+    CB_SavePWD->setObjectName(QStringLiteral("CB_SavePWD"));
+    CB_SavePWD->setToolTip(QStringLiteral("记住密码后，下次不用输入密码"));
+
+    const auto makeAction = [this](const QString &text, const QKeySequence &shortcut, void (TFrmLogin::*handler)()) {
+        auto *action = new QAction(text, this);
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    ActLogin = makeAction(QStringLiteral("登录(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &TFrmLogin::ActLoginExecute);
+    ActExit = makeAction(QStringLiteral("退出(&X)"), QKeySequence(Qt::CTRL | Qt::Key_X), &TFrmLogin::ActExitExecute);
+    ActSelAccount = makeAction(QStringLiteral("帐套(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                               &TFrmLogin::ActSelAccountExecute);
+    ActSelAccount->setToolTip(QStringLiteral("配置服务器连接及选择帐套"));
+    const auto makeButton = [this](QAction *action) {
+        auto *button = new QPushButton(action->text(), this);
+        button->setToolTip(action->toolTip());
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        return button;
+    };
+    Btn_Login = makeButton(ActLogin);
+    Btn_Exit = makeButton(ActExit);
+    Btn_SelAccount = makeButton(ActSelAccount);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    for (QLabel *&panel : StatusPanels)
+        panel = new QLabel(this);
+    StatusPanels[0]->setFixedWidth(195);
+    StatusBar1->addWidget(StatusPanels[0]);
+    StatusBar1->addWidget(StatusPanels[1], 1);
+
+    auto *fields = new QGridLayout;
+    fields->setContentsMargins(40, 16, 40, 8);
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(12);
+    fields->addWidget(userLabel, 0, 0);
+    fields->addWidget(CB_UserName, 0, 1);
+    fields->addWidget(pwdLabel, 1, 0);
+    fields->addWidget(E_UserPWD, 1, 1);
+    fields->addWidget(CB_SavePWD, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(24, 4, 24, 12);
+    buttons->addWidget(Btn_SelAccount);
+    buttons->addStretch();
+    buttons->addWidget(Btn_Login);
+    buttons->addWidget(Btn_Exit);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(banner);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusBar1);
+    setTabOrder(CB_UserName, E_UserPWD);
+    setTabOrder(E_UserPWD, CB_SavePWD);
+    setTabOrder(CB_SavePWD, Btn_Login);
+
+    // The dialog's short cuts win over the edits' own (Ctrl+X would cut).
+    for (QWidget *editor : {static_cast<QWidget *>(CB_UserName), static_cast<QWidget *>(CB_UserName->lineEdit()),
+                            static_cast<QWidget *>(E_UserPWD)})
+        editor->installEventFilter(this);
+
+    FormCreate();
+    resize(400, sizeHint().height());
+    setFixedSize(size());
+}
+
+TFrmLogin::~TFrmLogin() = default;
+
+bool TFrmLogin::Execute(QWidget *owner)
+{
+    auto *dialog = new TFrmLogin(owner);
+    return dialog->exec() == QDialog::Accepted;
+}
+
+std::optional<QString> TFrmLogin::VersionOf(const QString &programFile)
+{
+    int major = 0, minor = 0, release = 0, build = 0;
+    if (!GetFileVersion(programFile, major, minor, release, build))
+        return std::nullopt;
+    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(release);
+}
+
+void TFrmLogin::FormCreate()
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelkor客户关系管理软件"));
+    if (const auto version = VersionOf(QCoreApplication::applicationFilePath())) {
+        ClientVersion = *version;
+        setWindowTitle(QStringLiteral("登录Zelkor客户关系管理软件") + QStringLiteral(" V") + ClientVersion);
+    } else {
+        ClientVersion = QStringLiteral("1.0.0");
+    }
+
+    if (!DM)
+        DM = new TDM(qApp);
+    // Until this dialog succeeds the channel's failures are its own to report,
+    // also when it runs again for a change of operator.
+    DM->SetLoggedIn(false);
+    pointChannelAtSettings();
+    DM->SetWaits(TDM::kLoginWaitMs);
+
+    ShowServerPanels();
+
+    if (PubVars->DefaultUserID != 0) {
+        CB_UserName->addItem(PubVars->DefaultUserName);
+        OperIDs = QStringList{QString::number(PubVars->DefaultUserID)};
+        CB_UserName->setCurrentIndex(0);
+    }
+
+    CB_SavePWD->setChecked(PubVars->SavePWD);
+    if (CB_SavePWD->isChecked() && !PubVars->DefaultUserPwd.trimmed().isEmpty()) {
+        // A damaged stored value leaves the edit empty rather than showing garbage.
+        E_UserPWD->setText(UnscrambleText(PubVars->DefaultUserPwd.trimmed()).value_or(QString()));
+    }
+}
+
+bool TFrmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const QAction *action : {ActLogin, ActExit, ActSelAccount}) {
+            // Left unaccepted, the key goes on to the action's short cut.
+            if (action->shortcut() == pressed)
+                return true;
+        }
+    }
+    return TZKRForm::eventFilter(watched, event);
+}
+
+void TFrmLogin::ShowServerPanels()
+{
+    StatusPanels[0]->setText(QStringLiteral(" 应用服务器：") + PubVars->AppServer);
+    StatusPanels[1]->setText(QStringLiteral(" 连接账套：") + PubVars->AccountName);
+}
+
+void TFrmLogin::LoadUserList()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    try {
+        pointChannelAtSettings();
+        QString message;
+        const QByteArray stream = DM->LoginService().GetUserList(contract::AKey, PubVars->AccountName, message);
+        if (!message.isEmpty())
+            ShowMsg(message, 1);
+        else
+            DM->dtLoginUserList->loadFromStream(stream);
+    } catch (const std::exception &) {
+        ShowMsg(QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！"), 1);
+        return;
+    }
+
+    // The list is rebuilt under the user's eyes: what he chose or typed stays.
+    const QString typed = CB_UserName->currentText();
+    const int chosen = CB_UserName->currentIndex();
+    const QString chosenId = chosen >= 0 && chosen < OperIDs.size() ? OperIDs.at(chosen) : QString();
+    CB_UserName->clear();
+    OperIDs.clear();
+    data::MemTable &users = *DM->dtLoginUserList;
+    const int idField = users.fieldIndex(QStringLiteral("OPERID"));
+    const int nameField = users.fieldIndex(QStringLiteral("OPERNAME"));
+    for (int row = 0; row < users.rowCount(); ++row) {
+        OperIDs << users.value(row, idField).toString();
+        CB_UserName->addItem(users.value(row, nameField).toString());
+    }
+    int keep = chosenId.isEmpty() ? -1 : int(OperIDs.indexOf(chosenId));
+    if (keep < 0 || CB_UserName->itemText(keep) != typed)
+        keep = CB_UserName->findText(typed);
+    CB_UserName->setCurrentIndex(keep);
+    if (keep < 0)
+        CB_UserName->setEditText(typed);
+}
+
+int TFrmLogin::SelectedOperID() const
+{
+    const QString text = CB_UserName->currentText();
+    int index = CB_UserName->currentIndex();
+    if (index < 0 || CB_UserName->itemText(index) != text)
+        index = CB_UserName->findText(text);
+    if (index < 0 || index >= OperIDs.size())
+        return 0;
+    return OperIDs.at(index).toInt();
+}
+
+void TFrmLogin::ActLoginExecute()
+{
+    if (CB_UserName->currentText().trimmed().isEmpty()) {
+        CB_UserName->setFocus();
+        ShowMsg(QStringLiteral("请选择或输入的操作员！"), 1);
+        return;
+    }
+    const int operId = SelectedOperID();
+    const QString password = E_UserPWD->text().trimmed();
+
+    contract::TOperInfo info;
+    bool success = false;
+    bool called = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            pointChannelAtSettings();
+            DM->ActivateChannel();
+            DM->LoginService().Login(PubVars->AccountName, operId, password, ClientVersion, info, success);
+            called = true;
+        } catch (const std::exception &) {
+            called = false;
+        }
+    }
+    // Every message waits until the call has returned and the cursor is back.
+    if (!called) {
+        ShowWarning(kConnectFailed);
+        return;
+    }
+    DM->SetLoginOperInfo(info);
+    if (!success) {
+        ShowWarning(info.LogMsg);
+        if (CB_UserName->currentText().isEmpty())
+            CB_UserName->setFocus();
+        else
+            E_UserPWD->setFocus();
+        return;
+    }
+
+    DM->SetLoggedIn(true);
+    DM->SetWaits(TDM::kSessionWaitMs);
+    PubVars->DefaultUserID = info.OperID;
+    PubVars->DefaultUserName = info.OperName;
+    PubVars->SavePWD = CB_SavePWD->isChecked();
+    // The server gives the password in its stored, scrambled form: only that is kept.
+    PubVars->DefaultUserPwd = PubVars->SavePWD ? info.OperPWD : QString();
+    try {
+        PubVars->SaveSettings();
+    } catch (const std::exception &e) {
+        // The operator is logged in all the same; only the remembered choices are lost.
+        ShowWarning(QString::fromStdString(e.what()));
+    }
+    accept();
+}
+
+void TFrmLogin::ActSelAccountExecute()
+{
+    {
+        TFrmSelAccount dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            ShowServerPanels();
+    }
+    CB_UserName->setFocus();
+}
+
+void TFrmLogin::ActExitExecute()
+{
+    reject();
+}
+
+} // namespace zelkor::client

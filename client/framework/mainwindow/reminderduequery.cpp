@@ -1,0 +1,84 @@
+// The statement of the due reminders.
+#include "client/framework/mainwindow/reminderduequery.h"
+
+#include "platform/data/sqltext.h"
+
+namespace zelkor::client {
+
+namespace {
+constexpr int kSecondsPerDay = 24 * 3600;
+
+// DAYTIME's time of day in seconds since midnight.
+const QString kTimeOfDay = QStringLiteral(
+    "(Extract(Hour From DAYTIME) * 3600 + Extract(Minute From DAYTIME) * 60 + Extract(Second From DAYTIME))");
+
+int secondsOfDay(const QTime &time)
+{
+    return time.hour() * 3600 + time.minute() * 60 + time.second();
+}
+
+QString notBefore(int seconds)
+{
+    return QStringLiteral("%1 >= %2").arg(kTimeOfDay).arg(seconds);
+}
+
+QString notAfter(int seconds)
+{
+    return QStringLiteral("%1 <= %2").arg(kTimeOfDay).arg(seconds);
+}
+
+// The repeating kinds: a day condition (empty for daily reminders) with the
+// time-of-day window; across midnight, yesterday's day with the late part and
+// today's with the early part.
+QString repeatingCondition(const QString &dayType, const QString &dayNameToday, const QString &dayNameYesterday,
+                           int fromSeconds, int toSeconds)
+{
+    const QString kind = QStringLiteral("DAYTYPE = ") + data::QuotedStr(dayType);
+    const auto onDay = [](const QString &dayName) {
+        return dayName.isEmpty() ? QString() : QStringLiteral(" And DAYNAME = ") + data::QuotedStr(dayName);
+    };
+    if (fromSeconds >= 0)
+        return QStringLiteral("(%1%2 And %3 And %4)")
+            .arg(kind, onDay(dayNameToday), notBefore(fromSeconds), notAfter(toSeconds));
+    return QStringLiteral("(%1 And ((%2%3) Or (%4%5)))")
+        .arg(kind, notBefore(fromSeconds + kSecondsPerDay), onDay(dayNameYesterday), notAfter(toSeconds),
+             onDay(dayNameToday));
+}
+} // namespace
+
+QString ReminderWeekdayName(const QDate &date)
+{
+    static const QString names[] = {QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"),
+                                     QStringLiteral("星期三"), QStringLiteral("星期四"), QStringLiteral("星期五"),
+                                     QStringLiteral("星期六")};
+    return names[date.dayOfWeek() % 7];
+}
+
+QString ReminderMonthdayName(const QDate &date)
+{
+    return QString::number(date.day()) + QStringLiteral("号");
+}
+
+QString BuildDueReminderQuery(int operId, const QDateTime &now)
+{
+    const QDateTime past = now.addSecs(-kReminderWindowMinutes * 60);
+    const int to = secondsOfDay(now.time());
+    const int from = to - kReminderWindowMinutes * 60;  // negative when the window crosses midnight
+    const QDate today = now.date();
+    const QDate yesterday = today.addDays(-1);
+
+    QString sql = QStringLiteral(" SELECT ID, SUBJECT FROM OFFICELOGINFO  WHERE USERID = %1"
+                                 " And PROCSTATE = 0 And ISREMINDER = 1 And (")
+                      .arg(operId);
+    sql += QStringLiteral("(DAYTYPE = %1 And DAYTIME <= %2 And DAYTIME >= %3)")
+               .arg(data::QuotedStr(QStringLiteral("定时")), data::SqlDateTime(now), data::SqlDateTime(past));
+    sql += QStringLiteral(" Or ") + repeatingCondition(QStringLiteral("每天"), QString(), QString(), from, to);
+    sql += QStringLiteral(" Or ") + repeatingCondition(QStringLiteral("每周"), ReminderWeekdayName(today),
+                                                         ReminderWeekdayName(yesterday), from, to);
+    sql += QStringLiteral(" Or ") + repeatingCondition(QStringLiteral("每月"), ReminderMonthdayName(today),
+                                                         ReminderMonthdayName(yesterday), from, to);
+    sql += QStringLiteral(") ORDER BY ID");
+    return sql;
+}
+
+} // namespace zelkor::client

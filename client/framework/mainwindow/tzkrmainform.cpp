@@ -1,0 +1,352 @@
+// The base of the client's main window: start-up, login, rights, status bar, tabs.
+#include "client/framework/mainwindow/tzkrmainform.h"
+
+#include "client/framework/controls/colortext.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/mainwindow/tabhost.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/tlogdata.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tpubvars.h"
+#include "client/framework/data/tzkrparams.h"
+#include "common/messagebox.h"
+#include "common/textfuncs.h"
+#include "common/uilook.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+namespace {
+TZKRMainForm::LoginRunner &loginRunner()
+{
+    static TZKRMainForm::LoginRunner runner;
+    return runner;
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+} // namespace
+
+void TZKRMainForm::SetLoginRunner(LoginRunner runner)
+{
+    loginRunner() = std::move(runner);
+}
+
+TZKRMainForm::TZKRMainForm(QWidget *parent) : TZKRForm(parent)
+{
+    setWindowFlags(Qt::Window);
+    setBorderStyle(BorderStyle::Sizeable);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setFont(SongFont(12));
+    layout->setMenuBar(m_menuBar);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    layout->addWidget(m_toolBar);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_pageControl = new QTabWidget(m_splitter);
+    m_pageControl->setObjectName(QStringLiteral("cxPageControl"));
+    m_pnlRight = new QWidget(m_splitter);
+    m_pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    m_splitter->addWidget(m_pageControl);
+    m_splitter->addWidget(m_pnlRight);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setSizes({800, 200});
+    layout->addWidget(m_splitter, 1);
+
+    m_statusBar = new QStatusBar(this);
+    const int widths[kStatusPanels] = {220, 130, 160, 140, 20, 100, 240};
+    for (int i = 0; i < kStatusPanels; ++i) {
+        auto *panel = new QLabel(m_statusBar);
+        panel->setMinimumWidth(widths[i]);
+        if (i == 3 || i == 5 || i == 6)
+            panel->setAlignment(Qt::AlignCenter);
+        if (i == 1)
+            panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        m_statusBar->addWidget(panel, i == 4 ? 1 : 0);
+        m_panels << panel;
+    }
+    m_panels[1]->setText(QStringLiteral(" 连接状态：正常"));
+    layout->addWidget(m_statusBar);
+
+    m_tabCloseTimer = new QTimer(this);
+    m_tabCloseTimer->setInterval(1);
+    connect(m_tabCloseTimer, &QTimer::timeout, this, &TZKRMainForm::TimerTimer);
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &TZKRMainForm::T_DateTimeTimer);
+    m_clock->start();
+    TabCloseTimer = m_tabCloseTimer;
+    MainPageControl = m_pageControl;
+
+    // The base's actions; the concrete window places them and adds the rest.
+    AddAction(QStringLiteral("ActSysConfig"), QStringLiteral("系统配置"), 1001);
+    AddAction(QStringLiteral("ActLogin"), QStringLiteral("更换操作员"), 0);
+    AddAction(QStringLiteral("ActChangePass"), QStringLiteral("修改操作员密码"), 0);
+    AddAction(QStringLiteral("ActQuit"), QStringLiteral("退出系统"), 0);
+    AddAction(QStringLiteral("ActShowToolBar"), QStringLiteral("显示工具栏"), 0);
+    AddAction(QStringLiteral("ActShowStatus"), QStringLiteral("显示状态栏"), 0);
+    AddAction(QStringLiteral("ActHelp"), QStringLiteral("帮助主题"), 0);
+    AddAction(QStringLiteral("ActAbout"), QStringLiteral("关于本系统"), 0);
+    AddAction(QStringLiteral("ActRoleList"), QStringLiteral("角色信息维护"), 1002);
+    AddAction(QStringLiteral("ActOperList"), QStringLiteral("操作员权限管理"), 1003);
+    AddAction(QStringLiteral("ActDeptList"), QStringLiteral("部门信息维护"), 1011);
+    AddAction(QStringLiteral("ActUserList"), QStringLiteral("人员信息维护"), 1012);
+
+    dxBS_Skin = new QMenu(QStringLiteral("系统界面风格"), this);
+    m_skinGroup = new QActionGroup(this);
+    m_skinGroup->setExclusive(true);
+    const auto skinButton = [this](const char *name, const QString &caption, int tag) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        action->setProperty("tag", tag);
+        action->setCheckable(true);
+        m_skinGroup->addAction(action);
+        dxBS_Skin->addAction(action);
+        return action;
+    };
+    dxBM_Windows = skinButton("dxBM_Windows", QStringLiteral("Windows 标准风格"), 2);
+    dxBM_Off2003 = skinButton("dxBM_Off2003", QStringLiteral("Office 2003 风格"), 1);
+    dxBM_Off2007 = skinButton("dxBM_Off2007", QStringLiteral("Office 2007 风格"), 3);
+    dxBM_Windows->setChecked(true);
+}
+
+TZKRMainForm::~TZKRMainForm()
+{
+    if (TabCloseTimer == m_tabCloseTimer)
+        TabCloseTimer = nullptr;
+    if (MainPageControl == m_pageControl)
+        MainPageControl = nullptr;
+}
+
+QAction *TZKRMainForm::AddAction(const QString &name, const QString &caption, int tag)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setProperty("tag", tag);
+    m_actions << action;
+    return action;
+}
+
+QAction *TZKRMainForm::FindAction(const QString &name) const
+{
+    for (QAction *action : m_actions)
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+int TZKRMainForm::ActionTag(const QAction *action)
+{
+    return action->property("tag").toInt();
+}
+
+bool TZKRMainForm::InitApplication()
+{
+    if (!PubVars)
+        PubVars = new TPubvars;
+    PubVars->LoadSettings();
+    if (!LogData)
+        LogData = new TLogData;
+    LogData->DeviceName = GetLocalComputerName();
+    if (!DM)
+        DM = new TDM;
+    connect(DM, &TDM::disconnectedStateEntered, this, [this] { ShowConnectionState(false); });
+
+    // A look that is not a digit keeps the design look, as 0 does.
+    bool ok = false;
+    const int style = PubVars->DispStyle.trimmed().toInt(&ok);
+    if (ok) {
+        if (style == 1)
+            dxBM_Off2003->setChecked(true);
+        else if (style == 2)
+            dxBM_Windows->setChecked(true);
+        else if (style == 3)
+            dxBM_Off2007->setChecked(true);
+        DM->ApplySkin(style);
+    }
+    if (!OperData)
+        OperData = new TOperData;
+
+    if (!DoLogin())
+        return false;
+    ApplyStyleParams();
+    WriteEntryLog(true);
+    return true;
+}
+
+bool TZKRMainForm::DoLogin()
+{
+    if (!loginRunner() || !loginRunner()(this))
+        return false;
+    setWindowTitle(QApplication::applicationDisplayName() + ClientVersion);
+    SetStatusPanel(0, QStringLiteral(" 应用服务器：%1:%2").arg(PubVars->AppServer).arg(PubVars->Port));
+    ShowConnectionState(true);
+    SetStatusPanel(2, QStringLiteral("连接帐套:") + PubVars->AccountName);
+    SetStatusPanel(3, QStringLiteral("登录用户：") + DM->LoginOperInfo().OperName);
+    SetStatusPanel(6, QStringLiteral("登录时间：") + nowText());
+    const int operId = DM->LoginOperInfo().OperID;
+    OperData->LoadOperator(operId);
+    OperData->LoadOperatorRights(operId);
+    ApplyMenuRights();
+    OpenSharedTables();
+    try {
+        DM->RegisterServerEvents();
+    } catch (const std::exception &) {
+        // The channel's failure handling has shown the state; the window still opens.
+    }
+    return true;
+}
+
+void TZKRMainForm::ApplyMenuRights()
+{
+    TZKRParams params;
+    params.LoadParam(QStringLiteral("菜单控制方式"));
+    const bool hide = params.ParamName == QStringLiteral("菜单控制方式") && params.ParamValue.trimmed() == QLatin1String("0");
+    for (QAction *action : m_actions) {
+        const int tag = ActionTag(action);
+        if (tag == 0)
+            continue;
+        if (tag == -10) {
+            action->setVisible(false);
+            continue;
+        }
+        bool granted = false;
+        for (const QString &code : OperData->RightCodes) {
+            bool ok = false;
+            if (code.toInt(&ok) == tag && ok) {
+                granted = true;
+                break;
+            }
+        }
+        if (hide) {
+            action->setVisible(granted);
+            action->setEnabled(true);
+        } else {
+            action->setEnabled(granted);
+            action->setVisible(true);
+        }
+    }
+    AfterApplyRights();
+}
+
+void TZKRMainForm::ApplyStyleParams()
+{
+    TZKRParams params;
+    TDMStyles &styles = DM->Styles();
+    const auto colour = [&](const QString &name, QColor &target) {
+        target = ColorFromText(params.GetParamStr(name), target);
+    };
+    colour(QStringLiteral("编辑框获取输入焦点的颜色"), styles.editFocused);
+    colour(QStringLiteral("列表奇数行颜色"), styles.oddRow);
+    colour(QStringLiteral("列表偶数行颜色"), styles.evenRow);
+    colour(QStringLiteral("列表选择行颜色"), styles.selectedRow);
+    colour(QStringLiteral("背景栏目颜色"), styles.background);
+    const struct {
+        const char *mask;
+        const char *param;
+    } masks[] = {
+        {"cxEditRepositoryMaskYearPlan", "工作年计划主题格式化"}, {"cxEditRepositoryMaskMonthPlan", "工作月计划主题格式化"},
+        {"cxEditRepositoryMaskWeekPlan", "工作周计划主题格式化"}, {"cxEditRepositoryMaskDayPlan", "工作日计划主题格式化"},
+        {"cxEditRepositoryMaskYearSumm", "工作年总结主题格式化"}, {"cxEditRepositoryMaskMonthSumm", "工作月总结主题格式化"},
+        {"cxEditRepositoryMaskWeekSumm", "工作周总结主题格式化"}, {"cxEditRepositoryMaskDaySumm", "工作日总结主题格式化"},
+    };
+    for (const auto &m : masks)
+        styles.masks.insert(QLatin1String(m.mask), params.GetParamStr(QString::fromUtf8(m.param)));
+    styles.masks.insert(QStringLiteral("cxEditRepositoryMaskSuggest"), QStringLiteral("9999\\年99\\月第9\\周建议"));
+    DM->NotifyStylesChanged();
+}
+
+void TZKRMainForm::WriteEntryLog(bool entering)
+{
+    if (!LogData)
+        return;
+    try {
+        LogData->LogWindow(entering, windowTitle());
+    } catch (const std::exception &) {
+        // The log row never stops the start or the exit.
+    }
+}
+
+void TZKRMainForm::SetStatusPanel(int index, const QString &text)
+{
+    if (index >= 0 && index < m_panels.size())
+        m_panels[index]->setText(text);
+}
+
+QString TZKRMainForm::StatusPanelText(int index) const
+{
+    return index >= 0 && index < m_panels.size() ? m_panels[index]->text() : QString();
+}
+
+QLabel *TZKRMainForm::StatusPanel(int index) const
+{
+    return index >= 0 && index < m_panels.size() ? m_panels[index] : nullptr;
+}
+
+void TZKRMainForm::ShowConnectionState(bool connected)
+{
+    m_connectionLost = !connected;
+    QLabel *panel = m_panels[1];
+    panel->setText(connected ? QStringLiteral(" 连接状态：正常") : QStringLiteral("连接状态：已断开"));
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::WindowText, connected ? QApplication::palette().color(QPalette::WindowText) : QColor(Qt::red));
+    panel->setPalette(palette);
+}
+
+void TZKRMainForm::showEvent(QShowEvent *event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        setWindowState(windowState() | Qt::WindowMaximized);
+        TZKRForm::showEvent(event);
+        FormShow();
+        return;
+    }
+    TZKRForm::showEvent(event);
+}
+
+void TZKRMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!exitWithoutQuestion && !ShowQuestion(QStringLiteral("你确定要退出Zelkor客户关系管理系统吗？"))) {
+        event->ignore();
+        return;
+    }
+    WriteEntryLog(false);
+    event->accept();
+}
+
+void TZKRMainForm::TimerTimer()
+{
+    m_tabCloseTimer->stop();
+    CloseActiveFormTab(m_pageControl);
+}
+
+void TZKRMainForm::T_DateTimeTimer()
+{
+    SetStatusPanel(6, QStringLiteral("当前时间：") + nowText());
+}
+
+} // namespace zelkor::client

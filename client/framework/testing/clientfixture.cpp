@@ -1,0 +1,103 @@
+// The client's world for tests.
+#include "client/framework/testing/clientfixture.h"
+
+#include "client/framework/data/clienthome.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/tlogdata.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tpubvars.h"
+#include "common/textfuncs.h"
+#include "platform/db/attachment.h"
+#include "server/core/accountdatabase.h"
+#include "server/core/accountlist.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace zelkor::client::testing {
+
+ClientFixture::ClientFixture()
+    : m_server(std::make_unique<server::testing::TestServer>(QStringList{accountName()})),
+      m_homePath(m_home.path())
+{
+    SetClientHome(m_homePath);
+    delete DM;
+    DM = new TDM;
+    DM->SetServer(QStringLiteral("127.0.0.1"), port());
+    PubVars = new TPubvars;
+    PubVars->LoadSettings();
+    PubVars->AppServer = QStringLiteral("127.0.0.1");
+    PubVars->Port = port();
+    PubVars->AccountName = accountName();
+    OperData = new TOperData;
+    LogData = new TLogData;
+    LogData->DeviceName = GetLocalComputerName();
+}
+
+ClientFixture::~ClientFixture()
+{
+    delete LogData;
+    LogData = nullptr;
+    delete OperData;
+    OperData = nullptr;
+    delete PubVars;
+    PubVars = nullptr;
+    delete DM;
+    DM = nullptr;
+    m_server.reset();
+    SetClientHome(QString());
+}
+
+bool ClientFixture::ok() const
+{
+    return m_server->ok() && m_home.isValid();
+}
+
+quint16 ClientFixture::port() const
+{
+    return m_server->core().tcpPort();
+}
+
+bool ClientFixture::LogIn(int operId, const QString &password)
+{
+    contract::TOperInfo info;
+    bool success = false;
+    DM->ActivateChannel();
+    DM->LoginService().Login(accountName(), operId, password, server::ServerCore::serverVersion(), info, success);
+    if (!success)
+        return false;
+    DM->SetLoginOperInfo(info);
+    DM->SetLoggedIn(true);
+    DM->SetWaits(TDM::kSessionWaitMs);
+    OperData->LoadOperator(info.OperID);
+    OperData->LoadOperatorRights(info.OperID);
+    DM->RegisterServerEvents();
+    return true;
+}
+
+bool ClientFixture::waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void ClientFixture::execOnAccount(const QString &sql)
+{
+    const server::ServerSettings &settings = m_server->core().settings();
+    const QString file = server::AccountList::load(settings.accountListPath).rows.front().accountFileName;
+    db::Attachment a = db::Attachment::open(server::AccountDatabase::paramsFor(settings, file));
+    db::Transaction t = a.begin();
+    a.execute(t, sql, QStringLiteral("seed a test row"));
+    t.commit();
+}
+
+} // namespace zelkor::client::testing

@@ -1,0 +1,55 @@
+// Small helpers the widget tests of the client share.
+#include "client/framework/testing/uitesting.h"
+
+#include "common/msgform.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QTcpServer>
+
+namespace zelkor::client::testing {
+
+void TypeText(QWidget *editor, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(editor, &commit);
+}
+
+QStringList ComboItems(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QStringList NoticeTexts()
+{
+    QStringList texts;
+    for (TMsgForm *notice : TMsgForm::LiveNotices())
+        texts << notice->text();
+    return texts;
+}
+
+bool NoticeShown(const QString &text)
+{
+    return NoticeTexts().contains(text);
+}
+
+TPubvars StoredSettings()
+{
+    TPubvars stored;
+    stored.LoadSettings();
+    return stored;
+}
+
+quint16 UnusedLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace zelkor::client::testing

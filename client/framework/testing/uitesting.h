@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers the widget tests of the client share.
+
+#include "client/framework/data/tpubvars.h"
+
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+
+namespace zelkor::client::testing {
+
+// Types text the way an input method commits it (QTest::keyClicks cannot type Chinese).
+void TypeText(QWidget *editor, const QString &text);
+QStringList ComboItems(const QComboBox *combo);
+// The texts of the corner notices alive now, oldest first.
+QStringList NoticeTexts();
+bool NoticeShown(const QString &text);
+// The settings as Pellard.ini holds them now.
+TPubvars StoredSettings();
+// A loopback port where nobody listens (at the moment of asking).
+quint16 UnusedLoopbackPort();
+
+} // namespace zelkor::client::testing
