@@ -3,7 +3,6 @@
 
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
-#include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -146,7 +145,7 @@ void RefreshCachedTable(const QString &tableName)
     }
 }
 
-void OpenSharedTables()
+void OpenSharedTables(int operId)
 {
     for (data::MemTable *table : {DM->dtDataDictInfo, DM->dtBillCfg, DM->dtDeptInfo, DM->dtUserList, DM->dtOperInfo}) {
         try {
@@ -157,7 +156,7 @@ void OpenSharedTables()
     }
     try {
         DM->dtUserFlowPhase->close();
-        DM->dtUserFlowPhase->setParam(QStringLiteral("USERID"), OperData ? OperData->OperID : -1);
+        DM->dtUserFlowPhase->setParam(QStringLiteral("USERID"), operId);
         DM->dtUserFlowPhase->open();
     } catch (const std::exception &) {
     }

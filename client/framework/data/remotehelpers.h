@@ -38,8 +38,8 @@ QString GetServerTimeText();
 // the reload pass to the caller.
 void RefreshCachedTable(const QString &tableName);
 // After a login: reopens the shared cached tables, each on its own (a failure
-// of one is ignored), and the logged-in operator's approval phases.
-void OpenSharedTables();
+// of one is ignored), and the approval phases of the operator who logged in.
+void OpenSharedTables(int operId);
 // The id of the department of that name; a new department row is added (and
 // saved) when there is none. 0 on failure.
 int GetDeptIDByName(const QString &name);

@@ -1,7 +1,6 @@
 // The client's data module.
 #include "client/framework/data/tdm.h"
 
-#include "client/framework/layout/billconfig.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/errorlog.h"
 #include "client/framework/data/remotedataadapter.h"
@@ -80,9 +79,7 @@ TDM::TDM(QObject *parent)
     dtBillCfg = schemaTable("dtBillCfg", QStringLiteral("BILLCONFIG"));
     dtBillCfgLocal = localTable("dtBillCfgLocal");
     dtBillCfgLocal->setLogicalName(QStringLiteral("BILLCONFIG"));
-    // The fields of BillCfgLocal.dat; the table stays closed until its first use opens the file.
-    dtBillCfgLocal->setFields(BillCfgLocalFields());
-    dtBillCfgLocal->close();
+    // The layout engine gives it the fields of BillCfgLocal.dat when its first use opens the file.
     dtReportLocal = localTable("dtReportLocal");
     dtReportLocal->setFields({field(QStringLiteral("FORMNO"), data::FieldType::Text, 20),
                               field(QStringLiteral("DEFAULTID"), data::FieldType::Integer)});

@@ -193,4 +193,18 @@ bool TFrmFindRecord::DoFind()
     return false;
 }
 
+void ShowFindRecord(QAbstractItemView *view, const QString &fieldName)
+{
+    QPointer<TFrmFindRecord> window = TFrmFindRecord::Instance();
+    if (!window)
+        window = new TFrmFindRecord();
+    if (!window->SetGridView(view, fieldName)) {
+        delete window.data();
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace zelkor::client

@@ -57,4 +57,8 @@ private:
     QStringList m_fieldNames;
 };
 
+// Opens (or reuses) the one find window beside the grid, with the column of
+// fieldName preselected (the first column when fieldName is blank).
+void ShowFindRecord(QAbstractItemView *view, const QString &fieldName);
+
 } // namespace zelkor::client

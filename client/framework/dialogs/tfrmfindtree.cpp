@@ -1,12 +1,16 @@
 // The tree picker of departments and classification kinds.
 #include "client/framework/dialogs/tfrmfindtree.h"
 
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "common/messagebox.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
 #include "platform/data/sqltext.h"
 #include "platform/data/tablestream.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -18,6 +22,8 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace zelkor::client {
 
@@ -324,6 +330,52 @@ bool TFrmFindTree::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down)
         TreeList->setFocus();
     return TZKRForm::eventFilter(watched, event);
+}
+
+bool SelectFromTree(const QString &kind, QString &names, QString &codes)
+{
+    codes.clear();
+    if (TFrmFindTree::Instance())
+        return false;
+    // The kinds and the data module's tables they are picked from.
+    struct TreeSource {
+        const char16_t *kind;
+        const char *table;
+    };
+    static const TreeSource sources[] = {
+        {u"部门信息", "dtDeptInfo"},         {u"客户分类", "dtClientKindList"},
+        {u"地区编码", "dtRegionList"},       {u"行业分类", "dtIndustryKindList"},
+        {u"客户来源", "dtClientFromList"},   {u"文档类别", "dtDocTypeList"},
+        {u"办公类别", "dtOfficeTypeList"},   {u"建议类别", "dtOfficeTypeList"},
+        {u"知识类别", "dtThesaurusType"},
+    };
+    auto picker = std::make_unique<TFrmFindTree>();
+    QApplication::processEvents();
+    try {
+        for (const TreeSource &source : sources) {
+            if (kind != QString::fromUtf16(source.kind))
+                continue;
+            data::MemTable *table = DM ? DM->Table(QLatin1String(source.table)) : nullptr;
+            if (!table)
+                break;
+            if (kind == QStringLiteral("部门信息"))
+                picker->LoadTree(table, kind, QString(), QStringLiteral("DEPTPYM"), QStringLiteral("DEPTNAME"),
+                                 QStringLiteral("DEPTPARENT"), QStringLiteral("DEPTID"));
+            else
+                picker->LoadTree(table, kind, QStringLiteral(" CLASSIFY =") + data::QuotedStr(kind),
+                                 QStringLiteral("PYM"), QStringLiteral("NAME"), QStringLiteral("PARENTCODE"),
+                                 QStringLiteral("CODE"));
+            break;
+        }
+    } catch (const std::exception &error) {
+        ShowWarning(QString::fromUtf8(error.what()));
+        return false;
+    }
+    if (picker->exec() != QDialog::Accepted)
+        return false;
+    names = picker->Names();
+    codes = picker->Code();
+    return true;
 }
 
 } // namespace zelkor::client

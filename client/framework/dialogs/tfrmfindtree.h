@@ -82,4 +82,10 @@ private:
     QList<QPersistentModelIndex> m_selectionOrder;
 };
 
+// The tree picker for a kind ("部门信息" or a classification kind such as
+// "客户分类"): codes is cleared; on OK names gets the picked name(s) and
+// codes the picked code. Returns at once (false) while a picker is open.
+// True on OK.
+bool SelectFromTree(const QString &kind, QString &names, QString &codes);
+
 } // namespace zelkor::client

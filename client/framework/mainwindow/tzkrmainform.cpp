@@ -211,7 +211,7 @@ bool TZKRMainForm::DoLogin()
     OperData->LoadOperator(operId);
     OperData->LoadOperatorRights(operId);
     ApplyMenuRights();
-    OpenSharedTables();
+    OpenSharedTables(operId);
     try {
         DM->RegisterServerEvents();
     } catch (const std::exception &) {

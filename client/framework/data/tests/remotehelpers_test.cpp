@@ -126,7 +126,7 @@ TEST(RemoteHelpers, SharedTablesOpenAfterLogin)
     ClientFixture f;
     ASSERT_TRUE(f.ok());
     ASSERT_TRUE(f.LogIn());
-    OpenSharedTables();
+    OpenSharedTables(DM->LoginOperInfo().OperID);
     for (zelkor::data::MemTable *t : {DM->dtDataDictInfo, DM->dtBillCfg, DM->dtDeptInfo, DM->dtUserList, DM->dtOperInfo,
                                       DM->dtUserFlowPhase})
         EXPECT_TRUE(t->isOpen()) << t->objectName().toStdString();

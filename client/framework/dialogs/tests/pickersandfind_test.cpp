@@ -8,6 +8,7 @@
 
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
@@ -34,7 +35,7 @@
 
 #include <algorithm>
 
-namespace dialogs128_test {
+namespace pickersandfind_test {
 
 using zelkor::client::testing::TypeText;
 using zelkor::client::testing::ComboItems;
@@ -577,4 +578,4 @@ TEST(ShowDataDictInfo, RunsTheRegisteredWindowOnceAndSaysWhenItIsMissing)
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("客户来源"), QStringLiteral("客户级别")}));
 }
 
-} // namespace dialogs128_test
+} // namespace pickersandfind_test
