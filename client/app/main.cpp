@@ -1,6 +1,7 @@
 // Pellard: the desktop client. The program block warns before a second copy
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
+#include "client/framework/data/clientcontext.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/mainwindow/frameworkwindows.h"
@@ -37,6 +38,9 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelkor客户关系管理"));
 
+    // The settings, the data module and the operator live as long as the
+    // program; the windows below are freed before them.
+    ClientContext context;
     RegisterFrameworkWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())

@@ -1,7 +1,8 @@
 #pragma once
-// The client's process-wide objects. The main window creates PubVars, LogData
-// and OperData at start-up and frees them when it is destroyed; DM lives until
-// the process ends. The last login's TOperInfo is DM->LoginOperInfo().
+// The client's process-wide objects by the names every window knows them.
+// PubVars, LogData, DM and OperData point at the objects of the one
+// ClientContext (clientcontext.h), which owns them; they are null while no
+// context exists. The last login's TOperInfo is DM->LoginOperInfo().
 
 #include <QString>
 
@@ -22,9 +23,9 @@ extern TOperData *OperData;
 // The program's version as major.minor.release, set by the login dialog.
 extern QString ClientVersion;
 // The main window's one-shot timer that closes the active tab after the
-// click handler that armed it has returned.
+// click handler that armed it has returned; the main window owns it.
 extern QTimer *TabCloseTimer;
-// The main window's tab host.
+// The main window's tab host, which the main window owns.
 extern QTabWidget *MainPageControl;
 
 } // namespace zelkor::client

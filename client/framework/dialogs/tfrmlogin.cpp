@@ -191,8 +191,6 @@ void TFrmLogin::FormCreate()
         ClientVersion = QStringLiteral("1.0.0");
     }
 
-    if (!DM)
-        DM = new TDM(qApp);
     // Until this dialog succeeds the channel's failures are its own to report,
     // also when it runs again for a change of operator.
     DM->SetLoggedIn(false);

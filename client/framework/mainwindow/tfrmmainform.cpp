@@ -228,12 +228,6 @@ TFrmMainForm::~TFrmMainForm()
 {
     if (FrmMainForm == this)
         FrmMainForm = nullptr;
-    delete LogData;
-    LogData = nullptr;
-    delete OperData;
-    OperData = nullptr;
-    delete PubVars;
-    PubVars = nullptr;
 }
 
 // ---------------------------------------------------------------- actions

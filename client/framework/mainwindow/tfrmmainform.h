@@ -42,7 +42,6 @@ class TFrmMainForm : public TZKRMainForm
     Q_OBJECT
 public:
     explicit TFrmMainForm(QWidget *parent = nullptr);
-    // Frees LogData, OperData and PubVars (the base's start-up created them).
     ~TFrmMainForm() override;
 
     // Menus. The first seven make the main menu; the rest hang in no menu bar

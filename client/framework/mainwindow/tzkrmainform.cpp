@@ -2,6 +2,7 @@
 #include "client/framework/mainwindow/tzkrmainform.h"
 
 #include "client/framework/controls/colortext.h"
+#include "client/framework/data/clientcontext.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/mainwindow/tabhost.h"
@@ -165,14 +166,12 @@ int TZKRMainForm::ActionTag(const QAction *action)
 
 bool TZKRMainForm::InitApplication()
 {
-    if (!PubVars)
-        PubVars = new TPubvars;
+    // The program creates the context before its windows; a window started on
+    // its own (a test) brings one that lives as long as it does.
+    if (!ClientContext::Current())
+        m_ownContext = std::make_unique<ClientContext>();
     PubVars->LoadSettings();
-    if (!LogData)
-        LogData = new TLogData;
     LogData->DeviceName = GetLocalComputerName();
-    if (!DM)
-        DM = new TDM;
     connect(DM, &TDM::disconnectedStateEntered, this, [this] { ShowConnectionState(false); });
 
     // A look that is not a digit keeps the design look, as 0 does.
@@ -187,9 +186,6 @@ bool TZKRMainForm::InitApplication()
             dxBM_Off2007->setChecked(true);
         DM->ApplySkin(style);
     }
-    if (!OperData)
-        OperData = new TOperData;
-
     if (!DoLogin())
         return false;
     ApplyStyleParams();

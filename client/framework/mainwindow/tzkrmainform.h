@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -26,6 +27,8 @@ class QToolBar;
 class QWidget;
 
 namespace zelkor::client {
+
+class ClientContext;
 
 class TZKRMainForm : public TZKRForm
 {
@@ -92,6 +95,7 @@ protected:
     void WriteEntryLog(bool entering);
 
 private:
+    std::unique_ptr<ClientContext> m_ownContext;
     QList<QAction *> m_actions;
     QMenuBar *m_menuBar = nullptr;
     QToolBar *m_toolBar = nullptr;

@@ -1,6 +1,7 @@
 // The client's world for tests.
 #include "client/framework/testing/clientfixture.h"
 
+#include "client/framework/data/clientcontext.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -23,29 +24,18 @@ ClientFixture::ClientFixture()
       m_homePath(m_home.path())
 {
     SetClientHome(m_homePath);
-    delete DM;
-    DM = new TDM;
+    m_context = std::make_unique<ClientContext>();
     DM->SetServer(QStringLiteral("127.0.0.1"), port());
-    PubVars = new TPubvars;
     PubVars->LoadSettings();
     PubVars->AppServer = QStringLiteral("127.0.0.1");
     PubVars->Port = port();
     PubVars->AccountName = accountName();
-    OperData = new TOperData;
-    LogData = new TLogData;
     LogData->DeviceName = GetLocalComputerName();
 }
 
 ClientFixture::~ClientFixture()
 {
-    delete LogData;
-    LogData = nullptr;
-    delete OperData;
-    OperData = nullptr;
-    delete PubVars;
-    PubVars = nullptr;
-    delete DM;
-    DM = nullptr;
+    m_context.reset();
     m_server.reset();
     SetClientHome(QString());
 }

@@ -2,8 +2,8 @@
 // The client's world for tests: the real server (its core in this process,
 // on a free loopback port, with the account "演示帐套" made from the template,
 // operators 1 管理员 with the empty password and 2 张三 with "secret"), a
-// temporary client home, and the global objects DM, PubVars, OperData and
-// LogData pointed at that server. LogIn does what a successful login does.
+// temporary client home, and a client context (DM, PubVars, OperData and
+// LogData) pointed at that server. LogIn does what a successful login does.
 
 #include "testserver.h"
 
@@ -11,6 +11,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace zelkor::client {
+class ClientContext;
+}
 
 namespace zelkor::client::testing {
 
@@ -40,6 +44,7 @@ public:
 
 private:
     std::unique_ptr<server::testing::TestServer> m_server;
+    std::unique_ptr<ClientContext> m_context;
     QTemporaryDir m_home;
     QString m_homePath;
 };

@@ -7,6 +7,7 @@
 #include "client/framework/testing/uitesting.h"
 #include "client/framework/mainwindow/tests/mainformtestwindows.h"
 
+#include "client/framework/data/clientcontext.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/data/globals.h"
@@ -178,21 +179,14 @@ private:
 class LocalDataModule
 {
 public:
-    LocalDataModule() : m_own(!DM)
+    LocalDataModule()
     {
-        if (m_own)
-            DM = new zelkor::client::TDM;
-    }
-    ~LocalDataModule()
-    {
-        if (m_own) {
-            delete DM;
-            DM = nullptr;
-        }
+        if (!zelkor::client::ClientContext::Current())
+            m_own = std::make_unique<zelkor::client::ClientContext>();
     }
 
 private:
-    bool m_own;
+    std::unique_ptr<zelkor::client::ClientContext> m_own;
 };
 
 void setParam(ClientFixture &f, const QString &name, const QString &value)
@@ -584,16 +578,41 @@ TEST(MainFormCommands, ChangingTheLookWritesItAtOnce)
     EXPECT_EQ(DM->Skin(), 2);
 }
 
-TEST(MainFormCommands, DestroyingTheWindowFreesTheSettingsLogAndOperator)
+TEST(MainFormCommands, TheContextOwnsSettingsLogAndOperatorNotTheWindow)
 {
-    ClientFixture f;
-    ASSERT_TRUE(f.ok());
-    ASSERT_NE(zelkor::client::PubVars, nullptr);
-    { TFrmMainForm form; }
+    {
+        ClientFixture f;
+        ASSERT_TRUE(f.ok());
+        zelkor::client::TPubvars *settings = zelkor::client::PubVars;
+        ASSERT_NE(settings, nullptr);
+        { TFrmMainForm form; }
+        EXPECT_EQ(zelkor::client::PubVars, settings);
+        EXPECT_NE(zelkor::client::LogData, nullptr);
+        EXPECT_NE(OperData, nullptr);
+        EXPECT_EQ(zelkor::client::FrmMainForm, nullptr);
+    }
+    // The fixture's context is gone: no name points at a freed object.
+    EXPECT_EQ(zelkor::client::ClientContext::Current(), nullptr);
     EXPECT_EQ(zelkor::client::PubVars, nullptr);
     EXPECT_EQ(zelkor::client::LogData, nullptr);
     EXPECT_EQ(OperData, nullptr);
-    EXPECT_EQ(zelkor::client::FrmMainForm, nullptr);
+    EXPECT_EQ(DM, nullptr);
+
+    // A window started without a context brings one that goes with it.
+    zelkor::client::TZKRMainForm::SetLoginRunner([](QWidget *) { return false; });
+    {
+        TFrmMainForm form;
+        EXPECT_FALSE(form.InitApplication());
+        EXPECT_NE(zelkor::client::ClientContext::Current(), nullptr);
+        EXPECT_NE(DM, nullptr);
+    }
+    zelkor::client::TZKRMainForm::SetLoginRunner({});
+    EXPECT_EQ(zelkor::client::ClientContext::Current(), nullptr);
+    EXPECT_EQ(DM, nullptr);
+    // One context at a time.
+    zelkor::client::ClientContext first;
+    EXPECT_THROW(zelkor::client::ClientContext second, std::logic_error);
+    EXPECT_EQ(zelkor::client::ClientContext::Current(), &first);
 }
 
 // ---------------------------------------------------------------- showing and the panel

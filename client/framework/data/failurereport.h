@@ -1,0 +1,33 @@
+#pragma once
+// The client's one failure path. A catch that does not handle a failure
+// itself hands it here with its purpose, the action in words ("保存网格列设置"):
+// the purpose and the message go to the daily error log, and when the action
+// was the user's a warning tells him what failed and why.
+//
+// Failures of the channel are the data module's first: it has logged the
+// server's exceptions and switched to the disconnected state on a lost
+// connection (whose corner notice already told the user). What reaches this
+// path after that adds the purpose to the log, and the user sees no second
+// box for a connection that is known to be gone.
+//
+// Helpers that answer bool for their callers report here before they answer
+// false, so the reason is never lost.
+
+#include <QString>
+
+#include <exception>
+
+namespace zelkor::client {
+
+enum class FailureAudience {
+    Log,   // background work (timers, refreshes, clean-up): the log only
+    User,  // an action of the user: the log and a warning
+};
+
+void ReportFailure(const QString &purpose, const std::exception &error, FailureAudience audience);
+void ReportFailure(const QString &purpose, const QString &message, FailureAudience audience);
+
+// "purpose：message", the line the log gets.
+QString FailureText(const QString &purpose, const QString &message);
+
+} // namespace zelkor::client
