@@ -5,6 +5,7 @@
 // DBBackup, DocFolder and the template; --create-account NAME makes an
 // account from the template and exits.
 #include "common/messagebox.h"
+#include "common/applicationtitle.h"
 #include "common/version.h"
 #include "server/core/accountadministration.h"
 #include "server/core/instancelock.h"
@@ -113,7 +114,7 @@ int main(int argc, char **argv)
                                                              : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELKOR_VERSION_TEXT));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelkor企业管理应用服务器"));
+    zelkor::SetApplicationTitle(QStringLiteral("Zelkor企业管理应用服务器"));
 
     const QString home = QDir(options.home.isEmpty() ? QCoreApplication::applicationDirPath() : options.home).absolutePath();
     QDir().mkpath(home);

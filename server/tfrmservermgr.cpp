@@ -1,5 +1,6 @@
 // The server's minimal window and tray icon.
 #include "tfrmservermgr.h"
+#include "common/applicationtitle.h"
 
 #include "common/messagebox.h"
 #include "server/core/accountdatabase.h"
@@ -31,7 +32,7 @@ TFrmServerMgr::TFrmServerMgr(ServerCore &core, QWidget *parent)
       m_clients(new QLabel(this)),
       m_statusBar(new QStatusBar(this))
 {
-    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" V") + ServerCore::serverVersion());
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" V") + ServerCore::serverVersion());
     m_version->setText(QStringLiteral("程序版本：") + ServerCore::serverVersion() + QStringLiteral("  账套数据库版本：")
                        + AccountDatabase::requiredVersion());
     m_statusBar->setSizeGripEnabled(false);
@@ -50,7 +51,7 @@ TFrmServerMgr::TFrmServerMgr(ServerCore &core, QWidget *parent)
     // The panels as the window is created; the service state follows the start-up.
     const ServerSettings &s = m_core.settings();
     const QString ip = LocalAddress::ipv4();
-    m_panels[0]->setText(QStringLiteral(" ") + QApplication::applicationDisplayName());
+    m_panels[0]->setText(QStringLiteral(" ") + ApplicationTitle());
     m_panels[1]->setText(QStringLiteral("本机IP：") + (ip.isEmpty() ? QStringLiteral("127.0.0.1") : ip));
     m_panels[2]->setText(QStringLiteral("端口：") + QString::number(s.port));
     // An empty DBServer is the engine inside this process.
@@ -80,7 +81,7 @@ void TFrmServerMgr::buildTray()
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_tray = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
-    m_tray->setToolTip(QApplication::applicationDisplayName());
+    m_tray->setToolTip(ApplicationTitle());
     auto *menu = new QMenu(this);
     menu->addAction(kShowWindow, this, &TFrmServerMgr::showWindow);
     menu->addSeparator();

@@ -2,6 +2,7 @@
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
 #include "client/framework/data/clientcontext.h"
+#include "common/applicationtitle.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/mainwindow/frameworkwindows.h"
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
     // Every date and time text of the client is written with explicit formats
     // (yyyy-MM-dd, H:mm:ss); the locale only names weekdays and months, in Chinese.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zelkor客户关系管理"));
+    zelkor::SetApplicationTitle(QStringLiteral("Zelkor客户关系管理"));
 
     // The settings, the data module and the operator live as long as the
     // program; the windows below are freed before them.

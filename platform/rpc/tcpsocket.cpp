@@ -94,6 +94,10 @@ TcpSocket TcpSocket::connectTo(const QString &host, quint16 port, int timeoutMs,
         }
     }
     ::freeaddrinfo(found);
+    // The client holds one connection for hours, mostly silent between calls:
+    // keep-alive finds a server that vanished without closing it.
+    if (result.isValid())
+        result.setKeepAlive();
     return result;
 }
 
@@ -135,12 +139,17 @@ qsizetype TcpSocket::receiveNow(char *buffer, qsizetype size)
 
 void TcpSocket::setKeepAlive()
 {
-    // First probe after 60 s of silence, then every 10 s; 6 unanswered probes end the connection.
-    const int one = 1, idle = 60, interval = 10, count = 6;
+    // A peer that vanished without a close (power loss, a cable pulled) is
+    // found within a minute: the first probe after 30 s of silence, then every
+    // 5 s, and 6 unanswered probes end the connection. Data that stays
+    // unacknowledged for a minute ends it too.
+    const int one = 1, idle = 30, interval = 5, count = 6;
+    const unsigned int unacknowledgedMs = 60000;
     ::setsockopt(m_fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledgedMs, sizeof unacknowledgedMs);
 }
 
 void TcpSocket::shutdown()

@@ -2,6 +2,7 @@
 // start-up, the warnings of a start whose ports are taken, the exit command's
 // questions, and hiding instead of closing.
 #include "server/core/servercore.h"
+#include "common/applicationtitle.h"
 #include "server/core/servicebindings.h"
 #include "server/core/serverlog.h"
 #include "server/tfrmservermgr.h"
@@ -72,7 +73,7 @@ TEST(TFrmServerMgr, PanelsAfterTheStartUp)
 {
     Server server(loopback());
     TFrmServerMgr window(server.core);
-    EXPECT_EQ(window.panelText(0), QStringLiteral(" ") + QApplication::applicationDisplayName());
+    EXPECT_EQ(window.panelText(0), QStringLiteral(" ") + zelkor::ApplicationTitle());
     window.showServiceState();
     EXPECT_EQ(window.panelText(0), QStringLiteral(" 服务状态：已启动"));
     EXPECT_TRUE(window.panelText(1).startsWith(QStringLiteral("本机IP：")));

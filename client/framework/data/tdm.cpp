@@ -24,6 +24,8 @@ const QString kServerClosing = QStringLiteral("应用服务器关闭，连接自
 const QString kCutOff = QStringLiteral("服务器已强制终止当前连接，系统已离线！");
 const QString kConnectionBroken =
     QStringLiteral("与应用服务器的连接异常，部分功能可能无法正常使用，请稍后尝试重新连接！");
+// The client never reconnects by itself: the corner notice says how to go on.
+const QString kHowToGoOn = QStringLiteral("请点击工具栏上的「更换操作员」重新登录。");
 
 data::FieldDef field(const QString &name, data::FieldType type, quint32 size = 0)
 {
@@ -49,6 +51,12 @@ TDM::TDM(QObject *parent)
     settings.connectTimeoutMs = kSessionWaitMs;
     m_channel->setSettings(settings);
     m_channel->setFailureObserver([this](const rpc::RpcError &error) { observeFailure(error); });
+    // The channel watches its socket between calls too: a server that dies or
+    // a connection that breaks is shown at once, not at the next call.
+    connect(m_channel.get(), &rpc::ClientChannel::disconnected, this, [this](const QString &) {
+        if (m_loggedIn)
+            enterDisconnectedState(kConnectionBroken);
+    });
 
     for (const QString &table : ChangeFlagTables())
         m_changed.insert(table, false);
@@ -249,7 +257,7 @@ void TDM::enterDisconnectedState(const QString &notice)
         return;
     m_disconnected = true;
     emit disconnectedStateEntered(notice);
-    ShowMsg(notice, 1);
+    ShowMsg(notice + QStringLiteral("\r\n") + kHowToGoOn, 1);
 }
 
 void TDM::onShowdown(const QString &AMsg)

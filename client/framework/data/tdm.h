@@ -143,7 +143,8 @@ public:
         *dtTaskList3, *dtAlarmList, *dtcalllog, *dtQueryCallPhone;
 
 signals:
-    // The disconnected state was entered; notice is the corner text shown.
+    // The disconnected state was entered; notice is the reason the corner
+    // notice shows, above the line that says how to log in again.
     void disconnectedStateEntered(const QString &notice);
     // A table-changed flag was set by an event.
     void tableChanged(const QString &tableName);

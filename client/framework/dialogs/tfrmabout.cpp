@@ -1,5 +1,6 @@
 // The about box.
 #include "client/framework/dialogs/tfrmabout.h"
+#include "common/applicationtitle.h"
 
 #include "common/fileversion.h"
 #include "common/uilook.h"
@@ -78,7 +79,7 @@ void TFrmAbout::Execute()
         delete FrmAbout;
         FrmAbout = nullptr;
     });
-    FrmAbout->Title = QGuiApplication::applicationDisplayName();
+    FrmAbout->Title = ApplicationTitle();
     FrmAbout->exec();
 }
 

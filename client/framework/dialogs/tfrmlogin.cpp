@@ -1,7 +1,9 @@
 // The login dialog.
 #include "client/framework/dialogs/tfrmlogin.h"
+#include "common/applicationtitle.h"
 
 #include "client/framework/controls/dropdowncombo.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/tfrmselaccount.h"
@@ -12,6 +14,7 @@
 #include "common/scrambler.h"
 #include "common/uilook.h"
 #include "contract/constants.h"
+#include "platform/rpc/rpcerror.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +54,12 @@ public:
 
 // Points the channel at the server of the settings: the account dialog may
 // have pointed it elsewhere for its own calls.
+// The server could not be reached at all, as opposed to refusing the request.
+bool unreachableServer(const rpc::RpcError &error)
+{
+    return error.kind() == rpc::RpcError::Kind::NoConnection || error.kind() == rpc::RpcError::Kind::Timeout;
+}
+
 void pointChannelAtSettings()
 {
     DM->SetServer(PubVars->AppServer.trimmed(), TFrmSelAccount::PortOf(QString::number(PubVars->Port)));
@@ -77,10 +86,8 @@ TFrmLogin::TFrmLogin(QWidget *parent)
     CB_UserName->setInsertPolicy(QComboBox::NoInsert);
     CB_UserName->setMaxVisibleItems(20);
     CB_UserName->setToolTip(QStringLiteral("请输入操作员编号或从下拉列表框中选择操作员"));
-    CB_UserName->setBeforeDropDown([this] {
-        LoadUserList();
-        return true;
-    });
+    // The list opens only over a fresh load: a failed one has said why.
+    CB_UserName->setBeforeDropDown([this] { return LoadUserList(); });
     userLabel->setBuddy(CB_UserName);
 
     auto *pwdLabel = new QLabel(QStringLiteral("密  码："), this);
@@ -183,7 +190,7 @@ std::optional<QString> TFrmLogin::VersionOf(const QString &programFile)
 
 void TFrmLogin::FormCreate()
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelkor客户关系管理软件"));
+    SetApplicationTitle(QStringLiteral("Zelkor客户关系管理软件"));
     if (const auto version = VersionOf(QCoreApplication::applicationFilePath())) {
         ClientVersion = *version;
         setWindowTitle(QStringLiteral("登录Zelkor客户关系管理软件") + QStringLiteral(" V") + ClientVersion);
@@ -231,7 +238,7 @@ void TFrmLogin::ShowServerPanels()
     StatusPanels[1]->setText(QStringLiteral(" 连接账套：") + PubVars->AccountName);
 }
 
-void TFrmLogin::LoadUserList()
+bool TFrmLogin::LoadUserList()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
@@ -239,13 +246,21 @@ void TFrmLogin::LoadUserList()
         pointChannelAtSettings();
         QString message;
         const QByteArray stream = DM->LoginService().GetUserList(contract::AKey, PubVars->AccountName, message);
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             ShowMsg(message, 1);
-        else
-            DM->dtLoginUserList->loadFromStream(stream);
-    } catch (const std::exception &) {
+            return false;
+        }
+        DM->dtLoginUserList->loadFromStream(stream);
+    } catch (const rpc::RpcError &error) {
+        ShowMsg(unreachableServer(error) ? UnreachableServerText(DM->Host(), DM->Port())
+                                         : QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！"),
+                1);
+        ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
+        return false;
+    } catch (const std::exception &error) {
         ShowMsg(QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！"), 1);
-        return;
+        ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
+        return false;
     }
 
     // The list is rebuilt under the user's eyes: what he chose or typed stays.
@@ -267,6 +282,14 @@ void TFrmLogin::LoadUserList()
     CB_UserName->setCurrentIndex(keep);
     if (keep < 0)
         CB_UserName->setEditText(typed);
+    return true;
+}
+
+QString TFrmLogin::UnreachableServerText(const QString &host, quint16 port)
+{
+    return QStringLiteral("无法连接应用服务器 %1:%2，请确认服务器已启动，或点击「帐套」重新设置服务器地址和端口！")
+        .arg(host)
+        .arg(port);
 }
 
 int TFrmLogin::SelectedOperID() const

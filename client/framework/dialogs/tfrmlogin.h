@@ -55,7 +55,10 @@ public:
     QPushButton *Btn_SelAccount = nullptr;
 
     // Fetches the operator list of the account and rebuilds the combo.
-    void LoadUserList();
+    // Reloads the operator list from the server; false (with a notice) when it could not.
+    bool LoadUserList();
+    // The notice when the server at host:port cannot be reached.
+    static QString UnreachableServerText(const QString &host, quint16 port);
     void ActLoginExecute();
     void ActSelAccountExecute();
     void ActExitExecute();

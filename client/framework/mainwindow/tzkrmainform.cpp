@@ -1,5 +1,6 @@
 // The base of the client's main window: start-up, login, rights, status bar, tabs.
 #include "client/framework/mainwindow/tzkrmainform.h"
+#include "common/applicationtitle.h"
 
 #include "client/framework/controls/colortext.h"
 #include "client/framework/data/clientcontext.h"
@@ -197,7 +198,7 @@ bool TZKRMainForm::DoLogin()
 {
     if (!loginRunner() || !loginRunner()(this))
         return false;
-    setWindowTitle(QApplication::applicationDisplayName() + ClientVersion);
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" V") + ClientVersion);
     SetStatusPanel(0, QStringLiteral(" 应用服务器：%1:%2").arg(PubVars->AppServer).arg(PubVars->Port));
     ShowConnectionState(true);
     SetStatusPanel(2, QStringLiteral("连接帐套:") + PubVars->AccountName);

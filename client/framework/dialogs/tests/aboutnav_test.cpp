@@ -1,5 +1,6 @@
 // The about box and the navigation page.
 #include "client/framework/testing/clientfixture.h"
+#include "common/applicationtitle.h"
 #include "client/framework/testing/modalboxanswerer.h"
 
 #include "client/framework/dialogs/tfrmabout.h"
@@ -58,8 +59,8 @@ TEST(About, ShowsTheTitleAndTheProgramVersion)
 
 TEST(About, ExecuteShowsTheApplicationTitleModallyAndFreesTheBox)
 {
-    const QString before = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelkor客户关系管理软件"));
+    const QString before = zelkor::ApplicationTitle();
+    zelkor::SetApplicationTitle(QStringLiteral("Zelkor客户关系管理软件"));
     QString caption;
     QString version;
     bool wasGlobal = false;
@@ -72,7 +73,7 @@ TEST(About, ExecuteShowsTheApplicationTitleModallyAndFreesTheBox)
         about->accept();
     });
     TFrmAbout::Execute();
-    QGuiApplication::setApplicationDisplayName(before);
+    zelkor::SetApplicationTitle(before);
     EXPECT_EQ(answerer.handled(), 1);
     EXPECT_TRUE(wasGlobal);
     EXPECT_EQ(caption, QStringLiteral("Zelkor客户关系管理软件"));

@@ -2,6 +2,7 @@
 // operator list, the refusals that keep it open, the successful login with
 // what it stores, and the account dialog reached from it.
 #include "client/framework/testing/clientfixture.h"
+#include "common/applicationtitle.h"
 #include "client/framework/testing/uitesting.h"
 #include "client/framework/testing/modalboxanswerer.h"
 
@@ -100,7 +101,9 @@ TEST(Login, FreshSettingsGiveTheDefaults)
     TFrmLogin &d = *login.dialog;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("登录Zelkor客户关系管理软件 V" ZELKOR_VERSION_TEXT));
     EXPECT_EQ(zelkor::client::ClientVersion, QStringLiteral(ZELKOR_VERSION_TEXT));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Zelkor客户关系管理软件"));
+    EXPECT_EQ(zelkor::ApplicationTitle(), QStringLiteral("Zelkor客户关系管理软件"));
+    // Not Qt's display name: the platform would append it to every window title.
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), QStringLiteral("Zelkor客户关系管理软件"));
     EXPECT_EQ(d.CB_UserName->count(), 0);
     EXPECT_TRUE(d.CB_UserName->currentText().isEmpty());
     EXPECT_TRUE(d.E_UserPWD->text().isEmpty());
@@ -216,8 +219,7 @@ TEST(Login, OperatorListFailuresShowCornerNotices)
         QString notice;
     } cases[] = {
         {"unknown account", QStringLiteral("没有的账套"), false, QStringLiteral("连接账套无效或不存在，请重新选择账套！")},
-        {"server down", ClientFixture::accountName(), true,
-         QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！")},
+        {"server down", ClientFixture::accountName(), true, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,8 +228,16 @@ TEST(Login, OperatorListFailuresShowCornerNotices)
         PubVars->Port = c.serverDown ? UnusedLoopbackPort() : f.port();
         ShownLogin login;
         ModalBoxAnswerer answerer;
-        dropDown(login.dialog->CB_UserName);
-        EXPECT_EQ(NoticeTexts(), QStringList{c.notice});
+        login.dialog->CB_UserName->showPopup();
+        // Nothing to list: the drop-down stays closed instead of showing an empty row.
+        EXPECT_FALSE(login.dialog->CB_UserName->view()->isVisible());
+        login.dialog->CB_UserName->hidePopup();
+        // A server that is down is named by its address and port.
+        const QString notice = c.serverDown ? TFrmLogin::UnreachableServerText(QStringLiteral("127.0.0.1"), PubVars->Port)
+                                            : c.notice;
+        EXPECT_EQ(NoticeTexts(), QStringList{notice});
+        if (c.serverDown)
+            EXPECT_TRUE(notice.contains(QStringLiteral("127.0.0.1:%1").arg(PubVars->Port)));
         EXPECT_TRUE(answerer.boxes.isEmpty());
         EXPECT_EQ(login.dialog->CB_UserName->count(), 0);
     }

@@ -1,0 +1,142 @@
+// The data module watches its connection between calls: a server process that
+// dies without a word (SIGKILL, as a power loss would) puts a logged-in client
+// into the disconnected state at once, not at the next panel refresh.
+#include "client/framework/data/clientcontext.h"
+#include "client/framework/data/clienthome.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "common/msgform.h"
+#include "server/core/servercore.h"
+#include "server/core/serversettings.h"
+#include "testhome.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace connectionwatch_test {
+
+using namespace zelkor;
+using client::DM;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The Corvane program on its own home with the embedded account "演示帐套".
+class CorvaneProcess
+{
+public:
+    CorvaneProcess()
+    {
+        if (!m_home.ok() || run({QStringLiteral("--create-account"), QStringLiteral("演示帐套")}) != 0)
+            return;
+        server::ServerSettings settings = server::ServerSettings::load(m_home.path());
+        settings.port = freePort();
+        settings.webPort = freePort();
+        if (!settings.save())
+            return;
+        port = quint16(settings.port);
+        m_process.setProgram(QStringLiteral(ZELKOR_CORVANE));
+        m_process.setArguments({QStringLiteral("--headless"), QStringLiteral("--home"), m_home.path()});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        started = m_process.waitForStarted();
+    }
+    ~CorvaneProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    void killHard()
+    {
+        m_process.kill();  // SIGKILL: no close sequence, no event
+        m_process.waitForFinished(10000);
+    }
+
+    quint16 port = 0;
+    bool started = false;
+
+private:
+    int run(QStringList args)
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(ZELKOR_CORVANE));
+        p.setArguments(QStringList{QStringLiteral("--headless"), QStringLiteral("--home"), m_home.path()} + args);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start();
+        p.waitForFinished(60000);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    server::testing::TestHome m_home;
+    QProcess m_process;
+};
+
+TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
+{
+    CorvaneProcess corvane;
+    ASSERT_TRUE(corvane.started);
+    QTemporaryDir clientHome;
+    client::SetClientHome(clientHome.path());
+    client::ClientContext context;
+    DM->SetServer(QStringLiteral("127.0.0.1"), corvane.port);
+    DM->SetWaits(client::TDM::kLoginWaitMs);
+
+    // The server opens its port once it has started.
+    contract::TOperInfo info;
+    bool success = false;
+    ASSERT_TRUE(waitFor([&] {
+        try {
+            DM->ActivateChannel();
+            DM->LoginService().Login(QStringLiteral("演示帐套"), 1, QString(), server::ServerCore::serverVersion(), info,
+                                     success);
+        } catch (const std::exception &) {
+            DM->DeactivateChannel();
+        }
+        return success;
+    }, 60000));
+    DM->SetLoginOperInfo(info);
+    DM->SetLoggedIn(true);
+    DM->SetWaits(client::TDM::kSessionWaitMs);
+    DM->RegisterServerEvents();
+    ASSERT_FALSE(DM->Disconnected());
+
+    QSignalSpy entered(DM, &client::TDM::disconnectedStateEntered);
+    const int noticesBefore = int(TMsgForm::LiveNotices().size());
+    corvane.killHard();
+    // No call is made: the channel's own reader sees the connection close.
+    EXPECT_TRUE(waitFor([] { return DM->Disconnected(); }, 2000));
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_FALSE(DM->ServerEventsActive());
+    // The corner notice says how to go on.
+    ASSERT_GT(int(TMsgForm::LiveNotices().size()), noticesBefore);
+    EXPECT_TRUE(TMsgForm::LiveNotices().last()->text().contains(QStringLiteral("更换操作员")));
+    client::SetClientHome(QString());
+}
+
+} // namespace connectionwatch_test
