@@ -1,11 +1,11 @@
 #pragma once
 // TFrmMainForm: the client's main window. On the base's start-up, login,
-// status bar and tab host it adds every menu action with its right code, the
-// menus and the tool bar, the opening of the module windows (tabs, cards and
-// dialogs reached through the FormRegistry by class name), the workbench page,
-// the right-hand panel (announcements, to-dos, due reminders, unread short
-// messages) with its refresh timer, the birthday check, the pop-ups of
-// incoming calls and the change of operator.
+// status bar and tab host it adds the opening of the module windows (tabs,
+// cards and dialogs reached through the FormRegistry by class name), the
+// workbench page, the right-hand panel (its own widget, mainrightpanel.h),
+// the birthday check, the pop-ups of incoming calls and the change of
+// operator. Its actions, menus, tool bar and their rights are defined in
+// mainactions.cpp.
 //
 // What other modules plug in here:
 // - every business window, by class name in the FormRegistry (tabs through
@@ -26,16 +26,9 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QTableView;
-class QTextEdit;
-class QToolButton;
-
-namespace zelkor::data {
-class MemTable;
-}
-
 namespace zelkor::client {
+
+class MainRightPanel;
 
 class TFrmMainForm : public TZKRMainForm
 {
@@ -67,28 +60,12 @@ public:
     // The workbench page, page 0 of cxPageControl.
     QWidget *cxTabSheet1 = nullptr;
 
-    // The right-hand panel.
-    QTextEdit *RichEdit1 = nullptr;
-    QTableView *DBGridEh1 = nullptr;  // to-dos
-    QTableView *DBGridEh2 = nullptr;  // due reminders
-    QTableView *DBGridEh3 = nullptr;  // unread short messages
-    QToolButton *spRemBirth = nullptr;
-    data::MemTable *dtGetAnnInfo = nullptr;
-    data::MemTable *dtForDoSth = nullptr;
-    data::MemTable *dtReminderSth = nullptr;
-    data::MemTable *dtSMS = nullptr;
+    // The right-hand panel (inside pnlRight, in a scroll area).
+    MainRightPanel *RightPanel = nullptr;
 
-    QTimer *T_ResfreshUI = nullptr;
-    QTimer *T_ScrollAnnounce = nullptr;
     QTimer *T_RemBirth = nullptr;
     QTimer *Timercall = nullptr;
     QTimer *TimerShowMsg = nullptr;
-
-    // The panel timer reloads the announcements only while this is set.
-    bool AnnounceRefreshDue = true;
-    int AnnounceCount() const { return m_announceCount; }
-    // The ANNID of each announcement line of RichEdit1, line for line.
-    const QStringList &AnnouncementIds() const { return m_announceIds; }
 
     // Telephony: the phone box keeps the last caller here and sets the notice
     // before it starts Timercall or TimerShowMsg.
@@ -118,23 +95,11 @@ public:
     void ActLoginExecute();
     void ActHelpExecute();
 
-    // The panel.
+    // The timers that read the server: the panel's refresh and the birthday
+    // check start when the window shows; they stop while nobody is logged in
+    // (a change of operator) and in the disconnected state.
     void StartPanelRefresh();
-    void T_ResfreshUITimer();
-    void RefreshAnnouncements();
-    void LoadAnnouncements();
-    void ShowAnnouncement(int annId);
-    void T_ScrollAnnounceTimer();
-    void RichEdit3MouseMove();
-    void RichEdit3MouseUp();
-    void LoadToDos();
-    void DBGridEh1DblClick();
-    void OpenToDo(int id);
-    void LoadReminders();
-    void DBGridEh2DblClick();
-    void LoadUnreadMessages();
-    void DBGridEh3DblClick();
-    void OpenShortMessage(int smsId, int id, int wasRead);
+    void StopServerTimers();
 
     // Birthdays of customer contacts: today, tomorrow and the seven days after today.
     void CheckBirthdays(bool manual);
@@ -147,10 +112,6 @@ public:
     void TimerShowMsgTimer();
     void ShowCallingWindow(const QString &number);
     void ShowCallToast(const QString &number, const QString &name);
-
-    // The panel refresh interval from the parameter text: whole seconds above
-    // 0 (at most a day); missing, not a number, 0 or less give 60 seconds.
-    static int PanelRefreshIntervalMs(const QString &paramValue);
 
     // What the customer module gives the birthday check.
     struct BirthdayHooks {
@@ -174,8 +135,8 @@ public:
 
 protected:
     void FormShow() override;
+    void AfterConnectionLost() override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -188,15 +149,8 @@ private:
     QAction *placed(QAction *target, const QString &caption);
     void place(QMenu *menu, const char *name, const QString &caption = QString());
     void place(QToolBar *bar, const char *name, const QString &caption = QString());
-    QTableView *panelGrid(data::MemTable *table, const QList<QPair<QString, int>> &columns);
-    void showPanelColumns(QTableView *grid, const QList<QPair<QString, int>> &columns);
-    bool readPanelRows(const QString &sql, data::MemTable *target);
     void applyPanelParameter(bool atShow);
-    void openDispatchedCard(const QString &className, const QString &caption, data::MemTable *list,
-                            const QString &keyField, int id);
 
-    int m_announceCount = 0;
-    QStringList m_announceIds;
     QPointer<QWidget> m_calling;
     QPointer<QWidget> m_callMsg;
     bool m_terminating = false;

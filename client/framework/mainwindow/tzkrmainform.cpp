@@ -173,7 +173,10 @@ bool TZKRMainForm::InitApplication()
         m_ownContext = std::make_unique<ClientContext>();
     PubVars->LoadSettings();
     LogData->DeviceName = GetLocalComputerName();
-    connect(DM, &TDM::disconnectedStateEntered, this, [this] { ShowConnectionState(false); });
+    connect(DM, &TDM::disconnectedStateEntered, this, [this] {
+        ShowConnectionState(false);
+        AfterConnectionLost();
+    });
 
     // A look that is not a digit keeps the design look, as 0 does.
     bool ok = false;

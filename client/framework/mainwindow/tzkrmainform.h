@@ -89,6 +89,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     virtual void FormShow() {}
+    // The data module entered the disconnected state: the window stops what reads the server.
+    virtual void AfterConnectionLost() {}
     void TimerTimer();
     void T_DateTimeTimer();
     // The operation-log row of entering or leaving the window.

@@ -97,4 +97,14 @@ void FormRegistry::ShowNotAvailable(const QString &caption)
     ShowInfo(NotAvailableText(caption));
 }
 
+std::optional<int> FormRegistry::RunModalOrSayNotAvailable(const QString &className, const QString &caption,
+                                                          QWidget *owner, const WindowRequest &request)
+{
+    if (!HasModal(className)) {
+        ShowNotAvailable(caption);
+        return std::nullopt;
+    }
+    return RunModal(className, owner, request);
+}
+
 } // namespace zelkor::client

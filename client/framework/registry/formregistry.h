@@ -52,6 +52,10 @@ public:
     static QWidget *CreateTab(const QString &className, const WindowRequest &request = {});
     // nullopt when the class is not registered.
     static std::optional<int> RunModal(const QString &className, QWidget *owner, const WindowRequest &request = {});
+    // The same, but a class that is not registered tells the user that the
+    // module named caption is not available.
+    static std::optional<int> RunModalOrSayNotAvailable(const QString &className, const QString &caption,
+                                                        QWidget *owner, const WindowRequest &request = {});
 
     // The pickers that live for the whole run (customer, operator, work plan):
     // their modules register how to create them; the program creates the

@@ -9,12 +9,14 @@
 
 #include "client/framework/data/clientcontext.h"
 #include "client/framework/data/clienthome.h"
+#include "client/framework/data/errorlog.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/calendar/lunarcalendar.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/mainwindow/mainrightpanel.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
@@ -626,7 +628,7 @@ TEST(MainFormShow, TheRefreshIntervalFallsBackToAMinute)
     const Case cases[] = {{"60", 60000}, {" 30 ", 30000}, {"1", 1000}, {"", 60000}, {"abc", 60000},
                           {"0", 60000},  {"-5", 60000},   {"2.5", 60000}, {"999999999", 86400000}};
     for (const Case &c : cases)
-        EXPECT_EQ(TFrmMainForm::PanelRefreshIntervalMs(QLatin1String(c.value)), c.ms) << c.value;
+        EXPECT_EQ(zelkor::client::MainRightPanel::PanelRefreshIntervalMs(QLatin1String(c.value)), c.ms) << c.value;
 }
 
 TEST(MainFormShow, FirstShowStartsThePanelAndReadsThePanelParameter)
@@ -649,14 +651,14 @@ TEST(MainFormShow, FirstShowStartsThePanelAndReadsThePanelParameter)
         ASSERT_TRUE(s.started);
         s.form->SetStatusPanel(5, QStringLiteral("设备状态"));
         s.form->show();
-        EXPECT_EQ(s.form->T_ResfreshUI->interval(), c.ms);
-        EXPECT_TRUE(s.form->T_ResfreshUI->isActive());
+        EXPECT_EQ(s.form->RightPanel->T_ResfreshUI->interval(), c.ms);
+        EXPECT_TRUE(s.form->RightPanel->T_ResfreshUI->isActive());
         EXPECT_TRUE(s.form->T_RemBirth->isActive());
-        EXPECT_TRUE(s.form->AnnounceRefreshDue);
+        EXPECT_TRUE(s.form->RightPanel->AnnounceRefreshDue);
         EXPECT_EQ(!s.form->pnlRight()->isHidden(), c.panelOpen);
         EXPECT_TRUE(s.form->StatusPanelText(5).isEmpty());  // no PhoneBoxParm.ini: no phone box
         // The panel stays empty until the first tick.
-        EXPECT_FALSE(s.form->dtForDoSth->isOpen());
+        EXPECT_FALSE(s.form->RightPanel->dtForDoSth->isOpen());
     }
 }
 
@@ -763,38 +765,38 @@ TEST(MainFormPanel, TheRefreshFillsAnnouncementsToDosRemindersAndUnreadMessages)
     TFrmMainForm &form = *s.form;
     form.resize(1200, 800);
     form.show();
-    form.T_ResfreshUITimer();
+    form.RightPanel->T_ResfreshUITimer();
 
-    EXPECT_EQ(form.AnnounceCount(), 3);
-    EXPECT_EQ(form.AnnouncementIds(), (QStringList{"1", "2", "3"}));
-    const QStringList lines = richEditLines(form.RichEdit1);
+    EXPECT_EQ(form.RightPanel->AnnounceCount(), 3);
+    EXPECT_EQ(form.RightPanel->AnnouncementIds(), (QStringList{"1", "2", "3"}));
+    const QStringList lines = richEditLines(form.RightPanel->RichEdit1);
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines.mid(0, 3), (QStringList{"1:全体公告", "2:无类型公告", "3:本部门公告"}));
     for (const QString &blank : lines.mid(3))
         EXPECT_TRUE(blank.isEmpty());
-    EXPECT_TRUE(form.T_ScrollAnnounce->isActive());
-    EXPECT_EQ(columnTexts(form.dtForDoSth, QStringLiteral("SUBJECT")), (QStringList{"待办一", "提醒一"}));
-    EXPECT_EQ(columnTexts(form.dtReminderSth, QStringLiteral("SUBJECT")), QStringList{"提醒一"});
-    EXPECT_EQ(columnTexts(form.dtSMS, QStringLiteral("ID")), QStringList{"1"});
-    EXPECT_EQ(columnTexts(form.dtSMS, QStringLiteral("SENDUSERNAME")), QStringList{"张三"});
+    EXPECT_TRUE(form.RightPanel->T_ScrollAnnounce->isActive());
+    EXPECT_EQ(columnTexts(form.RightPanel->dtForDoSth, QStringLiteral("SUBJECT")), (QStringList{"待办一", "提醒一"}));
+    EXPECT_EQ(columnTexts(form.RightPanel->dtReminderSth, QStringLiteral("SUBJECT")), QStringList{"提醒一"});
+    EXPECT_EQ(columnTexts(form.RightPanel->dtSMS, QStringLiteral("ID")), QStringList{"1"});
+    EXPECT_EQ(columnTexts(form.RightPanel->dtSMS, QStringLiteral("SENDUSERNAME")), QStringList{"张三"});
 
     // Scrolling stops the announcement reload until the end or the mouse.
-    form.T_ScrollAnnounceTimer();
-    EXPECT_FALSE(form.AnnounceRefreshDue);
-    form.RichEdit3MouseMove();
-    EXPECT_TRUE(form.AnnounceRefreshDue);
-    EXPECT_FALSE(form.T_ScrollAnnounce->isActive());
+    form.RightPanel->T_ScrollAnnounceTimer();
+    EXPECT_FALSE(form.RightPanel->AnnounceRefreshDue);
+    form.RightPanel->RichEdit3MouseMove();
+    EXPECT_TRUE(form.RightPanel->AnnounceRefreshDue);
+    EXPECT_FALSE(form.RightPanel->T_ScrollAnnounce->isActive());
 
     // An expired announcement goes at the next refresh; with none left the list is empty.
     f.execOnAccount(QStringLiteral("UPDATE ANNOUNCEINFO SET ENDTIME = '2000-01-01 00:00:00' WHERE ANNID IN (1, 2)"));
-    form.T_ResfreshUITimer();
-    EXPECT_EQ(form.AnnouncementIds(), QStringList{"3"});
+    form.RightPanel->T_ResfreshUITimer();
+    EXPECT_EQ(form.RightPanel->AnnouncementIds(), QStringList{"3"});
     f.execOnAccount(QStringLiteral("UPDATE ANNOUNCEINFO SET ENDTIME = '2000-01-01 00:00:00' WHERE ANNID = 3"));
-    form.T_ResfreshUITimer();
-    EXPECT_EQ(form.AnnounceCount(), 0);
-    EXPECT_TRUE(form.RichEdit1->toPlainText().isEmpty());
-    EXPECT_FALSE(form.T_ScrollAnnounce->isActive());
-    EXPECT_TRUE(form.AnnounceRefreshDue);
+    form.RightPanel->T_ResfreshUITimer();
+    EXPECT_EQ(form.RightPanel->AnnounceCount(), 0);
+    EXPECT_TRUE(form.RightPanel->RichEdit1->toPlainText().isEmpty());
+    EXPECT_FALSE(form.RightPanel->T_ScrollAnnounce->isActive());
+    EXPECT_TRUE(form.RightPanel->AnnounceRefreshDue);
 }
 
 TEST(MainFormPanel, AFailedReadKeepsWhatTheGridsShowed)
@@ -805,13 +807,13 @@ TEST(MainFormPanel, AFailedReadKeepsWhatTheGridsShowed)
     rows.officeLog(10, 1, 0, QStringLiteral("待办一"));
     Session s(f);
     ASSERT_TRUE(s.started);
-    s.form->LoadToDos();
-    ASSERT_EQ(s.form->dtForDoSth->rowCount(), 1);
+    s.form->RightPanel->LoadToDos();
+    ASSERT_EQ(s.form->RightPanel->dtForDoSth->rowCount(), 1);
     f.server().core().stopPorts();
-    s.form->LoadToDos();
-    s.form->LoadReminders();
-    s.form->LoadUnreadMessages();
-    EXPECT_EQ(columnTexts(s.form->dtForDoSth, QStringLiteral("SUBJECT")), QStringList{"待办一"});
+    s.form->RightPanel->LoadToDos();
+    s.form->RightPanel->LoadReminders();
+    s.form->RightPanel->LoadUnreadMessages();
+    EXPECT_EQ(columnTexts(s.form->RightPanel->dtForDoSth, QStringLiteral("SUBJECT")), QStringList{"待办一"});
 }
 
 TEST(MainFormPanel, ClickingAnAnnouncementLineShowsItReadOnly)
@@ -826,12 +828,12 @@ TEST(MainFormPanel, ClickingAnAnnouncementLineShowsItReadOnly)
     TFrmMainForm &form = *s.form;
     form.resize(1200, 800);
     form.show();
-    form.RefreshAnnouncements();
-    ASSERT_EQ(form.AnnounceCount(), 2);
+    form.RightPanel->RefreshAnnouncements();
+    ASSERT_EQ(form.RightPanel->AnnounceCount(), 2);
     const auto clickLine = [&](int line) {
-        QTextCursor cursor(form.RichEdit1->document()->findBlockByNumber(line));
-        form.RichEdit1->setTextCursor(cursor);
-        form.RichEdit3MouseUp();
+        QTextCursor cursor(form.RightPanel->RichEdit1->document()->findBlockByNumber(line));
+        form.RightPanel->RichEdit1->setTextCursor(cursor);
+        form.RightPanel->RichEdit3MouseUp();
     };
 
     StandIns windows;
@@ -843,7 +845,7 @@ TEST(MainFormPanel, ClickingAnAnnouncementLineShowsItReadOnly)
     EXPECT_EQ(windows.ran[0].request.table, nullptr);
     EXPECT_EQ(windows.ran[0].request.extra.value(QStringLiteral("DeptID")).toInt(), -1);
     EXPECT_EQ(windows.ran[0].owner, &form);
-    if (form.RichEdit1->document()->blockCount() > 2) {
+    if (form.RightPanel->RichEdit1->document()->blockCount() > 2) {
         clickLine(2);  // a blank line below the list
         EXPECT_EQ(windows.ran.size(), 1u);
     }
@@ -871,8 +873,8 @@ TEST(MainFormPanel, ToDosOpenTheCardTheirKindNames)
     Session s(f);
     ASSERT_TRUE(s.started);
     TFrmMainForm &form = *s.form;
-    form.LoadToDos();
-    ASSERT_EQ(form.dtForDoSth->rowCount(), 6);
+    form.RightPanel->LoadToDos();
+    ASSERT_EQ(form.RightPanel->dtForDoSth->rowCount(), 6);
 
     struct Case {
         int id;
@@ -895,8 +897,8 @@ TEST(MainFormPanel, ToDosOpenTheCardTheirKindNames)
         windows.modal(QStringLiteral("TFrmOfficeLogInfo"));
         windows.modal(QStringLiteral("TFrm_Buginfo"));
         windows.modal(QStringLiteral("TFrm_SuggestInfo"));
-        ASSERT_TRUE(form.dtForDoSth->locate({QStringLiteral("ID")}, {c.id}));
-        form.DBGridEh1DblClick();
+        ASSERT_TRUE(form.RightPanel->dtForDoSth->locate({QStringLiteral("ID")}, {c.id}));
+        form.RightPanel->DBGridEh1DblClick();
         if (!c.className) {
             EXPECT_TRUE(windows.ran.empty());
             continue;
@@ -916,8 +918,8 @@ TEST(MainFormPanel, ToDosOpenTheCardTheirKindNames)
 
     // Without the card the user is told so.
     BoxAnswerer answer;
-    form.dtForDoSth->locate({QStringLiteral("ID")}, {32});
-    form.DBGridEh1DblClick();
+    form.RightPanel->dtForDoSth->locate({QStringLiteral("ID")}, {32});
+    form.RightPanel->DBGridEh1DblClick();
     EXPECT_EQ(answer.texts, QStringList{FormRegistry::NotAvailableText(QStringLiteral("BUG管理"))});
 }
 
@@ -929,12 +931,12 @@ TEST(MainFormPanel, ADueReminderOpensItsOfficeLogCard)
     rows.officeLog(41, 1, 0, QStringLiteral("十分钟前的提醒"), QStringLiteral("NULL"), QStringLiteral("NULL"), true);
     Session s(f);
     ASSERT_TRUE(s.started);
-    s.form->LoadReminders();
-    ASSERT_EQ(s.form->dtReminderSth->rowCount(), 1);
-    s.form->dtReminderSth->first();
+    s.form->RightPanel->LoadReminders();
+    ASSERT_EQ(s.form->RightPanel->dtReminderSth->rowCount(), 1);
+    s.form->RightPanel->dtReminderSth->first();
     StandIns windows;
     windows.modal(QStringLiteral("TFrmOfficeLogInfo"));
-    s.form->DBGridEh2DblClick();
+    s.form->RightPanel->DBGridEh2DblClick();
     ASSERT_EQ(windows.ran.size(), 1u);
     EXPECT_EQ(windows.ran[0].request.recordId, 41);
     EXPECT_EQ(windows.ran[0].request.mode, 2);
@@ -963,24 +965,24 @@ TEST(MainFormPanel, OpeningAnUnreadMessageMarksItRead)
     Session s(f);
     ASSERT_TRUE(s.started);
     TFrmMainForm &form = *s.form;
-    form.LoadUnreadMessages();
-    ASSERT_EQ(form.dtSMS->rowCount(), 1);
+    form.RightPanel->LoadUnreadMessages();
+    ASSERT_EQ(form.RightPanel->dtSMS->rowCount(), 1);
 
     {
         // Not available: nothing is marked and the message stays listed.
         BoxAnswerer answer;
-        form.dtSMS->first();
-        form.DBGridEh3DblClick();
+        form.RightPanel->dtSMS->first();
+        form.RightPanel->DBGridEh3DblClick();
         EXPECT_EQ(answer.texts, QStringList{FormRegistry::NotAvailableText(QStringLiteral("消息沟通"))});
         EXPECT_EQ(readState(f, 1), 0);
-        EXPECT_EQ(form.dtSMS->rowCount(), 1);
+        EXPECT_EQ(form.RightPanel->dtSMS->rowCount(), 1);
     }
 
     StandIns windows;
     windows.modal(QStringLiteral("TFrmNewsCommInfo"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    form.dtSMS->first();
-    form.DBGridEh3DblClick();
+    form.RightPanel->dtSMS->first();
+    form.RightPanel->DBGridEh3DblClick();
     ASSERT_EQ(windows.ran.size(), 1u);
     EXPECT_EQ(windows.ran[0].owner, nullptr);
     EXPECT_EQ(windows.ran[0].request.recordId, 1);
@@ -988,7 +990,7 @@ TEST(MainFormPanel, OpeningAnUnreadMessageMarksItRead)
     QVariant readTime;
     EXPECT_EQ(readState(f, 1, &readTime), 1);
     EXPECT_GE(readTime.toDateTime(), before);
-    EXPECT_EQ(form.dtSMS->rowCount(), 0);
+    EXPECT_EQ(form.RightPanel->dtSMS->rowCount(), 0);
 }
 
 // ---------------------------------------------------------------- birthdays
@@ -1265,6 +1267,51 @@ TEST(MainFormOperator, ChangingTheOperatorLogsTheNewOneIn)
     EXPECT_TRUE(s.form->pnlRight()->isHidden());
     // 张三 holds no right: the menus follow the new operator.
     EXPECT_FALSE(s.form->FindAction(QStringLiteral("ActSysConfig"))->isVisible());
+}
+
+TEST(MainFormOperator, NothingReadsTheServerWhileNobodyIsLoggedIn)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    Session s(f);
+    ASSERT_TRUE(s.started);
+    s.form->show();
+    ASSERT_TRUE(s.form->RightPanel->T_ResfreshUI->isActive());
+
+    // While the login dialog of a change of operator is open: the timers are
+    // stopped, and a tick that still comes makes no call (the channel, closed
+    // by the logout, stays closed; a call would open it).
+    bool panelTimerActive = true;
+    bool birthdayTimerActive = true;
+    bool channelOpenedByTick = true;
+    TZKRMainForm::SetLoginRunner([&](QWidget *) {
+        panelTimerActive = s.form->RightPanel->T_ResfreshUI->isActive();
+        birthdayTimerActive = s.form->T_RemBirth->isActive();
+        s.form->RightPanel->T_ResfreshUITimer();
+        s.form->T_RemBirthTimer();
+        channelOpenedByTick = DM->ChannelActive();
+        return f.LogIn(2, QStringLiteral("secret"));
+    });
+    {
+        BoxAnswerer yes(QMessageBox::Yes);
+        s.form->FindAction(QStringLiteral("ActLogin"))->trigger();
+    }
+    EXPECT_FALSE(panelTimerActive);
+    EXPECT_FALSE(birthdayTimerActive);
+    EXPECT_FALSE(channelOpenedByTick);
+    QFile log(zelkor::client::ErrorLogFile(f.home(), QDate::currentDate()));
+    if (log.open(QIODevice::ReadOnly))
+        EXPECT_FALSE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("会话"))) << "a call was made without a session";
+    // The new operator's panel comes at once and the timer runs again.
+    EXPECT_EQ(OperData->OperID, 2);
+    EXPECT_TRUE(s.form->RightPanel->T_ResfreshUI->isActive());
+    EXPECT_TRUE(s.form->RightPanel->dtForDoSth->isOpen());
+
+    // The disconnected state stops the panel's timer too.
+    f.server().core().closeSequence();
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return s.form->ConnectionShownAsLost(); }));
+    EXPECT_FALSE(s.form->RightPanel->T_ResfreshUI->isActive());
+    EXPECT_FALSE(zelkor::client::MainRightPanel::ServerReadable());
 }
 
 TEST(MainFormConnection, TheDisconnectedStateShowsInRed)
