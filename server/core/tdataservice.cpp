@@ -3,7 +3,7 @@
 #include "server/core/tdataservice.h"
 
 #include "contract/dataparameters.h"
-#include "platform/data/chunkpipe.h"
+#include "platform/dataservice/chunkpipe.h"
 #include "platform/rpc/callcontext.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/session.h"

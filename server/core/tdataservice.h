@@ -13,7 +13,7 @@
 // the session's own operator.
 
 #include "contract/idataservice.h"
-#include "platform/data/dataservice.h"
+#include "platform/dataservice/dataservice.h"
 #include "platform/db/connectionpool.h"
 
 namespace zelkor::rpc {

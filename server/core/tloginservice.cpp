@@ -4,7 +4,7 @@
 
 #include "common/scrambler.h"
 #include "contract/constants.h"
-#include "platform/data/dataservice.h"
+#include "platform/dataservice/dataservice.h"
 #include "platform/db/fbstatus.h"
 #include "platform/db/resultset.h"
 #include "platform/rpc/callcontext.h"

@@ -1,5 +1,5 @@
 // Result set to table stream.
-#include "platform/data/resultstreamer.h"
+#include "platform/dataservice/resultstreamer.h"
 
 #include "platform/data/bytewriter.h"
 

@@ -1,9 +1,9 @@
 // The data service on a real embedded database: GetData, UpdateData, commands, raw SQL.
 #include "platform/data/dataerror.h"
-#include "platform/data/dataservice.h"
+#include "platform/dataservice/dataservice.h"
 #include "platform/data/delta.h"
 #include "platform/data/statementtext.h"
-#include "platform/data/tests/fixturedatabase.h"
+#include "platform/dataservice/tests/fixturedatabase.h"
 
 #include <gtest/gtest.h>
 
