@@ -6,6 +6,7 @@
 #include "platform/rpc/messagecodec.h"
 #include "platform/rpc/spinwait.h"
 #include "platform/rpc/streamedanswer.h"
+#include "platform/rpc/wirebytes.h"
 
 #include <QPointer>
 
