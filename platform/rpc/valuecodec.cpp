@@ -1,6 +1,7 @@
 // ValueCodec: the value layout of docs/protocol.md.
 #include "platform/rpc/valuecodec.h"
 
+#include "platform/rpc/protocol.h"
 #include "platform/rpc/servicelibrary.h"
 
 #include <cstring>
