@@ -369,6 +369,38 @@ TEST(DataService, RawSqlSchemaTextsAndPlatformOperations)
     EXPECT_TRUE(service.getDatasetScripts(QStringLiteral("CLIENTINFO")).isEmpty());
 }
 
+// A raw read answers one table named SQL whose fields are named as the
+// statement's columns: the alias, else the engine's own name (COUNT for count(*)).
+TEST(DataService, ARawReadIsOneTableNamedSqlWithTheColumnsNames)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const struct {
+        const char *sql;
+        QStringList fields;
+        FieldType firstType;
+        QVariant firstValue;
+    } cases[] = {
+        {"select count(*) from CLIENTINFO", {"COUNT"}, FieldType::LargeInt, 3LL},
+        {"select count(*) from CLIENTINFO where CLIENTID < 0", {"COUNT"}, FieldType::LargeInt, 0LL},
+        {"select count(*) as N from CLIENTINFO", {"N"}, FieldType::LargeInt, 3LL},
+        {"select CLIENTID, CLIENTNAME from CLIENTINFO where CLIENTID = 1", {"CLIENTID", "CLIENTNAME"}, FieldType::Integer, 1},
+    };
+    for (const auto &c : cases) {
+        const auto tables = TableStreamReader::decode(service.sqlGetData(QString::fromUtf8(c.sql), true, -1));
+        ASSERT_EQ(tables.size(), 1) << c.sql;
+        EXPECT_EQ(tables[0].name, QStringLiteral("SQL")) << c.sql;
+        QStringList names;
+        for (const FieldDef &f : tables[0].fields)
+            names << f.name;
+        EXPECT_EQ(names, c.fields) << c.sql;
+        ASSERT_EQ(tables[0].rows.size(), 1) << c.sql;
+        EXPECT_EQ(tables[0].fields[0].type, c.firstType) << c.sql;
+        EXPECT_EQ(tables[0].rows[0][0], c.firstValue) << c.sql;
+    }
+}
+
 } // namespace dataservice_test
 
 namespace dataservice_test {
