@@ -14,8 +14,8 @@
 #include "contract/constants.h"
 #include "contract/operations.h"
 #include "contract/tdataservice_proxy.h"
-#include "platform/data/chunkpipe.h"
-#include "platform/data/dataservice.h"
+#include "platform/dataservice/chunkpipe.h"
+#include "platform/dataservice/dataservice.h"
 #include "platform/data/delta.h"
 #include "platform/data/memtable.h"
 #include "platform/data/schemaloader.h"
@@ -190,7 +190,7 @@ public:
         return data::DataService(g_db->schema, *connection).getData(namesOf(names), requestsOf(requests));
     }
 
-    // The server core's GetData (DataLogic::getData): the connection is taken
+    // The server core's GetData (TDataService::GetData): the connection is taken
     // now, the producer owns it and runs the fetch through a ChunkPipe when the
     // answer is sent.
     rpc::BinaryStream GetData(const contract::StringArray &names, const contract::TableRequestInfoArray &requests)

@@ -1,5 +1,10 @@
 #pragma once
 // TCommService_Proxy: the client's typed calls of CommService.
+//
+// Operations: the fourteen data-access ones (tdataabstractservice_proxy.h),
+// then NewMethod. They are declared in one place only, contract/operations.h
+// (ZELKOR_DATA_ACCESS_OPERATIONS, ZELKOR_COMM_OPERATIONS). The server's
+// CommService serves no data: it refuses every table, SQL and command request.
 
 #include "contract/tdataabstractservice_proxy.h"
 

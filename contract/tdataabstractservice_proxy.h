@@ -1,6 +1,13 @@
 #pragma once
 // TDataAbstractService_Proxy<Svc>: the client's typed calls of the data-access
 // operations, shared by the proxies of DataService and CommService.
+//
+// Operations: GetSchema, GetData, UpdateData, ExecuteCommand, ExecuteCommandEx,
+// GetTableSchema, GetCommandSchema, SQLGetData, SQLGetDataEx,
+// SQLExecuteCommand, SQLExecuteCommandEx, GetDatasetScripts,
+// RegisterForDataChangeNotification, UnregisterForDataChangeNotification
+// (GetData and SQLGetData also as .streamed(sink, ...)). They are declared in
+// one place only, contract/operations.h (ZELKOR_DATA_ACCESS_OPERATIONS).
 
 #include "contract/constants.h"
 #include "contract/operations.h"

@@ -1,6 +1,10 @@
 #pragma once
-// TDataService_Proxy: the client's typed calls of DataService: the data-access
-// operations and the four web and mobile customer calls.
+// TDataService_Proxy: the client's typed calls of DataService.
+//
+// Operations: the fourteen data-access ones (tdataabstractservice_proxy.h),
+// then WebInsertClient, mbInsertClient, WebQueryClient, mbQueryClient. They are
+// declared in one place only, contract/operations.h
+// (ZELKOR_DATA_ACCESS_OPERATIONS, ZELKOR_DATA_OPERATIONS).
 
 #include "contract/tdataabstractservice_proxy.h"
 

@@ -2,6 +2,10 @@
 // TRFCService_Proxy: the client's typed calls of the file-transfer service, one
 // method per declared operation. The transfer threads share one proxy: the
 // channel serves several callers at once.
+//
+// Operations: MakeDir, UploadBlock, DownloadBlock, GetFileSizeCount, DeleteOne.
+// They are declared in one place only, contract/operations.h
+// (ZELKOR_RFC_OPERATIONS).
 
 #include "contract/operations.h"
 #include "platform/rpc/proxy.h"

@@ -4,8 +4,12 @@
 #include "contract/operations.h"
 #include "contract/servicelibrary.h"
 #include "platform/rpc/valuecodec.h"
+#include "testing/testpaths.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
 
 namespace contracttypes_test {
 
@@ -123,6 +127,50 @@ TEST(ContractTypes, TheLibraryHoldsTheContractsServicesAndEventsInTheirOrder)
     EXPECT_FALSE(login->hasResult());
     // OperinfoArr belongs to the library although no operation carries it.
     EXPECT_NE(lib->findArray(QStringLiteral("OperinfoArr")), nullptr);
+}
+
+// The comment at the top of a proxy header, the part a reader sees first.
+QString headComment(const char *header)
+{
+    QFile file(zelkor::testing::sourcePath(QStringLiteral("contract/") + QLatin1String(header)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString comment;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("//"))
+            comment += QString::fromUtf8(line.mid(2)) + QLatin1Char(' ');
+        else if (!comment.isEmpty())
+            break;
+    }
+    return comment;
+}
+
+TEST(ContractTypes, EachProxyHeaderNamesItsOperationsAndTheirOnePlace)
+{
+    const auto lib = makeServiceLibrary();
+    const int dataAccessCount = 14;  // "the fourteen data-access ones"
+    const struct { const char *header; const char *service; int inherited; } proxies[] = {
+        {"tloginservice_proxy.h", "LoginService", 0},
+        {"tdataabstractservice_proxy.h", "DataService", 0},
+        {"tdataservice_proxy.h", "DataService", dataAccessCount},
+        {"tcommservice_proxy.h", "CommService", dataAccessCount},
+        {"trfcservice_proxy.h", "RFCService", 0},
+    };
+    for (const auto &p : proxies) {
+        const QString comment = headComment(p.header);
+        ASSERT_FALSE(comment.isEmpty()) << p.header;
+        EXPECT_TRUE(comment.contains(QLatin1String("contract/operations.h"))) << p.header;
+        const ServiceDecl *decl = lib->findService(QString::fromLatin1(p.service));
+        ASSERT_NE(decl, nullptr) << p.service;
+        const bool abstractOnly = QLatin1String(p.header) == QLatin1String("tdataabstractservice_proxy.h");
+        const std::size_t end = abstractOnly ? dataAccessCount : decl->operations.size();
+        for (std::size_t i = p.inherited; i < end; ++i) {
+            const QString &name = decl->operations[i].name;
+            EXPECT_TRUE(comment.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name))))
+                << p.header << " does not name " << name.toStdString();
+        }
+    }
+    EXPECT_EQ(lib->findService(QStringLiteral("CommService"))->operations.size(), std::size_t(dataAccessCount + 1));
 }
 
 TEST(ContractTypes, ArrayIndexErrors)

@@ -22,7 +22,7 @@ void writeChange(ByteWriter &out, const FieldList &fields, const DeltaChange &ch
     out.u32(change.id);
     out.u8(static_cast<quint8>(change.kind));
     out.u8(static_cast<quint8>(change.status));
-    out.text(change.message);
+    out.str32(change.message);
     if (hasOld(change))
         RowCodec::writeRow(out, fields, change.oldValues);
     if (hasNew(change))
@@ -41,7 +41,7 @@ DeltaChange readChange(ByteReader &in, const FieldList &fields, const StreamLimi
         throw DataError(QStringLiteral("change %1 has unknown status %2").arg(change.id).arg(status));
     change.kind = static_cast<ChangeKind>(kind);
     change.status = static_cast<ChangeStatus>(status);
-    change.message = in.text(limits.maxTextBytes, "a change message");
+    change.message = in.str32(limits.maxTextBytes, "a change message");
     if (hasOld(change))
         change.oldValues = RowCodec::readRow(in, fields, limits);
     if (hasNew(change))
@@ -54,10 +54,10 @@ DeltaChange readChange(ByteReader &in, const FieldList &fields, const StreamLimi
 QByteArray DeltaCodec::encode(const QList<DatasetDelta> &deltas)
 {
     QByteArray bytes(kDeltaMagic, 4);
-    ByteWriter out(&bytes);
+    ByteWriter out(bytes);
     out.u32(static_cast<quint32>(deltas.size()));
     for (const DatasetDelta &d : deltas) {
-        out.text(d.dataset);
+        out.str32(d.dataset);
         RowCodec::writeFields(out, d.fields);
         out.u32(static_cast<quint32>(d.changes.size()));
         for (const DeltaChange &c : d.changes)
@@ -78,13 +78,13 @@ QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, StreamLimits lim
     for (quint32 i = 0; i < count; ++i) {
         QSet<quint32> ids;
         DatasetDelta d;
-        d.dataset = in.text(limits.maxNameBytes, "a dataset name");
+        d.dataset = in.str32(limits.maxNameBytes, "a dataset name");
         if (d.dataset.isEmpty())
             throw DataError(QStringLiteral("a delta without a dataset name"));
         d.fields = RowCodec::readFields(in, limits);
         const quint32 changes = in.u32();
         // Each change takes at least its 10 fixed bytes.
-        if (static_cast<qint64>(changes) * 10 > in.left())
+        if (static_cast<qint64>(changes) * 10 > in.remaining())
             throw DataError(QStringLiteral("change count %1 does not fit the delta").arg(changes));
         for (quint32 c = 0; c < changes; ++c) {
             DeltaChange change = readChange(in, d.fields, limits);
@@ -96,7 +96,7 @@ QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, StreamLimits lim
         deltas.append(std::move(d));
     }
     if (!in.atEnd())
-        throw DataError(QStringLiteral("%1 stray bytes after the delta").arg(in.left()));
+        throw DataError(QStringLiteral("%1 stray bytes after the delta").arg(in.remaining()));
     return deltas;
 }
 

@@ -23,8 +23,8 @@ void writeValue(ByteWriter &out, FieldType type, const QVariant &v)
     case FieldType::Float: out.f64(v.toDouble()); break;
     case FieldType::Boolean: out.u8(v.toBool() ? 1 : 0); break;
     case FieldType::Text:
-    case FieldType::Memo: out.text(v.toString()); break;
-    case FieldType::Blob: out.bytes(v.toByteArray()); break;
+    case FieldType::Memo: out.str32(v.toString()); break;
+    case FieldType::Blob: out.blob(v.toByteArray()); break;
     case FieldType::Date: out.i32(static_cast<qint32>(v.toDate().toJulianDay())); break;
     case FieldType::Time: out.u32(static_cast<quint32>(v.toTime().msecsSinceStartOfDay())); break;
     case FieldType::DateTime: {
@@ -71,8 +71,8 @@ QVariant readValue(ByteReader &in, const FieldDef &field, const StreamLimits &li
         return QVariant(b == 1);
     }
     case FieldType::Text:
-    case FieldType::Memo: return QVariant(in.text(limits.maxTextBytes, "a text value"));
-    case FieldType::Blob: return QVariant(in.bytes(limits.maxBlobBytes, "a blob value"));
+    case FieldType::Memo: return QVariant(in.str32(limits.maxTextBytes, "a text value"));
+    case FieldType::Blob: return QVariant(in.blob(limits.maxBlobBytes, "a blob value"));
     case FieldType::Date: {
         const qint64 day = in.i32();
         if (day < kFirstDay || day > kLastDay)
@@ -103,7 +103,7 @@ void RowCodec::writeFields(ByteWriter &out, const FieldList &fields)
 {
     out.u16(static_cast<quint16>(fields.size()));
     for (const FieldDef &f : fields) {
-        out.text(f.name);
+        out.str32(f.name);
         out.u8(static_cast<quint8>(f.type));
         out.u32(f.size);
         out.u8(f.flags);
@@ -119,7 +119,7 @@ FieldList RowCodec::readFields(ByteReader &in, const StreamLimits &limits)
     fields.reserve(count);
     for (quint16 i = 0; i < count; ++i) {
         FieldDef f;
-        f.name = in.text(limits.maxNameBytes, "a field name");
+        f.name = in.str32(limits.maxNameBytes, "a field name");
         const quint8 type = in.u8();
         if (type == 0 || type > kLastFieldType)
             throw DataError(QStringLiteral("field %1 has unknown type %2").arg(f.name).arg(type));
@@ -221,7 +221,7 @@ QVariant RowCodec::decodeValue(const FieldList &fields, const QByteArray &bytes,
 QByteArray RowCodec::encodeRow(const FieldList &fields, const Row &row)
 {
     QByteArray bytes;
-    ByteWriter out(&bytes);
+    ByteWriter out(bytes);
     writeRow(out, fields, row);
     return bytes;
 }

@@ -3,9 +3,8 @@
 // A row is a null bitmap (one bit per field, set = NULL) followed by the
 // non-null values in field order; see docs/datastream.md.
 
-#include "platform/data/bytereader.h"
-#include "platform/data/bytewriter.h"
 #include "platform/data/fielddef.h"
+#include "platform/data/streambytes.h"
 
 #include <QList>
 #include <QVariant>

@@ -35,7 +35,7 @@ void TableStreamWriter::emitChunk(char tag, const QByteArray &payload)
         m_started = true;
     }
     chunk.reserve(chunk.size() + kChunkHeader + payload.size());
-    ByteWriter out(&chunk);
+    ByteWriter out(chunk);
     out.u8(static_cast<quint8>(tag));
     out.u32(static_cast<quint32>(payload.size()));
     chunk.append(payload);
@@ -47,8 +47,8 @@ void TableStreamWriter::beginTable(const QString &name, const FieldList &fields)
     if (m_inTable)
         endTable();
     QByteArray payload;
-    ByteWriter out(&payload);
-    out.text(name);
+    ByteWriter out(payload);
+    out.str32(name);
     RowCodec::writeFields(out, fields);
     emitChunk(kTableTag, payload);
     m_fields = fields;
@@ -65,7 +65,7 @@ void TableStreamWriter::addRow(const Row &row)
     Row checked(row.size());
     for (qsizetype i = 0; i < row.size(); ++i)
         checked[i] = RowCodec::checkedValue(m_fields[i], row[i]);
-    ByteWriter out(&m_batch);
+    ByteWriter out(m_batch);
     RowCodec::writeRow(out, m_fields, checked);
     rowAppended();
 }
@@ -92,7 +92,7 @@ void TableStreamWriter::flushRows()
         return;
     QByteArray payload;
     payload.reserve(4 + m_batch.size());
-    ByteWriter out(&payload);
+    ByteWriter out(payload);
     out.u32(m_batchRows);
     payload.append(m_batch);
     emitChunk(kRowsTag, payload);
@@ -106,7 +106,7 @@ void TableStreamWriter::endTable()
         return;
     flushRows();
     QByteArray payload;
-    ByteWriter out(&payload);
+    ByteWriter out(payload);
     out.i64(static_cast<qint64>(m_tableRows));
     emitChunk(kEndTableTag, payload);
     m_inTable = false;
@@ -179,7 +179,7 @@ void TableStreamReader::feed(const QByteArray &bytes)
             ByteReader payload(data.constData() + pos + kChunkHeader, length);
             decodeChunk(tag, payload);
             if (!payload.atEnd())
-                throw DataError(QStringLiteral("%1 stray bytes at the end of a chunk").arg(payload.left()));
+                throw DataError(QStringLiteral("%1 stray bytes at the end of a chunk").arg(payload.remaining()));
             pos += kChunkHeader + length;
         }
         if (m_finished && pos != data.size())
@@ -202,7 +202,7 @@ void TableStreamReader::decodeChunk(char tag, ByteReader &payload)
             throw DataError(QStringLiteral("a table begins inside another"));
         if (++m_tables > m_limits.maxTables)
             throw DataError(QStringLiteral("more than %1 tables").arg(m_limits.maxTables));
-        const QString name = payload.text(m_limits.maxNameBytes, "a table name");
+        const QString name = payload.str32(m_limits.maxNameBytes, "a table name");
         m_fields = RowCodec::readFields(payload, m_limits);
         m_inTable = true;
         m_tableRows = 0;
@@ -215,7 +215,7 @@ void TableStreamReader::decodeChunk(char tag, ByteReader &payload)
         const quint32 count = payload.u32();
         // Each row takes at least its null bitmap, so the count is bounded by the bytes.
         const qsizetype minRow = (m_fields.size() + 7) / 8;
-        if (count == 0 || static_cast<qsizetype>(count) * minRow > payload.left())
+        if (count == 0 || static_cast<qsizetype>(count) * minRow > payload.remaining())
             throw DataError(QStringLiteral("row count %1 does not fit its chunk").arg(count));
         if (m_tableRows + count > m_limits.maxRows)
             throw DataError(QStringLiteral("more than %1 rows in one table").arg(m_limits.maxRows));

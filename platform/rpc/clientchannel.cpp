@@ -6,6 +6,7 @@
 #include "platform/rpc/messagecodec.h"
 #include "platform/rpc/spinwait.h"
 #include "platform/rpc/streamedanswer.h"
+#include "platform/rpc/wirebytes.h"
 
 #include <QPointer>
 
@@ -15,8 +16,6 @@
 #include <deque>
 
 namespace zelkor::rpc {
-
-using Clock = std::chrono::steady_clock;
 
 struct ClientChannel::Pending {
     bool finished = false;  // guarded by the channel's mutex
@@ -175,32 +174,16 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
                        .arg(reason));
 }
 
-std::vector<Value> ClientChannel::observed(const std::function<std::vector<Value>()> &call)
-{
-    try {
-        return call();
-    } catch (const RpcError &error) {
-        FailureObserver observer;
-        {
-            std::lock_guard lock(m_mutex);
-            observer = m_failureObserver;
-        }
-        if (observer)
-            observer(error);
-        throw;
-    }
-}
-
 std::vector<Value> ClientChannel::call(const QString &library, const QString &service, const QString &operation,
                                        std::vector<Value> inputs)
 {
-    return observed([&] { return send(library, service, operation, std::move(inputs), nullptr); });
+    return send(library, service, operation, std::move(inputs), nullptr);
 }
 
 std::vector<Value> ClientChannel::callStreamed(const QString &library, const QString &service, const QString &operation,
                                                std::vector<Value> inputs, const BinaryChunkSink &sink)
 {
-    return observed([&] { return send(library, service, operation, std::move(inputs), &sink); });
+    return send(library, service, operation, std::move(inputs), &sink);
 }
 
 void ClientChannel::setFailureObserver(FailureObserver observer)
@@ -209,122 +192,170 @@ void ClientChannel::setFailureObserver(FailureObserver observer)
     m_failureObserver = std::move(observer);
 }
 
+// One request on its way, from its id to its answer.
+struct ClientChannel::Call {
+    quint32 id = 0;
+    int timeoutMs = 0;
+    Clock::time_point sentAt;
+    Pending pending;  // registered with the connection while the call waits
+    // An answer taken piece by piece: its reader, and the message once its last piece came.
+    std::optional<StreamedAnswer> answer;
+    bool streamEnded = false;
+    Message streamedReply;
+
+    bool answered() const { return pending.finished || streamEnded; }
+    Message &reply() { return streamEnded ? streamedReply : pending.reply; }
+};
+
 std::vector<Value> ClientChannel::send(const QString &library, const QString &service, const QString &operation,
                                        std::vector<Value> inputs, const BinaryChunkSink *sink)
 {
-    const std::shared_ptr<Connection> connection = ensureOpen();
+    try {
+        const std::shared_ptr<Connection> connection = ensureOpen();
+        const ServiceLibrary *alphabetical = alphabeticalLibrary();
+        const QByteArray body = encodeRequest(library, service, operation, std::move(inputs), alphabetical);
+        Call call;
+        call.pending.streamed = sink != nullptr;
+        enlist(*connection, call);
+        writeRequest(*connection, call.id, body);
+        call.sentAt = Clock::now();
+        if (sink)
+            call.answer.emplace(clientLimits(), alphabetical, *sink);
+        awaitAnswer(*connection, call);
+        if (!call.answered()) {
+            throw RpcError(RpcError::Kind::Timeout, QStringLiteral("Timeout: no answer to %1.%2 within %3 ms")
+                                                        .arg(service, operation)
+                                                        .arg(call.timeoutMs));
+        }
+        return resultOf(call, sink);
+    } catch (const RpcError &error) {
+        reportFailure(error);
+        throw;
+    }
+}
+
+QByteArray ClientChannel::encodeRequest(const QString &library, const QString &service, const QString &operation,
+                                        std::vector<Value> inputs, const ServiceLibrary *alphabetical)
+{
     Message request;
     request.library = library;
     request.service = service;
     request.operation = operation;
     request.values = std::move(inputs);
-    const ServiceLibrary *alphabetical;
-    {
-        std::lock_guard lock(m_mutex);
-        alphabetical = m_alphabetical;
-    }
     request.options = alphabetical ? protocol::kOptionAlphabeticalFields : 0;
-    const QByteArray body = MessageCodec::encode(request, alphabetical);
+    QByteArray body = MessageCodec::encode(request, alphabetical);
     // The server would close the connection (and end the session) on a request over its cap.
     if (static_cast<quint64>(body.size()) > serverLimits().maxMessageBytes)
         throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("The request %1.%2 of %3 bytes is over the cap of %4 bytes")
                                                        .arg(service, operation)
                                                        .arg(body.size())
                                                        .arg(serverLimits().maxMessageBytes));
+    return body;
+}
 
-    Pending pending;
-    pending.streamed = sink != nullptr;
-    quint32 id;
-    int timeoutMs;
-    {
-        std::lock_guard lock(m_mutex);
-        if (connection->broken)
-            throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("No connection: %1").arg(connection->failure));
-        id = m_nextRequest;
-        m_nextRequest = m_nextRequest + 1 >= protocol::kServerStreamBit ? 1 : m_nextRequest + 1;
-        connection->pending.emplace(id, &pending);
-        ++connection->callers;
-        timeoutMs = m_settings.requestTimeoutMs;
-    }
+void ClientChannel::enlist(Connection &connection, Call &call)
+{
+    std::lock_guard lock(m_mutex);
+    if (connection.broken)
+        throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("No connection: %1").arg(connection.failure));
+    call.id = m_nextRequest;
+    m_nextRequest = m_nextRequest + 1 >= protocol::kServerStreamBit ? 1 : m_nextRequest + 1;
+    connection.pending.emplace(call.id, &call.pending);
+    ++connection.callers;
+    call.timeoutMs = m_settings.requestTimeoutMs;
+}
+
+void ClientChannel::writeRequest(Connection &connection, quint32 id, const QByteArray &body)
+{
     bool sent = true;
     FrameWriter::write(id, body, [&](const QByteArray &frame) {
-        std::lock_guard lock(connection->sendMutex);
-        sent = sent && connection->socket.sendAll(frame.constData(), frame.size());
+        std::lock_guard lock(connection.sendMutex);
+        sent = sent && connection.socket.sendAll(frame.constData(), frame.size());
     });
     if (!sent)
-        connection->socket.shutdown();  // whoever reads notices and fails every pending call
+        connection.socket.shutdown();  // whoever reads notices and fails every pending call
+}
 
-    const auto sentAt = Clock::now();
-    const auto deadline = sentAt + std::chrono::milliseconds(timeoutMs);
-    std::optional<StreamedAnswer> answer;
-    if (sink)
-        answer.emplace(clientLimits(), alphabetical, *sink);
-    bool streamEnded = false;
-    Message streamedReply;
+void ClientChannel::awaitAnswer(Connection &connection, Call &call)
+{
+    const auto deadline = call.sentAt + std::chrono::milliseconds(call.timeoutMs);
     std::unique_lock lock(m_mutex);
-    const bool spin = connection->lastAnswer < 2 * spinTime();
-    // Ends the wait however it ends (answer, time-out, a failing sink).
-    auto leave = [&] {
-        --connection->callers;
-        connection->changed.notify_all();
-        connection->lastAnswer = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sentAt);
-        if (!pending.finished)
-            connection->pending.erase(id);
-    };
-    while (!pending.finished && !streamEnded) {
-        if (!pending.pieces.empty()) {
-            // Decoded here, on the caller's thread, whoever read them.
-            std::deque<Pending::Piece> pieces;
-            pieces.swap(pending.pieces);
-            lock.unlock();
+    const bool spin = connection.lastAnswer < 2 * spinTime();
+    while (!call.answered()) {
+        if (!call.pending.pieces.empty()) {
             try {
-                for (Pending::Piece &piece : pieces) {
-                    if (piece.aborted) {
-                        answer->reset();  // the server's exception follows
-                        continue;
-                    }
-                    answer->feed(piece.bytes);
-                    piece.bytes = QByteArray();
-                    if (!piece.more) {
-                        streamedReply = answer->finish();
-                        streamEnded = true;
-                    }
-                }
+                decodePieces(lock, call);
             } catch (...) {
                 // The rest of this answer is dropped as it arrives.
-                lock.lock();
-                leave();
+                leave(connection, call);
                 throw;
             }
-            lock.lock();
             continue;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
-        if (!connection->reading && !connection->broken) {
-            // Nobody reads: this caller does, so its answer wakes it directly.
-            connection->reading = true;
-            lock.unlock();
-            readOnce(*connection, static_cast<int>(std::min<qint64>(left, 1 << 30)), spin);
-            lock.lock();
-            connection->reading = false;
-            connection->changed.notify_all();
-        } else {
-            connection->changed.wait_until(lock, deadline);
-        }
+        readOrWait(lock, connection, deadline, static_cast<int>(std::min<qint64>(left, 1 << 30)), spin);
     }
-    const bool answered = pending.finished || streamEnded;
-    leave();
-    if (!answered) {
-        throw RpcError(RpcError::Kind::Timeout,
-                       QStringLiteral("Timeout: no answer to %1.%2 within %3 ms").arg(service, operation).arg(timeoutMs));
-    }
+    leave(connection, call);
+}
+
+void ClientChannel::decodePieces(std::unique_lock<std::mutex> &lock, Call &call)
+{
+    std::deque<Pending::Piece> pieces;
+    pieces.swap(call.pending.pieces);
     lock.unlock();
-    Message &reply = streamEnded ? streamedReply : pending.reply;
+    try {
+        for (Pending::Piece &piece : pieces) {
+            if (piece.aborted) {
+                call.answer->reset();  // the server's exception follows
+                continue;
+            }
+            call.answer->feed(piece.bytes);
+            piece.bytes = QByteArray();
+            if (!piece.more) {
+                call.streamedReply = call.answer->finish();
+                call.streamEnded = true;
+            }
+        }
+    } catch (...) {
+        lock.lock();
+        throw;
+    }
+    lock.lock();
+}
+
+void ClientChannel::readOrWait(std::unique_lock<std::mutex> &lock, Connection &connection,
+                               Clock::time_point deadline, int waitMs, bool spin)
+{
+    if (connection.reading || connection.broken) {
+        connection.changed.wait_until(lock, deadline);
+        return;
+    }
+    // Nobody reads: this caller does, so its answer wakes it directly.
+    connection.reading = true;
+    lock.unlock();
+    readOnce(connection, waitMs, spin);
+    lock.lock();
+    connection.reading = false;
+    connection.changed.notify_all();
+}
+
+void ClientChannel::leave(Connection &connection, Call &call)
+{
+    --connection.callers;
+    connection.changed.notify_all();
+    connection.lastAnswer = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - call.sentAt);
+    if (!call.pending.finished)
+        connection.pending.erase(call.id);
+}
+
+std::vector<Value> ClientChannel::resultOf(Call &call, const BinaryChunkSink *sink)
+{
+    Message &reply = call.reply();
     if (reply.kind == protocol::MessageKind::Exception)
         throw RpcError(reply.errorKind, reply.errorMessage, reply.className);
-    if (sink && !streamEnded && !reply.values.empty() && reply.values[0].type() == ValueType::Binary
+    if (sink && !call.streamEnded && !reply.values.empty() && reply.values[0].type() == ValueType::Binary
         && !reply.values[0].isProducer()) {
         // A short answer came in one frame: its Binary goes to the sink whole.
         const QByteArray bytes = reply.values[0].bytes();
@@ -333,6 +364,17 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
             (*sink)(bytes);
     }
     return std::move(reply.values);
+}
+
+void ClientChannel::reportFailure(const RpcError &error)
+{
+    FailureObserver observer;
+    {
+        std::lock_guard lock(m_mutex);
+        observer = m_failureObserver;
+    }
+    if (observer)
+        observer(error);
 }
 
 void ClientChannel::handle(Connection &connection, Message &&message)

@@ -27,6 +27,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -74,7 +75,8 @@ public:
     // The result comes back as an empty Binary. When the sink throws, the rest
     // of the answer is dropped as it arrives and the exception passes on; when
     // the server's production fails half-way, the call throws the server's
-    // exception after the sink has seen part of the bytes.
+    // exception after the sink has seen part of the bytes. The untyped face of
+    // Proxy::callStreamed; both calls run the same steps (send()).
     std::vector<Value> callStreamed(const QString &library, const QString &service, const QString &operation,
                                     std::vector<Value> inputs, const BinaryChunkSink &sink);
 
@@ -94,10 +96,32 @@ signals:
 private:
     struct Pending;
     struct Connection;
+    struct Call;
+    using Clock = std::chrono::steady_clock;
 
+    // A call's steps, in order; every RpcError on the way is reported to the
+    // failure observer before it reaches the caller.
     std::vector<Value> send(const QString &library, const QString &service, const QString &operation,
                             std::vector<Value> inputs, const BinaryChunkSink *sink);
-    std::vector<Value> observed(const std::function<std::vector<Value>()> &call);
+    // The request's body; refused before sending when over the server's cap.
+    static QByteArray encodeRequest(const QString &library, const QString &service, const QString &operation,
+                                    std::vector<Value> inputs, const ServiceLibrary *alphabetical);
+    // Registers the call under a fresh request id, so whoever reads can hand its answer over.
+    void enlist(Connection &connection, Call &call);
+    static void writeRequest(Connection &connection, quint32 id, const QByteArray &body);
+    // Waits until the answer came or the time-out passed, reading the socket
+    // itself while nobody else does.
+    void awaitAnswer(Connection &connection, Call &call);
+    // Decodes the pieces handed over for a call taken piece by piece, on the
+    // caller's thread whoever read them; with the lock held on entry and exit.
+    static void decodePieces(std::unique_lock<std::mutex> &lock, Call &call);
+    void readOrWait(std::unique_lock<std::mutex> &lock, Connection &connection, Clock::time_point deadline,
+                    int waitMs, bool spin);
+    // Ends the call's wait however it ends (answer, time-out, a failing sink); with the lock held.
+    static void leave(Connection &connection, Call &call);
+    // The result and outs, or the server's exception thrown.
+    static std::vector<Value> resultOf(Call &call, const BinaryChunkSink *sink);
+    void reportFailure(const RpcError &error);
     std::shared_ptr<Connection> ensureOpen();
     void closeLocked();  // with m_openMutex held
     void readLoop(std::shared_ptr<Connection> connection);

@@ -1,7 +1,7 @@
 // FrameReader: the frame layout of docs/protocol.md, fail-closed.
 #include "platform/rpc/framereader.h"
 
-#include "platform/rpc/bytereader.h"
+#include "platform/rpc/wirebytes.h"
 #include "platform/rpc/protocol.h"
 
 #include <zlib.h>

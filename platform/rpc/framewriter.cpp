@@ -1,7 +1,7 @@
 // FrameWriter: fragmenting and compressing frames.
 #include "platform/rpc/framewriter.h"
 
-#include "platform/rpc/bytereader.h"
+#include "platform/rpc/wirebytes.h"
 #include "platform/rpc/limits.h"
 #include "platform/rpc/protocol.h"
 

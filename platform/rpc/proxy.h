@@ -34,7 +34,8 @@ public:
 
     // For an operation whose result is a StreamedBinary: the result's bytes go
     // to the sink while the answer arrives (ClientChannel::callStreamed); the
-    // outs are read as by call().
+    // outs are read as by call(). This layer owns the declaration: typed
+    // arguments in, values out, outs back; the channel knows no operations.
     template <typename Op, typename... A>
     void callStreamed(const BinaryChunkSink &sink, A &&...args)
     {
@@ -75,7 +76,8 @@ public:
     ProxyMethod &operator=(const ProxyMethod &) = delete;
 
     R operator()(A... args) const { return m_proxy->template call<Op>(args...); }
-    // The result's bytes handed to the sink as they arrive (Proxy::callStreamed).
+    // The result's bytes handed to the sink as they arrive (Proxy::callStreamed);
+    // here only so that a proxy's member reads as its operation: GetData.streamed(sink, ...).
     void streamed(const BinaryChunkSink &sink, A... args) const
         requires std::is_same_v<typename Op::result, StreamedBinary>
     {

@@ -1,7 +1,7 @@
 // StreamedAnswer: an answer's Binary handed on while the answer arrives.
 #include "platform/rpc/streamedanswer.h"
 
-#include "platform/rpc/bytereader.h"
+#include "platform/rpc/wirebytes.h"
 #include "platform/rpc/messagecodec.h"
 
 #include <algorithm>

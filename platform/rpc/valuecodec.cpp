@@ -1,6 +1,7 @@
 // ValueCodec: the value layout of docs/protocol.md.
 #include "platform/rpc/valuecodec.h"
 
+#include "platform/rpc/protocol.h"
 #include "platform/rpc/servicelibrary.h"
 
 #include <cstring>
@@ -214,7 +215,7 @@ QByteArray ValueCodec::decodeChunks(ByteReader &in) const
         total += size;
         if (total > m_limits.maxMessageBytes)
             ByteReader::fail(QStringLiteral("chunked Binary over %1 bytes").arg(m_limits.maxMessageBytes));
-        sizes.view(size);
+        sizes.take(size);
     }
     QByteArray out(static_cast<qsizetype>(total), Qt::Uninitialized);
     char *to = out.data();
@@ -222,7 +223,7 @@ QByteArray ValueCodec::decodeChunks(ByteReader &in) const
         const quint32 size = in.u32();
         if (size == 0)
             return out;
-        std::memcpy(to, in.view(size), size);
+        std::memcpy(to, in.take(size), size);
         to += size;
     }
 }

@@ -4,7 +4,7 @@
 // allocating, bounds the nesting depth and the number of values decoded, and
 // throws a protocol RpcError on anything malformed. A codec reads one message.
 
-#include "platform/rpc/bytereader.h"
+#include "platform/rpc/wirebytes.h"
 #include "platform/rpc/limits.h"
 #include "platform/rpc/value.h"
 

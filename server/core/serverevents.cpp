@@ -1,6 +1,7 @@
 // Writing the server's events.
 #include "server/core/serverevents.h"
 
+#include "contract/constants.h"
 #include "contract/tserverevents_writer.h"
 
 namespace zelkor::server {

@@ -2,7 +2,6 @@
 #include "server/core/servicebindings.h"
 
 #include "contract/serviceinvokers.h"
-#include "server/core/loginlogic.h"
 #include "server/core/servercore.h"
 #include "server/core/tcommservice.h"
 #include "server/core/tdataservice.h"
@@ -16,7 +15,7 @@ void bindServices(ServerCore &core)
     rpc::Dispatcher &d = core.dispatcher();
     // Operations needing a login answer only sessions whose account is still usable.
     d.setLoginCheck([&core](const rpc::Session *session) {
-        return core.sessionAccount(session) ? QString() : LoginLogic::notLoggedIn();
+        return core.sessionAccount(session) ? QString() : TLoginService::notLoggedIn();
     });
     contract::TLoginService_Invoker::bind(d, [&core] { return std::make_unique<TLoginService>(core); });
     contract::TDataService_Invoker::bind(d, [&core] { return std::make_unique<TDataService>(core); });

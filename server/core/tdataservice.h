@@ -1,19 +1,38 @@
 #pragma once
-// TDataService: the server's DataService, one object per call: the data
-// operations on the caller's account and the web and mobile customer calls
-// (datalogic.h).
+// TDataService: the server's DataService, one object per call. Every table,
+// SQL and command request runs on a pooled connection of the caller's account
+// (the session names it, never the request) after checking that the account
+// is still the session's and usable. A saved delta of an announced dataset
+// (USERINFO, DATADICTINFO, CLIENTINFO, USERLIST, SMSINFO) sends
+// onDataTableChange to every registered client after the commit, the saving
+// one included; a failed save sends nothing.
+//
+// The four web and mobile customer calls are here too: the web ones answer
+// only while the settings enable web calls, the mobile ones only sessions that
+// the mobile login made, and the mobile search is limited to the customers of
+// the session's own operator.
 
 #include "contract/idataservice.h"
-#include "server/core/datalogic.h"
+#include "platform/dataservice/dataservice.h"
+#include "platform/db/connectionpool.h"
+
+namespace zelkor::rpc {
+class Session;
+}
 
 namespace zelkor::server {
+
+class ServerCore;
 
 class TDataService : public contract::IDataService
 {
 public:
-    explicit TDataService(ServerCore &core) : m_logic(core) {}
+    explicit TDataService(ServerCore &core) : m_core(core) {}
 
     QString GetSchema(const QString &aFilter) override;
+    // The table stream is produced while it is sent: the account is checked
+    // and a pooled connection taken now; the producer keeps that connection
+    // until its last chunk is out (or it fails, or the client is gone).
     rpc::BinaryStream GetData(const contract::StringArray &aTableNameArray,
                               const contract::TableRequestInfoArray &aTableRequestInfoArray) override;
     QByteArray UpdateData(const QByteArray &aDelta) override;
@@ -37,7 +56,26 @@ public:
     void mbQueryClient(const QString &aSessionId, const QString &aClientWhere, QString &aClientData) override;
 
 private:
-    DataLogic m_logic;
+    // A pooled connection of the caller's account; throws the refusal otherwise.
+    db::PooledConnection connectionFor() const;
+    // Runs fn(data::DataService&) on a pooled connection of the caller's account.
+    template <typename Fn>
+    auto onAccount(Fn &&fn)
+    {
+        db::PooledConnection connection = connectionFor();
+        data::DataService service(dataSchema(), *connection);
+        return fn(service);
+    }
+    const data::Schema &dataSchema() const;
+
+    // Connection name -> the account's own connection facts, or a result code.
+    struct Target;
+    Target webTarget(const QString &accountName) const;
+    Target mobileTarget(const QString &sessionId) const;
+    Target targetOf(const QString &connName) const;
+    void keepAlive(const rpc::Session &session) const;
+
+    ServerCore &m_core;
 };
 
 } // namespace zelkor::server

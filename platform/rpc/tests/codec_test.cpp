@@ -1,6 +1,6 @@
 // The message and frame codecs: round trips in both field orders, fragments and
 // compression, and fail-closed decoding of malformed bytes.
-#include "platform/rpc/bytereader.h"
+#include "platform/rpc/wirebytes.h"
 #include "platform/rpc/framereader.h"
 #include "platform/rpc/framewriter.h"
 #include "platform/rpc/messagecodec.h"

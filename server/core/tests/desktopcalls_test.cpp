@@ -8,6 +8,7 @@
 #include "platform/data/delta.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/session.h"
+#include "platform/rpc/value.h"
 #include "contract/tcommservice_proxy.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,67 @@ TEST_P(DesktopCalls, LoginRefusalsInTheirOrderThenSuccess)
         const auto r = server.core().clients().rows();
         return std::none_of(r.begin(), r.end(), [](const server::ClientRow &x) { return !x.userNo.isEmpty(); });
     }));
+}
+
+// What a client written from the protocol page alone meets: the error kinds and
+// class names, a refused login's fresh session, the administrator's login.
+TEST_P(DesktopCalls, SessionsErrorKindsAndTheAdministratorAsTheWireGivesThem)
+{
+    TestServer server({kA}, serverMode());
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.core().tcpPort());
+    client.channel.open();
+    const QString welcomed = client.channel.sessionId();
+    ASSERT_TRUE(server.core().sessions().find(welcomed));
+    const auto errorOf = [](const std::function<void()> &call) {
+        try {
+            call();
+        } catch (const rpc::RpcError &e) {
+            return e;
+        }
+        return rpc::RpcError(rpc::RpcError::Kind::NoConnection, QStringLiteral("the call did not fail"));
+    };
+    const auto readClients = [&] { client.select(QStringLiteral("select count(*) from CLIENTINFO")); };
+
+    // Before a login: a server error with the system's text and no class name.
+    const rpc::RpcError anonymous = errorOf(readClients);
+    EXPECT_EQ(anonymous.kind(), rpc::RpcError::Kind::ServerError);
+    EXPECT_EQ(anonymous.message(), QStringLiteral("会话不存在或未登录，请重新登录！"));
+    EXPECT_EQ(anonymous.className(), QString());
+    // The platform's registration needs a session, not a login.
+    EXPECT_TRUE(client.channel
+                    .call(contract::kLibraryName, QStringLiteral("$Platform"), QStringLiteral("RegisterEvents"),
+                          {rpc::Value::utf8(QStringLiteral("ServerEvents"))})
+                    .empty());
+
+    // A refused login ends the session; the welcome of a fresh one came before its answer.
+    contract::TOperInfo info;
+    bool success = true;
+    client.login.Login(kA, 1, QStringLiteral("wrong"), server::ServerCore::serverVersion(), info, success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(info.SessionID, QString());
+    EXPECT_NE(client.channel.sessionId(), welcomed);
+    EXPECT_FALSE(server.core().sessions().find(welcomed));
+    EXPECT_TRUE(server.core().sessions().find(client.channel.sessionId()));
+
+    // The administrator of a new account: operator 1, empty password.
+    client.login.Login(kA, 1, QString(), server::ServerCore::serverVersion(), info, success);
+    ASSERT_TRUE(success);
+    EXPECT_EQ(info.OperNo, QStringLiteral("ADMIN"));
+    EXPECT_EQ(info.OperName, QStringLiteral("管理员"));
+    EXPECT_EQ(info.SessionID, client.channel.sessionId());
+
+    // A failure inside the service: a server error whose class name is "Exception".
+    const rpc::RpcError failed = errorOf([&] { client.select(QStringLiteral("select * from NO_SUCH_TABLE")); });
+    EXPECT_EQ(failed.kind(), rpc::RpcError::Kind::ServerError);
+    EXPECT_EQ(failed.className(), QStringLiteral("Exception"));
+
+    // Cut off by the server's operator: the connection stays, its session is gone.
+    ASSERT_TRUE(server.core().cutOff(info.SessionID));
+    const rpc::RpcError cut = errorOf(readClients);
+    EXPECT_EQ(cut.kind(), rpc::RpcError::Kind::SessionNotFound);
+    EXPECT_EQ(cut.className(), QString());
+    EXPECT_TRUE(client.channel.isOpen());
 }
 
 TEST_P(DesktopCalls, AccountListConnectionCheckAndOperatorList)

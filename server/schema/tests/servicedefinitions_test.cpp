@@ -6,7 +6,7 @@
 // client calls them.
 #include "server/schema/tests/testaccount.h"
 
-#include "platform/data/dataservice.h"
+#include "platform/dataservice/dataservice.h"
 #include "platform/data/delta.h"
 #include "platform/data/schemaloader.h"
 #include "platform/data/tablestream.h"

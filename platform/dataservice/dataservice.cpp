@@ -1,9 +1,9 @@
 // The data service's operations on one connection.
-#include "platform/data/dataservice.h"
+#include "platform/dataservice/dataservice.h"
 
-#include "platform/data/businessprocessor.h"
+#include "platform/dataservice/businessprocessor.h"
 #include "platform/data/dataerror.h"
-#include "platform/data/resultstreamer.h"
+#include "platform/dataservice/resultstreamer.h"
 #include "platform/data/sqlscanner.h"
 #include "platform/data/statementtext.h"
 

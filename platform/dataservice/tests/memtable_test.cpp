@@ -1,9 +1,9 @@
 // Memory tables over the data service: change log, apply, master/detail,
 // locate, sort, filter, calculated fields, bulk updates, clone and local files.
 #include "platform/data/dataerror.h"
-#include "platform/data/inprocessdatasource.h"
+#include "platform/dataservice/inprocessdatasource.h"
 #include "platform/data/memtable.h"
-#include "platform/data/tests/fixturedatabase.h"
+#include "platform/dataservice/tests/fixturedatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // connection: used by tests of memory tables and by server-side tools.
 
 #include "platform/data/datasource.h"
-#include "platform/data/dataservice.h"
+#include "platform/dataservice/dataservice.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 // Generated INSERT/UPDATE/DELETE for deltas.
-#include "platform/data/businessprocessor.h"
+#include "platform/dataservice/businessprocessor.h"
 
 #include "platform/data/dataerror.h"
-#include "platform/data/resultstreamer.h"
+#include "platform/dataservice/resultstreamer.h"
 #include "platform/db/dberror.h"
 
 #include <QRegularExpression>

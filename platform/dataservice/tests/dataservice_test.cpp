@@ -1,9 +1,9 @@
 // The data service on a real embedded database: GetData, UpdateData, commands, raw SQL.
 #include "platform/data/dataerror.h"
-#include "platform/data/dataservice.h"
+#include "platform/dataservice/dataservice.h"
 #include "platform/data/delta.h"
 #include "platform/data/statementtext.h"
-#include "platform/data/tests/fixturedatabase.h"
+#include "platform/dataservice/tests/fixturedatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +367,38 @@ TEST(DataService, RawSqlSchemaTextsAndPlatformOperations)
     EXPECT_NO_THROW(service.registerForDataChangeNotification(QStringLiteral("CLIENTINFO")));
     EXPECT_NO_THROW(service.unregisterForDataChangeNotification(QStringLiteral("CLIENTINFO")));
     EXPECT_TRUE(service.getDatasetScripts(QStringLiteral("CLIENTINFO")).isEmpty());
+}
+
+// A raw read answers one table named SQL whose fields are named as the
+// statement's columns: the alias, else the engine's own name (COUNT for count(*)).
+TEST(DataService, ARawReadIsOneTableNamedSqlWithTheColumnsNames)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const struct {
+        const char *sql;
+        QStringList fields;
+        FieldType firstType;
+        QVariant firstValue;
+    } cases[] = {
+        {"select count(*) from CLIENTINFO", {"COUNT"}, FieldType::LargeInt, 3LL},
+        {"select count(*) from CLIENTINFO where CLIENTID < 0", {"COUNT"}, FieldType::LargeInt, 0LL},
+        {"select count(*) as N from CLIENTINFO", {"N"}, FieldType::LargeInt, 3LL},
+        {"select CLIENTID, CLIENTNAME from CLIENTINFO where CLIENTID = 1", {"CLIENTID", "CLIENTNAME"}, FieldType::Integer, 1},
+    };
+    for (const auto &c : cases) {
+        const auto tables = TableStreamReader::decode(service.sqlGetData(QString::fromUtf8(c.sql), true, -1));
+        ASSERT_EQ(tables.size(), 1) << c.sql;
+        EXPECT_EQ(tables[0].name, QStringLiteral("SQL")) << c.sql;
+        QStringList names;
+        for (const FieldDef &f : tables[0].fields)
+            names << f.name;
+        EXPECT_EQ(names, c.fields) << c.sql;
+        ASSERT_EQ(tables[0].rows.size(), 1) << c.sql;
+        EXPECT_EQ(tables[0].fields[0].type, c.firstType) << c.sql;
+        EXPECT_EQ(tables[0].rows[0][0], c.firstValue) << c.sql;
+    }
 }
 
 } // namespace dataservice_test

@@ -1,5 +1,5 @@
 // Producer on the calling thread, sink on a helper thread, a bounded queue between.
-#include "platform/data/chunkpipe.h"
+#include "platform/dataservice/chunkpipe.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,7 +1,7 @@
 // Result set to table stream.
-#include "platform/data/resultstreamer.h"
+#include "platform/dataservice/resultstreamer.h"
 
-#include "platform/data/bytewriter.h"
+#include "platform/data/streambytes.h"
 
 #include <QDateTime>
 
@@ -32,7 +32,7 @@ void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
     const int n = int(fields.size());
     const qsizetype bitmapAt = out.size();
     out.append((n + 7) / 8, '\0');
-    ByteWriter w(&out);
+    ByteWriter w(out);
     for (int i = 0; i < n; ++i) {
         const FieldType type = fields[i].type;
         const bool isNull = row.visit(i, Overloads{
@@ -45,7 +45,7 @@ void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
             },
             [&](db::ScaledInteger v) { w.f64(v.toDouble()); return false; },
             [&](double v) { w.f64(v); return false; },
-            [&](std::string_view v) { w.bytes(v.data(), qsizetype(v.size())); return false; },
+            [&](std::string_view v) { w.blob(v.data(), qsizetype(v.size())); return false; },
             [&](db::FbDate v) { w.i32(static_cast<qint32>(v.days + db::FbDate::kJulianDayOfZero)); return false; },
             [&](db::FbTime v) { w.u32(v.ticks / 10); return false; },
             [&](db::FbTimestamp v) {
@@ -53,7 +53,7 @@ void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
                 return false;
             },
             [&](bool v) { w.u8(v ? 1 : 0); return false; },
-            [&](db::BlobId) { w.bytes(result.readBlob(i)); return false; },
+            [&](db::BlobId) { w.blob(result.readBlob(i)); return false; },
         });
         if (isNull)
             out[bitmapAt + i / 8] = static_cast<char>(out[bitmapAt + i / 8] | (1 << (i % 8)));

@@ -3,10 +3,10 @@
 // survive the trip would show as a conflict); the {Where} merge in its three
 // spellings; rows refreshed as the table stores them.
 #include "platform/data/dataerror.h"
-#include "platform/data/dataservice.h"
+#include "platform/dataservice/dataservice.h"
 #include "platform/data/delta.h"
 #include "platform/data/schemaloader.h"
-#include "platform/data/tests/fixturedatabase.h"
+#include "platform/dataservice/tests/fixturedatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The chunk pipe: order, which thread hands chunks on, and failures of either side.
-#include "platform/data/chunkpipe.h"
+#include "platform/dataservice/chunkpipe.h"
 #include "platform/data/dataerror.h"
 
 #include <gtest/gtest.h>
