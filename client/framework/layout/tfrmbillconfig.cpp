@@ -2,6 +2,7 @@
 #include "client/framework/layout/tfrmbillconfig.h"
 
 #include "client/framework/layout/billconfig.h"
+#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/controls/configgriddelegate.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/controls/gridcolumndelegate.h"

@@ -2,6 +2,7 @@
 #include "client/framework/layout/tfrmformconfig.h"
 
 #include "client/framework/layout/billconfig.h"
+#include "client/framework/layout/editlayout.h"
 #include "client/framework/controls/colortext.h"
 #include "client/framework/controls/configgriddelegate.h"
 #include "client/framework/data/globals.h"
