@@ -110,6 +110,17 @@ void AppendGridColumnRow(data::MemTable *local, const QString &key, QTableView *
     local->post();
 }
 
+void CopyGridColumnRow(data::MemTable *from, data::MemTable *to, const QString &key)
+{
+    to->insert();
+    SetBillCfg(to, "BTYPE", 0);
+    SetBillCfg(to, "FORMNO", key);
+    for (const char *field : {"COLUMNNAME", "COLUMNCNAME", "COLUMNCNAMEDEFAULT", "COLUMNWIDTH", "COLUMNWIDTHDEFAULT",
+                              "COLUMNORDERDEFAULT", "COLUMNORDER", "ALIGNTYPE", "ALIGNTYPEDEFAULT", "ISDISPLAY", "NOTE"})
+        SetBillCfg(to, field, from->value(QLatin1String(field)));
+    to->post();
+}
+
 void ApplyGridColumnConfig(const QString &key, QTableView *view, bool applyWidths)
 {
     data::MemTable *local = DM->dtBillCfgLocal;
@@ -306,14 +317,7 @@ bool RestoreDefaultGridConfig(const QString &key)
         deleteAllVisibleRows(local);
         for (int row = 0; row < server->rowCount(); ++row) {
             server->setCurrentRow(row);
-            local->insert();
-            SetBillCfg(local, "BTYPE", 0);
-            SetBillCfg(local, "FORMNO", key);
-            for (const char *field : {"COLUMNNAME", "COLUMNCNAME", "COLUMNCNAMEDEFAULT", "COLUMNWIDTH",
-                                      "COLUMNWIDTHDEFAULT", "COLUMNORDERDEFAULT", "COLUMNORDER", "ALIGNTYPE",
-                                      "ALIGNTYPEDEFAULT", "ISDISPLAY", "NOTE"})
-                SetBillCfg(local, field, server->value(QLatin1String(field)));
-            local->post();
+            CopyGridColumnRow(server, local, key);
         }
     }
     SaveLocalGridConfig();

@@ -36,6 +36,8 @@ int GridColumnWidth(QTableView *view, int column);
 // A new local row for a grid column (its caption, width, alignment and
 // visibility as the grid shows them, at the given order), posted.
 void AppendGridColumnRow(data::MemTable *local, const QString &key, QTableView *view, int column, int order);
+// A copy of the current grid-column row of one table in the other under the key, posted.
+void CopyGridColumnRow(data::MemTable *from, data::MemTable *to, const QString &key);
 
 void ApplyGridColumnConfig(const QString &key, QTableView *view, bool applyWidths);
 void ApplyColumnConfigFrom(data::MemTable *table, const QString &key, QTableView *view, bool applyWidths);

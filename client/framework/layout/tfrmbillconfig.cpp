@@ -32,16 +32,6 @@ data::MemTable *gridDialogLocal()
     return DM->dtBillCfgLocal;
 }
 
-int gridDialogInt(data::MemTable *table, const char *field)
-{
-    return table->value(QLatin1String(field)).toInt();
-}
-
-void gridDialogSet(data::MemTable *table, const char *field, const QVariant &value)
-{
-    table->setValue(QLatin1String(field), value);
-}
-
 bool gridDialogLocateOrder(data::MemTable *table, int order)
 {
     return table->locate({QStringLiteral("COLUMNORDER")}, {order});
@@ -50,7 +40,7 @@ bool gridDialogLocateOrder(data::MemTable *table, int order)
 void gridDialogSetOrder(data::MemTable *table, int order)
 {
     table->edit();
-    gridDialogSet(table, "COLUMNORDER", order);
+    SetBillCfg(table, "COLUMNORDER", order);
     table->post();
 }
 
@@ -60,10 +50,6 @@ void gridDialogLinkColour(QLabel *label, const QColor &colour)
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
 }
-
-const char *const kCopiedGridFields[] = {"COLUMNNAME", "COLUMNCNAME", "COLUMNCNAMEDEFAULT", "COLUMNWIDTH",
-                                         "COLUMNWIDTHDEFAULT", "COLUMNORDERDEFAULT", "COLUMNORDER", "ALIGNTYPE",
-                                         "ALIGNTYPEDEFAULT", "ISDISPLAY", "NOTE"};
 
 } // namespace
 
@@ -177,7 +163,7 @@ void TFrmBillConfig::LoadColumns(const QString &key, QTableView *view)
             const QString field = GridColumnField(view, column);
             if (field.isEmpty())
                 continue;
-            const bool found = local->locate({QStringLiteral("COLUMNNAME")}, {field});
+            const bool found = LocateBillCfgColumn(local, field);
             if (GridColumnTag(view, column) < 0) {
                 if (found)
                     local->deleteCurrent();
@@ -209,7 +195,7 @@ void TFrmBillConfig::LoadColumns(const QString &key, QTableView *view)
 int TFrmBillConfig::focusedOrder() const
 {
     data::MemTable *local = gridDialogLocal();
-    return local->isOpen() && !local->isEmpty() ? gridDialogInt(local, "COLUMNORDER") : 0;
+    return local->isOpen() && !local->isEmpty() ? BillCfgInt(local, "COLUMNORDER") : 0;
 }
 
 void TFrmBillConfig::focusOrder(int order)
@@ -223,7 +209,7 @@ void TFrmBillConfig::swapWithNeighbour(int step)
     if (m_key.isEmpty() || !local->isOpen() || local->isEmpty())
         return;
     PostIfEditing(local);
-    const int o = gridDialogInt(local, "COLUMNORDER");
+    const int o = BillCfgInt(local, "COLUMNORDER");
     const QString n = local->value(QStringLiteral("COLUMNNAME")).toString();
     if (step < 0 && o < 2)
         return;
@@ -273,7 +259,7 @@ void TFrmBillConfig::cxGrid1DBTableView1EndDrag(bool droppedOnControl)
         QList<std::pair<QString, int>> rows;
         for (int r = 0; r < local->rowCount(); ++r) {
             local->setCurrentRow(r);
-            rows.append({local->value(QStringLiteral("COLUMNNAME")).toString(), gridDialogInt(local, "COLUMNORDER")});
+            rows.append({local->value(QStringLiteral("COLUMNNAME")).toString(), BillCfgInt(local, "COLUMNORDER")});
         }
         for (const auto &[name, order] : rows) {
             int renumbered = order;
@@ -366,12 +352,7 @@ void TFrmBillConfig::lbSaveAsDefaultClick()
         FilterBillCfg(local, 0, m_key);
         for (int row = 0; row < local->rowCount(); ++row) {
             local->setCurrentRow(row);
-            server->insert();
-            gridDialogSet(server, "BTYPE", 0);
-            gridDialogSet(server, "FORMNO", m_key);
-            for (const char *field : kCopiedGridFields)
-                gridDialogSet(server, field, local->value(QLatin1String(field)));
-            server->post();
+            CopyGridColumnRow(local, server, m_key);
         }
         PostIfEditing(server);
         server->applyUpdates();
