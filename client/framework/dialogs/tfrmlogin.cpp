@@ -2,6 +2,7 @@
 #include "client/framework/dialogs/tfrmlogin.h"
 
 #include "client/framework/controls/dropdowncombo.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/tfrmselaccount.h"
@@ -243,7 +244,8 @@ void TFrmLogin::LoadUserList()
             ShowMsg(message, 1);
         else
             DM->dtLoginUserList->loadFromStream(stream);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取操作员列表"), e, FailureAudience::Log);
         ShowMsg(QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！"), 1);
         return;
     }
@@ -301,7 +303,8 @@ void TFrmLogin::ActLoginExecute()
             DM->ActivateChannel();
             DM->LoginService().Login(PubVars->AccountName, operId, password, ClientVersion, info, success);
             called = true;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            ReportFailure(QStringLiteral("登录"), e, FailureAudience::Log);
             called = false;
         }
     }
@@ -331,7 +334,7 @@ void TFrmLogin::ActLoginExecute()
         PubVars->SaveSettings();
     } catch (const std::exception &e) {
         // The operator is logged in all the same; only the remembered choices are lost.
-        ShowWarning(QString::fromStdString(e.what()));
+        ReportFailure(QStringLiteral("保存登录设置"), e, FailureAudience::User);
     }
     accept();
 }

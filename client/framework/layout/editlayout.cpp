@@ -2,6 +2,7 @@
 #include "client/framework/layout/editlayout.h"
 
 #include "client/framework/controls/colortext.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/layout/billconfig.h"
@@ -350,9 +351,10 @@ void ApplyFormLayoutConfig(const QString &key, QWidget *form, QTabWidget *pageCo
         const data::ControlsDisabled off(table);
         try {
             table->applyUpdates();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // The card keeps its design; rows that could not be stored are not kept either.
             table->cancelPendingChanges();
+            ReportFailure(QStringLiteral("保存窗体的初始布局"), e, FailureAudience::Log);
             return;
         }
         FilterBillCfg(table, 1, key);

@@ -2,6 +2,7 @@
 #include "client/framework/layout/gridcolumnlayout.h"
 
 #include "client/framework/controls/gridcolumndelegate.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -140,28 +141,19 @@ void ApplyColumnConfigFrom(data::MemTable *table, const QString &key, QTableView
     if (table->isEmpty())
         return;
 
+    // Without a memory table under the view no column is bound to a field.
+    data::MemTableModel *model = memTableModelOf(view);
+    if (!model || !model->table())
+        return;
     // One redraw: the view's updates, its current-item signals and its data set's controls are off meanwhile.
     struct ViewQuiet {
         QTableView *view;
-        data::MemTable *data;
         QSignalBlocker selection;
-        ViewQuiet(QTableView *v, data::MemTable *d) : view(v), data(d), selection(v->selectionModel())
-        {
-            view->setUpdatesEnabled(false);
-            if (data)
-                data->disableControls();
-        }
-        ~ViewQuiet()
-        {
-            if (data)
-                data->enableControls();
-            view->setUpdatesEnabled(true);
-        }
+        explicit ViewQuiet(QTableView *v) : view(v), selection(v->selectionModel()) { view->setUpdatesEnabled(false); }
+        ~ViewQuiet() { view->setUpdatesEnabled(true); }
     };
-    data::MemTableModel *model = memTableModelOf(view);
-    const ViewQuiet quiet(view, model ? model->table() : nullptr);
-    if (!model)
-        return;
+    const ViewQuiet quiet(view);
+    const data::ControlsDisabled off(model->table());
 
     QHeaderView *header = view->horizontalHeader();
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -249,7 +241,8 @@ bool LoadLocalGridConfig()
             const data::FieldList wanted = BillCfgLocalFields();
             loaded = std::all_of(wanted.begin(), wanted.end(),
                                  [local](const data::FieldDef &f) { return local->fieldIndex(f.name) >= 0; });
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            ReportFailure(QStringLiteral("读取本机表格列配置文件"), e, FailureAudience::Log);
         }
         if (!loaded) {
             // The unreadable file is kept aside rather than overwritten, so nothing is lost for good.
@@ -261,11 +254,26 @@ bool LoadLocalGridConfig()
         local->setFields(BillCfgLocalFields());
         try {
             SaveLocalGridConfig();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // An unwritable home folder still leaves a working table for this run.
+            ReportFailure(QStringLiteral("保存本机表格列配置文件"), e, FailureAudience::Log);
         }
     }
     return local->isOpen();
+}
+
+bool OpenServerGridConfig()
+{
+    data::MemTable *server = DM->dtBillCfg;
+    if (server->isOpen())
+        return true;
+    try {
+        server->close();
+        server->open();
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取服务器的表格列配置"), e, FailureAudience::Log);
+    }
+    return server->isOpen();
 }
 
 void SaveLocalGridConfig()
@@ -294,14 +302,7 @@ void SaveLocalGridConfig()
 bool RestoreDefaultGridConfig(const QString &key)
 {
     data::MemTable *server = DM->dtBillCfg;
-    if (!server->isOpen()) {
-        try {
-            server->close();
-            server->open();
-        } catch (const std::exception &) {
-        }
-    }
-    if (server->isOpen())
+    if (OpenServerGridConfig())
         FilterBillCfg(server, 0, key);
     if (!server->isOpen() || server->isEmpty()) {
         ShowInfo(QStringLiteral("系统中没有默认表格数据列配置信息，无法还原为默认配置！"));

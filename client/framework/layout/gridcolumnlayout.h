@@ -47,5 +47,8 @@ bool RestoreDefaultGridConfig(const QString &key);
 // none or it cannot be read); true when the table is open.
 bool LoadLocalGridConfig();
 void SaveLocalGridConfig();
+// Opens the server's rows (DM->dtBillCfg) when they are closed; true when they
+// are open. A failure is logged: the caller tells the user what it means for him.
+bool OpenServerGridConfig();
 
 } // namespace zelkor::client

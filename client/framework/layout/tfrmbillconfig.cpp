@@ -4,6 +4,7 @@
 #include "client/framework/layout/billconfig.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/controls/configgriddelegate.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/controls/gridcolumndelegate.h"
 #include "client/framework/data/remotehelpers.h"
@@ -49,6 +50,36 @@ void gridDialogLinkColour(QLabel *label, const QColor &colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+}
+
+// Replaces the server's rows of the key with this machine's; the failure is logged.
+bool publishGridRows(data::MemTable *local, const QString &key)
+{
+    data::MemTable *server = DM->dtBillCfg;
+    if (!OpenServerGridConfig())
+        return false;
+    try {
+        const data::ControlsDisabled offLocal(local);
+        const data::ControlsDisabled offServer(server);
+        PostIfEditing(local);
+        FilterBillCfg(server, 0, key);
+        while (!server->isEmpty()) {
+            server->first();
+            server->deleteCurrent();
+        }
+        FilterBillCfg(local, 0, key);
+        for (int row = 0; row < local->rowCount(); ++row) {
+            local->setCurrentRow(row);
+            CopyGridColumnRow(local, server, key);
+        }
+        PostIfEditing(server);
+        server->applyUpdates();
+        return true;
+    } catch (const std::exception &e) {
+        server->cancelPendingChanges();
+        ReportFailure(QStringLiteral("保存为默认表格列配置"), e, FailureAudience::Log);
+        return false;
+    }
 }
 
 } // namespace
@@ -281,7 +312,8 @@ void TFrmBillConfig::btnSaveClick()
 {
     try {
         SaveLocalGridConfig();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("保存表格列配置"), e, FailureAudience::Log);
         ShowInfo(QStringLiteral("保存单据列配置失败，请检查后重试！"));
         return;
     }
@@ -298,7 +330,8 @@ void TFrmBillConfig::btnDefaultClick()
             ShowInfo(QStringLiteral("单据列配置已恢复为默认配置！"));
             m_saved = true;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("还原默认表格列配置"), e, FailureAudience::User);
     }
 }
 
@@ -323,7 +356,8 @@ void TFrmBillConfig::Image1DblClick()
             SaveLocalGridConfig();
         }
         ShowInfo(QStringLiteral("数据列配置已删除，重新打开功能窗口自动加载初始配置！"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("删除本机表格列配置"), e, FailureAudience::User);
     }
 }
 
@@ -332,40 +366,8 @@ void TFrmBillConfig::lbSaveAsDefaultClick()
     data::MemTable *local = gridDialogLocal();
     if (m_key.isEmpty() || !local->isOpen())
         return;
-    data::MemTable *server = DM->dtBillCfg;
-    if (!server->isOpen()) {
-        try {
-            server->close();
-            server->open();
-        } catch (const std::exception &) {
-        }
-    }
-    server->disableControls();
-    local->disableControls();
-    try {
-        PostIfEditing(local);
-        FilterBillCfg(server, 0, m_key);
-        while (!server->isEmpty()) {
-            server->first();
-            server->deleteCurrent();
-        }
-        FilterBillCfg(local, 0, m_key);
-        for (int row = 0; row < local->rowCount(); ++row) {
-            local->setCurrentRow(row);
-            CopyGridColumnRow(local, server, m_key);
-        }
-        PostIfEditing(server);
-        server->applyUpdates();
-    } catch (const std::exception &) {
-        server->cancelPendingChanges();
-        server->enableControls();
-        local->enableControls();
-        ShowInfo(QStringLiteral("将当前列配置设置为系统默认配置失败！"));
-        return;
-    }
-    server->enableControls();
-    local->enableControls();
-    ShowInfo(QStringLiteral("已将当前列配置作为系统默认配置！"));
+    ShowInfo(publishGridRows(local, m_key) ? QStringLiteral("已将当前列配置作为系统默认配置！")
+                                           : QStringLiteral("将当前列配置设置为系统默认配置失败！"));
 }
 
 void TFrmBillConfig::lbSaveAsDefaultMouseEnter()
@@ -396,7 +398,8 @@ void TFrmBillConfig::FormClose()
     try {
         local->setSort({});
         local->close();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("关闭本机表格列配置"), e, FailureAudience::Log);
     }
 }
 
