@@ -70,7 +70,7 @@ bool ExecRemoteSQL(const QString &sql)
         DM->DataService().SQLExecuteCommand(sql);
         return true;
     } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("执行SQL语句"), e, FailureAudience::Log);
+        ReportFailure(QStringLiteral("执行远程SQL语句"), e, FailureAudience::Log);
         return false;
     }
 }

@@ -3,6 +3,7 @@
 // the server's, and the local file.
 #include "client/framework/layout/tests/layoutworld.h"
 #include "client/framework/testing/modaltesting.h"
+#include "client/framework/testing/uitesting.h"
 
 #include "client/framework/controls/gridcolumndelegate.h"
 #include "client/framework/data/globals.h"
@@ -25,6 +26,7 @@ namespace gridcolumnlayout_test {
 
 using zelkor::client::DM;
 using zelkor::client::testing::LayoutWorld;
+using zelkor::client::testing::TodaysErrorLog;
 using zelkor::client::testing::AnswerModal;
 namespace zc = zelkor::client;
 namespace zd = zelkor::data;
@@ -199,6 +201,7 @@ TEST(GridColumnLayout, TheLocalFileKeepsEveryKeyAndAnUnreadableFileIsSetAside)
     ASSERT_TRUE(zc::LoadLocalGridConfig());
     EXPECT_TRUE(DM->dtBillCfgLocal->isEmpty());
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".bad")));
+    EXPECT_TRUE(TodaysErrorLog(w.f.home()).contains(QStringLiteral("] 读取本机表格列配置文件：")));
     DM->dtBillCfgLocal->close();
     ASSERT_TRUE(zc::LoadLocalGridConfig()); // the new empty file reads back
     EXPECT_EQ(DM->dtBillCfgLocal->fields(), zc::BillCfgLocalFields());
