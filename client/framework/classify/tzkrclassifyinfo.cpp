@@ -3,6 +3,7 @@
 
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -285,8 +286,9 @@ TZKRClassifyInfo::SaveOutcome TZKRClassifyInfo::save(bool showDone)
         data::ControlsDisabled off(m_table);
         PostIfEditing(m_table);
         m_table->applyUpdates();
-    } catch (...) {
+    } catch (const std::exception &e) {
         m_table->cancelPendingChanges();
+        ReportFailure(QStringLiteral("保存分类"), e, FailureAudience::Log);
         ShowWarning(QStringLiteral("保存失败！请检查后重试！"));
         return SaveOutcome::ApplyFailed;
     }
@@ -377,7 +379,7 @@ void TZKRClassifyInfo::showEvent(QShowEvent *event)
     try {
         LoadData();
     } catch (const std::exception &e) {
-        ShowWarning(QString::fromUtf8(e.what()));
+        ReportFailure(QStringLiteral("读取分类"), e, FailureAudience::User);
     }
     cxName->setFocus();
 }

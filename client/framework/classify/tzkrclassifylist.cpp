@@ -1,6 +1,7 @@
 // The classification tree window: one kind of CLASSIFYINFO as a tree.
 #include "client/framework/classify/tzkrclassifylist.h"
 
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
@@ -161,18 +162,12 @@ void TZKRClassifyList::RefreshData()
 {
     if (!m_table)
         return;
-    m_table->disableControls();
-    try {
-        m_table->close();
-        m_table->open();
-        // The kind tables are shared caches of CLASSIFYINFO; each shows its kind through its filter.
-        m_table->setFilter(QStringLiteral(" CLASSIFY = ") + data::QuotedStr(m_kind));
-        m_table->setFiltered(true);
-    } catch (...) {
-        m_table->enableControls();
-        throw;
-    }
-    m_table->enableControls();
+    const data::ControlsDisabled off(m_table);
+    m_table->close();
+    m_table->open();
+    // The kind tables are shared caches of CLASSIFYINFO; each shows its kind through its filter.
+    m_table->setFilter(QStringLiteral(" CLASSIFY = ") + data::QuotedStr(m_kind));
+    m_table->setFiltered(true);
 }
 
 void TZKRClassifyList::rebuildTree()
@@ -341,21 +336,18 @@ void TZKRClassifyList::tbDelClick()
     }
     if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
         return;
-    bool deleted = true;
-    m_table->disableControls();
     try {
+        const data::ControlsDisabled off(m_table);
         m_table->deleteCurrent();
         m_table->post();
         m_table->applyUpdates();
-    } catch (...) {
+    } catch (const std::exception &e) {
         m_table->cancelPendingChanges();
-        deleted = false;
-    }
-    m_table->enableControls();
-    if (deleted)
-        ShowMsg(QStringLiteral("删除成功！"), 1);
-    else
+        ReportFailure(QStringLiteral("删除分类"), e, FailureAudience::Log);
         ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        return;
+    }
+    ShowMsg(QStringLiteral("删除成功！"), 1);
 }
 
 void TZKRClassifyList::tbExpandClick()
@@ -373,7 +365,7 @@ void TZKRClassifyList::tbRefreshClick()
     try {
         RefreshData();
     } catch (const std::exception &e) {
-        ShowWarning(QString::fromUtf8(e.what()));
+        ReportFailure(QStringLiteral("刷新分类列表"), e, FailureAudience::User);
     }
     cxDBTreeList1->collapseAll();
 }

@@ -1,6 +1,7 @@
 // The remote data helpers over the data module.
 #include "client/framework/data/remotehelpers.h"
 
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tpubvars.h"
@@ -22,7 +23,7 @@ bool isNumber(const QString &text)
 }
 
 // A command whose first two outputs are ISUCCESS and SMSG: the server's
-// refusal is shown, a failed call answers false silently.
+// refusal is shown, a failed call is logged and answers false.
 bool runCheckedCommand(const QString &name, const QList<CommandParam> &inputs, QStringList outputs,
                        QVariantList *replies = nullptr, QString *msg = nullptr)
 {
@@ -31,7 +32,8 @@ bool runCheckedCommand(const QString &name, const QList<CommandParam> &inputs, Q
     QVariantList reply;
     try {
         reply = ExecCommand(name, inputs, outputs);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("执行服务器命令") + name, e, FailureAudience::Log);
         return false;
     }
     if (!reply.isEmpty() && reply.at(0).toString().trimmed() == QLatin1String("1")) {
@@ -54,7 +56,8 @@ bool OpenTableBySQL(const QString &sql, data::MemTable *table)
         table->setDataSource(&DM->DADataAdapter());
         table->openBySql(sql);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("按SQL读取数据"), e, FailureAudience::Log);
         return false;
     }
 }
@@ -66,7 +69,8 @@ bool ExecRemoteSQL(const QString &sql)
     try {
         DM->DataService().SQLExecuteCommand(sql);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("执行远程SQL语句"), e, FailureAudience::Log);
         return false;
     }
 }
@@ -151,14 +155,16 @@ void OpenSharedTables(int operId)
         try {
             table->close();
             table->open();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            ReportFailure(QStringLiteral("打开共享数据表") + table->logicalName(), e, FailureAudience::Log);
         }
     }
     try {
         DM->dtUserFlowPhase->close();
         DM->dtUserFlowPhase->setParam(QStringLiteral("USERID"), operId);
         DM->dtUserFlowPhase->open();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取操作员的审批阶段"), e, FailureAudience::Log);
     }
 }
 
@@ -170,7 +176,8 @@ int GetDeptIDByName(const QString &name)
             data::ControlsDisabled off(table);
             table->open();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取部门信息"), e, FailureAudience::Log);
         return 0;
     }
     data::ControlsDisabled off(table);
@@ -192,8 +199,9 @@ int GetDeptIDByName(const QString &name)
             table->applyUpdates();
         }
         result = table->value(QStringLiteral("DEPTID")).toInt();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         table->cancelPendingChanges();
+        ReportFailure(QStringLiteral("查找或添加部门“%1”").arg(name), e, FailureAudience::Log);
         result = 0;
     }
     try {
@@ -220,7 +228,8 @@ bool CloneMemTable(data::MemTable *source, data::MemTable *dest)
             dest->setLogicalName(source->logicalName());
             dest->cloneFrom(*source);
             result = true;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            ReportFailure(QStringLiteral("复制数据表") + source->logicalName(), e, FailureAudience::Log);
             result = false;
         }
         source->setFiltered(filtered);

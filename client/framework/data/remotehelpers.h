@@ -17,10 +17,10 @@
 namespace zelkor::client {
 
 // Reads a raw SELECT into the table, which takes its columns from the result.
-// False on any failure (nothing is shown).
+// False on any failure (logged, nothing is shown).
 bool OpenTableBySQL(const QString &sql, data::MemTable *table);
 // Has the server execute one statement. False for an empty text (without a
-// call) and on any failure (nothing is shown).
+// call) and on any failure (logged, nothing is shown).
 bool ExecRemoteSQL(const QString &sql);
 // Posts the table when it is being edited or inserted into.
 void PostIfEditing(data::MemTable *table);
@@ -38,20 +38,21 @@ QString GetServerTimeText();
 // the reload pass to the caller.
 void RefreshCachedTable(const QString &tableName);
 // After a login: reopens the shared cached tables, each on its own (a failure
-// of one is ignored), and the approval phases of the operator who logged in.
+// of one is logged and passed over), and the approval phases of the operator
+// who logged in.
 void OpenSharedTables(int operId);
 // The id of the department of that name; a new department row is added (and
-// saved) when there is none. 0 on failure.
+// saved) when there is none. 0 on failure (logged).
 int GetDeptIDByName(const QString &name);
 // Copies every row of source into dest, which becomes a local table without
-// change log under the source's logical name.
+// change log under the source's logical name. False on failure (logged).
 bool CloneMemTable(data::MemTable *source, data::MemTable *dest);
 // Copies the source's current values into the same-named fields of dest
 // (USERID and CLIENTID excepted), putting dest into edit state.
 void CopyRecordFields(data::MemTable *source, data::MemTable *dest);
 
 // Named server commands. The five with a message show the server's refusal
-// (SMSG) in a warning and answer false; a failed call answers false silently.
+// (SMSG) in a warning and answer false; a failed call is logged and answers false.
 bool CheckDataBeforeDelete(const QString &idList, const QString &tableName);
 bool HandoverClients(const QString &idList, int handoverType, int newUserId, int newDeptId);
 bool MergeClients(int fromClientId, int toClientId);

@@ -1,6 +1,7 @@
 // The tree picker of departments and classification kinds.
 #include "client/framework/dialogs/tfrmfindtree.h"
 
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
@@ -171,9 +172,9 @@ void TFrmFindTree::LoadTree(data::MemTable *table, const QString &kind, const QS
     TreeList->setSelectionMode(m_multiSelect ? QAbstractItemView::ExtendedSelection
                                              : QAbstractItemView::SingleSelection);
 
-    table->disableControls();
-    dtTreeList->disableControls();
-    try {
+    {
+        const data::ControlsDisabled offTable(table);
+        const data::ControlsDisabled offList(dtTreeList);
         table->refresh();
         table->setFilter(filter);
         table->setFiltered(!filter.trimmed().isEmpty());
@@ -181,13 +182,7 @@ void TFrmFindTree::LoadTree(data::MemTable *table, const QString &kind, const QS
         dtTreeList->setFiltered(false);
         dtTreeList->setLogicalName(table->logicalName());
         dtTreeList->loadFromStream(stream);
-    } catch (...) {
-        dtTreeList->enableControls();
-        table->enableControls();
-        throw;
     }
-    dtTreeList->enableControls();
-    table->enableControls();
     rebuildTree();
 }
 
@@ -368,7 +363,7 @@ bool SelectFromTree(const QString &kind, QString &names, QString &codes)
             break;
         }
     } catch (const std::exception &error) {
-        ShowWarning(QString::fromUtf8(error.what()));
+        ReportFailure(QStringLiteral("读取") + kind, error, FailureAudience::User);
         return false;
     }
     if (picker->exec() != QDialog::Accepted)

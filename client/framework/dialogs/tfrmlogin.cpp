@@ -324,7 +324,8 @@ void TFrmLogin::ActLoginExecute()
             DM->ActivateChannel();
             DM->LoginService().Login(PubVars->AccountName, operId, password, ClientVersion, info, success);
             called = true;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            ReportFailure(QStringLiteral("登录"), e, FailureAudience::Log);
             called = false;
         }
     }
@@ -354,7 +355,7 @@ void TFrmLogin::ActLoginExecute()
         PubVars->SaveSettings();
     } catch (const std::exception &e) {
         // The operator is logged in all the same; only the remembered choices are lost.
-        ShowWarning(QString::fromStdString(e.what()));
+        ReportFailure(QStringLiteral("保存登录设置"), e, FailureAudience::User);
     }
     accept();
 }

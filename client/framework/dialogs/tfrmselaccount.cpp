@@ -3,6 +3,7 @@
 
 #include "client/framework/controls/digitkeys.h"
 #include "client/framework/controls/dropdowncombo.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tpubvars.h"
@@ -170,7 +171,8 @@ bool TFrmSelAccount::LoadAccountList()
         try {
             listed = DM->LoginService().GetAccountList(accounts);
             called = true;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            ReportFailure(QStringLiteral("读取应用服务器的账套列表"), e, FailureAudience::Log);
             called = false;
         }
     }
@@ -205,7 +207,8 @@ bool TFrmSelAccount::TestConnection()
             pointChannelAtInput();
             usable = DM->LoginService().CheckConnect(CB_AccountList->currentText(), message);
             called = true;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            ReportFailure(QStringLiteral("测试账套连接"), e, FailureAudience::Log);
             called = false;
         }
     }
@@ -240,7 +243,7 @@ void TFrmSelAccount::btn_OKClick()
     try {
         PubVars->SaveSettings();
     } catch (const std::exception &e) {
-        ShowWarning(QString::fromStdString(e.what()));
+        ReportFailure(QStringLiteral("保存账套设置"), e, FailureAudience::User);
         return;
     }
     accept();

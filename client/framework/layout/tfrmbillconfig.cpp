@@ -2,7 +2,9 @@
 #include "client/framework/layout/tfrmbillconfig.h"
 
 #include "client/framework/layout/billconfig.h"
+#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/controls/configgriddelegate.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/controls/gridcolumndelegate.h"
 #include "client/framework/data/remotehelpers.h"
@@ -31,16 +33,6 @@ data::MemTable *gridDialogLocal()
     return DM->dtBillCfgLocal;
 }
 
-int gridDialogInt(data::MemTable *table, const char *field)
-{
-    return table->value(QLatin1String(field)).toInt();
-}
-
-void gridDialogSet(data::MemTable *table, const char *field, const QVariant &value)
-{
-    table->setValue(QLatin1String(field), value);
-}
-
 bool gridDialogLocateOrder(data::MemTable *table, int order)
 {
     return table->locate({QStringLiteral("COLUMNORDER")}, {order});
@@ -49,7 +41,7 @@ bool gridDialogLocateOrder(data::MemTable *table, int order)
 void gridDialogSetOrder(data::MemTable *table, int order)
 {
     table->edit();
-    gridDialogSet(table, "COLUMNORDER", order);
+    SetBillCfg(table, "COLUMNORDER", order);
     table->post();
 }
 
@@ -60,9 +52,35 @@ void gridDialogLinkColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
-const char *const kCopiedGridFields[] = {"COLUMNNAME", "COLUMNCNAME", "COLUMNCNAMEDEFAULT", "COLUMNWIDTH",
-                                         "COLUMNWIDTHDEFAULT", "COLUMNORDERDEFAULT", "COLUMNORDER", "ALIGNTYPE",
-                                         "ALIGNTYPEDEFAULT", "ISDISPLAY", "NOTE"};
+// Replaces the server's rows of the key with this machine's; the failure is logged.
+bool publishGridRows(data::MemTable *local, const QString &key)
+{
+    data::MemTable *server = DM->dtBillCfg;
+    if (!OpenServerGridConfig())
+        return false;
+    try {
+        const data::ControlsDisabled offLocal(local);
+        const data::ControlsDisabled offServer(server);
+        PostIfEditing(local);
+        FilterBillCfg(server, 0, key);
+        while (!server->isEmpty()) {
+            server->first();
+            server->deleteCurrent();
+        }
+        FilterBillCfg(local, 0, key);
+        for (int row = 0; row < local->rowCount(); ++row) {
+            local->setCurrentRow(row);
+            CopyGridColumnRow(local, server, key);
+        }
+        PostIfEditing(server);
+        server->applyUpdates();
+        return true;
+    } catch (const std::exception &e) {
+        server->cancelPendingChanges();
+        ReportFailure(QStringLiteral("保存为默认表格列配置"), e, FailureAudience::Log);
+        return false;
+    }
+}
 
 } // namespace
 
@@ -176,7 +194,7 @@ void TFrmBillConfig::LoadColumns(const QString &key, QTableView *view)
             const QString field = GridColumnField(view, column);
             if (field.isEmpty())
                 continue;
-            const bool found = local->locate({QStringLiteral("COLUMNNAME")}, {field});
+            const bool found = LocateBillCfgColumn(local, field);
             if (GridColumnTag(view, column) < 0) {
                 if (found)
                     local->deleteCurrent();
@@ -208,7 +226,7 @@ void TFrmBillConfig::LoadColumns(const QString &key, QTableView *view)
 int TFrmBillConfig::focusedOrder() const
 {
     data::MemTable *local = gridDialogLocal();
-    return local->isOpen() && !local->isEmpty() ? gridDialogInt(local, "COLUMNORDER") : 0;
+    return local->isOpen() && !local->isEmpty() ? BillCfgInt(local, "COLUMNORDER") : 0;
 }
 
 void TFrmBillConfig::focusOrder(int order)
@@ -222,7 +240,7 @@ void TFrmBillConfig::swapWithNeighbour(int step)
     if (m_key.isEmpty() || !local->isOpen() || local->isEmpty())
         return;
     PostIfEditing(local);
-    const int o = gridDialogInt(local, "COLUMNORDER");
+    const int o = BillCfgInt(local, "COLUMNORDER");
     const QString n = local->value(QStringLiteral("COLUMNNAME")).toString();
     if (step < 0 && o < 2)
         return;
@@ -272,7 +290,7 @@ void TFrmBillConfig::cxGrid1DBTableView1EndDrag(bool droppedOnControl)
         QList<std::pair<QString, int>> rows;
         for (int r = 0; r < local->rowCount(); ++r) {
             local->setCurrentRow(r);
-            rows.append({local->value(QStringLiteral("COLUMNNAME")).toString(), gridDialogInt(local, "COLUMNORDER")});
+            rows.append({local->value(QStringLiteral("COLUMNNAME")).toString(), BillCfgInt(local, "COLUMNORDER")});
         }
         for (const auto &[name, order] : rows) {
             int renumbered = order;
@@ -294,7 +312,8 @@ void TFrmBillConfig::btnSaveClick()
 {
     try {
         SaveLocalGridConfig();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("保存表格列配置"), e, FailureAudience::Log);
         ShowInfo(QStringLiteral("保存单据列配置失败，请检查后重试！"));
         return;
     }
@@ -311,7 +330,8 @@ void TFrmBillConfig::btnDefaultClick()
             ShowInfo(QStringLiteral("单据列配置已恢复为默认配置！"));
             m_saved = true;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("还原默认表格列配置"), e, FailureAudience::User);
     }
 }
 
@@ -336,7 +356,8 @@ void TFrmBillConfig::Image1DblClick()
             SaveLocalGridConfig();
         }
         ShowInfo(QStringLiteral("数据列配置已删除，重新打开功能窗口自动加载初始配置！"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("删除本机表格列配置"), e, FailureAudience::User);
     }
 }
 
@@ -345,45 +366,8 @@ void TFrmBillConfig::lbSaveAsDefaultClick()
     data::MemTable *local = gridDialogLocal();
     if (m_key.isEmpty() || !local->isOpen())
         return;
-    data::MemTable *server = DM->dtBillCfg;
-    if (!server->isOpen()) {
-        try {
-            server->close();
-            server->open();
-        } catch (const std::exception &) {
-        }
-    }
-    server->disableControls();
-    local->disableControls();
-    try {
-        PostIfEditing(local);
-        FilterBillCfg(server, 0, m_key);
-        while (!server->isEmpty()) {
-            server->first();
-            server->deleteCurrent();
-        }
-        FilterBillCfg(local, 0, m_key);
-        for (int row = 0; row < local->rowCount(); ++row) {
-            local->setCurrentRow(row);
-            server->insert();
-            gridDialogSet(server, "BTYPE", 0);
-            gridDialogSet(server, "FORMNO", m_key);
-            for (const char *field : kCopiedGridFields)
-                gridDialogSet(server, field, local->value(QLatin1String(field)));
-            server->post();
-        }
-        PostIfEditing(server);
-        server->applyUpdates();
-    } catch (const std::exception &) {
-        server->cancelPendingChanges();
-        server->enableControls();
-        local->enableControls();
-        ShowInfo(QStringLiteral("将当前列配置设置为系统默认配置失败！"));
-        return;
-    }
-    server->enableControls();
-    local->enableControls();
-    ShowInfo(QStringLiteral("已将当前列配置作为系统默认配置！"));
+    ShowInfo(publishGridRows(local, m_key) ? QStringLiteral("已将当前列配置作为系统默认配置！")
+                                           : QStringLiteral("将当前列配置设置为系统默认配置失败！"));
 }
 
 void TFrmBillConfig::lbSaveAsDefaultMouseEnter()
@@ -414,7 +398,8 @@ void TFrmBillConfig::FormClose()
     try {
         local->setSort({});
         local->close();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("关闭本机表格列配置"), e, FailureAudience::Log);
     }
 }
 

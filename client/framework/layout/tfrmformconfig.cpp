@@ -2,8 +2,10 @@
 #include "client/framework/layout/tfrmformconfig.h"
 
 #include "client/framework/layout/billconfig.h"
+#include "client/framework/layout/editlayout.h"
 #include "client/framework/controls/colortext.h"
 #include "client/framework/controls/configgriddelegate.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -191,16 +193,18 @@ void TFrmFormConfig::LoadLayout(const QString &key, QWidget *card, QTabWidget *p
     if (!t->isOpen())
         return;
     disconnect(m_afterScroll);
-    t->disableControls();
-    try {
-        t->setFilter(BillCfgFilter(1, key));
-        t->setFiltered(true);
-        CaptureFormLayoutConfig(key, card, pageControl);
-    } catch (const std::exception &) {
-        // The rows that exist are still listed.
+    {
+        const data::ControlsDisabled off(t);
+        try {
+            t->setFilter(BillCfgFilter(1, key));
+            t->setFiltered(true);
+            CaptureFormLayoutConfig(key, card, pageControl);
+        } catch (const std::exception &e) {
+            // The rows that exist are still listed.
+            ReportFailure(QStringLiteral("读取窗体的布局"), e, FailureAudience::Log);
+        }
+        t->setSort({{QStringLiteral("PAGENAME"), true}, {QStringLiteral("COLUMNORDER"), true}});
     }
-    t->setSort({{QStringLiteral("PAGENAME"), true}, {QStringLiteral("COLUMNORDER"), true}});
-    t->enableControls();
     m_afterScroll = connect(t, &data::MemTable::currentRowChanged, this, &TFrmFormConfig::LockDefaultRequired);
     t->first();
 
@@ -353,8 +357,9 @@ bool TFrmFormConfig::SaveLayout()
         const data::ControlsDisabled off(t);
         PostIfEditing(t);
         t->applyUpdates();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         t->cancelPendingChanges();
+        ReportFailure(QStringLiteral("保存窗体布局配置"), e, FailureAudience::Log);
         ShowInfo(QStringLiteral("调整布局失败，请检查后重试！"));
         return false;
     }
@@ -401,8 +406,9 @@ void TFrmFormConfig::BtnDefaultClick()
             }
             t->applyUpdates();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         t->cancelPendingChanges();
+        ReportFailure(QStringLiteral("恢复默认窗体布局"), e, FailureAudience::Log);
         ShowWarning(QStringLiteral("默认布局恢复失败，请检查后重试！"));
         return;
     }
@@ -425,8 +431,9 @@ void TFrmFormConfig::btnDeleteClick()
             t->deleteCurrent();
         }
         t->applyUpdates();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         t->cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除窗体布局配置"), e, FailureAudience::User);
         return;
     }
     // Said only once the server has dropped the rows.

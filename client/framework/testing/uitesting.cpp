@@ -1,10 +1,13 @@
 // Small helpers the widget tests of the client share.
 #include "client/framework/testing/uitesting.h"
 
+#include "client/framework/data/errorlog.h"
 #include "common/msgform.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QTcpServer>
 
@@ -50,6 +53,14 @@ quint16 UnusedLoopbackPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+QString TodaysErrorLog(const QString &home)
+{
+    QFile log(ErrorLogFile(home, QDate::currentDate()));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll());
 }
 
 } // namespace zelkor::client::testing

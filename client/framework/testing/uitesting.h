@@ -20,5 +20,7 @@ bool NoticeShown(const QString &text);
 TPubvars StoredSettings();
 // A loopback port where nobody listens (at the moment of asking).
 quint16 UnusedLoopbackPort();
+// Today's error log of the home folder; empty when nothing was logged today.
+QString TodaysErrorLog(const QString &home);
 
 } // namespace zelkor::client::testing

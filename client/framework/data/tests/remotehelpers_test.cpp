@@ -1,5 +1,6 @@
 // The remote data helpers against the real server.
 #include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/uitesting.h"
 
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -14,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace remotehelpers_test {
 
 using namespace zelkor::client;
 using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::TodaysErrorLog;
 
 // Answers every message box that comes up while it lives, recording the texts.
 class Boxes
@@ -52,6 +56,37 @@ TEST(RemoteHelpers, RawReadsAndStatements)
     EXPECT_EQ(DM->dtTemp->rowCount(), 1);
     EXPECT_EQ(DM->dtTemp->value(QStringLiteral("DEPTNAME")).toString(), QStringLiteral("销售部"));
     EXPECT_FALSE(OpenTableBySQL(QStringLiteral("SELECT broken FROM"), DM->dtTemp));
+}
+
+TEST(RemoteHelpers, RawSqlTheServerRefusesIsLoggedWithWhatWasBeingDoneAndAnswersFalse)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMNOTE = SYSPARAMNOTE")));
+    ASSERT_TRUE(OpenTableBySQL(QStringLiteral("SELECT DEPTID FROM DEPTINFO"), DM->dtTemp));
+    EXPECT_TRUE(TodaysErrorLog(f.home()).isEmpty());
+
+    struct Case {
+        const char *name;
+        std::function<bool()> call;
+        QString purposeLine;
+    };
+    const Case cases[] = {
+        {"a statement", [] { return ExecRemoteSQL(QStringLiteral("UPDATE NO_SUCH_TABLE SET X = 1")); },
+         QStringLiteral("执行远程SQL语句：")},
+        {"a read", [] { return OpenTableBySQL(QStringLiteral("SELECT broken FROM"), DM->dtTemp); },
+         QStringLiteral("按SQL读取数据：")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.call());
+        // The purpose opens a line of its own and the server's reason follows it.
+        const QString log = TodaysErrorLog(f.home());
+        const QRegularExpression line(QStringLiteral("\\] ") + c.purposeLine + QStringLiteral("[^;\\s]"));
+        EXPECT_TRUE(line.match(log).hasMatch()) << log.toStdString();
+    }
+    EXPECT_FALSE(DM->Disconnected());
 }
 
 TEST(RemoteHelpers, DuplicateCheckQuotesTextsAndRefusesNonNumbers)
@@ -200,7 +235,7 @@ TEST(RemoteHelpers, CommandsAnswerTheirOutputsAndShowRefusals)
     EXPECT_FALSE(boxes.texts.first().isEmpty());
 }
 
-TEST(RemoteHelpers, ACallThatFailsAnswersFalseSilently)
+TEST(RemoteHelpers, ACallThatFailsAnswersFalseWithoutABoxAndIsLogged)
 {
     ClientFixture f;
     ASSERT_TRUE(f.ok());
@@ -209,6 +244,7 @@ TEST(RemoteHelpers, ACallThatFailsAnswersFalseSilently)
     Boxes boxes;
     EXPECT_FALSE(MergeClients(1, 2));
     EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(TodaysErrorLog(f.home()).contains(QStringLiteral("执行服务器命令PR_MERGERCLIENTINFO：")));
     EXPECT_ANY_THROW(ExecFlowCommand(QStringLiteral("PR_INIDATATYPEFLOWINFO"), 0));
 }
 

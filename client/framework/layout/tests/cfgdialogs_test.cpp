@@ -2,11 +2,13 @@
 // edits this machine's rows of a grid and the grid follows at once and after a
 // reload; the edit-layout dialog edits a card's editor rows on the server and
 // the card takes them when applied again.
-#include "client/framework/testing/clientfixture.h"
+#include "client/framework/layout/tests/layoutworld.h"
 #include "client/framework/testing/modaltesting.h"
 #include "client/framework/testing/uitesting.h"
 
 #include "client/framework/layout/billconfig.h"
+#include "client/framework/layout/editlayout.h"
+#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/controls/configgriddelegate.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/controls/gridcolumndelegate.h"
@@ -36,32 +38,9 @@ namespace cfgdialogs_test {
 
 using zelkor::client::DM;
 using zelkor::client::testing::AnswerModal;
-using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::LayoutWorld;
 namespace zc = zelkor::client;
 namespace zd = zelkor::data;
-
-// Logged in, the server's layout rows read, this machine's table closed.
-struct World {
-    ClientFixture f;
-    bool ready = false;
-    explicit World(const QStringList &seed = {}, int oper = 1, const QString &password = {})
-    {
-        if (!f.ok())
-            return;
-        for (const QString &sql : seed)
-            f.execOnAccount(sql);
-        if (!f.LogIn(oper, password))
-            return;
-        rereadServerRows();
-        DM->dtBillCfgLocal->close();
-        ready = true;
-    }
-    static void rereadServerRows()
-    {
-        DM->dtBillCfg->close();
-        DM->dtBillCfg->open();
-    }
-};
 
 // A list grid of the given fields, each 100 wide; AMOUNT (when listed) has edit
 // properties, SECRET a negative tag.
@@ -138,7 +117,7 @@ QString serverGridRow(const QString &key, const QString &name, const QString &ca
 
 TEST(GridColumnDialog, ListsTheColumnsAndItsSavedEditsShowAtOnceAndAfterAReload)
 {
-    World w;
+    LayoutWorld w;
     ASSERT_TRUE(w.ready);
     const QString key = QStringLiteral("301");
     ListGrid grid;
@@ -184,7 +163,7 @@ TEST(GridColumnDialog, ListsTheColumnsAndItsSavedEditsShowAtOnceAndAfterAReload)
 
 TEST(GridColumnDialog, MovesAtTheEndsDoNothingAndClosingWithoutSaveKeepsFileAndGrid)
 {
-    World w;
+    LayoutWorld w;
     ASSERT_TRUE(w.ready);
     const QString key = QStringLiteral("302");
     ListGrid grid;
@@ -223,7 +202,7 @@ void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseB
 
 TEST(GridColumnDialog, DraggingARowRenumbersTheRowsBetweenAndDroppingOutsideChangesNothing)
 {
-    World w;
+    LayoutWorld w;
     ASSERT_TRUE(w.ready);
     ListGrid grid({"C1", "C2", "C3", "C4", "C5", "C6"});
     QStringList dragged, outside;
@@ -254,7 +233,7 @@ TEST(GridColumnDialog, DraggingARowRenumbersTheRowsBetweenAndDroppingOutsideChan
 TEST(GridColumnDialog, RestoreTakesTheServerRowsAndReachesTheGridEvenWhenClosedAfterwards)
 {
     const QString key = QStringLiteral("304");
-    World w({serverGridRow(key, QStringLiteral("PHONE"), QStringLiteral("服务器电话"), 80, 1)});
+    LayoutWorld w({serverGridRow(key, QStringLiteral("PHONE"), QStringLiteral("服务器电话"), 80, 1)});
     ASSERT_TRUE(w.ready);
     ListGrid grid;
     // A key without server rows: the engine's information, the rows stay.
@@ -288,7 +267,7 @@ TEST(GridColumnDialog, RestoreTakesTheServerRowsAndReachesTheGridEvenWhenClosedA
 
 int serverGridRows(const QString &key)
 {
-    World::rereadServerRows();
+    LayoutWorld::reopenServerRows();
     DM->dtBillCfg->setFilter(zc::BillCfgFilter(0, key));
     DM->dtBillCfg->setFiltered(true);
     return DM->dtBillCfg->rowCount();
@@ -297,7 +276,7 @@ int serverGridRows(const QString &key)
 TEST(GridColumnDialog, SaveAsDefaultPublishesTheRowsAndAnEmptySetRemovesTheServerRows)
 {
     const QString key = QStringLiteral("306");
-    World w({serverGridRow(key, QStringLiteral("OLD"), QStringLiteral("旧列"), 80, 1)});
+    LayoutWorld w({serverGridRow(key, QStringLiteral("OLD"), QStringLiteral("旧列"), 80, 1)});
     ASSERT_TRUE(w.ready);
     ListGrid grid;
     QString said;
@@ -331,7 +310,7 @@ TEST(GridColumnDialog, SaveAsDefaultPublishesTheRowsAndAnEmptySetRemovesTheServe
 
 TEST(GridColumnDialog, AnOperatorWithoutTheRightIsRefused)
 {
-    World w({}, 2, QStringLiteral("secret"));
+    LayoutWorld w({}, 2, QStringLiteral("secret"));
     ASSERT_TRUE(w.ready);
     ListGrid grid;
     QString said;
@@ -391,7 +370,7 @@ int fieldOf(const char *field)
 
 TEST(FormLayoutDialog, SwappedAndRelabelledEditorsReachTheCardAndRestoreBringsTheDesignBack)
 {
-    World w;
+    LayoutWorld w;
     ASSERT_TRUE(w.ready);
     const QString key = QStringLiteral("401F");
     SmallCard card;
@@ -434,7 +413,7 @@ TEST(FormLayoutDialog, SwappedAndRelabelledEditorsReachTheCardAndRestoreBringsTh
     EXPECT_EQ(card.name->property("TabOrder").toInt(), 0);
 
     // A fresh card of the same key takes the stored layout from the server.
-    World::rereadServerRows();
+    LayoutWorld::reopenServerRows();
     SmallCard again;
     zc::ApplyFormLayoutConfig(key, &again.form, nullptr, edits, labels);
     EXPECT_EQ(again.region->geometry(), QRect(80, 40, 200, 22));
@@ -454,7 +433,7 @@ TEST(FormLayoutDialog, SwappedAndRelabelledEditorsReachTheCardAndRestoreBringsTh
 
 TEST(FormLayoutDialog, ClosingWithChangesAsksAndMovesAcrossPagesAreRefused)
 {
-    World w;
+    LayoutWorld w;
     ASSERT_TRUE(w.ready);
     const QString key = QStringLiteral("402F");
     SmallCard card;
@@ -502,7 +481,7 @@ TEST(FormLayoutDialog, ClosingWithChangesAsksAndMovesAcrossPagesAreRefused)
 
 TEST(FormLayoutDialog, AnOperatorWithoutTheRightIsRefused)
 {
-    World w({}, 2, QStringLiteral("secret"));
+    LayoutWorld w({}, 2, QStringLiteral("secret"));
     ASSERT_TRUE(w.ready);
     SmallCard card;
     QList<QWidget *> edits;
