@@ -1,6 +1,7 @@
-// Colours and fonts shared by the base form, the notice and the wait window.
+// Colours, fonts and the icon theme shared by the windows of both programs.
 #include "common/uilook.h"
 
+#include <QIcon>
 #include <QStringList>
 
 namespace zelkor {
@@ -36,6 +37,21 @@ QFont HeiFont(int pixelSize, bool bold)
 {
     return cjkFont({QStringLiteral("SimHei"), QStringLiteral("黑体"), QStringLiteral("Noto Sans CJK SC")},
                    pixelSize, bold);
+}
+
+void UseIconTheme()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty())
+        dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    for (const QString &dir : dataDirs) {
+        const QString icons = dir + QStringLiteral("/icons");
+        if (!paths.contains(icons))
+            paths.append(icons);
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QStringLiteral("breeze"));
 }
 
 } // namespace zelkor

@@ -19,4 +19,9 @@ QFont SongFont(int pixelSize, bool bold = false);
 // 黑体 at the given pixel height: SimHei where installed, else Noto Sans CJK SC.
 QFont HeiFont(int pixelSize, bool bold = false);
 
+// The one icon theme of the programs' tool bars and menus ("breeze", a Debian
+// package), named by the program and found in the system's icon folders on
+// any desktop or none.
+void UseIconTheme();
+
 } // namespace zelkor

@@ -9,6 +9,7 @@
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/export/tfrmpublic.h"
 #include "common/messagebox.h"
+#include "common/uilook.h"
 #include "common/version.h"
 
 #include <QApplication>
@@ -37,6 +38,9 @@ int main(int argc, char **argv)
     // Every date and time text of the client is written with explicit formats
     // (yyyy-MM-dd, H:mm:ss); the locale only names weekdays and months, in Chinese.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // The tool bars' and menus' images come from one icon theme that the
+    // program names itself, so they look the same on every desktop.
+    UseIconTheme();
     zelkor::SetApplicationTitle(QStringLiteral("Zelkor客户关系管理"));
 
     // The settings, the data module and the operator live as long as the

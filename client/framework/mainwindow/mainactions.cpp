@@ -49,7 +49,7 @@ const ActionRow kActions[] = {
     {"ActChangePass", "dialog-password", "修改操作员密码", 0, Opens::Modal, "TFrmChangePass", nullptr, nullptr},
     {"ActDeptList", "document-multiple", "部门信息维护", 1011, Opens::Tab, "TFrmDeptList", nullptr, nullptr},
     {"ActUserList", "user-identity", "人员信息维护", 1012, Opens::Tab, "TFrmUserList", nullptr, nullptr},
-    {"ActDataDictList", "accessories-dictionary", "数据资料维护", 1013, Opens::Tab, "TFrmDataDictList", nullptr, nullptr},
+    {"ActDataDictList", "view-list-text", "数据资料维护", 1013, Opens::Tab, "TFrmDataDictList", nullptr, nullptr},
     {"ActClassfy", "view-list-tree", "分类信息", 1015, Opens::Tab, "TFrm_Classfy", nullptr, nullptr},
     {"Action2", "view-task", "备选任务", 5001, Opens::Tab, "TFrm_TaskBeta", nullptr, nullptr},
     {"Action3", "view-list-details", "所有任务列表", 5002, Opens::Tab, "TFrm_TaskList", nullptr, nullptr},

@@ -317,9 +317,15 @@ void TFrmMainForm::StopServerTimers()
 
 QWidget *TFrmMainForm::createWorkbench()
 {
-    // A fixed layout: the live workbench is the 工作台 tab of its module.
+    // A fixed layout: the live workbench is the 工作台 tab of its module. The
+    // page scrolls rather than squeezing its boxes on a short window.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("cxTabSheet1"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("cxTabSheet1"));
+    page->setObjectName(QStringLiteral("WorkbenchPage"));
+    scroll->setWidget(page);
     auto *layout = new QGridLayout(page);
 
     auto *week = new QGroupBox(QStringLiteral("本周统计"), page);
@@ -344,11 +350,12 @@ QWidget *TFrmMainForm::createWorkbench()
         table->setHorizontalHeaderLabels({QStringLiteral("工作项目"), QStringLiteral("数量")});
         table->verticalHeader()->hide();
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setMinimumHeight(120);
         workLayout->addWidget(table);
     }
     layout->addWidget(work, 2, 0, 1, 2);
     layout->setRowStretch(2, 1);
-    return page;
+    return scroll;
 }
 
 void TFrmMainForm::createTimers()

@@ -4,6 +4,7 @@
 
 #include "client/framework/controls/colortext.h"
 #include "client/framework/data/clientcontext.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/mainwindow/tabhost.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLabel>
+#include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -39,6 +41,47 @@ TZKRMainForm::LoginRunner &loginRunner()
     static TZKRMainForm::LoginRunner runner;
     return runner;
 }
+
+// A panel of the status bar: at least its design width and wider for a longer
+// text while the bar has room; on a narrow bar it cuts its text with "…"
+// (the whole text in its tip) instead of running into the next panel.
+class StatusPanelLabel : public QLabel
+{
+public:
+    StatusPanelLabel(int designWidth, QWidget *parent) : QLabel(parent), m_designWidth(designWidth)
+    {
+        setMinimumWidth(designWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {m_designWidth, QLabel::minimumSizeHint().height()};
+    }
+    void setPanelText(const QString &text)
+    {
+        setText(text);
+        setToolTip(text.trimmed());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString full = text();
+        const QRect area = contentsRect().adjusted(margin(), 0, -margin(), 0);
+        const QString shown = fontMetrics().elidedText(full, Qt::ElideRight, area.width());
+        if (shown == full) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, int(alignment()), shown);
+    }
+
+private:
+    int m_designWidth;
+};
 
 QString nowText()
 {
@@ -63,7 +106,8 @@ TZKRMainForm::TZKRMainForm(QWidget *parent) : TZKRForm(parent)
     m_menuBar->setFont(SongFont(12));
     layout->setMenuBar(m_menuBar);
     m_toolBar = new QToolBar(this);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setIconSize(QSize(22, 22));
     layout->addWidget(m_toolBar);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -79,10 +123,10 @@ TZKRMainForm::TZKRMainForm(QWidget *parent) : TZKRForm(parent)
     layout->addWidget(m_splitter, 1);
 
     m_statusBar = new QStatusBar(this);
-    const int widths[kStatusPanels] = {220, 130, 160, 140, 20, 100, 240};
+    // Together narrower than 1024 pixels, so the bar fits the smallest window.
+    const int widths[kStatusPanels] = {200, 120, 150, 130, 10, 90, 220};
     for (int i = 0; i < kStatusPanels; ++i) {
-        auto *panel = new QLabel(m_statusBar);
-        panel->setMinimumWidth(widths[i]);
+        auto *panel = new StatusPanelLabel(widths[i], m_statusBar);
         if (i == 3 || i == 5 || i == 6)
             panel->setAlignment(Qt::AlignCenter);
         if (i == 1)
@@ -214,8 +258,9 @@ bool TZKRMainForm::DoLogin()
     OpenSharedTables(operId);
     try {
         DM->RegisterServerEvents();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The channel's failure handling has shown the state; the window still opens.
+        ReportFailure(QStringLiteral("注册服务器事件"), error, FailureAudience::Log);
     }
     return true;
 }
@@ -285,15 +330,16 @@ void TZKRMainForm::WriteEntryLog(bool entering)
         return;
     try {
         LogData->LogWindow(entering, windowTitle());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The log row never stops the start or the exit.
+        ReportFailure(QStringLiteral("写入操作日志"), error, FailureAudience::Log);
     }
 }
 
 void TZKRMainForm::SetStatusPanel(int index, const QString &text)
 {
     if (index >= 0 && index < m_panels.size())
-        m_panels[index]->setText(text);
+        static_cast<StatusPanelLabel *>(m_panels[index])->setPanelText(text);
 }
 
 QString TZKRMainForm::StatusPanelText(int index) const
@@ -310,7 +356,8 @@ void TZKRMainForm::ShowConnectionState(bool connected)
 {
     m_connectionLost = !connected;
     QLabel *panel = m_panels[1];
-    panel->setText(connected ? QStringLiteral(" 连接状态：正常") : QStringLiteral("连接状态：已断开"));
+    static_cast<StatusPanelLabel *>(panel)->setPanelText(connected ? QStringLiteral(" 连接状态：正常")
+                                                                    : QStringLiteral("连接状态：已断开"));
     QPalette palette = panel->palette();
     palette.setColor(QPalette::WindowText, connected ? QApplication::palette().color(QPalette::WindowText) : QColor(Qt::red));
     panel->setPalette(palette);

@@ -21,6 +21,7 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
 #include "common/msgform.h"
+#include "common/uilook.h"
 #include "common/tzkrform.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSet>
 #include <QSettings>
@@ -297,6 +299,44 @@ TEST(MainFormActions, MenusAndToolBarInTheirOrderAndGroups)
     collect(form.ToolBar()->actions());
     for (QAction *action : form.ActionList1())
         EXPECT_TRUE(placed.contains(action)) << action->objectName().toStdString();
+}
+
+TEST(MainFormActions, ToolBarButtonsAndMenuEntriesCarryImagesOfTheIconTheme)
+{
+    const QString before = QIcon::themeName();
+    zelkor::UseIconTheme();
+    {
+        LocalDataModule dm;
+        TFrmMainForm form;
+        const auto drawn = [](const QAction *action) {
+            return !action->icon().isNull() && !action->icon().pixmap(22, 22).isNull();
+        };
+        for (QAction *button : form.ToolBar()->actions()) {
+            if (!button->isSeparator())
+                EXPECT_TRUE(drawn(button)) << button->text().toStdString();
+        }
+        // Every entry of the menus except the two check items of the window menu.
+        const QStringList plain{QStringLiteral("ActShowToolBar"), QStringLiteral("ActShowStatus")};
+        std::function<void(QMenu *)> visit = [&](QMenu *menu) {
+            for (QAction *entry : menu->actions()) {
+                if (entry->isSeparator())
+                    continue;
+                if (entry->menu()) {
+                    visit(entry->menu());
+                    continue;
+                }
+                if (!plain.contains(entry->objectName()) && !entry->isCheckable())
+                    EXPECT_TRUE(drawn(entry)) << menu->title().toStdString() << " / " << entry->text().toStdString();
+            }
+        };
+        for (QMenu *menu : {form.dxBS_System, form.dxBS_BaseInfo, form.dxBB_TaskManage, form.dxBS_EmployeeCenter,
+                            form.dxBS_QueryCenter, form.dxBS_Windows, form.dxBS_Help, form.dxBS_Classify,
+                            form.dxBS_CustomMgr, form.dxBS_AidFunc, form.dxBS_StudyCenter})
+            visit(menu);
+        // The text stays beside the image.
+        EXPECT_EQ(form.ToolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    }
+    QIcon::setThemeName(before);
 }
 
 TEST(MainFormActions, HideEmptySubmenusCountsOnlyVisibleActionsDirectlyOrOneLevelDown)
