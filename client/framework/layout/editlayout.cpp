@@ -107,19 +107,6 @@ QString cleanCaption(const QString &raw)
     return clean;
 }
 
-QString fontStyleText(const QFont &font)
-{
-    QString style = QStringLiteral("0000");
-    if (font.bold())
-        style[0] = u'1';
-    if (font.italic())
-        style[1] = u'1';
-    if (font.underline())
-        style[2] = u'1';
-    if (font.strikeOut())
-        style[3] = u'1';
-    return style;
-}
 
 void applyLabelFont(QWidget *label, const QString &name, const QString &size, const QString &color,
                     const QString &style)
@@ -333,7 +320,7 @@ void CaptureFormLayoutConfig(const QString &key, QWidget *form, QTabWidget *page
             SetBillCfg(table, "FONTNAME", font.family());
             SetBillCfg(table, "FONTSIZE", QString::number(font.pointSize() > 0 ? font.pointSize() : 10));
             SetBillCfg(table, "FONTCOLOR", ColorToText(label->palette().color(QPalette::WindowText)));
-            SetBillCfg(table, "FONTSTYLE", fontStyleText(font));
+            SetBillCfg(table, "FONTSTYLE", FontStyleText(font));
         }
         table->post();
     }
@@ -413,6 +400,20 @@ void ApplyFormLayoutConfig(const QString &key, QWidget *form, QTabWidget *pageCo
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (int i = 1; i < tabChain.size(); ++i)
         QWidget::setTabOrder(tabChain[i - 1].second, tabChain[i].second);
+}
+
+QString FontStyleText(const QFont &font)
+{
+    QString style = QStringLiteral("0000");
+    if (font.bold())
+        style[0] = u'1';
+    if (font.italic())
+        style[1] = u'1';
+    if (font.underline())
+        style[2] = u'1';
+    if (font.strikeOut())
+        style[3] = u'1';
+    return style;
 }
 
 } // namespace zelkor::client

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 class QTabWidget;
+class QFont;
 class QWidget;
 
 namespace zelkor::client {
@@ -34,5 +35,8 @@ QString GetEditDataField(const QWidget *editor);
 QString GetEditKey(const QWidget *editor);
 QWidget *FindEditLabel(const QString &editName, QWidget *form);
 QWidget *FindEditButton(const QString &editName, QWidget *form);
+
+// The stored FONTSTYLE of a font: four flags, bold, italic, underline and strike-out ("1010").
+QString FontStyleText(const QFont &font);
 
 } // namespace zelkor::client

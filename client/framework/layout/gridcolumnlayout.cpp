@@ -178,6 +178,29 @@ void ApplyColumnConfigFrom(data::MemTable *table, const QString &key, QTableView
     }
 }
 
+void SyncGridColumnRows(data::MemTable *local, const QString &key, QTableView *view,
+                        const std::function<void(int column, int visual)> &update)
+{
+    FilterBillCfg(local, 0, key);
+    QHeaderView *header = view->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        const QString field = GridColumnField(view, column);
+        if (field.isEmpty())
+            continue;
+        const bool found = LocateBillCfgColumn(local, field);
+        if (GridColumnTag(view, column) < 0) {
+            if (found)
+                local->deleteCurrent();
+            continue;
+        }
+        if (!found)
+            AppendGridColumnRow(local, key, view, column, visual + 1);
+        else if (update)
+            update(column, visual);
+    }
+}
+
 void SaveGridColumnLayout(const QString &key, QTableView *view)
 {
     if (!LoadLocalGridConfig())
@@ -185,24 +208,8 @@ void SaveGridColumnLayout(const QString &key, QTableView *view)
     data::MemTable *local = DM->dtBillCfgLocal;
     {
         const data::ControlsDisabled off(local);
-        FilterBillCfg(local, 0, key);
-        QHeaderView *header = view->horizontalHeader();
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int column = header->logicalIndex(visual);
-            const QString field = GridColumnField(view, column);
-            if (field.isEmpty())
-                continue;
-            const bool found = LocateBillCfgColumn(local, field);
-            if (GridColumnTag(view, column) < 0) {
-                if (found)
-                    local->deleteCurrent();
-                continue;
-            }
+        SyncGridColumnRows(local, key, view, [&](int column, int visual) {
             const int p = visual + 1;
-            if (!found) {
-                AppendGridColumnRow(local, key, view, column, p);
-                continue;
-            }
             const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
             const int width = GridColumnWidth(view, column);
             const auto *delegate = qobject_cast<GridColumnDelegate *>(view->itemDelegateForColumn(column));
@@ -221,7 +228,7 @@ void SaveGridColumnLayout(const QString &key, QTableView *view)
             if (BillCfgInt(local, "COLUMNORDERDEFAULT") == 0)
                 SetBillCfg(local, "COLUMNORDERDEFAULT", p);
             local->post();
-        }
+        });
         SaveLocalGridConfig();
     }
 }

@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QTableView;
 
 namespace zelkor::data {
@@ -36,6 +38,12 @@ int GridColumnWidth(QTableView *view, int column);
 // A new local row for a grid column (its caption, width, alignment and
 // visibility as the grid shows them, at the given order), posted.
 void AppendGridColumnRow(data::MemTable *local, const QString &key, QTableView *view, int column, int order);
+// Brings the local rows of a key in line with the grid's columns, in visual
+// order: a column kept out by a negative tag loses its row, a column without
+// a row gets one; update (when given) is called for each column that has one,
+// its row current. The caller holds the table's controls off.
+void SyncGridColumnRows(data::MemTable *local, const QString &key, QTableView *view,
+                        const std::function<void(int column, int visual)> &update);
 // A copy of the current grid-column row of one table in the other under the key, posted.
 void CopyGridColumnRow(data::MemTable *from, data::MemTable *to, const QString &key);
 

@@ -187,22 +187,7 @@ void TFrmBillConfig::LoadColumns(const QString &key, QTableView *view)
     data::MemTable *local = gridDialogLocal();
     {
         const data::ControlsDisabled off(local);
-        FilterBillCfg(local, 0, key);
-        QHeaderView *header = view->horizontalHeader();
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int column = header->logicalIndex(visual);
-            const QString field = GridColumnField(view, column);
-            if (field.isEmpty())
-                continue;
-            const bool found = LocateBillCfgColumn(local, field);
-            if (GridColumnTag(view, column) < 0) {
-                if (found)
-                    local->deleteCurrent();
-                continue;
-            }
-            if (!found)
-                AppendGridColumnRow(local, key, view, column, visual + 1);
-        }
+        SyncGridColumnRows(local, key, view, {});
         SaveLocalGridConfig();
         // The grid lists the rows by their order.
         local->setSort({{QStringLiteral("COLUMNORDER"), true}});

@@ -286,15 +286,7 @@ void TFrmFormConfig::colFontPropertiesButtonClick()
     if (FontDialog1->exec() != QDialog::Accepted)
         return;
     const QFont font = FontDialog1->selectedFont();
-    QString style = QStringLiteral("0000");
-    if (font.bold())
-        style[0] = u'1';
-    if (font.italic())
-        style[1] = u'1';
-    if (font.underline())
-        style[2] = u'1';
-    if (font.strikeOut())
-        style[3] = u'1';
+    const QString style = FontStyleText(font);
     // Qt's font dialog picks no colour: the stored one stays, else the window-text colour.
     const QString colour = t->value(QStringLiteral("FONTCOLOR")).toString();
     t->edit();

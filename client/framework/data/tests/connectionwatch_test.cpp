@@ -5,6 +5,7 @@
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/testing/clientfixture.h"
 #include "common/msgform.h"
 #include "server/core/servercore.h"
 #include "server/core/serversettings.h"
@@ -12,37 +13,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace connectionwatch_test {
 
 using namespace zelkor;
 using client::DM;
+using client::testing::ClientFixture;
 
 quint16 freePort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-bool waitFor(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 // The Corvane program on its own home with the embedded account "演示帐套".
@@ -110,7 +96,7 @@ TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
     // The server opens its port once it has started.
     contract::TOperInfo info;
     bool success = false;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(ClientFixture::waitFor([&] {
         try {
             DM->ActivateChannel();
             DM->LoginService().Login(QStringLiteral("演示帐套"), 1, QString(), server::ServerCore::serverVersion(), info,
@@ -130,7 +116,7 @@ TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
     const int noticesBefore = int(TMsgForm::LiveNotices().size());
     corvane.killHard();
     // No call is made: the channel's own reader sees the connection close.
-    EXPECT_TRUE(waitFor([] { return DM->Disconnected(); }, 2000));
+    EXPECT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }, 2000));
     ASSERT_EQ(entered.count(), 1);
     EXPECT_FALSE(DM->ServerEventsActive());
     // The corner notice says how to go on.
