@@ -287,7 +287,7 @@ TZKRClassifyInfo::SaveOutcome TZKRClassifyInfo::save(bool showDone)
         PostIfEditing(m_table);
         m_table->applyUpdates();
     } catch (const std::exception &e) {
-        m_table->cancelPendingChanges();
+        // The typed input stays in the editor to be saved again; closing asks before it is dropped.
         ReportFailure(QStringLiteral("保存分类"), e, FailureAudience::Log);
         ShowWarning(QStringLiteral("保存失败！请检查后重试！"));
         return SaveOutcome::ApplyFailed;
@@ -305,7 +305,7 @@ bool TZKRClassifyInfo::SaveData(bool showDone)
 
 void TZKRClassifyInfo::tbSaveClick()
 {
-    if (save(true) != SaveOutcome::CheckRefused)
+    if (save(true) == SaveOutcome::Saved)
         close();
 }
 

@@ -3,6 +3,8 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/classify/tzkrclassifyinfo.h"
@@ -28,21 +30,6 @@
 namespace zelkor::client {
 
 namespace {
-
-const QString &classifyNoRightText()
-{
-    static const QString text = QStringLiteral("对不起，您无此权限！");
-    return text;
-}
-
-// The right gate of the base windows: a refusal is shown and the action stops.
-bool classifyRightGranted(const char *code)
-{
-    if (OperData && OperData->HasRight(QLatin1String(code)))
-        return true;
-    ShowWarning(classifyNoRightText());
-    return false;
-}
 
 QAction *listToolButton(QToolBar *bar, const char *name, const QString &text, const QKeySequence &key = {})
 {
@@ -118,16 +105,16 @@ void TZKRClassifyList::buildUi()
     cxDBTreeList1->sortByColumn(0, Qt::AscendingOrder);
     layout->addWidget(cxDBTreeList1);
 
-    connect(tbAdd, &QAction::triggered, this, &TZKRClassifyList::tbAddClick);
-    connect(tbAddSub, &QAction::triggered, this, &TZKRClassifyList::tbAddSubClick);
-    connect(tbEdt, &QAction::triggered, this, &TZKRClassifyList::tbEdtClick);
-    connect(tbDel, &QAction::triggered, this, &TZKRClassifyList::tbDelClick);
-    connect(tbView, &QAction::triggered, this, &TZKRClassifyList::tbViewClick);
-    connect(tbExpand, &QAction::triggered, this, &TZKRClassifyList::tbExpandClick);
-    connect(tbCollapse, &QAction::triggered, this, &TZKRClassifyList::tbCollapseClick);
-    connect(tbRefresh, &QAction::triggered, this, &TZKRClassifyList::tbRefreshClick);
-    connect(tbClose, &QAction::triggered, this, &TZKRClassifyList::tbCloseClick);
-    connect(cxDBTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] { tbViewClick(); });
+    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
+    ConnectAction(tbAddSub, this, [this] { tbAddSubClick(); });
+    ConnectAction(tbEdt, this, [this] { tbEdtClick(); });
+    ConnectAction(tbDel, this, [this] { tbDelClick(); });
+    ConnectAction(tbView, this, [this] { tbViewClick(); });
+    ConnectAction(tbExpand, this, [this] { tbExpandClick(); });
+    ConnectAction(tbCollapse, this, [this] { tbCollapseClick(); });
+    ConnectAction(tbRefresh, this, [this] { tbRefreshClick(); });
+    ConnectAction(tbClose, this, [this] { tbCloseClick(); });
+    connect(cxDBTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbViewClick(); }); });
     connect(cxDBTreeList1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { treeCurrentChanged(current); });
 }
@@ -165,15 +152,55 @@ void TZKRClassifyList::RefreshData()
     const data::ControlsDisabled off(m_table);
     m_table->close();
     m_table->open();
+    applyKindFilter();
+}
+
+void TZKRClassifyList::applyKindFilter()
+{
     // The kind tables are shared caches of CLASSIFYINFO; each shows its kind through its filter.
     m_table->setFilter(QStringLiteral(" CLASSIFY = ") + data::QuotedStr(m_kind));
     m_table->setFiltered(true);
+}
+
+bool TZKRClassifyList::showsOwnKind() const
+{
+    return m_table->filtered() && m_table->filter() == QStringLiteral(" CLASSIFY = ") + data::QuotedStr(m_kind);
+}
+
+void TZKRClassifyList::showOwnKind()
+{
+    // Others filter the shared table too (the tree picker, a window of
+    // another kind over the same table): every action works on this kind's
+    // rows, on the node the user sees selected.
+    if (!m_table || !m_table->isOpen())
+        return;
+    // The node the user chose, also when a foreign filter emptied the tree meanwhile.
+    const QString selected = cxDBTreeList1->currentItem() ? nodeCode(cxDBTreeList1->currentItem()) : m_selectedCode;
+    if (showsOwnKind()) {
+        if (!selected.isEmpty() && !m_table->isEmpty() &&
+            m_table->value(QStringLiteral("CODE")).toString() != selected)
+            m_table->locate({QStringLiteral("CODE")}, {selected});
+        return;
+    }
+    PostIfEditing(m_table);
+    applyKindFilter();
+    if (!selected.isEmpty())
+        m_table->locate({QStringLiteral("CODE")}, {selected});
 }
 
 void TZKRClassifyList::rebuildTree()
 {
     if (!m_table)
         return;
+    if (m_table->isOpen() && !m_kind.isEmpty() && !showsOwnKind()) {
+        // Another user (the tree picker) filtered the shared table to another
+        // kind and reads it now; this window takes its kind back once that
+        // reader has returned, and shows only its own rows meanwhile.
+        QTimer::singleShot(0, this, [this] {
+            if (m_table && m_table->isOpen() && m_table->state() == data::MemTable::State::Browse && !showsOwnKind())
+                showOwnKind();
+        });
+    }
     QSet<QString> expanded;
     for (QTreeWidgetItemIterator it(cxDBTreeList1); *it; ++it) {
         if ((*it)->isExpanded())
@@ -190,7 +217,11 @@ void TZKRClassifyList::rebuildTree()
         QList<QTreeWidgetItem *> items;
         QHash<QString, QTreeWidgetItem *> byCode;
         QList<QString> parents;
+        const int kindField = m_table->fieldIndex(QStringLiteral("CLASSIFY"));
         for (int row = 0; row < m_table->rowCount(); ++row) {
+            // Another user of the shared table may have filtered it to another kind meanwhile.
+            if (kindField >= 0 && m_table->value(row, kindField).toString() != m_kind)
+                continue;
             auto *item = new QTreeWidgetItem;
             for (int column = 0; column < fields.size(); ++column)
                 item->setText(column, m_table->value(row, m_table->fieldIndex(fields[column])).toString());
@@ -255,7 +286,8 @@ void TZKRClassifyList::treeCurrentChanged(QTreeWidgetItem *item)
 {
     if (m_rebuilding || !item || !m_table || m_table->state() != data::MemTable::State::Browse)
         return;
-    m_table->locate({QStringLiteral("CODE")}, {nodeCode(item)});
+    m_selectedCode = nodeCode(item);
+    m_table->locate({QStringLiteral("CODE")}, {m_selectedCode});
 }
 
 int TZKRClassifyList::cxDBTreeList1GetNodeImageIndex(const QTreeWidgetItem *node) const
@@ -282,8 +314,8 @@ bool TZKRClassifyList::hasChildren(const QString &code) const
 
 void TZKRClassifyList::addRow(bool child)
 {
-    if (!classifyRightGranted("9001"))
-        return;
+    RequireRight(QStringLiteral("9001"));
+    showOwnKind();
     QString parentCode;
     if (hasRows())
         parentCode = m_table->value(child ? QStringLiteral("CODE") : QStringLiteral("PARENTCODE")).toString();
@@ -302,8 +334,8 @@ void TZKRClassifyList::tbAddSubClick()
 
 void TZKRClassifyList::tbEdtClick()
 {
-    if (!classifyRightGranted("9002"))
-        return;
+    RequireRight(QStringLiteral("9002"));
+    showOwnKind();
     if (!hasRows()) {
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
@@ -314,6 +346,7 @@ void TZKRClassifyList::tbEdtClick()
 
 void TZKRClassifyList::tbViewClick()
 {
+    showOwnKind();
     if (!hasRows()) {
         ShowMsg(QStringLiteral("列表中无有效记录，无法查看数据详情！"), 1);
         return;
@@ -324,8 +357,8 @@ void TZKRClassifyList::tbViewClick()
 
 void TZKRClassifyList::tbDelClick()
 {
-    if (!classifyRightGranted("9003"))
-        return;
+    RequireRight(QStringLiteral("9003"));
+    showOwnKind();
     if (!hasRows()) {
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
         return;

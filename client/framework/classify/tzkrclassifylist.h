@@ -76,6 +76,9 @@ private:
     void selectCurrentRow();
     void treeCurrentChanged(QTreeWidgetItem *item);
     void addRow(bool child);
+    void applyKindFilter();
+    void showOwnKind();
+    bool showsOwnKind() const;
     bool hasRows() const;
     bool hasChildren(const QString &code) const;
     void openEditor(int mode, const QString &code, const QString &parentCode);
@@ -84,6 +87,7 @@ private:
     QString m_kind;
     QString m_caption;
     bool m_rebuilding = false;
+    QString m_selectedCode;  // the node the user chose last
     bool m_entered = false;
 };
 

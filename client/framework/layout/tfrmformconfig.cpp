@@ -298,27 +298,29 @@ void TFrmFormConfig::colFontPropertiesButtonClick()
     t->post();
 }
 
-void TFrmFormConfig::swapWithNeighbour(int step)
+bool TFrmFormConfig::swapWithNeighbour(int step, bool sayAtPageEnd)
 {
     data::MemTable *t = formLayoutRows();
     if (!t->isOpen() || t->isEmpty())
-        return;
+        return false;
     PostIfEditing(t);
     const int rowA = t->currentRow();
     const int rowB = rowA + step;
     if (rowB < 0 || rowB >= t->rowCount())
-        return;
+        return false;
     const EditorSlot a = readSlot(t, rowA);
     const EditorSlot b = readSlot(t, rowB);
     if (a.page != b.page) {
-        ShowInfo(QStringLiteral("不在同一页面，不能移动"));
-        return;
+        if (sayAtPageEnd)
+            ShowInfo(QStringLiteral("不在同一页面，不能移动"));
+        return false;
     }
     const QFontMetrics metrics(font());
     t->setCurrentRow(rowB);
     takeSlot(t, b, a, metrics.horizontalAdvance(b.caption));
     if (t->locate({QStringLiteral("ID"), QStringLiteral("COLUMNORDER")}, {a.id, a.order}))
         takeSlot(t, a, b, metrics.horizontalAdvance(a.caption));
+    return true;
 }
 
 void TFrmFormConfig::btnMoveUpClick()
@@ -336,10 +338,11 @@ void TFrmFormConfig::colISDISPLAYPropertiesEditValueChanged(int value)
     data::MemTable *t = formLayoutRows();
     if (value != 0 || t->isEmpty())
         return;
-    // A hidden editor goes towards the end of the tab order.
+    // A hidden editor goes towards the end of the tab order, silently up to the end of its page.
     if (formLayoutInt(t, t->currentRow(), "COLUMNORDER") < m_visibleCount && m_visibleCount > 2)
         for (int i = 0; i < m_visibleCount - 2; ++i)
-            btnMoveDownClick();
+            if (!swapWithNeighbour(1, false))
+                break;
 }
 
 bool TFrmFormConfig::SaveLayout()

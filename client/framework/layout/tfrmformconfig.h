@@ -71,7 +71,9 @@ public slots:
 
 private:
     bool SaveLayout();
-    void swapWithNeighbour(int step);
+    // Swaps the focused row with the one step away; false (and, when asked,
+    // the notice) when that row is past the end or on another page.
+    bool swapWithNeighbour(int step, bool sayAtPageEnd = true);
     bool rowLocked(int row) const;
     void detach();
 

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -435,6 +436,89 @@ TEST(ClassifyList, EachGatedActionRefusesAnOperatorWithoutItsRight)
     EXPECT_EQ(driver.editors, 1);
     list->tbView->trigger();
     EXPECT_EQ(driver.editors, 2);
+}
+
+TEST(ClassifyInfo, AFailedSaveKeepsTheInputInTheOpenEditor)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    seedRows(f, kRegion, {{"001", ""}});
+    auto list = openList();
+    selectCode(*list, QStringLiteral("001"));
+
+    bool stayedOpen = false;
+    QString keptName;
+    bool pendingKept = false;
+    ClassifyModalDriver driver([&](TZKRClassifyInfo *editor) {
+        editor->cxName->setText(QStringLiteral("保存失败的地区"));
+        // The server goes away between typing and saving.
+        f.server().core().stopPorts();
+        editor->tbSave->trigger();
+        stayedOpen = editor->isVisible();
+        keptName = editor->cxName->text();
+        pendingKept = list->Table()->hasPendingChanges() ||
+                      list->Table()->state() != zelkor::data::MemTable::State::Browse;
+        // The close question can still drop it.
+        editor->close();
+    });
+    list->tbAdd->trigger();
+    EXPECT_EQ(driver.editors, 1);
+    EXPECT_TRUE(driver.warnings.contains(QStringLiteral("保存失败！请检查后重试！"))) << driver.warnings.join('|').toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(keptName, QStringLiteral("保存失败的地区"));
+    EXPECT_TRUE(pendingKept);
+    EXPECT_EQ(driver.questions, QStringList{QStringLiteral("当前信息还未保存，关闭窗口后数据不被保存，是否继续？")});
+    EXPECT_FALSE(list->Table()->hasPendingChanges());
+}
+
+TEST(ClassifyList, ActionsStayInTheirKindAfterAnotherUserRefiltersTheSharedTable)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    const QString office = QStringLiteral("办公类别");
+    const QString suggestion = QStringLiteral("建议类别");
+    seedRows(f, office, {{"001", ""}, {"002", ""}});
+    seedRows(f, suggestion, {{"001", ""}, {"005", ""}});
+    auto list = openList(office);
+    ASSERT_EQ(list->Table(), DM->dtOfficeTypeList);
+    ASSERT_EQ(treeCodes(list->cxDBTreeList1), (QStringList{"001", "002"}));
+    list->cxDBTreeList1->setCurrentItem(nodeOf(list->cxDBTreeList1, QStringLiteral("002")));
+
+    // The tree picker of 建议类别 reads the same cached table and leaves it filtered to its kind.
+    list->Table()->setFilter(QStringLiteral(" CLASSIFY = '建议类别'"));
+    list->Table()->setFiltered(true);
+    EXPECT_TRUE(treeCodes(list->cxDBTreeList1).size() <= 2) << "no row of the other kind shows";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(treeCodes(list->cxDBTreeList1), (QStringList{"001", "002"})) << "the tree takes its kind back";
+    // Refiltered again, with no event handled in between: the action itself takes its kind back.
+    list->cxDBTreeList1->setCurrentItem(nodeOf(list->cxDBTreeList1, QStringLiteral("002")));
+    list->Table()->setFilter(QStringLiteral(" CLASSIFY = '建议类别'"));
+
+    // A sibling added now is an office kind numbered after 002, not after 005.
+    {
+        ClassifyModalDriver adder([&](TZKRClassifyInfo *editor) {
+            editor->cxName->setText(QStringLiteral("新办公类别"));
+            editor->tbSave->trigger();
+        });
+        list->tbAdd->trigger();
+        EXPECT_EQ(adder.editors, 1);
+    }
+    EXPECT_EQ(storedRows(office),
+              (QStringList{QStringLiteral("001:名001:M:"), QStringLiteral("002:名002:M:"),
+                           QStringLiteral("003:新办公类别:XBGLB:")}));
+
+    // Deleting 001 of the office kind leaves the suggestion kind's 001 alone.
+    QCoreApplication::processEvents();
+    list->cxDBTreeList1->setCurrentItem(nodeOf(list->cxDBTreeList1, QStringLiteral("001")));
+    list->Table()->setFilter(QStringLiteral(" CLASSIFY = '建议类别'"));
+    ClassifyModalDriver deleter;
+    list->tbDel->trigger();
+    EXPECT_EQ(deleter.questions, QStringList{QStringLiteral("您确定要删除当前记录吗？")});
+    EXPECT_EQ(storedRows(office).size(), 2);
+    EXPECT_FALSE(storedRows(office).join('|').contains(QStringLiteral("001:")));
+    EXPECT_EQ(storedRows(suggestion).size(), 2);
 }
 
 } // namespace classify_test

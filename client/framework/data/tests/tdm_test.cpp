@@ -56,16 +56,25 @@ TEST(TDM, NoticesForThisSessionOrAllShowOthersDoNot)
     ClientFixture f;
     ASSERT_TRUE(f.ok());
     ASSERT_TRUE(f.LogIn());
-    const int before = zelkor::TMsgForm::LiveNotices().size();
+    // Every notice shown from now on, whatever earlier ones slide out meanwhile.
+    QStringList texts;
+    const auto collect = [&texts] {
+        for (zelkor::TMsgForm *notice : zelkor::TMsgForm::LiveNotices())
+            if (!texts.contains(notice->text()))
+                texts << notice->text();
+    };
     f.server().core().sendNotice(QStringLiteral("{00000000-0000-0000-0000-000000000001}"), QStringLiteral("0"),
                                  QStringLiteral("别人的通知"));
     f.server().core().sendNotice(DM->LoginOperInfo().SessionID, QStringLiteral("0"), QStringLiteral("给你的通知"));
-    ASSERT_TRUE(ClientFixture::waitFor([&] { return zelkor::TMsgForm::LiveNotices().size() > before; }));
-    ClientFixture::waitFor([] { return false; }, 300);
-    QStringList texts;
-    for (zelkor::TMsgForm *notice : zelkor::TMsgForm::LiveNotices())
-        texts << notice->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("给你的通知")));
+    ASSERT_TRUE(ClientFixture::waitFor([&] {
+        collect();
+        return texts.contains(QStringLiteral("给你的通知"));
+    }));
+    // The other session's notice, pushed first, has had its chance to show.
+    ClientFixture::waitFor([&] {
+        collect();
+        return false;
+    }, 300);
     EXPECT_FALSE(texts.contains(QStringLiteral("别人的通知")));
 }
 
