@@ -27,12 +27,14 @@ data::MemTable *ClassifyTableOfKind(const QString &kind)
     return DM->dtClassifyInfo;
 }
 
-void RegisterClassifyTab(const QString &className, const QString &kind)
+void RegisterClassifyTab(const QString &className, const QString &kind, int formNumber)
 {
-    FormRegistry::RegisterTab(className, [className, kind](const WindowRequest &request) -> QWidget * {
+    FormRegistry::RegisterTab(className, [className, kind, formNumber](const WindowRequest &request) -> QWidget * {
         const QString chosen = request.kind.isEmpty() ? kind : request.kind;
         auto form = std::make_unique<TZKRClassifyList>();
         form->setObjectName(className);
+        if (formNumber != 0)
+            form->setTag(formNumber);
         form->SetClassify(chosen, request.table ? request.table : ClassifyTableOfKind(chosen));
         return form.release();
     });

@@ -15,8 +15,9 @@ namespace zelkor::client {
 // dtRegionList); dtClassifyInfo for any other kind.
 data::MemTable *ClassifyTableOfKind(const QString &kind);
 
-// Registers className as a tabbed TZKRClassifyList. The opener's request may
-// name the kind and table; otherwise kind and its cached table serve.
-void RegisterClassifyTab(const QString &className, const QString &kind);
+// Registers className as a tabbed TZKRClassifyList with its window number
+// (0: none). The opener's request may name the kind and table; otherwise kind
+// and its cached table serve.
+void RegisterClassifyTab(const QString &className, const QString &kind, int formNumber = 0);
 
 } // namespace zelkor::client
