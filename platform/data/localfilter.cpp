@@ -361,13 +361,19 @@ bool sameChar(QChar a, QChar b)
 
 bool likeMatch(QStringView text, QStringView pattern)
 {
-    // Iterative wildcard match with backtracking to the last %.
+    // Iterative wildcard match with backtracking to the last %. A backslash
+    // makes the next pattern character a literal one (\%, \_, \\).
     qsizetype t = 0, p = 0, starP = -1, starT = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == QLatin1Char('%')) {
+        const bool escaped = p + 1 < pattern.size() && pattern[p] == QLatin1Char('\\');
+        if (!escaped && p < pattern.size() && pattern[p] == QLatin1Char('%')) {
             starP = p++;
             starT = t;
-        } else if (p < pattern.size() && (pattern[p] == QLatin1Char('_') || sameChar(pattern[p], text[t]))) {
+        } else if (escaped && sameChar(pattern[p + 1], text[t])) {
+            p += 2;
+            ++t;
+        } else if (!escaped && p < pattern.size() &&
+                   (pattern[p] == QLatin1Char('_') || sameChar(pattern[p], text[t]))) {
             ++p;
             ++t;
         } else if (starP >= 0) {
@@ -418,6 +424,18 @@ LocalFilter LocalFilter::parse(const QString &text, const FieldList &fields)
 bool LocalFilter::matches(const Row &row) const
 {
     return !m_root || evaluate(*m_root, row);
+}
+
+QString LikeLiteral(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
 }
 
 } // namespace zelkor::data

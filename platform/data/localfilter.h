@@ -37,7 +37,11 @@ private:
     QList<bool> m_fieldsUsed;
 };
 
-// Whether text matches a Like pattern (% any run, _ one character), ignoring case.
+// Whether text matches a Like pattern (% any run, _ one character, a
+// backslash before a character matches that character itself), ignoring case.
 bool likeMatch(QStringView text, QStringView pattern);
+// Typed text for a Like pattern of a local filter, matched as it stands:
+// %, _ and backslash escaped. Quote the pattern with QuotedStr afterwards.
+QString LikeLiteral(const QString &text);
 
 } // namespace zelkor::data

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -64,7 +65,8 @@ void TZKRClassifyInfo::buildUi()
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
     tbAdd = editorToolButton(bar, "tbAdd", QStringLiteral("继续新增(N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
     bar->addSeparator();
     tbSave = editorToolButton(bar, "tbSave", QStringLiteral(" 保存(S) "));
@@ -73,6 +75,11 @@ void TZKRClassifyInfo::buildUi()
     tbNext = editorToolButton(bar, "tbNext", QStringLiteral(" 下一条 "), QKeySequence(Qt::Key_F3));
     bar->addSeparator();
     tbClose = editorToolButton(bar, "tbClose", QStringLiteral(" 关闭(Q) "));
+    const std::pair<QAction *, const char *> icons[] = {{tbAdd, "document-new"}, {tbSave, "document-save"},
+                                                        {tbPrior, "go-previous"}, {tbNext, "go-next"},
+                                                        {tbClose, "window-close"}};
+    for (const auto &[action, icon] : icons)
+        action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
     layout->addWidget(bar);
 
     auto *pages = new QTabWidget(this);

@@ -19,12 +19,14 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QStyle>
+#include <QIcon>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace zelkor::client {
@@ -74,7 +76,8 @@ void TZKRClassifyList::buildUi()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
     tbAdd = listToolButton(bar, "tbAdd", QStringLiteral("增加同级(A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
     tbAddSub = listToolButton(bar, "tbAddSub", QStringLiteral("增加子类(N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
     tbEdt = listToolButton(bar, "tbEdt", QStringLiteral("修改(E)"), QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -88,6 +91,12 @@ void TZKRClassifyList::buildUi()
     tbRefresh = listToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(R) "), QKeySequence(Qt::CTRL | Qt::Key_R));
     bar->addSeparator();
     tbClose = listToolButton(bar, "tbClose", QStringLiteral(" 关闭(Q) "), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    const std::pair<QAction *, const char *> icons[] = {
+        {tbAdd, "list-add"},         {tbAddSub, "folder-new"},       {tbEdt, "document-edit"},
+        {tbDel, "edit-delete"},      {tbView, "document-preview"},   {tbExpand, "expand-all"},
+        {tbCollapse, "collapse-all"}, {tbRefresh, "view-refresh"},   {tbClose, "window-close"}};
+    for (const auto &[action, icon] : icons)
+        action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
     layout->addWidget(bar);
 
     cxDBTreeList1 = new QTreeWidget(this);
@@ -257,6 +266,12 @@ void TZKRClassifyList::rebuildTree()
                 (*it)->setExpanded(true);
         }
     }
+    // The code column fits the deepest code with its indentation.
+    cxDBTreeList1->expandAll();
+    cxDBTreeList1->resizeColumnToContents(0);
+    for (QTreeWidgetItemIterator it(cxDBTreeList1); *it; ++it)
+        (*it)->setExpanded(expanded.contains(nodeCode(*it)));
+    cxDBTreeList1->setColumnWidth(0, std::max(cxDBTreeList1->columnWidth(0) + 16, 120));
     cxDBTreeList1->setSortingEnabled(true);
     cxDBTreeList1->sortByColumn(cxDBTreeList1->header()->sortIndicatorSection(),
                                 cxDBTreeList1->header()->sortIndicatorOrder());

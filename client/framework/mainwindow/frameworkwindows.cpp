@@ -6,6 +6,7 @@
 #include "client/framework/dialogs/tfrmlogin.h"
 #include "client/framework/dialogs/tfrmnav.h"
 #include "client/framework/mainwindow/tzkrmainform.h"
+#include "client/framework/pickers/tfrmfindoperator.h"
 
 #include <QDialog>
 
@@ -22,6 +23,8 @@ void RegisterFrameworkWindows()
             FrmNav = new TFrmNav;
         return FrmNav;
     });
+    // The operator picker lives from start-up; its users free and recreate it.
+    TFrmFindOperator::RegisterKeptAlive();
     TZKRMainForm::SetLoginRunner([](QWidget *owner) { return TFrmLogin::Execute(owner); });
 }
 

@@ -1,6 +1,7 @@
 // The local filter language on a table of cases.
 #include "platform/data/dataerror.h"
 #include "platform/data/localfilter.h"
+#include "platform/data/sqltext.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,31 @@ TEST(LocalFilter, LikePatterns)
     EXPECT_TRUE(likeMatch(u"aXbXc", u"a%b%c"));
     EXPECT_FALSE(likeMatch(u"abcd", u"a%c"));
     EXPECT_TRUE(likeMatch(u"mississippi", u"%sip%"));
+}
+
+TEST(LocalFilter, TypedTextInALikePatternMatchesAsItStands)
+{
+    const struct {
+        const char16_t *typed;
+        const char16_t *matching;
+        const char16_t *notMatching;
+    } cases[] = {
+        {u"50%", u"打折50%以上", u"打折500以上"},
+        {u"a_b", u"xa_by", u"xaZby"},
+        {u"C:\\temp", u"在C:\\temp下", u"在C:temp下"},
+        {u"O'Neil", u"Mr O'Neil", u"Mr ONeil"},
+        {u"张三", u"员工张三丰", u"员工张丰"},
+    };
+    for (const auto &c : cases) {
+        const QString pattern = QLatin1Char('%') + LikeLiteral(QString::fromUtf16(c.typed)) + QLatin1Char('%');
+        EXPECT_TRUE(likeMatch(c.matching, pattern)) << pattern.toStdString();
+        EXPECT_FALSE(likeMatch(c.notMatching, pattern)) << pattern.toStdString();
+        // Through a filter text, the pattern quoted as a literal.
+        const LocalFilter filter =
+            LocalFilter::parse(QStringLiteral("NAME Like ") + QuotedStr(pattern), {FieldDef{QStringLiteral("NAME"), FieldType::Text, 50, 0}});
+        EXPECT_TRUE(filter.matches(Row{QString::fromUtf16(c.matching)})) << pattern.toStdString();
+        EXPECT_FALSE(filter.matches(Row{QString::fromUtf16(c.notMatching)})) << pattern.toStdString();
+    }
 }
 
 } // namespace localfilter_test

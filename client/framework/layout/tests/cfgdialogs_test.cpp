@@ -19,6 +19,9 @@
 #include "platform/data/memtablemodel.h"
 
 #include <QCheckBox>
+#include <QTimer>
+#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -477,6 +480,58 @@ TEST(FormLayoutDialog, ClosingWithChangesAsksAndMovesAcrossPagesAreRefused)
     DM->dtBillCfg->setFiltered(true);
     ASSERT_TRUE(DM->dtBillCfg->locate({QStringLiteral("COLUMNNAME")}, {QStringLiteral("VIP")}));
     EXPECT_EQ(DM->dtBillCfg->value(QStringLiteral("COLUMNORDER")).toInt(), 3);
+}
+
+TEST(FormLayoutDialog, HidingAnEditorMovesItDownSilentlyToItsPagesEnd)
+{
+    LayoutWorld w;
+    ASSERT_TRUE(w.ready);
+    const QString key = QStringLiteral("403F");
+    // Two editors on the first page, three on the second.
+    QWidget form;
+    form.resize(600, 300);
+    QTabWidget pages(&form);
+    pages.addTab(new QWidget, QStringLiteral("基本信息"));
+    pages.addTab(new QWidget, QStringLiteral("其他"));
+    const char *names[] = {"EdtA", "EdtB", "EdtC", "EdtD", "EdtE"};
+    for (int i = 0; i < 5; ++i) {
+        auto *edit = new QLineEdit(&form);
+        edit->setObjectName(QLatin1String(names[i]));
+        edit->setGeometry(80, 10 + 30 * i, 120, 22);
+        edit->setProperty("tag", i < 2 ? 0 : 1);
+    }
+    QList<QWidget *> edits;
+    QStringList labels;
+    zc::ApplyFormLayoutConfig(key, &form, &pages, edits, labels);
+
+    int boxes = 0;
+    QString firstRowAfter;
+    AnswerModal<zc::TFrmFormConfig>([&](zc::TFrmFormConfig *dialog) {
+        QTableView *g = dialog->cxGrid1;
+        ASSERT_EQ(g->model()->rowCount(), 5);
+        // Any box would be counted, and answered so the test goes on.
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&boxes] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ++boxes;
+                box->accept();
+            }
+        });
+        watcher.start(5);
+        focusRow(g, 0);
+        DM->dtBillCfg->setCurrentRow(0);
+        DM->dtBillCfg->edit();
+        DM->dtBillCfg->setValue(QStringLiteral("ISDISPLAY"), 0);
+        DM->dtBillCfg->post();
+        dialog->colISDISPLAYPropertiesEditValueChanged(0);
+        QCoreApplication::processEvents();
+        firstRowAfter = g->model()->index(0, fieldOf("COLUMNNAME")).data().toString();
+        AnswerModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+        dialog->BtnColse->click();
+    });
+    zc::ConfigureFormLayout(key, &form, &pages, edits, labels);
+    EXPECT_EQ(boxes, 0) << "no notice when the row reaches its page's end";
+    EXPECT_EQ(firstRowAfter, QStringLiteral("B")) << "the hidden editor went down within its page";
 }
 
 TEST(FormLayoutDialog, AnOperatorWithoutTheRightIsRefused)

@@ -1,0 +1,455 @@
+// The base of the cards and the card pattern.
+#include "client/framework/forms/tzkrdatainfo.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/grid/gridhelpers.h"
+#include "client/framework/layout/editlayout.h"
+#include "client/framework/layout/tfrmformconfig.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/databinder.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+TZKRDataInfo::TZKRDataInfo(QWidget *parent) : TZKRForm(parent)
+{
+    setBorderStyle(BorderStyle::Dialog);
+    buildUi();
+}
+
+TZKRDataInfo::~TZKRDataInfo() = default;
+
+QAction *TZKRDataInfo::toolAction(const char *name, const QString &caption, const QKeySequence &key)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    addAction(action);
+    return action;
+}
+
+void TZKRDataInfo::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    dxBarManager1Bar1 = new QToolBar(this);
+    dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dxBarManager1Bar1->setIconSize(QSize(16, 16));
+    const auto icon = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
+    // The captions as the system writes them, leading blanks included.
+    tbAdd = toolAction("tbAdd", QStringLiteral(" 新增(N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    tbAdd->setIcon(icon("document-new"));
+    tbAddCopy = toolAction("tbAddCopy", QStringLiteral("复制并新增"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    tbAddCopy->setIcon(icon("edit-copy"));
+    tbSave = toolAction("tbSave", QStringLiteral(" 保存(S)"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    tbSave->setIcon(icon("document-save"));
+    tbSaveAdd = toolAction("tbSaveAdd", QStringLiteral("保存并新增"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    tbSaveAdd->setIcon(icon("document-save-as"));
+    tbSaveClose = toolAction("tbSaveClose", QStringLiteral("保存并关闭"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    tbSaveClose->setIcon(icon("document-save-all"));
+    tbLast = toolAction("tbLast", QStringLiteral("上一条"), QKeySequence(Qt::Key_F2));
+    tbLast->setIcon(icon("go-previous"));
+    tbNext = toolAction("tbNext", QStringLiteral("下一条"), QKeySequence(Qt::Key_F3));
+    tbNext->setIcon(icon("go-next"));
+    tbConfig = toolAction("tbConfig", QStringLiteral("界面布局"));
+    tbConfig->setIcon(icon("configure"));
+    tbClose = toolAction("tbClose", QStringLiteral(" 关闭(Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    tbClose->setIcon(icon("window-close"));
+    tbBtn1 = toolAction("tbBtn1", QStringLiteral("扩展1"));
+    tbBtn2 = toolAction("tbBtn2", QStringLiteral("扩展2"));
+    tbBtn1->setVisible(false);
+    tbBtn2->setVisible(false);
+    dxBarManager1Bar1->addAction(tbAdd);
+    dxBarManager1Bar1->addAction(tbAddCopy);
+    dxBarManager1Bar1->addSeparator();
+    dxBarManager1Bar1->addAction(tbSave);
+    dxBarManager1Bar1->addAction(tbSaveAdd);
+    dxBarManager1Bar1->addAction(tbSaveClose);
+    dxBarManager1Bar1->addSeparator();
+    dxBarManager1Bar1->addAction(tbLast);
+    dxBarManager1Bar1->addAction(tbNext);
+    dxBarManager1Bar1->addSeparator();
+    dxBarManager1Bar1->addAction(tbConfig);
+    dxBarManager1Bar1->addSeparator();
+    dxBarManager1Bar1->addAction(tbClose);
+    dxBarManager1Bar1->addSeparator();
+    dxBarManager1Bar1->addAction(tbBtn1);
+    dxBarManager1Bar1->addAction(tbBtn2);
+    layout->addWidget(dxBarManager1Bar1);
+
+    cxPageCtl = new QTabWidget(this);
+    cxPageCtl->setObjectName(QStringLiteral("cxPageCtl"));
+    cxNormal = new QWidget;
+    cxNormal->setObjectName(QStringLiteral("cxNormal"));
+    cxPageCtl->addTab(cxNormal, QStringLiteral("常规"));
+    layout->addWidget(cxPageCtl, 1);
+
+    const std::pair<QAction *, void (TZKRDataInfo::*)()> handlers[] = {
+        {tbAdd, &TZKRDataInfo::tbAddClick},         {tbAddCopy, &TZKRDataInfo::tbAddCopyClick},
+        {tbSave, &TZKRDataInfo::tbSaveClick},       {tbSaveAdd, &TZKRDataInfo::tbSaveAddClick},
+        {tbSaveClose, &TZKRDataInfo::tbSaveCloseClick}, {tbLast, &TZKRDataInfo::tbLastClick},
+        {tbNext, &TZKRDataInfo::tbNextClick},       {tbConfig, &TZKRDataInfo::tbConfigClick},
+        {tbClose, &TZKRDataInfo::tbCloseClick},
+    };
+    for (const auto &[action, handler] : handlers)
+        ConnectAction(action, this, [this, handler = handler] { (this->*handler)(); });
+}
+
+QList<data::MemTable *> TZKRDataInfo::CardTables() const
+{
+    return {MainTable()};
+}
+
+QString TZKRDataInfo::KeyField() const
+{
+    return QStringLiteral("ID");
+}
+
+QString TZKRDataInfo::SaveFailedText() const
+{
+    return QStringLiteral("保存失败，请检查后重试！");
+}
+
+QString TZKRDataInfo::ContinueQuestion() const
+{
+    return QStringLiteral("当前") + Noun() + QStringLiteral("信息还未保存，是否继续？");
+}
+
+QString TZKRDataInfo::CloseQuestion() const
+{
+    return QStringLiteral("当前") + Noun() + QStringLiteral("信息还未保存，继续关闭当前窗口吗？");
+}
+
+// ---------------------------------------------------------------- steps 2 and 3
+
+void TZKRDataInfo::Initialize()
+{
+    std::vector<std::unique_ptr<data::ControlsDisabled>> off;
+    for (data::MemTable *table : CardTables())
+        off.push_back(std::make_unique<data::ControlsDisabled>(table));
+    RequiredEdits.clear();
+    RequiredLabels.clear();
+    if (!FormNo().isEmpty())
+        ApplyFormLayoutConfig(FormNo() + QLatin1Char('F'), this, cxPageCtl, RequiredEdits, RequiredLabels);
+    FillPickLists();
+    for (QWidget *editor : findChildren<QWidget *>()) {
+        if (qobject_cast<QDateTimeEdit *>(editor) || qobject_cast<QComboBox *>(editor))
+            AttachDropDownEdit(editor);
+    }
+    off.clear();
+    if (!m_binder)
+        m_binder = new widgets::DataBinder(MainTable(), this, this);
+    LoadRecord();
+}
+
+void TZKRDataInfo::setBrowseOnly(bool browse)
+{
+    for (QAction *action : {tbAdd, tbAddCopy, tbSave, tbSaveAdd, tbSaveClose})
+        action->setVisible(!browse);
+    for (const auto &[edit, open] : m_pickers) {
+        Q_UNUSED(open);
+        if (auto *button = findChild<QAbstractButton *>(QStringLiteral("Btn_") + edit->objectName()))
+            button->setVisible(!browse);
+    }
+    if (m_binder)
+        m_binder->setReadOnly(browse);
+}
+
+void TZKRDataInfo::LoadRecord()
+{
+    data::MemTable *table = MainTable();
+    setBrowseOnly(Mode == ModeBrowse);
+    {
+        const data::ControlsDisabled off(table);
+        OpenRecord(RecordID);
+        if (Mode == ModeAdd) {
+            table->insert();
+            if (m_copying && DM && DM->dtCopy->isOpen() && !DM->dtCopy->isEmpty())
+                CopyRecordFields(DM->dtCopy, table);
+            else
+                SetDefaults();
+        }
+    }
+    if (m_binder)
+        m_binder->refresh();
+}
+
+// ---------------------------------------------------------------- steps 5 and 6
+
+bool TZKRDataInfo::CheckInput()
+{
+    if (CheckRequiredFields(RequiredEdits, RequiredLabels, cxPageCtl))
+        return false;
+    return CheckModule();
+}
+
+bool TZKRDataInfo::HasUnsavedData() const
+{
+    for (data::MemTable *table : CardTables()) {
+        if (!table || !table->isOpen())
+            continue;
+        const auto state = table->state();
+        if ((table == MainTable() && (state == data::MemTable::State::Edit || state == data::MemTable::State::Insert)) ||
+            table->hasPendingChanges())
+            return true;
+    }
+    return false;
+}
+
+bool TZKRDataInfo::SaveData(bool announce)
+{
+    data::MemTable *table = MainTable();
+    try {
+        if (table->state() == data::MemTable::State::Browse && !table->isEmpty())
+            table->edit();
+        if (Mode == ModeAdd) {
+            if (!CreatorField().isEmpty() && table->fieldIndex(CreatorField()) >= 0)
+                table->setValue(CreatorField(), OperData ? OperData->OperID : 0);
+            if (!CreateTimeField().isEmpty() && table->fieldIndex(CreateTimeField()) >= 0)
+                table->setValue(CreateTimeField(), GetServerTimeText());
+        }
+        BeforeSave();
+        for (data::MemTable *each : CardTables())
+            PostIfEditing(each);
+        for (data::MemTable *each : CardTables()) {
+            const data::ControlsDisabled off(each);
+            each->applyUpdates();
+        }
+    } catch (const std::exception &error) {
+        // The input stays as typed, to be saved again; closing asks before it is dropped.
+        ReportFailure(QStringLiteral("保存") + (Noun().isEmpty() ? windowTitle() : Noun()), error,
+                      FailureAudience::Log);
+        ShowWarning(SaveFailedText());
+        return false;
+    }
+    if (Mode == ModeAdd) {
+        Mode = ModeModify;
+        RecordID = table->value(KeyField()).toInt();
+    }
+    m_copying = false;
+    if (announce)
+        ShowMsg(QStringLiteral("保存成功"), 1);
+    return true;
+}
+
+// ---------------------------------------------------------------- step 7
+
+void TZKRDataInfo::cancelPending()
+{
+    data::MemTable *table = MainTable();
+    for (data::MemTable *each : CardTables()) {
+        if (each && each->isOpen()) {
+            if (each->state() != data::MemTable::State::Browse)
+                each->cancel();
+            each->cancelPendingChanges();
+        }
+    }
+    // A card that adds into the list's own table goes back to the row the list showed.
+    if (table == ListTable && ListKey.isValid() && table->isOpen()) {
+        try {
+            table->locate({KeyField()}, {ListKey});
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("定位列表记录"), error, FailureAudience::Log);
+        }
+    }
+}
+
+void TZKRDataInfo::startNewRecord(bool copy)
+{
+    data::MemTable *table = MainTable();
+    if (copy) {
+        // The saved record goes to the data module's copy table, then into the new row.
+        m_copyKey = table->value(KeyField());
+        if (DM && CloneMemTable(table, DM->dtCopy))
+            DM->dtCopy->locate({KeyField()}, {m_copyKey});
+    }
+    m_copying = copy;
+    Mode = ModeAdd;
+    RecordID = 0;
+    if (ListTable && ListTable->isOpen() && !ListTable->isEmpty())
+        ListKey = ListTable->value(KeyField());
+    LoadRecord();
+    cxPageCtl->setCurrentIndex(0);
+    for (QWidget *editor : cxPageCtl->widget(0)->findChildren<QWidget *>()) {
+        if (IsLayoutEditor(editor) && editor->isEnabled() && editor->focusPolicy() != Qt::NoFocus) {
+            editor->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+void TZKRDataInfo::tbAddClick()
+{
+    if (!CheckInput())
+        return;
+    for (data::MemTable *each : CardTables())
+        PostIfEditing(each);
+    if (HasUnsavedData()) {
+        if (!ShowQuestion(ContinueQuestion()))
+            return;
+        cancelPending();
+    }
+    startNewRecord(false);
+}
+
+void TZKRDataInfo::tbAddCopyClick()
+{
+    if (!CheckInput() || !SaveData(false))
+        return;
+    startNewRecord(true);
+}
+
+void TZKRDataInfo::tbSaveClick()
+{
+    if (CheckInput())
+        SaveData(true);
+}
+
+void TZKRDataInfo::tbSaveAddClick()
+{
+    if (CheckInput() && SaveData(false))
+        startNewRecord(false);
+}
+
+void TZKRDataInfo::tbSaveCloseClick()
+{
+    if (CheckInput() && SaveData(false))
+        accept();
+}
+
+// ---------------------------------------------------------------- step 9
+
+void TZKRDataInfo::walk(bool forward)
+{
+    data::MemTable *list = ListTable;
+    if (!list || !list->isOpen())
+        return;
+    const bool atEnd = list->isEmpty() || (forward ? list->currentRow() >= list->rowCount() - 1
+                                                   : list->currentRow() <= 0);
+    if (atEnd) {
+        ShowMsg(forward ? QStringLiteral("当前已是最后一条记录") : QStringLiteral("当前已是第一条记录"), 1);
+        return;
+    }
+    if (Mode != ModeBrowse && HasUnsavedData()) {
+        if (!ShowQuestion(ContinueQuestion()))
+            return;
+        cancelPending();
+    }
+    {
+        const data::ControlsDisabled off(list);
+        // A cached table that another client changed is read again first, back on its key.
+        const QString logical = list->logicalName().toUpper();
+        if (DM && DM->TableChanged(logical)) {
+            const QVariant key = list->value(KeyField());
+            RefreshCachedTable(logical);
+            list->locate({KeyField()}, {key});
+        }
+        if (forward ? list->currentRow() < list->rowCount() - 1 : list->currentRow() > 0)
+            forward ? list->next() : list->prior();
+        RecordID = list->value(KeyField()).toInt();
+    }
+    if (Mode != ModeBrowse)
+        Mode = ModeModify;
+    m_copying = false;
+    LoadRecord();
+}
+
+void TZKRDataInfo::tbLastClick()
+{
+    walk(false);
+}
+
+void TZKRDataInfo::tbNextClick()
+{
+    walk(true);
+}
+
+// ---------------------------------------------------------------- steps 10 and 11
+
+void TZKRDataInfo::tbConfigClick()
+{
+    RequireRight(QStringLiteral("9009"));
+    ConfigureFormLayout(FormNo() + QLatin1Char('F'), this, cxPageCtl, RequiredEdits, RequiredLabels);
+}
+
+void TZKRDataInfo::tbCloseClick()
+{
+    reject();
+}
+
+void TZKRDataInfo::reject()
+{
+    if (Mode != ModeBrowse && HasUnsavedData()) {
+        if (!ShowQuestion(CloseQuestion()))
+            return;
+        cancelPending();
+    }
+    if (m_binder)
+        m_binder->setReadOnly(false);
+    ListTable = nullptr;
+    TZKRForm::reject();
+}
+
+void TZKRDataInfo::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+}
+
+// ---------------------------------------------------------------- step 4
+
+void TZKRDataInfo::AttachPicker(QLineEdit *edit, std::function<void()> openPicker)
+{
+    m_pickers.append({edit, openPicker});
+    edit->installEventFilter(this);
+    if (auto *button = findChild<QAbstractButton *>(QStringLiteral("Btn_") + edit->objectName()))
+        connect(button, &QAbstractButton::clicked, this, [this, openPicker] {
+            if (Mode != ModeBrowse)
+                RunAction(openPicker);
+        });
+}
+
+bool TZKRDataInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    for (const auto &[edit, open] : m_pickers) {
+        if (watched != edit || Mode == ModeBrowse)
+            continue;
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            RunAction(open);
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+                key == Qt::Key_Enter)
+                return TZKRForm::eventFilter(watched, event);
+            // The key opens the picker and is dropped: the edit takes only picked values.
+            RunAction(open);
+            return true;
+        }
+    }
+    return TZKRForm::eventFilter(watched, event);
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,153 @@
+#pragma once
+// TZKRDataInfo: the base of the cards, the modal windows that edit one record
+// at a time, and the card pattern every card follows:
+// - the opener sets the record id, the mode (1 add, 2 modify, 3 browse), the
+//   list table the card walks and the key of the list row current when
+//   adding began, then calls Initialize() and runs the card modally;
+// - Initialize applies the edit layout (form number + "F"), fills the pick
+//   lists, binds the editors whose DataField names a field of the main table,
+//   and loads the record (a new row with the module's defaults in mode 1, a
+//   copy of the saved record for copy-and-add);
+// - saving checks the required fields and the module's own checks, fills the
+//   creator of a new record, posts every table of the card and applies the
+//   updates; the first save of a new record turns the card to mode 2 with the
+//   key the server gave. A failed save keeps the input and says so;
+// - walking (上一条/下一条) and closing ask before unsaved data is lost.
+//
+// A subclass names its main table (and any detail tables), how a record is
+// read by id, its defaults, its noun ("客户") for the questions, and its own
+// checks; everything else is the base's.
+
+#include "common/tzkrform.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QTabWidget;
+class QToolBar;
+
+namespace zelkor::data {
+class MemTable;
+}
+
+namespace zelkor::widgets {
+class DataBinder;
+}
+
+namespace zelkor::client {
+
+class TZKRDataInfo : public TZKRForm
+{
+    Q_OBJECT
+public:
+    enum Mode { ModeAdd = 1, ModeModify = 2, ModeBrowse = 3 };
+
+    explicit TZKRDataInfo(QWidget *parent = nullptr);
+    ~TZKRDataInfo() override;
+
+    QToolBar *dxBarManager1Bar1 = nullptr;
+    QAction *tbAdd = nullptr;        // " 新增(N)"
+    QAction *tbAddCopy = nullptr;    // 复制并新增
+    QAction *tbSave = nullptr;       // " 保存(S)"
+    QAction *tbSaveAdd = nullptr;    // 保存并新增
+    QAction *tbSaveClose = nullptr;  // 保存并关闭
+    QAction *tbLast = nullptr;       // 上一条
+    QAction *tbNext = nullptr;       // 下一条
+    QAction *tbConfig = nullptr;     // 界面布局
+    QAction *tbClose = nullptr;      // " 关闭(Q)"
+    QAction *tbBtn1 = nullptr, *tbBtn2 = nullptr;  // 扩展1, 扩展2, hidden
+    QTabWidget *cxPageCtl = nullptr;
+    QWidget *cxNormal = nullptr;     // 常规
+
+    // The card's state, set by the opener.
+    int RecordID = 0;
+    int Mode = ModeAdd;
+    data::MemTable *ListTable = nullptr;  // the opener's list, which the card walks (may be null)
+    QVariant ListKey;                     // the key of the list row current when adding began
+    // Filled by the edit layout: the required editors and, index for index, their labels.
+    QList<QWidget *> RequiredEdits;
+    QStringList RequiredLabels;
+
+    // Step 2: layout, pick lists, binding, the record.
+    void Initialize();
+    // Step 3: the record by the card's id and mode (a copy when copying).
+    void LoadRecord();
+    // Step 5: the required fields, then the module's checks. False stops the button.
+    bool CheckInput();
+    // Step 6: true when saved; "保存成功" slides in when announce is set.
+    bool SaveData(bool announce);
+    // Step 8: the main table is being edited, or a table of the card holds changes not applied.
+    bool HasUnsavedData() const;
+    // The binder of the card's editors (after Initialize).
+    widgets::DataBinder *Binder() const { return m_binder; }
+
+    // Picker edits (step 4): the button "Btn_" + the edit's name and a double
+    // click open the picker; any key but Backspace, Tab and Enter opens it
+    // and is dropped.
+    void AttachPicker(QLineEdit *edit, std::function<void()> openPicker);
+
+    // The handlers of the tool bar.
+    virtual void tbAddClick();
+    virtual void tbAddCopyClick();
+    virtual void tbSaveClick();
+    virtual void tbSaveAddClick();
+    virtual void tbSaveCloseClick();
+    virtual void tbLastClick();
+    virtual void tbNextClick();
+    virtual void tbConfigClick();
+    virtual void tbCloseClick();
+
+    // "当前" + noun + "信息还未保存，是否继续？" and "…继续关闭当前窗口吗？".
+    QString ContinueQuestion() const;
+    QString CloseQuestion() const;
+
+protected:
+    // The table the card edits.
+    virtual data::MemTable *MainTable() const = 0;
+    // Every table of the card, the main table first.
+    virtual QList<data::MemTable *> CardTables() const;
+    // The key field of the main table and of the list's rows.
+    virtual QString KeyField() const;
+    // What the questions call the record ("客户", "人员"): "当前" + noun + "信息还未保存…".
+    virtual QString Noun() const { return QString(); }
+    // Reads the record of the id into the main table (and its details).
+    virtual void OpenRecord(int id) = 0;
+    // The defaults of a new row (the row is appended and in insert state).
+    virtual void SetDefaults() {}
+    // The combo items and other pick lists, before the record loads.
+    virtual void FillPickLists() {}
+    // The module's own checks after the required fields; a refusal warns, focuses its edit and answers false.
+    virtual bool CheckModule() { return true; }
+    // In mode 1, the fields that get the creator's operator id and the creation time (empty: none).
+    virtual QString CreatorField() const { return QString(); }
+    virtual QString CreateTimeField() const { return QString(); }
+    // Before the tables are posted: copy display fields from picker edits and the like.
+    virtual void BeforeSave() {}
+    // The text of a failed save.
+    virtual QString SaveFailedText() const;
+
+    void reject() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildUi();
+    QAction *toolAction(const char *name, const QString &caption, const QKeySequence &key = {});
+    void startNewRecord(bool copy);
+    void walk(bool forward);
+    void cancelPending();
+    void setBrowseOnly(bool browse);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    widgets::DataBinder *m_binder = nullptr;
+    bool m_copying = false;
+    QVariant m_copyKey;
+    QList<std::pair<QLineEdit *, std::function<void()>>> m_pickers;
+};
+
+} // namespace zelkor::client

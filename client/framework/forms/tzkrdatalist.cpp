@@ -1,0 +1,423 @@
+// The base of the list windows.
+#include "client/framework/forms/tzkrdatalist.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tlogdata.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/export/gridexport.h"
+#include "client/framework/forms/tzkrdatainfo.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/layout/tfrmbillconfig.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace zelkor::client {
+
+TZKRDataList::TZKRDataList(QWidget *parent) : TZKRForm(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildUi();
+    // Export and list printing are offered by the lists that show them again.
+    dxBBExp->setVisible(false);
+    dxBLBImpExp->setText(QStringLiteral("导入资料"));
+    dxBLBPrint->setVisible(false);
+}
+
+TZKRDataList::~TZKRDataList() = default;
+
+QAction *TZKRDataList::toolAction(const char *name, const QString &caption, const QKeySequence &key)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    addAction(action);
+    return action;
+}
+
+void TZKRDataList::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    dxToolBar = new QToolBar(this);
+    dxToolBar->setObjectName(QStringLiteral("dxToolBar"));
+    dxToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dxToolBar->setIconSize(QSize(16, 16));
+    const auto icon = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
+    dxBLBAdd = toolAction("dxBLBAdd", QStringLiteral("增加(A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    dxBLBAdd->setIcon(icon("list-add"));
+    dxBLBModify = toolAction("dxBLBModify", QStringLiteral("修改(M)"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    dxBLBModify->setIcon(icon("document-edit"));
+    dxBLBDelete = toolAction("dxBLBDelete", QStringLiteral("删除(D)"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    dxBLBDelete->setIcon(icon("edit-delete"));
+    dxBLBBrowser = toolAction("dxBLBBrowser", QStringLiteral("查看详情"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    dxBLBBrowser->setIcon(icon("document-preview"));
+    dxBLBFind = toolAction("dxBLBFind", QStringLiteral("查询(R)"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    dxBLBFind->setIcon(icon("edit-find"));
+    dxBBPrint = toolAction("dxBBPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    dxBBPreview = toolAction("dxBBPreview", QStringLiteral("打印预览"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    dxBBDesign = toolAction("dxBBDesign", QStringLiteral("打印模板设置"));
+    PrintMenu = new QMenu(this);
+    PrintMenu->addAction(dxBBPrint);
+    PrintMenu->addAction(dxBBPreview);
+    PrintMenu->addSeparator();
+    PrintMenu->addAction(dxBBDesign);
+    dxBLBPrint = toolAction("dxBLBPrint", QStringLiteral("打印列表"));
+    dxBLBPrint->setIcon(icon("document-print"));
+    dxBLBPrint->setMenu(PrintMenu);
+    dxBBImp = toolAction("dxBBImp", QStringLiteral("导入资料"));
+    dxBBExp = toolAction("dxBBExp", QStringLiteral("导出资料"));
+    ImpExpMenu = new QMenu(this);
+    ImpExpMenu->addAction(dxBBImp);
+    ImpExpMenu->addAction(dxBBExp);
+    dxBLBImpExp = toolAction("dxBLBImpExp", QStringLiteral("导入导出"));
+    dxBLBImpExp->setIcon(icon("document-import"));
+    dxBLBImpExp->setMenu(ImpExpMenu);
+    dxBBCfg = toolAction("dxBBCfg", QStringLiteral("数据列配置"));
+    dxBBCfg->setIcon(icon("configure"));
+    dxBLBExit = toolAction("dxBLBExit", QStringLiteral("关闭(Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    dxBLBExit->setIcon(icon("window-close"));
+    QAction **extensions[] = {&dxBLBBtn1, &dxBLBBtn2, &dxBLBBtn3, &dxBLBBtn4, &dxBLBBtn5};
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray name = "dxBLBBtn" + QByteArray::number(i + 1);
+        *extensions[i] = toolAction(name.constData(), QStringLiteral("扩展%1").arg(i + 1));
+        (*extensions[i])->setVisible(false);
+    }
+    for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete})
+        dxToolBar->addAction(action);
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBLBBrowser);
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBLBFind);
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBLBPrint);
+    dxToolBar->addAction(dxBLBImpExp);
+    for (QAction *dropDown : {dxBLBPrint, dxBLBImpExp}) {
+        // The two buttons open their menus; they run nothing themselves.
+        if (auto *button = qobject_cast<QToolButton *>(dxToolBar->widgetForAction(dropDown)))
+            button->setPopupMode(QToolButton::InstantPopup);
+    }
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBBCfg);
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBLBExit);
+    for (QAction **extension : extensions)
+        dxToolBar->addAction(*extension);
+    layout->addWidget(dxToolBar);
+
+    pnlFineCondition = new QWidget(this);
+    pnlFineCondition->setObjectName(QStringLiteral("pnlFineCondition"));
+    // Empty until a subclass puts its search conditions in.
+    pnlFineCondition->setVisible(false);
+    layout->addWidget(pnlFineCondition);
+
+    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
+    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
+    pnlLeft = new QWidget(cxSplitter1);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    auto *leftLayout = new QVBoxLayout(pnlLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    lblCategory = new QLabel(QStringLiteral("分类列表"), pnlLeft);
+    leftLayout->addWidget(lblCategory);
+    TreeList = new widgets::DataTreeList(pnlLeft);
+    TreeList->setObjectName(QStringLiteral("TreeList"));
+    const QStyle *style = this->style();
+    TreeList->setImages({style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirIcon),
+                         style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)},
+                        [](int level, bool, bool selected) { return TreeListGetNodeImageIndex(level, selected); });
+    leftLayout->addWidget(TreeList, 1);
+    PageCtrlList = new QTabWidget(cxSplitter1);
+    PageCtrlList->setObjectName(QStringLiteral("PageCtrlList"));
+    tsBrowse = new QWidget;
+    tsBrowse->setObjectName(QStringLiteral("tsBrowse"));
+    auto *browseLayout = new QVBoxLayout(tsBrowse);
+    browseLayout->setContentsMargins(0, 0, 0, 0);
+    cxGrid1DBTableView1 = new widgets::DataGrid(tsBrowse);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setFooterVisible(true);
+    cxGrid1DBTableView1->setRowIndicatorVisible(true);
+    cxGrid1DBTableView1->setHeaderMenuEnabled(true);
+    cxGrid1DBTableView1->setHeaderSorting(true);
+    browseLayout->addWidget(cxGrid1DBTableView1);
+    PageCtrlList->addTab(tsBrowse, QStringLiteral("浏览"));
+    cxSplitter1->addWidget(pnlLeft);
+    cxSplitter1->addWidget(PageCtrlList);
+    cxSplitter1->setStretchFactor(1, 1);
+    cxSplitter1->setSizes({200, 800});
+    layout->addWidget(cxSplitter1, 1);
+
+    GridPopupMenu = new QMenu(this);
+    cxGrid1DBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1DBTableView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (!GridPopupMenu->isEmpty())
+            GridPopupMenu->popup(cxGrid1DBTableView1->viewport()->mapToGlobal(at));
+    });
+
+    const std::pair<QAction *, void (TZKRDataList::*)()> handlers[] = {
+        {dxBLBAdd, &TZKRDataList::dxBLBAddClick},       {dxBLBModify, &TZKRDataList::dxBLBModifyClick},
+        {dxBLBDelete, &TZKRDataList::dxBLBDeleteClick}, {dxBLBBrowser, &TZKRDataList::dxBLBBrowserClick},
+        {dxBLBFind, &TZKRDataList::dxBLBFindClick},     {dxBBPrint, &TZKRDataList::dxBBPrintClick},
+        {dxBBPreview, &TZKRDataList::dxBBPreviewClick}, {dxBBDesign, &TZKRDataList::dxBBDesignClick},
+        {dxBBImp, &TZKRDataList::dxBBImpClick},         {dxBBExp, &TZKRDataList::dxBBExpClick},
+        {dxBBCfg, &TZKRDataList::dxBBCfgClick},         {dxBLBExit, &TZKRDataList::dxBLBExitClick},
+    };
+    for (const auto &[action, handler] : handlers)
+        ConnectAction(action, this, [this, handler = handler] { (this->*handler)(); });
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            [this] { RunAction([this] { dxBLBBrowserClick(); }); });
+    // Every move, resize, show or hide of a column is stored at once.
+    connect(cxGrid1DBTableView1, &widgets::DataGrid::columnLayoutChanged, this, [this] {
+        if (!FormNo().isEmpty())
+            SaveGridColumnLayout(FormNo(), cxGrid1DBTableView1);
+    });
+}
+
+int TZKRDataList::TreeListGetNodeImageIndex(int level, bool selected)
+{
+    if (level == 0)
+        return 0;
+    return selected ? 3 : 2;
+}
+
+data::MemTable *TZKRDataList::ListTable() const
+{
+    return cxGrid1DBTableView1->table();
+}
+
+void TZKRDataList::SetListTable(data::MemTable *table)
+{
+    cxGrid1DBTableView1->setTable(table);
+}
+
+QString TZKRDataList::KeyField() const
+{
+    return QStringLiteral("ID");
+}
+
+// ---------------------------------------------------------------- gates
+
+void TZKRDataList::dxBLBAddClick()
+{
+    RequireRight(QStringLiteral("9001"));
+}
+
+void TZKRDataList::dxBLBModifyClick()
+{
+    RequireRight(QStringLiteral("9002"));
+}
+
+void TZKRDataList::dxBLBDeleteClick()
+{
+    RequireRight(QStringLiteral("9003"));
+}
+
+void TZKRDataList::dxBLBBrowserClick()
+{
+}
+
+void TZKRDataList::dxBLBFindClick()
+{
+}
+
+void TZKRDataList::dxBBPrintClick()
+{
+    RequireRight(QStringLiteral("9007"));
+}
+
+void TZKRDataList::dxBBPreviewClick()
+{
+}
+
+void TZKRDataList::dxBBDesignClick()
+{
+    RequireRight(QStringLiteral("9006"));
+}
+
+void TZKRDataList::dxBBImpClick()
+{
+    RequireRight(QStringLiteral("9004"));
+}
+
+void TZKRDataList::dxBBExpClick()
+{
+    RequireRight(QStringLiteral("9005"));
+}
+
+void TZKRDataList::dxBBCfgClick()
+{
+    RequireRight(QStringLiteral("9008"));
+    ShowGridColumnConfig(FormNo(), cxGrid1DBTableView1);
+}
+
+void TZKRDataList::dxBLBExitClick()
+{
+    // The tab goes after this handler has returned.
+    if (TabCloseTimer)
+        TabCloseTimer->start();
+    else
+        close();
+}
+
+// ---------------------------------------------------------------- the list pattern
+
+QList<int> TZKRDataList::selectedRows() const
+{
+    QList<int> rows;
+    if (const QItemSelectionModel *selection = cxGrid1DBTableView1->selectionModel())
+        for (const QModelIndex &index : selection->selectedRows())
+            rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TZKRDataList::runCard(int mode, int id)
+{
+    std::unique_ptr<TZKRDataInfo> card(CreateCard());
+    if (!card)
+        return;
+    data::MemTable *table = ListTable();
+    // While the card runs the grid shows its current row alone and does not
+    // jump to rows the card inserts into the shared table.
+    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    card->RecordID = id;
+    card->Mode = mode;
+    card->ListTable = table;
+    card->ListKey = table && table->isOpen() && !table->isEmpty() ? table->value(KeyField()) : QVariant();
+    try {
+        card->Initialize();
+        card->exec();
+    } catch (...) {
+        cxGrid1DBTableView1->setSelectionMode(selectionMode);
+        throw;
+    }
+    cxGrid1DBTableView1->setSelectionMode(selectionMode);
+    AfterCard(card.get(), mode);
+}
+
+void TZKRDataList::AfterCard(TZKRDataInfo *, int)
+{
+}
+
+void TZKRDataList::AddRecord()
+{
+    runCard(TZKRDataInfo::ModeAdd, 0);
+}
+
+void TZKRDataList::ModifyRecord()
+{
+    data::MemTable *table = ListTable();
+    if (!table || !table->isOpen() || table->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    const QString creator = CreatorField();
+    if (!creator.isEmpty() && OperData && table->value(creator).toInt() != OperData->OperID &&
+        !HoldsRight(QStringLiteral("9023"))) {
+        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+        return;
+    }
+    runCard(TZKRDataInfo::ModeModify, table->value(KeyField()).toInt());
+}
+
+void TZKRDataList::BrowseRecord()
+{
+    data::MemTable *table = ListTable();
+    if (!table || !table->isOpen() || table->isEmpty())
+        return;
+    runCard(TZKRDataInfo::ModeBrowse, table->value(KeyField()).toInt());
+}
+
+bool TZKRDataList::DeleteSelectedRows()
+{
+    data::MemTable *table = ListTable();
+    if (!table || !table->isOpen() || table->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return false;
+    }
+    QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        rows = {table->currentRow()};
+    const QString question = rows.size() > 1
+                                 ? QStringLiteral("您确定要删除选中的%1条记录吗？").arg(rows.size())
+                                 : QStringLiteral("您确定要删除当前记录吗？");
+    if (!ShowQuestion(question))
+        return false;
+    // The keys first: rows move while they are deleted.
+    QVariantList keys;
+    for (int row : rows)
+        keys.append(table->value(row, table->fieldIndex(KeyField())));
+    try {
+        const data::ControlsDisabled off(table);
+        for (const QVariant &key : keys) {
+            if (table->locate({KeyField()}, {key}))
+                table->deleteCurrent();
+        }
+        table->applyUpdates();
+    } catch (const std::exception &error) {
+        // The table returns to the server's state: the rows are back.
+        table->cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除%1").arg(windowTitle()), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        return false;
+    }
+    ShowMsg(QStringLiteral("删除成功！"), 1);
+    return true;
+}
+
+void TZKRDataList::ExportList()
+{
+    ExportGridToFile(nullptr, windowTitle(), cxGrid1DBTableView1);
+}
+
+// ---------------------------------------------------------------- life
+
+void TZKRDataList::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (!m_entered && LogData) {
+        LogData->LogWindow(true, windowTitle());
+        m_entered = true;
+    }
+    if (!FormNo().isEmpty())
+        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
+}
+
+void TZKRDataList::closeEvent(QCloseEvent *event)
+{
+    if (m_entered && LogData)
+        LogData->LogWindow(false, windowTitle());
+    m_entered = false;
+    TZKRForm::closeEvent(event);
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,162 @@
+// The base of the modal pickers.
+#include "client/framework/forms/tzkrfindform.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/layout/tfrmbillconfig.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+TZKRFindForm::TZKRFindForm(QWidget *parent) : TZKRForm(parent)
+{
+    setBorderStyle(BorderStyle::Dialog);
+    dtData = new data::MemTable(this);
+    dtData->setObjectName(QStringLiteral("dtData"));
+    if (DM)
+        dtData->setDataSource(&DM->DADataAdapter());
+    dtData->setFiltered(true);
+    dtTreeList = new data::MemTable(this);
+    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
+    dtTreeList->setLogChanges(false);
+    buildUi();
+}
+
+TZKRFindForm::~TZKRFindForm() = default;
+
+void TZKRFindForm::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    lblFind = new QLabel(QStringLiteral("查找 &P"), this);
+    E_PinYM = new QLineEdit(this);
+    E_PinYM->setObjectName(QStringLiteral("E_PinYM"));
+    lblFind->setBuddy(E_PinYM);
+    btnSelect = new QPushButton(QStringLiteral("选择(&S)"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    top->addWidget(lblFind);
+    top->addWidget(E_PinYM, 1);
+    top->addWidget(btnSelect);
+    top->addWidget(btnCancel);
+    layout->addLayout(top);
+
+    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
+    TreeList = new widgets::DataTreeList(cxSplitter1);
+    TreeList->setObjectName(QStringLiteral("TreeList"));
+    const QStyle *style = this->style();
+    TreeList->setImages({style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirClosedIcon),
+                         style->standardIcon(QStyle::SP_DirOpenIcon)},
+                        [](int level, bool, bool selected) { return TreeListGetNodeImageIndex(level, selected); });
+    TreeList->setVisible(false);
+    cxGrid1DBTableView1 = new widgets::DataGrid(cxSplitter1);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setTable(dtData);
+    cxGrid1DBTableView1->setFooterVisible(true);
+    cxGrid1DBTableView1->setRowIndicatorVisible(true);
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1DBTableView1->verticalHeader()->setDefaultSectionSize(22);
+    cxGrid1DBTableView1->horizontalHeader()->setFixedHeight(22);
+    cxSplitter1->addWidget(TreeList);
+    cxSplitter1->addWidget(cxGrid1DBTableView1);
+    cxSplitter1->setSizes({180, 520});
+    cxSplitter1->setStretchFactor(1, 1);
+    layout->addWidget(cxSplitter1, 1);
+
+    auto *bottom = new QHBoxLayout;
+    btnBillConfig = new QPushButton(QStringLiteral("配置数据列"), this);
+    btnBillConfig->setObjectName(QStringLiteral("btnBillConfig"));
+    bottom->addWidget(btnBillConfig);
+    bottom->addStretch(1);
+    layout->addLayout(bottom);
+    resize(700, 460);
+
+    connect(E_PinYM, &QLineEdit::textChanged, this, [this](const QString &text) { DoSearch(text); });
+    connect(btnSelect, &QPushButton::clicked, this, [this] { RunAction([this] { btnSelectClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnBillConfig, &QPushButton::clicked, this, [this] { RunAction([this] { btnBillConfigClick(); }); });
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            [this] { RunAction([this] { btnSelectClick(); }); });
+    E_PinYM->installEventFilter(this);
+    cxGrid1DBTableView1->installEventFilter(this);
+}
+
+void TZKRFindForm::DoSearch(const QString &)
+{
+}
+
+int TZKRFindForm::Search(const QString &text)
+{
+    DoSearch(text);
+    if (!dtData->isOpen() || dtData->isEmpty())
+        return 0;
+    return dtData->rowCount() == 1 ? 1 : 2;
+}
+
+int TZKRFindForm::TreeListGetNodeImageIndex(int level, bool selected)
+{
+    if (level == 0)
+        return 0;
+    return selected ? 2 : 1;
+}
+
+QString TZKRFindForm::GridConfigKey() const
+{
+    return FormNo() + QStringLiteral("BXF");
+}
+
+void TZKRFindForm::btnSelectClick()
+{
+    // With no result the dialog stays open and says nothing.
+    if (dtData->isOpen() && !dtData->isEmpty())
+        accept();
+}
+
+void TZKRFindForm::btnBillConfigClick()
+{
+    RequireRight(QStringLiteral("9008"));
+    ShowGridColumnConfig(GridConfigKey(), cxGrid1DBTableView1);
+}
+
+void TZKRFindForm::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (!FormNo().isEmpty())
+        ApplyGridColumnConfig(GridConfigKey(), cxGrid1DBTableView1, true);
+    E_PinYM->selectAll();
+    E_PinYM->setFocus(Qt::OtherFocusReason);
+}
+
+bool TZKRFindForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (watched == E_PinYM && key == Qt::Key_Down) {
+            cxGrid1DBTableView1->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (watched == cxGrid1DBTableView1 && key == Qt::Key_Up && cxGrid1DBTableView1->currentIndex().row() <= 0) {
+            E_PinYM->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return TZKRForm::eventFilter(watched, event);
+}
+
+} // namespace zelkor::client

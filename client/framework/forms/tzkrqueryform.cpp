@@ -1,0 +1,276 @@
+// The base of the query and analysis windows.
+#include "client/framework/forms/tzkrqueryform.h"
+
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tlogdata.h"
+#include "client/framework/dialogs/tfrmfindrecord.h"
+#include "client/framework/export/gridexport.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/layout/tfrmbillconfig.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+TZKRQueryForm::TZKRQueryForm(QWidget *parent) : TZKRForm(parent)
+{
+    setWindowTitle(QStringLiteral("查询统计窗体"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildUi();
+    // Export and printing are shown by the windows that offer them.
+    dxBLBExp->setVisible(false);
+    dxBLBPrint->setVisible(false);
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+}
+
+TZKRQueryForm::~TZKRQueryForm() = default;
+
+QAction *TZKRQueryForm::toolAction(const char *name, const QString &caption, const QKeySequence &key)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    addAction(action);
+    return action;
+}
+
+void TZKRQueryForm::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    dxToolBar = new QToolBar(this);
+    dxToolBar->setObjectName(QStringLiteral("dxToolBar"));
+    dxToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dxToolBar->setIconSize(QSize(16, 16));
+    const auto icon = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
+    dxBLBQuery = toolAction("dxBLBQuery", QStringLiteral("查询(F)"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    dxBLBQuery->setIcon(icon("system-search"));
+    dxBLBFind = toolAction("dxBLBFind", QStringLiteral("定位记录"));
+    dxBLBFind->setIcon(icon("edit-find"));
+    dxBLBBrowser = toolAction("dxBLBBrowser", QStringLiteral("查看详情"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    dxBLBBrowser->setIcon(icon("document-preview"));
+    dxBBPrint = toolAction("dxBBPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    dxBBPreview = toolAction("dxBBPreview", QStringLiteral("打印预览"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    dxBBDesign = toolAction("dxBBDesign", QStringLiteral("打印模板设置"));
+    PrintMenu = new QMenu(this);
+    PrintMenu->addAction(dxBBPrint);
+    PrintMenu->addAction(dxBBPreview);
+    PrintMenu->addAction(dxBBDesign);
+    dxBLBPrint = toolAction("dxBLBPrint", QStringLiteral("打印列表"));
+    dxBLBPrint->setIcon(icon("document-print"));
+    dxBLBPrint->setMenu(PrintMenu);
+    dxBLBExp = toolAction("dxBLBExp", QStringLiteral("导出资料"));
+    dxBLBExp->setIcon(icon("document-export"));
+    dxBBCfg = toolAction("dxBBCfg", QStringLiteral("数据列配置"));
+    dxBBCfg->setIcon(icon("configure"));
+    dxBLBExit = toolAction("dxBLBExit", QStringLiteral("关闭(Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    dxBLBExit->setIcon(icon("window-close"));
+    QAction **extensions[] = {&dxBLBBtn1, &dxBLBBtn2, &dxBLBBtn3, &dxBLBBtn4};
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = "dxBLBBtn" + QByteArray::number(i + 1);
+        *extensions[i] = toolAction(name.constData(), QStringLiteral("扩展%1").arg(i + 1));
+        (*extensions[i])->setVisible(false);
+    }
+    dxToolBar->addAction(dxBLBQuery);
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBLBFind);
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBLBBrowser);
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBLBPrint);
+    if (auto *button = qobject_cast<QToolButton *>(dxToolBar->widgetForAction(dxBLBPrint)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    dxToolBar->addAction(dxBLBExp);
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBBCfg);
+    dxToolBar->addSeparator();
+    dxToolBar->addAction(dxBLBExit);
+    for (QAction **extension : extensions)
+        dxToolBar->addAction(*extension);
+    layout->addWidget(dxToolBar);
+
+    pnlFineCondition = new QWidget(this);
+    pnlFineCondition->setObjectName(QStringLiteral("pnlFineCondition"));
+    auto *conditions = new QHBoxLayout(pnlFineCondition);
+    lblDate = new QLabel(QStringLiteral("创建时间"), pnlFineCondition);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems({QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("本周"), QStringLiteral("上一周"),
+                       QStringLiteral("本月"), QStringLiteral("上一月"), QStringLiteral("本年"), QStringLiteral("去年"),
+                       QStringLiteral("最近7天"), QStringLiteral("最近1个月"), QStringLiteral("最近2个月"),
+                       QStringLiteral("最近3个月")});
+    cbxDate->setCurrentText(QStringLiteral("本月"));
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    conditions->addWidget(lblDate);
+    conditions->addWidget(cbxDate);
+    conditions->addWidget(cxDT1);
+    conditions->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    conditions->addWidget(cxDT2);
+    conditions->addStretch(1);
+    layout->addWidget(pnlFineCondition);
+
+    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
+    pnlLeft = new QWidget(cxSplitter1);
+    auto *leftLayout = new QVBoxLayout(pnlLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    lblCategory = new QLabel(QStringLiteral("分类列表"), pnlLeft);
+    leftLayout->addWidget(lblCategory);
+    TreeList = new widgets::DataTreeList(pnlLeft);
+    TreeList->setObjectName(QStringLiteral("TreeList"));
+    const QStyle *style = this->style();
+    TreeList->setImages({style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirIcon),
+                         style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)},
+                        [](int level, bool, bool selected) { return TreeListGetNodeImageIndex(level, selected); });
+    leftLayout->addWidget(TreeList, 1);
+    PageCtrlList = new QTabWidget(cxSplitter1);
+    tsBrowse = new QWidget;
+    auto *browseLayout = new QVBoxLayout(tsBrowse);
+    browseLayout->setContentsMargins(0, 0, 0, 0);
+    cxGrid1DBTableView1 = new widgets::DataGrid(tsBrowse);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setFooterVisible(true);
+    cxGrid1DBTableView1->setRowIndicatorVisible(true);
+    cxGrid1DBTableView1->setHeaderMenuEnabled(true);
+    cxGrid1DBTableView1->setHeaderSorting(true);
+    browseLayout->addWidget(cxGrid1DBTableView1);
+    PageCtrlList->addTab(tsBrowse, QStringLiteral("浏览"));
+    cxSplitter1->addWidget(pnlLeft);
+    cxSplitter1->addWidget(PageCtrlList);
+    cxSplitter1->setStretchFactor(1, 1);
+    cxSplitter1->setSizes({200, 800});
+    layout->addWidget(cxSplitter1, 1);
+
+    ConnectAction(dxBLBQuery, this, [this] { DoQuery(QString()); });
+    ConnectAction(dxBLBFind, this, [this] { ShowFindRecord(cxGrid1DBTableView1, QString()); });
+    ConnectAction(dxBLBBrowser, this, [this] { dxBLBBrowserClick(); });
+    ConnectAction(dxBBPrint, this, [this] { dxBBPrintClick(); });
+    ConnectAction(dxBBPreview, this, [this] { dxBBPreviewClick(); });
+    ConnectAction(dxBBDesign, this, [this] { dxBBDesignClick(); });
+    ConnectAction(dxBLBExp, this, [this] { dxBLBExpClick(); });
+    ConnectAction(dxBBCfg, this, [this] { dxBBCfgClick(); });
+    ConnectAction(dxBLBExit, this, [this] { dxBLBExitClick(); });
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            [this] { RunAction([this] { dxBLBBrowserClick(); }); });
+    connect(cbxDate, &QComboBox::currentTextChanged, this, [this] { cbxDatePropertiesChange(); });
+    connect(cxGrid1DBTableView1, &widgets::DataGrid::columnLayoutChanged, this, [this] {
+        if (!FormNo().isEmpty())
+            SaveGridColumnLayout(FormNo(), cxGrid1DBTableView1);
+    });
+}
+
+void TZKRQueryForm::DoQuery(const QString &)
+{
+}
+
+QString TZKRQueryForm::DateRangeCondition(const QString &field) const
+{
+    return QStringLiteral(" And %1 >= %2 And %1 <= %3")
+        .arg(field, data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
+             data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+}
+
+int TZKRQueryForm::TreeListGetNodeImageIndex(int level, bool selected)
+{
+    if (level == 0)
+        return 0;
+    return selected ? 3 : 2;
+}
+
+void TZKRQueryForm::cbxDatePropertiesChange()
+{
+    // The dates move; the rows stay until the user queries again.
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+}
+
+void TZKRQueryForm::dxBLBBrowserClick()
+{
+}
+
+void TZKRQueryForm::dxBBPrintClick()
+{
+    RequireRight(QStringLiteral("9007"));
+}
+
+void TZKRQueryForm::dxBBPreviewClick()
+{
+}
+
+void TZKRQueryForm::dxBBDesignClick()
+{
+    RequireRight(QStringLiteral("9006"));
+}
+
+void TZKRQueryForm::dxBLBExpClick()
+{
+    RequireRight(QStringLiteral("9005"));
+    ExportGridToFile(nullptr, windowTitle(), cxGrid1DBTableView1);
+}
+
+void TZKRQueryForm::dxBBCfgClick()
+{
+    RequireRight(QStringLiteral("9008"));
+    ShowGridColumnConfig(FormNo(), cxGrid1DBTableView1);
+}
+
+void TZKRQueryForm::dxBLBExitClick()
+{
+    if (TabCloseTimer)
+        TabCloseTimer->start();
+    else
+        close();
+}
+
+void TZKRQueryForm::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (LogData) {
+        LogData->LogWindow(true, windowTitle());
+        m_entered = true;
+    }
+    if (!FormNo().isEmpty())
+        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
+    cbxDate->setFocus(Qt::OtherFocusReason);
+    RunAction([this] { DoQuery(QString()); });
+}
+
+void TZKRQueryForm::closeEvent(QCloseEvent *event)
+{
+    if (m_entered && LogData)
+        LogData->LogWindow(false, windowTitle());
+    m_entered = false;
+    TZKRForm::closeEvent(event);
+}
+
+} // namespace zelkor::client

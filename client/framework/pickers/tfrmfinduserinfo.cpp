@@ -1,0 +1,129 @@
+// The picker of one employee.
+#include "client/framework/pickers/tfrmfinduserinfo.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "common/widgetplacement.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+namespace zelkor::client {
+
+TFrmFindUserInfo::TFrmFindUserInfo(QWidget *parent) : TZKRFindForm(parent)
+{
+    setTag(1012);
+    FormCreate();
+    setWindowTitle(QStringLiteral("查找人员信息"));
+    m_user.Clear();
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("USERNO"), QStringLiteral("人员编号"), 90},
+                                      {QStringLiteral("USERNAME"), QStringLiteral("人员姓名"), 100},
+                                      {QStringLiteral("USERPYM"), QStringLiteral("助记码"), 80},
+                                      {QStringLiteral("USERSEX"), QStringLiteral("性别"), 50},
+                                      {QStringLiteral("DEPTNAME"), QStringLiteral("部门名称"), 120}});
+    TreeList->setVisible(true);
+    TreeList->setTable(dtTreeList, QStringLiteral("DEPTID"), QStringLiteral("DEPTPARENT"), {QStringLiteral("DEPTNAME")},
+                       {QStringLiteral("DEPTID"), QStringLiteral("DEPTNO")});
+    loadDepartments();
+    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this, [this] { DoSearch(E_PinYM->text()); });
+}
+
+TFrmFindUserInfo::~TFrmFindUserInfo() = default;
+
+void TFrmFindUserInfo::loadDepartments()
+{
+    if (!DM)
+        return;
+    try {
+        if (!DM->dtDeptInfo->isOpen())
+            DM->dtDeptInfo->open();
+        CloneMemTable(DM->dtDeptInfo, dtTreeList);
+        TreeList->rebuild();
+    } catch (const std::exception &error) {
+        // Without the tree every department is searched.
+        ReportFailure(QStringLiteral("读取部门信息"), error, FailureAudience::Log);
+    }
+}
+
+QList<int> TFrmFindUserInfo::focusedDepartments() const
+{
+    QList<int> ids;
+    const QString key = TreeList->currentKey();
+    if (key.isEmpty())
+        return ids;
+    for (const QString &each : TreeList->subtreeKeys(key)) {
+        bool ok = false;
+        const int id = each.toInt(&ok);
+        if (ok)
+            ids.append(id);
+    }
+    return ids;
+}
+
+QString TFrmFindUserInfo::SearchStatement(const QString &text, const QList<int> &departments)
+{
+    QString sql = QStringLiteral(
+        "SELECT U.USERID, U.USERNO, U.USERNAME, U.USERPYM, U.USERSEX, U.USERDEPT, D.DEPTNAME "
+        "FROM USERINFO U LEFT JOIN DEPTINFO D ON U.USERDEPT = D.DEPTID WHERE U.USERTYPE = 1");
+    const QString typed = text.trimmed();
+    if (!typed.isEmpty()) {
+        // CONTAINING matches anywhere and ignores case; no character of the text is a wildcard.
+        const QString literal = data::QuotedStr(typed);
+        sql += QStringLiteral(" AND (U.USERNO CONTAINING %1 OR U.USERNAME CONTAINING %1 OR U.USERPYM CONTAINING %1)")
+                   .arg(literal);
+    }
+    if (!departments.isEmpty()) {
+        QStringList ids;
+        for (int id : departments)
+            ids << QString::number(id);
+        sql += QStringLiteral(" AND U.USERDEPT IN (%1)").arg(ids.join(QLatin1Char(',')));
+    }
+    return sql + QStringLiteral(" ORDER BY U.USERNO");
+}
+
+void TFrmFindUserInfo::DoSearch(const QString &text)
+{
+    OpenTableBySQL(SearchStatement(text, focusedDepartments()), dtData);
+}
+
+void TFrmFindUserInfo::ReadSelected()
+{
+    m_user.Clear();
+    if (!dtData->isOpen() || dtData->isEmpty() || dtData->currentRow() < 0)
+        return;
+    m_user.LoadUser(dtData->value(QStringLiteral("USERID")).toInt());
+}
+
+void TFrmFindUserInfo::PickUser(int left, int top, int mode, const QString &text, TUserData &user)
+{
+    auto picker = std::make_unique<TFrmFindUserInfo>();
+    PlaceFormAt(picker.get(), top, left);
+    picker->m_mode = mode;
+    const QString upper = text.toUpper();
+    if (picker->Search(upper) < 2) {
+        picker->dtData->first();
+        picker->ReadSelected();
+        user.Assign(picker->Selected());
+        return;
+    }
+    {
+        const QSignalBlocker quiet(picker->E_PinYM);
+        picker->E_PinYM->setText(upper);
+    }
+    if (picker->exec() == QDialog::Accepted && picker->dtData->isOpen() && !picker->dtData->isEmpty()) {
+        picker->ReadSelected();
+        picker->dtData->close();
+        user.Assign(picker->Selected());
+        return;
+    }
+    user.Clear();
+}
+
+} // namespace zelkor::client
