@@ -13,8 +13,10 @@
 // a column shown or hidden from the header menu) is signalled once, so that
 // its owner stores the layout once per change.
 
+#include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -25,6 +27,11 @@ class MemTableModel;
 }
 
 namespace zelkor::widgets {
+
+class GridColumnDelegate;
+class GridFooter;
+class GridHeader;
+class RowIndicator;
 
 class DataGrid : public QTableView
 {
@@ -83,10 +90,68 @@ public:
     // The header's pop-up menu that lists every column with a check mark.
     void setHeaderMenuEnabled(bool on);
 
+    // The column delegate that shows a field as a check box, a text per value
+    // or a row number; null for a column of none of these kinds.
+    GridColumnDelegate *columnDelegate(const QString &field) const;
+    // The footer strip (present while the footer is visible).
+    GridFooter *footer() const { return m_footer; }
+    // The strip left of the rows that marks the current row.
+    RowIndicator *rowIndicator() const;
+    GridHeader *gridHeader() const;
+
 signals:
     // Once per change of the columns' layout made by the user.
     void columnLayoutChanged();
+    // The sort changed, by a header click or by setSortColumns.
     void sortChanged();
+    // The table refused what the user asked of the grid (moving off a row it
+    // cannot post, ticking a check box, sorting); message is the table's reason.
+    // The grid stays on the table's row; the owner tells the user.
+    void tableRefused(const QString &message);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void showTableRow();
+    void gridRowChanged(const QModelIndex &current);
+    void afterTableReset();
+    void applyColumnKinds();
+    void applyCaptions();
+    GridColumnDelegate *kindDelegate(const QString &field);
+    void writeCheck(const QModelIndex &index, const QVariant &value);
+    void headerClicked(int logicalIndex);
+    void applySort(const QList<SortColumn> &columns);
+    void showSortIndicators();
+    void showHeaderMenu(const QPoint &at);
+    void setColumnShownByUser(int column, bool shown);
+    QList<int> menuColumns() const;
+    void placeFooter();
+    QString footerCellText(int column) const;
+    Qt::Alignment footerCellAlignment(int column) const;
+
+    QPointer<data::MemTable> m_table;
+    data::MemTableModel *m_model = nullptr;
+    GridHeader *m_header = nullptr;
+    RowIndicator *m_indicator = nullptr;
+    GridFooter *m_footer = nullptr;
+    QString m_emptyText;
+    QHash<QString, QString> m_captions;     // by upper-case field
+    QHash<QString, QString> m_footerTexts;  // by upper-case field
+    QHash<QString, GridColumnDelegate *> m_kindDelegates;  // by upper-case field
+    QStringList m_gridFields;  // the fields showColumns made the grid's columns; empty: every field
+    bool m_footerVisible = false;
+    bool m_headerSorting = true;
+    bool m_syncing = false;    // the grid and the table are being brought to one row
+    int m_footerDepth = 0;
+    // A click on a check box of another row: moving there may post the
+    // table's edit, whose reset makes the view forget the pressed cell.
+    QPoint m_pressedCell{-1, -1};  // column, row
+    bool m_resetWhilePressed = false;
 };
 
 } // namespace zelkor::widgets
