@@ -500,8 +500,11 @@ void DataGrid::placeFooter()
     m_footer->setVisible(m_footerVisible);
     if (!m_footerVisible)
         return;
+    // The strip runs from the frame's left edge, below the row indicator too.
     const QRect rows = viewport()->geometry();
-    m_footer->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), height);
+    const int left = contentsRect().left();
+    m_footer->setRowsLeft(rows.left() - left);
+    m_footer->setGeometry(left, rows.bottom() + 1, rows.right() + 1 - left, height);
     m_footer->update();
 }
 

@@ -33,8 +33,15 @@ QRect GridFooter::cellRect(int logicalIndex) const
 {
     if (logicalIndex < 0 || logicalIndex >= m_header->count() || m_header->isSectionHidden(logicalIndex))
         return {};
-    // The header's viewport and the footer both start at the grid's viewport, so positions carry over.
-    return {m_header->sectionViewportPosition(logicalIndex), 0, m_header->sectionSize(logicalIndex), height()};
+    // Header positions count from the rows' left edge.
+    return {m_rowsLeft + m_header->sectionViewportPosition(logicalIndex), 0, m_header->sectionSize(logicalIndex),
+            height()};
+}
+
+void GridFooter::setRowsLeft(int x)
+{
+    m_rowsLeft = x;
+    update();
 }
 
 void GridFooter::paintEvent(QPaintEvent *)
@@ -43,11 +50,15 @@ void GridFooter::paintEvent(QPaintEvent *)
     const QColor line = palette().color(QPalette::Mid);
     painter.setPen(line);
     painter.drawLine(0, 0, width(), 0);
+    if (m_rowsLeft > 0)
+        painter.drawLine(m_rowsLeft - 1, 1, m_rowsLeft - 1, height());
     for (int visual = 0; visual < m_header->count(); ++visual) {
         const int logical = m_header->logicalIndex(visual);
         const QRect cell = cellRect(logical);
-        if (cell.isEmpty() || cell.right() < 0 || cell.left() > width())
+        if (cell.isEmpty() || cell.right() < m_rowsLeft || cell.left() > width())
             continue;
+        // A column scrolled partly out of sight stays out of the strip below the row indicator.
+        painter.setClipRect(QRect(m_rowsLeft, 0, width() - m_rowsLeft, height()));
         painter.setPen(line);
         painter.drawLine(cell.right(), 1, cell.right(), height());
         const QString text = m_text(logical);

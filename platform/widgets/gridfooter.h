@@ -24,6 +24,9 @@ public:
     QSize sizeHint() const override;
     // Where a column's cell lies in the strip (empty for a hidden column).
     QRect cellRect(int logicalIndex) const;
+    // How far right of the strip's left edge the rows begin (the strip also
+    // runs below the row indicator).
+    void setRowsLeft(int x);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,6 +35,7 @@ private:
     QHeaderView *m_header;
     CellText m_text;
     CellAlignment m_alignment;
+    int m_rowsLeft = 0;
 };
 
 } // namespace zelkor::widgets

@@ -65,9 +65,10 @@ void GridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logical
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);
     option->sortIndicator = QStyleOptionHeader::None;
     for (const auto &[section, ascending] : m_sortSections) {
-        // Qt's own header draws an ascending sort as SortDown; the grid's arrows read the same.
+        // SortUp means ascending (an arrow pointing up), as the users' grids always showed it;
+        // Qt's own header draws the opposite.
         if (section == logicalIndex)
-            option->sortIndicator = ascending ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
+            option->sortIndicator = ascending ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
     }
 }
 

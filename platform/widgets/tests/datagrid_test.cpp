@@ -448,15 +448,20 @@ TEST(DataGrid, TheFooterSitsBelowTheRowsAndFollowsTheColumns)
     QWidget *footer = g.grid.footer();
     ASSERT_TRUE(footer->isVisible());
     EXPECT_EQ(footer->geometry().top(), g.grid.viewport()->geometry().bottom() + 1);
-    EXPECT_EQ(footer->width(), g.grid.viewport()->width());
+    EXPECT_EQ(footer->geometry().right(), g.grid.viewport()->geometry().right());
+    EXPECT_EQ(footer->geometry().left(), g.grid.verticalHeader()->geometry().left()) << "also below the row indicator";
     EXPECT_EQ(g.spaceBelowRows(), footer->height());
 
     g.grid.setFooterText(QStringLiteral("amount"), QStringLiteral("合计：80"));
     EXPECT_EQ(g.grid.footerText(QStringLiteral("AMOUNT")), QStringLiteral("合计：80"));
     const int amount = g.column("AMOUNT");
-    EXPECT_EQ(g.grid.footer()->cellRect(amount).left(), g.header()->sectionViewportPosition(amount));
+    // A footer cell stands where its column stands above it.
+    const auto columnLeft = [&g](int column) {
+        return g.header()->sectionViewportPosition(column) + g.grid.viewport()->x() - g.grid.footer()->x();
+    };
+    EXPECT_EQ(g.grid.footer()->cellRect(amount).left(), columnLeft(amount));
     g.header()->resizeSection(0, g.header()->sectionSize(0) + 30);
-    EXPECT_EQ(g.grid.footer()->cellRect(amount).left(), g.header()->sectionViewportPosition(amount)) << "resized";
+    EXPECT_EQ(g.grid.footer()->cellRect(amount).left(), columnLeft(amount)) << "resized";
     g.grid.setColumnHidden(g.column("NAME"), true);
     EXPECT_TRUE(g.grid.footer()->cellRect(g.column("NAME")).isEmpty()) << "hidden";
 
@@ -466,7 +471,7 @@ TEST(DataGrid, TheFooterSitsBelowTheRowsAndFollowsTheColumns)
     const int before = g.grid.footer()->cellRect(amount).left();
     g.grid.horizontalScrollBar()->setValue(g.grid.horizontalScrollBar()->maximum());
     EXPECT_LT(g.grid.footer()->cellRect(amount).left(), before);
-    EXPECT_EQ(g.grid.footer()->cellRect(amount).left(), g.header()->sectionViewportPosition(amount));
+    EXPECT_EQ(g.grid.footer()->cellRect(amount).left(), columnLeft(amount)) << "scrolled";
     EXPECT_FALSE(g.grid.footer()->grab().isNull());
 
     g.grid.setFooterText(QStringLiteral("AMOUNT"), QString());
