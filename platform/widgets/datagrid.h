@@ -11,13 +11,18 @@
 // table and the other way round. Every change of the columns' layout made by
 // the user (a move, when the drag ends; a resize, when the mouse is let go;
 // a column shown or hidden from the header menu) is signalled once, so that
-// its owner stores the layout once per change.
+// its owner stores the layout once per change. Changes made by code (the
+// layout engine applying a stored layout, showColumns) are not signalled.
+//
+// Out of the box: the row indicator shows, the footer does not, header
+// sorting and the header menu are on.
 
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <QVariant>
 
@@ -49,7 +54,8 @@ public:
     int columnOf(const QString &field) const;
     void setColumnCaption(const QString &field, const QString &caption);
     // Shows only the listed fields, in that order, with their captions and
-    // widths (0 keeps the width); every other column is hidden.
+    // widths (0 keeps the width); every other column is hidden and left out
+    // of the header menu.
     struct Column {
         QString field;
         QString caption;
@@ -83,20 +89,24 @@ public:
         QString field;
         bool ascending = true;
     };
-    // The sorted columns in order with their directions.
+    // The sorted columns in order with their directions: the table's own sort,
+    // however it was set.
     QList<SortColumn> sortColumns() const;
     void setSortColumns(const QList<SortColumn> &columns);
 
-    // The header's pop-up menu that lists every column with a check mark.
+    // The header's pop-up menu that lists every column with a check mark
+    // (the grid's columns after showColumns); the last shown column cannot
+    // be hidden.
     void setHeaderMenuEnabled(bool on);
 
     // The column delegate that shows a field as a check box, a text per value
     // or a row number; null for a column of none of these kinds.
     GridColumnDelegate *columnDelegate(const QString &field) const;
-    // The footer strip (present while the footer is visible).
+    // The footer strip (shown while the footer is visible).
     GridFooter *footer() const { return m_footer; }
     // The strip left of the rows that marks the current row.
     RowIndicator *rowIndicator() const;
+    // The column header (horizontalHeader()) with its sort indicators.
     GridHeader *gridHeader() const;
 
 signals:
