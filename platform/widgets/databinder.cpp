@@ -124,7 +124,7 @@ void showDate(QDateTimeEdit *edit, const QVariant &value)
         at = QDateTime(edit->date(), value.toTime());
     else
         at = data::convertToFieldType(value, data::FieldType::DateTime).toDateTime();
-    // The table keeps wall-clock times; the editor gets the same wall clock in its own time spec.
+    // The table keeps wall-clock times; the editor gets the same wall clock as a local time.
     edit->setDateTime(QDateTime(at.date(), at.time()));
 }
 
