@@ -11,8 +11,21 @@
 //
 // The binder follows the table: a move to another row, a cancel or a reload
 // shows the new values; writing never re-enters itself.
+//
+// What counts as the user's change: Qt's user-only signals where an editor
+// has them (a line edit's textEdited, a combo box's activated and its line
+// edit's textEdited, a check box's clicked); spin, date and text editors
+// report every change, so there every change but the binder's own showing
+// writes. An empty text (a masked line edit showing only its literals
+// included) and an empty date write null. A date editor shows null as its
+// special-value text at its minimum date, as the client's empty date
+// editors do; one without a special-value text is given " ". A QTextEdit
+// that accepts rich text writes HTML, a QPlainTextEdit or a QTextEdit that
+// does not writes plain text.
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -22,6 +35,7 @@ class QWidget;
 
 namespace zelkor::data {
 class MemTable;
+enum class FieldType : quint8;
 }
 
 namespace zelkor::widgets {
@@ -55,6 +69,50 @@ public:
 signals:
     // The user changed a field through its editor.
     void fieldEdited(const QString &field);
+    // The table refused the user's value for a field (a text that is no
+    // number, no row to edit); the editor shows the stored value again and
+    // the owner tells the user.
+    void writeRefused(const QString &field, const QString &message);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Binding {
+        QPointer<QWidget> editor;
+        QString field;
+        bool ownReadOnly = false;  // the editor was read-only before it was bound
+        QVariant shown;            // the value the editor shows now
+        bool showsValue = false;   // false: shown is stale, the next refresh shows again
+    };
+    void unbind();
+    void bind(QWidget *editor, const QString &field);
+    void connectEditor(QWidget *editor);
+    Binding *bindingOf(const QObject *editor);
+    void followTable();
+    void fieldsMayHaveChanged();
+    void refreshAll(bool force);
+    void show(Binding &binding, bool force);
+    void showValue(QWidget *editor, const QVariant &value, const QString &field);
+    QVariant storedValue(const QString &field) const;
+    data::FieldType fieldType(const QString &field) const;
+    bool write(QObject *editor, const QVariant &value, bool reportRefusal = true);
+    void applyReadOnly(Binding &binding);
+
+    void lineEdited(QObject *editor);
+    void lineFinished(QObject *editor);
+    void comboActivated(QComboBox *combo, int index);
+    void comboTextEdited(QComboBox *combo);
+    void comboFinished(QComboBox *combo);
+    void takeItem(QComboBox *combo, int index);
+
+    QPointer<data::MemTable> m_table;
+    QPointer<QWidget> m_form;
+    QList<Binding> m_bindings;
+    QStringList m_boundFieldNames;  // the table's fields when the editors were bound
+    bool m_readOnly = false;
+    bool m_refreshing = false;
+    QObject *m_writing = nullptr;   // the editor whose write is going into the table
 };
 
 } // namespace zelkor::widgets

@@ -11,11 +11,18 @@
 // table and the other way round. Every change of the columns' layout made by
 // the user (a move, when the drag ends; a resize, when the mouse is let go;
 // a column shown or hidden from the header menu) is signalled once, so that
-// its owner stores the layout once per change.
+// its owner stores the layout once per change. Changes made by code (the
+// layout engine applying a stored layout, showColumns) are not signalled.
+//
+// Out of the box: the row indicator shows, the footer does not, header
+// sorting and the header menu are on.
 
+#include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <QVariant>
 
@@ -25,6 +32,11 @@ class MemTableModel;
 }
 
 namespace zelkor::widgets {
+
+class GridColumnDelegate;
+class GridFooter;
+class GridHeader;
+class RowIndicator;
 
 class DataGrid : public QTableView
 {
@@ -42,7 +54,8 @@ public:
     int columnOf(const QString &field) const;
     void setColumnCaption(const QString &field, const QString &caption);
     // Shows only the listed fields, in that order, with their captions and
-    // widths (0 keeps the width); every other column is hidden.
+    // widths (0 keeps the width); every other column is hidden and left out
+    // of the header menu.
     struct Column {
         QString field;
         QString caption;
@@ -76,17 +89,79 @@ public:
         QString field;
         bool ascending = true;
     };
-    // The sorted columns in order with their directions.
+    // The sorted columns in order with their directions: the table's own sort,
+    // however it was set.
     QList<SortColumn> sortColumns() const;
     void setSortColumns(const QList<SortColumn> &columns);
 
-    // The header's pop-up menu that lists every column with a check mark.
+    // The header's pop-up menu that lists every column with a check mark
+    // (the grid's columns after showColumns); the last shown column cannot
+    // be hidden.
     void setHeaderMenuEnabled(bool on);
+
+    // The column delegate that shows a field as a check box, a text per value
+    // or a row number; null for a column of none of these kinds.
+    GridColumnDelegate *columnDelegate(const QString &field) const;
+    // The footer strip (shown while the footer is visible).
+    GridFooter *footer() const { return m_footer; }
+    // The strip left of the rows that marks the current row.
+    RowIndicator *rowIndicator() const;
+    // The column header (horizontalHeader()) with its sort indicators.
+    GridHeader *gridHeader() const;
 
 signals:
     // Once per change of the columns' layout made by the user.
     void columnLayoutChanged();
+    // The sort changed, by a header click or by setSortColumns.
     void sortChanged();
+    // The table refused what the user asked of the grid (moving off a row it
+    // cannot post, ticking a check box, sorting); message is the table's reason.
+    // The grid stays on the table's row; the owner tells the user.
+    void tableRefused(const QString &message);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void showTableRow();
+    void gridRowChanged(const QModelIndex &current);
+    void afterTableReset();
+    void applyColumnKinds();
+    void applyCaptions();
+    GridColumnDelegate *kindDelegate(const QString &field);
+    void writeCheck(const QModelIndex &index, const QVariant &value);
+    void headerClicked(int logicalIndex);
+    void applySort(const QList<SortColumn> &columns);
+    void showSortIndicators();
+    void showHeaderMenu(const QPoint &at);
+    void setColumnShownByUser(int column, bool shown);
+    QList<int> menuColumns() const;
+    void placeFooter();
+    QString footerCellText(int column) const;
+    Qt::Alignment footerCellAlignment(int column) const;
+
+    QPointer<data::MemTable> m_table;
+    data::MemTableModel *m_model = nullptr;
+    GridHeader *m_header = nullptr;
+    RowIndicator *m_indicator = nullptr;
+    GridFooter *m_footer = nullptr;
+    QString m_emptyText;
+    QHash<QString, QString> m_captions;     // by upper-case field
+    QHash<QString, QString> m_footerTexts;  // by upper-case field
+    QHash<QString, GridColumnDelegate *> m_kindDelegates;  // by upper-case field
+    QStringList m_gridFields;  // the fields showColumns made the grid's columns; empty: every field
+    bool m_footerVisible = false;
+    bool m_headerSorting = true;
+    bool m_syncing = false;    // the grid and the table are being brought to one row
+    int m_footerDepth = 0;
+    // A click on a check box of another row: moving there may post the
+    // table's edit, whose reset makes the view forget the pressed cell.
+    QPoint m_pressedCell{-1, -1};  // column, row
+    bool m_resetWhilePressed = false;
 };
 
 } // namespace zelkor::widgets

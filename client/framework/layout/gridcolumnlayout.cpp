@@ -1,7 +1,6 @@
 // The grid-column engine.
 #include "client/framework/layout/gridcolumnlayout.h"
 
-#include "client/framework/controls/gridcolumndelegate.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -10,6 +9,7 @@
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
+#include "platform/widgets/gridcolumndelegate.h"
 
 #include <QAbstractProxyModel>
 #include <QFile>
@@ -92,7 +92,7 @@ void AppendGridColumnRow(data::MemTable *local, const QString &key, QTableView *
 {
     const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
     const int width = GridColumnWidth(view, column);
-    const auto *delegate = qobject_cast<GridColumnDelegate *>(view->itemDelegateForColumn(column));
+    const auto *delegate = qobject_cast<widgets::GridColumnDelegate *>(view->itemDelegateForColumn(column));
     const int alignType = delegate ? delegate->alignment() + 1 : 1;
     local->insert();
     SetBillCfg(local, "BTYPE", 0);
@@ -163,7 +163,7 @@ void ApplyColumnConfigFrom(data::MemTable *table, const QString &key, QTableView
         if (column < 0)
             continue;
         model->setCaption(field, BillCfgText(table, "COLUMNCNAME"));
-        if (auto *delegate = qobject_cast<GridColumnDelegate *>(view->itemDelegateForColumn(column))) {
+        if (auto *delegate = qobject_cast<widgets::GridColumnDelegate *>(view->itemDelegateForColumn(column))) {
             const int align = BillCfgInt(table, "ALIGNTYPE");
             delegate->setAlignment(align == 0 ? 0 : align - 1);
         }
@@ -212,7 +212,7 @@ void SaveGridColumnLayout(const QString &key, QTableView *view)
             const int p = visual + 1;
             const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
             const int width = GridColumnWidth(view, column);
-            const auto *delegate = qobject_cast<GridColumnDelegate *>(view->itemDelegateForColumn(column));
+            const auto *delegate = qobject_cast<widgets::GridColumnDelegate *>(view->itemDelegateForColumn(column));
             const int alignType = delegate ? delegate->alignment() + 1 : 1;
             local->edit();
             SetBillCfg(local, "COLUMNCNAME", caption);

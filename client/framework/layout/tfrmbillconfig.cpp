@@ -6,7 +6,6 @@
 #include "client/framework/controls/configgriddelegate.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
-#include "client/framework/controls/gridcolumndelegate.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"

@@ -3,7 +3,6 @@
 #include "client/framework/testing/clientfixture.h"
 
 #include "client/framework/data/clienthome.h"
-#include "client/framework/controls/colortext.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -214,15 +213,6 @@ TEST(TOperData, SavingSynchronisesRightsAndRoles)
     editor.DeleteOperator(2, result);
     EXPECT_EQ(result, QStringLiteral("0"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OPERINFO WHERE OPERID = 2")), 0);
-}
-
-TEST(ColorText, StoredFormsNamesAndFallback)
-{
-    EXPECT_EQ(ColorFromText(QStringLiteral("$00F8E4D8")), QColor(0xD8, 0xE4, 0xF8));
-    EXPECT_EQ(ColorFromText(QStringLiteral("16311512")), QColor(0xD8, 0xE4, 0xF8));
-    EXPECT_EQ(ColorFromText(QStringLiteral("clRed")), QColor(Qt::red));
-    EXPECT_EQ(ColorFromText(QStringLiteral("nonsense"), Qt::blue), QColor(Qt::blue));
-    EXPECT_EQ(ColorToText(QColor(0xD8, 0xE4, 0xF8)), QStringLiteral("$00F8E4D8"));
 }
 
 } // namespace records_test

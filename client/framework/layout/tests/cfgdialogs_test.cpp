@@ -11,12 +11,12 @@
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/controls/configgriddelegate.h"
 #include "client/framework/data/globals.h"
-#include "client/framework/controls/gridcolumndelegate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/framework/layout/tfrmformconfig.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
+#include "platform/widgets/gridcolumndelegate.h"
 
 #include <QCheckBox>
 #include <QTimer>
@@ -61,7 +61,7 @@ struct ListGrid {
         model = std::make_unique<zd::MemTableModel>(&table);
         view.setModel(model.get());
         if (const int amount = int(fields.indexOf(QStringLiteral("AMOUNT"))); amount >= 0)
-            view.setItemDelegateForColumn(amount, new zc::GridColumnDelegate(&view));
+            view.setItemDelegateForColumn(amount, new zelkor::widgets::GridColumnDelegate(&view));
         zc::SetGridColumnTag(&view, QStringLiteral("SECRET"), -1);
         for (int c = 0; c < fields.size(); ++c)
             view.horizontalHeader()->resizeSection(c, 100);
@@ -154,7 +154,7 @@ TEST(GridColumnDialog, ListsTheColumnsAndItsSavedEditsShowAtOnceAndAfterAReload)
         EXPECT_TRUE(g.view.isColumnHidden(g.column("NAME")));
         EXPECT_EQ(g.visual("PHONE"), 0);
         EXPECT_EQ(g.visual("NAME"), 1);
-        auto *amount = qobject_cast<zc::GridColumnDelegate *>(g.view.itemDelegateForColumn(g.column("AMOUNT")));
+        auto *amount = qobject_cast<zelkor::widgets::GridColumnDelegate *>(g.view.itemDelegateForColumn(g.column("AMOUNT")));
         ASSERT_TRUE(amount);
         EXPECT_EQ(amount->alignment(), 2);
     };

@@ -5,13 +5,13 @@
 #include "client/framework/testing/modaltesting.h"
 #include "client/framework/testing/uitesting.h"
 
-#include "client/framework/controls/gridcolumndelegate.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/layout/billconfig.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
+#include "platform/widgets/gridcolumndelegate.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -37,7 +37,7 @@ struct Grid {
     zd::MemTable table;
     std::unique_ptr<zd::MemTableModel> model;
     QTableView view;
-    zc::GridColumnDelegate *amount = nullptr;
+    zelkor::widgets::GridColumnDelegate *amount = nullptr;
     Grid()
     {
         zd::FieldDef name{QStringLiteral("NAME"), zd::FieldType::Text, 20, 0};
@@ -51,7 +51,7 @@ struct Grid {
         table.post();
         model = std::make_unique<zd::MemTableModel>(&table);
         view.setModel(model.get());
-        amount = new zc::GridColumnDelegate(&view);
+        amount = new zelkor::widgets::GridColumnDelegate(&view);
         amount->setAlignment(1);
         view.setItemDelegateForColumn(2, amount);
         zc::SetGridColumnTag(&view, QStringLiteral("SECRET"), -1);

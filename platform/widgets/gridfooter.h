@@ -1,0 +1,41 @@
+#pragma once
+// GridFooter: the strip below a DataGrid's rows that shows a text under a
+// column (a count, a sum). Its cells follow the header's sections: their
+// widths, their order, the hidden ones and the horizontal scroll.
+
+#include <QWidget>
+
+#include <functional>
+
+class QHeaderView;
+
+namespace zelkor::widgets {
+
+class GridFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    // The text and alignment of a footer cell by the header's logical index.
+    using CellText = std::function<QString(int logicalIndex)>;
+    using CellAlignment = std::function<Qt::Alignment(int logicalIndex)>;
+
+    GridFooter(QHeaderView *header, CellText text, CellAlignment alignment, QWidget *parent);
+
+    QSize sizeHint() const override;
+    // Where a column's cell lies in the strip (empty for a hidden column).
+    QRect cellRect(int logicalIndex) const;
+    // How far right of the strip's left edge the rows begin (the strip also
+    // runs below the row indicator).
+    void setRowsLeft(int x);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QHeaderView *m_header;
+    CellText m_text;
+    CellAlignment m_alignment;
+    int m_rowsLeft = 0;
+};
+
+} // namespace zelkor::widgets

@@ -1,0 +1,484 @@
+// The list grid over a real memory table on the offscreen platform: rows,
+// the current row both ways, the empty text, the header menu, user layout
+// changes announced once, sorting by clicks, the column kinds and the footer.
+#include "platform/widgets/datagrid.h"
+
+#include "platform/data/memtable.h"
+#include "platform/data/memtablemodel.h"
+#include "platform/widgets/gridcolumndelegate.h"
+#include "platform/widgets/gridfooter.h"
+#include "platform/widgets/gridheader.h"
+#include "platform/widgets/rowindicator.h"
+#include "platform/widgets/tests/widgetstesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace datagrid_test {
+
+namespace zd = zelkor::data;
+namespace zt = zelkor::widgets::testing;
+using zelkor::widgets::DataGrid;
+using zelkor::widgets::GridColumnDelegate;
+
+// A grid over the people table, shown.
+struct ShownGrid {
+    zd::MemTable table;
+    DataGrid grid;
+    explicit ShownGrid(bool rows = true)
+    {
+        zt::FillPeople(table);
+        while (!rows && !table.isEmpty())
+            table.deleteCurrent();
+        grid.resize(640, 300);
+        grid.setTable(&table);
+        grid.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+    QHeaderView *header() const { return grid.horizontalHeader(); }
+    int column(const char *field) const { return grid.columnOf(QLatin1String(field)); }
+    QPoint sectionCentre(int column, double at = 0.5) const
+    {
+        return {header()->sectionViewportPosition(column) + int(header()->sectionSize(column) * at), header()->height() / 2};
+    }
+    QPoint cellCentre(int row, int column) const { return grid.visualRect(grid.model()->index(row, column)).center(); }
+    // The pixels between the rows and what stands below them (the scroll bar or the frame).
+    int spaceBelowRows() const
+    {
+        const QScrollBar *bar = grid.horizontalScrollBar();
+        const int below = bar->isVisible() ? bar->mapTo(&grid, QPoint(0, 0)).y() : grid.contentsRect().bottom() + 1;
+        return below - (grid.viewport()->geometry().bottom() + 1);
+    }
+    void clickHeader(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        zt::DragWithMouse(header()->viewport(), sectionCentre(column), {}, modifiers);
+    }
+    void clickCell(int row, int column) const
+    {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(row, column));
+    }
+    QString cellText(int row, const char *field) const
+    {
+        const QModelIndex index = grid.model()->index(row, column(field));
+        if (auto *delegate = qobject_cast<GridColumnDelegate *>(grid.itemDelegateForColumn(index.column())))
+            return delegate->cellText(index);
+        return index.data().toString();
+    }
+};
+
+TEST(DataGrid, ShowsTheTableReadOnlyWithRowsSelectedWhole)
+{
+    ShownGrid g;
+    EXPECT_EQ(g.grid.model()->rowCount(), 4);
+    EXPECT_EQ(g.grid.model()->columnCount(), 8);
+    EXPECT_EQ(g.grid.tableModel()->table(), &g.table);
+    EXPECT_EQ(g.cellText(1, "NAME"), QStringLiteral("甲"));
+    EXPECT_EQ(g.grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(g.grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(g.grid.selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_TRUE(g.grid.alternatingRowColors());
+    EXPECT_EQ(g.grid.emptyText(), QStringLiteral("没有可以显示的数据"));
+    EXPECT_EQ(g.grid.columnOf(QStringLiteral("city")), 2);
+    EXPECT_EQ(g.grid.columnOf(QStringLiteral("MISSING")), -1) << "a field the table lacks has no column";
+
+    // Double-clicking a text cell opens no editor.
+    QTest::mouseDClick(g.grid.viewport(), Qt::LeftButton, Qt::NoModifier, g.cellCentre(2, g.column("NAME")));
+    EXPECT_EQ(g.grid.viewport()->findChild<QLineEdit *>(), nullptr);
+    EXPECT_EQ(g.table.state(), zd::MemTable::State::Browse);
+
+    g.grid.setColumnCaption(QStringLiteral("NAME"), QStringLiteral("姓名"));
+    EXPECT_EQ(g.grid.model()->headerData(g.column("NAME"), Qt::Horizontal).toString(), QStringLiteral("姓名"));
+
+    // The grid shows nothing without a table, and lets go of a table that goes away.
+    g.grid.setTable(nullptr);
+    EXPECT_EQ(g.grid.model(), nullptr);
+    EXPECT_EQ(g.grid.columnOf(QStringLiteral("ID")), -1);
+    auto doomed = std::make_unique<zd::MemTable>();
+    zt::FillPeople(*doomed);
+    g.grid.setTable(doomed.get());
+    EXPECT_EQ(g.grid.model()->rowCount(), 4);
+    doomed.reset();
+    EXPECT_EQ(g.grid.table(), nullptr);
+    EXPECT_EQ(g.grid.model(), nullptr);
+}
+
+TEST(DataGrid, ShowColumnsListsTheGridsColumnsInOrderWithCaptionsAndWidths)
+{
+    ShownGrid g;
+    g.grid.showColumns({{QStringLiteral("NAME"), QStringLiteral("姓名"), 120},
+                        {QStringLiteral("ID"), QStringLiteral("编号"), 0},
+                        {QStringLiteral("NOSUCH"), QStringLiteral("无"), 50}});
+    EXPECT_EQ(g.header()->visualIndex(g.column("NAME")), 0);
+    EXPECT_EQ(g.header()->visualIndex(g.column("ID")), 1);
+    EXPECT_EQ(g.header()->sectionSize(g.column("NAME")), 120);
+    EXPECT_EQ(g.grid.model()->headerData(g.column("ID"), Qt::Horizontal).toString(), QStringLiteral("编号"));
+    for (const char *hidden : {"CITY", "AMOUNT", "CHOSEN", "KIND", "NO", "FLAG"})
+        EXPECT_TRUE(g.grid.isColumnHidden(g.column(hidden))) << hidden;
+    EXPECT_FALSE(g.grid.isColumnHidden(g.column("ID")));
+}
+
+TEST(DataGrid, CurrentRowIsOneWithTheTablesBothWays)
+{
+    ShownGrid g;
+    EXPECT_EQ(g.grid.currentIndex().row(), 0);
+    EXPECT_EQ(g.grid.rowIndicator()->sectionText(0), QString(QChar(0x25B6)));
+    EXPECT_EQ(g.grid.rowIndicator()->sectionText(1), QString()) << "the indicator marks the current row only";
+    EXPECT_LT(g.grid.verticalHeader()->width(), 30) << "the indicator is narrow";
+
+    g.table.setCurrentRow(2);
+    EXPECT_EQ(g.grid.currentIndex().row(), 2);
+    EXPECT_TRUE(g.grid.selectionModel()->isRowSelected(2, {}));
+    EXPECT_EQ(g.grid.rowIndicator()->currentRow(), 2);
+
+    g.clickCell(3, g.column("NAME"));
+    EXPECT_EQ(g.table.currentRow(), 3);
+    EXPECT_EQ(g.grid.rowIndicator()->sectionText(3), QString(QChar(0x25B6)));
+    QTest::keyClick(&g.grid, Qt::Key_Up);
+    EXPECT_EQ(g.table.currentRow(), 2);
+
+    // Rows that change places keep the current record current.
+    const int id = g.table.value(QStringLiteral("ID")).toInt();
+    g.table.setSort({{QStringLiteral("ID"), true}});
+    EXPECT_EQ(g.table.value(QStringLiteral("ID")).toInt(), id);
+    EXPECT_EQ(g.grid.currentIndex().row(), g.table.currentRow());
+    EXPECT_EQ(g.grid.rowIndicator()->currentRow(), g.table.currentRow());
+
+    // Ctrl+click chooses a second row: the table goes to it and both stay chosen.
+    QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, Qt::ControlModifier, g.cellCentre(0, g.column("NAME")));
+    EXPECT_EQ(g.table.currentRow(), 0);
+    EXPECT_EQ(g.grid.selectionModel()->selectedRows().size(), 2);
+}
+
+TEST(DataGrid, AMoveTheTableRefusesLeavesBothOnTheEditedRow)
+{
+    zd::MemTable table;
+    table.setFields({{QStringLiteral("ID"), zd::FieldType::Integer, 0, zd::FieldKey},
+                     {QStringLiteral("NAME"), zd::FieldType::Text, 20, zd::FieldRequired}});
+    for (int id : {1, 2}) {
+        table.insert();
+        table.setValue(QStringLiteral("ID"), id);
+        table.setValue(QStringLiteral("NAME"), QStringLiteral("名%1").arg(id));
+        table.post();
+    }
+    table.first();
+    DataGrid grid;
+    grid.resize(400, 200);
+    grid.setTable(&table);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy refused(&grid, &DataGrid::tableRefused);
+
+    table.edit();
+    table.setValue(QStringLiteral("NAME"), QVariant());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(grid.model()->index(1, 1)).center());
+    EXPECT_EQ(table.currentRow(), 0);
+    EXPECT_EQ(table.state(), zd::MemTable::State::Edit);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_TRUE(refused.first().first().toString().contains(QStringLiteral("NAME")));
+}
+
+TEST(DataGrid, DrawsTheEmptyTextOnlyWhenThereIsNoRow)
+{
+    // The viewport drawn with each text, one grid per case.
+    const auto images = [](bool rows, const QStringList &texts) {
+        ShownGrid g(rows);
+        QList<QImage> drawn;
+        for (const QString &text : texts) {
+            g.grid.setEmptyText(text);
+            drawn.append(g.grid.viewport()->grab().toImage());
+        }
+        return drawn;
+    };
+    const QList<QImage> empty = images(false, {QStringLiteral("没有可以显示的数据"), QString(), QStringLiteral("另一段文字")});
+    EXPECT_NE(empty[0], empty[1]) << "the text is drawn over an empty grid";
+    EXPECT_NE(empty[0], empty[2]) << "the text drawn is the one given";
+    const QList<QImage> full = images(true, {QStringLiteral("没有可以显示的数据"), QString()});
+    EXPECT_EQ(full[0], full[1]) << "a grid with rows draws no empty text";
+}
+
+TEST(DataGrid, TheHeaderMenuShowsAndHidesColumnsAndSaysSoOnce)
+{
+    ShownGrid g;
+    QSignalSpy changed(&g.grid, &DataGrid::columnLayoutChanged);
+    const auto openMenu = [&g]() -> QMenu * {
+        const QPoint at = g.sectionCentre(0);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, g.header()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(g.header()->viewport(), &event);
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    };
+    const auto entry = [](QMenu *menu, const QString &text) -> QAction * {
+        for (QAction *a : menu->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+        return nullptr;
+    };
+
+    QMenu *menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 8) << "one entry per column";
+    QAction *city = entry(menu, QStringLiteral("CITY"));
+    ASSERT_NE(city, nullptr);
+    EXPECT_TRUE(city->isCheckable());
+    EXPECT_TRUE(city->isChecked());
+    city->trigger();
+    EXPECT_TRUE(g.grid.isColumnHidden(g.column("CITY")));
+    EXPECT_EQ(changed.count(), 1);
+    menu->close();
+
+    menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    city = entry(menu, QStringLiteral("CITY"));
+    EXPECT_FALSE(city->isChecked());
+    city->trigger();
+    EXPECT_FALSE(g.grid.isColumnHidden(g.column("CITY")));
+    EXPECT_EQ(changed.count(), 2);
+    menu->close();
+
+    // After showColumns the menu lists the grid's columns only, and the last shown one cannot go.
+    g.grid.showColumns({{QStringLiteral("NAME"), QStringLiteral("姓名"), 0}});
+    menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_FALSE(menu->actions().first()->isEnabled());
+    menu->close();
+    EXPECT_EQ(changed.count(), 2) << "showColumns is the program's change, not the user's";
+
+    g.grid.setHeaderMenuEnabled(false);
+    EXPECT_EQ(openMenu(), nullptr);
+}
+
+TEST(DataGrid, AColumnDraggedToAnotherPlaceIsAnnouncedOnceWhenDropped)
+{
+    ShownGrid g;
+    QSignalSpy moved(g.header(), &QHeaderView::sectionMoved);
+    QSignalSpy changed(&g.grid, &DataGrid::columnLayoutChanged);
+    const QPoint from = g.sectionCentre(0);
+    const QPoint to = g.sectionCentre(2, 0.75);
+    QList<QPoint> path;
+    for (int x = from.x() + 5; x < to.x(); x += 15)
+        path.append({x, from.y()});
+    path.append(to);
+    zt::DragWithMouse(g.header()->viewport(), from, path);
+    EXPECT_EQ(moved.count(), 1) << "Qt moves the section once, when it is dropped";
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(g.header()->visualIndex(0), 2);
+    EXPECT_TRUE(g.table.sort().isEmpty()) << "a drag is no click: it does not sort";
+}
+
+TEST(DataGrid, AMouseResizeIsAnnouncedOnceOnReleaseAndTheProgramsChangesNever)
+{
+    ShownGrid g;
+    QSignalSpy resized(g.header(), &QHeaderView::sectionResized);
+    QSignalSpy changed(&g.grid, &DataGrid::columnLayoutChanged);
+    const int column = 1;
+    const int before = g.header()->sectionSize(column);
+    const QPoint edge(g.header()->sectionViewportPosition(column) + before - 1, g.header()->height() / 2);
+    QList<QPoint> path;
+    for (int step = 1; step <= 5; ++step)
+        path.append(edge + QPoint(4 * step, 0));
+    zt::DragWithMouse(g.header()->viewport(), edge, path);
+    EXPECT_EQ(g.header()->sectionSize(column), before + 20);
+    EXPECT_GE(resized.count(), 2) << "Qt reports the resize as the mouse goes";
+    EXPECT_EQ(changed.count(), 1);
+
+    // The program's own changes (the layout engine applying a stored layout) are not the user's.
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } programmatic[] = {
+        {"resizeSection", [&] { g.header()->resizeSection(2, 77); }},
+        {"moveSection", [&] { g.header()->moveSection(3, 0); }},
+        {"setColumnHidden", [&] { g.grid.setColumnHidden(4, true); }},
+        {"showColumns", [&] { g.grid.showColumns({{QStringLiteral("NAME"), {}, 90}, {QStringLiteral("ID"), {}, 40}}); }},
+        {"setColumnWidth", [&] { g.grid.setColumnWidth(0, 55); }},
+        {"table reset", [&] { g.table.setFields(g.table.fields()); }},
+    };
+    for (const auto &c : programmatic) {
+        c.change();
+        EXPECT_EQ(changed.count(), 1) << c.name;
+    }
+    // A plain click on a section after them is still no layout change.
+    g.clickHeader(g.column("NAME"));
+    EXPECT_EQ(changed.count(), 1) << "a click";
+}
+
+TEST(DataGrid, HeaderClicksSortTheTableAndCtrlClicksAddColumns)
+{
+    ShownGrid g;
+    QSignalSpy sorted(&g.grid, &DataGrid::sortChanged);
+    using Sort = QList<QPair<QString, bool>>;
+    const struct {
+        const char *name;
+        const char *field;
+        bool ctrl;
+        Sort expected;
+        QList<int> ids;
+    } clicks[] = {
+        {"click", "ID", false, {{"ID", true}}, {1, 2, 3, 4}},
+        {"click again", "ID", false, {{"ID", false}}, {4, 3, 2, 1}},
+        {"click another", "AMOUNT", false, {{"AMOUNT", true}}, {1, 2, 4, 3}},
+        {"ctrl+click adds", "ID", true, {{"AMOUNT", true}, {"ID", true}}, {1, 2, 4, 3}},
+        {"ctrl+click turns", "ID", true, {{"AMOUNT", true}, {"ID", false}}, {1, 4, 2, 3}},
+        {"ctrl+click turns the first", "AMOUNT", true, {{"AMOUNT", false}, {"ID", false}}, {3, 4, 2, 1}},
+        {"click makes one", "CITY", false, {{"CITY", true}}, {1, 4, 3, 2}},
+        {"click one again", "CITY", false, {{"CITY", false}}, {3, 2, 1, 4}},
+    };
+    int step = 0;
+    for (const auto &c : clicks) {
+        g.clickHeader(g.column(c.field), c.ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        Sort got;
+        for (const DataGrid::SortColumn &s : g.grid.sortColumns())
+            got.append({s.field, s.ascending});
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_EQ(zt::RowIds(g.table), c.ids) << c.name;
+        EXPECT_EQ(sorted.count(), ++step) << c.name;
+    }
+    // The header marks each sorted column with its direction.
+    auto *header = g.grid.gridHeader();
+    EXPECT_EQ(header->sortSections(), (QList<QPair<int, bool>>{{g.column("CITY"), false}}));
+
+    g.grid.setSortColumns({{QStringLiteral("KIND"), false}, {QStringLiteral("ID"), true}});
+    EXPECT_EQ(zt::RowIds(g.table), (QList<int>{4, 2, 1, 3}));
+    EXPECT_EQ(header->sortSections(), (QList<QPair<int, bool>>{{g.column("KIND"), false}, {g.column("ID"), true}}));
+
+    // Refused: a field the table lacks sorts nothing and is reported.
+    QSignalSpy refused(&g.grid, &DataGrid::tableRefused);
+    g.grid.setSortColumns({{QStringLiteral("NOSUCH"), true}});
+    EXPECT_EQ(refused.count(), 1) << "unknown field";
+    EXPECT_EQ(zt::RowIds(g.table), (QList<int>{4, 2, 1, 3})) << "unknown field";
+
+    g.grid.setHeaderSorting(false);
+    g.clickHeader(g.column("ID"));
+    EXPECT_EQ(zt::RowIds(g.table), (QList<int>{4, 2, 1, 3})) << "header sorting off";
+}
+
+TEST(DataGrid, CheckBoxColumnTicksWriteTheCheckedAndUncheckedValues)
+{
+    ShownGrid g;
+    g.grid.setCheckBoxColumn(QStringLiteral("CHOSEN"));
+    g.grid.setCheckBoxColumn(QStringLiteral("FLAG"), QStringLiteral("Y"), QStringLiteral("N"));
+    const int chosen = g.column("CHOSEN");
+    // The layout engine finds the column's alignment where it looks for it.
+    auto *delegate = qobject_cast<GridColumnDelegate *>(g.grid.itemDelegateForColumn(chosen));
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_TRUE(delegate->isCheckBox());
+    EXPECT_EQ(delegate->alignment(), 2);
+    EXPECT_FALSE(delegate->isChecked(g.grid.model()->index(0, chosen)));
+    EXPECT_TRUE(delegate->isChecked(g.grid.model()->index(1, chosen)));
+
+    g.clickCell(2, chosen);
+    EXPECT_EQ(g.table.currentRow(), 2);
+    EXPECT_EQ(g.table.state(), zd::MemTable::State::Edit) << "a tick edits the row; the owner posts";
+    EXPECT_EQ(g.table.value(QStringLiteral("CHOSEN")).toInt(), 1);
+    g.clickCell(2, chosen);
+    EXPECT_EQ(g.table.value(QStringLiteral("CHOSEN")).toInt(), 0);
+    QTest::keyClick(&g.grid, Qt::Key_Space);
+    EXPECT_EQ(g.table.value(QStringLiteral("CHOSEN")).toInt(), 1) << "the space bar ticks the current cell";
+
+    const int flag = g.column("FLAG");
+    g.clickCell(1, flag);
+    EXPECT_EQ(g.table.currentRow(), 1);
+    EXPECT_EQ(g.table.value(QStringLiteral("FLAG")).toString(), QStringLiteral("N"));
+    EXPECT_EQ(g.table.value(2, g.column("CHOSEN")).toInt(), 1) << "moving on posted the earlier tick";
+    EXPECT_EQ(g.cellText(1, "FLAG"), QString()) << "a check box shows no text";
+
+    // A click beside the box selects without ticking.
+    const QRect cell = g.grid.visualRect(g.grid.model()->index(3, chosen));
+    QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 2, cell.center().y()));
+    EXPECT_EQ(g.table.currentRow(), 3);
+    EXPECT_EQ(g.table.value(QStringLiteral("CHOSEN")).toInt(), 0) << "beside the box";
+
+    // A computed field cannot be ticked: the table says why.
+    g.table.post();
+    g.table.addCalculatedField(QStringLiteral("BIG"), zd::FieldType::Integer,
+                               [](const zd::Row &row) { return row[3].toInt() > 15 ? 1 : 0; });
+    g.grid.setCheckBoxColumn(QStringLiteral("BIG"));
+    QSignalSpy refused(&g.grid, &DataGrid::tableRefused);
+    g.clickCell(0, g.column("BIG"));
+    EXPECT_EQ(refused.count(), 1) << "calculated field";
+    EXPECT_EQ(g.table.value(0, g.column("BIG")).toInt(), 1) << "calculated field";
+}
+
+TEST(DataGrid, ValueTextAndRowNumberColumnsShowTheirTexts)
+{
+    ShownGrid g;
+    g.grid.setValueTextColumn(QStringLiteral("KIND"), {{1, QStringLiteral("普通")}, {2, QStringLiteral("重要")},
+                                                       {QStringLiteral("3"), QStringLiteral("紧急")}});
+    g.grid.setRowNumberColumn(QStringLiteral("NO"));
+    const QStringList kinds{"普通", "重要", "紧急", "9"};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(g.cellText(row, "KIND"), kinds[row]) << row;
+        EXPECT_EQ(g.cellText(row, "NO"), QString::number(row + 1)) << row;
+    }
+    g.grid.setSortColumns({{QStringLiteral("ID"), false}});
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(g.cellText(row, "NO"), QString::number(row + 1)) << "sorted, row " << row;
+    EXPECT_EQ(g.cellText(0, "KIND"), QStringLiteral("9")) << "an unlisted value shows as it is";
+    // The kinds go with their fields when the table's fields change places.
+    zd::FieldList moved = g.table.fields();
+    moved.move(5, 0);
+    zd::MemTable other;
+    other.setFields(moved);
+    other.insert();
+    other.setValue(QStringLiteral("KIND"), 2);
+    other.post();
+    g.grid.setTable(&other);
+    EXPECT_EQ(g.cellText(0, "KIND"), QStringLiteral("重要"));
+    EXPECT_EQ(g.grid.itemDelegateForColumn(5), nullptr);
+}
+
+TEST(DataGrid, TheFooterSitsBelowTheRowsAndFollowsTheColumns)
+{
+    ShownGrid g;
+    EXPECT_FALSE(g.grid.footerVisible());
+    EXPECT_EQ(g.spaceBelowRows(), 0);
+    g.grid.setFooterVisible(true);
+    QWidget *footer = g.grid.footer();
+    ASSERT_TRUE(footer->isVisible());
+    EXPECT_EQ(footer->geometry().top(), g.grid.viewport()->geometry().bottom() + 1);
+    EXPECT_EQ(footer->geometry().right(), g.grid.viewport()->geometry().right());
+    EXPECT_EQ(footer->geometry().left(), g.grid.verticalHeader()->geometry().left()) << "also below the row indicator";
+    EXPECT_EQ(g.spaceBelowRows(), footer->height());
+
+    g.grid.setFooterText(QStringLiteral("amount"), QStringLiteral("合计：80"));
+    EXPECT_EQ(g.grid.footerText(QStringLiteral("AMOUNT")), QStringLiteral("合计：80"));
+    const int amount = g.column("AMOUNT");
+    // A footer cell stands where its column stands above it.
+    const auto columnLeft = [&g](int column) {
+        return g.header()->sectionViewportPosition(column) + g.grid.viewport()->x() - g.grid.footer()->x();
+    };
+    EXPECT_EQ(g.grid.footer()->cellRect(amount).left(), columnLeft(amount));
+    g.header()->resizeSection(0, g.header()->sectionSize(0) + 30);
+    EXPECT_EQ(g.grid.footer()->cellRect(amount).left(), columnLeft(amount)) << "resized";
+    g.grid.setColumnHidden(g.column("NAME"), true);
+    EXPECT_TRUE(g.grid.footer()->cellRect(g.column("NAME")).isEmpty()) << "hidden";
+
+    // Scrolled sideways, the footer's cells move with the columns.
+    for (int c = 0; c < 8; ++c)
+        g.header()->resizeSection(c, 200);
+    const int before = g.grid.footer()->cellRect(amount).left();
+    g.grid.horizontalScrollBar()->setValue(g.grid.horizontalScrollBar()->maximum());
+    EXPECT_LT(g.grid.footer()->cellRect(amount).left(), before);
+    EXPECT_EQ(g.grid.footer()->cellRect(amount).left(), columnLeft(amount)) << "scrolled";
+    EXPECT_FALSE(g.grid.footer()->grab().isNull());
+
+    g.grid.setFooterText(QStringLiteral("AMOUNT"), QString());
+    EXPECT_EQ(g.grid.footerText(QStringLiteral("AMOUNT")), QString()) << "an empty text clears";
+    g.grid.setFooterVisible(false);
+    EXPECT_FALSE(footer->isVisible());
+    EXPECT_EQ(g.spaceBelowRows(), 0);
+}
+
+} // namespace datagrid_test
