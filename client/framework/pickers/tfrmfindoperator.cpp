@@ -142,8 +142,11 @@ void TFrmFindOperator::ResetSelection()
     if (!FormNo().isEmpty())
         ApplyGridColumnConfig(GridConfigKey(), cxGrid1DBTableView1, true);
     try {
-        t->close();
-        t->open();
+        // A read that fails leaves the table as it was, so the old rows stay.
+        if (t->isOpen())
+            t->refresh();
+        else
+            t->open();
     } catch (const std::exception &error) {
         // The old rows stay; the marks are cleared all the same below.
         ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);

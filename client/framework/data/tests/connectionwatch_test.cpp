@@ -112,16 +112,22 @@ TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
     DM->RegisterServerEvents();
     ASSERT_FALSE(DM->Disconnected());
 
+    const auto saysHowToGoOn = [] {
+        for (TMsgForm *notice : TMsgForm::LiveNotices())
+            if (notice->text().contains(QStringLiteral("更换操作员")))
+                return true;
+        return false;
+    };
+    // No such notice of an earlier test is still on the screen.
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return !saysHowToGoOn(); }, 10000));
     QSignalSpy entered(DM, &client::TDM::disconnectedStateEntered);
-    const int noticesBefore = int(TMsgForm::LiveNotices().size());
     corvane.killHard();
     // No call is made: the channel's own reader sees the connection close.
     EXPECT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }, 2000));
     ASSERT_EQ(entered.count(), 1);
     EXPECT_FALSE(DM->ServerEventsActive());
     // The corner notice says how to go on.
-    ASSERT_GT(int(TMsgForm::LiveNotices().size()), noticesBefore);
-    EXPECT_TRUE(TMsgForm::LiveNotices().last()->text().contains(QStringLiteral("更换操作员")));
+    EXPECT_TRUE(ClientFixture::waitFor(saysHowToGoOn, 2000));
     client::SetClientHome(QString());
 }
 

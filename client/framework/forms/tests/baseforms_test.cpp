@@ -27,7 +27,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QTest>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -293,8 +296,20 @@ TEST(BaseList, AColumnChangeReachesTheLocalLayoutFileOncePerChange)
     QObject::connect(list.cxGrid1DBTableView1, &zelkor::widgets::DataGrid::columnLayoutChanged, [&saves] { ++saves; });
     QHeaderView *header = list.cxGrid1DBTableView1->horizontalHeader();
     const int value = list.cxGrid1DBTableView1->columnOf(QStringLiteral("DTVALUE"));
-    // A move, as the header's drag ends with it.
-    header->moveSection(header->visualIndex(value), 0);
+    // The user drags the column's header to the front.
+    const auto centre = [header](int logical) {
+        return QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, header->height() / 2);
+    };
+    const QPoint from = centre(value);
+    const QPoint to(2, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step) {
+        QMouseEvent move(QEvent::MouseMove, from + (to - from) * step / 8, header->viewport()->mapToGlobal(from + (to - from) * step / 8),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &move);
+    }
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(header->visualIndex(value), 0);
     EXPECT_EQ(saves, 1);
     EXPECT_GE(stamp(), 0);
     // The stored row of the moved column has it first.

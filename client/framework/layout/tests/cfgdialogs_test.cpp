@@ -504,20 +504,24 @@ TEST(FormLayoutDialog, HidingAnEditorMovesItDownSilentlyToItsPagesEnd)
     QStringList labels;
     zc::ApplyFormLayoutConfig(key, &form, &pages, edits, labels);
 
+    // Information boxes are counted; the closing question is answered Yes.
     int boxes = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&boxes] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (box->icon() == QMessageBox::Question) {
+                box->button(QMessageBox::Yes)->click();
+            } else {
+                ++boxes;
+                box->accept();
+            }
+        }
+    });
+    watcher.start(5);
     QString firstRowAfter;
     AnswerModal<zc::TFrmFormConfig>([&](zc::TFrmFormConfig *dialog) {
         QTableView *g = dialog->cxGrid1;
         ASSERT_EQ(g->model()->rowCount(), 5);
-        // Any box would be counted, and answered so the test goes on.
-        QTimer watcher;
-        QObject::connect(&watcher, &QTimer::timeout, [&boxes] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                ++boxes;
-                box->accept();
-            }
-        });
-        watcher.start(5);
         focusRow(g, 0);
         DM->dtBillCfg->setCurrentRow(0);
         DM->dtBillCfg->edit();
@@ -526,7 +530,6 @@ TEST(FormLayoutDialog, HidingAnEditorMovesItDownSilentlyToItsPagesEnd)
         dialog->colISDISPLAYPropertiesEditValueChanged(0);
         QCoreApplication::processEvents();
         firstRowAfter = g->model()->index(0, fieldOf("COLUMNNAME")).data().toString();
-        AnswerModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
         dialog->BtnColse->click();
     });
     zc::ConfigureFormLayout(key, &form, &pages, edits, labels);
