@@ -7,6 +7,7 @@
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/export/gridexport.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -47,18 +48,6 @@ TZKRDataList::TZKRDataList(QWidget *parent) : TZKRForm(parent)
 
 TZKRDataList::~TZKRDataList() = default;
 
-QAction *TZKRDataList::toolAction(const char *name, const QString &caption, const QKeySequence &key)
-{
-    auto *action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    addAction(action);
-    return action;
-}
-
 void TZKRDataList::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
@@ -69,44 +58,30 @@ void TZKRDataList::buildUi()
     dxToolBar->setObjectName(QStringLiteral("dxToolBar"));
     dxToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     dxToolBar->setIconSize(QSize(16, 16));
-    const auto icon = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
-    dxBLBAdd = toolAction("dxBLBAdd", QStringLiteral("增加(A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    dxBLBAdd->setIcon(icon("list-add"));
-    dxBLBModify = toolAction("dxBLBModify", QStringLiteral("修改(M)"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    dxBLBModify->setIcon(icon("document-edit"));
-    dxBLBDelete = toolAction("dxBLBDelete", QStringLiteral("删除(D)"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    dxBLBDelete->setIcon(icon("edit-delete"));
-    dxBLBBrowser = toolAction("dxBLBBrowser", QStringLiteral("查看详情"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    dxBLBBrowser->setIcon(icon("document-preview"));
-    dxBLBFind = toolAction("dxBLBFind", QStringLiteral("查询(R)"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    dxBLBFind->setIcon(icon("edit-find"));
-    dxBBPrint = toolAction("dxBBPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    dxBBPreview = toolAction("dxBBPreview", QStringLiteral("打印预览"), QKeySequence(Qt::CTRL | Qt::Key_W));
-    dxBBDesign = toolAction("dxBBDesign", QStringLiteral("打印模板设置"));
-    PrintMenu = new QMenu(this);
-    PrintMenu->addAction(dxBBPrint);
-    PrintMenu->addAction(dxBBPreview);
-    PrintMenu->addSeparator();
-    PrintMenu->addAction(dxBBDesign);
-    dxBLBPrint = toolAction("dxBLBPrint", QStringLiteral("打印列表"));
-    dxBLBPrint->setIcon(icon("document-print"));
+    dxBLBAdd = NewToolAction(this, "dxBLBAdd", QStringLiteral("增加(A)"), QKeySequence(Qt::CTRL | Qt::Key_A), "list-add");
+    dxBLBModify = NewToolAction(this, "dxBLBModify", QStringLiteral("修改(M)"), QKeySequence(Qt::CTRL | Qt::Key_M), "document-edit");
+    dxBLBDelete = NewToolAction(this, "dxBLBDelete", QStringLiteral("删除(D)"), QKeySequence(Qt::CTRL | Qt::Key_D), "edit-delete");
+    dxBLBBrowser = NewToolAction(this, "dxBLBBrowser", QStringLiteral("查看详情"), QKeySequence(Qt::CTRL | Qt::Key_F), "document-preview");
+    dxBLBFind = NewToolAction(this, "dxBLBFind", QStringLiteral("查询(R)"), QKeySequence(Qt::CTRL | Qt::Key_R), "edit-find");
+    dxBBPrint = NewToolAction(this, "dxBBPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    dxBBPreview = NewToolAction(this, "dxBBPreview", QStringLiteral("打印预览"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    dxBBDesign = NewToolAction(this, "dxBBDesign", QStringLiteral("打印模板设置"));
+    PrintMenu = NewPrintMenu(this, dxBBPrint, dxBBPreview, dxBBDesign);
+    dxBLBPrint = NewToolAction(this, "dxBLBPrint", QStringLiteral("打印列表"), {}, "document-print");
     dxBLBPrint->setMenu(PrintMenu);
-    dxBBImp = toolAction("dxBBImp", QStringLiteral("导入资料"));
-    dxBBExp = toolAction("dxBBExp", QStringLiteral("导出资料"));
+    dxBBImp = NewToolAction(this, "dxBBImp", QStringLiteral("导入资料"));
+    dxBBExp = NewToolAction(this, "dxBBExp", QStringLiteral("导出资料"));
     ImpExpMenu = new QMenu(this);
     ImpExpMenu->addAction(dxBBImp);
     ImpExpMenu->addAction(dxBBExp);
-    dxBLBImpExp = toolAction("dxBLBImpExp", QStringLiteral("导入导出"));
-    dxBLBImpExp->setIcon(icon("document-import"));
+    dxBLBImpExp = NewToolAction(this, "dxBLBImpExp", QStringLiteral("导入导出"), {}, "document-import");
     dxBLBImpExp->setMenu(ImpExpMenu);
-    dxBBCfg = toolAction("dxBBCfg", QStringLiteral("数据列配置"));
-    dxBBCfg->setIcon(icon("configure"));
-    dxBLBExit = toolAction("dxBLBExit", QStringLiteral("关闭(Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    dxBLBExit->setIcon(icon("window-close"));
+    dxBBCfg = NewToolAction(this, "dxBBCfg", QStringLiteral("数据列配置"), {}, "configure");
+    dxBLBExit = NewToolAction(this, "dxBLBExit", QStringLiteral("关闭(Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q), "window-close");
     QAction **extensions[] = {&dxBLBBtn1, &dxBLBBtn2, &dxBLBBtn3, &dxBLBBtn4, &dxBLBBtn5};
     for (int i = 0; i < 5; ++i) {
         const QByteArray name = "dxBLBBtn" + QByteArray::number(i + 1);
-        *extensions[i] = toolAction(name.constData(), QStringLiteral("扩展%1").arg(i + 1));
+        *extensions[i] = NewToolAction(this, name.constData(), QStringLiteral("扩展%1").arg(i + 1));
         (*extensions[i])->setVisible(false);
     }
     for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete})
@@ -137,39 +112,14 @@ void TZKRDataList::buildUi()
     pnlFineCondition->setVisible(false);
     layout->addWidget(pnlFineCondition);
 
-    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
-    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
-    pnlLeft = new QWidget(cxSplitter1);
-    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
-    auto *leftLayout = new QVBoxLayout(pnlLeft);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    lblCategory = new QLabel(QStringLiteral("分类列表"), pnlLeft);
-    leftLayout->addWidget(lblCategory);
-    TreeList = new widgets::DataTreeList(pnlLeft);
-    TreeList->setObjectName(QStringLiteral("TreeList"));
-    const QStyle *style = this->style();
-    TreeList->setImages({style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirIcon),
-                         style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)},
-                        [](int level, bool, bool selected) { return TreeListGetNodeImageIndex(level, selected); });
-    leftLayout->addWidget(TreeList, 1);
-    PageCtrlList = new QTabWidget(cxSplitter1);
-    PageCtrlList->setObjectName(QStringLiteral("PageCtrlList"));
-    tsBrowse = new QWidget;
-    tsBrowse->setObjectName(QStringLiteral("tsBrowse"));
-    auto *browseLayout = new QVBoxLayout(tsBrowse);
-    browseLayout->setContentsMargins(0, 0, 0, 0);
-    cxGrid1DBTableView1 = new widgets::DataGrid(tsBrowse);
-    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
-    cxGrid1DBTableView1->setFooterVisible(true);
-    cxGrid1DBTableView1->setRowIndicatorVisible(true);
-    cxGrid1DBTableView1->setHeaderMenuEnabled(true);
-    cxGrid1DBTableView1->setHeaderSorting(true);
-    browseLayout->addWidget(cxGrid1DBTableView1);
-    PageCtrlList->addTab(tsBrowse, QStringLiteral("浏览"));
-    cxSplitter1->addWidget(pnlLeft);
-    cxSplitter1->addWidget(PageCtrlList);
-    cxSplitter1->setStretchFactor(1, 1);
-    cxSplitter1->setSizes({200, 800});
+    const BrowsePane pane = NewBrowsePane(this, &TZKRDataList::TreeListGetNodeImageIndex);
+    cxSplitter1 = pane.splitter;
+    pnlLeft = pane.left;
+    lblCategory = pane.heading;
+    TreeList = pane.tree;
+    PageCtrlList = pane.pages;
+    tsBrowse = pane.browsePage;
+    cxGrid1DBTableView1 = pane.grid;
     layout->addWidget(cxSplitter1, 1);
 
     GridPopupMenu = new QMenu(this);

@@ -121,7 +121,6 @@ protected:
 
 private:
     void buildUi();
-    QAction *toolAction(const char *name, const QString &caption, const QKeySequence &key = {});
     void runCard(int mode, int id);
     QList<int> selectedRows() const;
 

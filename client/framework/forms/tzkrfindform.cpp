@@ -2,6 +2,7 @@
 #include "client/framework/forms/tzkrfindform.h"
 
 #include "client/framework/data/globals.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -145,17 +146,8 @@ void TZKRFindForm::showEvent(QShowEvent *event)
 
 bool TZKRFindForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (watched == E_PinYM && key == Qt::Key_Down) {
-            cxGrid1DBTableView1->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-        if (watched == cxGrid1DBTableView1 && key == Qt::Key_Up && cxGrid1DBTableView1->currentIndex().row() <= 0) {
-            E_PinYM->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    }
+    if (HandleSearchKeys(watched, event, E_PinYM, cxGrid1DBTableView1))
+        return true;
     return TZKRForm::eventFilter(watched, event);
 }
 

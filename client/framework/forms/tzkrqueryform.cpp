@@ -6,6 +6,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/dialogs/tfrmfindrecord.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/framework/export/gridexport.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -43,18 +44,6 @@ TZKRQueryForm::TZKRQueryForm(QWidget *parent) : TZKRForm(parent)
 
 TZKRQueryForm::~TZKRQueryForm() = default;
 
-QAction *TZKRQueryForm::toolAction(const char *name, const QString &caption, const QKeySequence &key)
-{
-    auto *action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    addAction(action);
-    return action;
-}
-
 void TZKRQueryForm::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
@@ -64,33 +53,22 @@ void TZKRQueryForm::buildUi()
     dxToolBar->setObjectName(QStringLiteral("dxToolBar"));
     dxToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     dxToolBar->setIconSize(QSize(16, 16));
-    const auto icon = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
-    dxBLBQuery = toolAction("dxBLBQuery", QStringLiteral("查询(F)"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    dxBLBQuery->setIcon(icon("system-search"));
-    dxBLBFind = toolAction("dxBLBFind", QStringLiteral("定位记录"));
-    dxBLBFind->setIcon(icon("edit-find"));
-    dxBLBBrowser = toolAction("dxBLBBrowser", QStringLiteral("查看详情"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    dxBLBBrowser->setIcon(icon("document-preview"));
-    dxBBPrint = toolAction("dxBBPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    dxBBPreview = toolAction("dxBBPreview", QStringLiteral("打印预览"), QKeySequence(Qt::CTRL | Qt::Key_W));
-    dxBBDesign = toolAction("dxBBDesign", QStringLiteral("打印模板设置"));
-    PrintMenu = new QMenu(this);
-    PrintMenu->addAction(dxBBPrint);
-    PrintMenu->addAction(dxBBPreview);
-    PrintMenu->addAction(dxBBDesign);
-    dxBLBPrint = toolAction("dxBLBPrint", QStringLiteral("打印列表"));
-    dxBLBPrint->setIcon(icon("document-print"));
+    dxBLBQuery = NewToolAction(this, "dxBLBQuery", QStringLiteral("查询(F)"), QKeySequence(Qt::CTRL | Qt::Key_R), "system-search");
+    dxBLBFind = NewToolAction(this, "dxBLBFind", QStringLiteral("定位记录"), {}, "edit-find");
+    dxBLBBrowser = NewToolAction(this, "dxBLBBrowser", QStringLiteral("查看详情"), QKeySequence(Qt::CTRL | Qt::Key_F), "document-preview");
+    dxBBPrint = NewToolAction(this, "dxBBPrint", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    dxBBPreview = NewToolAction(this, "dxBBPreview", QStringLiteral("打印预览"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    dxBBDesign = NewToolAction(this, "dxBBDesign", QStringLiteral("打印模板设置"));
+    PrintMenu = NewPrintMenu(this, dxBBPrint, dxBBPreview, dxBBDesign);
+    dxBLBPrint = NewToolAction(this, "dxBLBPrint", QStringLiteral("打印列表"), {}, "document-print");
     dxBLBPrint->setMenu(PrintMenu);
-    dxBLBExp = toolAction("dxBLBExp", QStringLiteral("导出资料"));
-    dxBLBExp->setIcon(icon("document-export"));
-    dxBBCfg = toolAction("dxBBCfg", QStringLiteral("数据列配置"));
-    dxBBCfg->setIcon(icon("configure"));
-    dxBLBExit = toolAction("dxBLBExit", QStringLiteral("关闭(Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    dxBLBExit->setIcon(icon("window-close"));
+    dxBLBExp = NewToolAction(this, "dxBLBExp", QStringLiteral("导出资料"), {}, "document-export");
+    dxBBCfg = NewToolAction(this, "dxBBCfg", QStringLiteral("数据列配置"), {}, "configure");
+    dxBLBExit = NewToolAction(this, "dxBLBExit", QStringLiteral("关闭(Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q), "window-close");
     QAction **extensions[] = {&dxBLBBtn1, &dxBLBBtn2, &dxBLBBtn3, &dxBLBBtn4};
     for (int i = 0; i < 4; ++i) {
         const QByteArray name = "dxBLBBtn" + QByteArray::number(i + 1);
-        *extensions[i] = toolAction(name.constData(), QStringLiteral("扩展%1").arg(i + 1));
+        *extensions[i] = NewToolAction(this, name.constData(), QStringLiteral("扩展%1").arg(i + 1));
         (*extensions[i])->setVisible(false);
     }
     dxToolBar->addAction(dxBLBQuery);
@@ -138,35 +116,14 @@ void TZKRQueryForm::buildUi()
     conditions->addStretch(1);
     layout->addWidget(pnlFineCondition);
 
-    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
-    pnlLeft = new QWidget(cxSplitter1);
-    auto *leftLayout = new QVBoxLayout(pnlLeft);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    lblCategory = new QLabel(QStringLiteral("分类列表"), pnlLeft);
-    leftLayout->addWidget(lblCategory);
-    TreeList = new widgets::DataTreeList(pnlLeft);
-    TreeList->setObjectName(QStringLiteral("TreeList"));
-    const QStyle *style = this->style();
-    TreeList->setImages({style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirIcon),
-                         style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)},
-                        [](int level, bool, bool selected) { return TreeListGetNodeImageIndex(level, selected); });
-    leftLayout->addWidget(TreeList, 1);
-    PageCtrlList = new QTabWidget(cxSplitter1);
-    tsBrowse = new QWidget;
-    auto *browseLayout = new QVBoxLayout(tsBrowse);
-    browseLayout->setContentsMargins(0, 0, 0, 0);
-    cxGrid1DBTableView1 = new widgets::DataGrid(tsBrowse);
-    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
-    cxGrid1DBTableView1->setFooterVisible(true);
-    cxGrid1DBTableView1->setRowIndicatorVisible(true);
-    cxGrid1DBTableView1->setHeaderMenuEnabled(true);
-    cxGrid1DBTableView1->setHeaderSorting(true);
-    browseLayout->addWidget(cxGrid1DBTableView1);
-    PageCtrlList->addTab(tsBrowse, QStringLiteral("浏览"));
-    cxSplitter1->addWidget(pnlLeft);
-    cxSplitter1->addWidget(PageCtrlList);
-    cxSplitter1->setStretchFactor(1, 1);
-    cxSplitter1->setSizes({200, 800});
+    const BrowsePane pane = NewBrowsePane(this, &TZKRQueryForm::TreeListGetNodeImageIndex);
+    cxSplitter1 = pane.splitter;
+    pnlLeft = pane.left;
+    lblCategory = pane.heading;
+    TreeList = pane.tree;
+    PageCtrlList = pane.pages;
+    tsBrowse = pane.browsePage;
+    cxGrid1DBTableView1 = pane.grid;
     layout->addWidget(cxSplitter1, 1);
 
     ConnectAction(dxBLBQuery, this, [this] { DoQuery(QString()); });

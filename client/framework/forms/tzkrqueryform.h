@@ -85,7 +85,6 @@ protected:
 
 private:
     void buildUi();
-    QAction *toolAction(const char *name, const QString &caption, const QKeySequence &key = {});
     bool m_shown = false;
     bool m_entered = false;
 };

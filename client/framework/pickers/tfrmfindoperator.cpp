@@ -5,6 +5,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/framework/registry/formregistry.h"
@@ -257,17 +258,11 @@ void TFrmFindOperator::hideEvent(QHideEvent *event)
 
 bool TFrmFindOperator::eventFilter(QObject *watched, QEvent *event)
 {
+    if (HandleSearchKeys(watched, event, E_PinYM, cxGrid1DBTableView1))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (watched == E_PinYM && key == Qt::Key_Down) {
-            cxGrid1DBTableView1->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
         if (watched == cxGrid1DBTableView1) {
-            if (key == Qt::Key_Up && cxGrid1DBTableView1->currentIndex().row() <= 0) {
-                E_PinYM->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 // Enter marks the focused operator.
                 if (data::MemTable *t = table(); t && t->isOpen() && !t->isEmpty())

@@ -1,0 +1,100 @@
+// The parts the base list and query windows share.
+#include "client/framework/forms/browsepane.h"
+
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+QAction *NewToolAction(QWidget *owner, const char *name, const QString &caption, const QKeySequence &key,
+                       const char *icon)
+{
+    auto *action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    if (*icon)
+        action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+    owner->addAction(action);
+    return action;
+}
+
+QMenu *NewPrintMenu(QWidget *owner, QAction *print, QAction *preview, QAction *design)
+{
+    auto *menu = new QMenu(owner);
+    menu->addAction(print);
+    menu->addAction(preview);
+    menu->addSeparator();
+    menu->addAction(design);
+    return menu;
+}
+
+BrowsePane NewBrowsePane(QWidget *owner, const std::function<int(int level, bool selected)> &imageIndex)
+{
+    BrowsePane pane;
+    pane.splitter = new QSplitter(Qt::Horizontal, owner);
+    pane.splitter->setObjectName(QStringLiteral("cxSplitter1"));
+    pane.left = new QWidget(pane.splitter);
+    pane.left->setObjectName(QStringLiteral("pnlLeft"));
+    auto *leftLayout = new QVBoxLayout(pane.left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    pane.heading = new QLabel(QStringLiteral("分类列表"), pane.left);
+    leftLayout->addWidget(pane.heading);
+    pane.tree = new widgets::DataTreeList(pane.left);
+    pane.tree->setObjectName(QStringLiteral("TreeList"));
+    const QStyle *style = owner->style();
+    pane.tree->setImages({style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirIcon),
+                          style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)},
+                         [imageIndex](int level, bool, bool selected) { return imageIndex(level, selected); });
+    leftLayout->addWidget(pane.tree, 1);
+    pane.pages = new QTabWidget(pane.splitter);
+    pane.pages->setObjectName(QStringLiteral("PageCtrlList"));
+    pane.browsePage = new QWidget;
+    pane.browsePage->setObjectName(QStringLiteral("tsBrowse"));
+    auto *browseLayout = new QVBoxLayout(pane.browsePage);
+    browseLayout->setContentsMargins(0, 0, 0, 0);
+    pane.grid = new widgets::DataGrid(pane.browsePage);
+    pane.grid->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    pane.grid->setFooterVisible(true);
+    pane.grid->setRowIndicatorVisible(true);
+    pane.grid->setHeaderMenuEnabled(true);
+    pane.grid->setHeaderSorting(true);
+    browseLayout->addWidget(pane.grid);
+    pane.pages->addTab(pane.browsePage, QStringLiteral("浏览"));
+    pane.splitter->addWidget(pane.left);
+    pane.splitter->addWidget(pane.pages);
+    pane.splitter->setStretchFactor(1, 1);
+    pane.splitter->setSizes({200, 800});
+    return pane;
+}
+
+bool HandleSearchKeys(QObject *watched, QEvent *event, QLineEdit *box, QAbstractItemView *grid)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (watched == box && key == Qt::Key_Down) {
+        grid->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (watched == grid && key == Qt::Key_Up && grid->currentIndex().row() <= 0) {
+        box->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+} // namespace zelkor::client
