@@ -2,6 +2,7 @@
 // the tree of one kind, numbering of new codes, editing, deleting, rights,
 // the entry and exit log rows and the registration of kind windows.
 #include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 
 #include "client/framework/classify/classifytabs.h"
@@ -39,55 +40,7 @@ using zelkor::client::testing::NoticeShown;
 
 const QString kRegion = QStringLiteral("地区编码");
 
-// Answers the message boxes (questions with the chosen answer) and hands
-// every editor that opens to the test's handler.
-class ClassifyModalDriver
-{
-public:
-    explicit ClassifyModalDriver(std::function<void(TZKRClassifyInfo *)> onEditor = {})
-        : m_onEditor(std::move(onEditor))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
-    }
-    bool answerYes = true;
-    QStringList warnings;
-    QStringList questions;
-    int editors = 0;
-
-private:
-    void tick()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            if (box->icon() == QMessageBox::Question) {
-                questions << box->text();
-                box->button(answerYes ? QMessageBox::Yes : QMessageBox::No)->click();
-            } else {
-                warnings << box->text();
-                box->accept();
-            }
-            return;
-        }
-        auto *editor = qobject_cast<TZKRClassifyInfo *>(modal);
-        if (!editor || m_seen.contains(editor))
-            return;
-        m_seen.append(editor);
-        ++editors;
-        QPointer<TZKRClassifyInfo> target(editor);
-        QTimer::singleShot(0, editor, [this, target] {
-            if (target && m_onEditor)
-                m_onEditor(target);
-        });
-    }
-
-    QTimer m_timer;
-    std::function<void(TZKRClassifyInfo *)> m_onEditor;
-    QList<QPointer<QWidget>> m_seen;
-};
+using ClassifyModalDriver = zelkor::client::testing::ModalDriver<TZKRClassifyInfo>;
 
 void seedRows(ClientFixture &f, const QString &kind, const QList<std::pair<QString, QString>> &codesAndParents)
 {
@@ -247,7 +200,7 @@ TEST(ClassifyList, NewRowsTakeTheNextSerialAfterTheLargestSibling)
                 editor->close();  // the question is answered Yes: the row is dropped
         });
         (c.child ? list->tbAddSub : list->tbAdd)->trigger();
-        EXPECT_EQ(driver.editors, 1);
+        EXPECT_EQ(driver.windows, 1);
         EXPECT_EQ(parentShown, c.expectedParentName);
         const QString parent = c.child ? c.selected : (c.selected.isEmpty() ? QString() : list->Table()->value(QStringLiteral("PARENTCODE")).toString());
         if (c.expectedCode.isEmpty()) {
@@ -355,7 +308,7 @@ TEST(ClassifyInfo, ViewingIsReadOnlyAndWalksTheRows)
         editor->tbClose->trigger();
     });
     list->tbViewClick();
-    EXPECT_EQ(driver.editors, 1);
+    EXPECT_EQ(driver.windows, 1);
     EXPECT_TRUE(driver.questions.isEmpty());
     EXPECT_EQ(storedRows(kRegion), (QStringList{"001:名001:M:", "001001:名001001:M:001"}));
 }
@@ -405,7 +358,7 @@ TEST(ClassifyList, EmptyTreeGivesTheNoticeOfEachAction)
         action->trigger();
         EXPECT_TRUE(NoticeShown(notice)) << notice.toStdString();
     }
-    EXPECT_EQ(driver.editors, 0);
+    EXPECT_EQ(driver.windows, 0);
     EXPECT_TRUE(driver.warnings.isEmpty());
 }
 
@@ -425,7 +378,7 @@ TEST(ClassifyList, EachGatedActionRefusesAnOperatorWithoutItsRight)
         driver.warnings.clear();
         action->trigger();
         EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
-        EXPECT_EQ(driver.editors, 0);
+        EXPECT_EQ(driver.windows, 0);
     }
     EXPECT_TRUE(driver.questions.isEmpty());
     EXPECT_EQ(storedRows(kRegion).size(), 1);
@@ -433,9 +386,9 @@ TEST(ClassifyList, EachGatedActionRefusesAnOperatorWithoutItsRight)
     // Granted, the same action opens the editor; viewing needs no right.
     f.execOnAccount(QStringLiteral("INSERT INTO OPERRIGHT (OPERID, RIGHTCODE) VALUES (2, '9002')"));
     list->tbEdt->trigger();
-    EXPECT_EQ(driver.editors, 1);
+    EXPECT_EQ(driver.windows, 1);
     list->tbView->trigger();
-    EXPECT_EQ(driver.editors, 2);
+    EXPECT_EQ(driver.windows, 2);
 }
 
 TEST(ClassifyInfo, AFailedSaveKeepsTheInputInTheOpenEditor)
@@ -463,7 +416,7 @@ TEST(ClassifyInfo, AFailedSaveKeepsTheInputInTheOpenEditor)
         editor->close();
     });
     list->tbAdd->trigger();
-    EXPECT_EQ(driver.editors, 1);
+    EXPECT_EQ(driver.windows, 1);
     EXPECT_TRUE(driver.warnings.contains(QStringLiteral("保存失败！请检查后重试！"))) << driver.warnings.join('|').toStdString();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(keptName, QStringLiteral("保存失败的地区"));
@@ -503,7 +456,7 @@ TEST(ClassifyList, ActionsStayInTheirKindAfterAnotherUserRefiltersTheSharedTable
             editor->tbSave->trigger();
         });
         list->tbAdd->trigger();
-        EXPECT_EQ(adder.editors, 1);
+        EXPECT_EQ(adder.windows, 1);
     }
     EXPECT_EQ(storedRows(office),
               (QStringList{QStringLiteral("001:名001:M:"), QStringLiteral("002:名002:M:"),

@@ -4,6 +4,7 @@
 // first save to mode 2, walking with its notices, the questions before
 // losing edits, the input kept after a failed save).
 #include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 
 #include "client/framework/data/errorlog.h"
@@ -48,54 +49,7 @@ using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::NoticeShown;
 using zelkor::data::MemTable;
 
-// Answers message boxes (questions with the chosen answer, others accepted)
-// and hands every card that opens to the test's handler.
-class Driver
-{
-public:
-    explicit Driver(std::function<void(TZKRDataInfo *)> onCard = {}) : m_onCard(std::move(onCard))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
-    }
-    bool answerYes = true;
-    QStringList warnings;
-    QStringList questions;
-    int cards = 0;
-
-private:
-    void tick()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            if (box->icon() == QMessageBox::Question) {
-                questions << box->text();
-                box->button(answerYes ? QMessageBox::Yes : QMessageBox::No)->click();
-            } else {
-                warnings << box->text();
-                box->accept();
-            }
-            return;
-        }
-        auto *card = qobject_cast<TZKRDataInfo *>(modal);
-        if (!card || m_seen.contains(card))
-            return;
-        m_seen.append(card);
-        ++cards;
-        QPointer<TZKRDataInfo> target(card);
-        QTimer::singleShot(0, card, [this, target] {
-            if (target && m_onCard)
-                m_onCard(target);
-        });
-    }
-
-    QTimer m_timer;
-    std::function<void(TZKRDataInfo *)> m_onCard;
-    QList<QPointer<QWidget>> m_seen;
-};
+using Driver = zelkor::client::testing::ModalDriver<TZKRDataInfo>;
 
 // A card over one data-dictionary row: its value is required.
 class DictCard : public TZKRDataInfo
@@ -230,7 +184,7 @@ TEST(BaseListGates, EachGateRefusesWithoutItsRightAndStopsTheSubclassHandler)
         Driver driver;
         gate.action->trigger();
         EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
-        EXPECT_EQ(driver.cards, 0);
+        EXPECT_EQ(driver.windows, 0);
     }
     EXPECT_EQ(list.subclassRan, 0) << "a refused base handler ends the subclass handler";
 
@@ -276,7 +230,7 @@ TEST(BaseList, EmptyListsRefuseModifyAndDeleteWithTheirNotices)
     EXPECT_TRUE(NoticeShown(QStringLiteral("列表中无有效记录，无法执行修改操作！")));
     list.dxBLBDelete->trigger();
     EXPECT_TRUE(NoticeShown(QStringLiteral("列表中无有效记录，无法执行删除操作！")));
-    EXPECT_EQ(driver.cards, 0);
+    EXPECT_EQ(driver.windows, 0);
 }
 
 TEST(BaseList, AColumnChangeReachesTheLocalLayoutFileOncePerChange)
@@ -347,7 +301,7 @@ TEST(BaseCard, ARequiredFieldThenFirstSaveToModeTwoThenTheSameRowUpdated)
         card->tbClose->trigger();
     });
     list.dxBLBAdd->trigger();
-    EXPECT_EQ(driver.cards, 1);
+    EXPECT_EQ(driver.windows, 1);
     EXPECT_EQ(requiredWarnings, QStringList{QStringLiteral("数据项[资料值]不能为空，请输入！")});
     EXPECT_EQ(modeAfterFirst, TZKRDataInfo::ModeModify);
     EXPECT_GT(idAfterFirst, 0);
@@ -379,7 +333,7 @@ TEST(BaseCard, WalkingStopsAtBothEndsWithItsNotices)
         card->tbClose->trigger();
     });
     list.dxBLBModify->trigger();
-    EXPECT_EQ(driver.cards, 1);
+    EXPECT_EQ(driver.windows, 1);
     EXPECT_EQ(shown, (QStringList{"甲", "甲", "乙", "乙"}));
     EXPECT_TRUE(NoticeShown(QStringLiteral("当前已是第一条记录")));
     EXPECT_TRUE(NoticeShown(QStringLiteral("当前已是最后一条记录")));
@@ -454,7 +408,7 @@ TEST(BaseCard, BrowsingHidesTheSaveButtonsAndNeverAsks)
     });
     list.ListTable()->locate({QStringLiteral("DTVALUE")}, {QStringLiteral("甲")});
     list.cxGrid1DBTableView1->doubleClicked(list.cxGrid1DBTableView1->currentIndex());
-    EXPECT_EQ(driver.cards, 1);
+    EXPECT_EQ(driver.windows, 1);
     EXPECT_TRUE(saveHidden);
     EXPECT_TRUE(readOnly);
     EXPECT_TRUE(driver.questions.isEmpty());
