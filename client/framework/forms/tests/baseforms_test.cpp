@@ -158,6 +158,17 @@ int storedCount(const QString &where)
     return table.isEmpty() ? -1 : table.value(0, 0).toInt();
 }
 
+QStringList storedLogNotes()
+{
+    MemTable table;
+    table.setDataSource(&DM->DADataAdapter());
+    EXPECT_TRUE(zelkor::client::OpenTableBySQL(QStringLiteral("SELECT OPERNOTE FROM OPERLOGINFO ORDER BY LOGID"), &table));
+    QStringList notes;
+    for (int r = 0; r < table.rowCount(); ++r)
+        notes << table.value(r, 0).toString();
+    return notes;
+}
+
 // Takes every right of the operator away: the operator 张三 of the fixture holds none.
 bool logInWithoutRights(ClientFixture &f)
 {
@@ -209,6 +220,11 @@ TEST(BaseListGates, TheCaptionsDropDownsAndHiddenButtonsOfTheBase)
     EXPECT_FALSE(list.dxBLBBtn5->isVisible());
     EXPECT_EQ(list.dxBLBPrint->menu()->actions().first(), list.dxBBPrint);
     EXPECT_EQ(list.cxGrid1DBTableView1->emptyText(), QStringLiteral("没有可以显示的数据"));
+    // The window's entry and exit go to the operation log by its caption.
+    list.show();
+    list.close();
+    EXPECT_EQ(storedLogNotes().filter(QStringLiteral("测试资料列表")),
+              (QStringList{QStringLiteral("进入测试资料列表"), QStringLiteral("退出测试资料列表")}));
     DictCard card;
     EXPECT_EQ(card.tbAdd->text(), QStringLiteral(" 新增(N)"));
     EXPECT_EQ(card.tbClose->text(), QStringLiteral(" 关闭(Q)"));
