@@ -1,5 +1,6 @@
 // The lunar calendar: the table's encoding, every day of 1901..2050 against a
-// fixture written from python3-lunardate, the texts, and dates out of range.
+// fixture of the months the generator reckoned from the new moons, the months
+// python3-lunardate starts a day off, the texts, and dates out of range.
 #include "client/framework/calendar/lunarcalendar.h"
 #include "client/framework/calendar/lunaryeartable.h"
 #include "testing/testpaths.h"
@@ -57,8 +58,8 @@ TEST(LunarCalendar, TableKeepsTheKnownRows)
         EXPECT_EQ(zelkor::client::kLunarYearTable[k.year - zelkor::client::kLunarFirstYear], k.row) << k.year;
 }
 
-// Every day of 1901..2050 against the months of the fixture; the fixture comes
-// from python3-lunardate's day-by-day conversion, not from the table.
+// Every day of 1901..2050 against the months of the fixture; the fixture lists
+// the months the generator reckoned, not the table's bytes.
 TEST(LunarCalendar, EveryDayMatchesReferenceCalendar)
 {
     const std::vector<LunarMonth> months = readLunarMonths();
@@ -112,6 +113,39 @@ TEST(LunarCalendar, KnownDates)
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetLunarDate(c.date), c.value) << c.date.toString(Qt::ISODate).toStdString();
+}
+
+// Months that begin on the day of their new moon in Beijing time, where
+// python3-lunardate begins them a day early (1933-07, 1978-09) or a day late
+// (1954-11, 1956-12); and new moons just after midnight in 1914, 1916 and 1920,
+// which fell before midnight in Beijing local mean time, the calendars' time then.
+TEST(LunarCalendar, MonthsBeginOnTheDayOfTheNewMoon)
+{
+    const struct { QDate date; int value; } cases[] = {
+        // New moon 1933-07-23 00:03.
+        {{1933, 7, 22}, -530},   {{1933, 7, 23}, 601},    {{1933, 8, 20}, 629},
+        {{1933, 8, 21}, 701},
+        // New moon 1954-11-25 20:30.
+        {{1954, 11, 24}, 1029},  {{1954, 11, 25}, 1101},  {{1954, 12, 24}, 1130},
+        {{1954, 12, 25}, 1201},
+        // New moon 1956-12-02 16:12.
+        {{1956, 12, 1}, 1029},   {{1956, 12, 2}, 1101},   {{1956, 12, 31}, 1130},
+        {{1957, 1, 1}, 1201},
+        // New moon 1978-09-03 00:08.
+        {{1978, 9, 2}, 730},     {{1978, 9, 3}, 801},     {{1978, 10, 1}, 829},
+        {{1978, 10, 2}, 901},
+        // New moons 1914-11-18 00:01, 1916-02-04 00:05 and 1920-11-11 00:04 at
+        // UTC+8, the evening before in local mean time (UTC+7:45:40).
+        {{1914, 11, 16}, 929},   {{1914, 11, 17}, 1001},  {{1914, 11, 18}, 1002},
+        {{1916, 2, 2}, 1229},    {{1916, 2, 3}, 101},     {{1916, 2, 4}, 102},
+        {{1920, 11, 9}, 929},    {{1920, 11, 10}, 1001},  {{1920, 11, 11}, 1002},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GetLunarDate(c.date), c.value) << c.date.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(GetLunarDateText(true, QDate(1954, 11, 25)), QStringLiteral("冬月初一"));
+    EXPECT_EQ(GetLunarDateText(true, QDate(1956, 12, 2)), QStringLiteral("冬月初一"));
+    EXPECT_EQ(GetLunarDateText(true, QDate(1933, 7, 23)), QStringLiteral("六月初一"));
+    EXPECT_EQ(GetLunarDateText(true, QDate(1978, 9, 3)), QStringLiteral("八月初一"));
 }
 
 TEST(LunarCalendar, Texts)
