@@ -61,11 +61,11 @@ function(zelkor_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
 endfunction()
 
-# zelkor_fuzz_target(NAME SOURCES ... [DEPS ...])
+# zelkor_fuzz_target(NAME SOURCES ... [DEPS ...] [CORPUS folder] [DICT file])
 # Built only in the fuzz build (clang + libFuzzer). The normal build runs each
 # prebuilt target over its seed corpus plus a bounded number of random inputs.
 function(zelkor_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;CORPUS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT" "SOURCES;DEPS;CORPUS" ${ARGN})
   if(ZELKOR_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
@@ -80,8 +80,13 @@ function(zelkor_fuzz_target name)
     if(ARG_CORPUS)
       list(APPEND corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
     endif()
+    # DICT: a libFuzzer dictionary of the input's tokens, beside the sources.
+    set(dict)
+    if(ARG_DICT)
+      set(dict -dict=${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT})
+    endif()
     add_test(NAME fuzz.${name}
-      COMMAND ${ZELKOR_FUZZ_BIN_DIR}/${name} -runs=20000 -max_len=65536 -seed=1 ${corpus})
+      COMMAND ${ZELKOR_FUZZ_BIN_DIR}/${name} -runs=20000 -max_len=65536 -seed=1 ${dict} ${corpus})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
   endif()
 endfunction()

@@ -8,6 +8,12 @@ struct SoapLimits {
     int maxEnvelopeBytes = 16 << 20;  // the HTTP body of one request
     int maxDepth = 32;                // element nesting, the envelope's own levels included
     int maxElements = 200000;         // elements of one envelope
+    // Attributes, namespace declarations included: of one element, and of the
+    // whole envelope. A start tag is counted before the XML reader takes it, so
+    // a tag over the cap is never parsed.
+    int maxAttributesPerElement = 64;
+    int maxAttributes = 400000;
+    int maxNamespaceDeclarations = 64;  // in scope at one element: its own and its ancestors'
 };
 
 // The SOAP 1.1 and XML Schema namespaces the codec and the WSDL use.

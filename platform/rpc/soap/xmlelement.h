@@ -1,8 +1,8 @@
 #pragma once
 // XmlElement: a small, bounded element tree of one SOAP envelope. parse() reads
 // the bytes with QXmlStreamReader and fails closed: malformed XML, a DTD, more
-// elements or deeper nesting than the limits allow all throw a protocol
-// RpcError before the tree grows further.
+// elements, attributes or namespace declarations or deeper nesting than the
+// limits allow all throw a protocol RpcError before the tree grows further.
 
 #include "platform/rpc/soap/soaplimits.h"
 

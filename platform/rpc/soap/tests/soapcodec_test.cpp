@@ -91,6 +91,40 @@ TEST(SoapCodec, LeftOutElementsReadAsEmptyValuesButOrderIsStrict)
     }
 }
 
+TEST(SoapCodec, AttributesAreCountedOnlyInStartTags)
+{
+    const SoapCodec codec(lib());
+    const SoapLimits limits;
+    QByteArray many;
+    for (int i = 0; i <= limits.maxAttributesPerElement; ++i)
+        many += " a" + QByteArray::number(i) + "='1'";
+    // Look-alike tags in comments, CDATA, processing instructions and attribute
+    // values are not counted, and the envelope is long enough to be read in
+    // several stretches.
+    const QByteArray filler = "<!-- <x" + many + "> --><?note <y" + many + "?>";
+    const QByteArray text = "<![CDATA[<z" + many + ">]]>" + QByteArray(200 << 10, 'w');
+    const QByteArray request = "<?xml version=\"1.0\"?>\n" + filler.repeated(500)
+        + "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:t=\"urn:zelkor-test:SoapDemoLibrary\">"
+          "<s:Body><t:Echo q='a \"/>\" b' r=\"&gt; /> '\" ><t:AText>"
+        + text + "</t:AText></t:Echo>" + filler.repeated(500) + "</s:Body></s:Envelope>" + filler;
+    const auto envelope = codec.readEnvelope(request);
+    EXPECT_EQ(codec.decodeInputs(op("Echo"), envelope.call),
+              std::vector<Value>{Value::utf8(QStringLiteral("<z") + QString::fromLatin1(many) + QStringLiteral(">") + QString(200 << 10, u'w'))});
+
+    // A second element after the document's, even far beyond the first stretch, is refused.
+    const QByteArray small = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><x/></s:Body></s:Envelope>";
+    EXPECT_THROW(codec.readEnvelope(small + QByteArray(300 << 10, ' ') + "<s:Envelope/>"), RpcError);
+    EXPECT_NO_THROW(codec.readEnvelope(small + QByteArray(300 << 10, ' ')));
+
+    // Envelopes in UTF-16 are refused with a plain message.
+    try {
+        codec.readEnvelope(QByteArray("\xFF\xFE<\0s\0", 6));
+        FAIL() << "a UTF-16 envelope was read";
+    } catch (const RpcError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("UTF-8"))) << e.message().toStdString();
+    }
+}
+
 TEST(SoapCodec, TextsXmlCannotCarryAreRefused)
 {
     const SoapCodec codec(lib());

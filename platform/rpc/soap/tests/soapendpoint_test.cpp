@@ -112,6 +112,92 @@ TEST(SoapEndpoint, MalformedEnvelopesAnswerClientFaultsAndTheServerKeepsServing)
     EXPECT_EQ(server.sessions.count(), 0u) << "failed calls leave no sessions behind";
 }
 
+// `count` attributes named a0, a1, ... for a start tag.
+QByteArray attributes(int count, int first = 0)
+{
+    QByteArray out;
+    for (int i = first; i < first + count; ++i)
+        out += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    return out;
+}
+
+TEST(SoapEndpoint, AttributesAreCappedWhileTheEnvelopeIsRead)
+{
+    SoapDemoServer server;
+    const SoapLimits limits;
+    const QByteArray env = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:t=\"urn:zelkor-test:SoapDemoLibrary\">";
+    const auto echo = [&](const QByteArray &attrs) {
+        return env + "<s:Body><t:Echo" + attrs + "><t:AText>x</t:AText></t:Echo></s:Body></s:Envelope>";
+    };
+
+    // 80,000 attributes on one element. Just past the cap the tag repeats an
+    // attribute and it ends in a syntax error: a reader that took the whole tag
+    // would report one of those; the fault names the cap instead, so reading
+    // stopped there.
+    const int cap = limits.maxAttributesPerElement;
+    const QByteArray flood = attributes(cap + 1) + " a0=\"again\"" + attributes(80000 - cap - 2, cap + 1) + " ! ";
+    const HttpReply refused = server.post(echo(flood));
+    EXPECT_TRUE(refused.body.contains("SOAP-ENV:Client")) << refused.body.left(400).toStdString();
+    const RpcError e = faultOf(server, refused);
+    EXPECT_EQ(e.kind(), RpcError::Kind::Protocol);
+    EXPECT_TRUE(e.message().contains(QStringLiteral("more than %1 attributes on one element").arg(cap))) << e.message().toStdString();
+
+    // Namespace declarations count as attributes, and those in scope at one
+    // element (its own and its ancestors') have a cap of their own; the
+    // declarations of an element that has ended are out of scope.
+    const auto declare = [](int count, const QByteArray &prefix) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += " xmlns:" + prefix + QByteArray::number(i) + "=\"urn:" + prefix + QByteArray::number(i) + "\"";
+        return out;
+    };
+    const int inScope = limits.maxNamespaceDeclarations;
+    EXPECT_TRUE(faultOf(server, server.post(echo(declare(30, "p") + attributes(cap - 29))))
+                    .message()
+                    .contains(QStringLiteral("more than %1 attributes on one element").arg(cap)));
+    const auto nested = [&](const QByteArray &first, const QByteArray &second) {
+        return env + "<s:Body><t:Echo" + first + "><t:AText" + second + ">z</t:AText></t:Echo></s:Body></s:Envelope>";
+    };
+    const RpcError tooMany = faultOf(server, server.post(nested(declare(40, "p"), declare(inScope - 2 - 40 + 1, "q"))));
+    EXPECT_TRUE(tooMany.message().contains(QStringLiteral("more than %1 namespace declarations in scope").arg(inScope)))
+        << tooMany.message().toStdString();
+    const HttpReply justInScope = server.post(nested(declare(40, "p"), declare(inScope - 2 - 40, "q")));
+    EXPECT_EQ(justInScope.status, 200) << justInScope.body.left(400).toStdString();
+    QByteArray siblings;
+    for (int i = 0; i < 10; ++i)
+        siblings += "<t:Note" + declare(40, "n") + "/><t:Note" + declare(40, "m") + "></t:Note>";
+    const HttpReply ended = server.post(env + "<s:Header>" + siblings + "</s:Header><s:Body><t:Echo" + declare(40, "p")
+                                        + "><t:AText>w</t:AText></t:Echo></s:Body></s:Envelope>");
+    ASSERT_EQ(ended.status, 200) << ended.body.left(400).toStdString();
+    EXPECT_EQ(server.codec.decodeResponse(server.decl(QStringLiteral("SoapDemo"), QStringLiteral("Echo")), ended.body),
+              std::vector<Value>{Value::utf8(QStringLiteral("w"))});
+
+    // A tag right at the cap is read as before, and the call is answered.
+    const HttpReply atCap = server.post(echo(attributes(cap)));
+    ASSERT_EQ(atCap.status, 200) << atCap.body.left(400).toStdString();
+    EXPECT_EQ(server.codec.decodeResponse(server.decl(QStringLiteral("SoapDemo"), QStringLiteral("Echo")), atCap.body),
+              std::vector<Value>{Value::utf8(QStringLiteral("x"))});
+
+    // The cap over the whole envelope: its two namespace declarations and the call's attributes.
+    SoapSettings settings;
+    settings.limits.maxAttributes = 2 + 60 + 60;
+    SoapDemoServer capped(settings);
+    const QByteArray total = env + "<s:Body><t:Echo" + attributes(60) + "><t:AText" + attributes(58)
+        + " xsi:nil=\"false\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">y</t:AText></t:Echo></s:Body></s:Envelope>";
+    const HttpReply whole = capped.post(total);
+    ASSERT_EQ(whole.status, 200) << whole.body.left(400).toStdString();
+    EXPECT_EQ(capped.codec.decodeResponse(capped.decl(QStringLiteral("SoapDemo"), QStringLiteral("Echo")), whole.body),
+              std::vector<Value>{Value::utf8(QStringLiteral("y"))});
+    const QByteArray overTotal = env + "<s:Body><t:Echo" + attributes(60) + "><t:AText" + attributes(61) + ">y</t:AText></t:Echo></s:Body></s:Envelope>";
+    const RpcError over = faultOf(capped, capped.post(overTotal));
+    EXPECT_TRUE(over.message().contains(QStringLiteral("more than %1 attributes in the envelope").arg(settings.limits.maxAttributes)))
+        << over.message().toStdString();
+
+    // Calls go on as before, on both servers.
+    EXPECT_EQ(server.call<Echo>({Value::utf8(QStringLiteral("还在"))}), std::vector<Value>{Value::utf8(QStringLiteral("还在"))});
+    EXPECT_EQ(capped.call<Echo>({Value::utf8(QStringLiteral("还在"))}), std::vector<Value>{Value::utf8(QStringLiteral("还在"))});
+}
+
 TEST(SoapEndpoint, WithoutServiceParameterAUniqueOperationNameIsEnough)
 {
     SoapDemoServer server;
