@@ -1,13 +1,14 @@
 // Benchmark of the RPC channel on loopback, each figure against a raw-socket
 // baseline measured in the same run: the round trip of an empty call against a
 // TCP ping-pong of the same sizes, throughput with 32 concurrent clients
-// against 32 raw ping-pong pairs, and a 10 MB Binary both ways against a raw
-// socket copy. The headline ratios are the last lines.
+// against 32 raw ping-pong pairs, and 10 MB both ways (packed bytes, bytes of
+// 40 symbols, a table stream of text) against a raw socket copy. The headline ratios are the last lines.
 //
 // During the round trips the client threads run on one CPU and every server
 // thread (the raw peer's and the RPC server's) on another, when the machine
 // has two: left to the scheduler, the two threads of the raw ping-pong often
 // share one core, a luxury that a client and a server on two machines never have.
+#include "platform/data/tablestream.h"
 #include "platform/rpc/clientchannel.h"
 #include "platform/rpc/dispatcher.h"
 #include "platform/rpc/framewriter.h"
@@ -187,6 +188,40 @@ double throughput(int clients, MakeClient makeClient)
     return calls / seconds;
 }
 
+// A table stream of customers (text fields, as the customers list fetches
+// them) of about `bytes` bytes.
+QByteArray customersTable(qsizetype bytes, QRandomGenerator &gen)
+{
+    using zelkor::data::FieldDef;
+    using zelkor::data::FieldType;
+    static const char *const first[] = {"Anna", "Bernd", "Clara", "Dieter", "Eva", "Frank", "Gisela", "Hans", "Ingrid", "Jens"};
+    static const char *const last[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker"};
+    static const char *const cities[] = {"Berlin", "Hamburg", "München", "Köln", "Frankfurt am Main", "Stuttgart", "Leipzig"};
+    static const char *const streets[] = {"Hauptstraße", "Bahnhofstraße", "Gartenweg", "Schulstraße", "Lindenallee"};
+    const zelkor::data::FieldList fields = {
+        {QStringLiteral("CustomerId"), FieldType::Integer}, {QStringLiteral("Name"), FieldType::Text, 80},
+        {QStringLiteral("Street"), FieldType::Text, 80},    {QStringLiteral("Zip"), FieldType::Text, 10},
+        {QStringLiteral("City"), FieldType::Text, 60},      {QStringLiteral("Phone"), FieldType::Text, 30},
+        {QStringLiteral("Email"), FieldType::Text, 80},     {QStringLiteral("Note"), FieldType::Text, 200},
+    };
+    QByteArray out;
+    zelkor::data::TableStreamWriter writer([&out](const QByteArray &chunk) { out += chunk; });
+    writer.beginTable(QStringLiteral("Customers"), fields);
+    for (int id = 1; out.size() < bytes; ++id) {
+        const QString firstName = QString::fromUtf8(first[gen.bounded(10)]);
+        const QString lastName = QString::fromUtf8(last[gen.bounded(8)]);
+        writer.addRow({id, firstName + u' ' + lastName,
+                       QString::fromUtf8(streets[gen.bounded(5)]) + u' ' + QString::number(gen.bounded(1, 200)),
+                       QString::number(gen.bounded(10000, 99999)), QString::fromUtf8(cities[gen.bounded(7)]),
+                       QStringLiteral("+49 %1 %2").arg(gen.bounded(100, 999)).arg(gen.bounded(1000000, 9999999)),
+                       firstName.toLower() + u'.' + lastName.toLower() + QStringLiteral("@example.de"),
+                       QStringLiteral("Kunde seit %1, Rabattgruppe %2").arg(gen.bounded(1990, 2026)).arg(QChar(u'A' + gen.bounded(5)))});
+    }
+    writer.endTable();
+    writer.finish();
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -267,28 +302,37 @@ int main(int argc, char **argv)
         };
     });
 
-    // 3. 10 MB Binary up and back down, against a raw copy of the same bytes both ways.
-    QByteArray data(10 << 20, Qt::Uninitialized);
+    // 3. 10 MB up and back down as a Binary, against a raw copy of the same
+    // bytes both ways: packed bytes (an image, an archive), bytes of 40
+    // symbols (some redundancy) and a customers table stream of text.
+    const auto bothWays = [&](const QByteArray &data) {
+        RawEcho copy(data.size(), data.size());
+        TcpSocket rawCopy = TcpSocket::connectTo(QStringLiteral("127.0.0.1"), copy.port, 5000, &error);
+        QByteArray copyBuffer(1 << 20, Qt::Uninitialized);
+        std::vector<double> blobTimes, copyTimes;
+        for (int i = 0; i < 7; ++i) {
+            auto t0 = Clock::now();
+            const QByteArray back = proxy.call<Blob>(data);
+            auto t1 = Clock::now();
+            exchange(rawCopy, data, copyBuffer, data.size());
+            auto t2 = Clock::now();
+            if (back != data)
+                std::fprintf(stderr, "Blob answered other bytes (%lld)\n", static_cast<long long>(back.size()));
+            blobTimes.push_back(micros(t1 - t0) / 1000);
+            copyTimes.push_back(micros(t2 - t1) / 1000);
+        }
+        return std::pair {median(blobTimes), median(copyTimes)};
+    };
     QRandomGenerator gen(11);
-    for (char &c : data)
-        c = static_cast<char>('0' + gen.bounded(40));  // table-like bytes: some redundancy
-    RawEcho copy(data.size(), data.size());
-    TcpSocket rawCopy = TcpSocket::connectTo(QStringLiteral("127.0.0.1"), copy.port, 5000, &error);
-    QByteArray copyBuffer(1 << 20, Qt::Uninitialized);
-    std::vector<double> blobTimes, copyTimes;
-    for (int i = 0; i < 7; ++i) {
-        auto t0 = Clock::now();
-        const QByteArray back = proxy.call<Blob>(data);
-        auto t1 = Clock::now();
-        exchange(rawCopy, data, copyBuffer, data.size());
-        auto t2 = Clock::now();
-        if (back.size() != data.size())
-            std::fprintf(stderr, "Blob answered %lld bytes\n", static_cast<long long>(back.size()));
-        blobTimes.push_back(micros(t1 - t0) / 1000);
-        copyTimes.push_back(micros(t2 - t1) / 1000);
-    }
-    const double blobMs = median(blobTimes);
-    const double copyMs = median(copyTimes);
+    QByteArray packed(10 << 20, Qt::Uninitialized);
+    gen.fillRange(reinterpret_cast<quint32 *>(packed.data()), packed.size() / 4);
+    QByteArray symbols(10 << 20, Qt::Uninitialized);
+    for (char &c : symbols)
+        c = static_cast<char>('0' + gen.bounded(40));
+    const QByteArray table = customersTable(10 << 20, gen);
+    const auto [blobMs, copyMs] = bothWays(packed);
+    const auto [symbolsMs, symbolsCopyMs] = bothWays(symbols);
+    const auto [tableMs, tableCopyMs] = bothWays(table);
 
     channel.close();
     server.stop();
@@ -299,8 +343,13 @@ int main(int argc, char **argv)
     std::printf("throughput 32 raw pairs exchanges/s: %.0f\n", rawPerSecond);
     std::printf("binary 10MB both ways ms: %.1f\n", blobMs);
     std::printf("binary raw copy ms: %.1f\n", copyMs);
+    std::printf("binary of 40 symbols 10MB both ways ms: %.1f (raw copy %.1f), ratio %.2f\n", symbolsMs, symbolsCopyMs,
+                symbolsMs / symbolsCopyMs);
+    std::printf("table stream 10MB both ways ms: %.1f\n", tableMs);
+    std::printf("table stream raw copy ms: %.1f\n", tableCopyMs);
     std::printf("rtt ratio: %.2f\n", rpcRtt / rawRtt);
     std::printf("throughput ratio: %.2f\n", callsPerSecond / rawPerSecond);
     std::printf("binary ratio: %.2f\n", blobMs / copyMs);
+    std::printf("table stream ratio: %.2f\n", tableMs / tableCopyMs);
     return 0;
 }

@@ -84,6 +84,9 @@ std::optional<FrameReader::Body> FrameReader::next()
             }
             continue;
         }
+        // A stored payload is held to the same cap as an inflated one.
+        if (!(flags & protocol::kFlagCompressed) && length > m_limits.maxInflatedFrame)
+            ByteReader::fail(QStringLiteral("stored frame of %1 bytes over the cap of %2").arg(length).arg(m_limits.maxInflatedFrame));
         QByteArray bytes = (flags & protocol::kFlagCompressed) ? inflate(payload, length, m_limits)
                                                                : QByteArray(payload, length);
         const bool more = flags & protocol::kFlagMore;

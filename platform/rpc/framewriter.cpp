@@ -12,8 +12,8 @@
 
 namespace zelkor::rpc {
 
-// The payload of one fragment: compressed (announced size + zlib stream) when
-// that is smaller, as is otherwise.
+// The compressed payload of one fragment (announced size + zlib stream), or
+// nothing when zlib fails.
 static QByteArray compressed(const char *data, qsizetype size)
 {
     uLongf bound = compressBound(static_cast<uLong>(size));
@@ -44,12 +44,20 @@ void FrameWriter::fragment(const char *data, qsizetype size, bool last)
 {
     quint8 flags = last ? 0 : protocol::kFlagMore;
     QByteArray payload;
-    if (size >= kCompressThreshold) {
+    if (size >= kCompressThreshold && !m_storeRest) {
         payload = compressed(data, size);
-        if (!payload.isEmpty() && payload.size() < size)
+        // Worth it only when it saves at least a tenth: inflating costs the
+        // receiver more than the few bytes a smaller gain spares the wire.
+        if (!payload.isEmpty() && payload.size() * 10 < size * kWorthCompressingTenths) {
             flags |= protocol::kFlagCompressed;
-        else
+            m_shrunk = true;
+        } else {
             payload.clear();
+        }
+        // A message whose first fragments do not shrink is a packed binary
+        // (an image, an archive): the rest of it is not tried.
+        if (++m_tried >= kCompressTrials && !m_shrunk)
+            m_storeRest = true;
     }
     if (!(flags & protocol::kFlagCompressed))
         payload = QByteArray::fromRawData(data, size);

@@ -1,8 +1,10 @@
 #pragma once
 // FrameWriter: cuts a message body into fragments of kFragmentSize, compresses
-// each on its own (zlib level 1, only when that helps and the fragment is at
-// least kCompressThreshold bytes) and hands every finished frame to a sink at
-// once. A body may be given all at once (write) or as it grows (drain, then
+// each on its own (zlib level 1, only when the fragment is at least
+// kCompressThreshold bytes and shrinks to less than kWorthCompressingTenths
+// tenths of its size; otherwise it goes stored) and hands every finished frame
+// to a sink at once. When none of the first kCompressTrials fragments of a
+// message shrank, the rest of that message goes stored without trying. A body may be given all at once (write) or as it grows (drain, then
 // finish): a Binary produced piece by piece is then compressed and sent while
 // the rest is still being produced.
 
@@ -39,6 +41,9 @@ private:
     quint32 m_streamId;
     Sink m_sink;
     bool m_started = false;
+    int m_tried = 0;          // fragments of this message given to zlib
+    bool m_shrunk = false;    // one of them went compressed
+    bool m_storeRest = false; // none of the first kCompressTrials did
 };
 
 } // namespace zelkor::rpc

@@ -39,5 +39,11 @@ inline Limits clientLimits()
 inline constexpr int kFragmentSize = 64 * 1024;
 // Frames below this size travel uncompressed (zlib gains nothing on them).
 inline constexpr int kCompressThreshold = 1024;
+// A fragment goes compressed only when zlib makes it smaller than this many
+// tenths of its size; else it goes stored (docs/protocol.md gives the figures).
+inline constexpr int kWorthCompressingTenths = 9;
+// When none of a message's first this many fragments went compressed, the
+// rest of the message goes stored without trying.
+inline constexpr int kCompressTrials = 2;
 
 } // namespace zelkor::rpc

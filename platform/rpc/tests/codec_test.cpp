@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <zlib.h>
 
 namespace codec_test {
@@ -145,6 +147,125 @@ TEST(Codec, FramesFragmentCompressAndInterleave)
     const auto afterAbort = readAll(aborted);
     ASSERT_EQ(afterAbort.size(), 1u);
     EXPECT_EQ(afterAbort[0].bytes, small);
+}
+
+// Bytes zlib cannot shrink, as in a packed image or archive.
+QByteArray packedBytes(qsizetype size, quint32 seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    gen.fillRange(reinterpret_cast<quint32 *>(out.data()), size / 4);
+    return out;
+}
+
+// Rows of text, as a customers table carries.
+QByteArray textBytes(qsizetype size)
+{
+    QByteArray out;
+    for (int i = 0; out.size() < size; ++i)
+        out += QByteArrayLiteral("Kunde ") + QByteArray::number(i) + " Hauptstrasse " + QByteArray::number(i % 97)
+            + " Berlin;";
+    out.truncate(size);
+    return out;
+}
+
+// The flags of the frames a body is written in (and the frames, when asked).
+std::vector<quint8> flagsOf(quint32 streamId, const QByteArray &body, std::vector<QByteArray> *frames = nullptr)
+{
+    std::vector<quint8> flags;
+    FrameWriter::write(streamId, body, [&](const QByteArray &f) {
+        flags.push_back(static_cast<quint8>(f[5]));
+        if (frames)
+            frames->push_back(f);
+    });
+    return flags;
+}
+
+TEST(Codec, MixedFragmentsRoundTripCompressedOrStored)
+{
+    // Text, packed, text, packed, text: each fragment goes compressed only
+    // when it shrinks, and the message reads back whole.
+    QByteArray body;
+    for (int i = 0; i < 5; ++i)
+        body += i % 2 ? packedBytes(kFragmentSize, static_cast<quint32>(i)) : textBytes(kFragmentSize);
+    body += "end";
+    std::vector<QByteArray> frames;
+    const auto flags = flagsOf(9, body, &frames);
+    using protocol::kFlagCompressed;
+    using protocol::kFlagMore;
+    const std::vector<quint8> expected = {kFlagMore | kFlagCompressed, kFlagMore, kFlagMore | kFlagCompressed,
+                                          kFlagMore, kFlagMore | kFlagCompressed, 0};
+    EXPECT_EQ(flags, expected);
+    ASSERT_EQ(frames.size(), 6u);
+    // A stored fragment is its bytes as they are.
+    EXPECT_EQ(frames[1].mid(protocol::kFrameHeaderSize), body.mid(kFragmentSize, kFragmentSize));
+    QByteArray wire;
+    for (const QByteArray &f : frames)
+        wire += f;
+    for (const qsizetype step : {qsizetype(13), qsizetype(1 << 30)}) {
+        const auto bodies = readAll(wire, step);
+        ASSERT_EQ(bodies.size(), 1u) << step;
+        EXPECT_EQ(bodies[0].streamId, 9u);
+        EXPECT_EQ(bodies[0].bytes, body);
+    }
+}
+
+TEST(Codec, FragmentThatHardlyShrinksGoesStored)
+{
+    // The second fragment shrinks by some 3 %: smaller, but not enough to pay.
+    const QByteArray body = textBytes(kFragmentSize) + packedBytes(kFragmentSize - 2048, 1) + QByteArray(2048, '\0');
+    const auto flags = flagsOf(4, body);
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags[0], protocol::kFlagMore | protocol::kFlagCompressed);
+    EXPECT_EQ(flags[1], 0);
+    EXPECT_EQ(readAll(FrameWriter::frames(4, body)).front().bytes, body);
+}
+
+TEST(Codec, MessageWhoseFirstFragmentsDoNotShrinkGoesStored)
+{
+    // Packed fragments first: the text after them is not tried.
+    const QByteArray packedFirst = packedBytes(kCompressTrials * kFragmentSize, 5) + textBytes(3 * kFragmentSize);
+    const auto stored = flagsOf(5, packedFirst);
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(kCompressTrials + 3));
+    for (const quint8 f : stored)
+        EXPECT_FALSE(f & protocol::kFlagCompressed);
+    EXPECT_EQ(readAll(FrameWriter::frames(5, packedFirst)).front().bytes, packedFirst);
+
+    // Fewer packed fragments than the trials, then text: the text still goes compressed.
+    const QByteArray oneThenText = packedBytes((kCompressTrials - 1) * kFragmentSize, 6) + textBytes(3 * kFragmentSize);
+    const auto tried = flagsOf(6, oneThenText);
+    ASSERT_EQ(tried.size(), static_cast<std::size_t>(kCompressTrials + 2));
+    for (std::size_t i = 0; i < tried.size(); ++i)
+        EXPECT_EQ(bool(tried[i] & protocol::kFlagCompressed), i + 1 >= static_cast<std::size_t>(kCompressTrials)) << i;
+
+    // The rule holds per message: the next message on the same stream is tried again.
+    EXPECT_TRUE(flagsOf(5, textBytes(kFragmentSize)).front() & protocol::kFlagCompressed);
+
+    // A message produced piece by piece follows the same rule.
+    std::vector<quint8> drained;
+    FrameWriter writer(7, [&](const QByteArray &f) { drained.push_back(static_cast<quint8>(f[5])); });
+    QByteArray pending = packedBytes(kCompressTrials * kFragmentSize + 100, 7);
+    writer.drain(pending);
+    pending += textBytes(2 * kFragmentSize);
+    writer.drain(pending);
+    writer.finish(pending);
+    ASSERT_EQ(drained.size(), static_cast<std::size_t>(kCompressTrials + 3));
+    for (const quint8 f : drained)
+        EXPECT_FALSE(f & protocol::kFlagCompressed);
+}
+
+TEST(Codec, StoredFrameIsCappedLikeAnInflatedOne)
+{
+    Limits limits;
+    limits.maxInflatedFrame = 100;
+    FrameReader over(limits);
+    const QByteArray tooBig = FrameWriter::frame(1, 0, QByteArray(101, 's'));
+    over.feed(tooBig.constData(), tooBig.size());
+    EXPECT_THROW(over.next(), RpcError);
+    FrameReader atCap(limits);
+    const QByteArray fits = FrameWriter::frame(1, 0, QByteArray(100, 's'));
+    atCap.feed(fits.constData(), fits.size());
+    EXPECT_EQ(atCap.next()->bytes.size(), 100);
 }
 
 TEST(Codec, MalformedFramesAreRefused)
