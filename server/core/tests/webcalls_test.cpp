@@ -502,6 +502,57 @@ TEST_P(WebCalls, NumbersAndPinyinCodesWithoutAutomaticNumbering)
     }
 }
 
+// With automatic numbering the next customer number counts up from the
+// highest one; a highest number with nothing left to count up gives no next
+// number, and the insert then fails and stores nothing.
+TEST_P(WebCalls, AutomaticNumbersCountUpOrTheInsertFails)
+{
+    TestServer server({kA}, serverMode());
+    ASSERT_TRUE(server.ok());
+    TestClient desk(server.core().tcpPort());
+    ASSERT_TRUE(desk.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
+    SoapCaller soap(server);
+    const QString admin = sessionOf(soap.text("LoginService", "mbLogin", {kA, QStringLiteral("管理员"), QString()}));
+
+    struct Case {
+        const char *highest;
+        const char *code;
+        const char *expectedNo;  // the new customer's number when it was added
+    };
+    const Case cases[] = {
+        {"ZZ", "0", nullptr},
+        {"客户", "0", nullptr},
+        {"99", "0", nullptr},
+        {"000000000009", "1", "000000000010"},
+        {"A99", "1", "B00"},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        ++round;
+        desk.data.SQLExecuteCommand(QStringLiteral("delete from CLIENTINFO"));
+        const std::string seed = "种子" + std::to_string(round);
+        ASSERT_EQ(soap.text("DataService", "mbInsertClient", {admin, customer(seed.c_str(), seed.c_str())}), QStringLiteral("1"))
+            << c.highest;
+        desk.data.SQLExecuteCommand(QStringLiteral("update CLIENTINFO set CLIENTNO = '%1'").arg(QString::fromUtf8(c.highest)));
+
+        const std::string name = "新客户" + std::to_string(round);
+        EXPECT_EQ(soap.text("DataService", "mbInsertClient", {admin, customer(name.c_str(), name.c_str())}), QString::fromUtf8(c.code))
+            << c.highest;
+        const data::DataTable added = desk.select(QStringLiteral("select CLIENTNO from CLIENTINFO where CLIENTNAME = '%1'")
+                                                      .arg(QString::fromStdString(name)));
+        if (c.expectedNo) {
+            ASSERT_EQ(added.rows.size(), 1) << c.highest;
+            EXPECT_EQ(added.rows.front().front().toString(), QString::fromUtf8(c.expectedNo)) << c.highest;
+        } else {
+            EXPECT_TRUE(added.rows.isEmpty()) << c.highest;
+        }
+        EXPECT_EQ(desk.select(QStringLiteral("select count(*) from CLIENTINFO where CLIENTNO is null or trim(CLIENTNO) = ''"))
+                      .rows.front().front().toInt(),
+                  0)
+            << c.highest;
+    }
+}
+
 TEST_P(WebCalls, MobileSessionsExpireWhenIdleAndLiveWhileUsed)
 {
     TestServer server({kA}, serverMode());
