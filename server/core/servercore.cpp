@@ -68,6 +68,13 @@ void ServerCore::start(const StartOptions &options)
         m_startProblems << text;
         ServerLog::write(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QStringLiteral(")"));
     };
+    // The accounts are read and their connections defined before either port
+    // accepts: a login that arrives the moment a port opens finds its account.
+    QString engineProblem;
+    if (m_administration.checkAndConnect(&engineProblem))
+        ServerLog::write(QStringLiteral("%1 usable account(s)").arg(m_registry.clientAccounts().size()));
+    else
+        m_startProblems << engineProblem;
     rpc::ServerSettings rpcSettings;
     rpcSettings.workerThreads = options.workerThreads;
     m_rpcServer = std::make_unique<rpc::RpcServer>(m_dispatcher, m_sessions, &m_eventRepository, rpcSettings);
@@ -88,11 +95,6 @@ void ServerCore::start(const StartOptions &options)
         m_webPort = 0;
         problem(QStringLiteral("WEB服务端口%1已占用，WEB服务启动失败！").arg(web), e.message());
     }
-    QString engineProblem;
-    if (m_administration.checkAndConnect(&engineProblem))
-        ServerLog::write(QStringLiteral("%1 usable account(s)").arg(m_registry.clientAccounts().size()));
-    else
-        m_startProblems << engineProblem;
     if (m_settings.backupTimerEnabled())
         m_backupTimer.start();
     else

@@ -219,6 +219,13 @@ QString WebClientCalls::insertClient(const db::ConnectionParams &account, const 
         if (number.trimmed().isEmpty())
             number = GetPYCode(name.trimmed(), 0, 255).toLower().left(kPinyinColumnSize);
     }
+    // A highest number without a digit or letter left to count up ("ZZ", "客户",
+    // "99") has no next number, nor has a name without a pinyin code: the call
+    // fails rather than store a customer without a number.
+    if (number.trimmed().isEmpty()) {
+        ServerLog::write(QStringLiteral("web call: no customer number could be made for ") + name);
+        return failed();
+    }
 
     QString owner = member(*j, "ausername");
     if (owner.trimmed() == QStringLiteral("超级用户"))

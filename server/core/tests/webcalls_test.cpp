@@ -8,6 +8,8 @@
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/soap/soapcodec.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/serverlog.h"
+#include "server/core/servicebindings.h"
 #include "server/core/sessionvalues.h"
 #include "server/core/webclientcalls.h"
 
@@ -15,8 +17,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QTcpServer>
+
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace webcalls_test {
@@ -61,8 +66,9 @@ QString sessionOf(const QString &mbLoginAnswer)
 class SoapCaller
 {
 public:
-    explicit SoapCaller(TestServer &server)
-        : m_library(server.core().library()), m_codec(m_library), m_http("127.0.0.1", server.core().webPort())
+    explicit SoapCaller(TestServer &server) : SoapCaller(server.core().library(), server.core().webPort()) {}
+    SoapCaller(const rpc::ServiceLibrary &library, quint16 port)
+        : m_library(library), m_codec(m_library), m_http("127.0.0.1", port)
     {
     }
 
@@ -92,6 +98,113 @@ private:
     rpc::soap::SoapCodec m_codec;
     httplib::Client m_http;
 };
+
+// Two different ports on loopback that nobody holds at the moment.
+std::pair<quint16, quint16> freePorts()
+{
+    QTcpServer first;
+    QTcpServer second;
+    first.listen(QHostAddress::LocalHost, 0);
+    second.listen(QHostAddress::LocalHost, 0);
+    return {first.serverPort(), second.serverPort()};
+}
+
+// Logins sent the moment each port starts to accept, over twenty starts of a
+// server on the same home: both the desktop and the mobile login are served,
+// never refused for an account that is not there yet.
+TEST(StartUp, ALoginTheMomentThePortsAcceptIsServed)
+{
+    std::optional<TestServer> first(std::in_place, QStringList{kA});
+    ASSERT_TRUE(first->ok());
+    const QString home = first->home();
+    first->core().closeSequence();
+    first->core().stopPorts();
+    server::ServerLog::setQuiet(true);
+
+    for (int round = 0; round < 20; ++round) {
+        const auto ports = freePorts();
+        const quint16 tcp = ports.first;
+        const quint16 web = ports.second;
+        ASSERT_NE(tcp, 0);
+        ASSERT_NE(web, 0);
+        auto core = std::make_unique<server::ServerCore>(home);
+        server::bindServices(*core);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+
+        std::atomic<bool> desktopServed {false};
+        QString desktopMessage;
+        std::thread desktop([&] {
+            while (std::chrono::steady_clock::now() < deadline) {
+                rpc::ClientChannel channel;
+                rpc::ChannelSettings s;
+                s.host = QStringLiteral("127.0.0.1");
+                s.port = tcp;
+                s.connectTimeoutMs = 1000;
+                s.requestTimeoutMs = 30000;
+                channel.setSettings(s);
+                contract::TLoginService_Proxy login(channel);
+                contract::TOperInfo info;
+                bool success = false;
+                try {
+                    login.Login(kA, TestServer::kZhangId, QStringLiteral("secret"), server::ServerCore::serverVersion(),
+                                info, success);
+                } catch (const rpc::RpcError &e) {
+                    if (e.kind() == rpc::RpcError::Kind::NoConnection) {
+                        std::this_thread::yield();
+                        continue;  // the port does not accept yet
+                    }
+                    desktopMessage = e.message();
+                    return;
+                }
+                desktopMessage = info.LogMsg;
+                desktopServed = success;
+                channel.close();
+                return;
+            }
+            desktopMessage = QStringLiteral("the port never accepted");
+        });
+
+        std::atomic<bool> mobileServed {false};
+        QString mobileAnswer;
+        std::thread mobile([&] {
+            SoapCaller soap(core->library(), web);
+            while (std::chrono::steady_clock::now() < deadline) {
+                try {
+                    mobileAnswer = soap.text("LoginService", "mbLogin", {kA, QStringLiteral("张三"), QStringLiteral("secret")});
+                } catch (const rpc::RpcError &e) {
+                    if (e.kind() == rpc::RpcError::Kind::NoConnection) {
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    mobileAnswer = e.message();
+                    return;
+                }
+                mobileServed = mobileAnswer.startsWith(QLatin1Char('{'));
+                return;
+            }
+            mobileAnswer = QStringLiteral("the port never accepted");
+        });
+
+        server::StartOptions options;
+        options.listenAddress = QStringLiteral("127.0.0.1");
+        options.tcpPort = tcp;
+        options.webPort = web;
+        options.workerThreads = 4;
+        core->start(options);
+        desktop.join();
+        mobile.join();
+        EXPECT_TRUE(core->tcpRunning()) << "round " << round;
+        EXPECT_EQ(core->startProblems(), QStringList()) << "round " << round;
+        EXPECT_FALSE(core->registry().clientAccounts().empty()) << "round " << round;
+        EXPECT_TRUE(desktopServed) << "round " << round << ": " << desktopMessage.toStdString();
+        EXPECT_TRUE(mobileServed) << "round " << round << ": " << mobileAnswer.toStdString();
+        core->closeSequence();
+        core->stopPorts();
+        if (HasFailure())
+            break;
+    }
+    server::ServerLog::setQuiet(false);
+}
 
 QString customer(const char *name, const char *abbr, const char *owner = "管理员", int ctype = 0)
 {
@@ -386,6 +499,57 @@ TEST_P(WebCalls, NumbersAndPinyinCodesWithoutAutomaticNumbering)
         ASSERT_EQ(rows.size(), 1u) << c.name;
         EXPECT_EQ(rows[0]["clientno"], c.expectedNo) << c.name;
         EXPECT_EQ(rows[0]["clientpym"], c.expectedPym) << c.name;
+    }
+}
+
+// With automatic numbering the next customer number counts up from the
+// highest one; a highest number with nothing left to count up gives no next
+// number, and the insert then fails and stores nothing.
+TEST_P(WebCalls, AutomaticNumbersCountUpOrTheInsertFails)
+{
+    TestServer server({kA}, serverMode());
+    ASSERT_TRUE(server.ok());
+    TestClient desk(server.core().tcpPort());
+    ASSERT_TRUE(desk.logIn(kA, TestServer::kZhangId, QStringLiteral("secret")));
+    SoapCaller soap(server);
+    const QString admin = sessionOf(soap.text("LoginService", "mbLogin", {kA, QStringLiteral("管理员"), QString()}));
+
+    struct Case {
+        const char *highest;
+        const char *code;
+        const char *expectedNo;  // the new customer's number when it was added
+    };
+    const Case cases[] = {
+        {"ZZ", "0", nullptr},
+        {"客户", "0", nullptr},
+        {"99", "0", nullptr},
+        {"000000000009", "1", "000000000010"},
+        {"A99", "1", "B00"},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        ++round;
+        desk.data.SQLExecuteCommand(QStringLiteral("delete from CLIENTINFO"));
+        const std::string seed = "种子" + std::to_string(round);
+        ASSERT_EQ(soap.text("DataService", "mbInsertClient", {admin, customer(seed.c_str(), seed.c_str())}), QStringLiteral("1"))
+            << c.highest;
+        desk.data.SQLExecuteCommand(QStringLiteral("update CLIENTINFO set CLIENTNO = '%1'").arg(QString::fromUtf8(c.highest)));
+
+        const std::string name = "新客户" + std::to_string(round);
+        EXPECT_EQ(soap.text("DataService", "mbInsertClient", {admin, customer(name.c_str(), name.c_str())}), QString::fromUtf8(c.code))
+            << c.highest;
+        const data::DataTable added = desk.select(QStringLiteral("select CLIENTNO from CLIENTINFO where CLIENTNAME = '%1'")
+                                                      .arg(QString::fromStdString(name)));
+        if (c.expectedNo) {
+            ASSERT_EQ(added.rows.size(), 1) << c.highest;
+            EXPECT_EQ(added.rows.front().front().toString(), QString::fromUtf8(c.expectedNo)) << c.highest;
+        } else {
+            EXPECT_TRUE(added.rows.isEmpty()) << c.highest;
+        }
+        EXPECT_EQ(desk.select(QStringLiteral("select count(*) from CLIENTINFO where CLIENTNO is null or trim(CLIENTNO) = ''"))
+                      .rows.front().front().toInt(),
+                  0)
+            << c.highest;
     }
 }
 

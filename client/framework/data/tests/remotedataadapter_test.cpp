@@ -1,7 +1,8 @@
 // The memory tables' reads over the real server: a table stream of several MB
 // arrives in many pieces and loads while it arrives; a read whose production
 // fails half-way throws and leaves the table as it was; a client that gives up
-// or goes away mid-stream leaves the server with no connection borrowed.
+// or goes away mid-stream leaves the server with no connection borrowed; a
+// save that meets another's change throws the server's text and keeps the edits.
 #include "testserver.h"
 
 #include "client/framework/data/remotedataadapter.h"
@@ -171,6 +172,76 @@ TEST(RemoteDataAdapter, AFailureHalfWayThrowsAndKeepsTheTable)
     table.refresh();
     EXPECT_EQ(table.rowCount(), 10);
     EXPECT_TRUE(connectionsReturned(server));
+}
+
+// A save that meets a row someone else changed or deleted meanwhile: the
+// server writes nothing and answers with its exception (kind ServerError)
+// whose text names the conflict; no processed delta comes back. The table
+// keeps every edit pending, as the user made it, and saves once the rows are
+// read again.
+TEST(RemoteDataAdapter, AConflictingSaveThrowsTheServersTextAndKeepsTheEdits)
+{
+    TestServer server({kAccount});
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.core().tcpPort());
+    ASSERT_TRUE(client.logIn(kAccount));
+    TestClient other(server.core().tcpPort());
+    ASSERT_TRUE(other.logIn(kAccount));
+    client.data.SQLExecuteCommand(QStringLiteral(
+        "insert into CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CTYPE, CLIENTSTATE, CREATEUSER, CLIENTDEPT) "
+        "select 5000 + CLIENTID, 'K' || CLIENTID, '冲突客户' || CLIENTID, '冲突' || CLIENTID, 0, '成交客户', 1, 0 "
+        "from (select 1 as CLIENTID from RDB$DATABASE union all select 2 from RDB$DATABASE)"));
+    client::RemoteDataAdapter adapter(client.data);
+
+    data::MemTable table;
+    table.setDataSource(&adapter);
+    table.setLogicalName(QStringLiteral("CLIENTINFO"));
+    table.setWhere(QStringLiteral("CLIENTID > 5000"));
+    table.open();
+    ASSERT_EQ(table.rowCount(), 2);
+    const int name = table.fieldIndex(QStringLiteral("CLIENTNAME"));
+    const int id = table.fieldIndex(QStringLiteral("CLIENTID"));
+
+    struct Case {
+        const char *what;
+        QString otherStatement;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"changed meanwhile", QStringLiteral("update CLIENTINFO set CLIENTNAME = '别人改的' where CLIENTID = 5001"),
+         QStringLiteral("记录已被他人修改")},
+        {"deleted meanwhile", QStringLiteral("delete from CLIENTINFO where CLIENTID = 5001"), QStringLiteral("记录已不存在")},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(table.locate({QStringLiteral("CLIENTID")}, {5001})) << c.what;
+        table.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("我改的"));
+        table.post();
+        other.data.SQLExecuteCommand(c.otherStatement);
+        try {
+            table.applyUpdates();
+            ADD_FAILURE() << c.what << ": the save went through";
+        } catch (const rpc::RpcError &e) {
+            EXPECT_EQ(e.kind(), rpc::RpcError::Kind::ServerError) << c.what;
+            EXPECT_TRUE(e.message().contains(c.expected)) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("CLIENTID=5001"))) << c.what << ": " << e.message().toStdString();
+        }
+        EXPECT_TRUE(table.hasPendingChanges()) << c.what;
+        ASSERT_TRUE(table.locate({QStringLiteral("CLIENTID")}, {5001})) << c.what;
+        EXPECT_EQ(table.value(QStringLiteral("CLIENTNAME")).toString(), QStringLiteral("我改的")) << c.what;
+        table.cancelPendingChanges();
+    }
+    // Nothing of the refused saves was written, and the rows read again save.
+    table.refresh();
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(table.value(0, id).toInt(), 5002);
+    table.setCurrentRow(0);
+    table.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("我改的"));
+    table.post();
+    table.applyUpdates();
+    EXPECT_FALSE(table.hasPendingChanges());
+    EXPECT_EQ(other.select(QStringLiteral("select CLIENTNAME from CLIENTINFO where CLIENTID = 5002")).rows.front().front().toString(),
+              QStringLiteral("我改的"));
+    EXPECT_EQ(table.value(0, name).toString(), QStringLiteral("我改的"));
 }
 
 // A reader that gives up mid-stream, and a client that goes away mid-stream:
