@@ -85,6 +85,20 @@ public:
         return count;
     }
 
+    // What comes until the text holds needle, the connection ends or stays silent for 5 s.
+    std::string readUntil(const std::string &needle)
+    {
+        std::string got;
+        char buf[4096];
+        for (int i = 0; i < 10000 && got.find(needle) == std::string::npos; ++i) {
+            const ssize_t n = ::recv(m_fd, buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            got.append(buf, std::size_t(n));
+        }
+        return got;
+    }
+
     // Whether the server ended the connection within 5 s (whatever it answered first).
     bool endedByServer()
     {
@@ -224,6 +238,21 @@ TEST(SoapHttp, ARequestMustArriveWithinItsDeadline)
     RawConnection pipelined(server.port);
     pipelined.send(one + one);
     EXPECT_EQ(pipelined.answersWith("HTTP/1.1 200 ", 2), 2);
+}
+
+TEST(SoapHttp, AClientThatWaitsForContinueGetsItOnce)
+{
+    SoapDemoServer server;
+    const QByteArray body = server.codec.encodeRequest(server.decl(QStringLiteral("SoapDemo"), QStringLiteral("Echo")),
+                                                       {Value::utf8(QStringLiteral("继续"))});
+    RawConnection conn(server.port);
+    conn.send(postHead("Expect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"));
+    EXPECT_EQ(conn.status(), 100);
+    conn.send(body.toStdString());
+    const std::string answer = conn.readUntil("</SOAP-ENV:Envelope>");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer;
+    EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("继续"), std::string::npos) << answer;
 }
 
 TEST(SoapHttp, ConnectionsBeyondThePeerCapAreRefused)
