@@ -386,8 +386,12 @@ SoapHttpServer::Framing SoapHttpServer::frame(Connection &c)
 bool SoapHttpServer::readFrom(Connection &c)
 {
     char chunk[16384];
-    for (;;) {
+    // At most 1 MiB per turn: a peer that keeps sending must not keep the
+    // gathering thread from the others.
+    for (int turn = 0;; ++turn) {
         if (!c.draining && frame(c) != Framing::Incomplete)
+            return true;
+        if (turn == 64)
             return true;
         const ssize_t n = ::recv(c.sock, chunk, sizeof(chunk), 0);
         if (n > 0) {
@@ -485,7 +489,13 @@ void SoapHttpServer::serve(const ConnectionPtr &c)
     const bool last = stopping || ++c->served >= m_limits.maxRequestsPerConnection;
     RequestStream stream(c->sock, c->peer, c->port, c->buffer.data(), c->requestBytes, m_limits.writeDeadline);
     bool connectionClosed = false;
-    const bool ok = process_request(stream, last, connectionClosed, nullptr);
+    bool ok = false;
+    try {
+        ok = process_request(stream, last, connectionClosed, nullptr);
+    } catch (...) {
+        // The library answers a handler's exception itself; anything that
+        // still escapes ends this connection, never the worker.
+    }
     if (!ok || last || connectionClosed || stream.failed()) {
         close(*c);
         return;
