@@ -3,6 +3,7 @@
 
 #include "platform/rpc/callcontext.h"
 #include "platform/rpc/sessionmanager.h"
+#include "platform/rpc/soap/soaphttpserver.h"
 #include "platform/rpc/soap/wsdlwriter.h"
 
 #include <httplib.h>
@@ -57,8 +58,7 @@ SoapEndpoint::~SoapEndpoint() { stop(); }
 
 quint16 SoapEndpoint::listen(const QString &host, quint16 port)
 {
-    m_http = std::make_unique<httplib::Server>();
-    m_http->set_payload_max_length(static_cast<size_t>(m_settings.limits.maxEnvelopeBytes));
+    m_http = std::make_unique<SoapHttpServer>(m_settings.http, static_cast<size_t>(m_settings.limits.maxEnvelopeBytes));
     m_http->Post("/SOAP", [this](const httplib::Request &req, httplib::Response &res) {
         reply(res, post(paramText(req, "service"), QByteArray::fromStdString(req.body),
                         QString::fromStdString(req.remote_addr)));
@@ -75,6 +75,7 @@ quint16 SoapEndpoint::listen(const QString &host, quint16 port)
         m_http.reset();
         throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("cannot listen on %1:%2").arg(host).arg(port));
     }
+    m_http->widenBacklog();
     m_address = QStringLiteral("%1:%2").arg(host).arg(bound);
     m_httpThread = std::thread([this] { m_http->listen_after_bind(); });
     // httplib 0.11 cannot say when it is ready: wait until its loop runs.
@@ -101,6 +102,8 @@ void SoapEndpoint::stop()
         m_http->stop();
     if (m_httpThread.joinable())
         m_httpThread.join();
+    if (m_http)
+        m_http->shutdownConnections();
     m_http.reset();
 }
 

@@ -11,8 +11,10 @@
 // (setOffered); without a decision an operation is offered when its
 // declaration carries OfferedOnSoap. Anything else, an unknown name, a
 // malformed envelope or the service's own failure answers a SOAP Fault with
-// HTTP status 500. A body over the size cap is refused by the HTTP layer with
-// status 413. Sessions: see SoapSessions (default idle time 30 minutes).
+// HTTP status 500. The HTTP layer (SoapHttpServer) refuses before any of that:
+// a Content-Length over the size cap, negative (413), not a number or given
+// twice with different values (400), too many connections (503), a request
+// that takes longer than its deadline to arrive (408, closed). Sessions: see SoapSessions (default idle time 30 minutes).
 
 #include "platform/rpc/dispatcher.h"
 #include "platform/rpc/soap/soapcodec.h"
@@ -28,9 +30,6 @@
 #include <mutex>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
 
 namespace zelkor::rpc {
 class EventRepository;
@@ -41,6 +40,7 @@ namespace zelkor::rpc::soap {
 
 struct SoapSettings {
     SoapLimits limits;
+    HttpLimits http;
     std::chrono::seconds sessionIdleTime {30 * 60};
     int maxSessions = 10000;
 };
@@ -50,6 +50,8 @@ struct HttpAnswer {
     QByteArray contentType;
     QByteArray body;
 };
+
+class SoapHttpServer;
 
 class SoapEndpoint
 {
@@ -91,7 +93,7 @@ private:
     mutable std::mutex m_offeredMutex;
     std::map<std::pair<QString, QString>, bool> m_offered;
 
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<SoapHttpServer> m_http;
     std::thread m_httpThread;
     QString m_address;  // host:port, for the WSDL when a request names no Host
 

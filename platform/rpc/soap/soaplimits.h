@@ -2,6 +2,8 @@
 // Caps of the SOAP endpoint: every envelope is checked against them while it is
 // read, before anything grows with the input.
 
+#include <chrono>
+
 namespace zelkor::rpc::soap {
 
 struct SoapLimits {
@@ -14,6 +16,20 @@ struct SoapLimits {
     int maxAttributesPerElement = 64;
     int maxAttributes = 400000;
     int maxNamespaceDeclarations = 64;  // in scope at one element: its own and its ancestors'
+};
+
+// The HTTP side: how long a request may take to arrive, how many connections
+// are open at once, how many threads handle complete requests.
+struct HttpLimits {
+    std::chrono::milliseconds requestDeadline {5000};   // the whole request, headers and body, once its first byte came
+    std::chrono::milliseconds idleTimeout {5000};       // a kept-alive connection waiting for its next request
+    std::chrono::milliseconds writeDeadline {15000};    // the whole answer
+    int maxConnections = 1024;                          // open connections, in total
+    int maxConnectionsPerPeer = 256;                    // open connections of one peer address
+    int workers = 16;                                   // threads that handle complete requests
+    int maxHeaderBytes = 64 * 1024;                     // request line and headers
+    long long maxGatheredBytes = 256LL << 20;           // declared bodies being received at once, all connections
+    int maxRequestsPerConnection = 100;                 // kept-alive requests on one connection
 };
 
 // The SOAP 1.1 and XML Schema namespaces the codec and the WSDL use.
