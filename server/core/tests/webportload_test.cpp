@@ -4,6 +4,7 @@
 #include "testserver.h"
 
 #include "platform/rpc/soap/soapcodec.h"
+#include "platform/rpc/soap/tests/rawconnection.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -27,49 +28,7 @@ using server::testing::TestServer;
 using Clock = std::chrono::steady_clock;
 
 // A plain TCP connection to the web port on loopback.
-class PlainSocket
-{
-public:
-    explicit PlainSocket(quint16 port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0;
-        timeval tv {5, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-    }
-    ~PlainSocket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    PlainSocket(const PlainSocket &) = delete;
-    PlainSocket &operator=(const PlainSocket &) = delete;
-
-    bool connected() const { return m_connected; }
-    void send(const std::string &bytes) { (void)::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-
-    // The status of the first answer; 0 when none came within 5 s.
-    int status()
-    {
-        std::string got;
-        char buf[1024];
-        while (got.find("\r\n") == std::string::npos) {
-            const ssize_t n = ::recv(m_fd, buf, sizeof(buf), 0);
-            if (n <= 0)
-                return 0;
-            got.append(buf, std::size_t(n));
-        }
-        return got.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(got.c_str() + 9) : -1;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
+using PlainSocket = zelkor::rpc::soap::testing::RawConnection;
 
 std::string loginPost(const std::string &lengthLines)
 {
