@@ -136,9 +136,7 @@ void TZKRClassifyList::SetClassify(const QString &kind, data::MemTable *table)
     bindTable(table);
     RefreshData();
     cxDBTreeList1->collapseAll();
-    if (LogData)
-        LogData->LogWindow(true, m_caption);
-    m_entered = true;
+    m_entryLog.Enter(m_caption);
 }
 
 void TZKRClassifyList::bindTable(data::MemTable *table)
@@ -420,11 +418,7 @@ void TZKRClassifyList::tbRefreshClick()
 
 void TZKRClassifyList::tbCloseClick()
 {
-    // The tab goes after this handler has returned.
-    if (TabCloseTimer)
-        TabCloseTimer->start();
-    else
-        close();
+    CloseHostedWindow(this);
 }
 
 void TZKRClassifyList::openEditor(int mode, const QString &code, const QString &parentCode)
@@ -444,9 +438,7 @@ void TZKRClassifyList::openEditor(int mode, const QString &code, const QString &
 
 void TZKRClassifyList::closeEvent(QCloseEvent *event)
 {
-    if (m_entered && LogData)
-        LogData->LogWindow(false, m_caption);
-    m_entered = false;
+    m_entryLog.Leave(m_caption);
     TZKRForm::closeEvent(event);
 }
 

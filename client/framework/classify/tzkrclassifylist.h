@@ -5,6 +5,7 @@
 // table of the data module. The kind windows of the business modules are this
 // window with their kind chosen; rows are edited in TZKRClassifyInfo.
 
+#include "client/framework/data/tlogdata.h"
 #include "common/tzkrform.h"
 
 #include <QSet>
@@ -88,7 +89,7 @@ private:
     QString m_caption;
     bool m_rebuilding = false;
     QString m_selectedCode;  // the node the user chose last
-    bool m_entered = false;
+    WindowEntryLog m_entryLog;
 };
 
 } // namespace zelkor::client

@@ -1,6 +1,9 @@
 // The client's process-wide objects.
 #include "client/framework/data/globals.h"
 
+#include <QTimer>
+#include <QWidget>
+
 namespace zelkor::client {
 
 TPubvars *PubVars = nullptr;
@@ -10,5 +13,13 @@ TOperData *OperData = nullptr;
 QString ClientVersion;
 QTimer *TabCloseTimer = nullptr;
 QTabWidget *MainPageControl = nullptr;
+
+void CloseHostedWindow(QWidget *window)
+{
+    if (TabCloseTimer)
+        TabCloseTimer->start();
+    else
+        window->close();
+}
 
 } // namespace zelkor::client

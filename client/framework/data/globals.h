@@ -8,6 +8,7 @@
 
 class QTabWidget;
 class QTimer;
+class QWidget;
 
 namespace zelkor::client {
 
@@ -27,5 +28,10 @@ extern QString ClientVersion;
 extern QTimer *TabCloseTimer;
 // The main window's tab host, which the main window owns.
 extern QTabWidget *MainPageControl;
+
+// The close button of a window hosted in a tab: the main window's one-shot
+// timer closes the active tab after the running handler has returned; a
+// window outside the main window simply closes.
+void CloseHostedWindow(QWidget *window);
 
 } // namespace zelkor::client

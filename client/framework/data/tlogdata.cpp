@@ -32,4 +32,19 @@ void TLogData::LogWindow(bool entering, const QString &caption)
     AddLog(OperData ? OperData->OperID : -1, GetServerTimeText(), DeviceName, note, result);
 }
 
+void WindowEntryLog::Enter(const QString &caption)
+{
+    if (m_entered || !LogData)
+        return;
+    LogData->LogWindow(true, caption);
+    m_entered = true;
+}
+
+void WindowEntryLog::Leave(const QString &caption)
+{
+    if (m_entered && LogData)
+        LogData->LogWindow(false, caption);
+    m_entered = false;
+}
+
 } // namespace zelkor::client

@@ -22,4 +22,17 @@ public:
     void LogWindow(bool entering, const QString &caption);
 };
 
+// The entry and exit rows of one window: each written once, the exit only
+// after an entry, through the shared LogData (nothing while there is none).
+class WindowEntryLog
+{
+public:
+    void Enter(const QString &caption);
+    void Leave(const QString &caption);
+    bool Entered() const { return m_entered; }
+
+private:
+    bool m_entered = false;
+};
+
 } // namespace zelkor::client

@@ -81,6 +81,13 @@ BrowsePane NewBrowsePane(QWidget *owner, const std::function<int(int level, bool
     return pane;
 }
 
+int ListTreeImageIndex(int level, bool selected)
+{
+    if (level == 0)
+        return 0;
+    return selected ? 3 : 2;
+}
+
 bool HandleSearchKeys(QObject *watched, QEvent *event, QLineEdit *box, QAbstractItemView *grid)
 {
     if (event->type() != QEvent::KeyPress)

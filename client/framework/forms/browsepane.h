@@ -47,6 +47,10 @@ struct BrowsePane {
 // home, folder, closed folder, open folder.
 BrowsePane NewBrowsePane(QWidget *owner, const std::function<int(int level, bool selected)> &imageIndex);
 
+// The category tree's image of the list and query windows: 0 at the top; 2
+// deeper, 3 when that node is selected.
+int ListTreeImageIndex(int level, bool selected);
+
 // The keys between a search box and its result grid: Down in the box goes to
 // the grid, Up on the grid's first row back to the box. True when it took the key.
 bool HandleSearchKeys(QObject *watched, QEvent *event, QLineEdit *box, QAbstractItemView *grid);

@@ -412,11 +412,6 @@ void TZKRDataInfo::reject()
     TZKRForm::reject();
 }
 
-void TZKRDataInfo::showEvent(QShowEvent *event)
-{
-    TZKRForm::showEvent(event);
-}
-
 // ---------------------------------------------------------------- step 4
 
 void TZKRDataInfo::AttachPicker(QLineEdit *edit, std::function<void()> openPicker)

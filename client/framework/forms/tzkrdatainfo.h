@@ -133,7 +133,6 @@ protected:
     virtual QString SaveFailedText() const;
 
     void reject() override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();

@@ -26,7 +26,6 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,9 +149,7 @@ void TZKRDataList::buildUi()
 
 int TZKRDataList::TreeListGetNodeImageIndex(int level, bool selected)
 {
-    if (level == 0)
-        return 0;
-    return selected ? 3 : 2;
+    return ListTreeImageIndex(level, selected);
 }
 
 data::MemTable *TZKRDataList::ListTable() const
@@ -227,11 +224,7 @@ void TZKRDataList::dxBBCfgClick()
 
 void TZKRDataList::dxBLBExitClick()
 {
-    // The tab goes after this handler has returned.
-    if (TabCloseTimer)
-        TabCloseTimer->start();
-    else
-        close();
+    CloseHostedWindow(this);
 }
 
 // ---------------------------------------------------------------- the list pattern
@@ -354,19 +347,14 @@ void TZKRDataList::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (!m_entered && LogData) {
-        LogData->LogWindow(true, windowTitle());
-        m_entered = true;
-    }
+    m_entryLog.Enter(windowTitle());
     if (!FormNo().isEmpty())
         ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
 }
 
 void TZKRDataList::closeEvent(QCloseEvent *event)
 {
-    if (m_entered && LogData)
-        LogData->LogWindow(false, windowTitle());
-    m_entered = false;
+    m_entryLog.Leave(windowTitle());
     TZKRForm::closeEvent(event);
 }
 

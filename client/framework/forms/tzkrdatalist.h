@@ -12,6 +12,7 @@
 // card for adding, modifying or browsing, deleting the selected rows with
 // the question and the notices, and exporting the grid.
 
+#include "client/framework/data/tlogdata.h"
 #include "common/tzkrform.h"
 
 #include <QString>
@@ -125,7 +126,7 @@ private:
     QList<int> selectedRows() const;
 
     bool m_shown = false;
-    bool m_entered = false;
+    WindowEntryLog m_entryLog;
 };
 
 } // namespace zelkor::client

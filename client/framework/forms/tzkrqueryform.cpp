@@ -24,7 +24,6 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -157,9 +156,7 @@ QString TZKRQueryForm::DateRangeCondition(const QString &field) const
 
 int TZKRQueryForm::TreeListGetNodeImageIndex(int level, bool selected)
 {
-    if (level == 0)
-        return 0;
-    return selected ? 3 : 2;
+    return ListTreeImageIndex(level, selected);
 }
 
 void TZKRQueryForm::cbxDatePropertiesChange()
@@ -200,10 +197,7 @@ void TZKRQueryForm::dxBBCfgClick()
 
 void TZKRQueryForm::dxBLBExitClick()
 {
-    if (TabCloseTimer)
-        TabCloseTimer->start();
-    else
-        close();
+    CloseHostedWindow(this);
 }
 
 void TZKRQueryForm::showEvent(QShowEvent *event)
@@ -212,10 +206,7 @@ void TZKRQueryForm::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (LogData) {
-        LogData->LogWindow(true, windowTitle());
-        m_entered = true;
-    }
+    m_entryLog.Enter(windowTitle());
     if (!FormNo().isEmpty())
         ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
     cbxDate->setFocus(Qt::OtherFocusReason);
@@ -224,9 +215,7 @@ void TZKRQueryForm::showEvent(QShowEvent *event)
 
 void TZKRQueryForm::closeEvent(QCloseEvent *event)
 {
-    if (m_entered && LogData)
-        LogData->LogWindow(false, windowTitle());
-    m_entered = false;
+    m_entryLog.Leave(windowTitle());
     TZKRForm::closeEvent(event);
 }
 

@@ -9,6 +9,7 @@
 // conditions (each beginning " And ") to the text, puts it into the SQLWHERE
 // parameter of its stored-procedure dataset and reopens it.
 
+#include "client/framework/data/tlogdata.h"
 #include "common/tzkrform.h"
 
 #include <QString>
@@ -86,7 +87,7 @@ protected:
 private:
     void buildUi();
     bool m_shown = false;
-    bool m_entered = false;
+    WindowEntryLog m_entryLog;
 };
 
 } // namespace zelkor::client

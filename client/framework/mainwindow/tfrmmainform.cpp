@@ -168,11 +168,7 @@ void TFrmMainForm::OpenTab(const QString &className, const QString &caption, con
 std::optional<int> TFrmMainForm::OpenModal(const QString &className, const QString &caption, QWidget *owner,
                                            const WindowRequest &request)
 {
-    if (!FormRegistry::HasModal(className)) {
-        FormRegistry::ShowNotAvailable(caption);
-        return std::nullopt;
-    }
-    return FormRegistry::RunModal(className, owner, request);
+    return FormRegistry::RunModalOrSayNotAvailable(className, caption, owner, request);
 }
 
 // ---------------------------------------------------------------- tabs
