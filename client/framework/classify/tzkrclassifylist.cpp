@@ -139,6 +139,19 @@ void TZKRClassifyList::SetClassify(const QString &kind, data::MemTable *table)
     m_entryLog.Enter(m_caption);
 }
 
+void TZKRClassifyList::ChooseKind(const QString &kind, data::MemTable *table)
+{
+    if (table != m_table)
+        bindTable(table);
+    if (m_table && m_table->isOpen())
+        PostIfEditing(m_table);
+    m_kind = kind;
+    m_selectedCode.clear();
+    if (m_table && m_table->isOpen())
+        applyKindFilter();
+    rebuildTree();
+}
+
 void TZKRClassifyList::bindTable(data::MemTable *table)
 {
     if (m_table)

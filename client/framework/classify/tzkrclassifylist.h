@@ -38,6 +38,11 @@ public:
     // dsClassifyInfo's table.
     data::MemTable *Table() const { return m_table; }
 
+    // Switches the window to another kind over a table without touching its
+    // caption or entry log: the window that lists several kinds (the
+    // classification centre) chooses them this way.
+    void ChooseKind(const QString &kind, data::MemTable *table);
+
     // Reloads the table and filters it to the kind.
     void RefreshData();
 

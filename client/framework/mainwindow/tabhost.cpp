@@ -67,7 +67,10 @@ void CloseFormTab(QTabWidget *pageControl, int index)
         return;
     UpdatesOff off(pageControl);
     if (QWidget *form = sheet->ControlForm()) {
-        form->close();  // its own close handler runs (the exit log row)
+        // Its own close handler runs (the exit log row); a window that
+        // refuses (unsaved changes the user keeps) stays in its tab.
+        if (!form->close())
+            return;
         delete form;
     }
     sheet->ControlFormName.clear();

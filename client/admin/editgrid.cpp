@@ -1,0 +1,271 @@
+// The in-place editing grid of the administration windows.
+#include "client/admin/editgrid.h"
+
+#include "platform/data/memtable.h"
+#include "platform/data/memtablemodel.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <exception>
+
+namespace zelkor::client {
+
+namespace {
+
+// A cell edited as a drop-down of given texts that still accepts typing.
+class PickListDelegate : public QStyledItemDelegate
+{
+public:
+    PickListDelegate(const QStringList &items, QObject *parent) : QStyledItemDelegate(parent), m_items(items) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(m_items);
+        return combo;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText());
+    }
+
+private:
+    QStringList m_items;
+};
+
+} // namespace
+
+EditGridModel::EditGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void EditGridModel::setTable(data::MemTable *table)
+{
+    beginResetModel();
+    if (m_table)
+        disconnect(m_table, nullptr, this, nullptr);
+    m_table = table;
+    if (m_table) {
+        const auto reset = [this] {
+            beginResetModel();
+            endResetModel();
+        };
+        connect(m_table, &data::MemTable::tableReset, this, reset);
+        connect(m_table, &data::MemTable::stateChanged, this, reset);
+        connect(m_table, &data::MemTable::rowChanged, this, [this](int row) {
+            if (row >= 0 && row < rowCount())
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        });
+    }
+    endResetModel();
+}
+
+void EditGridModel::setColumns(const QList<Column> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+void EditGridModel::setColumnCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+bool EditGridModel::isInsertRow(int row) const
+{
+    return m_table && m_table->state() == data::MemTable::State::Insert && row == m_table->rowCount();
+}
+
+int EditGridModel::editingRow() const
+{
+    if (!m_table || !m_table->isOpen())
+        return -1;
+    if (m_table->state() == data::MemTable::State::Insert)
+        return m_table->rowCount();
+    return m_table->currentRow();
+}
+
+int EditGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_table || !m_table->isOpen())
+        return 0;
+    return m_table->rowCount() + (m_table->state() == data::MemTable::State::Insert ? 1 : 0);
+}
+
+int EditGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant EditGridModel::cellValue(int row, const Column &column) const
+{
+    if (column.field.isEmpty())
+        return row + 1;
+    if (isInsertRow(row))
+        return m_table->value(column.field);
+    return m_table->value(row, m_table->fieldIndex(column.field));
+}
+
+QVariant EditGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_table || !index.isValid() || index.column() >= m_columns.size())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const QVariant value = cellValue(index.row(), m_columns[index.column()]);
+    return data::isNullValue(value) ? QVariant(QString()) : value;
+}
+
+QVariant EditGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::FontRole && orientation == Qt::Vertical) {
+        // The focused row's number stands out.
+        QFont font;
+        font.setBold(section == editingRow());
+        return font;
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return section < m_columns.size() ? m_columns[section].caption : QString();
+}
+
+Qt::ItemFlags EditGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return Qt::NoItemFlags;
+    const Column &column = m_columns[index.column()];
+    const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return column.readOnly || column.field.isEmpty() ? base : base | Qt::ItemIsEditable;
+}
+
+bool EditGridModel::moveTo(int row)
+{
+    if (!m_table || !m_table->isOpen())
+        return false;
+    if (row == editingRow())
+        return true;
+    const auto state = m_table->state();
+    if ((state == data::MemTable::State::Edit || state == data::MemTable::State::Insert) && postRow && !postRow())
+        return false;
+    try {
+        m_table->setCurrentRow(row);
+    } catch (const std::exception &e) {
+        if (refused)
+            refused(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool EditGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!m_table || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    if (!isInsertRow(index.row()) && !moveTo(index.row()))
+        return false;
+    const Column &column = m_columns[index.column()];
+    const QVariant stored = value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value;
+    try {
+        if (m_table->value(column.field) == stored)
+            return true;
+        m_table->setValue(column.field, stored);
+    } catch (const std::exception &e) {
+        if (refused)
+            refused(QString::fromUtf8(e.what()));
+        return false;
+    }
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return true;
+}
+
+EditGrid::EditGrid(QWidget *parent) : QTableView(parent), m_model(new EditGridModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setDefaultSectionSize(22);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { QTimer::singleShot(0, this, [this] { followTable(); }); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &EditGrid::currentChangedByUser);
+}
+
+void EditGrid::setTable(data::MemTable *table, const QList<EditGridModel::Column> &columns)
+{
+    m_model->setColumns(columns);
+    m_model->setTable(table);
+}
+
+void EditGrid::followTable()
+{
+    const int row = m_model->editingRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    m_following = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_following = false;
+}
+
+void EditGrid::currentChangedByUser(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_following || !current.isValid() || current.row() == previous.row())
+        return;
+    if (current.row() == m_model->editingRow())
+        return;
+    if (!m_model->moveTo(current.row()))
+        QTimer::singleShot(0, this, [this] { followTable(); });
+}
+
+void EditGrid::editCurrentRow()
+{
+    const int row = m_model->editingRow();
+    if (row < 0)
+        return;
+    int column = 0;
+    while (column < m_model->columnCount() && !(m_model->flags(m_model->index(row, column)) & Qt::ItemIsEditable))
+        ++column;
+    if (column >= m_model->columnCount())
+        return;
+    setFocus();
+    m_following = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_following = false;
+    edit(currentIndex());
+}
+
+void EditGrid::setPickList(int column, const QStringList &items)
+{
+    setItemDelegateForColumn(column, new PickListDelegate(items, this));
+}
+
+void EditGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Enter moves on to the next cell, as the users' grids always did.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        const QModelIndex at = currentIndex();
+        if (at.column() + 1 < m_model->columnCount())
+            setCurrentIndex(at.siblingAtColumn(at.column() + 1));
+        else if (at.row() + 1 < m_model->rowCount())
+            setCurrentIndex(m_model->index(at.row() + 1, 0));
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace zelkor::client

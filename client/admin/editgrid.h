@@ -1,0 +1,85 @@
+#pragma once
+// EditGrid: a grid that edits a memory table in place, as the dictionary
+// windows and the work-item pages of roles and operators do. It shows chosen
+// fields with their captions, the row being added as the last line while it
+// is not posted yet, and a row-number column where asked. Cells write into
+// the table's edit buffer; the row is posted through the owner's post rule
+// (PostRow) whenever the user leaves it, so a rule that refuses the row (an
+// empty value) keeps the user on it.
+
+#include "platform/data/memtable.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+
+#include <functional>
+
+namespace zelkor::client {
+
+class EditGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;      // empty: the row number
+        QString caption;
+        bool readOnly = false;
+    };
+    explicit EditGridModel(QObject *parent = nullptr);
+
+    void setTable(data::MemTable *table);
+    data::MemTable *table() const { return m_table; }
+    void setColumns(const QList<Column> &columns);
+    void setColumnCaption(int column, const QString &caption);
+    const QList<Column> &columns() const { return m_columns; }
+    // The view row of the table's current row, or of the row being added.
+    int editingRow() const;
+    // Called before the table's current row is left or another row edited; false keeps the row.
+    std::function<bool()> postRow;
+    // Where a write the table refuses is told (too long a text, a wrong number).
+    std::function<void(const QString &message)> refused;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // Moves the table to a view row; false when the row being edited could not be posted.
+    bool moveTo(int row);
+
+private:
+    bool isInsertRow(int row) const;
+    QVariant cellValue(int row, const Column &column) const;
+
+    QPointer<data::MemTable> m_table;
+    QList<Column> m_columns;
+};
+
+class EditGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit EditGrid(QWidget *parent = nullptr);
+    EditGridModel *gridModel() const { return m_model; }
+    void setTable(data::MemTable *table, const QList<EditGridModel::Column> &columns);
+    // Focuses the first editable cell of the table's current (or new) row and opens its editor.
+    void editCurrentRow();
+    // A cell becomes a drop-down of these texts (the editor still accepts typing).
+    void setPickList(int column, const QStringList &items);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void followTable();
+    void currentChangedByUser(const QModelIndex &current, const QModelIndex &previous);
+
+    EditGridModel *m_model = nullptr;
+    bool m_following = false;
+};
+
+} // namespace zelkor::client

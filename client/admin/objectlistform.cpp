@@ -1,0 +1,228 @@
+// The frame of the role and operator lists.
+#include "client/admin/objectlistform.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+namespace {
+
+constexpr int kTextsRole = Qt::UserRole + 1;
+
+} // namespace
+
+const QStringList &ObjectListForm::ViewStyleNames()
+{
+    static const QStringList names = {QStringLiteral("大图标"), QStringLiteral("小图标"), QStringLiteral("列表"),
+                                      QStringLiteral("详细信息")};
+    return names;
+}
+
+ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption, int tag, QWidget *parent)
+    : TZKRForm(parent)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setTag(tag);
+    FormCreate();
+    m_entryLog.Enter(caption);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar = new QToolBar(this);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar->setIconSize(QSize(16, 16));
+    tbGroup = ToolBar->addAction(QIcon::fromTheme(QStringLiteral("view-list-icons")), QStringLiteral("分组显示"));
+    tbGroup->setObjectName(QStringLiteral("tbGroup"));
+    m_firstFixed = tbGroup;
+    auto *menu = new QMenu(this);
+    auto *group = new QActionGroup(menu);
+    for (int style = 0; style < ViewStyleNames().size(); ++style) {
+        QAction *choice = menu->addAction(ViewStyleNames()[style]);
+        choice->setCheckable(true);
+        choice->setChecked(style == m_style);
+        group->addAction(choice);
+        connect(choice, &QAction::triggered, this, [this, style] { SetViewStyle(style); });
+    }
+    tbGroup->setMenu(menu);
+    if (auto *button = qobject_cast<QToolButton *>(ToolBar->widgetForAction(tbGroup)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    tbRefresh = ToolBar->addAction(QIcon::fromTheme(QStringLiteral("view-refresh")), QStringLiteral(" 刷新(&R) "));
+    tbRefresh->setObjectName(QStringLiteral("tbRefresh"));
+    tbRefresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    tbClose = ToolBar->addAction(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("关闭(&Q)"));
+    tbClose->setObjectName(QStringLiteral("tbClose"));
+    tbClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    layout->addWidget(ToolBar);
+
+    m_views = new QStackedWidget(this);
+    cxIconView = new QListWidget(m_views);
+    cxIconView->setObjectName(QStringLiteral("cxIconView"));
+    cxListView1 = new QTreeWidget(m_views);
+    cxListView1->setObjectName(QStringLiteral("cxListView1"));
+    cxListView1->setRootIsDecorated(false);
+    cxListView1->setAllColumnsShowFocus(true);
+    cxListView1->header()->setStretchLastSection(true);
+    m_views->addWidget(cxIconView);
+    m_views->addWidget(cxListView1);
+    layout->addWidget(m_views);
+    SetViewStyle(Report);
+
+    ConnectAction(tbRefresh, this, [this] { Reload(); });
+    ConnectAction(tbClose, this, [this] { CloseHostedWindow(this); });
+    connect(cxListView1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { ItemActivated(); }); });
+    connect(cxIconView, &QListWidget::itemDoubleClicked, this, [this] { RunAction([this] { ItemActivated(); }); });
+}
+
+ObjectListForm::~ObjectListForm() = default;
+
+QAction *ObjectListForm::AddToolButton(const char *name, const QString &text, const char *icon, const QKeySequence &key)
+{
+    auto *action = new QAction(QIcon::fromTheme(QLatin1String(icon)), text, this);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    ToolBar->insertAction(m_firstFixed, action);
+    return action;
+}
+
+void ObjectListForm::SetViewStyle(int style)
+{
+    const int row = selectedRow();
+    m_style = std::clamp(style, 0, int(Report));
+    switch (m_style) {
+    case LargeIcons:
+        cxIconView->setViewMode(QListView::IconMode);
+        cxIconView->setIconSize(QSize(32, 32));
+        cxIconView->setGridSize(QSize(96, 72));
+        break;
+    case SmallIcons:
+        cxIconView->setViewMode(QListView::IconMode);
+        cxIconView->setIconSize(QSize(16, 16));
+        cxIconView->setGridSize(QSize(120, 24));
+        break;
+    case List:
+        cxIconView->setViewMode(QListView::ListMode);
+        cxIconView->setIconSize(QSize(16, 16));
+        cxIconView->setGridSize(QSize());
+        break;
+    default: break;
+    }
+    if (m_style != Report)
+        cxIconView->setFlow(m_style == List ? QListView::TopToBottom : QListView::LeftToRight);
+    m_views->setCurrentWidget(m_style == Report ? static_cast<QWidget *>(cxListView1) : cxIconView);
+    selectRow(row);
+}
+
+void ObjectListForm::SetColumns(const QStringList &captions)
+{
+    cxListView1->setHeaderLabels(captions);
+}
+
+void ObjectListForm::ClearItems()
+{
+    cxListView1->clear();
+    cxIconView->clear();
+}
+
+void ObjectListForm::AddItem(const QStringList &texts, const QIcon &icon)
+{
+    auto *line = new QTreeWidgetItem(cxListView1, texts);
+    line->setIcon(0, icon);
+    auto *item = new QListWidgetItem(icon, texts.value(0), cxIconView);
+    item->setData(kTextsRole, texts);
+}
+
+int ObjectListForm::ItemCount() const
+{
+    return cxListView1->topLevelItemCount();
+}
+
+int ObjectListForm::selectedRow() const
+{
+    if (m_style == Report) {
+        QTreeWidgetItem *item = cxListView1->currentItem();
+        return item && item->isSelected() ? cxListView1->indexOfTopLevelItem(item) : -1;
+    }
+    QListWidgetItem *item = cxIconView->currentItem();
+    return item && item->isSelected() ? cxIconView->row(item) : -1;
+}
+
+void ObjectListForm::selectRow(int row)
+{
+    cxListView1->clearSelection();
+    cxIconView->clearSelection();
+    if (row < 0 || row >= ItemCount())
+        return;
+    if (m_style == Report)
+        cxListView1->setCurrentItem(cxListView1->topLevelItem(row));
+    else
+        cxIconView->setCurrentRow(row);
+}
+
+QStringList ObjectListForm::SelectedTexts() const
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return {};
+    QStringList texts;
+    const QTreeWidgetItem *line = cxListView1->topLevelItem(row);
+    for (int column = 0; column < cxListView1->columnCount(); ++column)
+        texts << line->text(column);
+    return texts;
+}
+
+bool ObjectListForm::SelectItem(int column, const QString &text)
+{
+    for (int row = 0; row < ItemCount(); ++row) {
+        if (cxListView1->topLevelItem(row)->text(column) == text) {
+            selectRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList ObjectListForm::ItemTexts() const
+{
+    QStringList lines;
+    for (int row = 0; row < ItemCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < cxListView1->columnCount(); ++column)
+            texts << cxListView1->topLevelItem(row)->text(column);
+        lines << texts.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+void ObjectListForm::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    RunAction([this] { Reload(); });
+}
+
+void ObjectListForm::closeEvent(QCloseEvent *event)
+{
+    m_entryLog.Leave(windowTitle());
+    TZKRForm::closeEvent(event);
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,167 @@
+// The dictionary editor of one type.
+#include "client/admin/tfrmdatadictinfo.h"
+
+#include "client/admin/datadictview.h"
+#include "client/admin/editgrid.h"
+#include "client/admin/toolbutton.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/rightgate.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+TFrmDataDictInfo *FrmDataDictInfo = nullptr;
+
+TFrmDataDictInfo::TFrmDataDictInfo(QWidget *parent) : TZKRForm(parent), m_view(new DataDictView(this))
+{
+    setObjectName(QStringLiteral("TFrmDataDictInfo"));
+    setWindowTitle(QStringLiteral("数据资料维护"));
+    setBorderStyle(BorderStyle::Dialog);
+    FormCreate();
+    buildUi();
+    FrmDataDictInfo = this;
+}
+
+TFrmDataDictInfo::~TFrmDataDictInfo()
+{
+    if (FrmDataDictInfo == this)
+        FrmDataDictInfo = nullptr;
+}
+
+void TFrmDataDictInfo::buildUi()
+{
+    resize(520, 420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral(" 增加(&N) "), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N));
+    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral(" 删除(&D) "), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D));
+    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(&S) "), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R));
+    tbColumns = AddAdminToolButton(bar, "tbColumns", QStringLiteral(" 列配置 "), "configure");
+    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q)"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    layout->addWidget(bar);
+
+    cxGrid1 = new EditGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setTable(m_view->Table(), {{QStringLiteral("DTVALUE"), QStringLiteral("名称")},
+                                         {QStringLiteral("DTPYM"), QStringLiteral("助记码"), true},
+                                         {QStringLiteral("TAG"), QStringLiteral("排序码")}});
+    cxGrid1->setColumnWidth(0, 220);
+    cxGrid1->gridModel()->postRow = [this] { return m_view->PostRow(); };
+    cxGrid1->gridModel()->refused = [](const QString &message) {
+        ShowWarning(QStringLiteral("输入的数据无效：") + message);
+    };
+    layout->addWidget(cxGrid1);
+
+    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
+    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
+    ConnectAction(tbSave, this, [this] { SaveDict(true); });
+    ConnectAction(tbRefresh, this, [this] { tbRefreshClick(); });
+    ConnectAction(tbClose, this, [this] { tbCloseClick(); });
+}
+
+void TFrmDataDictInfo::LoadDictType(const QString &dictType)
+{
+    m_type = dictType;
+    setWindowTitle(dictType + QStringLiteral("维护"));
+    cxGrid1->gridModel()->setColumnCaption(0, dictType);
+    m_view->SetValueCaption(dictType);
+    try {
+        m_view->Open();
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取数据资料"), e, FailureAudience::User);
+    }
+    m_view->SetType(dictType);
+}
+
+bool TFrmDataDictInfo::SaveDict(bool showNotice)
+{
+    if (!m_view->Table()->isOpen() || !m_view->Save())
+        return false;
+    if (showNotice)
+        ShowMsg(QStringLiteral("保存成功"), 1);
+    return true;
+}
+
+void TFrmDataDictInfo::tbAddClick()
+{
+    if (!m_view->Table()->isOpen())
+        return;
+    cxGrid1->setFocus();
+    try {
+        m_view->NewRecord();
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("增加数据资料"), e, FailureAudience::Log);
+        return;
+    }
+    cxGrid1->editCurrentRow();
+}
+
+void TFrmDataDictInfo::tbDeleteClick()
+{
+    data::MemTable *table = m_view->Table();
+    if (!table->isOpen())
+        return;
+    if (table->state() == data::MemTable::State::Insert) {
+        table->cancel();
+        return;
+    }
+    if (table->isEmpty() || !ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    if (table->state() == data::MemTable::State::Edit)
+        table->cancel();
+    table->deleteCurrent();
+}
+
+void TFrmDataDictInfo::tbRefreshClick()
+{
+    if (m_view->Unsaved() &&
+        !ShowQuestion(QStringLiteral("当前数据还未保存，刷新后所做修改将会取消，确认刷新吗？")))
+        return;
+    try {
+        m_view->Reload();
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("刷新数据资料"), e, FailureAudience::User);
+    }
+}
+
+void TFrmDataDictInfo::tbCloseClick()
+{
+    close();
+}
+
+void TFrmDataDictInfo::reject()
+{
+    if (m_view->Table()->isOpen() && m_view->Unsaved()) {
+        if (ShowQuestion(QStringLiteral("当前数据还未保存，保存当前数据吗？"))) {
+            // A failed save keeps the editor open with the rows, so nothing unsaved is lost.
+            if (!SaveDict(false))
+                return;
+        } else {
+            m_view->CancelChanges();
+        }
+    }
+    TZKRForm::reject();
+}
+
+void TFrmDataDictInfo::FormKeyPress(QKeyEvent *event)
+{
+    // Enter belongs to the grid, which moves on to the next cell.
+    QWidget *focus = focusWidget();
+    if (focus && (focus == cxGrid1 || cxGrid1->isAncestorOf(focus)))
+        return;
+    TZKRForm::FormKeyPress(event);
+}
+
+} // namespace zelkor::client

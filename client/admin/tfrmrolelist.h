@@ -1,0 +1,38 @@
+#pragma once
+// TFrmRoleList: the role list ("角色信息维护"), a tab of the main window. It
+// owns the role object and hands it to the role dialog.
+
+#include "client/admin/objectlistform.h"
+#include "client/admin/troledata.h"
+
+namespace zelkor::client {
+
+class TFrmRoleList : public ObjectListForm
+{
+    Q_OBJECT
+public:
+    explicit TFrmRoleList(QWidget *parent = nullptr);
+    ~TFrmRoleList() override;
+
+    void LoadRoles();
+    void tbAddClick();
+    void tbModifyClick();
+    void tbDeleteClick();
+
+    TRoleData &Role() { return m_role; }
+
+    QAction *tbAdd = nullptr;
+    QAction *tbModify = nullptr;
+    QAction *tbDelete = nullptr;
+
+protected:
+    void Reload() override { LoadRoles(); }
+    void ItemActivated() override { tbModifyClick(); }
+
+private:
+    void runDialog();
+
+    TRoleData m_role;
+};
+
+} // namespace zelkor::client
