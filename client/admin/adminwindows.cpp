@@ -5,6 +5,9 @@
 #include "client/admin/tfrmdatadictinfo.h"
 #include "client/admin/tfrmdatadictlist.h"
 #include "client/admin/tfrmrolelist.h"
+#include "client/admin/tfrmoperlist.h"
+#include "client/admin/tfrmchangepass.h"
+#include "client/framework/data/globals.h"
 #include "client/framework/registry/formregistry.h"
 
 #include <memory>
@@ -28,6 +31,11 @@ void RegisterAdminWindows()
     registerTab<TFrmDataDictList>("TFrmDataDictList");
     registerTab<TFrm_Classfy>("TFrm_Classfy");
     registerTab<TFrmRoleList>("TFrmRoleList");
+    registerTab<TFrmOperList>("TFrmOperList");
+    FormRegistry::RegisterModal(QStringLiteral("TFrmChangePass"), [](QWidget *owner, const WindowRequest &) {
+        TFrmChangePass dialog(OperData, owner);
+        return dialog.exec();
+    });
     FormRegistry::RegisterModal(QStringLiteral("TFrmDataDictInfo"), [](QWidget *owner, const WindowRequest &request) {
         auto editor = std::make_unique<TFrmDataDictInfo>(owner);
         editor->LoadDictType(request.kind);

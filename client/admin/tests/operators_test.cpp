@@ -1,0 +1,213 @@
+// Operators and the password change against the real server.
+#include "client/admin/adminwindows.h"
+#include "client/admin/editgrid.h"
+#include "client/admin/rightchecklist.h"
+#include "client/admin/tests/admintesting.h"
+#include "client/admin/tfrmchangepass.h"
+#include "client/admin/tfrmoperinfo.h"
+#include "client/admin/tfrmoperlist.h"
+#include "client/admin/workitemspage.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/registry/formregistry.h"
+#include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modalboxanswerer.h"
+#include "client/framework/testing/modaldriver.h"
+#include "common/scrambler.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace operators_test {
+
+using admin_testing::Rows;
+using zelkor::client::OperData;
+using zelkor::client::TFrmChangePass;
+using zelkor::client::TFrmOperInfo;
+using zelkor::client::TFrmOperList;
+using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalBoxAnswerer;
+using zelkor::client::testing::ModalDriver;
+
+constexpr int kWang = 10;
+
+std::unique_ptr<TFrmOperList> openList()
+{
+    zelkor::client::RegisterAdminWindows();
+    std::unique_ptr<QWidget> tab(zelkor::client::FormRegistry::CreateTab(QStringLiteral("TFrmOperList")));
+    std::unique_ptr<TFrmOperList> list(qobject_cast<TFrmOperList *>(tab.release()));
+    EXPECT_NE(list, nullptr);
+    list->setAttribute(Qt::WA_DeleteOnClose, false);
+    list->show();
+    return list;
+}
+
+TEST(OperList, AnOperatorMadeForAPickedEmployeeHoldsItsRolesAndRightsAfterLogin)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    f.execOnAccount(QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERPYM, USERSTATE, USERTYPE) "
+                                   "VALUES (%1, 'W005', '王五', 'WW', 1, 1)").arg(kWang));
+    f.execOnAccount(QStringLiteral("INSERT INTO ROLEINFO (ROLEID, ROLENAME) VALUES (5, '计划员')"));
+    f.execOnAccount(QStringLiteral("INSERT INTO ROLERIGHT (ROLEID, RIGHTCODE) VALUES (5, '3002')"));
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKINFO (WORKID, WORKNAME, WORKLEVEL) VALUES (11, '拜访客户', 1)"));
+    auto list = openList();
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("操作员权限管理"));
+    EXPECT_TRUE(list->ItemTexts().contains(QStringLiteral("张三|E002|2|可用|ZS")));
+    EXPECT_TRUE(list->ItemTexts().contains(QStringLiteral("李四|E003|3|禁用|LS")));
+
+    ModalDriver<TFrmOperInfo> driver([&](TFrmOperInfo *dialog) {
+        EXPECT_EQ(dialog->Lb_OperID->text(), QStringLiteral("-1"));
+        EXPECT_FALSE(dialog->SaveClick());  // no employee yet
+        EXPECT_FALSE(dialog->TakeEmployee(2, QStringLiteral("E002"), QStringLiteral("张三"), QStringLiteral("ZS")));
+        // Work added before the employee is picked follows the operator's id.
+        dialog->WorkPage->AddRow();
+        auto *model = dialog->WorkPage->Grid->gridModel();
+        EXPECT_TRUE(model->setData(model->index(model->editingRow(), 1), QStringLiteral("拜访客户")));
+        dialog->cxOperNo->setText(QStringLiteral("w005"));
+        dialog->btnSelectUser->click();  // one match: taken without the picker
+        EXPECT_EQ(dialog->Lb_OperID->text(), QString::number(kWang));
+        EXPECT_EQ(dialog->cxOperName->text(), QStringLiteral("王五"));
+        dialog->LVRoleInfo->SetTicked({QStringLiteral("5")});
+        dialog->LVRightInfo->SetTicked({QStringLiteral("2001")});
+        EXPECT_TRUE(dialog->SaveClick());
+        dialog->btnCancel->click();
+    });
+    list->tbAdd->trigger();
+    ASSERT_EQ(driver.windows, 1);
+    EXPECT_EQ(driver.warnings, (QStringList{"请先点击「选择用户」选择成为操作员的员工！", "员工[张三]已是操作员，不能重复添加！",
+                                            "操作员 数据保存完成！"}));
+    const QStringList stored = Rows(QStringLiteral("SELECT OPERNO, OPERNAME, OPERPYM, ISUSE, OPERPWD FROM OPERINFO WHERE OPERID = %1").arg(kWang));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.first().startsWith(QStringLiteral("W005|王五|WW|1|")));
+    EXPECT_EQ(zelkor::UnscrambleText(stored.first().section(QLatin1Char('|'), 4)), QStringLiteral("415306"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ROLEID FROM OPERROLE WHERE OPERID = %1").arg(kWang)), QStringList{"5"});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RIGHTCODE FROM OPERRIGHT WHERE OPERID = %1").arg(kWang)), QStringList{"2001"});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT OPERID, WORKID FROM OPERWORK")), QStringList{"10|11"});
+    EXPECT_TRUE(list->ItemTexts().contains(QStringLiteral("王五|W005|10|可用|WW")));
+    list->close();
+
+    ASSERT_TRUE(f.LogIn(kWang, QStringLiteral("415306")));
+    EXPECT_TRUE(OperData->HasRight(QStringLiteral("3002")));
+    EXPECT_TRUE(OperData->HasRight(QStringLiteral("2001")));
+    EXPECT_FALSE(OperData->HasRight(QStringLiteral("1003")));
+}
+
+TEST(OperList, TheAdministratorCannotBeDeletedInAnyLetterCase)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    f.execOnAccount(QStringLiteral("INSERT INTO OPERINFO (OPERID, OPERNO, OPERNAME, ISUSE) VALUES (21, 'admin', '甲', 1)"));
+    f.execOnAccount(QStringLiteral("INSERT INTO OPERINFO (OPERID, OPERNO, OPERNAME, ISUSE) VALUES (22, 'Admin', '乙', 1)"));
+    auto list = openList();
+    for (const char *id : {"1", "21", "22"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(list->SelectItem(2, QLatin1String(id)));
+        ModalDriver<TFrmOperInfo> driver;
+        list->tbDelete->trigger();
+        EXPECT_EQ(driver.warnings, QStringList{"不能删除管理员账户[admin]！"});
+        EXPECT_TRUE(driver.questions.isEmpty());
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT OPERID FROM OPERINFO WHERE OPERID IN (1, 21, 22) ORDER BY OPERID")),
+              (QStringList{"1", "21", "22"}));
+    ASSERT_TRUE(list->SelectItem(2, QStringLiteral("2")));
+    {
+        ModalDriver<TFrmOperInfo> driver;
+        list->tbDelete->trigger();
+        EXPECT_EQ(driver.questions, QStringList{"您确定要删除 操作员[张三] 吗？"});
+        EXPECT_EQ(driver.warnings, QStringList{"操作员 数据删除完成！"});
+    }
+    EXPECT_TRUE(Rows(QStringLiteral("SELECT OPERID FROM OPERINFO WHERE OPERID = 2")).isEmpty());
+    // An operator deleted by another client before 修改 is not edited.
+    ASSERT_TRUE(list->SelectItem(2, QStringLiteral("21")));
+    f.execOnAccount(QStringLiteral("DELETE FROM OPERINFO WHERE OPERID = 21"));
+    {
+        ModalDriver<TFrmOperInfo> driver;
+        list->tbModify->trigger();
+        EXPECT_EQ(driver.windows, 0);
+        EXPECT_EQ(driver.warnings, QStringList{"操作员[甲]已不存在或无法读取，请刷新后重试！"});
+    }
+    list->close();
+}
+
+// The dialog on the logged-in operator, shown, with the three boxes typed.
+bool changePassword(const QString &oldPwd, const QString &fresh, const QString &confirm, QStringList *messages,
+                    bool *oldBoxEnabled = nullptr)
+{
+    TFrmChangePass dialog(OperData);
+    dialog.show();
+    if (oldBoxEnabled)
+        *oldBoxEnabled = dialog.edtPwd1->isEnabled();
+    if (dialog.edtPwd1->isEnabled())
+        dialog.edtPwd1->setText(oldPwd);
+    dialog.edtPwd2->setText(fresh);
+    dialog.edtPwd3->setText(confirm);
+    ModalBoxAnswerer answerer;
+    const bool changed = dialog.OkClick();
+    *messages = answerer.texts();
+    return changed;
+}
+
+TEST(ChangePass, AClearedPasswordIsNotAskedForAndTypedPasswordsCompareWithoutOuterBlanks)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    auto list = openList();
+    ASSERT_TRUE(list->SelectItem(2, QStringLiteral("2")));
+    {
+        ModalDriver<TFrmOperInfo> driver;
+        list->tbClearPass->trigger();
+        EXPECT_EQ(driver.questions, QStringList{"您确定要清空该操作员的密码吗？"});
+        EXPECT_EQ(driver.warnings, QStringList{"操作员 张三 的密码已清空!"});
+    }
+    list->close();
+    ASSERT_TRUE(f.LogIn(2, QString()));
+    {
+        TFrmChangePass dialog(OperData);
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("修改张三（E002）的登陆密码"));
+        EXPECT_EQ(dialog.lblOper->text(), QStringLiteral("操作员：张三"));
+        EXPECT_FALSE(dialog.edtPwd1->isEnabled());
+        EXPECT_EQ(dialog.edtPwd1->text(), TFrmChangePass::EmptyOldPasswordText());
+        EXPECT_EQ(dialog.edtPwd1->echoMode(), QLineEdit::Normal);
+    }
+    QStringList messages;
+    bool oldEnabled = true;
+    ASSERT_TRUE(changePassword({}, QStringLiteral("  Ab c  "), QStringLiteral("Ab c"), &messages, &oldEnabled));
+    EXPECT_FALSE(oldEnabled);
+    EXPECT_EQ(messages, QStringList{"密码修改成功！"});
+
+    const QString wrongOld = QStringLiteral("您输入的旧密码不正确，系统不允许您修改密码！");
+    const QString differ = QStringLiteral("您两次输入的新密码不一致，请再次确认！（注意：密码区分大小写）");
+    const struct {
+        const char *what;
+        QString old, fresh, confirm;
+        QString message;
+    } refused[] = {
+        {"letter case of the old one counts", QStringLiteral("ab c"), QStringLiteral("x"), QStringLiteral("x"), wrongOld},
+        {"inner blanks of the old one count", QStringLiteral("Abc"), QStringLiteral("x"), QStringLiteral("x"), wrongOld},
+        {"inner blanks of the new one count", QStringLiteral(" Ab c "), QStringLiteral("x y"), QStringLiteral("xy"), differ},
+        {"letter case of the new one counts", QStringLiteral("Ab c"), QStringLiteral("Xy"), QStringLiteral("xy"), differ},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(changePassword(c.old, c.fresh, c.confirm, &messages, &oldEnabled));
+        EXPECT_TRUE(oldEnabled);
+        EXPECT_EQ(messages, QStringList{c.message});
+    }
+    // An empty new password: the next change asks for no old one, and the login takes none.
+    ASSERT_TRUE(changePassword(QStringLiteral(" Ab c "), QString(), QStringLiteral("  "), &messages));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT OPERPWD FROM OPERINFO WHERE OPERID = 2")), QStringList{""});
+    ASSERT_TRUE(changePassword({}, QStringLiteral("新1"), QStringLiteral("新1"), &messages, &oldEnabled));
+    EXPECT_FALSE(oldEnabled);
+    ASSERT_TRUE(f.LogIn(2, QStringLiteral("新1")));
+}
+
+} // namespace operators_test

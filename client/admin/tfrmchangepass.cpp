@@ -1,0 +1,106 @@
+// The password change of the logged-in operator.
+#include "client/admin/tfrmchangepass.h"
+
+#include "client/framework/data/toperdata.h"
+#include "common/messagebox.h"
+#include "common/scrambler.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+TFrmChangePass::TFrmChangePass(TOperData *oper, QWidget *parent) : TZKRForm(parent), m_oper(oper)
+{
+    setObjectName(QStringLiteral("TFrmChangePass"));
+    setWindowTitle(QStringLiteral("操作员密码修改"));
+    setBorderStyle(BorderStyle::Dialog);
+    FormCreate();
+    buildUi();
+}
+
+TFrmChangePass::~TFrmChangePass() = default;
+
+void TFrmChangePass::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    lblOper = new QLabel(this);
+    lblOper->setObjectName(QStringLiteral("lblOper"));
+    layout->addWidget(lblOper);
+    auto *form = new QFormLayout;
+    const auto passwordBox = [this](const char *name) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setEchoMode(QLineEdit::Password);
+        return edit;
+    };
+    edtPwd1 = passwordBox("edtPwd1");
+    edtPwd2 = passwordBox("edtPwd2");
+    edtPwd3 = passwordBox("edtPwd3");
+    form->addRow(QStringLiteral("原密码"), edtPwd1);
+    form->addRow(QStringLiteral("新密码"), edtPwd2);
+    form->addRow(QStringLiteral("确认新密码"), edtPwd3);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
+    connect(btnOK, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmChangePass::showEvent(QShowEvent *event)
+{
+    setWindowTitle(QStringLiteral("修改") + m_oper->OperName + QStringLiteral("（") + m_oper->OperNo +
+                   QStringLiteral("）的登陆密码"));
+    lblOper->setText(QStringLiteral("操作员：") + m_oper->OperName);
+    if (m_oper->OperPWD.isEmpty()) {
+        edtPwd1->setEchoMode(QLineEdit::Normal);
+        edtPwd1->setText(EmptyOldPasswordText());
+        edtPwd1->setEnabled(false);
+    }
+    TZKRForm::showEvent(event);
+}
+
+bool TFrmChangePass::OkClick()
+{
+    const QString old = !edtPwd1->isEnabled() && edtPwd1->text() == EmptyOldPasswordText() ? QString()
+                                                                                           : edtPwd1->text().trimmed();
+    // A stored password that cannot be read back matches nothing typed.
+    const std::optional<QString> stored = m_oper->OperPWD.isEmpty()
+                                              ? std::optional<QString>(QString())
+                                              : UnscrambleText(m_oper->OperPWD, QString::fromLatin1(kScrambleKey));
+    if (!stored || old != *stored) {
+        ShowWarning(QStringLiteral("您输入的旧密码不正确，系统不允许您修改密码！"));
+        edtPwd1->setFocus();
+        return false;
+    }
+    const QString fresh = edtPwd2->text().trimmed();
+    if (fresh != edtPwd3->text().trimmed()) {
+        ShowWarning(QStringLiteral("您两次输入的新密码不一致，请再次确认！（注意：密码区分大小写）"));
+        edtPwd2->setFocus();
+        return false;
+    }
+    const QString scrambled = ScrambleText(fresh, QString::fromLatin1(kScrambleKey));
+    QString result;
+    m_oper->SetOperatorPassword(m_oper->OperID, scrambled, result);
+    if (result != QLatin1String("0")) {
+        ShowWarning(QStringLiteral("密码修改失败！\n\r") + result);
+        return false;
+    }
+    ShowInfo(QStringLiteral("密码修改成功！"));
+    m_oper->OperPWD = scrambled;
+    return true;
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,222 @@
+// The operator dialog.
+#include "client/admin/tfrmoperinfo.h"
+
+#include "client/admin/adminsql.h"
+#include "client/admin/rightchecklist.h"
+#include "client/admin/tfrmroleinfo.h"
+#include "client/admin/workitemspage.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tuserdata.h"
+#include "client/framework/pickers/tfrmfinduserinfo.h"
+#include "common/messagebox.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+TFrmOperInfo::TFrmOperInfo(TOperData *oper, bool adding, QWidget *parent)
+    : TZKRForm(parent), m_oper(oper), m_adding(adding)
+{
+    setObjectName(QStringLiteral("TFrmOperInfo"));
+    setWindowTitle(QStringLiteral("操作员信息管理"));
+    setBorderStyle(BorderStyle::Dialog);
+    FormCreate();
+    buildUi();
+}
+
+TFrmOperInfo::~TFrmOperInfo() = default;
+
+void TFrmOperInfo::buildUi()
+{
+    resize(660, 520);
+    auto *layout = new QVBoxLayout(this);
+    PageControl = new QTabWidget(this);
+
+    auto *general = new QWidget(PageControl);
+    auto *form = new QFormLayout(general);
+    Lb_OperID = new QLabel(general);
+    Lb_OperID->setObjectName(QStringLiteral("Lb_OperID"));
+    cxOperNo = new QLineEdit(general);
+    cxOperNo->setObjectName(QStringLiteral("cxOperNo"));
+    btnSelectUser = new QPushButton(QStringLiteral("选择用户"), general);
+    btnSelectUser->setObjectName(QStringLiteral("btnSelectUser"));
+    auto *numberRow = new QHBoxLayout;
+    numberRow->addWidget(cxOperNo);
+    numberRow->addWidget(btnSelectUser);
+    cxOperName = new QLineEdit(general);
+    cxOperName->setObjectName(QStringLiteral("cxOperName"));
+    cxOperPYM = new QLineEdit(general);
+    cxOperPYM->setObjectName(QStringLiteral("cxOperPYM"));
+    cxIsUse = new QCheckBox(QStringLiteral("启用帐户"), general);
+    cxIsUse->setObjectName(QStringLiteral("cxIsUse"));
+    form->addRow(QStringLiteral("操作员ID"), Lb_OperID);
+    form->addRow(QStringLiteral("操作员编号"), numberRow);
+    form->addRow(QStringLiteral("操作员姓名"), cxOperName);
+    form->addRow(QStringLiteral("助  记  码"), cxOperPYM);
+    form->addRow(QString(), cxIsUse);
+    PageControl->addTab(general, QStringLiteral("  常规  "));
+
+    LVRoleInfo = new RightCheckList(PageControl);
+    LVRoleInfo->setObjectName(QStringLiteral("LVRoleInfo"));
+    LVRoleInfo->setHeaderLabels({QStringLiteral("角色ID"), QStringLiteral("角色名称"), QStringLiteral("描述")});
+    PageControl->addTab(LVRoleInfo, QStringLiteral("  角色  "));
+
+    auto *rights = new QWidget(PageControl);
+    auto *rightsLayout = new QVBoxLayout(rights);
+    LVRightInfo = new RightCheckList(rights);
+    LVRightInfo->setObjectName(QStringLiteral("LVRightInfo"));
+    LVRightInfo->setHeaderLabels({QStringLiteral("权限编码"), QStringLiteral("权限名称"), QStringLiteral("描述"),
+                                  QStringLiteral("系统名称")});
+    btnSelectAll = new QPushButton(QStringLiteral("全选"), rights);
+    btnSelectNone = new QPushButton(QStringLiteral("全不选"), rights);
+    auto *ticks = new QHBoxLayout;
+    ticks->addStretch();
+    ticks->addWidget(btnSelectAll);
+    ticks->addWidget(btnSelectNone);
+    rightsLayout->addWidget(LVRightInfo);
+    rightsLayout->addLayout(ticks);
+    PageControl->addTab(rights, QStringLiteral("  权限  "));
+
+    WorkPage = new WorkItemsPage(QStringLiteral("OPERWORK"), QStringLiteral("OPERID"), QStringLiteral("ID"),
+                                 QStringLiteral("您确认要删除当前信息吗？"), PageControl);
+    PageControl->addTab(WorkPage, QStringLiteral("工作内容"));
+    layout->addWidget(PageControl);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("取消(&E)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    connect(btnSelectUser, &QPushButton::clicked, this, &TFrmOperInfo::SelectUserClick);
+    connect(btnSelectAll, &QPushButton::clicked, this, [this] { LVRightInfo->TickAll(true); });
+    connect(btnSelectNone, &QPushButton::clicked, this, [this] { LVRightInfo->TickAll(false); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { SaveClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmOperInfo::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    LoadRightList();
+    LoadRoleList();
+    ShowOperator();
+    WorkPage->Open(m_oper->OperID);
+}
+
+void TFrmOperInfo::LoadRightList()
+{
+    LVRightInfo->Load(QStringLiteral(" Select * From RIGHTINFO Where RIGHTLEVEL = 0 Order By RIGHTCODE "),
+                      {QStringLiteral("RIGHTCODE"), QStringLiteral("RIGHTNAME"), QStringLiteral("NOTE"),
+                       QStringLiteral("SYSNAME")});
+}
+
+void TFrmOperInfo::LoadRoleList()
+{
+    LVRoleInfo->Load(QStringLiteral(" Select * From RoleInfo Order By ROLEID "),
+                     {QStringLiteral("ROLEID"), QStringLiteral("ROLENAME"), QStringLiteral("NOTE")});
+}
+
+void TFrmOperInfo::ShowOperator()
+{
+    Lb_OperID->setText(QString::number(m_oper->OperID));
+    cxOperNo->setText(m_oper->OperNo);
+    cxOperName->setText(m_oper->OperName);
+    cxOperPYM->setText(m_oper->OperPYM);
+    cxIsUse->setChecked(m_oper->IsUse == 1);
+    LVRightInfo->SetTicked(m_oper->DirectRights);
+    LVRoleInfo->SetTicked(m_oper->RoleIDs);
+}
+
+void TFrmOperInfo::ReadOperator()
+{
+    m_oper->OperID = Lb_OperID->text().toInt();
+    m_oper->OperNo = cxOperNo->text();
+    m_oper->OperName = cxOperName->text();
+    m_oper->OperPYM = cxOperPYM->text();
+    m_oper->IsUse = cxIsUse->isChecked() ? 1 : 0;
+    m_oper->EditedRights = LVRightInfo->Ticked();
+    m_oper->EditedRoles = LVRoleInfo->Ticked();
+}
+
+bool TFrmOperInfo::isOperator(int id) const
+{
+    bool read = false;
+    const QVariant found = ReadSingleValue(QStringLiteral("Select OperID From OperInfo Where OperID = %1").arg(id), &read);
+    return !read || (found.isValid() && !found.isNull());
+}
+
+bool TFrmOperInfo::TakeEmployee(int userId, const QString &userNo, const QString &userName, const QString &userPym)
+{
+    // A new operator for an employee who already is one would overwrite his
+    // password with the default and repeat his roles.
+    if (m_adding && isOperator(userId)) {
+        ShowWarning(QStringLiteral("员工[%1]已是操作员，不能重复添加！").arg(userName));
+        return false;
+    }
+    Lb_OperID->setText(QString::number(userId));
+    cxOperNo->setText(userNo);
+    cxOperName->setText(userName);
+    cxOperPYM->setText(userPym);
+    return true;
+}
+
+void TFrmOperInfo::SelectUserClick()
+{
+    const QPoint below = btnSelectUser->mapToGlobal(QPoint(0, btnSelectUser->height()));
+    TUserData user;
+    TFrmFindUserInfo::PickUser(below.x(), below.y(), 1, cxOperNo->text().trimmed(), user);
+    if (user.USERID > 0)
+        TakeEmployee(user.USERID, user.USERNO, user.USERNAME, user.USERPYM);
+}
+
+bool TFrmOperInfo::SaveClick()
+{
+    const int id = Lb_OperID->text().toInt();
+    if (m_adding && id <= 0) {
+        ShowWarning(QStringLiteral("请先点击「选择用户」选择成为操作员的员工！"));
+        return false;
+    }
+    if (m_adding && isOperator(id)) {
+        ShowWarning(QStringLiteral("员工[%1]已是操作员，不能重复添加！").arg(cxOperName->text()));
+        return false;
+    }
+    if (cxOperNo->text().trimmed().isEmpty() || cxOperName->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("%1 不能为空！").arg(cxOperNo->text().trimmed().isEmpty() ? QStringLiteral("操作员编号")
+                                                                                      : QStringLiteral("操作员姓名")));
+        return false;
+    }
+    if (!TextsFit({{QStringLiteral("操作员编号"), cxOperNo->text(), 20},
+                   {QStringLiteral("操作员姓名"), cxOperName->text(), 20},
+                   {QStringLiteral("助记码"), cxOperPYM->text(), 20}}))
+        return false;
+    if (!WorkPage->PostRow())
+        return false;
+    ReadOperator();
+    QString result;
+    m_oper->SaveOperator(result);
+    if (result != QLatin1String("0")) {
+        ShowWarning(QStringLiteral("%1 数据保存失败！").arg(QStringLiteral("操作员")) + QStringLiteral("\n\r") + result);
+        return false;
+    }
+    ShowInfo(QStringLiteral("%1 数据保存完成！").arg(QStringLiteral("操作员")));
+    m_adding = false;  // the row exists now: saving again updates it
+    m_oper->LoadOperatorRights(m_oper->OperID);
+    return WorkPage->Apply(m_oper->OperID);
+}
+
+} // namespace zelkor::client

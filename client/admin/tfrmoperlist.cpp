@@ -1,0 +1,136 @@
+// The operator list.
+#include "client/admin/tfrmoperlist.h"
+
+#include "client/admin/tfrmoperinfo.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "common/messagebox.h"
+#include "common/scrambler.h"
+#include "platform/data/memtable.h"
+
+#include <QIcon>
+
+namespace zelkor::client {
+
+namespace {
+
+// Columns of the list: name, number, id, state, pinyin.
+constexpr int kNoColumn = 1;
+constexpr int kIdColumn = 2;
+
+} // namespace
+
+TFrmOperList::TFrmOperList(QWidget *parent)
+    : ObjectListForm(QStringLiteral("TFrmOperList"), QStringLiteral("操作员权限管理"), 1003, parent)
+{
+    tbAdd = AddToolButton("tbAdd", QStringLiteral("添加操作员"), "list-add-user");
+    tbModify = AddToolButton("tbModify", QStringLiteral("修改操作员"), "document-edit");
+    tbDelete = AddToolButton("tbDelete", QStringLiteral("删除操作员"), "list-remove-user");
+    tbClearPass = AddToolButton("tbClearPass", QStringLiteral("清空密码"), "edit-clear");
+    SetColumns({QStringLiteral("操作员姓名"), QStringLiteral("操作员编号"), QStringLiteral("操作员ID"),
+                QStringLiteral("是否启用"), QStringLiteral("助记码")});
+    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
+    ConnectAction(tbModify, this, [this] { tbModifyClick(); });
+    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
+    ConnectAction(tbClearPass, this, [this] { tbClearPassClick(); });
+}
+
+TFrmOperList::~TFrmOperList() = default;
+
+void TFrmOperList::LoadOperators()
+{
+    ClearItems();
+    data::MemTable table;
+    table.setDataSource(&DM->DADataAdapter());
+    if (!OpenTableBySQL(QStringLiteral("Select * From OperInfo Order By OperID"), &table))
+        return;
+    const QIcon enabled = QIcon::fromTheme(QStringLiteral("user-available"));
+    const QIcon disabled = QIcon::fromTheme(QStringLiteral("user-offline"));
+    const auto text = [&](int row, const char *field) {
+        return table.value(row, table.fieldIndex(QLatin1String(field))).toString();
+    };
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const bool inUse = text(row, "ISUSE") == QLatin1String("1");
+        AddItem({text(row, "OPERNAME"), text(row, "OPERNO"), text(row, "OPERID"),
+                 inUse ? QStringLiteral("可用") : QStringLiteral("禁用"), text(row, "OPERPYM")},
+                inUse ? enabled : disabled);
+    }
+}
+
+void TFrmOperList::runDialog(bool adding)
+{
+    TFrmOperInfo dialog(&m_oper, adding, this);
+    dialog.exec();
+    LoadOperators();
+}
+
+void TFrmOperList::tbAddClick()
+{
+    m_oper.ClearOperator();
+    m_oper.OperPWD = ScrambleText(DefaultPassword(), QString::fromLatin1(kScrambleKey));
+    m_oper.IsUse = 1;
+    runDialog(true);
+}
+
+void TFrmOperList::tbModifyClick()
+{
+    const QStringList selected = SelectedTexts();
+    if (selected.isEmpty()) {
+        ShowWarning(QStringLiteral("请先选择要修改的操作员"));
+        return;
+    }
+    const int id = selected[kIdColumn].toInt();
+    if (!m_oper.LoadOperator(id) || m_oper.OperID != id) {
+        // Deleted by another client meanwhile (or not readable): nothing to edit.
+        ShowWarning(QStringLiteral("操作员[%1]已不存在或无法读取，请刷新后重试！").arg(selected[0]));
+        LoadOperators();
+        return;
+    }
+    m_oper.LoadOperatorRights(id);
+    runDialog(false);
+}
+
+void TFrmOperList::tbDeleteClick()
+{
+    const QStringList selected = SelectedTexts();
+    if (selected.isEmpty()) {
+        ShowWarning(QStringLiteral("请先选择操作员"));
+        return;
+    }
+    if (selected[kNoColumn].toUpper() == QLatin1String("ADMIN")) {
+        ShowWarning(QStringLiteral("不能删除管理员账户[admin]！"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除 %1 吗？").arg(QStringLiteral("操作员[") + selected[0] + QLatin1Char(']'))))
+        return;
+    QString result;
+    m_oper.DeleteOperator(selected[kIdColumn].toInt(), result);
+    if (result != QLatin1String("0")) {
+        ShowWarning(QStringLiteral("%1 数据删除失败！").arg(QStringLiteral("操作员")) + QStringLiteral("\n\r") + result);
+        return;
+    }
+    ShowInfo(QStringLiteral("%1 数据删除完成！").arg(QStringLiteral("操作员")));
+    LoadOperators();
+}
+
+void TFrmOperList::tbClearPassClick()
+{
+    const QStringList selected = SelectedTexts();
+    if (selected.isEmpty()) {
+        ShowWarning(QStringLiteral("请先选择要清空密码的操作员"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要清空该操作员的密码吗？")))
+        return;
+    QString result;
+    m_oper.SetOperatorPassword(selected[kIdColumn].toInt(), QString(), result);
+    if (result != QLatin1String("0")) {
+        ShowWarning(QStringLiteral("清空密码失败！\n\r") + result);
+        return;
+    }
+    ShowInfo(QStringLiteral("操作员 ") + selected[0] + QStringLiteral(" 的密码已清空!"));
+}
+
+} // namespace zelkor::client
