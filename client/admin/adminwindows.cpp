@@ -5,6 +5,7 @@
 #include "client/admin/tfrmdatadictinfo.h"
 #include "client/admin/tfrmdatadictlist.h"
 #include "client/admin/tfrmrolelist.h"
+#include "client/admin/tfrmdeptlist.h"
 #include "client/admin/tfrmoperlist.h"
 #include "client/admin/tfrmchangepass.h"
 #include "client/framework/data/globals.h"
@@ -32,6 +33,7 @@ void RegisterAdminWindows()
     registerTab<TFrm_Classfy>("TFrm_Classfy");
     registerTab<TFrmRoleList>("TFrmRoleList");
     registerTab<TFrmOperList>("TFrmOperList");
+    registerTab<TFrmDeptList>("TFrmDeptList");
     FormRegistry::RegisterModal(QStringLiteral("TFrmChangePass"), [](QWidget *owner, const WindowRequest &) {
         TFrmChangePass dialog(OperData, owner);
         return dialog.exec();

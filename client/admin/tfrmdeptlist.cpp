@@ -1,0 +1,206 @@
+// The department list.
+#include "client/admin/tfrmdeptlist.h"
+
+#include "client/admin/adminsql.h"
+#include "client/admin/tfrmdeptinfo.h"
+#include "client/admin/toolbutton.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+TFrmDeptList::TFrmDeptList(QWidget *parent) : TZKRForm(parent), m_table(std::make_unique<data::MemTable>())
+{
+    setObjectName(QStringLiteral("TFrmDeptList"));
+    setWindowTitle(QStringLiteral("部门信息维护"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setTag(1011);
+    FormCreate();
+    m_entryLog.Enter(windowTitle());
+    m_table->setLogicalName(QStringLiteral("DEPTINFO"));
+    if (DM)
+        m_table->setDataSource(&DM->RemoteDataAdapter());
+    buildUi();
+}
+
+TFrmDeptList::~TFrmDeptList() = default;
+
+void TFrmDeptList::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral("增加同级(&A)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_A));
+    tbAddSub = AddAdminToolButton(bar, "tbAddSub", QStringLiteral("增加子类(&N)"), "folder-new", QKeySequence(Qt::CTRL | Qt::Key_N));
+    tbEdit = AddAdminToolButton(bar, "tbEdit", QStringLiteral("修改(&E)"), "document-edit", QKeySequence(Qt::CTRL | Qt::Key_E));
+    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D));
+    bar->addSeparator();
+    tbView = AddAdminToolButton(bar, "tbView", QStringLiteral("查看详情"), "document-preview");
+    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R));
+    bar->addSeparator();
+    tbExpand = AddAdminToolButton(bar, "tbExpand", QStringLiteral("全部展开"), "expand-all");
+    tbCollapse = AddAdminToolButton(bar, "tbCollapse", QStringLiteral("折叠科目"), "collapse-all");
+    bar->addSeparator();
+    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral("关闭"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    layout->addWidget(bar);
+
+    cxDBTreeList1 = new widgets::DataTreeList(this);
+    cxDBTreeList1->setObjectName(QStringLiteral("cxDBTreeList1"));
+    cxDBTreeList1->setTable(m_table.get(), QStringLiteral("DEPTID"), QStringLiteral("DEPTPARENT"),
+                            {QStringLiteral("DEPTNAME"), QStringLiteral("DEPTNO"), QStringLiteral("DEPTPYM"),
+                             QStringLiteral("DEPTMANAGER"), QStringLiteral("DEPTPHONE"), QStringLiteral("DEPTMEMBER"),
+                             QStringLiteral("DEPTNOTE"), QStringLiteral("DEPTEXFIELD1"), QStringLiteral("DEPTEXFIELD2"),
+                             QStringLiteral("DEPTEXFIELD3"), QStringLiteral("DEPTEXFIELD4"), QStringLiteral("DEPTEXFIELD5")},
+                            {QStringLiteral("DEPTPARENT"), QStringLiteral("DEPTID")});
+    cxDBTreeList1->setHeaderLabels({QStringLiteral("部门名称"), QStringLiteral("部门编码"), QStringLiteral("助记码"),
+                                    QStringLiteral("负责人"), QStringLiteral("部门电话"), QStringLiteral("部门人数"),
+                                    QStringLiteral("备注"), QStringLiteral("扩展字段1"), QStringLiteral("扩展字段2"),
+                                    QStringLiteral("扩展字段3"), QStringLiteral("扩展字段4"), QStringLiteral("扩展字段5"),
+                                    QStringLiteral("上级部门ID"), QStringLiteral("部门ID")});
+    cxDBTreeList1->setHeaderHidden(false);
+    cxDBTreeList1->setColumnWidth(0, 200);
+    // Node images: the top level, deeper nodes with children, deeper leaves.
+    cxDBTreeList1->setImages({style()->standardIcon(QStyle::SP_DirHomeIcon), style()->standardIcon(QStyle::SP_DirIcon),
+                              style()->standardIcon(QStyle::SP_FileIcon)},
+                             [](int level, bool hasChildren, bool) { return level == 0 ? 0 : hasChildren ? 1 : 2; });
+    layout->addWidget(cxDBTreeList1);
+
+    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
+    ConnectAction(tbAddSub, this, [this] { tbAddSubClick(); });
+    ConnectAction(tbEdit, this, [this] { tbEditClick(); });
+    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
+    ConnectAction(tbView, this, [this] { tbViewClick(); });
+    ConnectAction(tbRefresh, this, [this] { LoadDepts(); });
+    ConnectAction(tbExpand, this, [this] { cxDBTreeList1->expandAllNodes(); });
+    ConnectAction(tbCollapse, this, [this] { cxDBTreeList1->collapseAllNodes(); });
+    ConnectAction(tbClose, this, [this] { CloseHostedWindow(this); });
+    connect(cxDBTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbEditClick(); }); });
+}
+
+void TFrmDeptList::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    LoadDepts();
+}
+
+void TFrmDeptList::LoadDepts()
+{
+    try {
+        const data::ControlsDisabled off(m_table.get());
+        m_table->close();
+        m_table->open();
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取部门信息"), e, FailureAudience::User);
+    }
+    cxDBTreeList1->collapseAllNodes();
+}
+
+bool TFrmDeptList::hasRows() const
+{
+    return m_table->isOpen() && !m_table->isEmpty();
+}
+
+int TFrmDeptList::currentInt(const char *field) const
+{
+    return hasRows() ? m_table->value(QLatin1String(field)).toInt() : 0;
+}
+
+void TFrmDeptList::openDialog(int mode, int deptId, int parentId)
+{
+    TFrmDeptInfo dialog(m_table.get(), this);
+    dialog.SetMode(mode);
+    dialog.SetDeptID(deptId);
+    dialog.SetParentID(parentId);
+    dialog.exec();
+}
+
+void TFrmDeptList::tbAddClick()
+{
+    RequireRight(QStringLiteral("9001"));
+    openDialog(TFrmDeptInfo::ModeAdd, currentInt("DEPTID"), currentInt("DEPTPARENT"));
+}
+
+void TFrmDeptList::tbAddSubClick()
+{
+    RequireRight(QStringLiteral("9001"));
+    openDialog(TFrmDeptInfo::ModeAdd, currentInt("DEPTID"), currentInt("DEPTID"));
+}
+
+void TFrmDeptList::tbEditClick()
+{
+    RequireRight(QStringLiteral("9002"));
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    openDialog(TFrmDeptInfo::ModeEdit, currentInt("DEPTID"), currentInt("DEPTPARENT"));
+}
+
+void TFrmDeptList::tbViewClick()
+{
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法查看部门详情！"), 1);
+        return;
+    }
+    openDialog(TFrmDeptInfo::ModeView, currentInt("DEPTID"), currentInt("DEPTPARENT"));
+}
+
+void TFrmDeptList::tbDeleteClick()
+{
+    RequireRight(QStringLiteral("9003"));
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    const int id = currentInt("DEPTID");
+    if (cxDBTreeList1->subtreeKeys(QString::number(id)).size() > 1) {
+        ShowMsg(QStringLiteral("当前数据含有下级信息，请先进行删除子信息操作！"), 1);
+        return;
+    }
+    bool read = false;
+    const QVariant members =
+        ReadSingleValue(QStringLiteral("Select Count(*) From USERINFO Where USERDEPT = %1").arg(id), &read);
+    if (!read || members.toInt() > 0) {
+        ShowWarning(read ? QStringLiteral("当前部门下还有员工，请先调整员工所属部门后再删除！")
+                         : QStringLiteral("删除失败，请检查后重试！"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    try {
+        const data::ControlsDisabled off(m_table.get());
+        m_table->deleteCurrent();
+        m_table->applyUpdates();
+    } catch (const std::exception &e) {
+        m_table->cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除部门"), e, FailureAudience::Log);
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        return;
+    }
+    ShowMsg(QStringLiteral("删除成功！"), 1);
+}
+
+void TFrmDeptList::closeEvent(QCloseEvent *event)
+{
+    m_entryLog.Leave(windowTitle());
+    TZKRForm::closeEvent(event);
+}
+
+} // namespace zelkor::client
