@@ -70,7 +70,6 @@ void TFrmOperList::tbAddClick()
 {
     m_oper.ClearOperator();
     m_oper.OperPWD = ScrambleText(DefaultPassword(), QString::fromLatin1(kScrambleKey));
-    m_oper.IsUse = 1;
     runDialog(true);
 }
 

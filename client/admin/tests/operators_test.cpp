@@ -73,6 +73,8 @@ TEST(OperList, AnOperatorMadeForAPickedEmployeeHoldsItsRolesAndRightsAfterLogin)
         dialog->btnSelectUser->click();  // one match: taken without the picker
         EXPECT_EQ(dialog->Lb_OperID->text(), QString::number(kWang));
         EXPECT_EQ(dialog->cxOperName->text(), QStringLiteral("王五"));
+        EXPECT_FALSE(dialog->cxIsUse->isChecked());
+        dialog->cxIsUse->setChecked(true);
         dialog->LVRoleInfo->SetTicked({QStringLiteral("5")});
         dialog->LVRightInfo->SetTicked({QStringLiteral("2001")});
         EXPECT_TRUE(dialog->SaveClick());
