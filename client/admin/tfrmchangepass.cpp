@@ -36,6 +36,7 @@ void TFrmChangePass::buildUi()
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
         edit->setEchoMode(QLineEdit::Password);
+        edit->setMinimumWidth(200);  // room for the notice of an empty old password
         return edit;
     };
     edtPwd1 = passwordBox("edtPwd1");

@@ -104,7 +104,9 @@ void TFrmDataDictList::buildUi()
 void TFrmDataDictList::BuildTypeTree()
 {
     const QIcon root = style()->standardIcon(QStyle::SP_DirHomeIcon);
-    const QIcon type = style()->standardIcon(QStyle::SP_FileIcon);
+    // A type shows another image while it is the chosen one.
+    QIcon type = style()->standardIcon(QStyle::SP_FileIcon);
+    type.addPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16), QIcon::Selected);
     auto *rootItem = new QTreeWidgetItem(TreeView, {QStringLiteral("数据资料")});
     rootItem->setIcon(0, root);
     for (const QString &name : DictTypes()) {

@@ -11,6 +11,7 @@
 #include "platform/data/memtable.h"
 
 #include <QIcon>
+#include <QStyle>
 
 namespace zelkor::client {
 
@@ -46,8 +47,10 @@ void TFrmOperList::LoadOperators()
     table.setDataSource(&DM->DADataAdapter());
     if (!OpenTableBySQL(QStringLiteral("Select * From OperInfo Order By OperID"), &table))
         return;
-    const QIcon enabled = QIcon::fromTheme(QStringLiteral("user-available"));
-    const QIcon disabled = QIcon::fromTheme(QStringLiteral("user-offline"));
+    const QIcon enabled =
+        QIcon::fromTheme(QStringLiteral("user-available"), style()->standardIcon(QStyle::SP_DialogYesButton));
+    const QIcon disabled =
+        QIcon::fromTheme(QStringLiteral("user-offline"), style()->standardIcon(QStyle::SP_DialogNoButton));
     const auto text = [&](int row, const char *field) {
         return table.value(row, table.fieldIndex(QLatin1String(field))).toString();
     };

@@ -224,4 +224,27 @@ TEST(DeptInfo, AFailedSaveKeepsTheTypedValuesAndTheDialogOpen)
     list->close();
 }
 
+TEST(DeptInfo, SavingADepartmentThatAnotherClientDeletedSaysItFailed)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    auto list = openList(f);
+    f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (41, 'a', '总部', 0)"));
+    list->tbRefresh->trigger();
+    ASSERT_TRUE(list->cxDBTreeList1->setCurrentKey(QStringLiteral("41")));
+    bool stayed = false;
+    QStringList warnings;
+    ASSERT_TRUE(withDialog(list->tbEdit, [&](TFrmDeptInfo *dialog) {
+        f.execOnAccount(QStringLiteral("DELETE FROM DEPTINFO WHERE DEPTID = 41"));
+        retype(dialog->cxName, QStringLiteral("总公司"));
+        dialog->tbSave->trigger();
+        stayed = dialog->isVisible();
+    }, &warnings));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(warnings.contains(QStringLiteral("保存失败！请检查后重试！"))) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(Rows(QStringLiteral("SELECT DEPTID FROM DEPTINFO")).isEmpty());
+    list->close();
+}
+
 } // namespace departments_test
