@@ -45,7 +45,10 @@ private:
 
 } // namespace
 
-EditGridModel::EditGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+EditGridModel::EditGridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_shownRows = rowCount(); });
+}
 
 void EditGridModel::setTable(data::MemTable *table)
 {
@@ -59,13 +62,21 @@ void EditGridModel::setTable(data::MemTable *table)
             endResetModel();
         };
         connect(m_table, &data::MemTable::tableReset, this, reset);
-        connect(m_table, &data::MemTable::stateChanged, this, reset);
+        // Starting to edit a row changes no row count: a reset then would take
+        // the open cell editor away while it hands its value in.
+        connect(m_table, &data::MemTable::stateChanged, this, [this, reset] {
+            if (rowCount() != m_shownRows)
+                reset();
+            else if (rowCount() > 0)
+                emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        });
         connect(m_table, &data::MemTable::rowChanged, this, [this](int row) {
             if (row >= 0 && row < rowCount())
                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
     }
     endResetModel();
+    m_shownRows = rowCount();
 }
 
 void EditGridModel::setColumns(const QList<Column> &columns)

@@ -57,6 +57,7 @@ private:
 
     QPointer<data::MemTable> m_table;
     QList<Column> m_columns;
+    int m_shownRows = 0;  // the rows the view was last told of
 };
 
 class EditGrid : public QTableView
