@@ -11,6 +11,8 @@
 #include "platform/widgets/datatreelist.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <functional>
@@ -221,6 +223,34 @@ TEST(DeptInfo, AFailedSaveKeepsTheTypedValuesAndTheDialogOpen)
     EXPECT_TRUE(stayed);
     EXPECT_EQ(kept, QStringLiteral("研发部|赵六|yfb"));
     EXPECT_TRUE(warnings.contains(QStringLiteral("保存失败！请检查后重试！"))) << warnings.join('\n').toStdString();
+    list->close();
+}
+
+TEST(DeptInfo, LeavingTheNoteGoesOnToTheNextNewDepartmentExceptInViewMode)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    auto list = openList(f);
+    const auto leaveNote = [](TFrmDeptInfo *dialog) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(dialog->cxNOTE, &out);
+        QCoreApplication::processEvents();
+    };
+    QString nameAfter = QStringLiteral("?");
+    ASSERT_TRUE(withDialog(list->tbAdd, [&](TFrmDeptInfo *dialog) {
+        TypeText(dialog->cxName, QStringLiteral("财务部"));
+        leaveNote(dialog);
+        nameAfter = dialog->cxName->text();
+    }));
+    EXPECT_TRUE(nameAfter.isEmpty()) << "a fresh row after the save";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DEPTNAME FROM DEPTINFO")), QStringList{"财务部"});
+    ASSERT_TRUE(withDialog(list->tbView, [&](TFrmDeptInfo *dialog) {
+        leaveNote(dialog);
+        nameAfter = dialog->cxName->text();
+    }));
+    EXPECT_EQ(nameAfter, QStringLiteral("财务部"));
+    EXPECT_EQ(list->Table()->rowCount(), 1);
     list->close();
 }
 
