@@ -10,6 +10,7 @@
 #include "client/framework/classify/tzkrclassifyinfo.h"
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/grid/gridhelpers.h"
+#include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
@@ -21,6 +22,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <memory>
@@ -265,6 +268,30 @@ TEST(DataDictList, ListsTheTypesKeepsTheRootUnselectableAndAsksBeforeDroppingCha
     }
     EXPECT_EQ(Rows(QStringLiteral("SELECT DTVALUE FROM DATADICTINFO WHERE DTTYPE = '学历' ORDER BY DTID")), stored);
     EXPECT_TRUE(admin_testing::LogNotes().contains(QStringLiteral("退出数据资料维护")));
+}
+
+TEST(DataDictList, ItsTabStaysWhenTheUserKeepsUnsavedChanges)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    QTabWidget pages;
+    QPointer<TFrmDataDictList> list = new TFrmDataDictList;
+    zelkor::client::ShowFormInTab(QStringLiteral("TFRMDATADICTLIST"), list, &pages);
+    pages.show();
+    ASSERT_TRUE(list->isVisible());
+    list->tbAddClick();
+    typeValue(list->cxGrid1, 0, QStringLiteral("未保存的值"));
+    ModalDriver<QWidget> driver;
+    driver.answerYes = false;
+    zelkor::client::CloseActiveFormTab(&pages);
+    EXPECT_EQ(pages.count(), 1);
+    ASSERT_FALSE(list.isNull());
+    driver.answerYes = true;
+    zelkor::client::CloseActiveFormTab(&pages);
+    EXPECT_EQ(pages.count(), 0);
+    EXPECT_TRUE(list.isNull());
+    EXPECT_EQ(driver.questions.size(), 2);
 }
 
 TEST(ClassifyCentre, ARowAddedUnderAKindTakesThatKind)

@@ -33,7 +33,8 @@ bool ActivateFormTab(const QString &formName, QTabWidget *pageControl);
 void ShowFormInTab(const QString &formName, QWidget *form, QTabWidget *pageControl, bool tabVisible = true,
                    int imageIndex = -1);
 // Closes the hosted window of the page at index (its own close handler runs),
-// frees it and removes the page.
+// frees it and removes the page. A window that refuses to close (unsaved
+// changes the user keeps) stays in its page.
 void CloseFormTab(QTabWidget *pageControl, int index);
 void CloseActiveFormTab(QTabWidget *pageControl);
 
