@@ -269,7 +269,12 @@ void PhoneBoxDriver::startRecording(int line, TCallInfo &record)
     record.RecBegin = at.toString(CallTimeFormat);
     record.RecFileName = m_recordFolder + at.toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + QStringLiteral(".mp3");
     record.Recording = true;
-    m_parts.Device->RecordFile(line, record.RecFileName);
+    // A recording the device refuses is named nowhere: no row points at a file that was never made.
+    if (m_parts.Device->RecordFile(line, record.RecFileName) != 0) {
+        record.Recording = false;
+        record.RecBegin.clear();
+        record.RecFileName.clear();
+    }
 }
 
 void PhoneBoxDriver::stopRecording(int line, TCallInfo &record)
