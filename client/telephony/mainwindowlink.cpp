@@ -20,12 +20,19 @@ void SetMainPhoneStatus(const QString &text)
         FrmMainForm->SetStatusPanel(5, text);
 }
 
-void ArmMainCallTimer(const QString &number, const QString &name)
+void SetMainCaller(const QString &number, const QString &name)
 {
     if (!FrmMainForm)
         return;
     FrmMainForm->IncomingNumber = number;
     FrmMainForm->IncomingName = name;
+}
+
+void ArmMainCallTimer(const QString &number, const QString &name)
+{
+    if (!FrmMainForm)
+        return;
+    SetMainCaller(number, name);
     FrmMainForm->Timercall->start();
 }
 

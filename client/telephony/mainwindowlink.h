@@ -9,6 +9,7 @@ namespace zelkor::client {
 
 void PostMainNotice(const QString &text);
 void SetMainPhoneStatus(const QString &text);
+void SetMainCaller(const QString &number, const QString &name);
 void ArmMainCallTimer(const QString &number, const QString &name);
 
 } // namespace zelkor::client

@@ -147,8 +147,7 @@ void PhoneBoxDriver::PhoneBoxEvent(int line, int code, intptr_t param, const QBy
             emit Notice(QStringLiteral("系统检测到电话线被拔掉，请检查！"));
             break;
         case UBOX_EVENT_RING_STOP:
-            m_incomingNumber.clear();
-            m_incomingName.clear();
+            setCaller(QString(), QString());
             ringCount(line) = 0;
             StartCall(line, QStringLiteral("0"));
             break;
@@ -192,22 +191,28 @@ void PhoneBoxDriver::lineReady(int line)
 void PhoneBoxDriver::ring(int line)
 {
     const int count = ++ringCount(line);
+    if (count == 1) {
+        setCaller(QString(), QString());
+        StartCall(line, QStringLiteral("3"));
+    }
     emit IncomingCall(m_incomingNumber, m_incomingName);
     if (m_settings.PlayPhoneWav)
         PlayRingSound();
-    if (count == 1) {
-        m_incomingNumber.clear();
-        m_incomingName.clear();
-        StartCall(line, QStringLiteral("3"));
-    }
+}
+
+void PhoneBoxDriver::setCaller(const QString &number, const QString &name)
+{
+    m_incomingNumber = number;
+    m_incomingName = name;
+    emit CallerChanged(number, name);
 }
 
 void PhoneBoxDriver::callerId(int line, const QByteArray &bytes)
 {
     TCallInfo &record = CallInfoOf(line);
-    m_incomingNumber = callerText(bytes);
-    record.PhoneNumber = m_incomingNumber;
-    m_incomingName = UpdateCallerId(record.RecordId, record.PhoneNumber);
+    const QString number = callerText(bytes);
+    record.PhoneNumber = number;
+    setCaller(number, UpdateCallerId(record.RecordId, record.PhoneNumber));
     emit IncomingCall(m_incomingNumber, m_incomingName);
 }
 

@@ -84,6 +84,8 @@ signals:
     void Notice(const QString &text);
     // An incoming call rang or its number came: the main window shows it soon.
     void IncomingCall(const QString &number, const QString &name);
+    // IncomingNumber or IncomingName changed (a new call's first ring clears them).
+    void CallerChanged(const QString &number, const QString &name);
     // A voltage reading for the calibration step 1 or 2.
     void VoltageRead(int step, int value);
 
@@ -99,6 +101,7 @@ private:
     void hangUp(int line);
     void callerId(int line, const QByteArray &text);
     void digit(int line, intptr_t code);
+    void setCaller(const QString &number, const QString &name);
     void startRecording(int line, TCallInfo &record);
     void stopRecording(int line, TCallInfo &record);
     void dropShortRecording(TCallInfo &record);

@@ -44,6 +44,7 @@ struct Telephony {
         driver = std::make_unique<PhoneBoxDriver>(std::move(parts));
         QObject::connect(driver.get(), &PhoneBoxDriver::StatusText, driver.get(), &SetMainPhoneStatus);
         QObject::connect(driver.get(), &PhoneBoxDriver::Notice, driver.get(), &PostMainNotice);
+        QObject::connect(driver.get(), &PhoneBoxDriver::CallerChanged, driver.get(), &SetMainCaller);
         QObject::connect(driver.get(), &PhoneBoxDriver::IncomingCall, driver.get(), &ArmMainCallTimer);
     }
     ~Telephony() { driver.reset(); }

@@ -4,6 +4,7 @@
 #include "client/framework/data/clienthome.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/testing/clientfixture.h"
+#include "client/telephony/callerlookup.h"
 #include "client/telephony/phoneboxdriver.h"
 #include "client/telephony/telephonymodule.h"
 #include "platform/phonebox/phonebox_sim.h"
@@ -43,6 +44,20 @@ TEST(TelephonyModule, TheMainWindowsHookOpensTheDeviceAndClosingEndsIt)
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(form.IncomingNumber, QStringLiteral("02112345678"));
         EXPECT_TRUE(form.Timercall->isActive());
+        // The ring stop and the next call's first ring clear the caller the timer shows.
+        ASSERT_EQ(phonebox_sim_ring_stop(1), 0);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(form.IncomingNumber, QString());
+        ASSERT_EQ(phonebox_sim_caller_id(2, "13900001234"), 0);
+        ASSERT_EQ(phonebox_sim_ring(2), 0);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(form.IncomingNumber, QString());
+
+        // Without the phone-area file the main window says so.
+        EXPECT_EQ(LookupPhoneArea(QStringLiteral("13900001234")), QString());
+        EXPECT_EQ(form.PendingNotice,
+                  QStringLiteral("程序目录下不存在电话号码归属地数据库文件(PhoneArea.dat)，无法显示来电归属地！"));
+        EXPECT_TRUE(form.TimerShowMsg->isActive());
         ClosePhoneBox();
         EXPECT_EQ(phonebox_sim_is_open(), 0);
         // A call after the close reaches nobody.
