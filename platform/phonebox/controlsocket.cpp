@@ -129,18 +129,23 @@ void ControlSocket::serve()
             }
             std::string &pending = clients[fd];
             pending.append(buffer, size_t(got));
+            bool drop = false;
             size_t end;
-            while ((end = pending.find('\n')) != std::string::npos) {
+            while (!drop && (end = pending.find('\n')) != std::string::npos) {
                 std::string answer;
                 RunCommand(pending.substr(0, end), answer);
                 pending.erase(0, end + 1);
                 answer += '\n';
-                if (send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0)
-                    break;
+                // Never wait for a reader: a peer that does not read its
+                // answers must not hold this thread, which the close joins.
+                drop = send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(answer.size());
             }
-            if (pending.size() > kMaxLine) {
+            if (!drop && pending.size() > kMaxLine) {
                 const std::string answer = "error: line too long\n";
-                send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+                send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                drop = true;
+            }
+            if (drop) {
                 close(fd);
                 clients.erase(fd);
             }

@@ -11,9 +11,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 namespace control_test {
@@ -163,6 +169,45 @@ TEST(PhoneBoxControl, PhoneboxSimRingsThroughASocketOnlyItsUserCanOpen)
     sim.start(simProgram(), {QStringLiteral("--socket"), socketPath, QStringLiteral("ring"), QStringLiteral("1")});
     ASSERT_TRUE(sim.waitForFinished(30000));
     EXPECT_EQ(sim.exitCode(), 2);
+}
+
+TEST(PhoneBoxControl, APeerThatNeverReadsIsDroppedAndHoldsNothing)
+{
+    QTemporaryDir dir;
+    const QString socketPath = dir.filePath(QStringLiteral("phonebox.sock"));
+    OpenBox box(socketPath);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = socketPath.toUtf8();
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    // Far more answers than a socket buffer holds, none of them read.
+    std::string lines;
+    for (int i = 0; i < 40000; ++i)
+        lines += "help\n";
+    size_t sent = 0;
+    while (sent < lines.size()) {
+        const ssize_t n = send(fd, lines.data() + sent, lines.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += size_t(n);
+            continue;
+        }
+        pollfd writable{fd, POLLOUT, 0};
+        if (n < 0 && errno == EAGAIN && poll(&writable, 1, 10000) > 0 && !(writable.revents & (POLLERR | POLLHUP)))
+            continue;
+        break;
+    }
+    // The stand-in dropped the peer (nothing was read, so its answers
+    // filled the socket at once): the connection is hung up.
+    pollfd hangUp{fd, 0, 0};
+    ASSERT_EQ(poll(&hangUp, 1, 30000), 1);
+    EXPECT_TRUE(hangUp.revents & POLLHUP);
+    close(fd);
+    // And the device still closes (the socket's thread is free).
+    ubox_close();
+    EXPECT_EQ(phonebox_sim_is_open(), 0);
 }
 
 } // namespace control_test
