@@ -61,9 +61,10 @@ std::unique_ptr<Telephony> &telephony()
 void RegisterTelephony()
 {
     TFrmMainForm::SetPhoneDeviceHook([](TFrmMainForm &, bool) { PhoneBox().StartPhoneBox(); });
-    // The device goes before the windows it reports to.
-    if (auto *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &ClosePhoneBox, Qt::UniqueConnection);
+    // The device goes before the windows it reports to: when the event loop ends.
+    static QMetaObject::Connection closing;
+    if (auto *app = QCoreApplication::instance(); app && !closing)
+        closing = QObject::connect(app, &QCoreApplication::aboutToQuit, app, &ClosePhoneBox);
 }
 
 PhoneBoxDriver &PhoneBox()

@@ -70,7 +70,7 @@ TEST(PhoneBoxMends, AnAnsweredCallWhoseRingRowFailedIsLoggedWhenItEnds)
     }
 }
 
-TEST(PhoneBoxMends, AFailedCallerLookupKeepsTheCall)
+void failedLookupKeepsTheCall(bool synchronous)
 {
     ClientFixture f;
     ASSERT_TRUE(f.ok());
@@ -82,7 +82,7 @@ TEST(PhoneBoxMends, AFailedCallerLookupKeepsTheCall)
     CallerInfo info;
     EXPECT_THROW(LookupCaller(incoming, info), std::exception);
 
-    DriverHarness box(false, 2, kSettings);
+    DriverHarness box(synchronous, 2, kSettings);
     ASSERT_TRUE(box.run(QStringLiteral("ring 1; callerid 1 %1; ring 1; ringstop 1").arg(incoming)));
     EXPECT_EQ(box.incoming.last(), incoming + QLatin1Char('|')) << "the call timer runs";
     ASSERT_TRUE(box.run(QStringLiteral("offhook 2; dial 2 %1; wait 6; hangup 2").arg(outgoing)));
@@ -91,6 +91,14 @@ TEST(PhoneBoxMends, AFailedCallerLookupKeepsTheCall)
     EXPECT_EQ(box.driver().CallInfoLine2().CallType, QStringLiteral("0")) << "the line is reset";
     EXPECT_TRUE(box.driver().CallInfoLine2().PhoneNumber.isEmpty());
     EXPECT_TRUE(QFileInfo(CallLogFiles().value(1).first).isFile());
+}
+
+TEST(PhoneBoxMends, AFailedCallerLookupKeepsTheCall)
+{
+    for (const bool synchronous : {true, false}) {
+        SCOPED_TRACE(synchronous ? "synchronous" : "threaded");
+        failedLookupKeepsTheCall(synchronous);
+    }
 }
 
 TEST(PhoneBoxMends, CallerTextsNoDeviceShouldSendStillMakeARow)

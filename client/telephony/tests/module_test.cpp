@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 namespace module_test {
 
@@ -58,8 +59,11 @@ TEST(TelephonyModule, TheMainWindowsHookOpensTheDeviceAndClosingEndsIt)
         EXPECT_EQ(form.PendingNotice,
                   QStringLiteral("程序目录下不存在电话号码归属地数据库文件(PhoneArea.dat)，无法显示来电归属地！"));
         EXPECT_TRUE(form.TimerShowMsg->isActive());
-        ClosePhoneBox();
+        // The end of the event loop closes the device, while the window still stands.
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
         EXPECT_EQ(phonebox_sim_is_open(), 0);
+        ClosePhoneBox();
         // A call after the close reaches nobody.
         EXPECT_EQ(phonebox_sim_ring(2), -1);
         QCoreApplication::sendPostedEvents();
