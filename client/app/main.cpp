@@ -3,6 +3,7 @@
 // main window, whose creation runs the whole start-up including the login.
 #include "client/admin/adminwindows.h"
 #include "client/customers/customerwindows.h"
+#include "client/telephony/telephonymodule.h"
 #include "client/framework/data/clientcontext.h"
 #include "common/applicationtitle.h"
 #include "client/framework/data/clienthome.h"
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     RegisterFrameworkWindows();
     RegisterCustomerWindows();
     RegisterAdminWindows();
+    RegisterTelephony();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

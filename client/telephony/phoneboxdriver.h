@@ -1,0 +1,132 @@
+#pragma once
+// PhoneBoxDriver: turns the phone box's events into call state and call-log
+// rows. It reads PhoneBoxParm.ini, opens the device, keeps one call record
+// per line (TCallInfo), writes one CALLLOG row per call (incoming answered,
+// incoming missed, outgoing), starts and stops recordings, and tells the
+// main window about incoming calls, notices and the device state through
+// its signals. All of it runs on the user-interface thread.
+//
+// What it works with comes in as parts (clock, device, call-log store,
+// lookups, sound), so tests drive it with scripts of device events.
+
+#include "client/telephony/callerlookup.h"
+#include "client/telephony/phoneboxsettings.h"
+#include "client/telephony/tcallinfo.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <functional>
+
+namespace zelkor::client {
+
+class CallLogStore;
+class PhoneDevice;
+struct DeviceEvent;
+
+class PhoneBoxDriver : public QObject
+{
+    Q_OBJECT
+public:
+    struct Parts {
+        std::function<QDateTime()> Now;
+        PhoneDevice *Device = nullptr;
+        CallLogStore *CallLog = nullptr;
+        // Who owns a number; throws when the server fails.
+        std::function<bool(const QString &number, CallerInfo &info)> LookupCaller;
+        std::function<QString(const QString &number)> LookupArea;
+        // Plays a sound file without waiting for it.
+        std::function<void(const QString &file)> PlaySound;
+        std::function<int()> OperatorId;
+        // The program's folder, with a trailing "/".
+        std::function<QString()> Home;
+    };
+
+    explicit PhoneBoxDriver(Parts parts, QObject *parent = nullptr);
+    ~PhoneBoxDriver() override;
+
+    // (Re)reads the settings and (re)opens the device.
+    void StartPhoneBox();
+    // Closes the device; nothing of it reaches the driver afterwards.
+    void ClosePhoneBox();
+
+    // One device event (the library's callback, on the user-interface thread).
+    void PhoneBoxEvent(int line, int code, intptr_t param, const QByteArray &callerText = {});
+    void HandleDeviceEvent(const DeviceEvent &event);
+
+    void StartCall(int line, const QString &type);
+    QString UpdateCallerId(const QString &recordId, const QString &number);
+    void FinishIncomingCall(TCallInfo &record);
+    void SaveOutgoingCall(TCallInfo &record);
+    void ComputeCallDurations(TCallInfo &record);
+    void PlayRingSound();
+
+    // State the call windows read.
+    const PhoneBoxSettings &Settings() const { return m_settings; }
+    PhoneDevice &Device() const { return *m_parts.Device; }
+    int LineHandle1() const { return m_lineHandle1; }
+    int LineHandle2() const { return m_lineHandle2; }
+    TCallInfo &CallInfoLine1() { return m_callInfo1; }
+    TCallInfo &CallInfoLine2() { return m_callInfo2; }
+    TCallInfo &CallInfoOf(int line) { return isLine2(line) ? m_callInfo2 : m_callInfo1; }
+    const QString &IncomingNumber() const { return m_incomingNumber; }
+    const QString &IncomingName() const { return m_incomingName; }
+    // The recording folder, with a trailing "/".
+    const QString &RecordFolder() const { return m_recordFolder; }
+    // The calibration step of the settings dialog: 1 off-hook, 2 on-hook, else none.
+    void SetVoltageStep(int step) { m_voltageStep = step; }
+    int VoltageStep() const { return m_voltageStep; }
+
+signals:
+    // Status-bar panel 5.
+    void StatusText(const QString &text);
+    // A short notice toast.
+    void Notice(const QString &text);
+    // An incoming call rang or its number came: the main window shows it soon.
+    void IncomingCall(const QString &number, const QString &name);
+    // IncomingNumber or IncomingName changed (a new call's first ring clears them).
+    void CallerChanged(const QString &number, const QString &name);
+    // A voltage reading for the calibration step 1 or 2.
+    void VoltageRead(int step, int value);
+
+private:
+    QString now() const;
+    bool isLine2(int line) const { return m_lineHandle2 != 0 && line == m_lineHandle2; }
+    int &ringCount(int line) { return isLine2(line) ? m_ringCount2 : m_ringCount1; }
+    QString ownNumber(int line) const;
+    QString recordFolder() const;
+    void lineReady(int line);
+    void ring(int line);
+    void offHook(int line);
+    void hangUp(int line);
+    void callerId(int line, const QByteArray &text);
+    void digit(int line, intptr_t code);
+    void setCaller(const QString &number, const QString &name);
+    void startRecording(int line, TCallInfo &record);
+    void stopRecording(int line, TCallInfo &record);
+    void dropShortRecording(TCallInfo &record);
+    CallerInfo lookupForRow(const QString &number);
+    void writeTalkColumns(CallLogStore &store, const TCallInfo &record);
+    void writeLinkColumns(CallLogStore &store, const CallerInfo &info);
+
+    Parts m_parts;
+    PhoneBoxSettings m_settings;
+    QString m_recordFolder;
+    int m_lineHandle1 = 0;
+    int m_lineHandle2 = 0;
+    int m_ringCount1 = 0;
+    int m_ringCount2 = 0;
+    QString m_incomingNumber;
+    QString m_incomingName;
+    TCallInfo m_callInfo1;
+    TCallInfo m_callInfo2;
+    int m_voltageStep = 0;
+    bool m_deviceFaultShown = false;
+};
+
+// "hh:mm:ss" of a span between two time texts as the call log shows it:
+// "mm:ss", or "hh:mm:ss" from one hour on (hours within one day); empty
+// when either text is no time.
+QString CallDurationText(const QString &from, const QString &to);
+
+} // namespace zelkor::client

@@ -1,0 +1,47 @@
+#pragma once
+// The phone settings of PhoneBoxParm.ini (section CommParm) in the client's
+// home folder, and how the files they name are found there. A flag is true
+// exactly when its text is "True". The file is UTF-8; a file an older
+// client wrote in GBK reads too.
+
+#include <QString>
+
+namespace zelkor::client {
+
+struct PhoneBoxSettings {
+    bool UsePhoneBox = false;
+    QString DeviceType = QStringLiteral("2路来电设备");
+    QString PhoneNum1;
+    QString PhoneNum2;
+    bool ShowCallingForm = true;
+    bool ShakeForm = true;
+    bool ShowArea = true;
+    bool BroadCast = false;           // stored only
+    bool PlayPhoneWav = true;
+    QString PhoneWav = QStringLiteral("WAV\\Audio.wav");  // not trimmed
+    QString AreaCode;                 // stored only
+    bool CallAddNo = false;
+    QString CallAddNoValue;           // empty unless CallAddNo
+    bool CallAddIPNo = false;         // stored only
+    QString CallAddIPNoValue;         // stored only; empty unless CallAddIPNo
+    bool CallPhoneForm = true;        // stored only
+    bool AutoRecCallIn = true;
+    bool AutoRecCallOut = true;
+    bool DeleteRecFile = true;        // a recording under 5 seconds is deleted at hang-up
+    QString SaveRecPath;
+
+    // "2路来电设备" means two lines; any other text one.
+    bool TwoLines() const { return DeviceType == QStringLiteral("2路来电设备"); }
+};
+
+// Reads the settings file; keys that are missing (or a file that is
+// missing or unreadable) keep their defaults.
+PhoneBoxSettings ReadPhoneBoxSettings(const QString &iniPath);
+
+// A file named relative to a folder the Windows way: "\" separates, and
+// each part is matched without regard to case when no part of that exact
+// name exists ("WAV\Audio.wav" finds Wav/audio.wav). The exact joined path
+// when nothing matches.
+QString ResolveInFolder(const QString &folder, const QString &relative);
+
+} // namespace zelkor::client
