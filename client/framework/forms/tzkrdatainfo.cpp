@@ -132,6 +132,11 @@ QString TZKRDataInfo::SaveFailedText() const
     return QStringLiteral("保存失败，请检查后重试！");
 }
 
+QString TZKRDataInfo::LayoutKey() const
+{
+    return FormNo() + QLatin1Char('F');
+}
+
 QString TZKRDataInfo::ContinueQuestion() const
 {
     return QStringLiteral("当前") + Noun() + QStringLiteral("信息还未保存，是否继续？");
@@ -152,7 +157,7 @@ void TZKRDataInfo::Initialize()
     RequiredEdits.clear();
     RequiredLabels.clear();
     if (!FormNo().isEmpty())
-        ApplyFormLayoutConfig(FormNo() + QLatin1Char('F'), this, cxPageCtl, RequiredEdits, RequiredLabels);
+        ApplyFormLayoutConfig(LayoutKey(), this, cxPageCtl, RequiredEdits, RequiredLabels);
     FillPickLists();
     for (QWidget *editor : findChildren<QWidget *>()) {
         if (qobject_cast<QDateTimeEdit *>(editor) || qobject_cast<QComboBox *>(editor))
@@ -391,7 +396,7 @@ void TZKRDataInfo::tbNextClick()
 void TZKRDataInfo::tbConfigClick()
 {
     RequireRight(QStringLiteral("9009"));
-    ConfigureFormLayout(FormNo() + QLatin1Char('F'), this, cxPageCtl, RequiredEdits, RequiredLabels);
+    ConfigureFormLayout(LayoutKey(), this, cxPageCtl, RequiredEdits, RequiredLabels);
 }
 
 void TZKRDataInfo::tbCloseClick()

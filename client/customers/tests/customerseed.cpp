@@ -1,0 +1,43 @@
+// Rows the customer tests put straight into the account.
+#include "customerseed.h"
+
+#include "platform/data/sqltext.h"
+
+#include <QDateTime>
+
+namespace customerseed {
+
+using zelkor::data::QuotedStr;
+
+QString Now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+void AddClient(zelkor::client::testing::ClientFixture &f, const SeedClient &c)
+{
+    const QString number = c.number.isEmpty() ? QStringLiteral("C%1").arg(c.id) : c.number;
+    f.execOnAccount(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTPYM, CTYPE, "
+                                   "REGION, CONTACTPHONE, CLIENTSTATE, CREATEDATE, CREATEUSER, CLIENTDEPT, HANDOVERDATE) "
+                                   "VALUES (%1, %2, %3, %3, %4, 0, %5, %6, %7, %8, %9, %10, CURRENT_TIMESTAMP)")
+                        .arg(c.id)
+                        .arg(QuotedStr(number), QuotedStr(c.name), QuotedStr(c.pym), QuotedStr(c.region),
+                             QuotedStr(c.phone), QuotedStr(c.state),
+                             QuotedStr(c.createDate.isEmpty() ? Now() : c.createDate))
+                        .arg(c.owner)
+                        .arg(c.dept));
+}
+
+void AddDepartments(zelkor::client::testing::ClientFixture &f)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (5, 'D5', '销售部')"));
+    f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (6, 'D6', '技术部')"));
+    f.execOnAccount(QStringLiteral("UPDATE USERINFO SET USERDEPT = 5 WHERE USERID = 2"));
+}
+
+void GrantRight(zelkor::client::testing::ClientFixture &f, int operId, const QString &code)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO OPERRIGHT (OPERID, RIGHTCODE) VALUES (%1, %2)").arg(operId).arg(QuotedStr(code)));
+}
+
+} // namespace customerseed
