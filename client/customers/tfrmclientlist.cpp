@@ -254,6 +254,7 @@ void TFrmClientList::buildTreePage()
     if (pnlLeft->layout())
         pnlLeft->layout()->addWidget(pcLeft);
     // A right click selects the node under the mouse as well.
+    connect(TV1, &QTreeWidget::currentItemChanged, this, [this] { RunAction([this] { treeSelectionChanged(); }); });
     TV1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TV1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         if (QTreeWidgetItem *node = TV1->itemAt(at))
@@ -412,11 +413,6 @@ void TFrmClientList::buildDetailTabs()
     };
     for (const auto &[grid, handler] : doubleClicks)
         connect(grid, &QAbstractItemView::doubleClicked, this, [this, handler = handler] { RunAction([this, handler] { (this->*handler)(); }); });
-    // New grants take the client's time of the moment.
-    connect(dtClientVisibleRight, &data::MemTable::stateChanged, this, [this](data::MemTable::State state) {
-        if (state == data::MemTable::State::Insert && dtClientVisibleRight->value(QStringLiteral("RIGHTTIME")).isNull())
-            dtClientVisibleRight->setValue(QStringLiteral("RIGHTTIME"), QDateTime::currentDateTime());
-    });
 }
 
 void TFrmClientList::BuildTrees()
@@ -463,8 +459,6 @@ void TFrmClientList::BuildTrees()
         addTreeLevel(kindNode, rowsOfKind.value(kind), QString(), kind, 2, ancestors);
     }
     root->setExpanded(true);
-    connect(TV1, &QTreeWidget::currentItemChanged, this,
-            [this] { RunAction([this] { treeSelectionChanged(); }); }, Qt::UniqueConnection);
 }
 
 void TFrmClientList::treeSelectionChanged()
@@ -827,6 +821,9 @@ void TFrmClientList::AddVisibleUserOf(const TUserData &employee)
         grants->insert();
         grants->setValue(QStringLiteral("USERID"), employee.USERID);
         grants->setValue(QStringLiteral("USERNAME"), employee.USERNAME);
+        // A new grant takes the client's time of the moment.
+        const QDateTime now = QDateTime::currentDateTime();
+        grants->setValue(QStringLiteral("RIGHTTIME"), QDateTime(now.date(), now.time(), Qt::UTC));
         grants->post();
         grants->applyUpdates();
     } catch (const std::exception &error) {

@@ -13,11 +13,11 @@ struct SeedClient {
     int owner = 1;
     int dept = 0;
     QString state = QStringLiteral("新建客户");
-    QString createDate;  // empty: now
-    QString number;      // empty: "C" + id
-    QString region;
-    QString pym;
-    QString phone;
+    QString createDate = {};  // empty: now
+    QString number = {};      // empty: "C" + id
+    QString region = {};
+    QString pym = {};
+    QString phone = {};
 };
 
 void AddClient(zelkor::client::testing::ClientFixture &f, const SeedClient &c);
