@@ -11,6 +11,7 @@
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "customerseed.h"
+#include "customerworld.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 
@@ -79,42 +80,7 @@ TEST(ClientListWhere, JoinsCategorySearchVisibilityGrantsAndTheDateRange)
 
 // ---- the window ----
 
-struct ListWorld {
-    ClientFixture f;
-    std::unique_ptr<TFrmClientList> list;
-
-    bool open(int operId = 1, const QString &password = QString())
-    {
-        if (!f.ok() || !f.LogIn(operId, password))
-            return false;
-        zelkor::client::OpenSharedTables(operId);
-        zelkor::client::RegisterCustomerWindows();
-        list.reset(static_cast<TFrmClientList *>(zelkor::client::FormRegistry::CreateTab(QStringLiteral("TFrmClientList"))));
-        if (!list)
-            return false;
-        list->setAttribute(Qt::WA_DeleteOnClose, false);
-        return true;
-    }
-    QList<int> shownIds() const
-    {
-        QList<int> ids;
-        zelkor::data::MemTable *t = DM->dtClientInfo;
-        if (!t->isOpen())
-            return ids;
-        for (int r = 0; r < t->rowCount(); ++r)
-            ids << t->value(r, t->fieldIndex(QStringLiteral("CLIENTID"))).toInt();
-        return ids;
-    }
-    void selectRows(const QList<int> &rows)
-    {
-        auto *grid = list->cxGrid1DBTableView1;
-        grid->clearSelection();
-        for (int row : rows)
-            grid->selectionModel()->select(grid->model()->index(row, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    void query() { list->QueryClients(QString(), QString()); }
-};
+using ListWorld = customerworld::CustomerWorld;
 
 void seedVisibilityWorld(ClientFixture &f)
 {

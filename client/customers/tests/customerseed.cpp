@@ -26,6 +26,10 @@ void AddClient(zelkor::client::testing::ClientFixture &f, const SeedClient &c)
                              QuotedStr(c.createDate.isEmpty() ? Now() : c.createDate))
                         .arg(c.owner)
                         .arg(c.dept));
+    // Saved customers take their ids from the generator: it stays above the seeded ones.
+    f.execOnAccount(QStringLiteral("EXECUTE BLOCK AS DECLARE M INTEGER; DECLARE G BIGINT; BEGIN "
+                                   "SELECT MAX(CLIENTID) FROM CLIENTINFO INTO :M; G = GEN_ID(GEN_CLIENTINFO, 0); "
+                                   "IF (M > G) THEN G = GEN_ID(GEN_CLIENTINFO, M - G); END"));
 }
 
 void AddDepartments(zelkor::client::testing::ClientFixture &f)
