@@ -3,7 +3,9 @@
 
 #include "client/customers/clientlistquery.h"
 #include "client/customers/clientvisibility.h"
+#include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/tzkrform.h"
 #include "common/widgetplacement.h"
@@ -113,6 +115,9 @@ QString TFrmFindClientInfo::SearchStatement(int mode, const QString &text, const
 
 void TFrmFindClientInfo::DoSearch(const QString &text)
 {
+    // The picker outlives changes of the data module (a new login in the same run).
+    if (DM)
+        dtData->setDataSource(&DM->DADataAdapter());
     const QString visibility =
         m_mode == 0 ? BuildClientVisibilityFilter(ClientFilterShape::LeadingAndWithGrants, QString(), QStringLiteral("C."))
                           .filter

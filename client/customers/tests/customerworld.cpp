@@ -15,7 +15,13 @@ using zelkor::client::DM;
 
 bool CustomerWorld::open(int operId, const QString &password)
 {
-    if (!f.ok() || !f.LogIn(operId, password))
+    if (!f.ok())
+        return false;
+    // The fixture's employees were inserted with their ids: new people take ids above them.
+    f.execOnAccount(QStringLiteral("EXECUTE BLOCK AS DECLARE M INTEGER; DECLARE G BIGINT; BEGIN "
+                                   "SELECT MAX(USERID) FROM USERINFO INTO :M; G = GEN_ID(GEN_USERINFO, 0); "
+                                   "IF (M > G) THEN G = GEN_ID(GEN_USERINFO, M - G); END"));
+    if (!f.LogIn(operId, password))
         return false;
     zelkor::client::OpenSharedTables(operId);
     zelkor::client::RegisterCustomerWindows();
