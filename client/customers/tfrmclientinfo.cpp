@@ -877,6 +877,13 @@ void TFrmClientInfo::BeforeSave()
     m_table->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
 }
 
+QString TFrmClientInfo::SaveFailedText(const std::exception &error) const
+{
+    // The server refuses a customer number that another client saved meanwhile.
+    const QString taken = QStringLiteral("%1 已存在！").arg(QStringLiteral("客户编码"));
+    return QString::fromUtf8(error.what()).contains(taken) ? taken : SaveFailedText();
+}
+
 bool TFrmClientInfo::SaveClient(bool announce)
 {
     if (!TZKRDataInfo::SaveData(false))

@@ -86,6 +86,8 @@ protected:
     QString CreateTimeField() const override { return QStringLiteral("CREATEDATE"); }
     void BeforeSave() override;
     void showEvent(QShowEvent *event) override;
+    QString SaveFailedText(const std::exception &error) const override;
+    using TZKRDataInfo::SaveFailedText;
 
 private:
     void buildPages();

@@ -235,6 +235,25 @@ TEST(TFrmClientInfo, DrawsTheNextAutomaticNumberWithCarries)
     fillRequired(w, QStringLiteral("第二家"));
     EXPECT_TRUE(w.save().isEmpty());
     EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CLIENTNO")).toString(), QStringLiteral("000000000100"));
+
+    // Another client saves the number this card drew before this card saves: the
+    // server refuses it, the card keeps its input and the next save draws anew.
+    w.openCard(1);
+    fillRequired(w, QStringLiteral("第三家"));
+    w.set("TELEPHONE", QStringLiteral("010-3"));
+    ASSERT_TRUE(w.card->ValidateClient());
+    EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CLIENTNO")).toString(), QStringLiteral("000000000101"));
+    AddClient(w.f, {.id = 60, .name = QStringLiteral("别的客户端"), .number = QStringLiteral("000000000101")});
+    {
+        Driver driver;
+        EXPECT_FALSE(w.card->SaveClient(false));
+        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("客户编码 已存在！")});
+    }
+    EXPECT_EQ(w.card->Mode, 1);
+    EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("TELEPHONE")).toString(), QStringLiteral("010-3"));
+    EXPECT_TRUE(w.save().isEmpty());
+    EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CLIENTNO")).toString(), QStringLiteral("000000000102"));
+    EXPECT_EQ(w.storedCount(QStringLiteral("CLIENTNO = '000000000101'")), 1);
 }
 
 TEST(TFrmClientInfo, PushesACustomerWhoseStateBecameClosed)

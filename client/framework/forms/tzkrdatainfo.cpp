@@ -132,6 +132,11 @@ QString TZKRDataInfo::SaveFailedText() const
     return QStringLiteral("保存失败，请检查后重试！");
 }
 
+QString TZKRDataInfo::SaveFailedText(const std::exception &) const
+{
+    return SaveFailedText();
+}
+
 QString TZKRDataInfo::LayoutKey() const
 {
     return FormNo() + QLatin1Char('F');
@@ -246,7 +251,7 @@ bool TZKRDataInfo::SaveData(bool announce)
         // The input stays as typed, to be saved again; closing asks before it is dropped.
         ReportFailure(QStringLiteral("保存") + (Noun().isEmpty() ? windowTitle() : Noun()), error,
                       FailureAudience::Log);
-        ShowWarning(SaveFailedText());
+        ShowWarning(SaveFailedText(error));
         return false;
     }
     if (Mode == ModeAdd) {

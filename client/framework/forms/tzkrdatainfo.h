@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -131,6 +132,9 @@ protected:
     virtual void BeforeSave() {}
     // The text of a failed save.
     virtual QString SaveFailedText() const;
+    // The text of a save that failed with that error (the server's refusal
+    // where the card knows it); SaveFailedText() by default.
+    virtual QString SaveFailedText(const std::exception &error) const;
     // The key of the card's edit layout: the form number + "F".
     virtual QString LayoutKey() const;
 
