@@ -861,6 +861,31 @@ bool TFrmClientInfo::ValidateClient()
             if (refuseDuplicate(QLatin1String(field), QString::fromUtf8(caption)))
                 return false;
     }
+    return refuseOverlongText();
+}
+
+bool TFrmClientInfo::refuseOverlongText()
+{
+    // A text longer than its column would only fail the save; the card names the field instead.
+    if (!Binder())
+        return true;
+    const data::FieldList &fields = m_table->fields();
+    for (QWidget *editor : Binder()->editors()) {
+        const int index = m_table->fieldIndex(editor->property("DataField").toString());
+        if (index < 0 || !data::isTextType(fields[index].type) || fields[index].size == 0)
+            continue;
+        const QString text = m_table->value(fields[index].name).toString();
+        if (text.size() <= int(fields[index].size))
+            continue;
+        const auto *label = findChild<QLabel *>(QStringLiteral("Lbl_") + editor->objectName());
+        QString caption = label ? label->text() : fields[index].name;
+        caption.remove(u'*').remove(u' ').remove(u'：').remove(u':');
+        ShowWarning(QStringLiteral("%1 的长度不能超过%2个字符！").arg(caption).arg(fields[index].size));
+        if (QWidget *page = editor->parentWidget(); page && cxPageCtl->indexOf(page) >= 0)
+            cxPageCtl->setCurrentWidget(page);
+        editor->setFocus();
+        return false;
+    }
     return true;
 }
 

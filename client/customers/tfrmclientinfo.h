@@ -97,6 +97,7 @@ private:
     void fieldEdited(const QString &field);
     void fillDictionaryCombo(QComboBox *combo, const QString &dictType);
     bool refuseDuplicate(const QString &field, const QString &caption);
+    bool refuseOverlongText();
     void setBrowseExtras(bool browse);
     QVariantMap presetClient() const;
     void refreshDetail(data::MemTable *table, const QVariant &locateId);

@@ -209,12 +209,20 @@ TEST(TFrmClientInfo, ChecksRunInTheirOrderAndTheSwitchesSkipThem)
     EXPECT_EQ(w.stored(internet, QStringLiteral("CLIENTNAME")).toString(), QStringLiteral("12345"));
     EXPECT_EQ(w.stored(internet, QStringLiteral("CABBR")).toString(), QStringLiteral("12345"));
 
-    // A value over its column's size fails the save, which keeps the input.
+    // A value over its column's size is named before anything is sent; the input stays.
     w.openCard(1);
-    fillRequired(w, QString(60, u'名'), QStringLiteral("C11"));
-    EXPECT_EQ(w.save(), QStringList{QStringLiteral("保存失败，请检查后重试！")});
+    fillRequired(w, QString(50, u'名'), QStringLiteral("C11"));
+    w.set("CADDRESS", QString(201, u'路'));
+    EXPECT_EQ(w.save(), QStringList{QStringLiteral("客户地址 的长度不能超过200个字符！")});
     EXPECT_EQ(w.card->Mode, 1);
-    EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CLIENTNAME")).toString(), QString(60, u'名'));
+    EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CADDRESS")).toString(), QString(201, u'路'));
+    w.set("CADDRESS", QString(200, u'路') + QStringLiteral("'\\"));
+    EXPECT_EQ(w.save().size(), 1);
+    w.set("CADDRESS", QStringLiteral("路'%_😀"));
+    EXPECT_TRUE(w.save().isEmpty()) << "50 characters of Chinese fit, quotes and emoji too";
+    const int named = DM->dtClientInfo->value(QStringLiteral("CLIENTID")).toInt();
+    EXPECT_EQ(w.stored(named, QStringLiteral("CLIENTNAME")).toString(), QString(50, u'名'));
+    EXPECT_EQ(w.stored(named, QStringLiteral("CADDRESS")).toString(), QStringLiteral("路'%_😀"));
 }
 
 TEST(TFrmClientInfo, DrawsTheNextAutomaticNumberWithCarries)
