@@ -444,6 +444,12 @@ void TFrmClientInfo::buildPages()
 
 // ---------------------------------------------------------------- loading
 
+bool TFrmClientInfo::onRow() const
+{
+    // A new row is not among the table's rows until it is posted: the state tells.
+    return m_table->isOpen() && (m_table->state() != data::MemTable::State::Browse || !m_table->isEmpty());
+}
+
 void TFrmClientInfo::fillDictionaryCombo(QComboBox *combo, const QString &dictType)
 {
     data::MemTable *dict = DM->dtIniDataDict;
@@ -489,7 +495,7 @@ void TFrmClientInfo::SetDefaults()
 
 void TFrmClientInfo::afterRowLoaded()
 {
-    m_loadedState = m_table->isEmpty() ? QString() : m_table->value(QStringLiteral("CLIENTSTATE")).toString();
+    m_loadedState = !onRow() ? QString() : m_table->value(QStringLiteral("CLIENTSTATE")).toString();
     setBrowseExtras(Mode == ModeBrowse);
     showClassificationNames();
     const bool mayChooseOption1 = HoldsRight(QStringLiteral("9026"));
@@ -521,7 +527,7 @@ void TFrmClientInfo::showClassificationNames()
     const bool savedFiltered = classify->filtered();
     for (const auto &each : kClassifications) {
         auto *edit = findChild<QLineEdit *>(QLatin1String(each.edit));
-        const QString code = m_table->isEmpty() ? QString() : m_table->value(QLatin1String(each.field)).toString();
+        const QString code = !onRow() ? QString() : m_table->value(QLatin1String(each.field)).toString();
         if (code.isEmpty()) {
             edit->clear();
             continue;
@@ -538,7 +544,7 @@ void TFrmClientInfo::showClassificationNames()
 
 void TFrmClientInfo::openDetailTables()
 {
-    const QVariant id = m_table->isEmpty() ? QVariant() : m_table->value(QStringLiteral("CLIENTID"));
+    const QVariant id = !onRow() ? QVariant() : m_table->value(QStringLiteral("CLIENTID"));
     const std::pair<data::MemTable *, const char *> details[] = {{dtFollowUp, "ISREMINDER = 0"},
                                                                   {dtReminder, "ISREMINDER = 1"}};
     for (const auto &[table, filter] : details) {
@@ -592,7 +598,7 @@ QString TFrmClientInfo::ComputeEvaluation() const
 
 void TFrmClientInfo::fieldEdited(const QString &field)
 {
-    if (Mode == ModeBrowse || m_inFieldChange || m_table->isEmpty())
+    if (Mode == ModeBrowse || m_inFieldChange || !onRow())
         return;
     m_inFieldChange = true;
     struct Reattach {
@@ -700,7 +706,7 @@ QVariantMap TFrmClientInfo::presetClient() const
     preset.insert(QStringLiteral("presetClient"), true);
     preset.insert(QStringLiteral("clientNameReadOnly"), true);
     for (const char *field : {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"})
-        preset.insert(QLatin1String(field), m_table->isEmpty() ? QVariant() : m_table->value(QLatin1String(field)));
+        preset.insert(QLatin1String(field), !onRow() ? QVariant() : m_table->value(QLatin1String(field)));
     return preset;
 }
 

@@ -91,6 +91,7 @@ protected:
 
 private:
     void buildPages();
+    bool onRow() const;
     void afterRowLoaded();
     void showClassificationNames();
     void openDetailTables();
