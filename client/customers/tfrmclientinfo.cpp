@@ -1,6 +1,7 @@
 // The customer card.
 #include "client/customers/tfrmclientinfo.h"
 
+#include "client/customers/gridcolumns.h"
 #include "client/customers/tclientdata.h"
 #include "client/customers/tfrmclientlist.h"
 #include "client/customers/tfrmfindclientinfo.h"
@@ -51,7 +52,7 @@ namespace {
 
 constexpr int kColumnWidth = 250;
 constexpr int kLabelWidth = 84;
-constexpr int kEditWidth = 150;
+constexpr int kEditWidth = 136;
 constexpr int kRowHeight = 30;
 constexpr int kPinyinColumnSize = 20;
 
@@ -327,7 +328,7 @@ void TFrmClientInfo::buildPages()
     grdReminder = new widgets::DataGrid(normal);
     grdReminder->setObjectName(QStringLiteral("grdReminder"));
     grdReminder->setTable(dtReminder);
-    grdReminder->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 40},
+    ShowColumnsWhenRead(grdReminder, {{QStringLiteral("ID"), QStringLiteral("序号"), 40},
                               {QStringLiteral("DAYTYPE"), QStringLiteral("提醒类别"), 70},
                               {QStringLiteral("SUBJECT"), QStringLiteral("提醒事件"), 150}});
     grdReminder->setRowNumberColumn(QStringLiteral("ID"));
@@ -346,7 +347,7 @@ void TFrmClientInfo::buildPages()
     grdFollowUp = new widgets::DataGrid(normal);
     grdFollowUp->setObjectName(QStringLiteral("grdFollowUp"));
     grdFollowUp->setTable(dtFollowUp);
-    grdFollowUp->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 40},
+    ShowColumnsWhenRead(grdFollowUp, {{QStringLiteral("ID"), QStringLiteral("序号"), 40},
                               {QStringLiteral("USERNAME"), QStringLiteral("跟踪人"), 70},
                               {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 120},
                               {QStringLiteral("SUBJECT"), QStringLiteral("联系主题"), 150},

@@ -2,6 +2,7 @@
 #include "client/customers/tfrmclientlist.h"
 
 #include "client/customers/clientlistquery.h"
+#include "client/customers/gridcolumns.h"
 #include "client/customers/tfrmclientinfo.h"
 #include "client/customers/tfrmfindclientinfo.h"
 #include "client/customers/tfrmlinkmaninfo.h"
@@ -125,7 +126,7 @@ TFrmClientList::TFrmClientList(QWidget *parent) : TZKRDataList(parent)
     clientListInstance = this;
     SetListTable(DM->dtClientInfo);
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cxGrid1DBTableView1->showColumns({{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
+    ShowColumnsWhenRead(cxGrid1DBTableView1, {{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
                                       {QStringLiteral("USERNAME"), QStringLiteral("隶属员工"), 80},
                                       {QStringLiteral("DEPTNAME"), QStringLiteral("隶属部门"), 90},
                                       {QStringLiteral("CLIENTSTATE"), QStringLiteral("客户状态"), 80},
@@ -217,10 +218,12 @@ void TFrmClientList::buildFilterPanel()
     cxdt1 = new QDateEdit(pnlFineCondition);
     cxdt1->setObjectName(QStringLiteral("cxdt1"));
     cxdt1->setCalendarPopup(true);
+    cxdt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     cxdt1->setToolTip(QStringLiteral("起始日期"));
     cxdt2 = new QDateEdit(pnlFineCondition);
     cxdt2->setObjectName(QStringLiteral("cxdt2"));
     cxdt2->setCalendarPopup(true);
+    cxdt2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     cxdt2->setToolTip(QStringLiteral("结束日期"));
     row->addWidget(new QLabel(QStringLiteral("查询字段"), pnlFineCondition));
     row->addWidget(EdtSearchField);
@@ -302,7 +305,7 @@ void TFrmClientList::buildDetailTabs()
         auto *grid = new widgets::DataGrid(host);
         grid->setObjectName(QLatin1String(gridName));
         grid->setTable(table);
-        grid->showColumns(columns);
+        ShowColumnsWhenRead(grid, columns);
         grid->setRowNumberColumn(columns.first().field);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         layout->addWidget(grid, 1);
