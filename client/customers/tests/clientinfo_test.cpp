@@ -135,8 +135,44 @@ TEST(TFrmClientInfo, KeepsPinyinAndGradeInStepAndBrowsesReadOnly)
         card->tbCloseClick();
         EXPECT_TRUE(driver.questions.isEmpty());
     }
-    // Without right 9026 the first option cannot be chosen.
-    EXPECT_TRUE(card->Editor(QStringLiteral("EXOPTION1"))->isEnabled() == false);
+
+    card = w.openCard(1);
+
+    // Live duplicate marks: each edit against its own column.
+    w.f.execOnAccount(QStringLiteral("UPDATE CLIENTINFO SET FAX = '010-777' WHERE CLIENTID = 1"));
+    const auto colourOf = [card](const char *field) {
+        return qobject_cast<QLineEdit *>(card->Editor(QLatin1String(field)))->palette().color(QPalette::Text);
+    };
+    zelkor::client::testing::TypeText(card->Editor(QStringLiteral("FAX")), QStringLiteral("010-777"));
+    EXPECT_EQ(colourOf("FAX"), QColor(Qt::red));
+    zelkor::client::testing::TypeText(card->Editor(QStringLiteral("CLIENTQQ")), QStringLiteral("010-777"));
+    EXPECT_EQ(colourOf("CLIENTQQ"), QColor(Qt::black)) << "a QQ equal to another customer's fax is no duplicate";
+    zelkor::client::testing::TypeText(card->Editor(QStringLiteral("CLIENTNAME")), QStringLiteral("老客户"));
+    EXPECT_EQ(colourOf("CLIENTNAME"), QColor(Qt::red));
+    {
+        Driver driver;
+        card->tbCloseClick();
+    }
+}
+
+TEST(TFrmClientInfo, TheFirstOptionNeedsRight9026)
+{
+    CardWorld w;
+    ASSERT_TRUE(w.open(2, QStringLiteral("secret")));
+    w.query();
+    TFrmClientInfo *card = w.openCard(1);
+    EXPECT_FALSE(card->Editor(QStringLiteral("EXOPTION1"))->isEnabled());
+    {
+        Driver driver;
+        card->tbCloseClick();
+    }
+    customerseed::GrantRight(w.f, 2, QStringLiteral("9026"));
+    card = w.openCard(1);
+    EXPECT_TRUE(card->Editor(QStringLiteral("EXOPTION1"))->isEnabled());
+    {
+        Driver driver;
+        card->tbCloseClick();
+    }
 }
 
 TEST(TFrmClientInfo, ChecksRunInTheirOrderAndTheSwitchesSkipThem)
