@@ -376,3 +376,37 @@ TEST(TFrmClientList, OnlyTheOwnerChangesTheGrantsEvenWithRight9023)
 }
 
 } // namespace clientlist_test
+
+namespace clientlist_test {
+
+// Windows that other modules bring say plainly that they are not there yet.
+TEST(TFrmClientList, WindowsOfOtherModulesSayTheyAreNotAvailable)
+{
+    ListWorld w;
+    AddClient(w.f, {.id = 1, .name = QStringLiteral("甲")});
+    w.f.execOnAccount(QStringLiteral("INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, "
+                                     "APPLYDAYS) VALUES (1, 1, 1, 1, 0, 5)"));
+    ASSERT_TRUE(w.open());
+    w.query();
+    ASSERT_EQ(w.list->dtGOSEAAPPROVALINFO->rowCount(), 1);
+    using zelkor::client::FormRegistry;
+    const struct {
+        const char *what;
+        std::function<void()> run;
+        QString caption;
+    } cases[] = {
+        {"contact record", [&] { w.list->AddOfficeLog(); }, QStringLiteral("办公日志")},
+        {"delay application", [&] { w.list->ApplyDelay(); }, QStringLiteral("归海延期申请")},
+        {"cancelling an application", [&] { w.list->CancelDelay(); }, QStringLiteral("归海延期申请")},
+        {"approval history", [&] { w.list->ViewApprovalPhases(); }, QStringLiteral("查看审批过程")},
+        {"Excel import", [&] { w.list->dxBBImpClick(); }, QStringLiteral("数据导入")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Driver driver;
+        c.run();
+        EXPECT_EQ(driver.warnings, QStringList{FormRegistry::NotAvailableText(c.caption)});
+    }
+}
+
+} // namespace clientlist_test
