@@ -940,9 +940,26 @@ void TFrmClientInfo::PushClosedClient(int clientId)
 {
     const QString closed = ClosedClientState();
     const data::ControlsDisabled off(m_table);
-    if (!m_table->locate({QStringLiteral("CLIENTID")}, {clientId}))
-        return;
-    if (m_loadedState == closed || m_table->value(QStringLiteral("CLIENTSTATE")).toString() != closed)
+    // The saved customer alone, whatever filter the list has set.
+    const QString savedFilter = m_table->filter();
+    const bool savedFiltered = m_table->filtered();
+    struct RestoreFilter {
+        data::MemTable *table;
+        QString filter;
+        bool filtered;
+        int id;
+        ~RestoreFilter()
+        {
+            table->setFiltered(false);
+            table->setFilter(filter);
+            table->setFiltered(filtered);
+            table->locate({QStringLiteral("CLIENTID")}, {id});
+        }
+    } restore{m_table, savedFilter, savedFiltered, clientId};
+    m_table->setFiltered(false);
+    m_table->setFilter(QStringLiteral(" ClientID = ") + QString::number(clientId));
+    m_table->setFiltered(true);
+    if (m_table->isEmpty() || m_loadedState == closed || m_table->value(QStringLiteral("CLIENTSTATE")).toString() != closed)
         return;
     try {
         webdatasoap::PushClientInfo(QString::fromUtf8(ClientJson(m_table)));
