@@ -292,6 +292,8 @@ TEST(TFrmClientList, CommandsAskRunAndRefreshTheList)
         EXPECT_EQ(driver.questions.value(0), QStringLiteral("您确定要将当前选择的客户信息合并为所选择的客户【客户1】吗？"));
     }
     EXPECT_EQ(w.shownIds(), QList<int>({1, 2, 3}));
+    EXPECT_EQ(followRows(1), 2) << "the merged customer's hand-over history moves along";
+    EXPECT_EQ(followRows(4), 0);
 }
 
 TEST(TFrmClientList, IdListsOverTwoThousandCharactersAreRefused)
