@@ -1,6 +1,7 @@
 // The customer card: the evaluation, the pinyin code, browse mode, the checks
 // in their order with their switches, the automatic number, the save and the
 // push of customers whose state became 成交客户.
+#include "client/customers/tclientdata.h"
 #include "client/customers/tfrmclientinfo.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -101,9 +102,18 @@ TEST(TFrmClientInfo, KeepsPinyinAndGradeInStepAndBrowsesReadOnly)
 {
     CardWorld w;
     AddClient(w.f, {.id = 1, .name = QStringLiteral("老客户")});
+    // Two dictionary values whose TAG order is the reverse of their insertion.
+    w.f.execOnAccount(QStringLiteral("INSERT INTO DATADICTINFO (DTID, DTTYPE, DTVALUE, TAG) VALUES (9001, '经济类型', '乙类', 1001)"));
+    w.f.execOnAccount(QStringLiteral("INSERT INTO DATADICTINFO (DTID, DTTYPE, DTVALUE, TAG) VALUES (9002, '经济类型', '甲类', 1000)"));
     ASSERT_TRUE(w.open());
     w.query();
     TFrmClientInfo *card = w.openCard(1);
+    // Choice lists in the dictionary's TAG order; the fixed lists in theirs.
+    const QStringList economyTypes =
+        zelkor::client::testing::ComboItems(qobject_cast<QComboBox *>(card->Editor(QStringLiteral("ECONOMYTYPE"))));
+    EXPECT_EQ(economyTypes.mid(economyTypes.size() - 2), (QStringList{QStringLiteral("甲类"), QStringLiteral("乙类")}));
+    EXPECT_EQ(zelkor::client::testing::ComboItems(qobject_cast<QComboBox *>(card->Editor(QStringLiteral("CLIENTSTATE")))),
+              zelkor::client::ClientStateTexts());
     EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CTYPE")).toInt(), 0);
     zelkor::client::testing::TypeText(card->Editor(QStringLiteral("CLIENTNAME")), QStringLiteral("北京华信"));
     EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CLIENTPYM")).toString(), QStringLiteral("BJHX"));
