@@ -882,7 +882,8 @@ bool TFrmClientInfo::refuseOverlongText()
         if (index < 0 || !data::isTextType(fields[index].type) || fields[index].size == 0)
             continue;
         const QString text = m_table->value(fields[index].name).toString();
-        if (text.size() <= int(fields[index].size))
+        // The database counts characters, so a character beyond the BMP (an emoji) counts once.
+        if (text.toUcs4().size() <= qsizetype(fields[index].size))
             continue;
         const auto *label = findChild<QLabel *>(QStringLiteral("Lbl_") + editor->objectName());
         QString caption = label ? label->text() : fields[index].name;

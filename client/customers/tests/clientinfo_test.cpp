@@ -264,6 +264,8 @@ TEST(TFrmClientInfo, ChecksRunInTheirOrderAndTheSwitchesSkipThem)
     EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CADDRESS")).toString(), QString(201, u'路'));
     w.set("CADDRESS", QString(200, u'路') + QStringLiteral("'\\"));
     EXPECT_EQ(w.save().size(), 1);
+    w.set("CADDRESS", QString(199, u'路') + QStringLiteral("😀"));
+    EXPECT_TRUE(w.save().isEmpty()) << "200 characters with an emoji fit";
     w.set("CADDRESS", QStringLiteral("路'%_😀"));
     EXPECT_TRUE(w.save().isEmpty()) << "50 characters of Chinese fit, quotes and emoji too";
     const int named = DM->dtClientInfo->value(QStringLiteral("CLIENTID")).toInt();
