@@ -815,7 +815,7 @@ bool TFrmClientInfo::refuseDuplicate(const QString &field, const QString &captio
 bool TFrmClientInfo::ValidateClient()
 {
     auto *nameEdit = qobject_cast<QLineEdit *>(Editor(QStringLiteral("CLIENTNAME")));
-    // 1. The automatic number of a new customer, drawn afresh for every save.
+    // The automatic number of a new customer, drawn afresh for every save.
     if (Mode == ModeAdd && m_autoNumber) {
         QString next;
         if (OpenTableBySQL(QStringLiteral("Select Max(CLIENTNO) As MaxNO From CLIENTINFO"), DM->dtTemp) &&
@@ -828,10 +828,9 @@ bool TFrmClientInfo::ValidateClient()
         m_table->setValue(QStringLiteral("CLIENTNO"),
                           next.isEmpty() ? GetPYCode(nameEdit->text().trimmed(), 0, 255).toLower() : next);
     }
-    // 2.
     if (m_table->state() == data::MemTable::State::Browse)
         m_table->edit();
-    // 3. An Internet customer is named by its QQ number.
+    // An Internet customer is named by its QQ number.
     const QString qq = qobject_cast<QLineEdit *>(Editor(QStringLiteral("CLIENTQQ")))->text();
     if (nameEdit->text().isEmpty())
         m_table->setValue(QStringLiteral("CLIENTNAME"), qq);
@@ -839,7 +838,7 @@ bool TFrmClientInfo::ValidateClient()
         m_table->setValue(QStringLiteral("CABBR"), qq);
     if (Binder())
         Binder()->refresh();
-    // 4.
+    // The deal probability first: nothing else is checked without it.
     auto *finish = qobject_cast<QComboBox *>(Editor(QStringLiteral("CLIENTFINISH")));
     if (finish->currentText().isEmpty()) {
         ShowWarning(QStringLiteral("%1 不能为空！").arg(QStringLiteral("成交几率")));
@@ -847,10 +846,9 @@ bool TFrmClientInfo::ValidateClient()
         finish->setFocus();
         return false;
     }
-    // 5.
     if (CheckRequiredFields(RequiredEdits, RequiredLabels, cxPageCtl))
         return false;
-    // 6. to 10.
+    // The duplicates, each unless its switch allows them.
     const bool numbersMayRepeat = ClientSwitchOn(QStringLiteral("允许客户编码重复"));
     const bool namesMayRepeat = ClientSwitchOn(QStringLiteral("允许客户名称重复"));
     const bool abbrsMayRepeat = ClientSwitchOn(QStringLiteral("允许客户简称重复"));

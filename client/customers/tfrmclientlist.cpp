@@ -71,7 +71,7 @@ bool tableHasRows(const data::MemTable *table)
     return table && table->isOpen() && !table->isEmpty();
 }
 
-// Deletes the current row of a detail table after the question; the notices of Part of every list.
+// Deletes the current row of a detail table after the question, with the notices every list gives.
 void deleteDetailRow(data::MemTable *table)
 {
     if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
