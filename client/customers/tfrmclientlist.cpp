@@ -435,8 +435,10 @@ void TFrmClientList::BuildTrees()
     QHash<QString, QList<ClassifyRow>> rowsOfKind;
     {
         const data::ControlsDisabled off(classify);
-        classify->refresh();
-        if (!classify->isOpen())
+        // Codes other clients added meanwhile show up too.
+        if (classify->isOpen())
+            classify->refresh();
+        else
             classify->open();
         const QString savedFilter = classify->filter();
         const bool savedFiltered = classify->filtered();

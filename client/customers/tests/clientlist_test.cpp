@@ -189,9 +189,15 @@ TEST(TFrmClientList, TreeSearchAndDateRangeNarrowTheList)
 
     // Another client's new customer comes in at the next query.
     w.list->cbxDate->setCurrentText(QStringLiteral("今天"));
-    AddClient(f, {.id = 5, .name = QStringLiteral("别处新增的")});
     w.query();
-    EXPECT_EQ(w.shownIds(), QList<int>({1, 2, 3, 5}));
+    customerseed::SaveClientFromAnotherClient(f, QStringLiteral("别处新增的"), QStringLiteral("X1"));
+    ASSERT_TRUE(ClientFixture::waitFor([] { return DM->TableChanged(QStringLiteral("CLIENTINFO")); }));
+    EXPECT_EQ(w.shownIds(), QList<int>({1, 2, 3})) << "nothing moves before the next query";
+    w.query();
+    ASSERT_EQ(w.shownIds().size(), 4);
+    EXPECT_EQ(DM->dtClientInfo->value(3, DM->dtClientInfo->fieldIndex(QStringLiteral("CLIENTNAME"))).toString(),
+              QStringLiteral("别处新增的"));
+    EXPECT_FALSE(DM->TableChanged(QStringLiteral("CLIENTINFO")));
 
     w.list->FilterByUserName(QStringLiteral("没有这个人'"));
     EXPECT_TRUE(w.shownIds().isEmpty());

@@ -1,7 +1,11 @@
 // Rows the customer tests put straight into the account.
 #include "customerseed.h"
 
+#include "platform/data/delta.h"
 #include "platform/data/sqltext.h"
+#include "platform/data/tablestream.h"
+#include "server/core/servercore.h"
+#include "testserver.h"
 
 #include <QDateTime>
 
@@ -42,6 +46,36 @@ void AddDepartments(zelkor::client::testing::ClientFixture &f)
 void GrantRight(zelkor::client::testing::ClientFixture &f, int operId, const QString &code)
 {
     f.execOnAccount(QStringLiteral("INSERT INTO OPERRIGHT (OPERID, RIGHTCODE) VALUES (%1, %2)").arg(operId).arg(QuotedStr(code)));
+}
+
+void SaveClientFromAnotherClient(zelkor::client::testing::ClientFixture &f, const QString &name, const QString &number)
+{
+    using namespace zelkor;
+    server::testing::TestClient other(f.port());
+    if (!other.logIn(zelkor::client::testing::ClientFixture::accountName()))
+        return;
+    contract::StringArray names;
+    names.push_back(QStringLiteral("CLIENTINFO"));
+    contract::TableRequestInfoArray requests;
+    requests.push_back(contract::TableRequestInfo{QStringLiteral("1 = 0"), true, -1, {}});
+    const auto tables = data::TableStreamReader::decode(other.data.GetData(names, requests).bytes());
+    data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), tables.front().fields, {}};
+    data::Row row;
+    for (const data::FieldDef &field : delta.fields) {
+        const QString column = field.name.toUpper();
+        if (column == QStringLiteral("CLIENTNAME") || column == QStringLiteral("CABBR"))
+            row << name;
+        else if (column == QStringLiteral("CLIENTNO"))
+            row << number;
+        else if (column == QStringLiteral("CREATEDATE"))
+            row << Now();
+        else if (column == QStringLiteral("CREATEUSER"))
+            row << 1;
+        else
+            row << QVariant();
+    }
+    delta.changes.append(data::DeltaChange{1, data::ChangeKind::Insert, data::ChangeStatus::Pending, {}, {}, row});
+    other.data.UpdateData(data::DeltaCodec::encode({delta}));
 }
 
 } // namespace customerseed
