@@ -1,7 +1,18 @@
 // The windows of the customer module.
 #include "client/customers/customerwindows.h"
 
+#include "client/customers/clientvisibility.h"
+#include "client/customers/tfrmclientinfo.h"
+#include "client/customers/tfrmclientlist.h"
+#include "client/customers/tfrmfindclientinfo.h"
+#include "client/customers/tfrmlinkmaninfo.h"
 #include "client/framework/classify/classifytabs.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/mainwindow/tfrmmainform.h"
+#include "client/framework/registry/formregistry.h"
+
+#include <memory>
 
 namespace zelkor::client {
 
@@ -13,6 +24,36 @@ void RegisterCustomerWindows()
     RegisterClassifyTab(QStringLiteral("TFrmClientKindList"), QStringLiteral("客户分类"), 1015);
     RegisterClassifyTab(QStringLiteral("TFrmIndustryKindList"), QStringLiteral("行业分类"), 1016);
     RegisterClassifyTab(QStringLiteral("TFrmClientFromList"), QStringLiteral("客户来源"), 1017);
+
+    FormRegistry::RegisterTab(QStringLiteral("TFrmClientList"),
+                              [](const WindowRequest &) -> QWidget * { return new TFrmClientList; });
+    TFrmFindClientInfo::Register();
+    // The customer card over the opener's table (the cached customer table by default).
+    FormRegistry::RegisterModal(QStringLiteral("TFrmClientInfo"), [](QWidget *owner, const WindowRequest &request) {
+        data::MemTable *table = request.table ? request.table : DM->dtClientInfo;
+        auto card = std::make_unique<TFrmClientInfo>(table, owner);
+        card->Mode = request.mode;
+        card->RecordID = request.recordId;
+        card->ListTable = table;
+        card->OpenClient();
+        return card->exec();
+    });
+    // The contact card: over the customer list's contact table, or read-only over the opener's.
+    FormRegistry::RegisterModal(QStringLiteral("TFrmLinkManInfo"), [](QWidget *owner, const WindowRequest &request) {
+        data::MemTable *table = request.table;
+        if (!table) {
+            if (!TFrmClientList::Instance())
+                (new TFrmClientList)->hide();
+            table = TFrmClientList::Instance()->dtLinkMan;
+        }
+        return TFrmLinkManInfo::Run(owner, table, request.mode, request.recordId, nullptr);
+    });
+
+    TFrmMainForm::BirthdayHooks hooks;
+    hooks.VisibilityClause = [] {
+        return BuildClientVisibilityFilter(ClientFilterShape::LeadingAndWithoutGrants, QStringLiteral("C.")).filter;
+    };
+    TFrmMainForm::SetBirthdayHooks(hooks);
 }
 
 } // namespace zelkor::client

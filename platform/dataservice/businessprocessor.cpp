@@ -259,6 +259,8 @@ void BusinessProcessor::applyChange(Target &target, DeltaChange &change, db::Tra
     if ((change.kind != ChangeKind::Insert && change.oldValues.size() != n)
         || (change.kind != ChangeKind::Delete && change.newValues.size() != n))
         throw DataError(QStringLiteral("the row does not hold one value per field"));
+    if (m_rowCheck && change.kind != ChangeKind::Delete)
+        m_rowCheck(*target.dataset, target.delta->fields, change, m_connection, transaction);
     switch (change.kind) {
     case ChangeKind::Insert: insertRow(target, change, transaction); return;
     case ChangeKind::Update: updateRow(target, change, transaction); return;

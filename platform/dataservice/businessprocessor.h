@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 namespace zelkor::data {
@@ -30,7 +31,14 @@ struct ApplyOutcome {
 
 class BusinessProcessor {
 public:
+    // A check of the server's own on a row about to be inserted or updated,
+    // run in the apply's transaction (so it sees the rows written before it);
+    // it refuses the row by throwing, which rolls the whole delta back.
+    using RowCheck = std::function<void(const DatasetDef &dataset, const FieldList &fields, const DeltaChange &change,
+                                        db::Attachment &connection, db::Transaction &transaction)>;
+
     BusinessProcessor(const Schema &schema, db::Attachment &connection);
+    void setRowCheck(RowCheck check) { m_rowCheck = std::move(check); }
 
     // One transaction: committed when every row applied, rolled back otherwise.
     // A malformed delta (unknown dataset or field, read-only dataset) throws
@@ -62,6 +70,7 @@ private:
 
     const Schema &m_schema;
     db::Attachment &m_connection;
+    RowCheck m_rowCheck;
     std::map<QString, db::Statement> m_statements;           // prepared once per text
     QHash<QString, QHash<QString, QVariant>> m_assignedKeys; // "DATASET.FIELD" -> temporary -> real
 };

@@ -217,9 +217,10 @@ int DataService::executeCommand(const QString &name, const DataParameterList &in
     return executeCommandEx(name, inputs, nullptr);
 }
 
-UpdateResult DataService::updateData(const QByteArray &delta)
+UpdateResult DataService::updateData(const QByteArray &delta, const BusinessProcessor::RowCheck &rowCheck)
 {
     BusinessProcessor processor(m_schema, m_connection);
+    processor.setRowCheck(rowCheck);
     const ApplyOutcome outcome = processor.apply(DeltaCodec::decode(delta));
     if (!outcome.applied)
         throw DataError(outcome.error);

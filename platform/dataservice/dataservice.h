@@ -6,6 +6,7 @@
 // commit, from UpdateResult::changedDatasets.
 
 #include "platform/data/dataparameter.h"
+#include "platform/dataservice/businessprocessor.h"
 #include "platform/data/schema.h"
 #include "platform/data/tablestream.h"
 
@@ -47,8 +48,9 @@ public:
 
     // Applies a delta in one transaction. Throws DataError when the delta is
     // malformed or a row fails (the message names the dataset, the row and the
-    // reason); nothing is written then.
-    UpdateResult updateData(const QByteArray &delta);
+    // reason); nothing is written then. rowCheck, when given, may refuse a
+    // row inside the transaction (see BusinessProcessor::RowCheck).
+    UpdateResult updateData(const QByteArray &delta, const BusinessProcessor::RowCheck &rowCheck = {});
 
     // Schema texts: the definitions as written.
     QString getSchema(const QString &filter) const;

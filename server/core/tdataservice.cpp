@@ -8,6 +8,7 @@
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/session.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/clientnumbercheck.h"
 #include "server/core/servercore.h"
 #include "server/core/serverlog.h"
 #include "server/core/sessionvalues.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <mutex>
 #include <optional>
 
 namespace zelkor::server {
@@ -71,7 +73,23 @@ rpc::BinaryStream TDataService::GetData(const contract::StringArray &aTableNameA
 
 QByteArray TDataService::UpdateData(const QByteArray &aDelta)
 {
-    const data::UpdateResult result = onAccount([&](data::DataService &s) { return s.updateData(aDelta); });
+    // Saves of customers check their numbers under the account's customer lock.
+    std::shared_ptr<std::mutex> clientLock;
+    if (DeltaWritesClients(dataSchema(), aDelta)) {
+        if (const auto account = m_core.sessionAccount(context().session().get())) {
+            const Target target = targetOf(account->connName);
+            if (target.code.isEmpty())
+                clientLock = m_core.webCalls().accountLock(target.params.database);
+        }
+    }
+    std::unique_lock<std::mutex> held;
+    if (clientLock)
+        held = std::unique_lock<std::mutex>(*clientLock);
+    const data::UpdateResult result = onAccount([&](data::DataService &s) {
+        return clientLock ? s.updateData(aDelta, ClientNumberCheck()) : s.updateData(aDelta);
+    });
+    if (held)
+        held.unlock();
     // updateData has committed when it returns, and its connection is back in
     // the pool; a failure threw before this point.
     for (const QString &name : result.changedDatasets)

@@ -44,8 +44,12 @@ public:
     // A blob's value in the answers: MIME base64 in lines of 76 characters separated by CR LF.
     static std::string base64Lines(const QByteArray &bytes);
 
-private:
+    // The lock of one account's database file under which customers get their
+    // numbers: the web and mobile inserts here, and the desktop clients' saves
+    // of customers in the data service.
     std::shared_ptr<std::mutex> accountLock(const QString &database);
+
+private:
 
     std::mutex m_locksMutex;
     std::map<QString, std::shared_ptr<std::mutex>> m_locks;

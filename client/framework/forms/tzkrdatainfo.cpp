@@ -132,6 +132,16 @@ QString TZKRDataInfo::SaveFailedText() const
     return QStringLiteral("保存失败，请检查后重试！");
 }
 
+QString TZKRDataInfo::SaveFailedText(const std::exception &) const
+{
+    return SaveFailedText();
+}
+
+QString TZKRDataInfo::LayoutKey() const
+{
+    return FormNo() + QLatin1Char('F');
+}
+
 QString TZKRDataInfo::ContinueQuestion() const
 {
     return QStringLiteral("当前") + Noun() + QStringLiteral("信息还未保存，是否继续？");
@@ -152,7 +162,7 @@ void TZKRDataInfo::Initialize()
     RequiredEdits.clear();
     RequiredLabels.clear();
     if (!FormNo().isEmpty())
-        ApplyFormLayoutConfig(FormNo() + QLatin1Char('F'), this, cxPageCtl, RequiredEdits, RequiredLabels);
+        ApplyFormLayoutConfig(LayoutKey(), this, cxPageCtl, RequiredEdits, RequiredLabels);
     FillPickLists();
     for (QWidget *editor : findChildren<QWidget *>()) {
         if (qobject_cast<QDateTimeEdit *>(editor) || qobject_cast<QComboBox *>(editor))
@@ -241,7 +251,7 @@ bool TZKRDataInfo::SaveData(bool announce)
         // The input stays as typed, to be saved again; closing asks before it is dropped.
         ReportFailure(QStringLiteral("保存") + (Noun().isEmpty() ? windowTitle() : Noun()), error,
                       FailureAudience::Log);
-        ShowWarning(SaveFailedText());
+        ShowWarning(SaveFailedText(error));
         return false;
     }
     if (Mode == ModeAdd) {
@@ -391,7 +401,7 @@ void TZKRDataInfo::tbNextClick()
 void TZKRDataInfo::tbConfigClick()
 {
     RequireRight(QStringLiteral("9009"));
-    ConfigureFormLayout(FormNo() + QLatin1Char('F'), this, cxPageCtl, RequiredEdits, RequiredLabels);
+    ConfigureFormLayout(LayoutKey(), this, cxPageCtl, RequiredEdits, RequiredLabels);
 }
 
 void TZKRDataInfo::tbCloseClick()

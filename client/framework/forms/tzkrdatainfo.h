@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -79,9 +80,9 @@ public:
     // Step 3: the record by the card's id and mode (a copy when copying).
     void LoadRecord();
     // Step 5: the required fields, then the module's checks. False stops the button.
-    bool CheckInput();
+    virtual bool CheckInput();
     // Step 6: true when saved; "保存成功" slides in when announce is set.
-    bool SaveData(bool announce);
+    virtual bool SaveData(bool announce);
     // Step 8: the main table is being edited, or a table of the card holds changes not applied.
     bool HasUnsavedData() const;
     // The binder of the card's editors (after Initialize).
@@ -131,6 +132,11 @@ protected:
     virtual void BeforeSave() {}
     // The text of a failed save.
     virtual QString SaveFailedText() const;
+    // The text of a save that failed with that error (the server's refusal
+    // where the card knows it); SaveFailedText() by default.
+    virtual QString SaveFailedText(const std::exception &error) const;
+    // The key of the card's edit layout: the form number + "F".
+    virtual QString LayoutKey() const;
 
     void reject() override;
 

@@ -1,0 +1,123 @@
+// The contact card over the customer list's contact table: the nickname and
+// pinyin rules, save and new, the close question, browse mode and the keys of
+// the mobile number.
+#include "client/customers/tfrmlinkmaninfo.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
+#include "customerseed.h"
+#include "customerworld.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/databinder.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+namespace linkmaninfo_test {
+
+using zelkor::client::TFrmLinkManInfo;
+using Driver = zelkor::client::testing::ModalDriver<QDialog>;
+
+struct ContactWorld : customerworld::CustomerWorld {
+    std::unique_ptr<TFrmLinkManInfo> card;
+    zelkor::data::MemTable *contacts() const { return list->dtLinkMan; }
+
+    TFrmLinkManInfo *openCard(int mode)
+    {
+        card = std::make_unique<TFrmLinkManInfo>(contacts());
+        card->Mode = mode;
+        card->RecordID = mode == 1 ? 0 : contacts()->value(QStringLiteral("USERID")).toInt();
+        card->OpenContact();
+        card->show();
+        return card.get();
+    }
+    QString value(const char *field) const { return contacts()->value(QLatin1String(field)).toString(); }
+    int storedContacts(int clientId) const
+    {
+        zelkor::data::MemTable t;
+        t.setDataSource(&zelkor::client::DM->DADataAdapter());
+        zelkor::client::OpenTableBySQL(
+            QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERTYPE = 3 AND USERPARENT = %1").arg(clientId), &t);
+        return t.isEmpty() ? -1 : t.value(0, 0).toInt();
+    }
+};
+
+TEST(TFrmLinkManInfo, NicknameFollowsTheFirstNameAndPinyinEveryName)
+{
+    ContactWorld w;
+    customerseed::AddClient(w.f, {.id = 1, .name = QStringLiteral("华信")});
+    ASSERT_TRUE(w.open());
+    w.query();
+    ASSERT_TRUE(w.contacts()->isOpen());
+
+    TFrmLinkManInfo *card = w.openCard(1);
+    EXPECT_EQ(card->windowTitle(), QStringLiteral("联系人信息"));
+    auto *name = card->Editor(QStringLiteral("USERNAME"));
+    zelkor::client::testing::TypeText(name, QStringLiteral("张三"));
+    EXPECT_EQ(w.value("USERNO"), QStringLiteral("张三"));
+    EXPECT_EQ(w.value("USERPYM"), QStringLiteral("ZS"));
+    zelkor::client::testing::TypeText(name, QStringLiteral("丰"));
+    EXPECT_EQ(w.value("USERNO"), QStringLiteral("张三")) << "a nickname once set stays";
+    EXPECT_EQ(w.value("USERPYM"), QStringLiteral("ZSF"));
+
+    // Letters are dropped from the mobile number; digits and commas stay.
+    auto *mobile = qobject_cast<QLineEdit *>(card->Editor(QStringLiteral("CONTACTPHONE")));
+    QTest::keyClicks(mobile, QStringLiteral("13800000000a,b13900000000x"));
+    EXPECT_EQ(mobile->text(), QStringLiteral("13800000000,13900000000"));
+
+    // Save and new: stored under the customer, a fresh contact with an empty nickname.
+    {
+        Driver driver;
+        card->tbSaveAddClick();
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString()
+                                               << zelkor::client::testing::TodaysErrorLog(w.f.home()).toStdString();
+    }
+    EXPECT_EQ(w.storedContacts(1), 1);
+    EXPECT_EQ(card->Mode, 1);
+    EXPECT_TRUE(w.value("USERNO").isEmpty());
+    EXPECT_EQ(w.contacts()->value(QStringLiteral("USERPARENT")).toInt(), 1);
+    {
+        Driver driver;
+        card->tbCloseClick();
+    }
+    ASSERT_EQ(w.contacts()->rowCount(), 1);
+    EXPECT_EQ(w.contacts()->value(QStringLiteral("USERTYPE")).toInt(), 3);
+
+    // An edit, then No to the close question: the card stays with the edit.
+    card = w.openCard(2);
+    zelkor::client::testing::TypeText(card->Editor(QStringLiteral("HOMEPHONE")), QStringLiteral("010-88"));
+    {
+        Driver driver;
+        driver.answerYes = false;
+        card->tbCloseClick();
+        EXPECT_EQ(driver.questions, QStringList{QStringLiteral("当前联系人信息还未保存，继续关闭当前窗口吗？")});
+    }
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(w.value("HOMEPHONE"), QStringLiteral("010-88"));
+    {
+        Driver driver;
+        card->tbCloseClick();
+    }
+    EXPECT_TRUE(w.value("HOMEPHONE").isEmpty());
+
+    // Browsing: nothing that saves, nothing changes, nothing asked.
+    card = w.openCard(3);
+    for (QAction *hidden : {card->tbAdd, card->tbAddCopy, card->tbSave, card->tbSaveAdd, card->tbSaveClose, card->tbLast,
+                            card->tbNext})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+    zelkor::client::testing::TypeText(card->Editor(QStringLiteral("USERNAME")), QStringLiteral("改"));
+    EXPECT_EQ(w.value("USERNAME"), QStringLiteral("张三丰"));
+    {
+        Driver driver;
+        card->tbCloseClick();
+        EXPECT_TRUE(driver.questions.isEmpty());
+    }
+    EXPECT_FALSE(card->Binder()->readOnly()) << "the table is writable again after the card";
+}
+
+} // namespace linkmaninfo_test

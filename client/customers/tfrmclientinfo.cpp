@@ -1,0 +1,973 @@
+// The customer card.
+#include "client/customers/tfrmclientinfo.h"
+
+#include "client/customers/gridcolumns.h"
+#include "client/customers/tclientdata.h"
+#include "client/customers/tfrmclientlist.h"
+#include "client/customers/tfrmfindclientinfo.h"
+#include "client/customers/tfrmlinkmaninfo.h"
+#include "client/customers/mobilekeys.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tzkrparams.h"
+#include "client/framework/dialogs/datadictlauncher.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/grid/gridhelpers.h"
+#include "client/framework/registry/formregistry.h"
+#include "client/framework/web/webdatasoap.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "common/pinyin.h"
+#include "common/textfuncs.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace zelkor::client {
+
+namespace {
+
+constexpr int kColumnWidth = 250;
+constexpr int kLabelWidth = 84;
+constexpr int kEditWidth = 136;
+constexpr int kRowHeight = 30;
+constexpr int kPinyinColumnSize = 20;
+
+struct EvaluationItem {
+    const char *text;
+    int score;
+};
+
+struct EvaluationColumn {
+    const char *field;
+    int weightTenths;  // 3 for 0.3, 2 for 0.2
+    QList<EvaluationItem> items;
+};
+
+const QList<EvaluationColumn> &evaluationColumns()
+{
+    // 可发展性 weighs 0.2 like the three before it, although its label says 10%.
+    static const QList<EvaluationColumn> columns = {
+        {"ECONOMYPOWER", 3, {{"实力雄厚（10）", 10}, {"实力一般（8）", 8}, {"实力不强（4）", 4}}},
+        {"WORKAREA", 2, {{"范围广泛，能提升我们知名度（10）", 10}, {"范围中等（7）", 7}, {"范围狭窄（5）", 5}}},
+        {"TRADEDEGREE", 2, {{"龙头老大（10）", 10}, {"零头羊（8）", 8}, {"行业知名（6）", 6}, {"行业新秀（5）", 5}, {"其他（4）", 4}}},
+        {"CREDITLEVEL", 2, {{"AAA优秀级（10）", 10}, {"AA良好级（6）", 6}, {"BBB一般级（2）", 2}, {"B差级", 0}}},
+        {"DEVELOPMENT", 2, {{"高成长性（10）", 10}, {"行业增长水平（6）", 6}, {"一般水平（5）", 5}, {"衰退阶段（3）", 3}}},
+    };
+    return columns;
+}
+
+const std::pair<const char *, const char *> kDictionaryCombos[] = {
+    {"REQUIREDPRODUCTS", "产品类别"}, {"ECONOMYTYPE", "经济类型"},     {"WORKTYPE", "经营类型"},
+    {"WORKERSCOPE", "员工规模"},      {"YEAROFSALES", "年营业额"},     {"SETTLEDCURRENCY", "结算币种"},
+    {"PAYMENTTYPE", "付款方式"},      {"RECEIPTTYPE", "票据类型"},     {"DISPATCHTYPE", "发货方式"},
+    {"EXOPTION2", "客户[辅助选项2]"}, {"EXOPTION3", "客户[辅助选项3]"}, {"EXOPTION4", "客户[辅助选项4]"},
+    {"OTHERINFO", "特殊说明"},        {"EXOPTION1", "客户[辅助选项1]"},
+};
+
+// The four classification columns, their kinds and the names of their picker edits.
+struct ClassificationEdit {
+    const char *field;
+    const char *kind;
+    const char *edit;
+    const char *caption;
+};
+const ClassificationEdit kClassifications[] = {
+    {"CLIENTSOURCE", "客户来源", "EdtClientSourceName", "客户来源"},
+    {"REGION", "地区编码", "EdtRegionName", "所属地区"},
+    {"CLIENTTYPE", "客户分类", "EdtClientTypeName", "客户类别"},
+    {"TRADETYPE", "行业分类", "EdtTradeTypeName", "行业类别"},
+};
+
+const char *const kDuplicateMarkFields[] = {"CLIENTNO", "CLIENTNAME", "CABBR", "CONTACTPHONE",
+                                            "LINKMAN",  "TELEPHONE",  "CLIENTQQ", "FAX"};
+
+nlohmann::json jsonValue(const data::FieldDef &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return nullptr;
+    switch (field.type) {
+    case data::FieldType::SmallInt:
+    case data::FieldType::Integer:
+    case data::FieldType::LargeInt:
+        return value.toLongLong();
+    case data::FieldType::Float:
+        return value.toDouble();
+    case data::FieldType::Boolean:
+        return value.toBool();
+    case data::FieldType::Blob: {
+        // MIME Base64: lines of 76 characters.
+        const QByteArray base64 = value.toByteArray().toBase64();
+        QByteArray lines;
+        for (qsizetype at = 0; at < base64.size(); at += 76) {
+            if (at > 0)
+                lines += "\r\n";
+            lines += base64.mid(at, 76);
+        }
+        return lines.toStdString();
+    }
+    case data::FieldType::DateTime:
+    case data::FieldType::Date: {
+        // The stored wall-clock time is local time; the number is UTC milliseconds.
+        const QDateTime stored = value.toDateTime();
+        return QDateTime(stored.date(), stored.time(), Qt::LocalTime).toMSecsSinceEpoch();
+    }
+    default:
+        return value.toString().toStdString();
+    }
+}
+
+} // namespace
+
+bool ClientSwitchOn(const QString &paramName)
+{
+    const QString text = TZKRParams().GetParamStr(paramName).trimmed();
+    if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return number && value != 0;
+}
+
+TFrmClientInfo::TFrmClientInfo(data::MemTable *table, QWidget *parent) : TZKRDataInfo(parent), m_table(table)
+{
+    setObjectName(QStringLiteral("TFrmClientInfo"));
+    setTag(2001);
+    setWindowTitle(QStringLiteral("客户信息"));
+    m_autoNumber = ClientSwitchOn(QStringLiteral("客户编码自动生成"));
+    tbAddCopy->setVisible(false);
+    buildPages();
+    if (m_autoNumber)
+        static_cast<QLineEdit *>(Editor(QStringLiteral("CLIENTNO")))->setReadOnly(true);
+    resize(800, 600);
+}
+
+TFrmClientInfo::~TFrmClientInfo() = default;
+
+QWidget *TFrmClientInfo::Editor(const QString &field) const
+{
+    return findChild<QWidget *>(QStringLiteral("Edt") + field);
+}
+
+QLineEdit *TFrmClientInfo::ClassificationEdit(const QString &kind) const
+{
+    for (const auto &each : kClassifications)
+        if (kind == QString::fromUtf8(each.kind))
+            return findChild<QLineEdit *>(QLatin1String(each.edit));
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- the pages
+
+void TFrmClientInfo::buildPages()
+{
+    cxPageCtl->setTabText(0, QStringLiteral("常规信息"));
+    auto *evaluation = new QWidget;
+    auto *chance = new QWidget;
+    auto *business = new QWidget;
+    auto *extra = new QWidget;
+    cxPageCtl->addTab(evaluation, QStringLiteral("客户评价"));
+    const int chanceIndex = cxPageCtl->addTab(chance, QStringLiteral("客户成交机率"));
+    cxPageCtl->addTab(business, QStringLiteral("商务资料"));
+    cxPageCtl->addTab(extra, QStringLiteral("附加信息"));
+    cxPageCtl->setTabVisible(chanceIndex, false);
+
+    const auto place = [](QWidget *page, QWidget *editor, const QString &caption, int col, int row, int span = 1,
+                          int height = 1) {
+        editor->setParent(page);
+        auto *label = new QLabel(caption, page);
+        label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
+        label->setGeometry(10 + col * kColumnWidth, 12 + row * kRowHeight, kLabelWidth, 22);
+        editor->setGeometry(10 + col * kColumnWidth + kLabelWidth, 10 + row * kRowHeight,
+                            kEditWidth + (span - 1) * kColumnWidth, 24 + (height - 1) * kRowHeight);
+        editor->setProperty("tag", page->property("pageIndex"));
+    };
+    const auto line = [](const char *field) {
+        auto *edit = new QLineEdit;
+        edit->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
+        edit->setProperty("DataField", QLatin1String(field));
+        return edit;
+    };
+    const auto combo = [](const char *field, const QStringList &items = {}) {
+        auto *box = new QComboBox;
+        box->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
+        box->setProperty("DataField", QLatin1String(field));
+        box->setEditable(true);
+        box->addItems(items);
+        widgets::DataBinder::setListOnly(box, true);
+        return box;
+    };
+    const auto number = [](const char *field) {
+        auto *spin = new QDoubleSpinBox;
+        spin->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
+        spin->setProperty("DataField", QLatin1String(field));
+        spin->setRange(-1e12, 1e12);
+        spin->setDecimals(4);
+        return spin;
+    };
+    const auto date = [](const char *field, bool withTime) {
+        QDateTimeEdit *edit = withTime ? new QDateTimeEdit : new QDateEdit;
+        edit->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
+        edit->setProperty("DataField", QLatin1String(field));
+        edit->setCalendarPopup(true);
+        return edit;
+    };
+    const auto memo = [](const char *field) {
+        auto *edit = new QPlainTextEdit;
+        edit->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
+        edit->setProperty("DataField", QLatin1String(field));
+        return edit;
+    };
+    const auto button = [](QWidget *page, QWidget *editor, const QString &caption) {
+        auto *b = new QPushButton(caption, page);
+        b->setObjectName(QStringLiteral("Btn_") + editor->objectName());
+        const QRect at = editor->geometry();
+        b->setGeometry(at.right() + 2, at.top(), 24, at.height());
+        return b;
+    };
+    for (int i = 0; i < cxPageCtl->count(); ++i)
+        cxPageCtl->widget(i)->setProperty("pageIndex", i);
+
+    // 常规信息
+    QWidget *normal = cxNormal;
+    int row = 0;
+    for (const auto &each : kClassifications) {
+        auto *edit = new QLineEdit;
+        edit->setObjectName(QLatin1String(each.edit));
+        place(normal, edit, QString::fromUtf8(each.caption), row % 3, row / 3);
+        button(normal, edit, QStringLiteral("…"));
+        const QString kind = QString::fromUtf8(each.kind);
+        AttachPicker(edit, [this, kind] { PickClassification(kind); });
+        ++row;
+    }
+    place(normal, line("CLIENTNAME"), QStringLiteral("客户名称*"), 1, 1, 2);
+    place(normal, line("CLIENTNO"), QStringLiteral("客户编码*"), 0, 2);
+    auto *abbr = line("CABBR");
+    place(normal, abbr, QStringLiteral("简    称*"), 1, 2);
+    btnDuplicate = new QToolButton(normal);
+    btnDuplicate->setObjectName(QStringLiteral("btnDuplicate"));
+    btnDuplicate->setToolTip(QStringLiteral("检测是否重复"));
+    btnDuplicate->setText(QStringLiteral("…"));
+    btnDuplicate->setGeometry(abbr->geometry().right() + 2, abbr->geometry().top(), 24, 24);
+    auto *duplicateMenu = new QMenu(btnDuplicate);
+    const std::pair<const char *, int> views[] = {{"名称检测", 11}, {"编码检测", 12}, {"简称检测", 13}, {"联系人", 14}, {"手机号码", 15}};
+    for (const auto &[caption, mode] : views) {
+        QAction *action = duplicateMenu->addAction(QString::fromUtf8(caption));
+        ConnectAction(action, this, [this, mode = mode] { ShowDuplicateView(mode); });
+    }
+    connect(btnDuplicate, &QToolButton::clicked, this, [this, duplicateMenu] {
+        duplicateMenu->popup(btnDuplicate->mapToGlobal(btnDuplicate->rect().bottomLeft()));
+    });
+    auto *kind = combo("CTYPE");
+    QList<QPair<QVariant, QString>> kinds;
+    const QStringList kindTexts = ClientKindTexts();
+    for (int i = 0; i < kindTexts.size(); ++i)
+        kinds.append({i, kindTexts[i]});
+    widgets::DataBinder::setValueTexts(kind, kinds);
+    kind->setEditable(false);
+    place(normal, kind, QStringLiteral("客户类型"), 2, 2);
+    place(normal, combo("CLIENTFINISH"), QStringLiteral("成交几率*"), 0, 3);
+    place(normal, combo("CLIENTSTATE"), QStringLiteral("客户状态"), 1, 3);
+    place(normal, line("CLIENTQQ"), QStringLiteral("客户 Q Q"), 2, 3);
+    auto *linkMan = line("LINKMAN");
+    place(normal, linkMan, QStringLiteral("联 系 人"), 0, 4);
+    btnLinkMan = button(normal, linkMan, QStringLiteral("+"));
+    auto *mobile = line("CONTACTPHONE");
+    AcceptMobileKeysOnly(mobile);
+    place(normal, mobile, QStringLiteral("手机号码"), 1, 4);
+    auto *other = combo("OTHERINFO");
+    place(normal, other, QStringLiteral("特殊说明"), 2, 4);
+    button(normal, other, QStringLiteral("…"));
+    place(normal, line("TELEPHONE"), QStringLiteral("客户电话"), 0, 5);
+    place(normal, line("FAX"), QStringLiteral("客户传真"), 1, 5);
+    place(normal, date("NEXTLINKTIME", true), QStringLiteral("下次联系时间"), 2, 5);
+    place(normal, line("CADDRESS"), QStringLiteral("客户地址"), 0, 6, 2);
+    auto *option1 = combo("EXOPTION1");
+    place(normal, option1, QStringLiteral("成交转客 服"), 2, 6);
+    button(normal, option1, QStringLiteral("…"));
+    auto *note = new QLabel(QStringLiteral("客户名称、简称、客户编码、手机号码显示红色表示已存在"), normal);
+    note->setStyleSheet(QStringLiteral("color: green"));
+    note->setGeometry(10, 12 + 7 * kRowHeight, 500, 20);
+
+    // The reminder and follow-up grids.
+    dtFollowUp = new data::MemTable(this);
+    dtFollowUp->setDataSource(&DM->RemoteDataAdapter());
+    dtFollowUp->setLogicalName(QStringLiteral("CLIENTOFFICELOG"));
+    dtReminder = new data::MemTable(this);
+    dtReminder->setDataSource(&DM->RemoteDataAdapter());
+    dtReminder->setLogicalName(QStringLiteral("CLIENTOFFICELOG1"));
+    const int gridTop = 12 + 8 * kRowHeight;
+    auto *reminderLabel = new QLabel(QStringLiteral("提醒"), normal);
+    reminderLabel->setGeometry(10, gridTop, 60, 22);
+    btnReminderAdd = new QPushButton(QStringLiteral("添加"), normal);
+    btnReminderAdd->setObjectName(QStringLiteral("btnReminderAdd"));
+    btnReminderAdd->setGeometry(70, gridTop, 60, 24);
+    grdReminder = new widgets::DataGrid(normal);
+    grdReminder->setObjectName(QStringLiteral("grdReminder"));
+    grdReminder->setTable(dtReminder);
+    ShowColumnsWhenRead(grdReminder, {{QStringLiteral("ID"), QStringLiteral("序号"), 40},
+                              {QStringLiteral("DAYTYPE"), QStringLiteral("提醒类别"), 70},
+                              {QStringLiteral("SUBJECT"), QStringLiteral("提醒事件"), 150}});
+    grdReminder->setRowNumberColumn(QStringLiteral("ID"));
+    grdReminder->setGeometry(10, gridTop + 28, 270, 200);
+    auto *followLabel = new QLabel(QStringLiteral("跟进记录"), normal);
+    followLabel->setGeometry(290, gridTop, 60, 22);
+    btnFollowAdd = new QPushButton(QStringLiteral("添加"), normal);
+    btnFollowAdd->setObjectName(QStringLiteral("btnFollowAdd"));
+    btnFollowModify = new QPushButton(QStringLiteral("修改"), normal);
+    btnFollowModify->setObjectName(QStringLiteral("btnFollowModify"));
+    btnFollowDelete = new QPushButton(QStringLiteral("删除"), normal);
+    btnFollowDelete->setObjectName(QStringLiteral("btnFollowDelete"));
+    btnFollowAdd->setGeometry(350, gridTop, 60, 24);
+    btnFollowModify->setGeometry(414, gridTop, 60, 24);
+    btnFollowDelete->setGeometry(478, gridTop, 60, 24);
+    grdFollowUp = new widgets::DataGrid(normal);
+    grdFollowUp->setObjectName(QStringLiteral("grdFollowUp"));
+    grdFollowUp->setTable(dtFollowUp);
+    ShowColumnsWhenRead(grdFollowUp, {{QStringLiteral("ID"), QStringLiteral("序号"), 40},
+                              {QStringLiteral("USERNAME"), QStringLiteral("跟踪人"), 70},
+                              {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 120},
+                              {QStringLiteral("SUBJECT"), QStringLiteral("联系主题"), 150},
+                              {QStringLiteral("LOGTYPENAME"), QStringLiteral("内容"), 80},
+                              {QStringLiteral("PROCSTATE"), QStringLiteral("处理状态"), 60},
+                              {QStringLiteral("PRIORITYLEVEL"), QStringLiteral("优先级别"), 60}});
+    grdFollowUp->setValueTextColumn(QStringLiteral("PROCSTATE"), {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")},
+                                                                  {2, QStringLiteral("已完成")}});
+    grdFollowUp->setGeometry(290, gridTop + 28, 480, 200);
+    grdFollowUp->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    // 客户评价
+    row = 0;
+    const char *const evaluationCaptions[] = {"经济实力（30%）", "经营范围（20%）", "行业地位（20%）", "信用级别（20%）",
+                                              "可发展性（10%）"};
+    int index = 0;
+    for (const EvaluationColumn &column : evaluationColumns()) {
+        QStringList items;
+        for (const EvaluationItem &item : column.items)
+            items << QString::fromUtf8(item.text);
+        place(evaluation, combo(column.field, items), QString::fromUtf8(evaluationCaptions[index++]), 0, row++, 2);
+    }
+    auto *importance = combo("IMPORTANCEDEGREE", {QStringLiteral("重点客户"), QStringLiteral("较好客户"),
+                                                  QStringLiteral("一般客户"), QStringLiteral("  ")});
+    importance->setEnabled(false);
+    place(evaluation, importance, QStringLiteral("重要程度"), 0, row++);
+    place(evaluation, memo("BUSIAREA"), QStringLiteral("业务范围"), 0, row, 2, 2);
+    row += 2;
+    place(evaluation, memo("CLIENTNOTE"), QStringLiteral("客户概况"), 0, row, 2, 2);
+    row += 2;
+    place(evaluation, combo("REQUIREDPRODUCTS"), QStringLiteral("所需产品"), 0, row);
+    place(evaluation, combo("ECONOMYTYPE"), QStringLiteral("经济类型"), 1, row++);
+    place(evaluation, combo("WORKTYPE"), QStringLiteral("经营类型"), 0, row);
+    place(evaluation, combo("WORKERSCOPE"), QStringLiteral("员工规模"), 1, row++);
+    place(evaluation, combo("YEAROFSALES"), QStringLiteral("年营业额"), 0, row);
+
+    // 商务资料
+    place(business, combo("SETTLEDCURRENCY"), QStringLiteral("结算币种"), 0, 0);
+    place(business, combo("PAYMENTTYPE"), QStringLiteral("付款方式"), 1, 0);
+    place(business, combo("RECEIPTTYPE"), QStringLiteral("票据类型"), 0, 1);
+    place(business, combo("DISPATCHTYPE"), QStringLiteral("发货方式"), 1, 1);
+    place(business, number("REGISTERMONEY"), QStringLiteral("注册资金"), 0, 2);
+    place(business, number("CREDITLIMIT"), QStringLiteral("信用额度"), 1, 2);
+    place(business, line("ARTIFICIALPERSON"), QStringLiteral("法人代表"), 0, 3);
+    place(business, line("CORPORATENAME"), QStringLiteral("公司名称"), 1, 3);
+    place(business, line("CORPORATEADDRESS"), QStringLiteral("公司地址"), 0, 4, 2);
+    place(business, line("TAXNO"), QStringLiteral("公司税号"), 0, 5);
+    place(business, line("BANK"), QStringLiteral("开户银行"), 1, 5);
+    place(business, line("ACCOUNTNO"), QStringLiteral("银行账户"), 0, 6);
+    place(business, line("POSTCODE"), QStringLiteral("邮政编码"), 1, 6);
+    place(business, line("HOMEPAGE"), QStringLiteral("公司主页"), 0, 7);
+    place(business, line("EMAIL"), QStringLiteral("电子邮箱"), 1, 7);
+
+    // 附加信息
+    for (int i = 2; i <= 4; ++i) {
+        const QByteArray field = "EXOPTION" + QByteArray::number(i);
+        auto *option = combo(field.constData());
+        place(extra, option, QStringLiteral("辅助选项%1").arg(i), 0, i - 2);
+        button(extra, option, QStringLiteral("…"));
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const QByteArray text = "EXTEXT" + QByteArray::number(i);
+        const QByteArray value = "EXVALUE" + QByteArray::number(i);
+        place(extra, line(text.constData()), QStringLiteral("辅助文本%1").arg(i), 1, i - 1);
+        place(extra, number(value.constData()), QStringLiteral("辅助数值%1").arg(i), 2, i - 1);
+    }
+    place(extra, date("EXDATE1", false), QStringLiteral("辅助日期1"), 0, 4);
+    place(extra, date("EXDATE2", false), QStringLiteral("辅助日期2"), 1, 4);
+    place(extra, line("CLIENTPYM"), QStringLiteral("助 记 码"), 2, 4);
+
+    // The maintenance buttons of the dictionary lists.
+    for (const char *field : {"EXOPTION1", "EXOPTION2", "EXOPTION3", "EXOPTION4", "OTHERINFO"}) {
+        auto *maintain = findChild<QPushButton *>(QStringLiteral("Btn_Edt") + QLatin1String(field));
+        QString type;
+        for (const auto &[each, dictType] : kDictionaryCombos)
+            if (qstrcmp(each, field) == 0)
+                type = QString::fromUtf8(dictType);
+        connect(maintain, &QPushButton::clicked, this, [this, type] { RunAction([this, type] { MaintainChoiceList(type); }); });
+    }
+
+    for (const char *field : kDuplicateMarkFields) {
+        auto *edit = qobject_cast<QLineEdit *>(Editor(QLatin1String(field)));
+        const QString name = QLatin1String(field);
+        connect(edit, &QLineEdit::textChanged, this, [this, name] { RunAction([this, name] { ApplyDuplicateMark(name); }); });
+    }
+    const std::pair<QPushButton *, void (TFrmClientInfo::*)()> buttons[] = {
+        {btnLinkMan, &TFrmClientInfo::AddLinkMan},          {btnFollowAdd, &TFrmClientInfo::AddFollowUp},
+        {btnFollowModify, &TFrmClientInfo::ModifyFollowUp}, {btnFollowDelete, &TFrmClientInfo::DeleteFollowUp},
+        {btnReminderAdd, &TFrmClientInfo::AddReminder},
+    };
+    for (const auto &[b, handler] : buttons)
+        connect(b, &QPushButton::clicked, this, [this, handler = handler] { RunAction([this, handler] { (this->*handler)(); }); });
+    connect(grdFollowUp, &QAbstractItemView::doubleClicked, this, [this] { RunAction([this] { ModifyFollowUp(); }); });
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TFrmClientInfo::onRow() const
+{
+    // A new row is not among the table's rows until it is posted: the state tells.
+    return m_table->isOpen() && (m_table->state() != data::MemTable::State::Browse || !m_table->isEmpty());
+}
+
+void TFrmClientInfo::fillDictionaryCombo(QComboBox *combo, const QString &dictType)
+{
+    data::MemTable *dict = DM->dtIniDataDict;
+    dict->setFilter(QStringLiteral(" DTTYPE = ") + data::QuotedStr(dictType));
+    dict->setFiltered(true);
+    const QString kept = combo->currentText();
+    FillComboFromTable(combo, dict, QStringLiteral("DTVALUE"));
+    combo->setCurrentText(kept);
+}
+
+void TFrmClientInfo::FillPickLists()
+{
+    auto *state = qobject_cast<QComboBox *>(Editor(QStringLiteral("CLIENTSTATE")));
+    state->clear();
+    state->addItems(ClientStateTexts());
+    auto *finish = qobject_cast<QComboBox *>(Editor(QStringLiteral("CLIENTFINISH")));
+    finish->clear();
+    finish->addItems(ClientFinishTexts());
+    data::MemTable *dict = DM->dtIniDataDict;
+    const data::ControlsDisabled off(dict);
+    dict->close();
+    dict->open();
+    for (const auto &[field, dictType] : kDictionaryCombos)
+        fillDictionaryCombo(qobject_cast<QComboBox *>(Editor(QLatin1String(field))), QString::fromUtf8(dictType));
+    if (Binder())
+        Binder()->rebind();
+}
+
+void TFrmClientInfo::OpenRecord(int)
+{
+    // The card shows the opener's current row; a new row is appended after this.
+    if (!m_table->isOpen())
+        m_table->open();
+    if (Mode != ModeAdd)
+        afterRowLoaded();
+}
+
+void TFrmClientInfo::SetDefaults()
+{
+    m_table->setValue(QStringLiteral("CTYPE"), 0);
+    afterRowLoaded();
+}
+
+void TFrmClientInfo::afterRowLoaded()
+{
+    m_loadedState = !onRow() ? QString() : m_table->value(QStringLiteral("CLIENTSTATE")).toString();
+    setBrowseExtras(Mode == ModeBrowse);
+    showClassificationNames();
+    const bool mayChooseOption1 = HoldsRight(QStringLiteral("9026"));
+    Editor(QStringLiteral("EXOPTION1"))->setEnabled(mayChooseOption1 && Mode != ModeBrowse);
+    if (auto *maintain = findChild<QPushButton *>(QStringLiteral("Btn_EdtEXOPTION1")))
+        maintain->setVisible(mayChooseOption1 && Mode != ModeBrowse);
+    openDetailTables();
+}
+
+void TFrmClientInfo::setBrowseExtras(bool browse)
+{
+    tbAddCopy->setVisible(false);
+    for (const char *field : {"EXOPTION2", "EXOPTION3", "EXOPTION4", "OTHERINFO"})
+        if (auto *maintain = findChild<QPushButton *>(QStringLiteral("Btn_Edt") + QLatin1String(field)))
+            maintain->setVisible(!browse);
+    btnLinkMan->setVisible(!browse);
+    for (const auto &each : kClassifications)
+        if (auto *edit = findChild<QLineEdit *>(QLatin1String(each.edit)))
+            edit->setReadOnly(true);
+}
+
+void TFrmClientInfo::showClassificationNames()
+{
+    data::MemTable *classify = DM->dtClassifyInfo;
+    if (!classify->isOpen())
+        classify->open();
+    const data::ControlsDisabled off(classify);
+    const QString savedFilter = classify->filter();
+    const bool savedFiltered = classify->filtered();
+    for (const auto &each : kClassifications) {
+        auto *edit = findChild<QLineEdit *>(QLatin1String(each.edit));
+        const QString code = !onRow() ? QString() : m_table->value(QLatin1String(each.field)).toString();
+        if (code.isEmpty()) {
+            edit->clear();
+            continue;
+        }
+        classify->setFilter(QStringLiteral("CODE = ") + data::QuotedStr(code) + QStringLiteral(" And CLASSIFY =") +
+                            data::QuotedStr(QString::fromUtf8(each.kind)));
+        classify->setFiltered(true);
+        edit->setText(classify->isEmpty() ? QString() : classify->value(QStringLiteral("NAME")).toString());
+    }
+    classify->setFiltered(false);
+    classify->setFilter(savedFilter);
+    classify->setFiltered(savedFiltered);
+}
+
+void TFrmClientInfo::openDetailTables()
+{
+    const QVariant id = !onRow() ? QVariant() : m_table->value(QStringLiteral("CLIENTID"));
+    const std::pair<data::MemTable *, const char *> details[] = {{dtFollowUp, "ISREMINDER = 0"},
+                                                                  {dtReminder, "ISREMINDER = 1"}};
+    for (const auto &[table, filter] : details) {
+        const data::ControlsDisabled off(table);
+        table->close();
+        table->setParam(QStringLiteral("CLIENTID"), id.isNull() ? QVariant(-1) : id);
+        table->open();
+        table->setFilter(QLatin1String(filter));
+        table->setFiltered(true);
+    }
+}
+
+void TFrmClientInfo::showEvent(QShowEvent *event)
+{
+    TZKRDataInfo::showEvent(event);
+    cxPageCtl->setCurrentIndex(0);
+    Editor(QStringLiteral("CLIENTNAME"))->setFocus(Qt::OtherFocusReason);
+    if (Binder() && !property("clientFieldsWatched").toBool()) {
+        setProperty("clientFieldsWatched", true);
+        connect(Binder(), &widgets::DataBinder::fieldEdited, this, [this](const QString &field) { fieldEdited(field); });
+    }
+}
+
+// ---------------------------------------------------------------- live changes
+
+QString TFrmClientInfo::EvaluationClass(const QStringList &values)
+{
+    // Whole tenths: a sum of exactly 8 is 8, never 7.999….
+    int tenths = 0;
+    const QList<EvaluationColumn> &columns = evaluationColumns();
+    for (int i = 0; i < columns.size() && i < values.size(); ++i)
+        for (const EvaluationItem &item : columns[i].items)
+            if (values[i] == QString::fromUtf8(item.text))
+                tenths += columns[i].weightTenths * item.score;
+    if (tenths >= 80)
+        return QStringLiteral("重点客户");
+    if (tenths >= 60)
+        return QStringLiteral("较好客户");
+    if (tenths >= 40)
+        return QStringLiteral("一般客户");
+    return QStringLiteral("  ");
+}
+
+QString TFrmClientInfo::ComputeEvaluation() const
+{
+    QStringList values;
+    for (const EvaluationColumn &column : evaluationColumns())
+        values << qobject_cast<QComboBox *>(Editor(QLatin1String(column.field)))->currentText();
+    return EvaluationClass(values);
+}
+
+void TFrmClientInfo::fieldEdited(const QString &field)
+{
+    if (Mode == ModeBrowse || m_inFieldChange || !onRow())
+        return;
+    m_inFieldChange = true;
+    struct Reattach {
+        bool &flag;
+        ~Reattach() { flag = false; }
+    } reattach{m_inFieldChange};
+    const QString upper = field.toUpper();
+    if (upper == QStringLiteral("CLIENTNAME")) {
+        if (m_table->state() == data::MemTable::State::Browse)
+            m_table->edit();
+        const QString name = qobject_cast<QLineEdit *>(Editor(QStringLiteral("CLIENTNAME")))->text();
+        m_table->setValue(QStringLiteral("CLIENTPYM"), GetPYCode(name, 0, 255).toUpper().left(kPinyinColumnSize));
+    } else {
+        bool evaluation = false;
+        for (const EvaluationColumn &column : evaluationColumns())
+            evaluation |= upper == QLatin1String(column.field);
+        if (!evaluation)
+            return;
+        if (m_table->state() == data::MemTable::State::Browse)
+            m_table->edit();
+        m_table->setValue(QStringLiteral("IMPORTANCEDEGREE"), ComputeEvaluation());
+    }
+    Binder()->refresh();
+}
+
+void TFrmClientInfo::ApplyDuplicateMark(const QString &field)
+{
+    auto *edit = qobject_cast<QLineEdit *>(Editor(field));
+    const QString text = edit ? edit->text().trimmed() : QString();
+    if (text.isEmpty())
+        return;
+    const bool exists = ValueExistsInTable(QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID"), field, text, RecordID, true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, exists ? Qt::red : Qt::black);
+    edit->setPalette(palette);
+}
+
+void TFrmClientInfo::PickClassification(const QString &kind)
+{
+    QString names, codes;
+    QString field;
+    for (const auto &each : kClassifications)
+        if (kind == QString::fromUtf8(each.kind))
+            field = QLatin1String(each.field);
+    if (SelectFromTree(kind, names, codes) && !codes.isEmpty()) {
+        if (m_table->state() == data::MemTable::State::Browse)
+            m_table->edit();
+        m_table->setValue(field, codes);
+        QLineEdit *edit = ClassificationEdit(kind);
+        edit->setText(names);
+        edit->setFocus();
+    }
+    if (kind == QStringLiteral("客户来源") && m_table->value(QStringLiteral("CLIENTSOURCE")).toString().left(3) == QStringLiteral("001"))
+        ShowInfo(QStringLiteral("当客户来源是互联网时，客户名称简称自动匹配为QQ,输入QQ后直接保存即可"));
+}
+
+void TFrmClientInfo::MaintainChoiceList(const QString &dictType)
+{
+    ShowDataDictInfo(dictType);
+    data::MemTable *dict = DM->dtIniDataDict;
+    {
+        const data::ControlsDisabled off(dict);
+        dict->close();
+        dict->open();
+    }
+    for (const auto &[field, type] : kDictionaryCombos) {
+        if (dictType != QString::fromUtf8(type))
+            continue;
+        auto *combo = qobject_cast<QComboBox *>(Editor(QLatin1String(field)));
+        fillDictionaryCombo(combo, dictType);
+        combo->showPopup();
+    }
+}
+
+void TFrmClientInfo::ShowDuplicateView(int mode)
+{
+    static const QHash<int, QString> fields = {{11, QStringLiteral("CLIENTNAME")}, {12, QStringLiteral("CLIENTNO")},
+                                               {13, QStringLiteral("CABBR")},      {14, QStringLiteral("LINKMAN")},
+                                               {15, QStringLiteral("CONTACTPHONE")}};
+    const auto *edit = qobject_cast<QLineEdit *>(Editor(fields.value(mode)));
+    const QString text = edit ? edit->text().trimmed() : QString();
+    if (text.isEmpty())
+        return;
+    TClientData picked;
+    const QPoint at = btnDuplicate->mapToGlobal(btnDuplicate->rect().bottomLeft());
+    // What is picked in a duplicate view is only looked at.
+    TFrmFindClientInfo::FindClient(at.x(), at.y(), mode, text, picked);
+}
+
+void TFrmClientInfo::AddLinkMan()
+{
+    TFrmClientList *list = TFrmClientList::Instance();
+    if (!list) {
+        FormRegistry::ShowNotAvailable(QStringLiteral("客户信息管理"));
+        return;
+    }
+    TFrmLinkManInfo::Run(this, list->dtLinkMan, TFrmLinkManInfo::ModeAdd, 0, nullptr);
+}
+
+// ---------------------------------------------------------------- follow-ups and reminders
+
+QVariantMap TFrmClientInfo::presetClient() const
+{
+    QVariantMap preset;
+    preset.insert(QStringLiteral("presetClient"), true);
+    preset.insert(QStringLiteral("clientNameReadOnly"), true);
+    for (const char *field : {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"})
+        preset.insert(QLatin1String(field), !onRow() ? QVariant() : m_table->value(QLatin1String(field)));
+    return preset;
+}
+
+void TFrmClientInfo::refreshDetail(data::MemTable *table, const QVariant &locateId)
+{
+    const data::ControlsDisabled off(table);
+    table->refresh();
+    if (locateId.isValid())
+        table->locate({QStringLiteral("ID")}, {locateId});
+    else
+        table->first();
+}
+
+void TFrmClientInfo::AddFollowUp()
+{
+    WindowRequest request;
+    request.mode = 1;
+    request.navigationId = dtFollowUp->isOpen() && !dtFollowUp->isEmpty() ? dtFollowUp->value(QStringLiteral("ID")).toInt() : 0;
+    request.table = dtFollowUp;
+    request.extra = presetClient();
+    request.extra.insert(QStringLiteral("caption"), QStringLiteral("跟踪记录"));
+    if (FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request))
+        refreshDetail(dtFollowUp, QVariant());
+}
+
+void TFrmClientInfo::ModifyFollowUp()
+{
+    if (!dtFollowUp->isOpen() || dtFollowUp->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    if (!OperData || (m_table->value(QStringLiteral("CREATEUSER")).toInt() != OperData->OperID &&
+                      !HoldsRight(QStringLiteral("9023")))) {
+        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+        return;
+    }
+    const QVariant id = dtFollowUp->value(QStringLiteral("ID"));
+    WindowRequest request;
+    request.mode = 2;
+    request.recordId = id.toInt();
+    request.navigationId = id.toInt();
+    request.table = dtFollowUp;
+    request.extra = presetClient();
+    request.extra.insert(QStringLiteral("caption"), QStringLiteral("跟踪记录"));
+    if (FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request))
+        refreshDetail(dtFollowUp, id);
+}
+
+void TFrmClientInfo::DeleteFollowUp()
+{
+    if (!dtFollowUp->isOpen() || dtFollowUp->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    if (!OperData || dtFollowUp->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
+        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    try {
+        const data::ControlsDisabled off(dtFollowUp);
+        dtFollowUp->deleteCurrent();
+        dtFollowUp->applyUpdates();
+    } catch (const std::exception &error) {
+        dtFollowUp->cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除跟进记录"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        return;
+    }
+    ShowMsg(QStringLiteral("删除成功！"), 1);
+}
+
+void TFrmClientInfo::AddReminder()
+{
+    WindowRequest request;
+    request.mode = 1;
+    request.navigationId = dtFollowUp->isOpen() && !dtFollowUp->isEmpty() ? dtFollowUp->value(QStringLiteral("ID")).toInt() : 0;
+    request.table = dtFollowUp;
+    request.extra = presetClient();
+    request.extra.insert(QStringLiteral("caption"), QStringLiteral("提醒记录"));
+    if (!FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("Tfmreminder"), QStringLiteral("设置提醒"), this, request))
+        return;
+    RefreshCachedTable(QStringLiteral("OFFICELOGINFO"));
+    refreshDetail(dtReminder, QVariant());
+}
+
+// ---------------------------------------------------------------- checks
+
+bool TFrmClientInfo::refuseDuplicate(const QString &field, const QString &caption)
+{
+    auto *edit = qobject_cast<QLineEdit *>(Editor(field));
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty() && field != QStringLiteral("CLIENTNO") && field != QStringLiteral("CLIENTNAME") &&
+        field != QStringLiteral("CABBR"))
+        return false;
+    const int recordId = Mode == ModeAdd ? 0 : RecordID;
+    if (!ValueExistsInTable(QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID"), field, text, recordId, true))
+        return false;
+    ShowWarning(QStringLiteral("%1 已存在！").arg(caption));
+    edit->setFocus();
+    return true;
+}
+
+bool TFrmClientInfo::ValidateClient()
+{
+    auto *nameEdit = qobject_cast<QLineEdit *>(Editor(QStringLiteral("CLIENTNAME")));
+    // The automatic number of a new customer, drawn afresh for every save.
+    if (Mode == ModeAdd && m_autoNumber) {
+        QString next;
+        if (OpenTableBySQL(QStringLiteral("Select Max(CLIENTNO) As MaxNO From CLIENTINFO"), DM->dtTemp) &&
+            !DM->dtTemp->isEmpty() && !DM->dtTemp->value(QStringLiteral("MAXNO")).isNull())
+            next = GetNextSerialNo(DM->dtTemp->value(QStringLiteral("MAXNO")).toString());
+        else
+            next = QStringLiteral("000000000001");
+        if (m_table->state() == data::MemTable::State::Browse)
+            m_table->edit();
+        m_table->setValue(QStringLiteral("CLIENTNO"),
+                          next.isEmpty() ? GetPYCode(nameEdit->text().trimmed(), 0, 255).toLower() : next);
+    }
+    if (m_table->state() == data::MemTable::State::Browse)
+        m_table->edit();
+    // An Internet customer is named by its QQ number.
+    const QString qq = qobject_cast<QLineEdit *>(Editor(QStringLiteral("CLIENTQQ")))->text();
+    if (nameEdit->text().isEmpty())
+        m_table->setValue(QStringLiteral("CLIENTNAME"), qq);
+    if (qobject_cast<QLineEdit *>(Editor(QStringLiteral("CABBR")))->text().isEmpty())
+        m_table->setValue(QStringLiteral("CABBR"), qq);
+    if (Binder())
+        Binder()->refresh();
+    // The deal probability first: nothing else is checked without it.
+    auto *finish = qobject_cast<QComboBox *>(Editor(QStringLiteral("CLIENTFINISH")));
+    if (finish->currentText().isEmpty()) {
+        ShowWarning(QStringLiteral("%1 不能为空！").arg(QStringLiteral("成交几率")));
+        cxPageCtl->setCurrentIndex(0);
+        finish->setFocus();
+        return false;
+    }
+    if (CheckRequiredFields(RequiredEdits, RequiredLabels, cxPageCtl))
+        return false;
+    // The duplicates, each unless its switch allows them.
+    const bool numbersMayRepeat = ClientSwitchOn(QStringLiteral("允许客户编码重复"));
+    const bool namesMayRepeat = ClientSwitchOn(QStringLiteral("允许客户名称重复"));
+    const bool abbrsMayRepeat = ClientSwitchOn(QStringLiteral("允许客户简称重复"));
+    const bool contactsMayRepeat = ClientSwitchOn(QStringLiteral("允许联系人信息重复"));
+    if (!numbersMayRepeat && refuseDuplicate(QStringLiteral("CLIENTNO"), QStringLiteral("客户编码")))
+        return false;
+    if (!namesMayRepeat && refuseDuplicate(QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称")))
+        return false;
+    if (!abbrsMayRepeat && refuseDuplicate(QStringLiteral("CABBR"), QStringLiteral("客户简称")))
+        return false;
+    if (!contactsMayRepeat) {
+        const std::pair<const char *, const char *> contacts[] = {
+            {"FAX", "传真"}, {"TELEPHONE", "客户电话"}, {"CONTACTPHONE", "手机号"}, {"CLIENTQQ", "QQ"}};
+        for (const auto &[field, caption] : contacts)
+            if (refuseDuplicate(QLatin1String(field), QString::fromUtf8(caption)))
+                return false;
+    }
+    return refuseOverlongText();
+}
+
+bool TFrmClientInfo::refuseOverlongText()
+{
+    // A text longer than its column would only fail the save; the card names the field instead.
+    if (!Binder())
+        return true;
+    const data::FieldList &fields = m_table->fields();
+    for (QWidget *editor : Binder()->editors()) {
+        const int index = m_table->fieldIndex(editor->property("DataField").toString());
+        if (index < 0 || !data::isTextType(fields[index].type) || fields[index].size == 0)
+            continue;
+        const QString text = m_table->value(fields[index].name).toString();
+        // The database counts characters, so a character beyond the BMP (an emoji) counts once.
+        if (text.toUcs4().size() <= qsizetype(fields[index].size))
+            continue;
+        const auto *label = findChild<QLabel *>(QStringLiteral("Lbl_") + editor->objectName());
+        QString caption = label ? label->text() : fields[index].name;
+        caption.remove(u'*').remove(u' ').remove(u'：').remove(u':');
+        ShowWarning(QStringLiteral("%1 的长度不能超过%2个字符！").arg(caption).arg(fields[index].size));
+        if (QWidget *page = editor->parentWidget(); page && cxPageCtl->indexOf(page) >= 0)
+            cxPageCtl->setCurrentWidget(page);
+        editor->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- save and push
+
+void TFrmClientInfo::BeforeSave()
+{
+    if (Mode != ModeAdd || !OperData)
+        return;
+    const QDateTime handover = QDateTime::fromString(GetServerTimeText(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    m_table->setValue(QStringLiteral("HANDOVERDATE"), QDateTime(handover.date(), handover.time(), Qt::UTC));
+    m_table->setValue(QStringLiteral("CLIENTDEPT"), OperData->DeptID);
+    m_table->setValue(QStringLiteral("USERNAME"), OperData->OperName);
+    m_table->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
+}
+
+QString TFrmClientInfo::SaveFailedText(const std::exception &error) const
+{
+    // The server refuses a customer number that another client saved meanwhile.
+    const QString taken = QStringLiteral("%1 已存在！").arg(QStringLiteral("客户编码"));
+    return QString::fromUtf8(error.what()).contains(taken) ? taken : SaveFailedText();
+}
+
+bool TFrmClientInfo::SaveClient(bool announce)
+{
+    if (!TZKRDataInfo::SaveData(false))
+        return false;
+    PushClosedClient(m_table->value(QStringLiteral("CLIENTID")).toInt());
+    if (announce)
+        ShowMsg(QStringLiteral("保存成功"), 1);
+    return true;
+}
+
+QByteArray TFrmClientInfo::ClientJson(const data::MemTable *table)
+{
+    nlohmann::json object = nlohmann::json::object();
+    const data::FieldList &fields = table->fields();
+    for (int i = 0; i < fields.size(); ++i)
+        object[fields[i].name.toStdString()] = jsonValue(fields[i], table->value(table->currentRow(), i));
+    // Compact, with characters beyond ASCII as they are.
+    return QByteArray::fromStdString(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void TFrmClientInfo::PushClosedClient(int clientId)
+{
+    const QString closed = ClosedClientState();
+    const data::ControlsDisabled off(m_table);
+    // The saved customer alone, whatever filter the list has set.
+    const QString savedFilter = m_table->filter();
+    const bool savedFiltered = m_table->filtered();
+    struct RestoreFilter {
+        data::MemTable *table;
+        QString filter;
+        bool filtered;
+        int id;
+        ~RestoreFilter()
+        {
+            table->setFiltered(false);
+            table->setFilter(filter);
+            table->setFiltered(filtered);
+            table->locate({QStringLiteral("CLIENTID")}, {id});
+        }
+    } restore{m_table, savedFilter, savedFiltered, clientId};
+    m_table->setFiltered(false);
+    m_table->setFilter(QStringLiteral(" ClientID = ") + QString::number(clientId));
+    m_table->setFiltered(true);
+    if (m_table->isEmpty() || m_loadedState == closed || m_table->value(QStringLiteral("CLIENTSTATE")).toString() != closed)
+        return;
+    try {
+        webdatasoap::PushClientInfo(QString::fromUtf8(ClientJson(m_table)));
+    } catch (const std::exception &error) {
+        // The customer stays saved; the next save of this card tries again.
+        ReportFailure(QStringLiteral("推送成交客户"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("该客户状态由[") + m_loadedState + QStringLiteral("]转为[") + closed +
+                    QStringLiteral("]，导入接口失败！") + QChar(13) + QStringLiteral("请检查Web服务配置是否正确或者Web服务器是否启动！"));
+    }
+}
+
+} // namespace zelkor::client

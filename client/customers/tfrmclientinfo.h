@@ -1,0 +1,116 @@
+#pragma once
+// TFrmClientInfo: the customer card "客户信息" (form 2001, edit layout
+// "2001F"). It has no table of its own: it edits the current row of the
+// table it is given (the data module's dtClientInfo for the customer list),
+// so the list shows what the card saved at once.
+//
+// Besides the card pattern it keeps the pinyin code and the evaluation class
+// in step with the input, marks duplicates in red while the user types, opens
+// the classification pickers and the duplicate views of the customer picker,
+// lists the customer's follow-up records and reminders, checks a customer in
+// a fixed order before saving, draws the automatic customer number, and
+// pushes a customer whose state has just become 成交客户 to the outside
+// business web service.
+
+#include "client/framework/forms/tzkrdatainfo.h"
+
+#include <QJsonObject>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace zelkor::widgets {
+class DataGrid;
+}
+
+namespace zelkor::client {
+
+class TFrmClientInfo : public TZKRDataInfo
+{
+    Q_OBJECT
+public:
+    explicit TFrmClientInfo(data::MemTable *table, QWidget *parent = nullptr);
+    ~TFrmClientInfo() override;
+
+    // The card pattern's preparation: layout, choice lists, the row.
+    void OpenClient() { Initialize(); }
+    // The five evaluation texts (ECONOMYPOWER, WORKAREA, TRADEDEGREE,
+    // CREDITLEVEL, DEVELOPMENT) to the importance class.
+    static QString EvaluationClass(const QStringList &values);
+    QString ComputeEvaluation() const;
+
+    // The checks before a save, in their order; false refuses (with the warning and the focus).
+    bool ValidateClient();
+    bool SaveClient(bool announce);
+    // Pushes the saved customer when its state became 成交客户; reports its own failure.
+    void PushClosedClient(int clientId);
+    // The pushed JSON of the table's current row (compact, one member per field).
+    static QByteArray ClientJson(const data::MemTable *table);
+
+    void PickClassification(const QString &kind);
+    void MaintainChoiceList(const QString &dictType);
+    void ShowDuplicateView(int mode);
+    void ApplyDuplicateMark(const QString &field);
+    void AddLinkMan();
+    void AddFollowUp();
+    void ModifyFollowUp();
+    void DeleteFollowUp();
+    void AddReminder();
+
+    bool CheckInput() override { return ValidateClient(); }
+    bool SaveData(bool announce) override { return SaveClient(announce); }
+
+    const QString &LoadedState() const { return m_loadedState; }
+    bool AutoNumber() const { return m_autoNumber; }
+    // The editor of a field ("Edt" + field), or nullptr.
+    QWidget *Editor(const QString &field) const;
+    QLineEdit *ClassificationEdit(const QString &kind) const;
+
+    data::MemTable *dtFollowUp = nullptr;   // CLIENTOFFICELOG, ISREMINDER = 0
+    data::MemTable *dtReminder = nullptr;   // CLIENTOFFICELOG1, ISREMINDER = 1
+    widgets::DataGrid *grdFollowUp = nullptr, *grdReminder = nullptr;
+    QToolButton *btnDuplicate = nullptr;
+    QPushButton *btnLinkMan = nullptr;
+    QPushButton *btnFollowAdd = nullptr, *btnFollowModify = nullptr, *btnFollowDelete = nullptr, *btnReminderAdd = nullptr;
+
+protected:
+    data::MemTable *MainTable() const override { return m_table; }
+    QString KeyField() const override { return QStringLiteral("CLIENTID"); }
+    QString Noun() const override { return QStringLiteral("客户"); }
+    void OpenRecord(int id) override;
+    void SetDefaults() override;
+    void FillPickLists() override;
+    QString CreatorField() const override { return QStringLiteral("CREATEUSER"); }
+    QString CreateTimeField() const override { return QStringLiteral("CREATEDATE"); }
+    void BeforeSave() override;
+    void showEvent(QShowEvent *event) override;
+    QString SaveFailedText(const std::exception &error) const override;
+    using TZKRDataInfo::SaveFailedText;
+
+private:
+    void buildPages();
+    bool onRow() const;
+    void afterRowLoaded();
+    void showClassificationNames();
+    void openDetailTables();
+    void fieldEdited(const QString &field);
+    void fillDictionaryCombo(QComboBox *combo, const QString &dictType);
+    bool refuseDuplicate(const QString &field, const QString &caption);
+    bool refuseOverlongText();
+    void setBrowseExtras(bool browse);
+    QVariantMap presetClient() const;
+    void refreshDetail(data::MemTable *table, const QVariant &locateId);
+
+    data::MemTable *m_table;
+    bool m_autoNumber = false;
+    QString m_loadedState;
+    bool m_inFieldChange = false;
+};
+
+// A switch of the system parameters as the card reads it: "True" or a
+// non-zero number is on; anything else (missing, "False", 0, other text) is off.
+bool ClientSwitchOn(const QString &paramName);
+
+} // namespace zelkor::client

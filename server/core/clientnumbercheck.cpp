@@ -1,0 +1,95 @@
+// The server's check of customer numbers on a save.
+#include "server/core/clientnumbercheck.h"
+
+#include "platform/data/dataerror.h"
+#include "platform/data/delta.h"
+#include "platform/data/schema.h"
+
+namespace zelkor::server {
+
+namespace {
+
+const QString kClientTable = QStringLiteral("CLIENTINFO");
+
+bool writesClients(const data::DatasetDef &dataset)
+{
+    return dataset.table.compare(kClientTable, Qt::CaseInsensitive) == 0;
+}
+
+bool numbersMayRepeat(db::Attachment &connection, db::Transaction &transaction)
+{
+    db::Statement s = connection.prepare(transaction,
+                                         QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = "
+                                                        "'允许客户编码重复'"),
+                                         QStringLiteral("read whether customer numbers may repeat"));
+    db::ResultSet rs = s.openCursor(transaction);
+    const QString value = rs.fetch() && !rs.row().isNull(0) ? rs.row().text(0).trimmed() : QString();
+    rs.close();
+    // The client's rule: "True" or a number other than 0; anything else is False.
+    bool number = false;
+    const double n = value.toDouble(&number);
+    return value.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 || (number && n != 0);
+}
+
+bool numberTaken(db::Attachment &connection, db::Transaction &transaction, const QString &number, const QVariant &id)
+{
+    db::Statement s = connection.prepare(
+        transaction, QStringLiteral("SELECT FIRST 1 CLIENTID FROM CLIENTINFO WHERE CLIENTNO = ? AND CLIENTID <> ?"),
+        QStringLiteral("check that the customer number is free"));
+    s.params().setValue(0, number);
+    s.params().setValue(1, id.isValid() && !id.isNull() ? id.toInt() : -1);
+    db::ResultSet rs = s.openCursor(transaction);
+    const bool taken = rs.fetch();
+    rs.close();
+    return taken;
+}
+
+} // namespace
+
+QString ClientNumberTakenText()
+{
+    return QStringLiteral("%1 已存在！").arg(QStringLiteral("客户编码"));
+}
+
+data::BusinessProcessor::RowCheck ClientNumberCheck()
+{
+    return [](const data::DatasetDef &dataset, const data::FieldList &fields, const data::DeltaChange &change,
+              db::Attachment &connection, db::Transaction &transaction) {
+        if (!writesClients(dataset))
+            return;
+        const int numberField = data::fieldIndex(fields, QStringLiteral("CLIENTNO"));
+        const int idField = data::fieldIndex(fields, QStringLiteral("CLIENTID"));
+        if (numberField < 0)
+            return;
+        const QVariant number = change.newValues.value(numberField);
+        if (!number.isValid() || number.isNull())
+            return;
+        // An update that keeps its number needs no check.
+        if (change.kind == data::ChangeKind::Update && change.oldValues.value(numberField) == number)
+            return;
+        if (numbersMayRepeat(connection, transaction))
+            return;
+        const QVariant id = idField < 0 ? QVariant() : change.newValues.value(idField);
+        if (numberTaken(connection, transaction, number.toString(), id))
+            throw data::DataError(ClientNumberTakenText());
+    };
+}
+
+bool DeltaWritesClients(const data::Schema &schema, const QByteArray &delta)
+{
+    try {
+        for (const data::DatasetDelta &each : data::DeltaCodec::decode(delta)) {
+            const data::DatasetDef *dataset = schema.dataset(each.dataset);
+            if (!dataset || !writesClients(*dataset))
+                continue;
+            for (const data::DeltaChange &change : each.changes)
+                if (change.kind != data::ChangeKind::Delete)
+                    return true;
+        }
+    } catch (const data::DataError &) {
+        return false;  // the apply refuses the same bytes with its own message
+    }
+    return false;
+}
+
+} // namespace zelkor::server
