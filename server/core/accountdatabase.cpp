@@ -18,6 +18,8 @@
 #include <QUuid>
 
 #include <iberror.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace zelkor::server {
 
@@ -82,6 +84,14 @@ QString AccountDatabase::readVersion(const db::ConnectionParams &params, QString
             *error = why;
         return QStringLiteral("0");
     }
+}
+
+void AccountDatabase::giveToFirebirdServer(const QString &path)
+{
+    const passwd *pw = ::getpwnam("firebird");
+    if (!pw || ::geteuid() != 0 || path.isEmpty())
+        return;
+    [[maybe_unused]] const int rc = ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid);
 }
 
 bool AccountDatabase::checkEngine(const ServerSettings &settings, QString *message)

@@ -35,6 +35,10 @@ public:
     // in *message.
     static bool checkEngine(const ServerSettings &settings, QString *message);
 
+    // Gives a file or folder this process made to the user a local Firebird
+    // server runs as, so that server can open it (only when running as root).
+    static void giveToFirebirdServer(const QString &path);
+
     static QString sqlServerRefusal()
     {
         return QStringLiteral("本服务器运行于Linux，不支持SQL Server账套，请使用Firebird数据库！");
