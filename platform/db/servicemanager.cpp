@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace zelkor::db {
@@ -121,13 +122,32 @@ void ServiceManager::createDatabase(const QString &databasePath, const CreateOpt
     Attachment::create(m_server.withPath(databasePath), options).close();
 }
 
+namespace {
+// gbak reports some failures only in its output ("Backup incomplete" of a cut
+// backup file, for one) while the service itself ends normally.
+void throwOnReportedErrors(const QString &purpose, const QStringList &lines)
+{
+    static const QRegularExpression error(QStringLiteral("^(gbak:\\s*)?ERROR:"), QRegularExpression::CaseInsensitiveOption);
+    QStringList errors;
+    for (const QString &line : lines) {
+        if (error.match(line.trimmed()).hasMatch())
+            errors << line.trimmed();
+    }
+    if (!errors.isEmpty())
+        throw DbError(purpose, errors.join(QLatin1Char('\n')));
+}
+} // namespace
+
 QStringList ServiceManager::backup(const QString &databasePath, const QString &backupFile, const LineSink &sink)
 {
     Request request(isc_action_svc_backup);
     request.text(isc_spb_dbname, databasePath);
     request.text(isc_spb_bkp_file, backupFile);
     request.tag(isc_spb_verbose);
-    return run(QStringLiteral("备份数据库 %1").arg(databasePath), request, sink);
+    const QString purpose = QStringLiteral("备份数据库 %1").arg(databasePath);
+    QStringList lines = run(purpose, request, sink);
+    throwOnReportedErrors(purpose, lines);
+    return lines;
 }
 
 QStringList ServiceManager::restore(const QString &backupFile, const QString &databasePath,
@@ -145,7 +165,18 @@ QStringList ServiceManager::restore(const QString &backupFile, const QString &da
         request.number(isc_spb_res_page_size, options.pageSize);
     if (options.pageBuffers > 0)
         request.number(isc_spb_res_buffers, options.pageBuffers);
-    return run(QStringLiteral("恢复数据库 %1").arg(databasePath), request, sink);
+    const QString purpose = QStringLiteral("恢复数据库 %1").arg(databasePath);
+    QStringList lines = run(purpose, request, sink);
+    throwOnReportedErrors(purpose, lines);
+    // A backup file cut short ends the service early and normally, its data
+    // half restored: only a restore that reached its last step counts.
+    const bool finished = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("finishing, closing, and going home"));
+    });
+    if (!finished)
+        throw DbError(purpose, QStringLiteral("备份文件不完整或已损坏，恢复未完成（最后一步：%1）")
+                                   .arg(lines.isEmpty() ? QString() : lines.back().trimmed()));
+    return lines;
 }
 
 QStringList ServiceManager::validate(const QString &databasePath, const LineSink &sink, int lockTimeoutSeconds)
