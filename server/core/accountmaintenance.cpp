@@ -258,8 +258,25 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
     QString safetyFailure;
     QString failure;
     QString version;
+    QString busyFile;
     AdminWork::run(QStringLiteral("系统正在恢复账套，请稍候..."), [&] {
         const AccountLocks::Guard guard = m_locks.lock(row.accountName);
+        // Another attachment to the file refuses the restore before anything is written.
+        if (!conn.isEmpty()) {
+            m_registry.suspend(conn);
+            m_registry.waitUntilIdle(conn, kDrainMilliseconds);
+        }
+        try {
+            const int others = otherAttachments(params);
+            if (others > 0)
+                busyFile = QStringLiteral("账套数据库仍有%1个其他连接，账套未改动，请断开这些连接后重试！").arg(others);
+        } catch (const std::exception &e) {
+            busyFile = AdminWork::errorText(e);
+        }
+        if (!conn.isEmpty())
+            m_registry.resume(conn);
+        if (!busyFile.isEmpty())
+            return;
         try {
             writeBackup(params, safetyFile, true);
         } catch (const std::exception &e) {
@@ -302,6 +319,10 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
         if (!conn.isEmpty())
             m_registry.resume(conn);
     });
+    if (!busyFile.isEmpty()) {
+        ServerLog::write(QStringLiteral("账套“%1”未恢复：%2").arg(row.accountName, busyFile));
+        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + busyFile);
+    }
     if (!safetyFailure.isEmpty()) {
         ServerLog::write(QStringLiteral("账套“%1”恢复前的自动备份失败：%2").arg(row.accountName, safetyFailure));
         return AdminOutcome::refused(Tell::Warning, QStringLiteral("恢复账套前自动备份账套失败，账套未恢复！错误信息如下：\r\n")

@@ -220,12 +220,14 @@ TEST_P(Maintenance, BadBackupsAndOtherUsersLeaveTheAccountAsItWas)
         db::Attachment other = db::Attachment::open(AccountDatabase::paramsFor(server.core().settings(), fileOf(server, kEast)));
         struct stat before {};
         ::stat(QFile::encodeName(fileOf(server, kEast)).constData(), &before);
+        const QByteArray bytes = bytesOf(fileOf(server, kEast));
         const AdminOutcome out = m.restoreAccount(kEast, good);
         EXPECT_FALSE(out.ok);
         EXPECT_TRUE(out.message.contains(QStringLiteral("其他连接"))) << out.message.toStdString();
         struct stat after {};
         ::stat(QFile::encodeName(fileOf(server, kEast)).constData(), &after);
         EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_TRUE(bytesOf(fileOf(server, kEast)) == bytes);
     }
     EXPECT_EQ(mark(server, kEast), QStringLiteral("current"));
 
