@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <csignal>
@@ -196,6 +197,9 @@ int main(int argc, char **argv)
         ServerLog::write(QStringLiteral("Corvane %1 started in %2").arg(ServerCore::serverVersion(), home));
         if (window) {
             window->showServiceState();
+            // Without a tray icon to bring it back from, the window is shown at once.
+            if (!QSystemTrayIcon::isSystemTrayAvailable())
+                window->show();
             window->showStartProblems();
         }
     });

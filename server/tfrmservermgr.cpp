@@ -4,6 +4,7 @@
 #include "common/applicationtitle.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
+#include "common/uilook.h"
 #include "common/waitform.h"
 #include "server/core/accountdatabase.h"
 #include "server/core/adminwork.h"
@@ -56,9 +57,7 @@ QTableView *makeGrid(QAbstractItemModel *model, int (*width)(int), QWidget *pare
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(22);
     grid->verticalHeader()->hide();
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(13);
-    grid->setFont(font);
+    grid->setFont(SongFont(13));
     for (int c = 0; c < model->columnCount(); ++c)
         grid->setColumnWidth(c, width(c));
     return grid;
@@ -72,6 +71,7 @@ TFrmServerMgr::TFrmServerMgr(ServerCore &core, QWidget *parent)
       m_clients(new QLabel(this)),
       m_statusBar(new QStatusBar(this))
 {
+    UseIconTheme();
     setWindowTitle(ApplicationTitle() + QStringLiteral(" V") + ServerCore::serverVersion());
     m_version->setObjectName(QStringLiteral("L_Version"));
     m_version->setText(QStringLiteral("程序版本：") + ServerCore::serverVersion() + QStringLiteral("  账套数据库版本：")
@@ -92,10 +92,7 @@ TFrmServerMgr::TFrmServerMgr(ServerCore &core, QWidget *parent)
     auto *picture = new QLabel(banner);
     picture->setPixmap(QIcon::fromTheme(QStringLiteral("network-server"), style()->standardIcon(QStyle::SP_ComputerIcon)).pixmap(40, 40));
     auto *title = new QLabel(ApplicationTitle(), banner);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    title->setFont(HeiFont(22, true));
     bannerLayout->addWidget(picture);
     bannerLayout->addWidget(title);
     bannerLayout->addStretch();
@@ -113,7 +110,7 @@ TFrmServerMgr::TFrmServerMgr(ServerCore &core, QWidget *parent)
     layout->addWidget(banner);
     layout->addWidget(m_pages, 1);
     buildMenus();
-    resize(1000, 600);
+    resize(1180, 640);
 
     // The panels as the window is created; the service state follows the start-up.
     const ServerSettings &s = m_core.settings();
