@@ -183,9 +183,12 @@ int main(int argc, char **argv)
         closing = true;
         core.closeSequence();
         // The clients get their onShowdown before the ports close.
+        if (window)
+            window->hide();
         QTimer::singleShot(2000, app.get(), [&] {
             core.stopPorts();
-            QCoreApplication::quit();
+            // exit(), not quit(): a window that only minimises on close cannot cancel it.
+            QCoreApplication::exit(0);
         });
     };
     watchStopSignals(signalFd, app.get(), close);
