@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -340,6 +341,55 @@ TEST(BackupSchedule, ScheduledPassNamesTheFailedAccounts)
     EXPECT_TRUE(pass.failures.isEmpty()) << pass.notice.toStdString();
     EXPECT_EQ(pass.notice, QStringLiteral("系统于") + now.addSecs(60).toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                + QStringLiteral("执行自动备份成功！"));
+}
+
+} // namespace maintenance_test
+
+namespace maintenance_test {
+
+// While an account is out of service its logins are refused with the reason;
+// other accounts log in as ever, and the account is back after resume().
+TEST(Maintenance, ASuspendedAccountRefusesLoginsWithItsReason)
+{
+    TestServer server({kEast, kSouth});
+    ASSERT_TRUE(server.ok());
+    AccountRegistry &registry = server.core().registry();
+    const QString conn = registry.getConnName(kEast);
+    registry.suspend(conn);
+    TestClient refused(server.core().tcpPort());
+    try {
+        refused.logIn(kEast);
+        ADD_FAILURE() << "the login went through";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(AccountRegistry::maintenanceMessage())) << e.what();
+    }
+    TestClient other(server.core().tcpPort());
+    EXPECT_TRUE(other.logIn(kSouth));
+    registry.resume(conn);
+    TestClient back(server.core().tcpPort());
+    EXPECT_TRUE(back.logIn(kEast));
+}
+
+// The backup timer runs the scheduled pass on its own, with or without a
+// window, and tells its notice.
+TEST(Maintenance, TheBackupTimerRunsTheScheduledPass)
+{
+    TestServer server({kEast});
+    ASSERT_TRUE(server.ok());
+    ServerCore &core = server.core();
+    core.settings().autoBackupDB = QStringLiteral("True");
+    core.settings().dayType = QStringLiteral("天");
+    core.settings().dayTime = QStringLiteral("00:00");
+    core.settings().lastBackupDate = QStringLiteral("2014-02-25 12:30");
+    QStringList notices;
+    QObject::connect(&core, &ServerCore::scheduledBackupDone, [&](const QString &notice) { notices << notice; });
+    core.backupTimer().setInterval(0);
+    core.backupTimer().start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 30000));
+    EXPECT_TRUE(notices.front().endsWith(QStringLiteral("执行自动备份成功！"))) << notices.front().toStdString();
+    EXPECT_TRUE(core.accounts().rows.front().backupDate.isValid());
+    EXPECT_TRUE(core.backupTimer().isActive());  // armed again for the next check
+    core.backupTimer().stop();
 }
 
 } // namespace maintenance_test
