@@ -8,8 +8,10 @@
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
 #include "server/core/accountdatabase.h"
+#include "server/dialogs/tfrmdbattach.h"
 #include "server/dialogs/tfrmdbbackup.h"
 #include "server/dialogs/tfrmdbcreate.h"
+#include "server/dialogs/tfrmdbedit.h"
 #include "server/dialogs/tfrmdbrestore.h"
 #include "server/dialogs/tfrmsendmsg.h"
 #include "server/tfrmservermgr.h"
@@ -22,6 +24,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -269,6 +273,63 @@ TEST(AdministrationWindow, ALoginToANewAccountGetsTheNoticeAndTheSameDataAfterBa
     const data::DataTable t = again.select(QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'MARK'"));
     ASSERT_EQ(t.rows.size(), 1);
     EXPECT_EQ(t.rows.front().value(0).toString().trimmed(), QStringLiteral("华东的数据"));
+}
+
+TEST(AdministrationWindow, EditDeleteAndAttachThroughTheirDialogs)
+{
+    TestServer server({kEast, QStringLiteral("华北公司")});
+    ASSERT_TRUE(server.ok());
+    TFrmServerMgr window(server.core());
+    const QString file = QDir(server.home()).filePath(QStringLiteral("Data/hdgs.ydb"));
+
+    // Edit: a name another row has (in another case) is refused and the dialog stays; disabling works.
+    ASSERT_TRUE(window.selectAccount(kEast));
+    QStringList states;
+    {
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmDBEdit *>(w)) {
+                d->edtAccount_Name->setText(QStringLiteral("华北公司"));
+                d->accept();
+                states << (d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+                d->edtAccount_Name->setText(kEast);
+                d->CheckBox2->setChecked(true);
+                d->accept();
+            }
+        });
+        window.tbEditDBClick();
+        states << modals.boxes;
+    }
+    EXPECT_EQ(states.value(0), QStringLiteral("open"));
+    EXPECT_TRUE(states.value(1).contains(QStringLiteral("账套列表中已有账套名称【华北公司】"))) << states.join(u'|').toStdString();
+    EXPECT_EQ(server.core().accounts().rows.front().isUse, 0);
+    EXPECT_TRUE(server.core().registry().getConnName(kEast).isEmpty());
+
+    // Delete: asked, done, the file kept.
+    ASSERT_TRUE(window.selectAccount(kEast));
+    {
+        Modals modals;
+        window.tbDeleteDBClick();
+        EXPECT_EQ(modals.boxes.value(0), QStringLiteral("是否要删除账套【华东公司】？"));
+        EXPECT_EQ(modals.boxes.value(1), QStringLiteral("删除账套成功！账套数据文件未删除，如需彻底删除，请到文件夹中进行删除！"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(window.accountsModel().rowCount(), 1);
+
+    // Attach the kept file under a new name; it shows in the grid and takes logins.
+    {
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmDBAttach *>(w)) {
+                d->edtAccount_Name->setText(QStringLiteral("华东新账套"));
+                d->edtDBFile->setText(file);
+                d->accept();
+            }
+        });
+        window.tbAttachDBClick();
+        EXPECT_TRUE(modals.boxes.isEmpty()) << modals.boxes.join(u'|').toStdString();
+    }
+    EXPECT_EQ(window.accountsModel().rowCount(), 2);
+    TestClient client(server.core().tcpPort());
+    EXPECT_TRUE(client.logIn(QStringLiteral("华东新账套")));
 }
 
 } // namespace administrationwindow_test
