@@ -5,6 +5,7 @@
 #include "platform/db/fbstatus.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <vector>
@@ -95,6 +96,22 @@ bool nextLine(Firebird::IService *service, const QString &purpose, QString &line
     return true;
 }
 
+// Whether the service still runs: a server may answer an empty line while the
+// service is busy (a restore building its indexes), which is not its end.
+bool stillRunning(Firebird::IService *service, const QString &purpose)
+{
+    static const unsigned char ask[] = {isc_info_svc_running};
+    unsigned char buffer[32] = {};
+    FbStatus st;
+    service->query(st.get(), 0, nullptr, sizeof ask, ask, sizeof buffer, buffer);
+    st.check(purpose);
+    if (buffer[0] != isc_info_svc_running)
+        return false;
+    const unsigned value = unsigned(buffer[1]) | (unsigned(buffer[2]) << 8) | (unsigned(buffer[3]) << 16)
+        | (unsigned(buffer[4]) << 24);
+    return value != 0;
+}
+
 } // namespace
 
 QStringList ServiceManager::run(const QString &purpose, const Request &request, const LineSink &sink)
@@ -108,10 +125,16 @@ QStringList ServiceManager::run(const QString &purpose, const Request &request, 
     }
     QStringList lines;
     QString line;
-    while (nextLine(service.get(), purpose, line)) {
-        if (sink)
-            sink(line);
-        lines << line;
+    for (;;) {
+        if (nextLine(service.get(), purpose, line)) {
+            if (sink)
+                sink(line);
+            lines << line;
+            continue;
+        }
+        if (!stillRunning(service.get(), purpose))
+            break;
+        QThread::msleep(20);
     }
     detachService(service);
     return lines;

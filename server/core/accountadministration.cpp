@@ -184,8 +184,10 @@ AdminOutcome AccountAdministration::createAccount(const QString &accountName, co
     const QString folder = folderChosen.trimmed();
     if (folder.isEmpty())
         return AdminOutcome::refused(Tell::Warning, QStringLiteral("请选择账套文件存放目录！"));
-    QDir().mkpath(folder);
-    AccountDatabase::giveToFirebirdServer(folder);
+    // With a local Firebird server, the folder the server restores into must be its own to write.
+    const bool made = !QFileInfo::exists(folder) && QDir().mkpath(folder);
+    if (made && !m_settings.dbServer.trimmed().isEmpty())
+        AccountDatabase::giveToFirebirdServer(folder);
     const QString path = QDir(folder).filePath(fileName);
     if (QFileInfo::exists(path))
         return AdminOutcome::refused(Tell::Warning, QStringLiteral("目录 ") + folder + QStringLiteral(" 下已有同名账套文件(")

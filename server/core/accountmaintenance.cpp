@@ -155,12 +155,15 @@ AdminOutcome AccountMaintenance::backupRow(AccountRow &row, BackupKind kind, con
     const QString target = kind == BackupKind::Manual
         ? file
         : BackupSchedule::freeBackupFile(BackupSchedule::folderFor(m_settings, kind, now), row.accountName, now);
-    if (local)
+    // A local Firebird server writes the scheduled and safety backups as its own
+    // user into the folders made for them; a folder the operator chose stays his.
+    if (local && kind != BackupKind::Manual && !m_settings.dbServer.trimmed().isEmpty())
         AccountDatabase::giveToFirebirdServer(QFileInfo(target).absolutePath());
+    const QString name = row.accountName;
     QString failure;
     bool connected = true;
     AdminWork::run(QStringLiteral("系统正在备份账套，请稍候..."), [&] {
-        const AccountLocks::Guard guard = m_locks.lock(row.accountName);
+        const AccountLocks::Guard guard = m_locks.lock(name);
         try {
             ensureConnects(params);
         } catch (const std::exception &e) {
@@ -251,7 +254,9 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
     const QDateTime now = QDateTime::currentDateTime();
     const QString safetyFile = BackupSchedule::freeBackupFile(
         BackupSchedule::folderFor(m_settings, BackupKind::Safety, now), row.accountName, now);
-    AccountDatabase::giveToFirebirdServer(QFileInfo(safetyFile).absolutePath());
+    if (!m_settings.dbServer.trimmed().isEmpty())
+        AccountDatabase::giveToFirebirdServer(QFileInfo(safetyFile).absolutePath());
+    const QString name = row.accountName;
     const QString live = params.path();
     const QString temp = tempRestorePath(live);
     const QString conn = row.connName;
@@ -260,7 +265,7 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
     QString version;
     QString busyFile;
     AdminWork::run(QStringLiteral("系统正在恢复账套，请稍候..."), [&] {
-        const AccountLocks::Guard guard = m_locks.lock(row.accountName);
+        const AccountLocks::Guard guard = m_locks.lock(name);
         // Another attachment to the file refuses the restore before anything is written.
         if (!conn.isEmpty()) {
             m_registry.suspend(conn);

@@ -277,8 +277,10 @@ AdminOutcome AccountUpgrade::upgradeAccount(const QString &accountName)
     const QString conn = row.connName.trimmed();
     AdminOutcome outcome;
     bool versionWritten = false;
+    const QString name = row.accountName;
+    const QString accountFile = row.accountFileName;
     AdminWork::run(QStringLiteral("系统正在升级账套，请稍候..."), [&] {
-        const AccountLocks::Guard guard = m_locks.lock(row.accountName);
+        const AccountLocks::Guard guard = m_locks.lock(name);
         if (!conn.isEmpty()) {
             m_registry.suspend(conn);
             m_registry.waitUntilIdle(conn, 30000);
@@ -287,7 +289,7 @@ AdminOutcome AccountUpgrade::upgradeAccount(const QString &accountName)
         try {
             account = db::Attachment::open(accountParams);
         } catch (const std::exception &e) {
-            ServerLog::write(QStringLiteral("账套“%1”无法连接：%2").arg(row.accountName, AdminWork::errorText(e)));
+            ServerLog::write(QStringLiteral("账套“%1”无法连接：%2").arg(name, AdminWork::errorText(e)));
         }
         std::optional<db::Attachment> model = account ? ConnectModelDB(modelParams) : std::nullopt;
         QString message;
@@ -295,7 +297,7 @@ AdminOutcome AccountUpgrade::upgradeAccount(const QString &accountName)
             outcome = AdminOutcome::refused(Tell::Info, QStringLiteral("连接账套失败，无法升级账套，请检查Firebird数据库引擎是否已启动\r\n\r\n以及连接参数是否正确！"));
         } else if (!model) {
             outcome = AdminOutcome::refused(Tell::Info, QStringLiteral("连接账套失败，无法升级账套，请检查Firebird数据库引擎是否已启动！"));
-        } else if (!UpgradeAccountDB(*account, *model, row.accountFileName, &message)) {
+        } else if (!UpgradeAccountDB(*account, *model, accountFile, &message)) {
             outcome = AdminOutcome::refused(Tell::Info, message);
         } else {
             const QString error = ExecUpdateSQL(
@@ -303,7 +305,7 @@ AdminOutcome AccountUpgrade::upgradeAccount(const QString &accountName)
                               + QStringLiteral("' WHERE Upper(SYSPARAMNAME) = 'DBVER'"));
             versionWritten = error.isEmpty();
             if (!versionWritten) {
-                ServerLog::write(QStringLiteral("账套“%1”版本写入失败：%2").arg(row.accountName, error));
+                ServerLog::write(QStringLiteral("账套“%1”版本写入失败：%2").arg(name, error));
                 outcome = AdminOutcome::refused(Tell::Info, kVersionFailed);
             }
         }
