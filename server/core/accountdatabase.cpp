@@ -17,6 +17,8 @@
 #include <QTcpSocket>
 #include <QUuid>
 
+#include <dlfcn.h>
+#include <firebird/Interface.h>
 #include <iberror.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -101,7 +103,13 @@ QString AccountDatabase::engineFindings(const ServerSettings &settings)
     const QString plugins = QString::fromLocal8Bit(config->getDirectory(Firebird::IConfigManager::DIR_PLUGINS));
     const QString engine = QDir(plugins).filePath(QStringLiteral("libEngine12.so"));
     const QString gap = QStringLiteral("\r\n\r\n");
+    // The client library this process loaded, found by one of its functions.
+    Dl_info library {};
+    const QString client = ::dladdr(reinterpret_cast<void *>(&Firebird::fb_get_master_interface), &library) && library.dli_fname
+        ? QString::fromLocal8Bit(library.dli_fname)
+        : QStringLiteral("libfbclient.so.2");
     QString text = QStringLiteral("是否已安装Firebird数据库引擎：已安装") + gap + QStringLiteral("安装目录：") + root + gap
+        + QStringLiteral("Firebird客户端库：") + client + gap
         + (QFileInfo::exists(engine) ? QStringLiteral("是否存在数据库引擎文件：存在（") + engine + QStringLiteral("）")
                                      : QStringLiteral("是否存在数据库引擎文件：不存在（") + engine + QStringLiteral("）"));
     const QString server = settings.dbServer.trimmed();

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -133,6 +134,24 @@ TEST(TFrmSysParm, RefusalsAndChecks)
     ASSERT_EQ(engine.size(), 1);
     EXPECT_TRUE(engine.front().contains(QStringLiteral("是否已安装Firebird数据库引擎：已安装"))) << engine.front().toStdString();
     EXPECT_TRUE(engine.front().contains(QStringLiteral("是否存在数据库引擎文件：存在"))) << engine.front().toStdString();
+    EXPECT_TRUE(engine.front().contains(QStringLiteral("libfbclient"))) << engine.front().toStdString();
+    EXPECT_TRUE(engine.front().contains(QStringLiteral("本机嵌入式引擎"))) << engine.front().toStdString();
+
+    // With a Firebird server: whether it answers.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString nobody = QStringLiteral("127.0.0.1/%1").arg(closed.serverPort());
+    closed.close();
+    dialog.CB_DBServer->setEditText(nobody);
+    const QStringList silent = boxesOf([&] { dialog.L_StartServiceClick(); });
+    ASSERT_EQ(silent.size(), 1);
+    EXPECT_TRUE(silent.front().contains(QStringLiteral("数据库引擎服务状态：无法连接"))) << silent.front().toStdString();
+    if (!server::testing::TestHome::firebirdServer().isEmpty()) {
+        dialog.CB_DBServer->setEditText(server::testing::TestHome::firebirdServer());
+        const QStringList running = boxesOf([&] { dialog.L_StartServiceClick(); });
+        ASSERT_EQ(running.size(), 1);
+        EXPECT_TRUE(running.front().contains(QStringLiteral("数据库引擎服务状态：正在运行"))) << running.front().toStdString();
+    }
 }
 
 TEST(TFrmSysParm, ADayTimeThatIsNoTimeShowsNoon)
