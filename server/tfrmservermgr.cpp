@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -100,7 +101,9 @@ TFrmServerMgr::TFrmServerMgr(ServerCore &core, QWidget *parent)
     layout->addWidget(banner);
     layout->addWidget(m_pages, 1);
     buildMenus();
-    resize(1180, 640);
+    // The grid's columns want about 1,180 pixels; a smaller screen gets what it has.
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1400, 900);
+    resize(std::min(1180, screen.width() - 20), std::min(640, screen.height() - 60));
 
     // The panels as the window is created; the service state follows the start-up.
     const ServerSettings &s = m_core.settings();
