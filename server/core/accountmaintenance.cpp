@@ -359,7 +359,7 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
 AccountMaintenance::ScheduledPass AccountMaintenance::runScheduledPass(const QDateTime &now)
 {
     ScheduledPass pass;
-    if (m_busy || m_list.rows.empty())
+    if (m_busy || AdminWork::isRunning() || m_list.rows.empty())
         return pass;
     const QDateTime last = BackupSchedule::lastBackupOf(m_settings.lastBackupDate);
     if (!BackupSchedule::IsBackupDue(m_settings.dayType, m_settings.dayName, m_settings.dayTime, last, now))

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -18,6 +19,17 @@ AdminWork::WaitHook &waitHook()
     static AdminWork::WaitHook hook;
     return hook;
 }
+
+std::atomic<int> &runningCount()
+{
+    static std::atomic<int> count {0};
+    return count;
+}
+
+struct RunningScope {
+    RunningScope() { ++runningCount(); }
+    ~RunningScope() { --runningCount(); }
+};
 } // namespace
 
 void AdminWork::setWaitHook(WaitHook hook)
@@ -25,8 +37,14 @@ void AdminWork::setWaitHook(WaitHook hook)
     waitHook() = std::move(hook);
 }
 
+bool AdminWork::isRunning()
+{
+    return runningCount() > 0;
+}
+
 void AdminWork::run(const QString &waitText, const std::function<void()> &work)
 {
+    const RunningScope running;
     if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
         work();
         return;

@@ -20,6 +20,9 @@ public:
 
     static void setWaitHook(WaitHook hook);
     static void run(const QString &waitText, const std::function<void()> &work);
+    // True while some work runs (the scheduled pass then waits for its next turn
+    // rather than start inside another command's wait).
+    static bool isRunning();
     // The text of a failure for the operator (a database error's own message).
     static QString errorText(const std::exception &e);
 };
