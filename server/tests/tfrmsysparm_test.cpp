@@ -168,3 +168,26 @@ TEST(TFrmSysParm, ADayTimeThatIsNoTimeShowsNoon)
 }
 
 } // namespace tfrmsysparm_test
+
+namespace tfrmsysparm_test {
+
+// A Corvane.ini of garbage: the server starts with what it can read and the
+// dialog opens on the defaults, 12:00 for the day time.
+TEST(TFrmSysParm, ADamagedSettingsFileStillOpens)
+{
+    server::testing::TestHome home;
+    ASSERT_TRUE(home.ok());
+    {
+        QFile ini(QDir(home.path()).filePath(QStringLiteral("Corvane.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        static const char garbage[] = "\xff\xfe\x00[[[SysParm\nPort=abc\nWebPort=-5\n[BackupParm]\nDayTime=25:99\nDayType=x\n";
+        ini.write(garbage, sizeof garbage - 1);
+    }
+    ServerCore core(home.path());
+    TFrmSysParm dialog(core, QString());
+    EXPECT_EQ(dialog.DateTimePicker1->time(), QTime(12, 0));
+    EXPECT_FALSE(dialog.E_Port->text().isEmpty());
+    EXPECT_EQ(dialog.cbDayType->currentText(), QStringLiteral("天"));
+}
+
+} // namespace tfrmsysparm_test
