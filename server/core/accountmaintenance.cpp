@@ -134,8 +134,10 @@ AdminOutcome AccountMaintenance::checkBackupTarget(const QString &file)
 AdminOutcome AccountMaintenance::backupAccount(const QString &accountName, BackupKind kind, const QString &file)
 {
     const int index = m_list.indexOfName(accountName.trimmed());
-    if (m_list.rows.empty() || index < 0)
+    if (m_list.rows.empty())
         return AdminOutcome::refused(Tell::Notice, kNoAccountsForBackup);
+    if (index < 0)
+        return AdminOutcome::refused(Tell::Info, QStringLiteral("账套【%1】不存在！").arg(accountName.trimmed()));
     if (kind == BackupKind::Manual) {
         const AdminOutcome check = checkBackupTarget(file);
         if (!check.ok)
@@ -228,8 +230,10 @@ AdminOutcome AccountMaintenance::validateAccount(const QString &accountName)
 AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, const QString &backupFile)
 {
     const int index = m_list.indexOfName(accountName.trimmed());
-    if (m_list.rows.empty() || index < 0)
+    if (m_list.rows.empty())
         return AdminOutcome::refused(Tell::Notice, QStringLiteral("当前账套列表中没有账套数据库，无法恢复账套！"));
+    if (index < 0)
+        return AdminOutcome::refused(Tell::Info, QStringLiteral("账套【%1】不存在！").arg(accountName.trimmed()));
     AccountRow &row = m_list.rows[std::size_t(index)];
     if (m_clientsOn && m_clientsOn(row.accountName))
         return AdminOutcome::refused(

@@ -332,4 +332,30 @@ TEST(AdministrationWindow, EditDeleteAndAttachThroughTheirDialogs)
     EXPECT_TRUE(client.logIn(QStringLiteral("华东新账套")));
 }
 
+TEST(AdministrationWindow, UpgradeFromTheToolbar)
+{
+    TestServer server({kEast}, false, {}, {kEast});
+    ASSERT_TRUE(server.ok());
+    {
+        const QString templ = QDir(server.home()).filePath(QStringLiteral("EModel.fmd"));
+        db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(server.core().settings(), templ));
+        db::Transaction t = a.begin();
+        a.execute(t, QStringLiteral("INSERT INTO UPDATEINFO (ID, VerNum, Note, Content, Type, Tag, State) "
+                                    "VALUES (1, 1.117, 'test', 'CREATE TABLE T_NEW (A INTEGER);', 1, 0, 0)"),
+                  QStringLiteral("add a template script"));
+        t.commit();
+    }
+    TFrmServerMgr window(server.core());
+    ASSERT_TRUE(window.selectAccount(kEast));
+    const AccountsModel &m = window.accountsModel();
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNeedsUpgrade);
+    Modals modals;
+    window.tbUpdateDBClick();
+    EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("账套升级完成！")});
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNormal);
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), QStringLiteral("1.117"));
+    TestClient client(server.core().tcpPort());
+    EXPECT_TRUE(client.logIn(kEast));
+}
+
 } // namespace administrationwindow_test
