@@ -2,9 +2,11 @@
 // scheduled name without a file, and a backup killed midway that leaves no
 // backup under its name, BACKUP_DATE as it was and a sound account.
 #include "testhome.h"
+#include "testserver.h"
 
 #include "platform/db/attachment.h"
 #include "platform/db/servicemanager.h"
+#include "server/core/accountadministration.h"
 #include "server/core/accountdatabase.h"
 #include "server/core/accountlist.h"
 #include "server/core/instancelock.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTest>
 
 #include <csignal>
@@ -110,6 +113,56 @@ TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
         EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast, first}), 1);
         EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast}), 1);
     }
+}
+
+// A file that another process holds (a server serving it) cannot be read
+// here: attaching it is refused with the reader's message, nothing appended.
+TEST(CommandLine, AFileAnotherServerHoldsIsNotAttached)
+{
+    TestHome served;
+    ASSERT_TRUE(served.ok());
+    ASSERT_EQ(runToEnd(served.path(), {QStringLiteral("--create-account"), kEast}), 0);
+    ServerSettings settings = ServerSettings::load(served.path());
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    settings.port = probe.serverPort();
+    probe.close();
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    settings.webPort = probe.serverPort();
+    probe.close();
+    ASSERT_TRUE(settings.save());
+    const QString file = AccountList::load(settings.accountListPath).rows.front().accountFileName;
+
+    QProcess corvane;
+    corvane.setProgram(QStringLiteral(ZELKOR_CORVANE));
+    corvane.setArguments({QStringLiteral("--headless"), QStringLiteral("--home"), served.path()});
+    corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    corvane.start();
+    ASSERT_TRUE(corvane.waitForStarted());
+    {
+        server::testing::TestClient client(quint16(settings.port));
+        bool loggedIn = false;
+        ASSERT_TRUE(client.waitFor([&] {
+            try {
+                loggedIn = client.logIn(kEast);  // the server's pool now holds the file
+            } catch (const std::exception &) {
+                client.channel.close();
+            }
+            return loggedIn;
+        }));
+
+        TestHome here;
+        ServerSettings mine = ServerSettings::load(here.path());
+        AccountList list = AccountList::load(mine.accountListPath);
+        AccountRegistry registry;
+        AccountAdministration admin(mine, list, registry);
+        const AdminOutcome out = admin.attachAccount(QStringLiteral("别人的账套"), file);
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(out.message.startsWith(QStringLiteral("获取账套版本失败！"))) << out.message.toStdString();
+        EXPECT_TRUE(list.rows.empty());
+    }
+    corvane.terminate();
+    ASSERT_TRUE(corvane.waitForFinished(30000));
 }
 
 } // namespace commandline_test
