@@ -3,11 +3,15 @@
 // same core without widgets, logs to standard error and closes on SIGTERM or
 // SIGINT. --home DIR chooses the folder of Corvane.ini, AccountSet.xml, Data,
 // DBBackup, DocFolder and the template; --create-account NAME makes an
-// account from the template and exits.
+// account from the template and exits; --backup-account NAME [FILE] and
+// --restore-account NAME FILE back an account up (without FILE: the scheduled
+// folder and name) or restore it (after a safety backup) and exit. These three
+// run only while no server holds the home folder, so no live account is touched.
 #include "common/messagebox.h"
 #include "common/applicationtitle.h"
 #include "common/version.h"
 #include "server/core/accountadministration.h"
+#include "server/core/accountmaintenance.h"
 #include "server/core/instancelock.h"
 #include "server/core/servercore.h"
 #include "server/core/serverlog.h"
@@ -19,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <csignal>
@@ -38,6 +43,11 @@ struct Options {
     bool headless = false;
     QString home;
     QString createAccount;
+    QString backupAccount;
+    QString restoreAccount;
+    QString file;
+    bool missingFile = false;
+    bool command() const { return !createAccount.isEmpty() || !backupAccount.isEmpty() || !restoreAccount.isEmpty(); }
 };
 
 bool hasDisplay()
@@ -57,8 +67,14 @@ Options parseOptions(int argc, char **argv)
             o.home = QString::fromLocal8Bit(argv[++i]);
         else if (arg == QStringLiteral("--create-account") && i + 1 < argc)
             o.createAccount = QString::fromLocal8Bit(argv[++i]);
+        else if ((arg == QStringLiteral("--backup-account") || arg == QStringLiteral("--restore-account")) && i + 1 < argc) {
+            (arg == QStringLiteral("--backup-account") ? o.backupAccount : o.restoreAccount) = QString::fromLocal8Bit(argv[++i]);
+            if (i + 1 < argc && !QString::fromLocal8Bit(argv[i + 1]).startsWith(QStringLiteral("--")))
+                o.file = QString::fromLocal8Bit(argv[++i]);
+        }
     }
-    if (!o.createAccount.isEmpty() || !hasDisplay())
+    o.missingFile = !o.restoreAccount.isEmpty() && o.file.isEmpty();
+    if (o.command() || !hasDisplay())
         o.headless = true;
     return o;
 }
@@ -76,6 +92,27 @@ int createAccount(const QString &home, const QString &name)
     }
     ServerLog::write(QStringLiteral("账套“%1”已创建：%2").arg(name, list.rows.back().accountFileName));
     return 0;
+}
+
+// The command line's backup and restore: the core's operations on the
+// account list of the home folder, their texts to the log.
+int maintainAccount(const QString &home, const Options &o)
+{
+    ServerSettings settings = ServerSettings::load(home);
+    AccountList list = AccountList::load(settings.accountListPath);
+    AccountRegistry registry;
+    AccountLocks locks;
+    AccountMaintenance maintenance(settings, list, registry, locks);
+    if (o.missingFile) {
+        ServerLog::write(QStringLiteral("请选择账套备份文件后在进行恢复操作！"));
+        return 1;
+    }
+    const AdminOutcome out = !o.backupAccount.isEmpty()
+        ? maintenance.backupAccount(o.backupAccount, o.file.isEmpty() ? BackupKind::Scheduled : BackupKind::Manual,
+                                    QDir().absoluteFilePath(o.file))
+        : maintenance.restoreAccount(o.restoreAccount, QDir().absoluteFilePath(o.file));
+    ServerLog::write(out.file.isEmpty() ? out.message : out.message + QStringLiteral(" ") + out.file);
+    return out.ok ? 0 : 1;
 }
 
 // SIGTERM and SIGINT are blocked in every thread (before any thread exists)
@@ -128,6 +165,8 @@ int main(int argc, char **argv)
     }
     if (!options.createAccount.isEmpty())
         return createAccount(home, options.createAccount);
+    if (options.command())
+        return maintainAccount(home, options);
 
     ServerCore core(home);
     bindServices(core);
@@ -144,9 +183,12 @@ int main(int argc, char **argv)
         closing = true;
         core.closeSequence();
         // The clients get their onShowdown before the ports close.
+        if (window)
+            window->hide();
         QTimer::singleShot(2000, app.get(), [&] {
             core.stopPorts();
-            QCoreApplication::quit();
+            // exit(), not quit(): a window that only minimises on close cannot cancel it.
+            QCoreApplication::exit(0);
         });
     };
     watchStopSignals(signalFd, app.get(), close);
@@ -158,6 +200,9 @@ int main(int argc, char **argv)
         ServerLog::write(QStringLiteral("Corvane %1 started in %2").arg(ServerCore::serverVersion(), home));
         if (window) {
             window->showServiceState();
+            // Without a tray icon to bring it back from, the window is shown at once.
+            if (!QSystemTrayIcon::isSystemTrayAvailable())
+                window->show();
             window->showStartProblems();
         }
     });

@@ -5,7 +5,9 @@
 #include "platform/db/fbstatus.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
+#include <algorithm>
 #include <vector>
 
 namespace zelkor::db {
@@ -94,6 +96,22 @@ bool nextLine(Firebird::IService *service, const QString &purpose, QString &line
     return true;
 }
 
+// Whether the service still runs: a server may answer an empty line while the
+// service is busy (a restore building its indexes), which is not its end.
+bool stillRunning(Firebird::IService *service, const QString &purpose)
+{
+    static const unsigned char ask[] = {isc_info_svc_running};
+    unsigned char buffer[32] = {};
+    FbStatus st;
+    service->query(st.get(), 0, nullptr, sizeof ask, ask, sizeof buffer, buffer);
+    st.check(purpose);
+    if (buffer[0] != isc_info_svc_running)
+        return false;
+    const unsigned value = unsigned(buffer[1]) | (unsigned(buffer[2]) << 8) | (unsigned(buffer[3]) << 16)
+        | (unsigned(buffer[4]) << 24);
+    return value != 0;
+}
+
 } // namespace
 
 QStringList ServiceManager::run(const QString &purpose, const Request &request, const LineSink &sink)
@@ -107,10 +125,16 @@ QStringList ServiceManager::run(const QString &purpose, const Request &request, 
     }
     QStringList lines;
     QString line;
-    while (nextLine(service.get(), purpose, line)) {
-        if (sink)
-            sink(line);
-        lines << line;
+    for (;;) {
+        if (nextLine(service.get(), purpose, line)) {
+            if (sink)
+                sink(line);
+            lines << line;
+            continue;
+        }
+        if (!stillRunning(service.get(), purpose))
+            break;
+        QThread::msleep(20);
     }
     detachService(service);
     return lines;
@@ -121,13 +145,32 @@ void ServiceManager::createDatabase(const QString &databasePath, const CreateOpt
     Attachment::create(m_server.withPath(databasePath), options).close();
 }
 
+namespace {
+// gbak reports some failures only in its output ("Backup incomplete" of a cut
+// backup file, for one) while the service itself ends normally.
+void throwOnReportedErrors(const QString &purpose, const QStringList &lines)
+{
+    static const QRegularExpression error(QStringLiteral("^(gbak:\\s*)?ERROR:"), QRegularExpression::CaseInsensitiveOption);
+    QStringList errors;
+    for (const QString &line : lines) {
+        if (error.match(line.trimmed()).hasMatch())
+            errors << line.trimmed();
+    }
+    if (!errors.isEmpty())
+        throw DbError(purpose, errors.join(QLatin1Char('\n')));
+}
+} // namespace
+
 QStringList ServiceManager::backup(const QString &databasePath, const QString &backupFile, const LineSink &sink)
 {
     Request request(isc_action_svc_backup);
     request.text(isc_spb_dbname, databasePath);
     request.text(isc_spb_bkp_file, backupFile);
     request.tag(isc_spb_verbose);
-    return run(QStringLiteral("备份数据库 %1").arg(databasePath), request, sink);
+    const QString purpose = QStringLiteral("备份数据库 %1").arg(databasePath);
+    QStringList lines = run(purpose, request, sink);
+    throwOnReportedErrors(purpose, lines);
+    return lines;
 }
 
 QStringList ServiceManager::restore(const QString &backupFile, const QString &databasePath,
@@ -145,7 +188,18 @@ QStringList ServiceManager::restore(const QString &backupFile, const QString &da
         request.number(isc_spb_res_page_size, options.pageSize);
     if (options.pageBuffers > 0)
         request.number(isc_spb_res_buffers, options.pageBuffers);
-    return run(QStringLiteral("恢复数据库 %1").arg(databasePath), request, sink);
+    const QString purpose = QStringLiteral("恢复数据库 %1").arg(databasePath);
+    QStringList lines = run(purpose, request, sink);
+    throwOnReportedErrors(purpose, lines);
+    // A backup file cut short ends the service early and normally, its data
+    // half restored: only a restore that reached its last step counts.
+    const bool finished = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("finishing, closing, and going home"));
+    });
+    if (!finished)
+        throw DbError(purpose, QStringLiteral("备份文件不完整或已损坏，恢复未完成（最后一步：%1）")
+                                   .arg(lines.isEmpty() ? QString() : lines.back().trimmed()));
+    return lines;
 }
 
 QStringList ServiceManager::validate(const QString &databasePath, const LineSink &sink, int lockTimeoutSeconds)

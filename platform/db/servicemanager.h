@@ -10,7 +10,11 @@
 //
 // Each call runs the service to its end and returns its output lines; the
 // optional sink sees every line as it arrives (for a progress window). A
-// service that fails throws a DbError with the service's message.
+// service that fails throws a DbError with the service's message; so does a
+// backup or restore whose output reports an error while the service ends
+// normally, and a restore that did not reach its last step (a backup file
+// cut short ends it early, half restored, without an error). Restores run
+// verbose for that reason.
 //
 // Firebird has no creation service: createDatabase() attaches with "create"
 // on the same engine; an account made from a template is a restore of the

@@ -17,7 +17,11 @@
 #include <QTcpSocket>
 #include <QUuid>
 
+#include <dlfcn.h>
+#include <firebird/Interface.h>
 #include <iberror.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace zelkor::server {
 
@@ -81,6 +85,52 @@ QString AccountDatabase::readVersion(const db::ConnectionParams &params, QString
         if (error)
             *error = why;
         return QStringLiteral("0");
+    }
+}
+
+void AccountDatabase::giveToFirebirdServer(const QString &path)
+{
+    const passwd *pw = ::getpwnam("firebird");
+    if (!pw || ::geteuid() != 0 || path.isEmpty())
+        return;
+    [[maybe_unused]] const int rc = ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid);
+}
+
+QString AccountDatabase::engineFindings(const ServerSettings &settings)
+{
+    Firebird::IConfigManager *config = db::FbStatus::master()->getConfigManager();
+    const QString root = QString::fromLocal8Bit(config->getRootDirectory());
+    const QString plugins = QString::fromLocal8Bit(config->getDirectory(Firebird::IConfigManager::DIR_PLUGINS));
+    const QString engine = QDir(plugins).filePath(QStringLiteral("libEngine12.so"));
+    const QString gap = QStringLiteral("\r\n\r\n");
+    // The client library this process loaded, found by one of its functions.
+    Dl_info library {};
+    const QString client = ::dladdr(reinterpret_cast<void *>(&Firebird::fb_get_master_interface), &library) && library.dli_fname
+        ? QString::fromLocal8Bit(library.dli_fname)
+        : QStringLiteral("libfbclient.so.2");
+    QString text = QStringLiteral("是否已安装Firebird数据库引擎：已安装") + gap + QStringLiteral("安装目录：") + root + gap
+        + QStringLiteral("Firebird客户端库：") + client + gap
+        + (QFileInfo::exists(engine) ? QStringLiteral("是否存在数据库引擎文件：存在（") + engine + QStringLiteral("）")
+                                     : QStringLiteral("是否存在数据库引擎文件：不存在（") + engine + QStringLiteral("）"));
+    const QString server = settings.dbServer.trimmed();
+    if (server.isEmpty())
+        return text + gap + QStringLiteral("数据库引擎：本机嵌入式引擎（随应用服务器运行，无需启动服务）");
+    QString why;
+    const bool answers = checkEngine(settings, &why);
+    return text + gap + QStringLiteral("数据库服务器：") + server + gap
+        + (answers ? QStringLiteral("数据库引擎服务状态：正在运行") : QStringLiteral("数据库引擎服务状态：无法连接"));
+}
+
+bool AccountDatabase::testConnection(const ServerSettings &settings, const QString &file, QString *message)
+{
+    try {
+        db::Attachment::open(paramsFor(settings, file)).close();
+        *message = QStringLiteral("数据库连接成功！");
+        return true;
+    } catch (const std::exception &e) {
+        ServerLog::write(QStringLiteral("test connection failed: ") + QString::fromUtf8(e.what()));
+        *message = QStringLiteral("数据库连接失败！请检查数据库连接参数是否正确！");
+        return false;
     }
 }
 

@@ -35,6 +35,17 @@ public:
     // in *message.
     static bool checkEngine(const ServerSettings &settings, QString *message);
 
+    // Gives a file or folder this process made to the user a local Firebird
+    // server runs as, so that server can open it (only when running as root).
+    static void giveToFirebirdServer(const QString &path);
+
+    // The engine check of the settings dialog, in the words it shows: where
+    // the Firebird client library is, whether the embedded engine's plugin is
+    // there, and with a Firebird server whether it answers. Nothing is started.
+    static QString engineFindings(const ServerSettings &settings);
+    // Tries a connection with the dialog's values; the text to show, and whether it worked.
+    static bool testConnection(const ServerSettings &settings, const QString &file, QString *message);
+
     static QString sqlServerRefusal()
     {
         return QStringLiteral("本服务器运行于Linux，不支持SQL Server账套，请使用Firebird数据库！");

@@ -4,7 +4,9 @@
 #include "server/core/accountdatabase.h"
 #include "server/core/serverlog.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <mutex>
 #include <set>
@@ -149,6 +151,23 @@ bool AccountRegistry::deleteConnection(const QString &connName, const QString &a
     return true;
 }
 
+void AccountRegistry::ensureConnection(AccountRow &row, const ServerSettings &settings)
+{
+    if (!row.connName.trimmed().isEmpty()
+        && modifyConnection(row.connName, row.accountName, row.status, row.accountFileName, settings))
+        return;
+    std::unique_lock lock(m_lock);
+    int n = numberOf(row.connName);
+    const bool taken = std::any_of(m_definitions.begin(), m_definitions.end(),
+                                   [&](const ConnectionDefinition &d) { return numberOf(d.name) == n; });
+    if (n == 0 || taken)
+        n = ++m_highestNumber;
+    m_highestNumber = std::max(m_highestNumber, n);
+    row.connName = defineLocked(n, row.accountName, row.accountFileName, row.status, settings);
+    m_allAccounts.push_back(AccountEntry{row.accountFileName, row.accountName, settings.dbType, row.accountVer});
+    rebuildClientListLocked();
+}
+
 std::vector<AccountEntry> AccountRegistry::allAccounts() const
 {
     std::shared_lock lock(m_lock);
@@ -179,6 +198,8 @@ bool AccountRegistry::isCurrent(const QString &connName, const QString &accountN
 
 db::PooledConnection AccountRegistry::acquire(const QString &connName) const
 {
+    if (isSuspended(connName))
+        throw db::DbError(QStringLiteral("connect to the account"), maintenanceMessage());
     // The manager finds the pool under its own short lock; the connection opens outside any lock.
     return m_pools.acquire(connName);
 }
@@ -192,6 +213,42 @@ int AccountRegistry::connectionsInUse(const QString &connName) const
 void AccountRegistry::clearPools()
 {
     m_pools.clearAll();
+}
+
+void AccountRegistry::suspend(const QString &connName)
+{
+    {
+        std::unique_lock lock(m_lock);
+        if (std::find(m_suspended.begin(), m_suspended.end(), connName) == m_suspended.end())
+            m_suspended.push_back(connName);
+    }
+    if (const auto pool = m_pools.pool(connName))
+        pool->clear();
+}
+
+void AccountRegistry::resume(const QString &connName)
+{
+    std::unique_lock lock(m_lock);
+    m_suspended.erase(std::remove(m_suspended.begin(), m_suspended.end(), connName), m_suspended.end());
+}
+
+bool AccountRegistry::isSuspended(const QString &connName) const
+{
+    std::shared_lock lock(m_lock);
+    return std::find(m_suspended.begin(), m_suspended.end(), connName) != m_suspended.end();
+}
+
+bool AccountRegistry::waitUntilIdle(const QString &connName, int milliseconds) const
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (connectionsInUse(connName) > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    if (const auto pool = m_pools.pool(connName))
+        pool->clear();  // what was given back meanwhile
+    return true;
 }
 
 } // namespace zelkor::server

@@ -58,6 +58,10 @@ public:
     bool modifyConnection(const QString &connName, const QString &accountName, const QString &status,
                           const QString &database, const ServerSettings &settings);
     bool deleteConnection(const QString &connName, const QString &accountName);
+    // Modifies the row's definition, or defines it again (with the row's own
+    // number when no other definition has it) when it has none; writes the
+    // name into the row.
+    void ensureConnection(AccountRow &row, const ServerSettings &settings);
 
     std::vector<AccountEntry> allAccounts() const;
     std::vector<AccountEntry> clientAccounts() const;
@@ -73,6 +77,18 @@ public:
     // Closes every pooled connection (the close sequence, restores).
     void clearPools();
 
+    // Takes one account's definition out of service while its file is restored
+    // or upgraded: its pooled connections close (borrowed ones when given back)
+    // and acquire() refuses it with a message until resume(). Other accounts
+    // are not touched.
+    void suspend(const QString &connName);
+    void resume(const QString &connName);
+    bool isSuspended(const QString &connName) const;
+    // Waits until no connection of the definition is borrowed; false when some
+    // still are after the time given.
+    bool waitUntilIdle(const QString &connName, int milliseconds) const;
+    static QString maintenanceMessage() { return QStringLiteral("账套正在进行备份恢复或升级，请稍候再试！"); }
+
 private:
     static int numberOf(const QString &connName);
     QString defineLocked(int number, const QString &accountName, const QString &database, const QString &status,
@@ -84,6 +100,7 @@ private:
     std::vector<AccountEntry> m_allAccounts;
     std::vector<AccountEntry> m_clientAccounts;
     int m_highestNumber = 0;
+    std::vector<QString> m_suspended;
     db::ConnectionManager m_pools;
 };
 

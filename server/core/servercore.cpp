@@ -31,6 +31,8 @@ ServerCore::ServerCore(const QString &homeFolder, QObject *parent)
       m_commSchema(data::SchemaLoader::loadFiles({QStringLiteral(":/schema/comm/calllog.sql")})),
       m_accounts(AccountList::load(m_settings.accountListPath)),
       m_administration(m_settings, m_accounts, m_registry),
+      m_maintenance(m_settings, m_accounts, m_registry, m_accountLocks),
+      m_upgrade(m_settings, m_accounts, m_registry, m_accountLocks),
       m_library(contract::makeServiceLibrary()),
       m_dispatcher(*m_library),
       m_eventRepository(m_sessions, QStringLiteral("ServiceLibrary")),
@@ -41,6 +43,8 @@ ServerCore::ServerCore(const QString &homeFolder, QObject *parent)
     m_sessions.setCreatedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionCreated(s->id()); });
     m_sessions.setDeletedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionDeleted(s->id()); });
     m_clients.setChangedHook([this] { emit clientsChanged(); });
+    m_administration.setClientsCheck([this](const QString &name) { return clientsOn(name); });
+    m_maintenance.setClientsCheck([this](const QString &name) { return clientsOn(name); });
 
     m_backupTimer.setInterval(kBackupInterval);
     m_publicPoolTimer.setInterval(kPublicPoolInterval);
@@ -166,12 +170,61 @@ QStringList ServerCore::sessionsOn(const SessionAccount &account) const
     return ids;
 }
 
+bool ServerCore::clientsOn(const QString &accountName) const
+{
+    for (const ClientRow &row : m_clients.rows()) {
+        if (row.accountName.trimmed().compare(accountName.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+AdminOutcome ServerCore::saveSettings(const ServerSettings &values, const std::vector<std::pair<QString, bool>> &autoBackup)
+{
+    using Tell = AdminOutcome::Tell;
+    auto portOk = [](int p) { return p >= 1 && p <= 65535; };
+    if (!portOk(values.port))
+        return AdminOutcome::refused(Tell::Warning, QStringLiteral("TCP网络端口应在1到65535之间！"));
+    if (!portOk(values.webPort))
+        return AdminOutcome::refused(Tell::Warning, QStringLiteral("WEB网络端口应在1到65535之间！"));
+    if (values.port == values.webPort)
+        return AdminOutcome::refused(Tell::Warning, QStringLiteral("TCP网络端口与WEB网络端口不能相同！"));
+    ServerSettings next = values;
+    next.homeFolder = m_settings.homeFolder;
+    next.accountListPath = m_settings.accountListPath;
+    next.lastBackupDate = m_settings.lastBackupDate;
+    QString error;
+    if (!next.save(&error))
+        return AdminOutcome::refused(Tell::Warning, QStringLiteral("保存系统参数失败！错误信息如下：\r\n") + error);
+    m_settings = next;
+    if (m_settings.autoBackupDB == QStringLiteral("True")) {
+        if (!m_backupTimer.isActive())
+            m_backupTimer.start();
+    } else if (m_backupTimer.isActive()) {
+        m_backupTimer.stop();
+    }
+    if (!autoBackup.empty() && !m_accounts.rows.empty()) {
+        for (const auto &[name, on] : autoBackup) {
+            for (AccountRow &row : m_accounts.rows) {
+                if (row.accountName == name)
+                    row.autoBackup = on ? 1 : 0;
+            }
+        }
+        if (!m_accounts.save(m_settings.accountListPath, &error))
+            return AdminOutcome::refused(Tell::Warning, QStringLiteral("保存自动备份账套失败！错误信息如下：\r\n") + error);
+    }
+    return AdminOutcome::done(Tell::None, QString());
+}
+
 void ServerCore::onBackupTimer()
 {
     m_backupTimer.stop();
     if (!m_settings.backupTimerEnabled())
         return;  // stays off until the settings switch it on again
     emit backupCheckDue();
+    const AccountMaintenance::ScheduledPass pass = m_maintenance.runScheduledPass();
+    if (pass.due)
+        emit scheduledBackupDone(pass.notice);
     m_backupTimer.start();
 }
 

@@ -19,6 +19,9 @@
 #include "platform/rpc/sessionmanager.h"
 #include "server/core/accountadministration.h"
 #include "server/core/accountlist.h"
+#include "server/core/accountlocks.h"
+#include "server/core/accountmaintenance.h"
+#include "server/core/accountupgrade.h"
 #include "server/core/accountregistry.h"
 #include "server/core/connectedclients.h"
 #include "server/core/documentstore.h"
@@ -92,6 +95,18 @@ public:
     AccountRegistry &registry() { return m_registry; }
     const AccountRegistry &registry() const { return m_registry; }
     AccountAdministration &administration() { return m_administration; }
+    AccountMaintenance &maintenance() { return m_maintenance; }
+    AccountUpgrade &upgrade() { return m_upgrade; }
+    // One lock per account for the work on its file outside the data service.
+    AccountLocks &accountLocks() { return m_accountLocks; }
+    // Whether a client is logged into the named account (case ignored).
+    bool clientsOn(const QString &accountName) const;
+
+    // The settings dialog's save: ports checked (1 to 65535, TCP and web
+    // different), Corvane.ini written, the backup timer switched at once and
+    // each account's automatic-backup flag stored (name -> flag). A failure
+    // answers its text; nothing is swallowed.
+    AdminOutcome saveSettings(const ServerSettings &values, const std::vector<std::pair<QString, bool>> &autoBackup);
     rpc::ServiceLibrary &library() { return *m_library; }
     rpc::Dispatcher &dispatcher() { return m_dispatcher; }
     rpc::SessionManager &sessions() { return m_sessions; }
@@ -114,6 +129,8 @@ public:
 signals:
     // The timers' jobs (the scheduled backup, the public-pool run).
     void backupCheckDue();
+    // A scheduled backup pass ran: its corner notice.
+    void scheduledBackupDone(const QString &notice);
     void publicPoolRunDue();
     void clientsChanged();
 
@@ -129,6 +146,9 @@ private:
     AccountList m_accounts;
     AccountRegistry m_registry;
     AccountAdministration m_administration;
+    AccountLocks m_accountLocks;
+    AccountMaintenance m_maintenance;
+    AccountUpgrade m_upgrade;
     std::unique_ptr<rpc::ServiceLibrary> m_library;
     rpc::Dispatcher m_dispatcher;
     rpc::SessionManager m_sessions;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -135,17 +136,33 @@ TEST(TFrmServerMgr, ExitAsksAndAsksAgainWithClientsConnected)
     EXPECT_EQ(exits.count(), 2);
 }
 
-TEST(TFrmServerMgr, CloseAndMinimiseOnlyHide)
+// With a tray icon the title bar's close and minimise hide the window into the
+// tray; without one (the offscreen platform has none) they only minimise it, so
+// that it can still be reached. Neither ends the server.
+TEST(TFrmServerMgr, CloseAndMinimiseOnlyHideOrMinimise)
 {
     Server server(loopback());
     TFrmServerMgr window(server.core);
+    QSignalSpy exits(&window, &TFrmServerMgr::exitRequested);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     window.close();
-    EXPECT_FALSE(window.isVisible());
-    window.show();
+    if (tray) {
+        EXPECT_FALSE(window.isVisible());
+    } else {
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isMinimized());
+    }
+    window.showNormal();
     window.showMinimized();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    if (tray) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    } else {
+        QTest::qWait(50);
+        EXPECT_TRUE(window.isVisible());
+    }
+    EXPECT_EQ(exits.count(), 0);
 }
 
 } // namespace tfrmservermgr_test

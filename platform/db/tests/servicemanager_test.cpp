@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace servicemanager_test {
@@ -140,8 +141,29 @@ TEST(ServiceManager, FailuresCarryTheServiceMessage)
 {
     TempDatabase db;
     ServiceManager services(db.params());
+    {
+        // Rows to restore, so that a backup cut in half ends inside them.
+        Attachment a = Attachment::open(db.params());
+        auto ddl = a.begin();
+        a.execute(ddl, QStringLiteral("create table T (ID integer, NAME varchar(200))"), QStringLiteral("table"));
+        ddl.commit();
+        auto t = a.begin();
+        a.execute(t, QStringLiteral("execute block as declare i integer = 0; begin while (i < 2000) do begin "
+                                    "insert into T values (:i, lpad(:i, 200, 'x')); i = i + 1; end end"),
+                  QStringLiteral("rows"));
+        t.commit();
+    }
     const QString backup = db.filePath(QStringLiteral("ok.ybk"));
     services.backup(db.params().path(), backup);  // the good case first
+    // A backup cut short: the engine's restore ends early without an error of its own.
+    const QString cut = db.filePath(QStringLiteral("cut.ybk"));
+    {
+        QFile in(backup);
+        QFile out(cut);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        const QByteArray bytes = in.readAll();
+        out.write(bytes.left(bytes.size() / 2));
+    }
 
     const struct { const char *name; std::function<void()> call; } cases[] = {
         {"backup of a missing database", [&] { services.backup(db.filePath(QStringLiteral("none.ydb")), db.filePath(QStringLiteral("x.ybk"))); }},
@@ -149,6 +171,7 @@ TEST(ServiceManager, FailuresCarryTheServiceMessage)
         {"restore of a missing backup", [&] { services.restore(db.filePath(QStringLiteral("none.ybk")), db.filePath(QStringLiteral("r.ydb"))); }},
         {"restore over an existing file", [&] { services.restore(backup, db.params().path()); }},
         {"restore of a file that is no backup", [&] { services.restore(db.params().path(), db.filePath(QStringLiteral("r2.ydb"))); }},
+        {"restore of a backup cut short", [&] { services.restore(cut, db.filePath(QStringLiteral("r3.ydb"))); }},
         {"validate a missing database", [&] { services.validate(db.filePath(QStringLiteral("none.ydb"))); }},
     };
     for (const auto &c : cases) {

@@ -576,8 +576,13 @@ TEST_P(WebCalls, MobileSessionsExpireWhenIdleAndLiveWhileUsed)
 TEST_P(WebCalls, TheAccountListIsJsonWhateverTheNames)
 {
     const QString odd = QStringLiteral("甲\"乙\\公司");
-    TestServer server({kA, odd}, serverMode());
+    // New accounts may no longer take quotes or backslashes, but a list written
+    // before may hold them: the name is put into the saved list and read again.
+    TestServer server({kA, QStringLiteral("乙公司")}, serverMode());
     ASSERT_TRUE(server.ok());
+    server.core().accounts().rows[1].accountName = odd;
+    ASSERT_TRUE(server.core().accounts().save(server.core().settings().accountListPath));
+    ASSERT_TRUE(server.core().administration().refresh().ok);
     SoapCaller soap(server);
     const ordered_json list = ordered_json::parse(soap.text("LoginService", "mbGetAccountList", {}).toStdString());
     ASSERT_EQ(list.size(), 2u);

@@ -1,0 +1,393 @@
+// Backup, restore, validation and the scheduled backup pass.
+#include "server/core/accountmaintenance.h"
+
+#include "platform/db/attachment.h"
+#include "platform/db/dberror.h"
+#include "platform/db/resultset.h"
+#include "platform/db/servicemanager.h"
+#include "server/core/accountdatabase.h"
+#include "server/core/adminwork.h"
+#include "server/core/serverlog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace zelkor::server {
+
+namespace {
+
+using Tell = AdminOutcome::Tell;
+
+const QString kNoAccountsForBackup = QStringLiteral("当前账套列表中没有账套数据库，无法备份账套！");
+const QString kBackupFailed = QStringLiteral("备份账套失败，错误信息如下：\r\n");
+const QString kRestoreFailed = QStringLiteral("恢复账套数据库失败！错误信息如下：\r\n");
+// Drained connections have this long to come back before a restore gives up.
+constexpr int kDrainMilliseconds = 30000;
+
+
+[[noreturn]] void fail(const QString &text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+void ensureConnects(const db::ConnectionParams &params)
+{
+    db::Attachment::open(params).close();
+}
+
+// Writes the backup through a temporary file beside the target and gives it
+// the target's name (never replacing a file) only after the service succeeded.
+// A Firebird server on another machine writes the file on its own disk, where
+// this process cannot rename it: there the target is written directly.
+void writeBackup(const db::ConnectionParams &params, const QString &target, bool local)
+{
+    if (!local) {
+        db::ServiceManager(params).backup(params.path(), target);
+        return;
+    }
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    try {
+        db::ServiceManager(params).backup(params.path(), part);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    const bool linked = ::link(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0;
+    const int error = errno;
+    QFile::remove(part);
+    if (!linked)
+        fail(QStringLiteral("备份文件%1无法写入：%2").arg(target, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+int otherAttachments(const db::ConnectionParams &params)
+{
+    db::Attachment a = db::Attachment::open(params);
+    db::Transaction t = a.begin(db::TransactionOptions{db::TransactionOptions::Isolation::ReadCommitted, true, 10});
+    db::Statement s = a.prepare(t,
+                                QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                               "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"),
+                                QStringLiteral("count the other attachments of the account"));
+    db::ResultSet rs = s.openCursor(t);
+    const int n = rs.fetch() ? int(rs.row().integer(0)) : 0;
+    rs.close();
+    t.commit();
+    return n;
+}
+
+QString tempRestorePath(const QString &liveFile)
+{
+    const QFileInfo info(liveFile);
+    return info.dir().filePath(QStringLiteral(".") + info.completeBaseName() + QStringLiteral(".restore-")
+                               + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".ydb"));
+}
+
+// Marks the account as busy for the length of a command.
+struct BusyScope {
+    explicit BusyScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = false; }
+    bool &m_flag;
+};
+
+} // namespace
+
+AccountMaintenance::AccountMaintenance(ServerSettings &settings, AccountList &list, AccountRegistry &registry,
+                                       AccountLocks &locks)
+    : m_settings(settings), m_list(list), m_registry(registry), m_locks(locks)
+{
+}
+
+db::ConnectionParams AccountMaintenance::paramsOf(const QString &file) const
+{
+    return AccountDatabase::paramsFor(m_settings, file);
+}
+
+bool AccountMaintenance::saveList(QString *error)
+{
+    return m_list.save(m_settings.accountListPath, error);
+}
+
+QString AccountMaintenance::localRefusal(const QString &what) const
+{
+    return QStringLiteral("本机不是数据库服务器(连接参数设置的数据库服务器为：") + m_settings.dbServer
+        + QStringLiteral(" 数据库类型为\r\n\r\n") + m_settings.dbType + QStringLiteral(")，不支持远程") + what
+        + QStringLiteral("！请在数据库服务器所在机器") + what + QStringLiteral("！");
+}
+
+AdminOutcome AccountMaintenance::checkBackupTarget(const QString &file)
+{
+    if (file.trimmed().isEmpty())
+        return AdminOutcome::refused(Tell::Info, QStringLiteral("请选择备份目录并输入备份文件名！"));
+    if (QFileInfo::exists(file.trimmed()))
+        return AdminOutcome::refused(Tell::Info,
+                                     QStringLiteral("您选择的目录下已有同名账套文件，请修改备份文件名，避免重复！"));
+    return AdminOutcome::done(Tell::None, QString());
+}
+
+AdminOutcome AccountMaintenance::backupAccount(const QString &accountName, BackupKind kind, const QString &file)
+{
+    const int index = m_list.indexOfName(accountName.trimmed());
+    if (m_list.rows.empty())
+        return AdminOutcome::refused(Tell::Notice, kNoAccountsForBackup);
+    if (index < 0)
+        return AdminOutcome::refused(Tell::Info, QStringLiteral("账套【%1】不存在！").arg(accountName.trimmed()));
+    if (kind == BackupKind::Manual) {
+        const AdminOutcome check = checkBackupTarget(file);
+        if (!check.ok)
+            return check;
+    }
+    BusyScope busy(m_busy);
+    return backupRow(m_list.rows[std::size_t(index)], kind, file.trimmed());
+}
+
+AdminOutcome AccountMaintenance::backupRow(AccountRow &row, BackupKind kind, const QString &file)
+{
+    if (m_settings.isSqlServer())
+        return AdminOutcome::refused(Tell::Warning, AccountDatabase::sqlServerRefusal());
+    const QDateTime now = QDateTime::currentDateTime();
+    const db::ConnectionParams params = paramsOf(row.accountFileName);
+    const bool local = AccountDatabase::isLocalDbServer(m_settings.dbServer);
+    const QString target = kind == BackupKind::Manual
+        ? file
+        : BackupSchedule::freeBackupFile(BackupSchedule::folderFor(m_settings, kind, now), row.accountName, now);
+    // A local Firebird server writes the scheduled and safety backups as its own
+    // user into the folders made for them; a folder the operator chose stays his.
+    if (local && kind != BackupKind::Manual && !m_settings.dbServer.trimmed().isEmpty())
+        AccountDatabase::giveToFirebirdServer(QFileInfo(target).absolutePath());
+    const QString name = row.accountName;
+    QString failure;
+    bool connected = true;
+    AdminWork::run(QStringLiteral("系统正在备份账套，请稍候..."), [&] {
+        const AccountLocks::Guard guard = m_locks.lock(name);
+        try {
+            ensureConnects(params);
+        } catch (const std::exception &e) {
+            connected = false;
+            failure = AdminWork::errorText(e);
+            return;
+        }
+        try {
+            writeBackup(params, target, local);
+        } catch (const std::exception &e) {
+            failure = AdminWork::errorText(e);
+        }
+    });
+    if (!connected) {
+        ServerLog::write(QStringLiteral("账套“%1”连接失败，无法备份：%2").arg(row.accountName, failure));
+        AdminOutcome out = AdminOutcome::refused(kind == BackupKind::Manual ? Tell::Warning : Tell::None,
+                                                 QStringLiteral("账套连接失败，无法进行备份账套操作！"));
+        if (kind != BackupKind::Manual)
+            out.message += QStringLiteral("\r\n") + failure;
+        return out;
+    }
+    if (!failure.isEmpty()) {
+        ServerLog::write(QStringLiteral("账套“%1”备份失败：%2").arg(row.accountName, failure));
+        return AdminOutcome::refused(Tell::Notice, kBackupFailed + failure);
+    }
+    row.backupDate = now;
+    QString error;
+    if (!saveList(&error))
+        ServerLog::write(QStringLiteral("%1 cannot be written: %2").arg(m_settings.accountListPath, error));
+    ServerLog::write(QStringLiteral("账套“%1”已备份到%2").arg(row.accountName, target));
+    AdminOutcome out = AdminOutcome::done(kind == BackupKind::Manual ? Tell::Info : Tell::None,
+                                          QStringLiteral("账套备份成功！"));
+    out.file = target;
+    return out;
+}
+
+AdminOutcome AccountMaintenance::validateAccount(const QString &accountName)
+{
+    const int index = m_list.indexOfName(accountName.trimmed());
+    if (index < 0)
+        return AdminOutcome::refused(Tell::Info, QStringLiteral("账套【%1】不存在！").arg(accountName));
+    BusyScope busy(m_busy);
+    const AccountRow row = m_list.rows[std::size_t(index)];
+    const db::ConnectionParams params = paramsOf(row.accountFileName);
+    QStringList output;
+    QString failure;
+    AdminWork::run(QStringLiteral("系统正在校验账套，请稍候..."), [&] {
+        const AccountLocks::Guard guard = m_locks.lock(row.accountName);
+        try {
+            output = db::ServiceManager(params).validate(params.path());
+        } catch (const std::exception &e) {
+            failure = AdminWork::errorText(e);
+        }
+    });
+    if (failure.isEmpty() && db::ServiceManager::hasValidationErrors(output))
+        failure = output.join(QStringLiteral("\r\n"));
+    if (!failure.isEmpty())
+        return AdminOutcome::refused(Tell::Warning, QStringLiteral("账套校验发现错误！错误信息如下：\r\n") + failure);
+    return AdminOutcome::done(Tell::Info, QStringLiteral("账套校验完成，未发现错误！"));
+}
+
+AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, const QString &backupFile)
+{
+    const int index = m_list.indexOfName(accountName.trimmed());
+    if (m_list.rows.empty())
+        return AdminOutcome::refused(Tell::Notice, QStringLiteral("当前账套列表中没有账套数据库，无法恢复账套！"));
+    if (index < 0)
+        return AdminOutcome::refused(Tell::Info, QStringLiteral("账套【%1】不存在！").arg(accountName.trimmed()));
+    AccountRow &row = m_list.rows[std::size_t(index)];
+    if (m_clientsOn && m_clientsOn(row.accountName))
+        return AdminOutcome::refused(
+            Tell::Info, QStringLiteral("已有用户连接此账套，请通知客户端用户退出系统后再进行恢复账套操作！"));
+    if (m_settings.isSqlServer())
+        return AdminOutcome::refused(Tell::Warning, AccountDatabase::sqlServerRefusal());
+    if (!AccountDatabase::isLocalDbServer(m_settings.dbServer))
+        return AdminOutcome::refused(Tell::Info, localRefusal(QStringLiteral("恢复账套")));
+    const db::ConnectionParams params = paramsOf(row.accountFileName);
+    try {
+        ensureConnects(params);
+    } catch (const std::exception &e) {
+        ServerLog::write(QStringLiteral("账套“%1”无法连接：%2").arg(row.accountName, AdminWork::errorText(e)));
+        return AdminOutcome::refused(Tell::Warning, QStringLiteral("账套无法连接，无法进行恢复账套操作！"));
+    }
+    if (backupFile.trimmed().isEmpty())
+        return AdminOutcome::refused(Tell::Info, QStringLiteral("请选择账套备份文件后在进行恢复操作！"));
+    if (!QFileInfo(backupFile.trimmed()).isFile())
+        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + QStringLiteral("备份文件不存在：") + backupFile);
+
+    BusyScope busy(m_busy);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString safetyFile = BackupSchedule::freeBackupFile(
+        BackupSchedule::folderFor(m_settings, BackupKind::Safety, now), row.accountName, now);
+    if (!m_settings.dbServer.trimmed().isEmpty())
+        AccountDatabase::giveToFirebirdServer(QFileInfo(safetyFile).absolutePath());
+    const QString name = row.accountName;
+    const QString live = params.path();
+    const QString temp = tempRestorePath(live);
+    const QString conn = row.connName;
+    QString safetyFailure;
+    QString failure;
+    QString version;
+    QString busyFile;
+    AdminWork::run(QStringLiteral("系统正在恢复账套，请稍候..."), [&] {
+        const AccountLocks::Guard guard = m_locks.lock(name);
+        // Another attachment to the file refuses the restore before anything is written.
+        if (!conn.isEmpty()) {
+            m_registry.suspend(conn);
+            m_registry.waitUntilIdle(conn, kDrainMilliseconds);
+        }
+        try {
+            const int others = otherAttachments(params);
+            if (others > 0)
+                busyFile = QStringLiteral("账套数据库仍有%1个其他连接，账套未改动，请断开这些连接后重试！").arg(others);
+        } catch (const std::exception &e) {
+            busyFile = AdminWork::errorText(e);
+        }
+        if (!conn.isEmpty())
+            m_registry.resume(conn);
+        if (!busyFile.isEmpty())
+            return;
+        try {
+            writeBackup(params, safetyFile, true);
+        } catch (const std::exception &e) {
+            safetyFailure = AdminWork::errorText(e);
+            return;
+        }
+        try {
+            db::RestoreOptions options;
+            options.pageSize = 4096;
+            options.pageBuffers = 3000;
+            options.useAllSpace = true;
+            db::ServiceManager(params).restore(backupFile.trimmed(), temp, options);
+            const QStringList check = db::ServiceManager(params).validate(temp);
+            if (db::ServiceManager::hasValidationErrors(check))
+                fail(QStringLiteral("恢复出的数据库校验未通过：\r\n") + check.join(QStringLiteral("\r\n")));
+            QString why;
+            version = AccountDatabase::readVersion(params.withPath(temp), &why);
+            if (version == QStringLiteral("0"))
+                fail(QStringLiteral("无法读取恢复出的账套版本：") + why);
+        } catch (const std::exception &e) {
+            QFile::remove(temp);
+            failure = AdminWork::errorText(e);
+            return;
+        }
+        // The account leaves service only now, for the swap of the files.
+        if (!conn.isEmpty())
+            m_registry.suspend(conn);
+        try {
+            if (!conn.isEmpty() && !m_registry.waitUntilIdle(conn, kDrainMilliseconds))
+                fail(QStringLiteral("账套的连接仍在使用中，账套未改动，请稍候重试！"));
+            const int others = otherAttachments(params);
+            if (others > 0)
+                fail(QStringLiteral("账套数据库仍有%1个其他连接，账套未改动，请断开这些连接后重试！").arg(others));
+            if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(live).constData()) != 0)
+                fail(QStringLiteral("账套数据库文件无法替换：") + QString::fromLocal8Bit(std::strerror(errno)));
+        } catch (const std::exception &e) {
+            QFile::remove(temp);
+            failure = AdminWork::errorText(e);
+        }
+        if (!conn.isEmpty())
+            m_registry.resume(conn);
+    });
+    if (!busyFile.isEmpty()) {
+        ServerLog::write(QStringLiteral("账套“%1”未恢复：%2").arg(row.accountName, busyFile));
+        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + busyFile);
+    }
+    if (!safetyFailure.isEmpty()) {
+        ServerLog::write(QStringLiteral("账套“%1”恢复前的自动备份失败：%2").arg(row.accountName, safetyFailure));
+        return AdminOutcome::refused(Tell::Warning, QStringLiteral("恢复账套前自动备份账套失败，账套未恢复！错误信息如下：\r\n")
+                                                        + safetyFailure);
+    }
+    row.backupDate = now;  // the safety backup succeeded
+    QString error;
+    if (!failure.isEmpty()) {
+        saveList(&error);
+        ServerLog::write(QStringLiteral("账套“%1”恢复失败：%2").arg(row.accountName, failure));
+        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + failure);
+    }
+    row.accountVer = version;
+    row.status = AccountDatabase::statusForVersion(version);
+    if (row.isEnabled()) {
+        if (row.connName.trimmed().isEmpty()) {
+            m_registry.reserveNumbers(m_list);
+            row.connName = m_registry.addConnection(row.accountName, row.accountFileName, row.status, m_settings);
+        } else {
+            m_registry.modifyConnection(row.connName, row.accountName, row.status, row.accountFileName, m_settings);
+        }
+    }
+    if (!saveList(&error))
+        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + error);
+    ServerLog::write(QStringLiteral("账套“%1”已从%2恢复（版本%3）").arg(row.accountName, backupFile, version));
+    return AdminOutcome::done(Tell::Info, QStringLiteral("账套数据库恢复成功！"));
+}
+
+AccountMaintenance::ScheduledPass AccountMaintenance::runScheduledPass(const QDateTime &now)
+{
+    ScheduledPass pass;
+    if (m_busy || AdminWork::isRunning() || m_list.rows.empty())
+        return pass;
+    const QDateTime last = BackupSchedule::lastBackupOf(m_settings.lastBackupDate);
+    if (!BackupSchedule::IsBackupDue(m_settings.dayType, m_settings.dayName, m_settings.dayTime, last, now))
+        return pass;
+    pass.due = true;
+    BusyScope busy(m_busy);
+    for (AccountRow &row : m_list.rows) {
+        if (row.autoBackup != 1)
+            continue;
+        const AdminOutcome out = backupRow(row, BackupKind::Scheduled, QString());
+        if (!out.ok)
+            pass.failures << row.accountName + QStringLiteral("：") + out.message;
+    }
+    m_settings.lastBackupDate = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString error;
+    if (!m_settings.saveLastBackupDate(&error))
+        pass.failures << QStringLiteral("Corvane.ini：") + error;
+    const QString when = now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    pass.notice = pass.failures.isEmpty()
+        ? QStringLiteral("系统于") + when + QStringLiteral("执行自动备份成功！")
+        : QStringLiteral("系统于") + when + QStringLiteral("执行自动备份，以下账套备份失败：\r\n")
+            + pass.failures.join(QStringLiteral("\r\n"));
+    ServerLog::write(pass.notice);
+    return pass;
+}
+
+} // namespace zelkor::server

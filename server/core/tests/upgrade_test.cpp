@@ -1,0 +1,192 @@
+// The account database upgrade with a test template: the scripts' order, the
+// template's applied marks, Base64 scripts recorded as stored, skipping what is
+// recorded, resuming after a failed script, the version write checked, and the
+// versions refused.
+#include "testserver.h"
+
+#include "platform/db/attachment.h"
+#include "platform/db/resultset.h"
+#include "server/core/accountdatabase.h"
+#include "server/core/accountupgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace upgrade_test {
+
+using namespace zelkor;
+using namespace zelkor::server;
+using server::testing::TestClient;
+using server::testing::TestServer;
+
+const QString kEast = QStringLiteral("华东公司");
+
+struct Script {
+    qint64 id;
+    const char *verNum;
+    int type;
+    int state;
+    QByteArray content;
+};
+
+class Upgrade : public ::testing::Test
+{
+protected:
+    TestServer server{{kEast}, false, {}, {kEast}};
+
+    db::ConnectionParams params(const QString &file) { return AccountDatabase::paramsFor(server.core().settings(), file); }
+    QString templateFile() { return QDir(server.home()).filePath(QStringLiteral("EModel.fmd")); }
+    QString accountFile() { return server.core().accounts().rows.front().accountFileName; }
+    AccountRow &row() { return server.core().accounts().rows.front(); }
+
+    void addScripts(const std::vector<Script> &scripts)
+    {
+        db::Attachment a = db::Attachment::open(params(templateFile()));
+        db::Transaction t = a.begin();
+        for (const Script &s : scripts) {
+            db::Statement st = a.prepare(t, QStringLiteral("INSERT INTO UPDATEINFO (ID, VerNum, Note, Content, Type, Tag, State) "
+                                                           "VALUES (?, ?, 'test', ?, ?, 0, ?)"),
+                                         QStringLiteral("add a template script"));
+            st.params().setInt64(0, s.id);
+            st.params().setText(1, QString::fromLatin1(s.verNum));
+            st.params().setBytes(2, s.content);
+            st.params().setInt64(3, s.type);
+            st.params().setInt64(4, s.state);
+            st.execute(t);
+        }
+        t.commit();
+    }
+    void runOn(const QString &file, const QString &sql)
+    {
+        db::Attachment a = db::Attachment::open(params(file));
+        db::Transaction t = a.begin();
+        a.execute(t, sql, QStringLiteral("change a test database"));
+        t.commit();
+    }
+    QStringList column(const QString &file, const QString &sql)
+    {
+        db::Attachment a = db::Attachment::open(params(file));
+        db::Transaction t = a.begin();
+        db::Statement s = a.prepare(t, sql, QStringLiteral("read a test database"));
+        db::ResultSet rs = s.openCursor(t);
+        QStringList values;
+        while (rs.fetch())
+            values << (rs.row().columns()[0].type == db::SqlType::Blob ? QString::fromUtf8(rs.readBlob(0)) : rs.row().text(0));
+        return values;
+    }
+    QStringList recorded() { return column(accountFile(), QStringLiteral("SELECT ID FROM UPDATEINFO ORDER BY ID")); }
+    QString dbVersion()
+    {
+        const QStringList v = column(accountFile(), QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"));
+        return v.isEmpty() ? QString() : v.front();
+    }
+};
+
+TEST_F(Upgrade, RunsTheScriptsInOrderResumesAfterAFailureAndWritesTheVersion)
+{
+    ASSERT_TRUE(server.ok());
+    ASSERT_EQ(row().status, AccountStatus::kNeedsUpgrade);
+    ASSERT_EQ(server.core().registry().getConnName(kEast), AccountRegistry::upgradeMarker());
+    // ID 5 before ID 7 (same VerNum); 7 is Base64; 3 is marked applied in the template; 9 fails at first.
+    addScripts({
+        {7, "1.116", 2, 0, QByteArray("INSERT INTO T5 (A) VALUES (7);").toBase64()},
+        {5, "1.116", 1, 0, "CREATE TABLE T5 (A INTEGER);"},
+        {3, "1.110", 1, 1, "CREATE TABLE T3 (A INTEGER);"},
+        {9, "1.117", 1, 0, "INSERT INTO NO_SUCH_TABLE VALUES (1);"},
+        {1, "1.050", 1, 0, "CREATE TABLE T1 (A INTEGER);"},  // below the account's version
+    });
+    AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.message.startsWith(QStringLiteral("账套升级失败，请稍候重试！9\r"))) << out.message.toStdString();
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("5"), QStringLiteral("7")}));
+    EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT A FROM T5")), QStringList{QStringLiteral("7")});
+    // Recorded as the template stores it: still Base64.
+    EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT Content FROM UPDATEINFO WHERE ID = 7")).front(),
+              QString::fromLatin1(QByteArray("INSERT INTO T5 (A) VALUES (7);").toBase64()));
+    EXPECT_EQ(dbVersion(), QStringLiteral("1.100"));
+    EXPECT_EQ(row().status, AccountStatus::kNeedsUpgrade);
+
+    // The failing script mended in the template: the next run starts with it.
+    runOn(templateFile(), QStringLiteral("UPDATE UPDATEINFO SET Content = 'CREATE TABLE T9 (A INTEGER);' WHERE ID = 9"));
+    out = server.core().upgrade().upgradeAccount(kEast);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.message, QStringLiteral("账套升级完成！"));
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9")}));
+    EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT A FROM T5")), QStringList{QStringLiteral("7")});  // 7 ran once
+    EXPECT_EQ(dbVersion(), QStringLiteral("1.117"));
+    EXPECT_EQ(row().accountVer, QStringLiteral("1.117"));
+    EXPECT_EQ(row().status, AccountStatus::kNormal);
+    EXPECT_EQ(AccountList::load(server.core().settings().accountListPath).rows.front().status, AccountStatus::kNormal);
+    EXPECT_TRUE(column(accountFile(), QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_SOURCE IS NOT NULL")).isEmpty());
+    // Procedures still run and the account takes logins.
+    TestClient client(server.core().tcpPort());
+    EXPECT_TRUE(client.logIn(kEast));
+
+    // Up to date now, and a version above 1.117 as text, are refused.
+    out = server.core().upgrade().upgradeAccount(kEast);
+    EXPECT_EQ(out.message, QStringLiteral("当前账套数据库版本已经为最新版，不需要升级！"));
+    row().accountVer = QStringLiteral("1.2");
+    EXPECT_EQ(server.core().upgrade().upgradeAccount(kEast).message, QStringLiteral("当前账套数据库版本已经为最新版，不需要升级！"));
+}
+
+TEST_F(Upgrade, AMissingVersionRowGetsOneAndEveryScript)
+{
+    ASSERT_TRUE(server.ok());
+    runOn(accountFile(), QStringLiteral("DELETE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"));
+    row().accountVer = QStringLiteral("0");
+    addScripts({{2, "1.010", 1, 0, "CREATE TABLE T2 (A INTEGER);"}, {4, "1.117", 1, 0, "CREATE TABLE T4 (A INTEGER);"}});
+    const AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
+    EXPECT_EQ(dbVersion(), QStringLiteral("1.117"));
+}
+
+TEST_F(Upgrade, RefusalsAndFailuresLeaveTheRowUnchanged)
+{
+    ASSERT_TRUE(server.ok());
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"nothing to apply", [] {}, "当前账套版本没有更新信息，请重新安装应用服务器后再试！"},
+        {"invalid Base64",
+         [&] { addScripts({{11, "1.117", 2, 0, "@@@ not base64 @@@"}}); },
+         "账套升级失败，请稍候重试！11\r"},
+        {"a version that is no number",
+         [&] { runOn(accountFile(), QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.1 OR 1=1' WHERE SYSPARAMNAME = 'DBVER'")); },
+         "不是有效的版本号"},
+        // A script adds a trigger that refuses the version write: the upgrade must say so.
+        {"the version write fails",
+         [&] {
+             runOn(accountFile(), QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.100' WHERE SYSPARAMNAME = 'DBVER'"));
+             runOn(templateFile(), QStringLiteral("DELETE FROM UPDATEINFO"));
+             addScripts({{12, "1.117", 1, 0,
+                          "CREATE EXCEPTION E_NO_VERSION 'no';\n"
+                          "SET TERM ^ ;\n"
+                          "CREATE TRIGGER TR_NO_VERSION FOR SYSPARAMINFO BEFORE UPDATE AS BEGIN\n"
+                          "  IF (NEW.SYSPARAMVALUE = '1.117') THEN EXCEPTION E_NO_VERSION;\n"
+                          "END^\n"
+                          "SET TERM ; ^\n"}});
+         },
+         "更新账套版本失败，请重试！"},
+    };
+    for (const Case &c : cases) {
+        c.arrange();
+        const AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
+        EXPECT_FALSE(out.ok) << c.name;
+        EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.message))) << c.name << ": " << out.message.toStdString();
+        EXPECT_EQ(row().accountVer, QStringLiteral("1.100")) << c.name;
+        EXPECT_EQ(row().status, AccountStatus::kNeedsUpgrade) << c.name;
+        EXPECT_EQ(server.core().registry().getConnName(kEast), AccountRegistry::upgradeMarker()) << c.name;
+    }
+    EXPECT_EQ(dbVersion(), QStringLiteral("1.100"));
+    // The template missing.
+    QFile::remove(templateFile());
+    EXPECT_EQ(server.core().upgrade().upgradeAccount(kEast).message,
+              QStringLiteral("程序所在目录不存在账套模板文件EModel.fmd或EModel.pmd，不能升级账套，请与系统管理员联系！"));
+}
+
+} // namespace upgrade_test

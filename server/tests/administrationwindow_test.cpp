@@ -1,0 +1,361 @@
+// The server window's administration on the offscreen platform over a real
+// server: creating 华东公司 through the dialog, the grid's drawing rules,
+// cut-off and notices reaching exactly their clients, the tray hint, and a
+// client who logs into a new account, gets the operator's notice and, after a
+// backup and a restore made in the window, logs in to the same data.
+#include "server/core/tests/testserver.h"
+
+#include "platform/db/attachment.h"
+#include "platform/db/resultset.h"
+#include "server/core/accountdatabase.h"
+#include "server/dialogs/tfrmdbattach.h"
+#include "server/dialogs/tfrmdbbackup.h"
+#include "server/dialogs/tfrmdbcreate.h"
+#include "server/dialogs/tfrmdbedit.h"
+#include "server/dialogs/tfrmdbrestore.h"
+#include "server/dialogs/tfrmsendmsg.h"
+#include "server/tfrmservermgr.h"
+#include "server/window/accountsmodel.h"
+#include "server/window/clientsmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace administrationwindow_test {
+
+using namespace zelkor;
+using namespace zelkor::server;
+using server::testing::TestClient;
+using server::testing::TestServer;
+
+const QString kEast = QStringLiteral("华东公司");
+
+// Answers the modal windows that open while it lives: message boxes are
+// recorded and answered (Yes where asked, else OK); other dialogs go once to the handler.
+class Modals
+{
+public:
+    explicit Modals(std::function<void(QWidget *)> handler = {}) : m_handler(std::move(handler))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start(10);
+    }
+    QStringList boxes;
+
+private:
+    void tick()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->text();
+            QAbstractButton *yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->button(QMessageBox::Ok))->click();
+            return;
+        }
+        if (m_handler && !m_seen.contains(modal)) {
+            m_seen << modal;
+            QTimer::singleShot(0, modal, [this, modal] { m_handler(modal); });
+        }
+    }
+    std::function<void(QWidget *)> m_handler;
+    QList<QWidget *> m_seen;
+    QTimer m_timer;
+};
+
+QString markOf(ServerCore &core, const QString &account)
+{
+    const AccountList &list = core.accounts();
+    const QString file = list.rows[std::size_t(list.indexOfName(account))].accountFileName;
+    db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(core.settings(), file));
+    db::Transaction t = a.begin();
+    db::Statement s = a.prepare(t, QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'MARK'"),
+                                QStringLiteral("read the mark"));
+    db::ResultSet rs = s.openCursor(t);
+    return rs.fetch() ? rs.row().text(0) : QString();
+}
+
+void createInWindow(TFrmServerMgr &window, const QString &name)
+{
+    Modals modals([&](QWidget *w) {
+        if (auto *d = qobject_cast<TFrmDBCreate *>(w)) {
+            d->edtAccount_Name->setText(name);
+            d->accept();
+        }
+    });
+    window.tbCreateDBClick();
+}
+
+TEST(AdministrationWindow, CreatesAnAccountThroughTheDialogAndDrawsTheGrid)
+{
+    TestServer server({QStringLiteral("旧账套")}, false, {}, {QStringLiteral("旧账套")});
+    ASSERT_TRUE(server.ok());
+    TFrmServerMgr window(server.core());
+    createInWindow(window, kEast);
+    const AccountList &list = server.core().accounts();
+    ASSERT_EQ(list.rows.size(), 2u);
+    EXPECT_EQ(list.rows.back().accountFileName, QDir(server.home()).filePath(QStringLiteral("Data/hdgs.ydb")));
+    EXPECT_EQ(window.accountsModel().rowCount(), 2);
+
+    // A duplicate in another case: the dialog warns and stays open until cancelled.
+    QStringList seen;
+    {
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmDBCreate *>(w)) {
+                d->edtAccount_Name->setText(QStringLiteral("华东公司"));
+                d->accept();
+                seen << (d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+                d->reject();
+            }
+        });
+        window.tbCreateDBClick();
+        seen << modals.boxes;
+    }
+    EXPECT_EQ(seen.value(0), QStringLiteral("open"));
+    EXPECT_TRUE(seen.value(1).contains(QStringLiteral("账套列表中已有账套名称【华东公司】"))) << seen.join(u'|').toStdString();
+    EXPECT_EQ(list.rows.size(), 2u);
+
+    // The drawing rules as roles.
+    const AccountsModel &m = window.accountsModel();
+    const int old = m.rowOf(QStringLiteral("旧账套"));
+    const int east = m.rowOf(kEast);
+    const auto cell = [&](int row, int column, int role) { return m.data(m.index(row, column), role); };
+    EXPECT_EQ(cell(old, AccountsModel::Status, Qt::DisplayRole).toString(), AccountStatus::kNeedsUpgrade);
+    EXPECT_EQ(cell(old, AccountsModel::Status, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(cell(east, AccountsModel::Status, Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(cell(east, AccountsModel::AutoBackup, Qt::DisplayRole).toString(), QStringLiteral("√"));
+    server.core().accounts().rows.front().autoBackup = 0;
+    EXPECT_EQ(cell(old, AccountsModel::AutoBackup, Qt::DisplayRole).toString(), QString());
+    EXPECT_EQ(cell(east, AccountsModel::IsUse, Qt::DisplayRole).toString(), QString());
+    EXPECT_FALSE(cell(east, AccountsModel::IsUse, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_TRUE(cell(east, AccountsModel::Name, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+    EXPECT_TRUE(cell(east, AccountsModel::Version, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHCenter);
+    EXPECT_EQ(cell(east, AccountsModel::CreateDate, Qt::DisplayRole).toString().size(), 16);  // yyyy-MM-dd HH:mm
+
+    // The tray hint keeps 63 characters.
+    window.setTrayHint(QString(80, QLatin1Char('x')));
+    EXPECT_EQ(window.trayHint().size(), 63);
+}
+
+TEST(AdministrationWindow, CutOffAndNoticesReachExactlyTheirClients)
+{
+    TestServer server({kEast});
+    ASSERT_TRUE(server.ok());
+    TFrmServerMgr window(server.core());
+    TestClient first(server.core().tcpPort());
+    TestClient second(server.core().tcpPort());
+    ASSERT_TRUE(first.logIn(kEast));
+    ASSERT_TRUE(second.logIn(kEast, TestServer::kZhangId, QStringLiteral("secret")));
+    ASSERT_TRUE(first.waitFor([&] { return window.clientCountText() == QStringLiteral("已连接用户数：2"); }));
+    const std::vector<ClientRow> rows = window.clientsModel().rows();
+    ASSERT_EQ(rows.size(), 2u);
+    TestClient &secondRow = rows[1].sessionId == first.sessionId() ? first : second;
+    TestClient &firstRow = &secondRow == &first ? second : first;
+
+    // The third entry of the recipients is the second row's session.
+    {
+        Modals modals([](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmSendMsg *>(w)) {
+                d->Memo1->setPlainText(QStringLiteral("只给一位"));
+                d->cbReceive->setCurrentIndex(2);
+                d->accept();
+            }
+        });
+        window.tbSendMsgClick();
+    }
+    ASSERT_TRUE(secondRow.waitFor([&] { return !secondRow.events.filter(QStringLiteral("只给一位")).isEmpty(); }));
+    // Every client: one event with an empty session id.
+    {
+        Modals modals([](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmSendMsg *>(w)) {
+                d->CheckBox2->setChecked(true);  // the closing notice, popped up
+                d->accept();
+            }
+        });
+        window.tbSendMsgClick();
+    }
+    const QString closing = QStringLiteral("onSendMsg|1||软件服务器稍后将关闭，请尽快保存数据并退出客户端！");
+    ASSERT_TRUE(firstRow.waitForEvent(closing));
+    ASSERT_TRUE(secondRow.waitForEvent(closing));
+    EXPECT_TRUE(firstRow.events.filter(QStringLiteral("只给一位")).isEmpty());
+    // A blank notice is refused by the dialog.
+    {
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmSendMsg *>(w)) {
+                d->Memo1->setPlainText(QStringLiteral("   "));
+                d->accept();
+                d->reject();
+            }
+        });
+        window.tbSendMsgClick();
+        QTest::qWait(50);
+        EXPECT_TRUE(modals.boxes.contains(QStringLiteral("请输入消息内容，然后再执行发送操作！")));
+    }
+
+    // Cutting the second row off: onShowdown with its id to it alone.
+    window.selectClient(1);
+    {
+        Modals modals;
+        window.tbStopClick();
+        EXPECT_TRUE(modals.boxes.value(0).startsWith(QStringLiteral("是否要断开当前用户连接？")));
+    }
+    ASSERT_TRUE(secondRow.waitForEvent(QStringLiteral("onShowdown|") + secondRow.sessionId()));
+    EXPECT_FALSE(server.core().sessions().find(secondRow.sessionId()));
+    EXPECT_TRUE(server.core().sessions().find(firstRow.sessionId()));
+    EXPECT_TRUE(firstRow.events.filter(QStringLiteral("onShowdown")).isEmpty());
+}
+
+TEST(AdministrationWindow, ALoginToANewAccountGetsTheNoticeAndTheSameDataAfterBackupAndRestore)
+{
+    TestServer server({QStringLiteral("其他公司")});
+    ASSERT_TRUE(server.ok());
+    TFrmServerMgr window(server.core());
+    createInWindow(window, kEast);
+    ASSERT_TRUE(window.selectAccount(kEast));
+
+    {
+        TestClient admin(server.core().tcpPort());
+        ASSERT_TRUE(admin.logIn(kEast));  // ADMIN, operator 1
+        admin.data.SQLExecuteCommand(QStringLiteral("INSERT INTO SYSPARAMINFO (SYSPARAMNAME, SYSPARAMVALUE) VALUES ('MARK', '华东的数据')"));
+        ASSERT_TRUE(admin.waitFor([&] { return window.clientsModel().rows().size() == 1; }));
+        Modals modals([](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmSendMsg *>(w)) {
+                d->Memo1->setPlainText(QStringLiteral("今晚备份账套"));
+                d->accept();
+            }
+        });
+        window.tbSendMsgClick();
+        EXPECT_TRUE(admin.waitForEvent(QStringLiteral("onSendMsg|0||今晚备份账套")));
+        admin.login.Logout();
+        ASSERT_TRUE(admin.waitFor([&] { return !server.core().clientsOn(kEast); }));
+    }
+
+    const QString backup = QDir(server.home()).filePath(QStringLiteral("华东.ybk"));
+    {
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmDBBackup *>(w)) {
+                d->EdtFile->setText(backup);
+                d->accept();
+            }
+        });
+        window.tbBackupDBClick();
+        EXPECT_TRUE(modals.boxes.contains(QStringLiteral("账套备份成功！"))) << modals.boxes.join(u'|').toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    {
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmDBRestore *>(w)) {
+                d->EdtFile->setText(backup);
+                d->accept();
+            }
+        });
+        window.tbRestoreDBClick();
+        EXPECT_TRUE(modals.boxes.contains(QStringLiteral("账套数据库恢复成功！"))) << modals.boxes.join(u'|').toStdString();
+    }
+    TestClient again(server.core().tcpPort());
+    ASSERT_TRUE(again.logIn(kEast));
+    const data::DataTable t = again.select(QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'MARK'"));
+    ASSERT_EQ(t.rows.size(), 1);
+    EXPECT_EQ(t.rows.front().value(0).toString().trimmed(), QStringLiteral("华东的数据"));
+}
+
+TEST(AdministrationWindow, EditDeleteAndAttachThroughTheirDialogs)
+{
+    TestServer server({kEast, QStringLiteral("华北公司")});
+    ASSERT_TRUE(server.ok());
+    TFrmServerMgr window(server.core());
+    const QString file = QDir(server.home()).filePath(QStringLiteral("Data/hdgs.ydb"));
+
+    // Edit: a name another row has (in another case) is refused and the dialog stays; disabling works.
+    ASSERT_TRUE(window.selectAccount(kEast));
+    QStringList states;
+    {
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmDBEdit *>(w)) {
+                d->edtAccount_Name->setText(QStringLiteral("华北公司"));
+                d->accept();
+                states << (d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+                d->edtAccount_Name->setText(kEast);
+                d->CheckBox2->setChecked(true);
+                d->accept();
+            }
+        });
+        window.tbEditDBClick();
+        states << modals.boxes;
+    }
+    EXPECT_EQ(states.value(0), QStringLiteral("open"));
+    EXPECT_TRUE(states.value(1).contains(QStringLiteral("账套列表中已有账套名称【华北公司】"))) << states.join(u'|').toStdString();
+    EXPECT_EQ(server.core().accounts().rows.front().isUse, 0);
+    EXPECT_TRUE(server.core().registry().getConnName(kEast).isEmpty());
+
+    // Delete: asked, done, the file kept.
+    ASSERT_TRUE(window.selectAccount(kEast));
+    {
+        Modals modals;
+        window.tbDeleteDBClick();
+        EXPECT_EQ(modals.boxes.value(0), QStringLiteral("是否要删除账套【华东公司】？"));
+        EXPECT_EQ(modals.boxes.value(1), QStringLiteral("删除账套成功！账套数据文件未删除，如需彻底删除，请到文件夹中进行删除！"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(window.accountsModel().rowCount(), 1);
+
+    // Attach the kept file under a new name; it shows in the grid and takes logins.
+    {
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmDBAttach *>(w)) {
+                d->edtAccount_Name->setText(QStringLiteral("华东新账套"));
+                d->edtDBFile->setText(file);
+                d->accept();
+            }
+        });
+        window.tbAttachDBClick();
+        EXPECT_TRUE(modals.boxes.isEmpty()) << modals.boxes.join(u'|').toStdString();
+    }
+    EXPECT_EQ(window.accountsModel().rowCount(), 2);
+    TestClient client(server.core().tcpPort());
+    EXPECT_TRUE(client.logIn(QStringLiteral("华东新账套")));
+}
+
+TEST(AdministrationWindow, UpgradeFromTheToolbar)
+{
+    TestServer server({kEast}, false, {}, {kEast});
+    ASSERT_TRUE(server.ok());
+    {
+        const QString templ = QDir(server.home()).filePath(QStringLiteral("EModel.fmd"));
+        db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(server.core().settings(), templ));
+        db::Transaction t = a.begin();
+        a.execute(t, QStringLiteral("INSERT INTO UPDATEINFO (ID, VerNum, Note, Content, Type, Tag, State) "
+                                    "VALUES (1, 1.117, 'test', 'CREATE TABLE T_NEW (A INTEGER);', 1, 0, 0)"),
+                  QStringLiteral("add a template script"));
+        t.commit();
+    }
+    TFrmServerMgr window(server.core());
+    ASSERT_TRUE(window.selectAccount(kEast));
+    const AccountsModel &m = window.accountsModel();
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNeedsUpgrade);
+    Modals modals;
+    window.tbUpdateDBClick();
+    EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("账套升级完成！")});
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNormal);
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), QStringLiteral("1.117"));
+    TestClient client(server.core().tcpPort());
+    EXPECT_TRUE(client.logIn(kEast));
+}
+
+} // namespace administrationwindow_test
