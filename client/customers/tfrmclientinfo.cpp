@@ -189,6 +189,11 @@ void TFrmClientInfo::buildPages()
     auto *chance = new QWidget;
     auto *business = new QWidget;
     auto *extra = new QWidget;
+    // Named, so that a stored layout can find an editor's page again.
+    evaluation->setObjectName(QStringLiteral("cxEvaluation"));
+    chance->setObjectName(QStringLiteral("cxChance"));
+    business->setObjectName(QStringLiteral("cxBusiness"));
+    extra->setObjectName(QStringLiteral("cxExtra"));
     cxPageCtl->addTab(evaluation, QStringLiteral("客户评价"));
     const int chanceIndex = cxPageCtl->addTab(chance, QStringLiteral("客户成交机率"));
     cxPageCtl->addTab(business, QStringLiteral("商务资料"));

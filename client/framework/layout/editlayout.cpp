@@ -367,7 +367,10 @@ void ApplyFormLayoutConfig(const QString &key, QWidget *form, QTabWidget *pageCo
             requiredEdits.append(editor);
             requiredLabels.append(labelCaption.trimmed());
         }
-        if (QWidget *parent = form->findChild<QWidget *>(BillCfgText(table, "PARENTNAME")))
+        // An unnamed parent was stored as an empty name, and an empty name would
+        // match the form's first child: the editor then stays where it is.
+        const QString parentName = BillCfgText(table, "PARENTNAME");
+        if (QWidget *parent = parentName.isEmpty() ? nullptr : form->findChild<QWidget *>(parentName))
             reparentKeepingPlace(editor, parent);
         const int page = BillCfgText(table, "PAGENAME").toInt();
         editor->setProperty("tag", page > 0 ? page - 1 : 0);

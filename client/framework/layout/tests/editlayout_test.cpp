@@ -36,6 +36,8 @@ struct Card {
     {
         form.setObjectName(QStringLiteral("FrmCard"));
         form.resize(600, 400);
+        // An unnamed first child that no editor sits on, as a card's tool button.
+        new QWidget(&form);
         panel = new QWidget(&form);
         panel->setObjectName(QStringLiteral("Panel1"));
         panel->setGeometry(0, 0, 600, 300);
@@ -140,7 +142,8 @@ TEST(EditLayout, StoredEditorRowsMoveRelabelAndHideTheEditors)
                                      "PARENTNAME = 'NoSuchPanel', ISNOTNULL = 0, PAGENAME = '2', COLUMNORDER = 3 "
                                      "WHERE FORMNO = '105F' AND COLUMNNAME = 'REGION'"));
     w.f.execOnAccount(QStringLiteral("UPDATE BILLCONFIG SET ISDISPLAY = NULL, ISNOTNULL = 1, LABELCAPTION = '', "
-                                     "COLUMNORDER = 1, ALIGNTYPE = 0 WHERE FORMNO = '105F' AND COLUMNNAME = 'CLIENTNAME'"));
+                                     "COLUMNORDER = 1, ALIGNTYPE = 0, PARENTNAME = '' "
+                                     "WHERE FORMNO = '105F' AND COLUMNNAME = 'CLIENTNAME'"));
     w.f.execOnAccount(QStringLiteral("INSERT INTO BILLCONFIG (ID, BTYPE, FORMNO, COLUMNNAME, EDTLEFT, ISDISPLAY) "
                                      "VALUES (GEN_ID(GEN_BILLCONFIG, 1), 1, '105F', 'SKIP', 333, 0)"));
     LayoutWorld::reopenServerRows();
@@ -152,6 +155,7 @@ TEST(EditLayout, StoredEditorRowsMoveRelabelAndHideTheEditors)
     zc::ApplyFormLayoutConfig(key, &card.form, nullptr, edits, labels);
     EXPECT_EQ(card.region->geometry(), QRect(300, 50, 90, 22));
     EXPECT_EQ(card.region->parentWidget(), card.panel); // no such parent: it keeps its own
+    EXPECT_EQ(card.name->parentWidget(), card.panel);   // an empty name names no parent
     EXPECT_EQ(card.region->property("tag").toInt(), 1);
     EXPECT_EQ(card.region->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(card.regionLabel->text(), QStringLiteral(" 区域 "));
