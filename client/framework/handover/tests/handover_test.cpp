@@ -158,12 +158,14 @@ TEST_F(Transfer, PreMarksTheCurrentAssigneesAndACancelWritesNothing)
     prompt.OwnerNames = QStringLiteral("之前");
     prompt.SetTransfer(AssigneeKind::Bug(), {7, QStringLiteral("BUG-0007"), QStringLiteral("登录失败"), QVariant()});
     bool markedBefore = false;
-    ModalDriver<TFrmFindOperator> driver([&](TFrmFindOperator *picker) {
-        DM->dtOperInfo->locate({QStringLiteral("OPERID")}, {2});
-        markedBefore = DM->dtOperInfo->value(QStringLiteral("ISSELECT")).toInt() == 1;
-        picker->reject();
-    });
-    prompt.cxBoClick();
+    {
+        ModalDriver<TFrmFindOperator> driver([&](TFrmFindOperator *picker) {
+            DM->dtOperInfo->locate({QStringLiteral("OPERID")}, {2});
+            markedBefore = DM->dtOperInfo->value(QStringLiteral("ISSELECT")).toInt() == 1;
+            picker->reject();
+        });
+        prompt.cxBoClick();
+    }
     EXPECT_TRUE(markedBefore);
     EXPECT_EQ(prompt.OwnerNames, QStringLiteral("之前"));
     EXPECT_EQ(owners(), (QList<QVariantList>{{7, 2}, {8, 2}}));
