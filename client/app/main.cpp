@@ -2,6 +2,7 @@
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
 #include "client/customers/customerwindows.h"
+#include "client/work/workwindows.h"
 #include "client/framework/data/clientcontext.h"
 #include "common/applicationtitle.h"
 #include "client/framework/data/clienthome.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     ClientContext context;
     RegisterFrameworkWindows();
     RegisterCustomerWindows();
+    RegisterWorkWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

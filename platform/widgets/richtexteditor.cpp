@@ -503,6 +503,13 @@ QByteArray RichTextEditor::StoredContent() const
     return EncodeRichText(Content());
 }
 
+void RichTextEditor::MarkStored(const QByteArray &bytes)
+{
+    m_loaded = bytes;
+    m_loadedKind = DecodeRichText(bytes).kind;
+    rve->document()->setModified(false);
+}
+
 bool RichTextEditor::IsModified() const
 {
     return rve->document()->isModified();

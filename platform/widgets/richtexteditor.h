@@ -60,6 +60,8 @@ public:
     QByteArray StoredContent() const;
     // The document in the stored form, whatever was loaded.
     RichTextContent Content() const;
+    // After the bytes were stored: they are what the editor now holds, unmodified.
+    void MarkStored(const QByteArray &bytes);
     StoredTextKind LoadedKind() const { return m_loadedKind; }
     bool IsModified() const;
     // No visible text and no picture.
