@@ -4,6 +4,7 @@
 #include "client/framework/classify/classifytabs.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/tfrmofficeloginfo.h"
+#include "client/work/tfrmofficeloglist.h"
 
 #include <QDialog>
 
@@ -29,6 +30,9 @@ int runOfficeLogCard(QWidget *owner, const WindowRequest &request)
 void RegisterWorkWindows()
 {
     FormRegistry::RegisterModal(QStringLiteral("TFrmOfficeLogInfo"), runOfficeLogCard);
+    FormRegistry::RegisterTab(QStringLiteral("TFrmOfficeLogList"), [](const WindowRequest &) -> QWidget * {
+        return new TFrmOfficeLogList;
+    });
     RegisterClassifyTab(QStringLiteral("TFrmOfficeLogType"), QStringLiteral("办公类别"), 1018);
 }
 
