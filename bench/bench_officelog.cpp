@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -115,6 +116,7 @@ void seed(db::Attachment &a)
     db::Transaction stats = a.begin();
     a.execute(stats, QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_CREATETIME"), QStringLiteral("statistics"));
     a.execute(stats, QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_USERID"), QStringLiteral("statistics"));
+    a.execute(stats, QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_REMINDER"), QStringLiteral("statistics"));
     stats.commit();
 }
 
@@ -157,8 +159,12 @@ double weekLayoutEventsPerSecond()
         const auto begin = Clock::now();
         const auto placed = widgets::SchedulerView::LayoutDays(events, days, QRectF(0, 0, 1000, 2592), 5);
         best = std::min(best, std::chrono::duration<double>(Clock::now() - begin).count());
-        if (placed.size() != kEvents)
-            std::fprintf(stderr, "bench_officelog: %lld events placed of %d\n", static_cast<long long>(placed.size()), kEvents);
+        // An event that crosses midnight is placed on both its days.
+        QSet<int> shown;
+        for (const widgets::EventPlacement &p : placed)
+            shown.insert(p.event);
+        if (shown.size() != kEvents)
+            std::fprintf(stderr, "bench_officelog: %lld events placed of %d\n", static_cast<long long>(shown.size()), kEvents);
     }
     return kEvents / best;
 }
