@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -100,9 +101,11 @@ SchedulerView::SchedulerView(QWidget *parent) : QWidget(parent)
     layout->addLayout(main, 1);
     DateNavigator = new QCalendarWidget(this);
     DateNavigator->setObjectName(QStringLiteral("DateNavigator"));
+    DateNavigator->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    // After the locale, which brings its own first day.
     DateNavigator->setFirstDayOfWeek(Qt::Monday);
     DateNavigator->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    DateNavigator->setMaximumWidth(240);
+    DateNavigator->setFixedWidth(std::max(300, DateNavigator->sizeHint().width()));
     auto *side = new QVBoxLayout;
     side->addWidget(DateNavigator);
     side->addStretch(1);
@@ -328,6 +331,9 @@ void SchedulerView::relayout()
         const QRectF grid(kTimeColumn, kHeaderHeight, width - kTimeColumn, rows * kRowHeight);
         m_placements = LayoutDays(m_events, days, grid, m_scaleMinutes);
         m_canvas->resize(width, int(grid.bottom()) + 1);
+        // The day opens at the start of the work hours.
+        m_scroll->verticalScrollBar()->setValue(kHeaderHeight + m_workStart.msecsSinceStartOfDay() / 60000 /
+                                                                     m_scaleMinutes * kRowHeight);
     }
     m_canvas->update();
 }
@@ -392,9 +398,11 @@ void SchedulerCanvas::paintDays(QPainter &painter)
     }
     for (int d = 0; d < days.size(); ++d) {
         const int x = kTimeColumn + int(d * columnWidth);
+        painter.setPen(palette().mid().color());
         painter.drawLine(x, 0, x, height());
+        painter.setPen(palette().text().color());
         painter.drawText(QRect(x, 0, int(columnWidth), kHeaderHeight), Qt::AlignCenter,
-                         days[d].toString(QStringLiteral("yyyy-MM-dd ddd")));
+                         QLocale(QLocale::Chinese, QLocale::China).toString(days[d], QStringLiteral("yyyy-MM-dd dddd")));
     }
     for (const EventPlacement &placement : m_view->m_placements) {
         const SchedulerEvent &event = m_view->m_events[placement.event];
@@ -409,9 +417,11 @@ void SchedulerCanvas::paintTimeline(QPainter &painter)
     painter.setPen(palette().mid().color());
     for (int d = 0; d < days.size(); ++d) {
         const int x = kTimelineLabel + int(d * dayWidth);
+        painter.setPen(palette().mid().color());
         painter.drawLine(x, 0, x, height());
+        painter.setPen(palette().text().color());
         painter.drawText(QRect(x, 0, int(dayWidth), kHeaderHeight), Qt::AlignCenter,
-                         days[d].toString(QStringLiteral("MM-dd ddd")));
+                         QLocale(QLocale::Chinese, QLocale::China).toString(days[d], QStringLiteral("MM-dd dddd")));
     }
     for (int lane = 0; lane < m_view->m_placements.size(); ++lane) {
         const EventPlacement &placement = m_view->m_placements[lane];
