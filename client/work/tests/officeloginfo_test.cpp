@@ -16,6 +16,7 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/richtexteditor.h"
+#include "testserver.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,27 @@ TEST_F(OfficeLogCard, ALogWithBodyPictureProblemsAndWeeklyReminderReadsBackEqual
     at.setPosition(1);
     EXPECT_FALSE(at.charFormat().font().bold());
     EXPECT_FALSE(again->HasUnsavedData());
+}
+
+TEST_F(OfficeLogCard, ASaveAndADeleteFlagAnotherClientsOfficeLogs)
+{
+    zelkor::server::testing::TestClient other(f.port());
+    ASSERT_TRUE(other.logIn(ClientFixture::accountName()));
+    auto card = openCard(0, 1);
+    TypeText(card->EdtSUBJECT, QStringLiteral("别的客户端也该知道"));
+    card->tbSave->trigger();
+    ASSERT_EQ(card->Mode, TFrmOfficeLogInfo::ModeModify);
+    EXPECT_TRUE(other.waitForEvent(QStringLiteral("onDataTableChange|OFFICELOGINFO")));
+    // The list's table of all logs writes the same rows under another dataset name.
+    other.events.clear();
+    zelkor::data::MemTable *logs = DM->dtOfficelogInfo;
+    logs->setWhere(QStringLiteral("O.ID = %1").arg(card->RecordID));
+    logs->open();
+    ASSERT_EQ(logs->rowCount(), 1);
+    logs->deleteCurrent();
+    logs->applyUpdates();
+    EXPECT_TRUE(other.waitForEvent(QStringLiteral("onDataTableChange|OFFICELOGINFO")));
+    EXPECT_FALSE(other.events.contains(QStringLiteral("onDataTableChange|OFFICELOGLIST")));
 }
 
 TEST_F(OfficeLogCard, TheScheduleRulesWriteWhatTheKindShows)
