@@ -1,13 +1,20 @@
-// bench_officelog: an embedded account with 200 employees and 500,000 office
-// logs over five years. Measured in the same run:
-// - one month's list through the procedure PR_QUERY_OFFICELOGINFO (as the
-//   office-log list reads it) against a plain indexed SELECT of the same rows
-//   and columns;
+// bench_officelog: the real server in this process with an embedded account
+// of 200 employees and 500,000 office logs over five years, and the client's
+// data module logged in over loopback. Measured in the same run:
+// - one month's list as the office-log list reads it (the data module's
+//   table over the procedure PR_QUERY_OFFICELOGINFO) against a raw read of a
+//   plain indexed SELECT of the same rows and columns, both through the
+//   client; and the two statements on the engine alone;
 // - the due-reminder statement of one employee (the panel's and the pop-up's)
-//   against a plain indexed SELECT of his open reminders;
+//   against a plain indexed SELECT of his open reminders, the same two ways;
 // - the work-week layout of the scheduler view for 5,000 events.
 // Each timing is the best of several runs; the last lines are `name: value`.
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
 #include "client/framework/mainwindow/reminderduequery.h"
+#include "client/framework/testing/clientfixture.h"
+#include "platform/data/memtable.h"
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
 #include "platform/db/statement.h"
@@ -18,7 +25,7 @@
 #include "server/core/serverlog.h"
 #include "server/core/serversettings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -43,81 +50,61 @@ const QString kColumns = QStringLiteral(
     "O.ID, O.USERID, O.CLIENTID, O.CREATETIME, O.PROCSTATE, O.LOGTYPE, O.PRIORITYLEVEL, O.ISREMINDER, O.DAYTYPE, "
     "O.DAYNAME, O.DAYTIME, O.SUBJECT, O.CONTENT, O.STARTTIME, O.ENDTIME, O.NOTE, O.EXTEXT1, O.EXTEXT2, O.EXTEXT3, "
     "O.EXTEXT4, U.USERNAME, D.DEPTID, D.DEPTNAME, U.USERSTATE, C.CLIENTNAME, C.CREATEUSER, C.CLIENTDEPT, "
-    "C.CLIENTSTATE, CI.NAME, 0, 0, 0, 15780518");
+    "C.CLIENTSTATE, CI.NAME AS LOGTYPENAME, 0 AS ALOGTYPE, 0 AS ALOGOPTION, 0 AS ALOGSTATE, 15780518 AS ALOGCOLOR");
 const QString kJoins = QStringLiteral(
     "FROM OFFICELOGINFO O LEFT JOIN USERINFO U ON O.USERID = U.USERID "
     "LEFT JOIN DEPTINFO D ON U.USERDEPT = D.DEPTID LEFT JOIN CLIENTINFO C ON O.CLIENTID = C.CLIENTID "
     "LEFT JOIN CLASSIFYINFO CI ON CI.CODE = O.LOGTYPE AND CI.CLASSIFY = '办公类别' ");
 
-db::ConnectionParams g_params;
-
-db::ConnectionParams prepareAccount(const QString &home)
+// Everything is written by the engine itself in one block: 200 employees in
+// 10 departments (every 20th departed) and 500,000 logs spread evenly over
+// five years, every 20th a reminder of one of the four kinds.
+void seed(client::testing::ClientFixture &f)
 {
-    QFile::copy(QStringLiteral(ZELKOR_SCHEMA_TEMPLATE), QDir(home).filePath(QStringLiteral("EModel.fmd")));
-    server::ServerSettings settings = server::ServerSettings::load(home);
-    server::AccountList list = server::AccountList::load(settings.accountListPath);
-    server::AccountRegistry registry;
-    server::AccountAdministration admin(settings, list, registry);
-    QString message;
-    if (!admin.createAccount(QStringLiteral("演示帐套"), &message))
-        return {};
-    return server::AccountDatabase::paramsFor(settings, list.rows.back().accountFileName);
+    f.execOnAccount(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+        "WHILE (I <= 10) DO BEGIN INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (:I + 100, 'D' || :I, '部门' || :I); "
+        "I = I + 1; END "
+        "I = 10; "
+        "WHILE (I < %1 + 10) DO BEGIN "
+        "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) "
+        "VALUES (:I, 'E' || :I, '员工' || :I, IIF(MOD(:I, 20) = 0, 2, 1), 1, 101 + MOD(:I, 10)); I = I + 1; END "
+        "END").arg(kEmployees));
+    f.execOnAccount(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE T TIMESTAMP; DECLARE K INTEGER; BEGIN "
+        "WHILE (I <= %1) DO BEGIN "
+        "T = DATEADD(SECOND, CAST(I AS BIGINT) * 157766400 / %1, TIMESTAMP '2021-01-01 00:00:00'); "
+        "K = MOD(I / 20, 4); "
+        "INSERT INTO OFFICELOGINFO (ID, USERID, CLIENTID, CREATETIME, PROCSTATE, LOGTYPE, ISREMINDER, DAYTYPE, DAYNAME, "
+        "DAYTIME, SUBJECT, STARTTIME, ENDTIME) VALUES (:I, 10 + MOD(:I * 7919, %2), -1, "
+        "SUBSTRING(CAST(:T AS VARCHAR(30)) FROM 1 FOR 19), MOD(:I, 3), '01', IIF(MOD(:I, 20) = 0, 1, 0), "
+        "IIF(MOD(:I, 20) = 0, DECODE(:K, 0, '定时', 1, '每天', 2, '每周', '每月'), NULL), "
+        "IIF(MOD(:I, 20) = 0, DECODE(:K, 2, '星期三', 3, '9号', NULL), NULL), "
+        "IIF(MOD(:I, 20) = 0, IIF(:K = 0, :T, DATEADD(DAY, -DATEDIFF(DAY, TIMESTAMP '1899-12-30 00:00:00', :T), :T)), NULL), "
+        "'办公日志' || :I, :T, DATEADD(HOUR, 1, :T)); "
+        "I = I + 1; END END").arg(kLogs).arg(kEmployees));
+    f.execOnAccount(QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_CREATETIME"));
+    f.execOnAccount(QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_REMINDER"));
+    f.execOnAccount(QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_USERID"));
 }
 
-void seed(db::Attachment &a)
+db::ConnectionParams accountParams(client::testing::ClientFixture &f)
 {
-    db::Transaction t = a.begin();
-    for (int d = 1; d <= 10; ++d)
-        a.execute(t, QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (%1, 'D%1', '部门%1')").arg(d),
-                  QStringLiteral("add a department"));
-    db::Statement employee = a.prepare(t, QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, "
-                                                         "USERTYPE, USERDEPT) VALUES (?, ?, ?, ?, 1, ?)"),
-                                       QStringLiteral("add employees"));
-    for (int e = 2; e <= kEmployees + 1; ++e) {
-        employee.params().setValue(0, e);
-        employee.params().setValue(1, QStringLiteral("E%1").arg(e, 4, 10, QLatin1Char('0')));
-        employee.params().setValue(2, QStringLiteral("员工%1").arg(e));
-        employee.params().setValue(3, e % 20 == 0 ? 2 : 1);
-        employee.params().setValue(4, e % 10 + 1);
-        employee.execute(t);
+    const server::ServerSettings &settings = f.server().core().settings();
+    const QString file = server::AccountList::load(settings.accountListPath).rows.front().accountFileName;
+    return server::AccountDatabase::paramsFor(settings, file);
+}
+
+// Seconds of the best of `runs` runs of work.
+double best(int runs, const std::function<void()> &work)
+{
+    double fastest = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        const auto begin = Clock::now();
+        work();
+        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - begin).count());
     }
-    db::Statement log = a.prepare(
-        t,
-        QStringLiteral("INSERT INTO OFFICELOGINFO (ID, USERID, CLIENTID, CREATETIME, PROCSTATE, LOGTYPE, ISREMINDER, "
-                       "DAYTYPE, DAYNAME, DAYTIME, SUBJECT, STARTTIME, ENDTIME) VALUES (?, ?, -1, ?, ?, '01', ?, ?, ?, ?, ?, ?, ?)"),
-        QStringLiteral("add office logs"));
-    QRandomGenerator random(17);
-    const QStringList kinds{QStringLiteral("定时"), QStringLiteral("每天"), QStringLiteral("每周"), QStringLiteral("每月")};
-    const int days = int(kFirstDay.daysTo(kFirstDay.addYears(5)));
-    for (int i = 1; i <= kLogs; ++i) {
-        const QDateTime start(kFirstDay.addDays(qint64(i) * days / kLogs), QTime(8 + random.bounded(10), random.bounded(60)));
-        const bool reminder = i % 20 == 0;
-        log.params().setValue(0, i);
-        log.params().setValue(1, 2 + random.bounded(kEmployees));
-        log.params().setValue(2, start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        log.params().setValue(3, random.bounded(3));
-        log.params().setValue(4, reminder ? 1 : 0);
-        if (reminder) {
-            const QString kind = kinds[random.bounded(4)];
-            log.params().setValue(5, kind);
-            log.params().setValue(6, kind == kinds[2] ? QStringLiteral("星期三") : kind == kinds[3] ? QStringLiteral("9号") : QString());
-            log.params().setValue(7, kind == kinds[0] ? start : QDateTime(QDate(1899, 12, 30), start.time()));
-        } else {
-            log.params().setNull(5);
-            log.params().setNull(6);
-            log.params().setNull(7);
-        }
-        log.params().setValue(8, QStringLiteral("办公日志%1").arg(i));
-        log.params().setValue(9, start);
-        log.params().setValue(10, start.addSecs(3600));
-        log.execute(t);
-    }
-    t.commit();
-    db::Transaction stats = a.begin();
-    a.execute(stats, QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_CREATETIME"), QStringLiteral("statistics"));
-    a.execute(stats, QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_USERID"), QStringLiteral("statistics"));
-    a.execute(stats, QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_REMINDER"), QStringLiteral("statistics"));
-    stats.commit();
+    return fastest;
 }
 
 // Seconds of the best of `runs` reads of every row; rows gets the count.
@@ -173,52 +160,71 @@ double weekLayoutEventsPerSecond()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     server::ServerLog::setQuiet(true);
-    QTemporaryDir home;
-    const db::ConnectionParams params = prepareAccount(home.path());
-    if (params.database.isEmpty()) {
-        std::fprintf(stderr, "bench_officelog: the account could not be prepared\n");
+    client::testing::ClientFixture f;
+    if (!f.ok() || !f.LogIn()) {
+        std::fprintf(stderr, "bench_officelog: the server or the login failed\n");
         return 1;
     }
-    db::Attachment a = db::Attachment::open(params);
     const auto seedBegin = Clock::now();
-    seed(a);
+    seed(f);
     const double seedSeconds = std::chrono::duration<double>(Clock::now() - seedBegin).count();
 
+    // The list of an administrator (right 9021) for March 2024, departed employees hidden.
     const QString month = QStringLiteral(" CREATETIME >= '2024-03-01 00:00:00' And CREATETIME <='2024-03-31 23:59:59' "
                                          "And  USERSTATE =1 ");
-    int listRows = 0, plainRows = 0;
-    const double plain = bestRead(a, QStringLiteral("SELECT ") + kColumns + QLatin1Char(' ') + kJoins + QStringLiteral("WHERE (1 = 1) And ") +
-                                         month + QStringLiteral(" ORDER BY O.ID"),
-                                  5, &plainRows);
-    const double list = bestRead(a,
-                                 QStringLiteral("SELECT * FROM PR_QUERY_OFFICELOGINFO('") +
-                                     QString(QStringLiteral(" and ") + month).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                                     QStringLiteral("')"),
-                                 5, &listRows);
+    const QString plainMonth = QStringLiteral("SELECT ") + kColumns + QLatin1Char(' ') + kJoins +
+                               QStringLiteral("WHERE (1 = 1) And ") + month + QStringLiteral(" ORDER BY O.ID");
+    data::MemTable *list = client::DM->dtOfficeLogList;
+    data::MemTable plainTable;
+    plainTable.setDataSource(&client::DM->RemoteDataAdapter());
+    const double listClient = best(5, [&] {
+        list->close();
+        list->setParam(QStringLiteral("SQLWHERE"), QStringLiteral(" and ") + month);
+        list->open();
+    });
+    const double plainClient = best(5, [&] { client::OpenTableBySQL(plainMonth, &plainTable); });
+    const int listRows = list->rowCount(), plainRows = plainTable.rowCount();
 
-    const int employee = 17;
-    int dueRows = 0, openRows = 0;
+    const int employee = 30;  // every 20th log is a reminder: employees 10, 30, 50 … hold them
     const QDateTime now(QDate(2024, 3, 13), QTime(15, 0));
-    const double due = bestRead(a, client::BuildDueReminderQuery(employee, now), 30, &dueRows);
-    const double open = bestRead(a,
-                                 QStringLiteral("SELECT ID, SUBJECT FROM OFFICELOGINFO WHERE USERID = %1 AND PROCSTATE = 0 "
-                                                "AND ISREMINDER = 1").arg(employee),
-                                 30, &openRows);
+    const QString dueSql = client::BuildDueReminderQuery(employee, now);
+    const QString openSql = QStringLiteral("SELECT ID, SUBJECT FROM OFFICELOGINFO WHERE USERID = %1 AND PROCSTATE = 0 "
+                                           "AND ISREMINDER = 1").arg(employee);
+    data::MemTable dueTable, openTable;
+    dueTable.setDataSource(&client::DM->RemoteDataAdapter());
+    openTable.setDataSource(&client::DM->RemoteDataAdapter());
+    const double dueClient = best(30, [&] { client::OpenTableBySQL(dueSql, &dueTable); });
+    const double openClient = best(30, [&] { client::OpenTableBySQL(openSql, &openTable); });
+
+    // The same statements on the engine alone.
+    db::Attachment a = db::Attachment::open(accountParams(f));
+    int rows = 0;
+    const double listEngine = bestRead(a,
+                                       QStringLiteral("SELECT * FROM PR_QUERY_OFFICELOGINFO('") +
+                                           QString(QStringLiteral(" and ") + month).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                           QStringLiteral("')"),
+                                       5, &rows);
+    const double plainEngine = bestRead(a, plainMonth, 5, &rows);
+    const double dueEngine = bestRead(a, dueSql, 30, &rows);
+    const double openEngine = bestRead(a, openSql, 30, &rows);
     const double layout = weekLayoutEventsPerSecond();
 
     std::printf("seed_seconds: %.1f\n", seedSeconds);
     std::printf("month_rows: %d\n", listRows);
     std::printf("month_plain_rows: %d\n", plainRows);
-    std::printf("month_list_seconds: %.4f\n", list);
-    std::printf("month_plain_seconds: %.4f\n", plain);
-    std::printf("due_reminder_rows: %d\n", dueRows);
-    std::printf("open_reminder_rows: %d\n", openRows);
-    std::printf("due_reminder_seconds: %.5f\n", due);
-    std::printf("open_reminder_seconds: %.5f\n", open);
+    std::printf("month_list_seconds: %.4f\n", listClient);
+    std::printf("month_plain_seconds: %.4f\n", plainClient);
+    std::printf("engine_month_list_over_plain_select: %.2f\n", listEngine / plainEngine);
+    std::printf("due_reminder_rows: %d\n", dueTable.rowCount());
+    std::printf("open_reminder_rows: %d\n", openTable.rowCount());
+    std::printf("due_reminder_seconds: %.5f\n", dueClient);
+    std::printf("open_reminder_seconds: %.5f\n", openClient);
+    std::printf("engine_due_reminder_over_open_reminders: %.2f\n", dueEngine / openEngine);
     std::printf("week_layout_events_per_second: %.0f\n", layout);
-    std::printf("month_list_over_plain_select: %.2f\n", list / plain);
-    std::printf("due_reminder_over_open_reminders: %.2f\n", due / open);
+    std::printf("month_list_over_plain_select: %.2f\n", listClient / plainClient);
+    std::printf("due_reminder_over_open_reminders: %.2f\n", dueClient / openClient);
     return 0;
 }
