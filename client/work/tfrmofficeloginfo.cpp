@@ -384,6 +384,8 @@ void TFrmOfficeLogInfo::RecordLoaded()
 {
     const widgets::ScopedFlag loading(m_loading);
     const bool browse = Mode == ModeBrowse;
+    // 复制并新增 is never offered on this card.
+    tbAddCopy->setVisible(false);
     data::MemTable *t = dtOfficeLogInfo;
     const bool hasRow = t->isOpen() && !t->isEmpty();
     rve->SetReadOnly(false);

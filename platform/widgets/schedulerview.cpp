@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -105,7 +106,7 @@ SchedulerView::SchedulerView(QWidget *parent) : QWidget(parent)
     // After the locale, which brings its own first day.
     DateNavigator->setFirstDayOfWeek(Qt::Monday);
     DateNavigator->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    DateNavigator->setFixedWidth(std::max(300, DateNavigator->sizeHint().width()));
+    DateNavigator->setFixedWidth(DateNavigator->sizeHint().width());
     auto *side = new QVBoxLayout;
     side->addWidget(DateNavigator);
     side->addStretch(1);
@@ -115,6 +116,12 @@ SchedulerView::SchedulerView(QWidget *parent) : QWidget(parent)
             [this] { setDate(DateNavigator->selectedDate()); });
     m_date = QDate::currentDate();
     DateNavigator->setSelectedDate(m_date);
+    relayout(true);
+}
+
+void SchedulerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
     relayout();
 }
 
@@ -144,7 +151,7 @@ void SchedulerView::setView(View view)
 {
     m_view = view;
     ViewSwitcher->setCurrentIndex(int(view));
-    relayout();
+    relayout(true);
 }
 
 void SchedulerView::setDate(const QDate &date)
@@ -154,7 +161,7 @@ void SchedulerView::setDate(const QDate &date)
     m_date = date;
     if (DateNavigator->selectedDate() != date)
         DateNavigator->setSelectedDate(date);
-    relayout();
+    relayout(true);
 }
 
 void SchedulerView::setScaleMinutes(int minutes)
@@ -286,7 +293,7 @@ QList<EventPlacement> SchedulerView::LayoutDays(const QList<SchedulerEvent> &eve
     return placements;
 }
 
-void SchedulerView::relayout()
+void SchedulerView::relayout(bool toWorkStart)
 {
     const QList<QDate> days = visibleDays();
     if (m_view == View::Timeline) {
@@ -327,13 +334,18 @@ void SchedulerView::relayout()
                          kHeaderHeight + std::max<int>(1, int(shown.size())) * kLaneHeight + 1);
     } else {
         const int rows = 24 * 60 / m_scaleMinutes;
-        const int width = std::max(400, m_scroll->viewport()->width() - 2);
+        const int width = std::max(240, m_scroll->viewport()->width() - 2);
         const QRectF grid(kTimeColumn, kHeaderHeight, width - kTimeColumn, rows * kRowHeight);
         m_placements = LayoutDays(m_events, days, grid, m_scaleMinutes);
         m_canvas->resize(width, int(grid.bottom()) + 1);
-        // The day opens at the start of the work hours.
-        m_scroll->verticalScrollBar()->setValue(kHeaderHeight + m_workStart.msecsSinceStartOfDay() / 60000 /
-                                                                     m_scaleMinutes * kRowHeight);
+        // The day opens at the start of the work hours, once the scroll area knows the new size.
+        if (toWorkStart || !m_scrolledToWork) {
+            const int y = kHeaderHeight + m_workStart.msecsSinceStartOfDay() / 60000 / m_scaleMinutes * kRowHeight;
+            QTimer::singleShot(0, this, [this, y] {
+                m_scroll->verticalScrollBar()->setValue(y);
+                m_scrolledToWork = m_scroll->verticalScrollBar()->value() == y;
+            });
+        }
     }
     m_canvas->update();
 }

@@ -92,9 +92,13 @@ signals:
     void eventDoubleClicked(const QVariant &id);
     void contextMenuRequested(const QPoint &globalPos);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     friend class SchedulerCanvas;
-    void relayout();
+    // Lays the view out again; toWorkStart scrolls the day and week views to the work hours.
+    void relayout(bool toWorkStart = false);
     void clickEvent(int index, bool toggle);
 
     QList<SchedulerEvent> m_events;
@@ -107,6 +111,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_canvas = nullptr;
     QList<EventPlacement> m_placements;
+    bool m_scrolledToWork = false;  // the day view has been shown from the work hours once
 };
 
 } // namespace zelkor::widgets
