@@ -4,6 +4,8 @@
 #include "client/work/tests/worktesting.h"
 #include "client/work/tfrmofficeloglist.h"
 #include "client/work/workwindows.h"
+#include "client/framework/classify/tzkrclassifylist.h"
+#include "client/framework/registry/formregistry.h"
 
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -221,3 +223,45 @@ TEST_F(OfficeLogList, TheSchedulerPageNeedsExactlyOneEvent)
 }
 
 } // namespace officeloglist_test
+
+namespace officeloglist_more_test {
+
+using zelkor::client::DM;
+using zelkor::client::FormRegistry;
+using zelkor::client::TFrmOfficeLogList;
+using zelkor::client::TZKRClassifyList;
+using zelkor::client::testing::ClientFixture;
+using namespace zelkor::client::work::testing;
+
+TEST(OfficeLogWindows, TheListAndTheCategoriesOpenByClassNameAndAFilterOutlivesAQuery)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    zelkor::client::RegisterWorkWindows();
+    {
+        std::unique_ptr<QWidget> window(FormRegistry::CreateTab(QStringLiteral("TFrmOfficeLogType")));
+        auto *types = qobject_cast<TZKRClassifyList *>(window.get());
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->windowTitle(), QStringLiteral("办公类别"));
+        EXPECT_EQ(types->tag(), 1018);
+    }
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const char *subject : {"甲的", "乙的"})
+        SeedLog(f, {{"USERID", "1"}, {"SUBJECT", QStringLiteral("'%1'").arg(QString::fromUtf8(subject))},
+                    {"PROCSTATE", "1"}, {"ISREMINDER", "0"}, {"CREATETIME", QStringLiteral("'%1 10:00:00'").arg(today)}});
+    std::unique_ptr<QWidget> window(FormRegistry::CreateTab(QStringLiteral("TFrmOfficeLogList")));
+    auto *list = qobject_cast<TFrmOfficeLogList *>(window.get());
+    ASSERT_NE(list, nullptr);
+    list->show();
+    EXPECT_EQ(DM->dtOfficeLogList->rowCount(), 2);
+    // The employee centre narrows the shared table; the next query keeps it narrowed.
+    list->FilterList(QStringLiteral("SUBJECT = '甲的'"));
+    EXPECT_EQ(DM->dtOfficeLogList->rowCount(), 1);
+    list->dxBLBFind->trigger();
+    ASSERT_EQ(DM->dtOfficeLogList->rowCount(), 1);
+    EXPECT_EQ(DM->dtOfficeLogList->value(QStringLiteral("SUBJECT")).toString(), QStringLiteral("甲的"));
+    DM->dtOfficeLogList->setFiltered(false);
+}
+
+} // namespace officeloglist_more_test
