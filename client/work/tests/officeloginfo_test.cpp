@@ -152,6 +152,43 @@ TEST_F(OfficeLogCard, ASaveAndADeleteFlagAnotherClientsOfficeLogs)
     EXPECT_FALSE(other.events.contains(QStringLiteral("onDataTableChange|OFFICELOGLIST")));
 }
 
+TEST_F(OfficeLogCard, APresetCustomerAndCaptionComeFromTheOpenersRequest)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT, "
+                                   "CLIENTSTATE) VALUES (7, '000000000007', '远山贸易', 'YS', 1, 0, '成交客户')"));
+    zelkor::client::RegisterWorkWindows();
+    zelkor::client::WindowRequest request;
+    request.mode = 1;
+    request.extra = {{QStringLiteral("presetClient"), true},       {QStringLiteral("CLIENTID"), 7},
+                     {QStringLiteral("CLIENTNAME"), QStringLiteral("远山贸易")}, {QStringLiteral("CREATEUSER"), 1},
+                     {QStringLiteral("CLIENTDEPT"), 0},             {QStringLiteral("CLIENTSTATE"), QStringLiteral("成交客户")},
+                     {QStringLiteral("clientReadOnly"), true},      {QStringLiteral("caption"), QStringLiteral("跟踪记录")}};
+    int saved = 0;
+    {
+    zelkor::client::testing::ModalDriver<TFrmOfficeLogInfo> driver([&](TFrmOfficeLogInfo *card) {
+        EXPECT_EQ(card->windowTitle(), QStringLiteral("跟踪记录"));
+        EXPECT_EQ(card->EdtCLIENTNAME->text(), QStringLiteral("远山贸易"));
+        EXPECT_TRUE(card->EdtCLIENTNAME->isReadOnly());
+        EXPECT_FALSE(card->Btn_EdtCLIENTNAME->isVisible());
+        EXPECT_TRUE(card->EdtLOGTYPENAME->hasFocus());
+        TypeText(card->EdtSUBJECT, QStringLiteral("回访"));
+        card->tbSaveClose->trigger();
+        saved = card->RecordID;
+    });
+    zelkor::client::FormRegistry::RunModal(QStringLiteral("TFrmOfficeLogInfo"), nullptr, request);
+    ASSERT_EQ(driver.windows, 1);
+    }
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(LogValue(saved, QStringLiteral("CLIENTID")).toInt(), 7);
+
+    // Without the customer module the picker says so, and the row keeps its customer.
+    auto card = openCard(saved, 2);
+    ModalBoxAnswerer boxes;
+    card->Btn_EdtCLIENTNAME->click();
+    EXPECT_EQ(boxes.texts(), QStringList{zelkor::client::FormRegistry::NotAvailableText(QStringLiteral("客户信息"))});
+    EXPECT_EQ(card->EdtCLIENTNAME->text(), QStringLiteral("远山贸易"));
+}
+
 TEST_F(OfficeLogCard, TheScheduleRulesWriteWhatTheKindShows)
 {
     const struct {
