@@ -127,29 +127,44 @@ protected:
 
 TEST_F(Transfer, WritesNewAssigneesWithToDosAndDeletesTheUnmarked)
 {
-    TFrmAddText prompt;
-    prompt.PromptText = QStringLiteral("请输入批注意见");
+    // Bugs and suggestions differ only in their assignee table and kind word.
+    f.execOnAccount(QStringLiteral("INSERT INTO SUGOWN (ID, SUGID, USERID) VALUES (GEN_ID(GEN_SUGOWN_ID, 1), 7, 2)"));
+    const struct {
+        AssigneeKind kind;
+        const char *table;
+        const char *recordField;
+    } cases[] = {{AssigneeKind::Bug(), "BUGOWN", "BUGID"}, {AssigneeKind::Suggestion(), "SUGOWN", "SUGID"}};
     const QString subject = QString(250, QChar(0x9519));
-    prompt.SetTransfer(AssigneeKind::Bug(), {7, QStringLiteral("BUG-0007"), subject, QByteArray("detail")});
-    EXPECT_TRUE(prompt.cxBo->isVisibleTo(&prompt));
-    ModalDriver<TFrmFindOperator> driver([](TFrmFindOperator *picker) {
-        // The current assignee comes marked; the user swaps him for the administrator.
-        EXPECT_EQ(DM->dtOperInfo->rowCount() > 0, true);
-        picker->MarkOperator(2, false);
-        picker->MarkOperator(1, true);
-        picker->btnSelectClick();
-    });
-    prompt.cxBoClick();
-    EXPECT_EQ(driver.windows, 1);
-    EXPECT_EQ(prompt.OwnerNames, QStringLiteral("管理员"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        TFrmAddText prompt;
+        prompt.PromptText = QStringLiteral("请输入批注意见");
+        prompt.SetTransfer(c.kind, {7, QStringLiteral("NO-0007"), subject, QByteArray("detail")});
+        EXPECT_TRUE(prompt.cxBo->isVisibleTo(&prompt));
+        ModalDriver<TFrmFindOperator> driver([](TFrmFindOperator *picker) {
+            // The current assignee comes marked; the user swaps him for the administrator.
+            picker->MarkOperator(2, false);
+            picker->MarkOperator(1, true);
+            picker->btnSelectClick();
+        });
+        prompt.cxBoClick();
+        EXPECT_EQ(driver.windows, 1);
+        EXPECT_EQ(prompt.OwnerNames, QStringLiteral("管理员"));
+        const QString table = QString::fromLatin1(c.table), field = QString::fromLatin1(c.recordField);
+        EXPECT_EQ(readRows(QStringLiteral("SELECT %1, USERID FROM %2 ORDER BY %1, USERID").arg(field, table),
+                           {field, QStringLiteral("USERID")}),
+                  (QList<QVariantList>{{7, 1}, {8, 2}}).mid(0, table == QLatin1String("BUGOWN") ? 2 : 1));
+        const auto written = readRows(QStringLiteral("SELECT USERID, SUBJECT, EXTEXT1, EXTEXT2, CONTENT FROM OFFICELOGINFO "
+                                                     "WHERE PROCSTATE = 0 AND EXTEXT2 = '%1' ORDER BY ID").arg(c.kind.kindWord),
+                                      {"USERID", "SUBJECT", "EXTEXT1", "EXTEXT2", "CONTENT"});
+        ASSERT_EQ(written.size(), 1);
+        EXPECT_EQ(written[0][0].toInt(), 1);
+        EXPECT_EQ(written[0][1].toString(), (QStringLiteral("NO-0007-") + subject).left(200));
+        EXPECT_EQ(written[0][2].toString(), QStringLiteral("7"));
+        EXPECT_EQ(written[0][4].toByteArray(), QByteArray("detail"));
+    }
+    // Bug 8's assignee was never read or touched.
     EXPECT_EQ(owners(), (QList<QVariantList>{{7, 1}, {8, 2}}));
-    const auto written = toDos();
-    ASSERT_EQ(written.size(), 1);
-    EXPECT_EQ(written[0][0].toInt(), 1);
-    EXPECT_EQ(written[0][1].toString(), (QStringLiteral("BUG-0007-") + subject).left(200));
-    EXPECT_EQ(written[0][2].toString(), QStringLiteral("7"));
-    EXPECT_EQ(written[0][3].toString(), QStringLiteral("bug"));
-    EXPECT_EQ(written[0][4].toByteArray(), QByteArray("detail"));
 }
 
 TEST_F(Transfer, PreMarksTheCurrentAssigneesAndACancelWritesNothing)
