@@ -66,8 +66,13 @@ TFrmOfficeLogList::TFrmOfficeLogList(QWidget *parent) : TZKRDataList(parent)
     setObjectName(QStringLiteral("TFrmOfficeLogList"));
     setTag(kOfficeLogListForm);
     setWindowTitle(QStringLiteral("办公日志"));
+    // "导出记录" stays hidden: this list offers no export of its own beyond the base's.
     dxBLBBtn1->setText(QStringLiteral("导出记录"));
     dxBLBBtn1->setVisible(false);
+    ConnectAction(dxBLBBtn1, this, [this] {
+        RequireRight(QStringLiteral("9005"));
+        ExportList();
+    });
     SetListTable(DM->dtOfficeLogList);
     buildConditions();
     buildScheduler();
