@@ -33,6 +33,7 @@ struct DatasetDef {
     QStringList keyFields;
     QList<std::pair<QString, QString>> generators; // field, generator
     bool announce = false;
+    QString announceName;         // the name a change is announced as; empty: the dataset's name
     QList<ParamDef> params;
     QStringList readOnlyFields;
     QList<std::pair<QString, FieldDef>> typeOverrides; // generated kind: field, type

@@ -189,8 +189,10 @@ DatasetDef buildDataset(const Block &block)
                 throw BlockError(d.line, QStringLiteral("@generator expects FIELD GENERATOR"));
             def.generators.append({requireIdentifier(d, parts[0]), requireIdentifier(d, parts[1])});
         } else if (d.name == QLatin1String("announce")) {
+            // @announce NAME reports the change under another name: the table
+            // that several datasets write, whose clients keep one stale flag.
             if (!d.args.isEmpty())
-                throw BlockError(d.line, QStringLiteral("@announce takes no arguments"));
+                def.announceName = requireIdentifier(d, d.args.trimmed());
             def.announce = true;
         } else if (d.name == QLatin1String("param")) {
             const ParamDef p = parseParam(d);

@@ -246,9 +246,10 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
     transaction.commit();
     outcome.applied = true;
     for (const Target &target : targets) {
-        if (target.dataset->announce && !target.delta->changes.isEmpty()
-            && !outcome.changedDatasets.contains(target.dataset->name))
-            outcome.changedDatasets.append(target.dataset->name);
+        const QString announced =
+            target.dataset->announceName.isEmpty() ? target.dataset->name : target.dataset->announceName;
+        if (target.dataset->announce && !target.delta->changes.isEmpty() && !outcome.changedDatasets.contains(announced))
+            outcome.changedDatasets.append(announced);
     }
     return outcome;
 }

@@ -204,6 +204,7 @@ void TZKRDataInfo::LoadRecord()
     }
     if (m_binder)
         m_binder->refresh();
+    RecordLoaded();
 }
 
 // ---------------------------------------------------------------- steps 5 and 6
@@ -259,6 +260,7 @@ bool TZKRDataInfo::SaveData(bool announce)
         RecordID = table->value(KeyField()).toInt();
     }
     m_copying = false;
+    RecordSaved();
     if (announce)
         ShowMsg(QStringLiteral("保存成功"), 1);
     return true;

@@ -105,8 +105,9 @@ public:
     virtual void tbCloseClick();
 
     // "当前" + noun + "信息还未保存，是否继续？" and "…继续关闭当前窗口吗？".
-    QString ContinueQuestion() const;
-    QString CloseQuestion() const;
+    // A card that words its questions otherwise gives its own.
+    virtual QString ContinueQuestion() const;
+    virtual QString CloseQuestion() const;
 
 protected:
     // The table the card edits.
@@ -137,6 +138,11 @@ protected:
     virtual QString SaveFailedText(const std::exception &error) const;
     // The key of the card's edit layout: the form number + "F".
     virtual QString LayoutKey() const;
+    // After a record was loaded (and a new row given its defaults) and the
+    // binder shows it: editors the binder does not fill show it too.
+    virtual void RecordLoaded() {}
+    // After a save succeeded (the mode and record id are already updated).
+    virtual void RecordSaved() {}
 
     void reject() override;
 

@@ -8,23 +8,26 @@ namespace zelkor::client {
 namespace {
 constexpr int kSecondsPerDay = 24 * 3600;
 
-// DAYTIME's time of day in seconds since midnight.
-const QString kTimeOfDay = QStringLiteral(
-    "(Extract(Hour From DAYTIME) * 3600 + Extract(Minute From DAYTIME) * 60 + Extract(Second From DAYTIME))");
-
+// DAYTIME's time of day against a bound of the window, as a TIME literal: a
+// short text the database compares at once.
 int secondsOfDay(const QTime &time)
 {
     return time.hour() * 3600 + time.minute() * 60 + time.second();
 }
 
+QString timeLiteral(int seconds)
+{
+    return QStringLiteral("TIME '%1'").arg(QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss")));
+}
+
 QString notBefore(int seconds)
 {
-    return QStringLiteral("%1 >= %2").arg(kTimeOfDay).arg(seconds);
+    return QStringLiteral("CAST(DAYTIME AS TIME) >= %1").arg(timeLiteral(seconds));
 }
 
 QString notAfter(int seconds)
 {
-    return QStringLiteral("%1 <= %2").arg(kTimeOfDay).arg(seconds);
+    return QStringLiteral("CAST(DAYTIME AS TIME) <= %1").arg(timeLiteral(seconds));
 }
 
 // The repeating kinds: a day condition (empty for daily reminders) with the
@@ -77,7 +80,9 @@ QString BuildDueReminderQuery(int operId, const QDateTime &now)
                                                          ReminderWeekdayName(yesterday), from, to);
     sql += QStringLiteral(" Or ") + repeatingCondition(QStringLiteral("每月"), ReminderMonthdayName(today),
                                                          ReminderMonthdayName(yesterday), from, to);
-    sql += QStringLiteral(") ORDER BY ID");
+    // Sorted after the employee's reminder rows were found by their index:
+    // ordering along the key's index would walk every row of the table.
+    sql += QStringLiteral(") ORDER BY ID + 0");
     return sql;
 }
 

@@ -8,7 +8,7 @@
 // included: a one-off (定时) by its date and time, a daily one (每天) by its time
 // of day, a weekly one (每周) by its weekday name and time of day, a monthly one
 // (每月) by its day of the month ("5号") and time of day. Times of day are
-// compared as seconds since midnight, so 9:05 and 10:20 order as times do; a
+// compared as TIME values, so 9:05 and 10:20 order as times do; a
 // window that crosses midnight takes the part before midnight from yesterday
 // (yesterday's weekday and day of the month for the weekly and monthly kinds).
 

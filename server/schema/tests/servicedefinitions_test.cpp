@@ -135,16 +135,20 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
     QStringList announced, readOnly, generated;
     for (const data::DatasetDef *d : schema.datasets()) {
         if (d->announce)
-            announced << d->name;
+            announced << (d->announceName.isEmpty() ? d->name : d->name + QStringLiteral(">") + d->announceName);
         if (!d->canSave())
             readOnly << d->name;
         if (d->kind == data::DatasetDef::Kind::Generated)
             generated << d->name;
     }
     // Exactly these saves reach every client as onDataTableChange.
-    EXPECT_EQ(sortedNames(announced), (QStringList{QStringLiteral("CLIENTINFO"), QStringLiteral("DATADICTINFO"),
-                                                   QStringLiteral("SMSINFO"), QStringLiteral("USERINFO"),
-                                                   QStringLiteral("USERLIST")}));
+    // Every dataset that writes the office logs announces the one name the clients flag.
+    EXPECT_EQ(sortedNames(announced),
+              (QStringList{QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTOFFICELOG1>OFFICELOGINFO"),
+                           QStringLiteral("CLIENTOFFICELOG>OFFICELOGINFO"), QStringLiteral("DATADICTINFO"),
+                           QStringLiteral("OFFICELOGINFO1>OFFICELOGINFO"), QStringLiteral("OFFICELOGINFO>OFFICELOGINFO"),
+                           QStringLiteral("OFFICELOGLIST>OFFICELOGINFO"), QStringLiteral("SMSINFO"),
+                           QStringLiteral("USERINFO"), QStringLiteral("USERLIST")}));
     EXPECT_EQ(sortedNames(generated), (QStringList{QStringLiteral("BILLCONFIG"), QStringLiteral("CALLLOG")}));
     // The procedure datasets and the field list of a report data set are read only.
     EXPECT_EQ(readOnly.size(), 14);

@@ -102,13 +102,13 @@ TEST(DueReminders, TheStatementQuotesItsValuesAndWritesTheOperatorAsANumber)
     EXPECT_TRUE(sql.contains(QStringLiteral("DAYTIME <= '2024-05-06 10:20:05' And DAYTIME >= '2024-05-06 09:50:05'")));
     EXPECT_TRUE(sql.contains(QStringLiteral("DAYNAME = '星期一'")));
     EXPECT_TRUE(sql.contains(QStringLiteral("DAYNAME = '6号'")));
-    EXPECT_TRUE(sql.contains(QStringLiteral(">= 35405")));   // 09:50:05 in seconds
-    EXPECT_TRUE(sql.contains(QStringLiteral("<= 37205")));   // 10:20:05
+    EXPECT_TRUE(sql.contains(QStringLiteral(">= TIME '09:50:05'")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("<= TIME '10:20:05'")));
     EXPECT_FALSE(sql.contains(QStringLiteral("星期日")));     // yesterday matters only across midnight
     const QString late = BuildDueReminderQuery(7, at("2024-05-06 00:10:00"));
     EXPECT_TRUE(late.contains(QStringLiteral("DAYNAME = '星期日'")));
     EXPECT_TRUE(late.contains(QStringLiteral("DAYNAME = '5号'")));
-    EXPECT_TRUE(late.contains(QStringLiteral(">= 85200")));  // 23:40
+    EXPECT_TRUE(late.contains(QStringLiteral(">= TIME '23:40:00'")));
 }
 
 TEST(DueReminders, DayNamesAsTheReminderDialogStoresThem)

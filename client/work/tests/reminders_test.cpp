@@ -1,0 +1,207 @@
+// The reminder and to-do pop-ups against the main window's panel statements
+// for an injected clock, opening rows from them, and the set-reminder dialog.
+#include "client/work/officelogpopup.h"
+#include "client/work/tests/worktesting.h"
+#include "client/work/tfmreminder.h"
+#include "client/work/tfrmofficeloginfo.h"
+#include "client/work/workwindows.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/mainwindow/mainpanelqueries.h"
+#include "client/framework/mainwindow/reminderduequery.h"
+#include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modalboxanswerer.h"
+#include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
+#include "platform/data/memtable.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace reminders_test {
+
+using zelkor::client::DM;
+using zelkor::client::TFrm_ForTodo;
+using zelkor::client::TFrm_Reminder;
+using zelkor::client::TFrmOfficeLogInfo;
+using zelkor::client::Tfmreminder;
+using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalBoxAnswerer;
+using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::TypeText;
+using namespace zelkor::client::work::testing;
+
+// A Wednesday afternoon.
+const QDateTime now(QDate(2026, 12, 9), QTime(15, 0));
+
+QStringList subjectsOf(zelkor::data::MemTable *table)
+{
+    QStringList names;
+    for (int row = 0; table->isOpen() && row < table->rowCount(); ++row)
+        names << table->value(row, table->fieldIndex(QStringLiteral("SUBJECT"))).toString();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QStringList subjectsOf(const QString &sql)
+{
+    QStringList names;
+    for (const QVariantList &row : ReadRows(sql, {QStringLiteral("SUBJECT")}))
+        names << row[0].toString();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Popups : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.ok());
+        ASSERT_TRUE(f.LogIn());
+        zelkor::client::RegisterWorkWindows();
+        const auto reminder = [this](const char *subject, int user, int state, const char *kind, const char *day,
+                                     const char *time) {
+            SeedLog(f, {{"USERID", QString::number(user)},
+                        {"SUBJECT", QStringLiteral("'%1'").arg(QString::fromUtf8(subject))},
+                        {"PROCSTATE", QString::number(state)},
+                        {"ISREMINDER", "1"},
+                        {"DAYTYPE", QStringLiteral("'%1'").arg(QString::fromUtf8(kind))},
+                        {"DAYNAME", *day ? QStringLiteral("'%1'").arg(QString::fromUtf8(day)) : QStringLiteral("NULL")},
+                        {"DAYTIME", QStringLiteral("'%1'").arg(QLatin1String(time))}});
+        };
+        reminder("十分钟前", 1, 0, "定时", "", "2026-12-09 14:50:00");
+        reminder("四十分钟前", 1, 0, "定时", "", "2026-12-09 14:20:00");
+        reminder("每周三", 1, 0, "每周", "星期三", "1899-12-30 14:45:00");
+        reminder("每周四", 1, 0, "每周", "星期四", "1899-12-30 14:45:00");
+        reminder("每月9号", 1, 0, "每月", "9号", "1899-12-30 14:59:00");
+        reminder("每月32号", 1, 0, "每月", "32号", "1899-12-30 14:59:00");
+        reminder("每年", 1, 0, "每年", "", "2026-12-09 14:50:00");
+        reminder("处理中", 1, 1, "定时", "", "2026-12-09 14:50:00");
+        reminder("别人的", 2, 0, "定时", "", "2026-12-09 14:50:00");
+        reminder("未知种类", 1, 0, "每季", "", "2026-12-09 14:50:00");
+    }
+    ClientFixture f;
+};
+
+TEST_F(Popups, TheReminderPopupListsWhatThePanelsStatementFinds)
+{
+    TFrm_Reminder popup;
+    popup.Clock = [] { return now; };
+    popup.show();
+    QStringList expected{QStringLiteral("十分钟前"), QStringLiteral("每周三"), QStringLiteral("每月9号")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(subjectsOf(popup.Rows()), expected);
+    EXPECT_EQ(subjectsOf(popup.Rows()), subjectsOf(zelkor::client::BuildDueReminderQuery(1, now)));
+}
+
+TEST_F(Popups, TheToDoPopupListsTheEmployeesOpenRowsAndOpensThem)
+{
+    SeedLog(f, {{"USERID", "2"}, {"SUBJECT", "'张三待办'"}, {"PROCSTATE", "0"}, {"ISREMINDER", "0"}});
+    TFrm_ForTodo popup;
+    popup.UserID = 2;
+    popup.show();
+    EXPECT_EQ(subjectsOf(popup.Rows()), (QStringList{QStringLiteral("别人的"), QStringLiteral("张三待办")}));
+    EXPECT_EQ(subjectsOf(popup.Rows()), subjectsOf(zelkor::client::BuildToDoQuery(2)));
+    popup.Rows()->locate({QStringLiteral("SUBJECT")}, {QStringLiteral("张三待办")});
+    QString opened;
+    int mode = 0;
+    ModalDriver<TFrmOfficeLogInfo> driver([&](TFrmOfficeLogInfo *card) {
+        opened = card->EdtSUBJECT->text();
+        mode = card->Mode;
+        card->tbClose->trigger();
+    });
+    popup.cxGrid1DBTableView1DblClick();
+    EXPECT_EQ(driver.windows, 1);
+    EXPECT_EQ(opened, QStringLiteral("张三待办"));
+    EXPECT_EQ(mode, 2);
+}
+
+TEST_F(Popups, ADoubleClickOnAnEmptyPopupDoesNothing)
+{
+    TFrm_ForTodo popup;
+    popup.UserID = 99;
+    popup.show();
+    ASSERT_TRUE(popup.Rows()->isEmpty());
+    ModalDriver<QWidget> driver;
+    popup.cxGrid1DBTableView1DblClick();
+    EXPECT_EQ(driver.windows, 0);
+}
+
+class ReminderDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.ok());
+        ASSERT_TRUE(f.LogIn());
+        f.execOnAccount(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR) "
+                                       "VALUES (7, '000000000007', '远山贸易', 'YS')"));
+    }
+    ClientFixture f;
+};
+
+TEST_F(ReminderDialog, AYearlyReminderKeepsItsDateAndASecondSaveUpdatesTheSameRow)
+{
+    Tfmreminder dialog;
+    dialog.PresetClient = {{QStringLiteral("CLIENTID"), 7}, {QStringLiteral("CLIENTNAME"), QStringLiteral("远山贸易")}};
+    dialog.InitForm();
+    dialog.show();
+    TypeText(dialog.EdtSUBJECT, QStringLiteral("客户周年回访"));
+    dialog.cxRadioGroup1->button(4)->click();
+    dialog.cxDateEdit5->setDateTime(QDateTime(QDate(2027, 1, 2), QTime(8, 0)));
+    {
+        ModalBoxAnswerer boxes;
+        dialog.Button1->click();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    }
+    ASSERT_EQ(dialog.Mode, 2);
+    const int id = dialog.RecordID;
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYTYPE")).toString(), QStringLiteral("每年"));
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYTIME")).toDateTime(), QDateTime(QDate(2027, 1, 2), QTime(8, 0)));
+    EXPECT_EQ(LogValue(id, QStringLiteral("CLIENTID")).toInt(), 7);
+    EXPECT_EQ(LogValue(id, QStringLiteral("ISREMINDER")).toInt(), 1);
+    dialog.cxRadioGroup1->button(2)->click();
+    dialog.cxComboBox3->setCurrentIndex(4);
+    dialog.cxTimeEdit3->setTime(QTime(17, 30));
+    dialog.Button1->click();
+    EXPECT_EQ(ReadRows(QStringLiteral("SELECT ID FROM OFFICELOGINFO WHERE CLIENTID = 7"), {"ID"}).size(), 1);
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYNAME")).toString(), QStringLiteral("星期五"));
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYTIME")).toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(17, 30)));
+
+    // Opened again, the dialog shows the stored schedule.
+    Tfmreminder again;
+    again.RecordID = id;
+    again.Mode = 2;
+    again.InitForm();
+    EXPECT_EQ(again.cxRadioGroup1->checkedId(), 2);
+    EXPECT_EQ(again.cxComboBox3->currentText(), QStringLiteral("星期五"));
+    EXPECT_EQ(again.cxTimeEdit3->time(), QTime(17, 30));
+}
+
+TEST_F(ReminderDialog, AFailedSaveKeepsWhatWasTyped)
+{
+    Tfmreminder dialog;
+    dialog.InitForm();
+    dialog.show();
+    TypeText(dialog.EdtSUBJECT, QStringLiteral("别丢了"));
+    dialog.cxRadioGroup1->button(0)->click();
+    f.server().core().stopPorts();
+    ModalBoxAnswerer boxes;
+    dialog.Button1->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存失败，请检查后重试！")});
+    EXPECT_EQ(dialog.Mode, 1);
+    EXPECT_EQ(dialog.EdtSUBJECT->text(), QStringLiteral("别丢了"));
+    EXPECT_TRUE(dialog.dtOfficeLogInfo->hasPendingChanges());
+}
+
+} // namespace reminders_test

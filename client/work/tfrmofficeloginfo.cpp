@@ -1,0 +1,659 @@
+// The office-log card.
+#include "client/work/tfrmofficeloginfo.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/grid/gridhelpers.h"
+#include "client/framework/registry/formregistry.h"
+#include "client/work/reminderschedule.h"
+#include "common/messagebox.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/richtexteditor.h"
+#include "platform/widgets/scopedflag.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+using namespace work;
+
+namespace {
+
+constexpr int kOfficeLogForm = 3001;
+constexpr int kLabelWidth = 68;
+constexpr int kEditWidth = 190;
+constexpr int kColumnStep = 300;
+constexpr int kRowStep = 30;
+
+QLabel *placeLabel(QWidget *parent, const QString &editorName, const QString &caption, int column, int row)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lbl_") + editorName);
+    label->setGeometry(10 + column * kColumnStep, 12 + row * kRowStep, kLabelWidth, 22);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+template <typename Editor>
+Editor *placeEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
+                    int row, int width = kEditWidth)
+{
+    auto *editor = new Editor(parent);
+    editor->setObjectName(QLatin1String(name));
+    if (field)
+        editor->setProperty("DataField", QLatin1String(field));
+    editor->setGeometry(10 + column * kColumnStep + kLabelWidth + 4, 10 + row * kRowStep, width, 24);
+    placeLabel(parent, editor->objectName(), caption, column, row);
+    return editor;
+}
+
+QDateTimeEdit *dateTimeEditor(QDateTimeEdit *editor)
+{
+    editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+    editor->setCalendarPopup(true);
+    return editor;
+}
+
+QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &hint)
+{
+    auto *button = new QPushButton(QStringLiteral("…"), parent);
+    button->setObjectName(QStringLiteral("Btn_") + editor->objectName());
+    button->setToolTip(hint);
+    const QRect at = editor->geometry();
+    button->setGeometry(at.right() + 2, at.top(), 24, at.height());
+    return button;
+}
+
+// Runs a handler on a double click of the watched widget.
+class DoubleClickFilter : public QObject
+{
+public:
+    DoubleClickFilter(QWidget *watched, std::function<void()> handler)
+        : QObject(watched), m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return QObject::eventFilter(watched, event);
+        RunAction(m_handler);
+        return true;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+TFrmOfficeLogInfo::TFrmOfficeLogInfo(QWidget *parent) : TZKRDataInfo(parent)
+{
+    setObjectName(QStringLiteral("FrmOfficeLogInfo"));
+    setTag(kOfficeLogForm);
+    setWindowTitle(QStringLiteral("办公日志"));
+    dtOfficeLogInfo = new data::MemTable(this);
+    dtOfficeLogInfo->setObjectName(QStringLiteral("dtOfficeLogInfo"));
+    dtOfficeLogInfo->setDataSource(&DM->RemoteDataAdapter());
+    dtOfficeLogInfo->setLogicalName(QStringLiteral("OFFICELOGINFO"));
+    dtOfficeLogInfo->setParam(QStringLiteral("ID"), 0);
+    dtOffProblem = new data::MemTable(this);
+    dtOffProblem->setObjectName(QStringLiteral("dtOffProblem"));
+    dtOffProblem->setDataSource(&DM->RemoteDataAdapter());
+    dtOffProblem->setLogicalName(QStringLiteral("OFFICEPROBLEM"));
+    dtOffProblem->setMaster(dtOfficeLogInfo, {QStringLiteral("ID")}, {QStringLiteral("OFFICEID")});
+    buildUi();
+}
+
+TFrmOfficeLogInfo::~TFrmOfficeLogInfo() = default;
+
+QString TFrmOfficeLogInfo::ContinueQuestion() const
+{
+    return QStringLiteral("当前记录还未保存，是否继续？");
+}
+
+QString TFrmOfficeLogInfo::CloseQuestion() const
+{
+    return QStringLiteral("当前记录还未保存，继续关闭当前窗口吗？");
+}
+
+// ---------------------------------------------------------------- the look
+
+void TFrmOfficeLogInfo::buildUi()
+{
+    tbAddCopy->setVisible(false);
+    cxPageCtl->setTabText(0, QStringLiteral("记录信息"));
+    auto *page = new QVBoxLayout(cxNormal);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->addWidget(buildTop());
+    auto *split = new QSplitter(Qt::Vertical, cxNormal);
+    split->addWidget(buildProblems());
+    auto *body = new QWidget(split);
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *note = new QLabel(QStringLiteral("记事本："), body);
+    note->setObjectName(QStringLiteral("lblRve"));
+    rve = new widgets::RichTextEditor(body);
+    rve->setObjectName(QStringLiteral("rveEditor"));
+    // The editor's own boxes are no editors of the card's layout.
+    rve->StandardToolBar->setProperty("tag", -10);
+    rve->SetWarningHandler([](const QString &text) { ShowWarning(text); });
+    bodyLayout->addWidget(note);
+    bodyLayout->addWidget(rve, 1);
+    split->addWidget(body);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    page->addWidget(split, 1);
+    buildExtraPage();
+    resize(930, 690);
+
+    // Typing the body counts as an unsaved change, as typing a field does.
+    connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
+        if (m_loading || Mode == ModeBrowse || !rve->IsModified() || !dtOfficeLogInfo->isOpen() ||
+            dtOfficeLogInfo->isEmpty())
+            return;  // a new row is in insert state already
+        if (dtOfficeLogInfo->state() == data::MemTable::State::Browse)
+            dtOfficeLogInfo->edit();
+    });
+}
+
+QWidget *TFrmOfficeLogInfo::buildTop()
+{
+    pnlTop = new QWidget(cxNormal);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop->setMinimumHeight(12 + 5 * kRowStep + 6);
+    EdtUSERNAME = placeEditor<QLineEdit>(pnlTop, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名："), 0, 0);
+    EdtDEPTNAME = placeEditor<QLineEdit>(pnlTop, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("所属部门："), 1, 0);
+    EdtCREATETIME = placeEditor<QLineEdit>(pnlTop, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间："), 2, 0);
+    for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATETIME})
+        edit->setReadOnly(true);
+    EdtCLIENTNAME = placeEditor<QLineEdit>(pnlTop, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称："), 0, 1,
+                                           kEditWidth - 26);
+    Btn_EdtCLIENTNAME = pickerButton(pnlTop, EdtCLIENTNAME, QStringLiteral("选择客户"));
+    EdtLOGTYPENAME = placeEditor<QLineEdit>(pnlTop, "EdtLOGTYPENAME", "LOGTYPENAME", QStringLiteral("日志类别："), 1,
+                                            1, kEditWidth - 26);
+    Btn_EdtLOGTYPENAME = pickerButton(pnlTop, EdtLOGTYPENAME, QStringLiteral("选择日志类别"));
+    EdtPRIORITYLEVEL =
+        placeEditor<QComboBox>(pnlTop, "EdtPRIORITYLEVEL", "PRIORITYLEVEL", QStringLiteral("优先级别："), 2, 1);
+    EdtSTARTTIME = dateTimeEditor(
+        placeEditor<QDateTimeEdit>(pnlTop, "EdtSTARTTIME", "STARTTIME", QStringLiteral("开始时间："), 0, 2));
+    EdtENDTIME = dateTimeEditor(
+        placeEditor<QDateTimeEdit>(pnlTop, "EdtENDTIME", "ENDTIME", QStringLiteral("结束时间："), 1, 2));
+    EdtPROCSTATE = placeEditor<QComboBox>(pnlTop, "EdtPROCSTATE", "PROCSTATE", QStringLiteral("处理状态："), 2, 2);
+    EdtSUBJECT = placeEditor<QLineEdit>(pnlTop, "EdtSUBJECT", "SUBJECT", QStringLiteral("日志主题："), 0, 3,
+                                        2 * kColumnStep + kEditWidth);
+    EdtSUBJECT->setMaxLength(200);
+    EdtISREMINDER = placeEditor<QComboBox>(pnlTop, "EdtISREMINDER", "ISREMINDER", QStringLiteral("是否提醒："), 0, 4,
+                                           80);
+
+    // The schedule: kind, day, and a date and time or a time of day at the same place.
+    pnlIsReminder = new QWidget(pnlTop);
+    pnlIsReminder->setObjectName(QStringLiteral("pnlIsReminder"));
+    pnlIsReminder->setProperty("tag", -10);
+    pnlIsReminder->setGeometry(10 + kLabelWidth + 90, 8 + 4 * kRowStep, 420, 28);
+    EdtDAYTYPE = new QComboBox(pnlIsReminder);
+    EdtDAYTYPE->setObjectName(QStringLiteral("EdtDAYTYPE"));
+    EdtDAYTYPE->setGeometry(0, 2, 80, 24);
+    EdtDAYNAME = new QComboBox(pnlIsReminder);
+    EdtDAYNAME->setObjectName(QStringLiteral("EdtDAYNAME"));
+    EdtDAYNAME->setGeometry(86, 2, 90, 24);
+    EdtDayDateTime = dateTimeEditor(new QDateTimeEdit(pnlIsReminder));
+    EdtDayDateTime->setObjectName(QStringLiteral("EdtDayDateTime"));
+    EdtDayDateTime->setGeometry(182, 2, 170, 24);
+    EdtDayTime = new QTimeEdit(pnlIsReminder);
+    EdtDayTime->setObjectName(QStringLiteral("EdtDayTime"));
+    EdtDayTime->setDisplayFormat(QStringLiteral("H:mm"));
+    EdtDayTime->setGeometry(182, 2, 100, 24);
+
+    // The change rules answer the user only: loading a record never runs them.
+    connect(EdtISREMINDER, &QComboBox::activated, this, [this] { EdtISREMINDERPropertiesEditValueChanged(); });
+    connect(EdtDAYTYPE, &QComboBox::activated, this, [this] { EdtDAYTYPEPropertiesEditValueChanged(); });
+    const auto edited = [this] {
+        if (!m_loading && Mode != ModeBrowse && dtOfficeLogInfo->isOpen() && !dtOfficeLogInfo->isEmpty() &&
+            dtOfficeLogInfo->state() == data::MemTable::State::Browse)
+            dtOfficeLogInfo->edit();
+    };
+    connect(EdtDAYNAME, &QComboBox::activated, this, edited);
+    connect(EdtDayDateTime, &QDateTimeEdit::dateTimeChanged, this, edited);
+    connect(EdtDayTime, &QTimeEdit::timeChanged, this, edited);
+
+    AttachPicker(EdtLOGTYPENAME, [this] { Btn_EdtLOGTYPENAMEClick(); });
+    // The customer box: Enter, a double click or the button open the picker; typing is allowed.
+    new DoubleClickFilter(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
+    connect(Btn_EdtCLIENTNAME, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
+    connect(EdtCLIENTNAME, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
+    return pnlTop;
+}
+
+QWidget *TFrmOfficeLogInfo::buildProblems()
+{
+    auto *box = new QWidget(cxNormal);
+    box->setObjectName(QStringLiteral("pnlProblems"));
+    // The memo of the solution is the problem table's, not the card's layout.
+    box->setProperty("tag", -10);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    BtnAddDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("添加"), box);
+    BtnAddDetail->setObjectName(QStringLiteral("BtnAddDetail"));
+    BtnDelDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-remove")), QStringLiteral("删除"), box);
+    BtnDelDetail->setObjectName(QStringLiteral("BtnDelDetail"));
+    buttons->addWidget(new QLabel(QStringLiteral("疑难问题："), box));
+    buttons->addStretch(1);
+    buttons->addWidget(BtnAddDetail);
+    buttons->addWidget(BtnDelDetail);
+    layout->addLayout(buttons);
+    cxGridDBTableView2 = new widgets::DataGrid(box);
+    cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
+    cxGridDBTableView2->setTable(dtOffProblem);
+    layout->addWidget(cxGridDBTableView2, 1);
+    layout->addWidget(new QLabel(QStringLiteral("解决方案："), box));
+    EdtDONE = new QPlainTextEdit(box);
+    EdtDONE->setObjectName(QStringLiteral("EdtDONE"));
+    EdtDONE->setProperty("DataField", QStringLiteral("DONE"));
+    EdtDONE->setMaximumHeight(60);
+    layout->addWidget(EdtDONE);
+    connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
+    connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
+    connect(dtOffProblem, &data::MemTable::tableReset, this, [this] {
+        cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
+    });
+    return box;
+}
+
+void TFrmOfficeLogInfo::buildExtraPage()
+{
+    cxExtra = new QWidget;
+    cxExtra->setObjectName(QStringLiteral("cxExtra"));
+    cxPageCtl->addTab(cxExtra, QStringLiteral("附加信息"));
+    QLineEdit **edits[] = {&EdtEXTEXT1, &EdtEXTEXT2, &EdtEXTEXT3, &EdtEXTEXT4};
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = "EdtEXTEXT" + QByteArray::number(i + 1);
+        const QByteArray field = "EXTEXT" + QByteArray::number(i + 1);
+        *edits[i] = placeEditor<QLineEdit>(cxExtra, name.constData(), field.constData(),
+                                           QStringLiteral("附加文本%1：").arg(i + 1), 0, i, 2 * kColumnStep);
+        (*edits[i])->setProperty("tag", 1);
+        (*edits[i])->setMaxLength(200);
+    }
+}
+
+// ---------------------------------------------------------------- opening
+
+void TFrmOfficeLogInfo::SetRequestExtras(const QVariantMap &extra)
+{
+    PresetClient = extra.value(QStringLiteral("presetClient")).toBool();
+    m_preset = extra;
+    m_clientReadOnly = extra.value(QStringLiteral("clientReadOnly")).toBool();
+    EdtCLIENTNAME->setReadOnly(m_clientReadOnly);
+    const QString caption = extra.value(QStringLiteral("caption")).toString();
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+}
+
+void TFrmOfficeLogInfo::InitForm()
+{
+    Initialize();
+    if (!m_problemBinder)
+        m_problemBinder = new widgets::DataBinder(dtOffProblem, EdtDONE->parentWidget(), this);
+    cxGridDBTableView2->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
+                                     {QStringLiteral("PROBLEM"), QStringLiteral("疑难问题"), 380},
+                                     {QStringLiteral("LEADERSUG"), QStringLiteral("领导批注"), 300}});
+    cxGridDBTableView2->setRowNumberColumn(QStringLiteral("ID"));
+    cxGridDBTableView2->setFooterVisible(true);
+    cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
+    m_problemBinder->setReadOnly(Mode == ModeBrowse);
+}
+
+void TFrmOfficeLogInfo::FillPickLists()
+{
+    EdtPRIORITYLEVEL->clear();
+    data::MemTable *dictionary = DM->dtIniDataDict;
+    try {
+        const data::ControlsDisabled off(dictionary);
+        if (!dictionary->isOpen())
+            dictionary->open();
+        dictionary->setFilter(QStringLiteral(" DTTYPE = '优先级别'"));
+        dictionary->setFiltered(true);
+        FillComboFromTable(EdtPRIORITYLEVEL, dictionary, QStringLiteral("DTVALUE"));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取优先级别"), error, FailureAudience::Log);
+    }
+    widgets::DataBinder::setValueTexts(
+        EdtPROCSTATE, {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")}, {2, QStringLiteral("已完成")}});
+    widgets::DataBinder::setValueTexts(EdtISREMINDER, {{0, QStringLiteral("否")}, {1, QStringLiteral("是")}});
+}
+
+void TFrmOfficeLogInfo::OpenRecord(int id)
+{
+    dtOfficeLogInfo->close();
+    dtOffProblem->close();
+    dtOfficeLogInfo->setParam(QStringLiteral("ID"), id);
+    // Only this log's problems are read.
+    dtOffProblem->setWhere(QStringLiteral("OFFICEID = %1").arg(id));
+    try {
+        dtOfficeLogInfo->open();
+        dtOffProblem->open();
+    } catch (const std::exception &error) {
+        // The card shows no row; the user sees that nothing was read.
+        ReportFailure(QStringLiteral("读取办公日志"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmOfficeLogInfo::SetDefaults()
+{
+    data::MemTable *t = dtOfficeLogInfo;
+    const QDateTime now = QDateTime::currentDateTime();
+    t->setValue(QStringLiteral("USERID"), OperData->OperID);
+    t->setValue(QStringLiteral("USERNAME"), OperData->OperName);
+    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
+    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
+    t->setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
+    t->setValue(QStringLiteral("STARTTIME"), now);
+    t->setValue(QStringLiteral("ENDTIME"), now);
+    t->setValue(QStringLiteral("PROCSTATE"), 0);
+    t->setValue(QStringLiteral("ISREMINDER"), 0);
+    if (PresetClient) {
+        for (const char *field : {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"})
+            t->setValue(QLatin1String(field), m_preset.value(QLatin1String(field)));
+    }
+}
+
+void TFrmOfficeLogInfo::RecordLoaded()
+{
+    const widgets::ScopedFlag loading(m_loading);
+    const bool browse = Mode == ModeBrowse;
+    // 复制并新增 is never offered on this card.
+    tbAddCopy->setVisible(false);
+    data::MemTable *t = dtOfficeLogInfo;
+    const bool hasRow = t->isOpen() && !t->isEmpty();
+    rve->SetReadOnly(false);
+    const QVariant content = hasRow ? t->value(QStringLiteral("CONTENT")) : QVariant();
+    const widgets::StoredTextKind kind = rve->SetStoredContent(content.toByteArray());
+    if (kind == widgets::StoredTextKind::Unreadable)
+        ReportFailure(QStringLiteral("读取记事本"), QStringLiteral("内容无法识别，已保留原内容"), FailureAudience::Log);
+    rve->SetReadOnly(browse);
+    for (QWidget *editor : {static_cast<QWidget *>(EdtDAYTYPE), static_cast<QWidget *>(EdtDAYNAME),
+                            static_cast<QWidget *>(EdtDayDateTime), static_cast<QWidget *>(EdtDayTime)})
+        editor->setEnabled(!browse);
+    BtnAddDetail->setEnabled(!browse);
+    BtnDelDetail->setEnabled(!browse);
+    if (m_problemBinder)
+        m_problemBinder->setReadOnly(browse);
+    // A row bound to a preset customer keeps it.
+    Btn_EdtCLIENTNAME->setVisible(!browse && !(Mode == ModeAdd && PresetClient));
+    const bool reminder = hasRow && t->value(QStringLiteral("ISREMINDER")).toInt() != 0;
+    pnlIsReminder->setVisible(reminder);
+    fillDayItems(QString(), QString());
+    EdtDAYTYPE->clear();
+    EdtDAYTYPE->addItems({kOnce, kDaily, kWeekly, kMonthly});
+    if (reminder)
+        showSchedule(t->value(QStringLiteral("DAYTYPE")).toString(), t->value(QStringLiteral("DAYNAME")),
+                     t->value(QStringLiteral("DAYTIME")));
+}
+
+// Shows a stored schedule. A kind the card does not offer ("每年", or an
+// unknown word) is shown as stored and saved back unchanged.
+void TFrmOfficeLogInfo::showSchedule(const QString &kind, const QVariant &dayName, const QVariant &dayTime)
+{
+    if (!kind.isEmpty() && EdtDAYTYPE->findText(kind) < 0)
+        EdtDAYTYPE->addItem(kind);
+    EdtDAYTYPE->setCurrentIndex(EdtDAYTYPE->findText(kind));
+    const QDateTime stored = dayTime.toDateTime();
+    if (IsDatedKind(kind)) {
+        EdtDAYNAME->setVisible(false);
+        EdtDayTime->setVisible(false);
+        EdtDayDateTime->setVisible(true);
+        EdtDayDateTime->setDateTime(stored.isValid() ? stored : QDateTime::currentDateTime());
+        return;
+    }
+    if (!IsTimeOfDayKind(kind))
+        return;
+    EdtDAYNAME->setVisible(kind != kDaily);
+    EdtDayDateTime->setVisible(false);
+    EdtDayTime->setVisible(true);
+    EdtDayTime->setTime(stored.isValid() ? stored.time() : QTime(0, 0));
+    fillDayItems(kind, dayName.toString());
+}
+
+void TFrmOfficeLogInfo::fillDayItems(const QString &kind, const QString &current)
+{
+    EdtDAYNAME->clear();
+    if (kind == kWeekly)
+        EdtDAYNAME->addItems(WeekdayItems());
+    else if (kind == kMonthly)
+        EdtDAYNAME->addItems(MonthdayItems());
+    else
+        return;
+    // A stored day that is no item ("32号") is shown and kept as it is.
+    if (!current.isEmpty() && EdtDAYNAME->findText(current) < 0)
+        EdtDAYNAME->addItem(current);
+    EdtDAYNAME->setCurrentIndex(current.isEmpty() ? -1 : EdtDAYNAME->findText(current));
+}
+
+void TFrmOfficeLogInfo::showEvent(QShowEvent *event)
+{
+    TZKRDataInfo::showEvent(event);
+    if (event->spontaneous())
+        return;
+    cxPageCtl->setCurrentIndex(0);
+    focusFirstEditor();
+}
+
+void TFrmOfficeLogInfo::focusFirstEditor()
+{
+    if (EdtCLIENTNAME->isReadOnly())
+        EdtLOGTYPENAME->setFocus(Qt::OtherFocusReason);
+    else
+        EdtCLIENTNAME->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- the schedule's change rules
+
+void TFrmOfficeLogInfo::EdtISREMINDERPropertiesEditValueChanged()
+{
+    if (m_loading || Mode == ModeBrowse)
+        return;
+    const bool reminder = EdtISREMINDER->currentData().toInt() == 1;
+    if (!reminder) {
+        EdtDAYTYPE->setCurrentIndex(-1);
+        EdtDAYNAME->clear();
+        pnlIsReminder->setVisible(false);
+        return;
+    }
+    pnlIsReminder->setVisible(true);
+    EdtDAYTYPE->setCurrentIndex(EdtDAYTYPE->findText(kOnce));
+    EdtDAYNAME->setVisible(false);
+    EdtDayTime->setVisible(false);
+    EdtDayDateTime->setVisible(true);
+    EdtDayDateTime->setDateTime(QDateTime::currentDateTime());
+}
+
+void TFrmOfficeLogInfo::EdtDAYTYPEPropertiesEditValueChanged()
+{
+    if (m_loading || Mode == ModeBrowse)
+        return;
+    const QString kind = EdtDAYTYPE->currentText();
+    if (dtOfficeLogInfo->isOpen() && !dtOfficeLogInfo->isEmpty() &&
+        dtOfficeLogInfo->state() == data::MemTable::State::Browse)
+        dtOfficeLogInfo->edit();
+    if (kind == kOnce || kind == kYearly) {
+        EdtDAYNAME->setVisible(false);
+        EdtDayTime->setVisible(false);
+        EdtDayDateTime->setVisible(true);
+        EdtDayDateTime->setDateTime(QDateTime::currentDateTime());
+        return;
+    }
+    EdtDayDateTime->setVisible(false);
+    EdtDayTime->setVisible(true);
+    EdtDayTime->setTime(QTime::currentTime());
+    EdtDAYNAME->setVisible(kind != kDaily);
+    fillDayItems(kind, QString());
+    // A weekly reminder starts on Monday, a monthly one on the 2nd.
+    if (kind == kWeekly)
+        EdtDAYNAME->setCurrentIndex(0);
+    else if (kind == kMonthly)
+        EdtDAYNAME->setCurrentIndex(1);
+}
+
+// ---------------------------------------------------------------- saving
+
+void TFrmOfficeLogInfo::writeSchedule()
+{
+    data::MemTable *t = dtOfficeLogInfo;
+    if (t->value(QStringLiteral("ISREMINDER")).toInt() != 1) {
+        t->setValue(QStringLiteral("DAYTYPE"), QString(""));
+        t->setValue(QStringLiteral("DAYNAME"), QString(""));
+        return;
+    }
+    const QString kind = EdtDAYTYPE->currentText();
+    if (IsDatedKind(kind)) {
+        // A yearly reminder keeps its date: the card shows and writes its full date and time.
+        t->setValue(QStringLiteral("DAYTYPE"), kind);
+        t->setValue(QStringLiteral("DAYNAME"), QString(""));
+        t->setValue(QStringLiteral("DAYTIME"), EdtDayDateTime->dateTime());
+    } else if (IsTimeOfDayKind(kind)) {
+        t->setValue(QStringLiteral("DAYTYPE"), kind);
+        t->setValue(QStringLiteral("DAYNAME"), kind == kDaily ? QString("") : EdtDAYNAME->currentText());
+        t->setValue(QStringLiteral("DAYTIME"), TimeOfDayValue(EdtDayTime->time()));
+    }
+    // Any other stored kind is left as it was.
+}
+
+void TFrmOfficeLogInfo::BeforeSave()
+{
+    writeSchedule();
+    const QByteArray body = rve->StoredContent();
+    if (body != dtOfficeLogInfo->value(QStringLiteral("CONTENT")).toByteArray() ||
+        dtOfficeLogInfo->value(QStringLiteral("CONTENT")).isNull())
+        dtOfficeLogInfo->setValue(QStringLiteral("CONTENT"), body);
+}
+
+void TFrmOfficeLogInfo::RecordSaved()
+{
+    rve->MarkStored(dtOfficeLogInfo->value(QStringLiteral("CONTENT")).toByteArray());
+}
+
+// ---------------------------------------------------------------- problems
+
+void TFrmOfficeLogInfo::BtnAddDetailClick()
+{
+    const bool noRow =
+        dtOfficeLogInfo->isEmpty() && dtOfficeLogInfo->state() != data::MemTable::State::Insert;
+    if (Mode == ModeBrowse || !dtOfficeLogInfo->isOpen() || noRow)
+        return;
+    try {
+        // The log is applied first, so a new log has its ID for the problem rows.
+        const data::ControlsDisabled logOff(dtOfficeLogInfo);
+        const data::ControlsDisabled problemsOff(dtOffProblem);
+        if (dtOfficeLogInfo->state() == data::MemTable::State::Browse)
+            dtOfficeLogInfo->edit();
+        BeforeSave();
+        PostIfEditing(dtOfficeLogInfo);
+        PostIfEditing(dtOffProblem);
+        dtOfficeLogInfo->applyUpdates();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("添加疑难问题"), error, FailureAudience::User);
+        return;
+    }
+    if (Mode == ModeAdd) {
+        Mode = ModeModify;
+        RecordID = dtOfficeLogInfo->value(QStringLiteral("ID")).toInt();
+    }
+    RecordSaved();
+    dtOffProblem->insert();
+    dtOffProblem->setValue(QStringLiteral("OFFICEID"), dtOfficeLogInfo->value(QStringLiteral("ID")));
+}
+
+void TFrmOfficeLogInfo::BtnDelDetailClick()
+{
+    if (Mode == ModeBrowse || !dtOffProblem->isOpen() || dtOffProblem->isEmpty())
+        return;
+    if (!ShowQuestion(QStringLiteral("您确认要删除当前问题明细吗？")))
+        return;
+    if (dtOffProblem->state() != data::MemTable::State::Browse)
+        dtOffProblem->cancel();
+    if (!dtOffProblem->isEmpty())
+        dtOffProblem->deleteCurrent();
+}
+
+// ---------------------------------------------------------------- pickers
+
+void TFrmOfficeLogInfo::Btn_EdtLOGTYPENAMEClick()
+{
+    if (Mode == ModeBrowse)
+        return;
+    QString names, codes;
+    SelectFromTree(QStringLiteral("办公类别"), names, codes);
+    if (codes.isEmpty())
+        return;
+    if (dtOfficeLogInfo->state() == data::MemTable::State::Browse)
+        dtOfficeLogInfo->edit();
+    dtOfficeLogInfo->setValue(QStringLiteral("LOGTYPE"), codes);
+    dtOfficeLogInfo->setValue(QStringLiteral("LOGTYPENAME"), names);
+    EdtLOGTYPENAME->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmOfficeLogInfo::Btn_EdtCLIENTNAMEClick()
+{
+    if (Mode == ModeBrowse || EdtCLIENTNAME->isReadOnly() || (Mode == ModeAdd && PresetClient))
+        return;
+    WindowRequest request;
+    request.mode = 0;
+    const QPoint below = EdtCLIENTNAME->mapToGlobal(QPoint(0, EdtCLIENTNAME->height()));
+    request.extra = {{QStringLiteral("searchText"), EdtCLIENTNAME->text().trimmed()},
+                     {QStringLiteral("left"), below.x()},
+                     {QStringLiteral("top"), below.y()}};
+    // The picker answers the CLIENTID picked, or -1 for none.
+    const std::optional<int> picked =
+        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    if (!picked)
+        return;
+    setClient(*picked);
+}
+
+void TFrmOfficeLogInfo::setClient(int clientId)
+{
+    QVariantList values{-1, QString(""), -1, -1, QString("")};
+    if (clientId > 0) {
+        data::MemTable found;
+        found.setDataSource(&DM->RemoteDataAdapter());
+        if (OpenTableBySQL(QStringLiteral("SELECT CLIENTID, CLIENTNAME, CREATEUSER, CLIENTDEPT, CLIENTSTATE "
+                                          "FROM CLIENTINFO WHERE CLIENTID = %1").arg(clientId),
+                           &found) &&
+            !found.isEmpty()) {
+            values = {found.value(QStringLiteral("CLIENTID")), found.value(QStringLiteral("CLIENTNAME")),
+                      found.value(QStringLiteral("CREATEUSER")), found.value(QStringLiteral("CLIENTDEPT")),
+                      found.value(QStringLiteral("CLIENTSTATE"))};
+        }
+    }
+    if (dtOfficeLogInfo->state() == data::MemTable::State::Browse)
+        dtOfficeLogInfo->edit();
+    const char *fields[] = {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"};
+    for (int i = 0; i < 5; ++i)
+        dtOfficeLogInfo->setValue(QLatin1String(fields[i]), values[i]);
+    EdtCLIENTNAME->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace zelkor::client

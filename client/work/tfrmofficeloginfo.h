@@ -1,0 +1,105 @@
+#pragma once
+// TFrmOfficeLogInfo: the card of one OFFICELOGINFO row ("办公日志", form 3001):
+// an office log, a customer's contact record, a reminder or a to-do. On the
+// base card it adds the schedule panel and its change rules, the problems of
+// the log (a detail table applied with the log), the category and customer
+// pickers and the rich-text body.
+//
+// Openers reach it through FormRegistry by class name; besides the record id,
+// mode and navigation table the request may carry (WindowRequest::extra):
+// "presetClient" (true) with "CLIENTID", "CLIENTNAME", "CREATEUSER",
+// "CLIENTDEPT", "CLIENTSTATE" for a new row bound to a customer,
+// "clientReadOnly" (true) and "caption" ("跟踪记录", "提醒记录").
+
+#include "client/framework/forms/tzkrdatainfo.h"
+
+#include <QVariantMap>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimeEdit;
+class QWidget;
+
+namespace zelkor::widgets {
+class DataBinder;
+class DataGrid;
+class RichTextEditor;
+}
+
+namespace zelkor::client {
+
+class TFrmOfficeLogInfo : public TZKRDataInfo
+{
+    Q_OBJECT
+public:
+    explicit TFrmOfficeLogInfo(QWidget *parent = nullptr);
+    ~TFrmOfficeLogInfo() override;
+
+    // The request's extras (preset customer, read-only customer, caption), before InitForm.
+    void SetRequestExtras(const QVariantMap &extra);
+    void InitForm();
+
+    data::MemTable *dtOfficeLogInfo = nullptr;
+    data::MemTable *dtOffProblem = nullptr;
+
+    QWidget *pnlTop = nullptr;
+    QLineEdit *EdtUSERNAME = nullptr, *EdtDEPTNAME = nullptr, *EdtCREATETIME = nullptr;
+    QLineEdit *EdtCLIENTNAME = nullptr, *EdtLOGTYPENAME = nullptr, *EdtSUBJECT = nullptr;
+    QPushButton *Btn_EdtCLIENTNAME = nullptr, *Btn_EdtLOGTYPENAME = nullptr;
+    QComboBox *EdtPRIORITYLEVEL = nullptr, *EdtPROCSTATE = nullptr, *EdtISREMINDER = nullptr;
+    QDateTimeEdit *EdtSTARTTIME = nullptr, *EdtENDTIME = nullptr;
+    QWidget *pnlIsReminder = nullptr;
+    QComboBox *EdtDAYTYPE = nullptr, *EdtDAYNAME = nullptr;
+    QDateTimeEdit *EdtDayDateTime = nullptr;
+    QTimeEdit *EdtDayTime = nullptr;
+    widgets::DataGrid *cxGridDBTableView2 = nullptr;
+    QPushButton *BtnAddDetail = nullptr, *BtnDelDetail = nullptr;
+    QPlainTextEdit *EdtDONE = nullptr;
+    widgets::RichTextEditor *rve = nullptr;
+    QWidget *cxExtra = nullptr;  // 附加信息
+    QLineEdit *EdtEXTEXT1 = nullptr, *EdtEXTEXT2 = nullptr, *EdtEXTEXT3 = nullptr, *EdtEXTEXT4 = nullptr;
+
+    bool PresetClient = false;
+
+    void BtnAddDetailClick();
+    void BtnDelDetailClick();
+    void Btn_EdtLOGTYPENAMEClick();
+    void Btn_EdtCLIENTNAMEClick();
+    void EdtISREMINDERPropertiesEditValueChanged();
+    void EdtDAYTYPEPropertiesEditValueChanged();
+
+protected:
+    data::MemTable *MainTable() const override { return dtOfficeLogInfo; }
+    QList<data::MemTable *> CardTables() const override { return {dtOfficeLogInfo, dtOffProblem}; }
+    QString ContinueQuestion() const override;
+    QString CloseQuestion() const override;
+    void OpenRecord(int id) override;
+    void SetDefaults() override;
+    void FillPickLists() override;
+    void BeforeSave() override;
+    void RecordLoaded() override;
+    void RecordSaved() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildUi();
+    QWidget *buildTop();
+    QWidget *buildProblems();
+    void buildExtraPage();
+    void showSchedule(const QString &kind, const QVariant &dayName, const QVariant &dayTime);
+    void fillDayItems(const QString &kind, const QString &current);
+    void writeSchedule();
+    void setClient(int clientId);
+    void focusFirstEditor();
+
+    QVariantMap m_preset;
+    bool m_clientReadOnly = false;
+    bool m_loading = false;
+    widgets::DataBinder *m_problemBinder = nullptr;
+};
+
+} // namespace zelkor::client

@@ -1,0 +1,483 @@
+// The office-log list.
+#include "client/work/tfrmofficeloglist.h"
+
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/registry/formregistry.h"
+#include "client/work/tfrmofficeloginfo.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+#include "platform/widgets/schedulerview.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+namespace {
+
+constexpr int kOfficeLogListForm = 3001;
+const QString kRootKey = QStringLiteral("\x01root");
+
+// Runs a handler on a double click of the watched widget.
+class DoubleClicks : public QObject
+{
+public:
+    DoubleClicks(QWidget *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return QObject::eventFilter(watched, event);
+        RunAction(m_handler);
+        return true;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+TFrmOfficeLogList::TFrmOfficeLogList(QWidget *parent) : TZKRDataList(parent)
+{
+    setObjectName(QStringLiteral("TFrmOfficeLogList"));
+    setTag(kOfficeLogListForm);
+    setWindowTitle(QStringLiteral("办公日志"));
+    // "导出记录" stays hidden: this list offers no export of its own beyond the base's.
+    dxBLBBtn1->setText(QStringLiteral("导出记录"));
+    dxBLBBtn1->setVisible(false);
+    ConnectAction(dxBLBBtn1, this, [this] {
+        RequireRight(QStringLiteral("9005"));
+        ExportList();
+    });
+    SetListTable(DM->dtOfficeLogList);
+    buildConditions();
+    buildScheduler();
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 140},
+                                      {QStringLiteral("USERNAME"), QStringLiteral("隶属员工"), 80},
+                                      {QStringLiteral("DEPTNAME"), QStringLiteral("所属部门"), 100},
+                                      {QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称"), 150},
+                                      {QStringLiteral("LOGTYPENAME"), QStringLiteral("服务类别"), 100},
+                                      {QStringLiteral("SUBJECT"), QStringLiteral("主题"), 240},
+                                      {QStringLiteral("PROCSTATE"), QStringLiteral("处理状态"), 70},
+                                      {QStringLiteral("PRIORITYLEVEL"), QStringLiteral("优先级别"), 70}});
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ID"));
+    cxGrid1DBTableView1->setValueTextColumn(
+        QStringLiteral("PROCSTATE"), {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")}, {2, QStringLiteral("已完成")}});
+    cxGrid1DBTableView1->setFooterVisible(true);
+
+    dtTreeList = new data::MemTable(this);
+    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
+    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"),
+                       {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    LoadCategoryTree();
+    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
+            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] { fillScheduler(); });
+    connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] {
+        cxGrid1DBTableView1->setFooterText(QStringLiteral("ID"), QString::number(DM->dtOfficeLogList->rowCount()));
+    });
+}
+
+TFrmOfficeLogList::~TFrmOfficeLogList() = default;
+
+void TFrmOfficeLogList::buildConditions()
+{
+    auto *row = new QHBoxLayout(pnlFineCondition);
+    row->setContentsMargins(6, 4, 6, 4);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems(DateRangePresetTexts());
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+    }
+    cx_PYM = new QLineEdit(pnlFineCondition);
+    cx_PYM->setObjectName(QStringLiteral("cx_PYM"));
+    cx_PYM->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
+    cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
+    cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
+    cxNoLeave->setChecked(true);
+    row->addWidget(new QLabel(QStringLiteral("创建时间："), pnlFineCondition));
+    row->addWidget(cbxDate);
+    row->addWidget(cxDT1);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    row->addWidget(cxDT2);
+    row->addWidget(new QLabel(QStringLiteral("客户名称："), pnlFineCondition));
+    row->addWidget(cx_PYM, 1);
+    row->addWidget(cxNoLeave);
+    pnlFineCondition->setVisible(true);
+    // The preset only sets the dates; the next query uses them.
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
+    cbxDate->setCurrentIndex(0);
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    connect(cx_PYM, &QLineEdit::returnPressed, this, [this] { RunAction([this] { cx_PYMDblClick(); }); });
+    new DoubleClicks(cx_PYM, [this] { cx_PYMDblClick(); });
+    connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });
+}
+
+void TFrmOfficeLogList::buildScheduler()
+{
+    tsScheduler = new QWidget;
+    tsScheduler->setObjectName(QStringLiteral("tsScheduler"));
+    auto *layout = new QVBoxLayout(tsScheduler);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cxScheduler1 = new widgets::SchedulerView(tsScheduler);
+    cxScheduler1->setObjectName(QStringLiteral("cxScheduler1"));
+    layout->addWidget(cxScheduler1);
+    PageCtrlList->insertTab(0, tsScheduler, QStringLiteral("办公日程"));
+    PageCtrlList->setTabText(PageCtrlList->indexOf(tsBrowse), QStringLiteral("办公浏览"));
+    PageCtrlList->setCurrentIndex(0);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ConnectAction(PopupMenu1->addAction(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("新增日志")), this,
+                  [this] { dxBLBAddClick(); });
+    ConnectAction(PopupMenu1->addAction(QIcon::fromTheme(QStringLiteral("document-edit")), QStringLiteral("修改日志")),
+                  this, [this] { dxBLBModifyClick(); });
+    ConnectAction(PopupMenu1->addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("删除日志")),
+                  this, [this] { dxBLBDeleteClick(); });
+    connect(cxScheduler1, &widgets::SchedulerView::contextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(at); });
+    connect(cxScheduler1, &widgets::SchedulerView::eventDoubleClicked, this,
+            [this] { RunAction([this] { dxBLBBrowserClick(); }); });
+}
+
+void TFrmOfficeLogList::fillScheduler()
+{
+    data::MemTable *t = DM->dtOfficeLogList;
+    QList<widgets::SchedulerEvent> events;
+    if (t->isOpen()) {
+        const int id = t->fieldIndex(QStringLiteral("ID")), subject = t->fieldIndex(QStringLiteral("SUBJECT"));
+        const int start = t->fieldIndex(QStringLiteral("STARTTIME")), finish = t->fieldIndex(QStringLiteral("ENDTIME"));
+        const int color = t->fieldIndex(QStringLiteral("ALOGCOLOR")), user = t->fieldIndex(QStringLiteral("USERNAME"));
+        const int client = t->fieldIndex(QStringLiteral("CLIENTNAME"));
+        for (int row = 0; row < t->rowCount(); ++row) {
+            widgets::SchedulerEvent event;
+            event.id = t->value(row, id);
+            event.caption = t->value(row, subject).toString();
+            event.start = t->value(row, start).toDateTime();
+            event.finish = t->value(row, finish).toDateTime();
+            event.labelColor = color >= 0 && !t->value(row, color).isNull() ? t->value(row, color).toInt() : 15780518;
+            event.details = t->value(row, user).toString();
+            if (client >= 0 && !t->value(row, client).toString().isEmpty())
+                event.details += QStringLiteral(" ") + t->value(row, client).toString();
+            events.append(event);
+        }
+    }
+    cxScheduler1->setEvents(events);
+}
+
+// ---------------------------------------------------------------- the tree
+
+void TFrmOfficeLogList::LoadCategoryTree()
+{
+    data::MemTable *source = DM->dtOfficeTypeList;
+    using T = data::FieldType;
+    dtTreeList->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
+                           {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
+                           {QStringLiteral("CODE"), T::Text, 50, 0},
+                           {QStringLiteral("PARENTCODE"), T::Text, 50, 0},
+                           {QStringLiteral("NAME"), T::Text, 100, 0},
+                           {QStringLiteral("PYM"), T::Text, 20, 0},
+                           {QStringLiteral("CLASSIFY"), T::Text, 100, 0}});
+    const auto append = [this](const QString &key, const QString &parent, const QVariantList &values) {
+        dtTreeList->insert();
+        dtTreeList->setValue(QStringLiteral("TREEKEY"), key);
+        dtTreeList->setValue(QStringLiteral("TREEPARENT"), parent);
+        const char *fields[] = {"CODE", "PARENTCODE", "NAME", "PYM", "CLASSIFY"};
+        for (int i = 0; i < 5; ++i)
+            dtTreeList->setValue(QLatin1String(fields[i]), values[i]);
+        dtTreeList->post();
+    };
+    const data::ControlsDisabled treeOff(dtTreeList);
+    append(kRootKey, QString(), {QString(""), QString(""), QStringLiteral("办公类别"), QStringLiteral("OfficeType"),
+                                 QStringLiteral("办公类别")});
+    try {
+        const data::ControlsDisabled off(source);
+        if (!source->isOpen())
+            source->open();
+        source->setFilter(QStringLiteral(" CLASSIFY ='办公类别'"));
+        source->setFiltered(true);
+        for (int row = 0; row < source->rowCount(); ++row) {
+            const auto value = [&](const char *field) { return source->value(row, source->fieldIndex(QLatin1String(field))); };
+            const QString code = value("CODE").toString();
+            const QString parent = value("PARENTCODE").toString().trimmed();
+            // The categories at the top hang below the root node.
+            const QString treeParent = parent.isEmpty() || parent == QLatin1String("0") ? kRootKey : parent;
+            append(code, treeParent, {code, value("PARENTCODE"), value("NAME"), value("PYM"), value("CLASSIFY")});
+        }
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取办公类别"), error, FailureAudience::Log);
+    }
+    TreeList->blockSignals(true);
+    TreeList->rebuild();
+    TreeList->expandAllNodes();
+    TreeList->setCurrentKey(kRootKey);
+    TreeList->blockSignals(false);
+}
+
+void TFrmOfficeLogList::TreeListFocusedNodeChanged(const QString &key)
+{
+    m_categoryCode = key == kRootKey ? QString() : key;
+    QueryList();
+}
+
+// ---------------------------------------------------------------- the query
+
+QString TFrmOfficeLogList::BuildWhere() const
+{
+    QString where = QStringLiteral(" CREATETIME >= %1 And CREATETIME <=%2")
+                        .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
+                             data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    // The category and all below it: codes that begin with its code, taken literally.
+    if (!m_categoryCode.trimmed().isEmpty())
+        where += QStringLiteral(" And LOGTYPE STARTING WITH ") + data::QuotedStr(m_categoryCode);
+    const QString client = cx_PYM->text().trimmed();
+    if (!client.isEmpty())
+        where += QStringLiteral(" And  CLIENTNAME = ") + data::QuotedStr(client);
+    if (!HoldsRight(QStringLiteral("9021"))) {
+        if (HoldsRight(QStringLiteral("9022")))
+            where += QStringLiteral(" And  DeptID = %1").arg(OperData->DeptID);
+        else
+            where += QStringLiteral(" And  O.USERID = %1").arg(OperData->OperID);
+    }
+    if (cxNoLeave->isChecked())
+        where += QStringLiteral(" And  USERSTATE =1 ");
+    return where;
+}
+
+void TFrmOfficeLogList::QueryList()
+{
+    data::MemTable *t = DM->dtOfficeLogList;
+    {
+        const data::ControlsDisabled off(t);
+        t->close();
+        t->setParam(QStringLiteral("SQLWHERE"), QStringLiteral(" and ") + BuildWhere());
+        t->open();
+    }
+    if (t->isEmpty() && !cx_PYM->text().trimmed().isEmpty()) {
+        cx_PYM->setFocus(Qt::OtherFocusReason);
+        cx_PYM->selectAll();
+    }
+}
+
+void TFrmOfficeLogList::FilterList(const QString &filterText)
+{
+    data::MemTable *t = DM->dtOfficeLogList;
+    if (!t->isOpen())
+        t->open();
+    t->setFilter(filterText);
+    t->setFiltered(true);
+}
+
+void TFrmOfficeLogList::dxBLBFindClick()
+{
+    TZKRDataList::dxBLBFindClick();
+    QueryList();
+}
+
+void TFrmOfficeLogList::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    cxScheduler1->setDate(QDate::currentDate());
+    RunAction([this] {
+        try {
+            QueryList();
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("查询办公日志"), error, FailureAudience::User);
+        }
+    });
+    cx_PYM->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmOfficeLogList::cx_PYMDblClick()
+{
+    WindowRequest request;
+    const QPoint below = cx_PYM->mapToGlobal(QPoint(0, cx_PYM->height()));
+    request.extra = {{QStringLiteral("searchText"), cx_PYM->text().trimmed()},
+                     {QStringLiteral("left"), below.x()},
+                     {QStringLiteral("top"), below.y()}};
+    const std::optional<int> picked =
+        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    if (picked && *picked > 0) {
+        data::MemTable found;
+        found.setDataSource(&DM->RemoteDataAdapter());
+        if (OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
+            !found.isEmpty())
+            cx_PYM->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+    }
+    cx_PYM->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- the selected log
+
+bool TFrmOfficeLogList::OnSchedulerPage() const
+{
+    return PageCtrlList->currentWidget() == tsScheduler;
+}
+
+std::optional<int> TFrmOfficeLogList::SelectedLogId() const
+{
+    if (OnSchedulerPage()) {
+        const QList<QVariant> ids = cxScheduler1->selectedIds();
+        if (ids.size() != 1)
+            return std::nullopt;
+        return ids.first().toInt();
+    }
+    data::MemTable *t = DM->dtOfficeLogList;
+    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0)
+        return std::nullopt;
+    return t->value(QStringLiteral("ID")).toInt();
+}
+
+void TFrmOfficeLogList::runCard(int mode, int id)
+{
+    // While the card runs the grid shows its current row alone.
+    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    struct Restore {
+        widgets::DataGrid *grid;
+        QAbstractItemView::SelectionMode mode;
+        ~Restore() { grid->setSelectionMode(mode); }
+    } restore{cxGrid1DBTableView1, selectionMode};
+    WindowRequest request;
+    request.recordId = id;
+    request.mode = mode;
+    request.table = DM->dtOfficeLogList;
+    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request);
+}
+
+void TFrmOfficeLogList::refreshList(const std::optional<int> &locateId)
+{
+    data::MemTable *t = DM->dtOfficeLogList;
+    const data::ControlsDisabled off(t);
+    if (t->isOpen())
+        t->refresh();
+    else
+        t->open();
+    if (locateId)
+        t->locate({QStringLiteral("ID")}, {*locateId});
+    else
+        t->last();
+}
+
+void TFrmOfficeLogList::dxBLBBrowserClick()
+{
+    TZKRDataList::dxBLBBrowserClick();
+    const std::optional<int> id = SelectedLogId();
+    if (!id)
+        return;
+    runCard(TZKRDataInfo::ModeBrowse, *id);
+}
+
+void TFrmOfficeLogList::dxBLBAddClick()
+{
+    TZKRDataList::dxBLBAddClick();
+    runCard(TZKRDataInfo::ModeAdd, 0);
+    refreshList(std::nullopt);
+}
+
+void TFrmOfficeLogList::dxBLBModifyClick()
+{
+    TZKRDataList::dxBLBModifyClick();
+    data::MemTable *t = DM->dtOfficeLogList;
+    if (!t->isOpen() || t->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    const std::optional<int> id = SelectedLogId();
+    if (!id) {
+        ShowMsg(OnSchedulerPage() ? QStringLiteral("办公日程中无有效记录，无法执行修改操作！")
+                                  : QStringLiteral("列表中无有效记录，无法执行修改操作！"),
+                1);
+        return;
+    }
+    t->locate({QStringLiteral("ID")}, {*id});
+    if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
+        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+        return;
+    }
+    runCard(TZKRDataInfo::ModeModify, *id);
+    refreshList(*id);
+}
+
+void TFrmOfficeLogList::dxBLBDeleteClick()
+{
+    TZKRDataList::dxBLBDeleteClick();
+    data::MemTable *t = DM->dtOfficeLogList;
+    if (!t->isOpen() || t->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    const std::optional<int> id = SelectedLogId();
+    if (!id) {
+        ShowMsg(OnSchedulerPage() ? QStringLiteral("办公日程中无有效记录，无法执行删除操作！")
+                                  : QStringLiteral("列表中无有效记录，无法执行删除操作！"),
+                1);
+        return;
+    }
+    // The log itself, read by its key: the list may be older than the table.
+    data::MemTable *logs = DM->dtOfficelogInfo;
+    {
+        const data::ControlsDisabled off(logs);
+        logs->close();
+        logs->setWhere(QStringLiteral("O.ID = %1").arg(*id));
+        logs->open();
+    }
+    if (logs->isEmpty()) {
+        // Gone meanwhile: nothing to delete; the list shows what is there now.
+        refreshList(std::nullopt);
+        return;
+    }
+    // Only the log's own employee deletes it; no right overrides this.
+    if (logs->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
+        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    try {
+        const data::ControlsDisabled off(logs);
+        logs->deleteCurrent();
+        logs->applyUpdates();
+        ShowMsg(QStringLiteral("删除成功！"), 1);
+    } catch (const std::exception &error) {
+        logs->cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除办公日志"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+    }
+    refreshList(std::nullopt);
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,450 @@
+// The read-only scheduler view.
+#include "platform/widgets/schedulerview.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelkor::widgets {
+
+namespace {
+
+constexpr int kTimeColumn = 48;    // the hours at the left
+constexpr int kHeaderHeight = 22;  // the days at the top
+constexpr int kRowHeight = 9;      // one scale unit of the day and week views
+constexpr int kLaneHeight = 36;    // one event of the timeline
+constexpr int kTimelineLabel = 220;
+
+// The finish an event is drawn to: a point (its start) when it has none or it ends before it starts.
+QDateTime drawnFinish(const SchedulerEvent &event)
+{
+    if (!event.finish.isValid() || event.finish < event.start)
+        return event.start;
+    return event.finish;
+}
+
+} // namespace
+
+// The painted part of the view.
+class SchedulerCanvas : public QWidget
+{
+public:
+    explicit SchedulerCanvas(SchedulerView *view) : QWidget(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("SchedulerCanvas"));
+        setMouseTracking(false);
+        setContextMenuPolicy(Qt::DefaultContextMenu);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const int index = m_view->eventAt(event->pos());
+        if (event->button() == Qt::RightButton) {
+            if (index >= 0 && !m_view->m_selected.contains(index))
+                m_view->clickEvent(index, false);
+            return;
+        }
+        m_view->clickEvent(index, event->modifiers() & Qt::ControlModifier);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        const int index = m_view->eventAt(event->pos());
+        if (index < 0)
+            return;
+        if (!m_view->m_selected.contains(index))
+            m_view->clickEvent(index, false);
+        emit m_view->eventDoubleClicked(m_view->m_events[index].id);
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        emit m_view->contextMenuRequested(event->globalPos());
+    }
+
+private:
+    void paintDays(QPainter &painter);
+    void paintTimeline(QPainter &painter);
+    void paintEventBox(QPainter &painter, const SchedulerEvent &event, const QRectF &rect, bool selected,
+                       const QString &text);
+    SchedulerView *m_view;
+};
+
+SchedulerView::SchedulerView(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *main = new QVBoxLayout;
+    ViewSwitcher = new QComboBox(this);
+    ViewSwitcher->setObjectName(QStringLiteral("ViewSwitcher"));
+    ViewSwitcher->addItems({QStringLiteral("日视图"), QStringLiteral("工作周视图"), QStringLiteral("时间线视图")});
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("视图："), this));
+    top->addWidget(ViewSwitcher);
+    top->addStretch(1);
+    main->addLayout(top);
+    m_scroll = new QScrollArea(this);
+    m_canvas = new SchedulerCanvas(this);
+    m_scroll->setWidget(m_canvas);
+    m_scroll->setWidgetResizable(false);
+    main->addWidget(m_scroll, 1);
+    layout->addLayout(main, 1);
+    DateNavigator = new QCalendarWidget(this);
+    DateNavigator->setObjectName(QStringLiteral("DateNavigator"));
+    DateNavigator->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    // After the locale, which brings its own first day.
+    DateNavigator->setFirstDayOfWeek(Qt::Monday);
+    DateNavigator->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    DateNavigator->setFixedWidth(DateNavigator->sizeHint().width());
+    auto *side = new QVBoxLayout;
+    side->addWidget(DateNavigator);
+    side->addStretch(1);
+    layout->addLayout(side);
+    connect(ViewSwitcher, &QComboBox::activated, this, [this](int index) { setView(View(index)); });
+    connect(DateNavigator, &QCalendarWidget::selectionChanged, this,
+            [this] { setDate(DateNavigator->selectedDate()); });
+    m_date = QDate::currentDate();
+    DateNavigator->setSelectedDate(m_date);
+    relayout(true);
+}
+
+void SchedulerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+QColor SchedulerView::WindowsColor(int value)
+{
+    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+}
+
+QDate SchedulerView::WeekStart(const QDate &date)
+{
+    return date.addDays(1 - date.dayOfWeek());
+}
+
+void SchedulerView::setEvents(const QList<SchedulerEvent> &events)
+{
+    QList<QVariant> kept = selectedIds();
+    m_events = events;
+    m_selected.clear();
+    for (int i = 0; i < m_events.size(); ++i)
+        if (kept.contains(m_events[i].id))
+            m_selected.append(i);
+    relayout();
+    emit selectionChanged();
+}
+
+void SchedulerView::setView(View view)
+{
+    m_view = view;
+    ViewSwitcher->setCurrentIndex(int(view));
+    relayout(true);
+}
+
+void SchedulerView::setDate(const QDate &date)
+{
+    if (!date.isValid() || date == m_date)
+        return;
+    m_date = date;
+    if (DateNavigator->selectedDate() != date)
+        DateNavigator->setSelectedDate(date);
+    relayout(true);
+}
+
+void SchedulerView::setScaleMinutes(int minutes)
+{
+    m_scaleMinutes = std::clamp(minutes, 1, 60);
+    relayout();
+}
+
+void SchedulerView::setWorkHours(const QTime &start, const QTime &finish)
+{
+    if (start.isValid() && finish.isValid() && start < finish) {
+        m_workStart = start;
+        m_workFinish = finish;
+        relayout();
+    }
+}
+
+QList<QDate> SchedulerView::visibleDays() const
+{
+    if (m_view == View::Day)
+        return {m_date};
+    QList<QDate> days;
+    const QDate monday = WeekStart(m_date);
+    for (int i = 0; i < 5; ++i)
+        days << monday.addDays(i);
+    return days;
+}
+
+QList<QVariant> SchedulerView::selectedIds() const
+{
+    QList<QVariant> ids;
+    for (int index : m_selected)
+        ids << m_events[index].id;
+    return ids;
+}
+
+void SchedulerView::selectIds(const QList<QVariant> &ids)
+{
+    m_selected.clear();
+    for (const QVariant &id : ids)
+        for (int i = 0; i < m_events.size(); ++i)
+            if (m_events[i].id == id && !m_selected.contains(i))
+                m_selected.append(i);
+    m_canvas->update();
+    emit selectionChanged();
+}
+
+void SchedulerView::clickEvent(int index, bool toggle)
+{
+    if (toggle) {
+        if (index >= 0 && !m_selected.removeOne(index))
+            m_selected.append(index);
+    } else {
+        m_selected.clear();
+        if (index >= 0)
+            m_selected.append(index);
+    }
+    m_canvas->update();
+    emit selectionChanged();
+}
+
+QList<EventPlacement> SchedulerView::LayoutDays(const QList<SchedulerEvent> &events, const QList<QDate> &days,
+                                                const QRectF &area, int minimumMinutes)
+{
+    QList<EventPlacement> placements;
+    if (days.isEmpty())
+        return placements;
+    const double columnWidth = area.width() / days.size();
+    const double perSecond = area.height() / 86400.0;
+    const qint64 minimumSeconds = qint64(std::max(minimumMinutes, 1)) * 60;
+    for (int d = 0; d < days.size(); ++d) {
+        const QDateTime dayStart(days[d], QTime(0, 0));
+        const QDateTime dayEnd = dayStart.addDays(1);
+        // The events of the day as [from, to) seconds since its midnight.
+        struct Span {
+            int event;
+            qint64 from, to;
+        };
+        QList<Span> spans;
+        for (int i = 0; i < events.size(); ++i) {
+            const SchedulerEvent &event = events[i];
+            if (!event.start.isValid())
+                continue;
+            const QDateTime finish = drawnFinish(event);
+            if (event.start >= dayEnd || finish < dayStart || (finish == dayStart && finish != event.start))
+                continue;
+            const qint64 from = std::max<qint64>(0, dayStart.secsTo(event.start));
+            qint64 to = std::min<qint64>(86400, dayStart.secsTo(finish));
+            to = std::max(to, std::min<qint64>(86400, from + minimumSeconds));
+            spans.append({i, from, to});
+        }
+        std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {
+            return a.from != b.from ? a.from < b.from : a.to > b.to;
+        });
+        // Clusters of overlapping events share the column in lanes.
+        int clusterStart = 0;
+        qint64 clusterEnd = -1;
+        QList<qint64> laneEnds;
+        QList<int> lanes(spans.size());
+        const auto closeCluster = [&](int end) {
+            const int laneCount = std::max<int>(1, int(laneEnds.size()));
+            for (int s = clusterStart; s < end; ++s) {
+                const double width = columnWidth / laneCount;
+                const QRectF rect(area.left() + d * columnWidth + lanes[s] * width,
+                                  area.top() + spans[s].from * perSecond, width,
+                                  (spans[s].to - spans[s].from) * perSecond);
+                placements.append({spans[s].event, d, rect});
+            }
+        };
+        for (int s = 0; s < spans.size(); ++s) {
+            if (spans[s].from >= clusterEnd && s > clusterStart) {
+                closeCluster(s);
+                clusterStart = s;
+                laneEnds.clear();
+            }
+            int lane = 0;
+            while (lane < laneEnds.size() && laneEnds[lane] > spans[s].from)
+                ++lane;
+            if (lane == laneEnds.size())
+                laneEnds.append(spans[s].to);
+            else
+                laneEnds[lane] = spans[s].to;
+            lanes[s] = lane;
+            clusterEnd = std::max(clusterEnd, spans[s].to);
+        }
+        if (!spans.isEmpty())
+            closeCluster(int(spans.size()));
+    }
+    return placements;
+}
+
+void SchedulerView::relayout(bool toWorkStart)
+{
+    const QList<QDate> days = visibleDays();
+    if (m_view == View::Timeline) {
+        // One lane per event that touches the work hours of the work days shown.
+        m_placements.clear();
+        const int hours = m_workStart.secsTo(m_workFinish);
+        const double dayWidth = std::max(120.0, (m_scroll->viewport()->width() - kTimelineLabel) / 5.0);
+        QList<int> shown;
+        for (int i = 0; i < m_events.size(); ++i) {
+            const SchedulerEvent &event = m_events[i];
+            if (!event.start.isValid())
+                continue;
+            const QDateTime from(days.first(), m_workStart);
+            const QDateTime to(days.last(), m_workFinish);
+            if (event.start <= to && drawnFinish(event) >= from)
+                shown.append(i);
+        }
+        std::stable_sort(shown.begin(), shown.end(),
+                         [this](int a, int b) { return m_events[a].start < m_events[b].start; });
+        // Seconds of work time from the first work hour of the first day.
+        const auto workOffset = [&](const QDateTime &at) {
+            const int day = std::clamp(int(days.first().daysTo(at.date())), 0, int(days.size()) - 1);
+            const bool before = at.date() < days.first();
+            const bool after = at.date() > days.last();
+            int seconds = before ? 0 : after ? hours : std::clamp(m_workStart.secsTo(at.time()), 0, hours);
+            if (after)
+                return double(days.size()) * dayWidth;
+            return day * dayWidth + seconds * dayWidth / hours;
+        };
+        for (int lane = 0; lane < shown.size(); ++lane) {
+            const SchedulerEvent &event = m_events[shown[lane]];
+            const double x1 = kTimelineLabel + workOffset(event.start);
+            const double x2 = std::max(x1 + 4, kTimelineLabel + workOffset(drawnFinish(event)));
+            m_placements.append({shown[lane], 0,
+                                 QRectF(x1, kHeaderHeight + lane * kLaneHeight + 4, x2 - x1, kLaneHeight - 8)});
+        }
+        m_canvas->resize(int(kTimelineLabel + 5 * dayWidth) + 1,
+                         kHeaderHeight + std::max<int>(1, int(shown.size())) * kLaneHeight + 1);
+    } else {
+        const int rows = 24 * 60 / m_scaleMinutes;
+        const int width = std::max(240, m_scroll->viewport()->width() - 2);
+        const QRectF grid(kTimeColumn, kHeaderHeight, width - kTimeColumn, rows * kRowHeight);
+        m_placements = LayoutDays(m_events, days, grid, m_scaleMinutes);
+        m_canvas->resize(width, int(grid.bottom()) + 1);
+        // The day opens at the start of the work hours, once the scroll area knows the new size.
+        if (toWorkStart || !m_scrolledToWork) {
+            const int y = kHeaderHeight + m_workStart.msecsSinceStartOfDay() / 60000 / m_scaleMinutes * kRowHeight;
+            QTimer::singleShot(0, this, [this, y] {
+                m_scroll->verticalScrollBar()->setValue(y);
+                m_scrolledToWork = m_scroll->verticalScrollBar()->value() == y;
+            });
+        }
+    }
+    m_canvas->update();
+}
+
+QList<EventPlacement> SchedulerView::placements() const
+{
+    return m_placements;
+}
+
+int SchedulerView::eventAt(const QPoint &canvasPoint) const
+{
+    // The last drawn is on top.
+    for (int i = int(m_placements.size()) - 1; i >= 0; --i)
+        if (m_placements[i].rect.contains(canvasPoint))
+            return m_placements[i].event;
+    return -1;
+}
+
+// ---------------------------------------------------------------- painting
+
+void SchedulerCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    if (m_view->m_view == SchedulerView::View::Timeline)
+        paintTimeline(painter);
+    else
+        paintDays(painter);
+}
+
+void SchedulerCanvas::paintEventBox(QPainter &painter, const SchedulerEvent &event, const QRectF &rect, bool selected,
+                                    const QString &text)
+{
+    const QColor color = SchedulerView::WindowsColor(event.labelColor);
+    painter.fillRect(rect, color);
+    if (event.progress >= 0) {
+        QRectF done = rect.adjusted(1, rect.height() - 5, -1, -1);
+        done.setWidth(done.width() * std::clamp(event.progress, 0.0, 100.0) / 100.0);
+        painter.fillRect(done, color.darker(160));
+    }
+    painter.setPen(selected ? QPen(palette().highlight().color(), 2) : QPen(color.darker(140)));
+    painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setPen(palette().text().color());
+    painter.drawText(rect.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+}
+
+void SchedulerCanvas::paintDays(QPainter &painter)
+{
+    const QList<QDate> days = m_view->visibleDays();
+    const int rows = 24 * 60 / m_view->m_scaleMinutes;
+    const double columnWidth = double(width() - kTimeColumn) / days.size();
+    painter.setPen(palette().mid().color());
+    for (int r = 0; r <= rows; ++r) {
+        const int y = kHeaderHeight + r * kRowHeight;
+        const int minutes = r * m_view->m_scaleMinutes;
+        if (minutes % 60 == 0) {
+            painter.setPen(palette().text().color());
+            painter.drawText(QRect(0, y, kTimeColumn - 4, 14), Qt::AlignRight, QStringLiteral("%1:00").arg(minutes / 60));
+            painter.setPen(palette().mid().color());
+        }
+        painter.drawLine(kTimeColumn, y, width(), y);
+    }
+    for (int d = 0; d < days.size(); ++d) {
+        const int x = kTimeColumn + int(d * columnWidth);
+        painter.setPen(palette().mid().color());
+        painter.drawLine(x, 0, x, height());
+        painter.setPen(palette().text().color());
+        painter.drawText(QRect(x, 0, int(columnWidth), kHeaderHeight), Qt::AlignCenter,
+                         QLocale(QLocale::Chinese, QLocale::China).toString(days[d], QStringLiteral("yyyy-MM-dd dddd")));
+    }
+    for (const EventPlacement &placement : m_view->m_placements) {
+        const SchedulerEvent &event = m_view->m_events[placement.event];
+        paintEventBox(painter, event, placement.rect, m_view->m_selected.contains(placement.event), event.caption);
+    }
+}
+
+void SchedulerCanvas::paintTimeline(QPainter &painter)
+{
+    const QList<QDate> days = m_view->visibleDays();
+    const double dayWidth = double(width() - kTimelineLabel) / days.size();
+    painter.setPen(palette().mid().color());
+    for (int d = 0; d < days.size(); ++d) {
+        const int x = kTimelineLabel + int(d * dayWidth);
+        painter.setPen(palette().mid().color());
+        painter.drawLine(x, 0, x, height());
+        painter.setPen(palette().text().color());
+        painter.drawText(QRect(x, 0, int(dayWidth), kHeaderHeight), Qt::AlignCenter,
+                         QLocale(QLocale::Chinese, QLocale::China).toString(days[d], QStringLiteral("MM-dd dddd")));
+    }
+    for (int lane = 0; lane < m_view->m_placements.size(); ++lane) {
+        const EventPlacement &placement = m_view->m_placements[lane];
+        const SchedulerEvent &event = m_view->m_events[placement.event];
+        const int y = kHeaderHeight + lane * kLaneHeight;
+        painter.setPen(palette().text().color());
+        painter.drawText(QRect(4, y, kTimelineLabel - 8, kLaneHeight), Qt::AlignVCenter | Qt::TextWordWrap,
+                         event.caption + (event.details.isEmpty() ? QString() : QStringLiteral("\n") + event.details));
+        paintEventBox(painter, event, placement.rect, m_view->m_selected.contains(placement.event),
+                      event.start.toString(QStringLiteral("MM-dd H:mm")));
+    }
+}
+
+} // namespace zelkor::widgets
