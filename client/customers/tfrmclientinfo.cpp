@@ -710,7 +710,7 @@ QVariantMap TFrmClientInfo::presetClient() const
 {
     QVariantMap preset;
     preset.insert(QStringLiteral("presetClient"), true);
-    preset.insert(QStringLiteral("clientNameReadOnly"), true);
+    preset.insert(QStringLiteral("clientReadOnly"), true);
     for (const char *field : {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"})
         preset.insert(QLatin1String(field), !onRow() ? QVariant() : m_table->value(QLatin1String(field)));
     return preset;

@@ -980,7 +980,7 @@ void TFrmClientList::openOfficeLog(int mode, bool changeCaption)
     request.navigationId = tableHasRows(dtClientOfficeLog) ? dtClientOfficeLog->value(QStringLiteral("ID")).toInt() : 0;
     request.table = dtClientOfficeLog;
     request.extra.insert(QStringLiteral("presetClient"), true);
-    request.extra.insert(QStringLiteral("clientNameReadOnly"), true);
+    request.extra.insert(QStringLiteral("clientReadOnly"), true);
     for (const char *field : {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"})
         request.extra.insert(QLatin1String(field), client->value(QLatin1String(field)));
     if (changeCaption)
