@@ -1,7 +1,6 @@
 // The customer card.
 #include "client/customers/tfrmclientinfo.h"
 
-#include "client/customers/gridcolumns.h"
 #include "client/customers/tclientdata.h"
 #include "client/customers/tfrmclientlist.h"
 #include "client/customers/tfrmfindclientinfo.h"
@@ -333,7 +332,7 @@ void TFrmClientInfo::buildPages()
     grdReminder = new widgets::DataGrid(normal);
     grdReminder->setObjectName(QStringLiteral("grdReminder"));
     grdReminder->setTable(dtReminder);
-    ShowColumnsWhenRead(grdReminder, {{QStringLiteral("ID"), QStringLiteral("序号"), 40},
+    grdReminder->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 40},
                               {QStringLiteral("DAYTYPE"), QStringLiteral("提醒类别"), 70},
                               {QStringLiteral("SUBJECT"), QStringLiteral("提醒事件"), 150}});
     grdReminder->setRowNumberColumn(QStringLiteral("ID"));
@@ -352,7 +351,7 @@ void TFrmClientInfo::buildPages()
     grdFollowUp = new widgets::DataGrid(normal);
     grdFollowUp->setObjectName(QStringLiteral("grdFollowUp"));
     grdFollowUp->setTable(dtFollowUp);
-    ShowColumnsWhenRead(grdFollowUp, {{QStringLiteral("ID"), QStringLiteral("序号"), 40},
+    grdFollowUp->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 40},
                               {QStringLiteral("USERNAME"), QStringLiteral("跟踪人"), 70},
                               {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 120},
                               {QStringLiteral("SUBJECT"), QStringLiteral("联系主题"), 150},

@@ -2,7 +2,6 @@
 #include "client/customers/tfrmclientlist.h"
 
 #include "client/customers/clientlistquery.h"
-#include "client/customers/gridcolumns.h"
 #include "client/customers/tfrmclientinfo.h"
 #include "client/customers/tfrmfindclientinfo.h"
 #include "client/customers/tfrmlinkmaninfo.h"
@@ -126,7 +125,7 @@ TFrmClientList::TFrmClientList(QWidget *parent) : TZKRDataList(parent)
     clientListInstance = this;
     SetListTable(DM->dtClientInfo);
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ShowColumnsWhenRead(cxGrid1DBTableView1, {{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
                                       {QStringLiteral("USERNAME"), QStringLiteral("隶属员工"), 80},
                                       {QStringLiteral("DEPTNAME"), QStringLiteral("隶属部门"), 90},
                                       {QStringLiteral("CLIENTSTATE"), QStringLiteral("客户状态"), 80},
@@ -305,7 +304,7 @@ void TFrmClientList::buildDetailTabs()
         auto *grid = new widgets::DataGrid(host);
         grid->setObjectName(QLatin1String(gridName));
         grid->setTable(table);
-        ShowColumnsWhenRead(grid, columns);
+        grid->showColumns(columns);
         grid->setRowNumberColumn(columns.first().field);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         layout->addWidget(grid, 1);

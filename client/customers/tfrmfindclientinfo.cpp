@@ -2,7 +2,6 @@
 #include "client/customers/tfrmfindclientinfo.h"
 
 #include "client/customers/clientlistquery.h"
-#include "client/customers/gridcolumns.h"
 #include "client/customers/clientvisibility.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -53,7 +52,7 @@ TFrmFindClientInfo::TFrmFindClientInfo(QWidget *parent) : TZKRFindForm(parent)
     findClientInstance = this;
     m_client.Clear();
     TreeList->setVisible(false);
-    ShowColumnsWhenRead(cxGrid1DBTableView1, {{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
                                       {QStringLiteral("CLIENTNO"), QStringLiteral("客户编码"), 100},
                                       {QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称"), 160},
                                       {QStringLiteral("CABBR"), QStringLiteral("简称"), 90},

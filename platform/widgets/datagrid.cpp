@@ -99,6 +99,11 @@ void DataGrid::showColumns(const QList<Column> &columns)
     m_gridFields.clear();
     for (const Column &c : columns)
         m_gridFields.append(c.field.toUpper());
+    m_shownColumns = columns;
+    m_columnsShownFor = tableFieldNames();
+    for (const Column &c : columns)
+        if (!c.caption.isEmpty())
+            setColumnCaption(c.field, c.caption);
     if (!m_model)
         return;
     for (int column = 0; column < m_model->columnCount(); ++column)
@@ -109,8 +114,6 @@ void DataGrid::showColumns(const QList<Column> &columns)
         if (column < 0)
             continue;
         setColumnHidden(column, false);
-        if (!c.caption.isEmpty())
-            setColumnCaption(c.field, c.caption);
         if (c.width > 0)
             m_header->resizeSection(column, c.width);
         m_header->moveSection(m_header->visualIndex(column), position++);
@@ -220,10 +223,25 @@ void DataGrid::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- Current row ----
 
+QStringList DataGrid::tableFieldNames() const
+{
+    QStringList names;
+    if (m_table)
+        for (const data::FieldDef &field : m_table->fields())
+            names << field.name;
+    return names;
+}
+
 void DataGrid::afterTableReset()
 {
     if (m_pressedCell.y() >= 0)
         m_resetWhilePressed = true;
+    // A table read after its columns were chosen (or read again with other
+    // fields) shows the chosen columns; the same fields keep the user's changes.
+    if (!m_shownColumns.isEmpty() && m_table && !m_table->fields().isEmpty()) {
+        if (const QStringList names = tableFieldNames(); names != m_columnsShownFor)
+            showColumns(QList<Column>(m_shownColumns));
+    }
     applyColumnKinds();
     showSortIndicators();
     showTableRow();

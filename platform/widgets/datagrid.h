@@ -154,6 +154,9 @@ private:
     QHash<QString, QString> m_footerTexts;  // by upper-case field
     QHash<QString, GridColumnDelegate *> m_kindDelegates;  // by upper-case field
     QStringList m_gridFields;  // the fields showColumns made the grid's columns; empty: every field
+    QList<Column> m_shownColumns;   // what showColumns was last given
+    QStringList m_columnsShownFor;  // the table's field names it was applied to
+    QStringList tableFieldNames() const;
     bool m_footerVisible = false;
     bool m_headerSorting = true;
     bool m_syncing = false;    // the grid and the table are being brought to one row

@@ -127,6 +127,26 @@ TEST(DataGrid, ShowColumnsListsTheGridsColumnsInOrderWithCaptionsAndWidths)
     EXPECT_FALSE(g.grid.isColumnHidden(g.column("ID")));
 }
 
+TEST(DataGrid, ColumnsChosenBeforeTheTableIsReadAreShownOnceItIs)
+{
+    zd::MemTable table;  // no fields yet, as a list before its first query
+    DataGrid grid;
+    grid.setTable(&table);
+    grid.showColumns({{QStringLiteral("NAME"), QStringLiteral("姓名"), 120}, {QStringLiteral("ID"), QStringLiteral("编号"), 0}});
+    zt::FillPeople(table);
+    const auto column = [&](const char *field) { return grid.columnOf(QLatin1String(field)); };
+    ASSERT_GE(column("NAME"), 0);
+    EXPECT_EQ(grid.horizontalHeader()->visualIndex(column("NAME")), 0);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(column("NAME")), 120);
+    EXPECT_EQ(grid.model()->headerData(column("ID"), Qt::Horizontal).toString(), QStringLiteral("编号"));
+    EXPECT_TRUE(grid.isColumnHidden(column("CITY")));
+    // The user's own change stays while the table keeps its fields.
+    grid.setColumnHidden(column("CITY"), false);
+    table.first();
+    table.deleteCurrent();
+    EXPECT_FALSE(grid.isColumnHidden(column("CITY")));
+}
+
 TEST(DataGrid, CurrentRowIsOneWithTheTablesBothWays)
 {
     ShownGrid g;
