@@ -17,6 +17,7 @@
 // added threads and resident size for them are printed.
 //
 //   bench_server [seconds=10] [clients=200]
+#include "bench/benchaccount.h"
 #include "common/scrambler.h"
 #include "platform/data/statementtext.h"
 #include "contract/tdataservice_proxy.h"
@@ -52,43 +53,6 @@ namespace {
 using namespace zelkor;
 using Clock = std::chrono::steady_clock;
 constexpr int kCustomers = 100;
-
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
-bool prepareAccount(const QString &home)
-{
-    QFile::copy(QStringLiteral(ZELKOR_SCHEMA_TEMPLATE), QDir(home).filePath(QStringLiteral("EModel.fmd")));
-    server::ServerSettings settings = server::ServerSettings::load(home);
-    server::AccountList list = server::AccountList::load(settings.accountListPath);
-    server::AccountRegistry registry;
-    server::AccountAdministration admin(settings, list, registry);
-    QString message;
-    if (!admin.createAccount(QStringLiteral("演示帐套"), &message))
-        return false;
-    db::Attachment a = db::Attachment::open(server::AccountDatabase::paramsFor(settings, list.rows.back().accountFileName));
-    db::Transaction t = a.begin();
-    db::Statement insert = a.prepare(t, QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CTYPE, "
-                                                       "CLIENTSTATE, CREATEUSER, CLIENTDEPT) VALUES (?, ?, ?, ?, 0, '成交客户', 1, 0)"),
-                                     QStringLiteral("add customers"));
-    for (int i = 1; i <= kCustomers; ++i) {
-        insert.params().setValue(0, i);
-        insert.params().setValue(1, QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0')));
-        insert.params().setValue(2, QStringLiteral("客户%1有限公司").arg(i));
-        insert.params().setValue(3, QStringLiteral("客户%1").arg(i));
-        insert.execute(t);
-    }
-    t.commit();
-    return true;
-}
 
 int threadCount()
 {
@@ -286,7 +250,7 @@ int main(int argc, char **argv)
     constexpr int kConnectionCap = 1000;
     server::ServerLog::setQuiet(true);
     QTemporaryDir home;
-    if (!prepareAccount(home.path())) {
+    if (!bench::prepareAccount(home.path(), kCustomers)) {
         std::fprintf(stderr, "bench_server: the account could not be prepared\n");
         return 1;
     }
@@ -297,7 +261,7 @@ int main(int argc, char **argv)
     options.tcpPort = 0;
     options.webPort = 0;
     core.start(options);
-    const long memoryStart = residentKiB();
+    const long memoryStart = bench::residentKiB();
 
     // The floors: the statement text the server prepares for the clients' request.
     const data::DatasetDef &dataset = core.dataSchema().requireDataset(QStringLiteral("CLIENTINFO"));
@@ -321,7 +285,7 @@ int main(int argc, char **argv)
     std::this_thread::sleep_until(begin + std::chrono::milliseconds(seconds * 150));
     const int idleCount = std::max(0, kConnectionCap - clients);
     const int threadsBusy = threadCount();
-    const long memoryBusy = residentKiB();
+    const long memoryBusy = bench::residentKiB();
     QProcess idle;
     idle.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--idle"), QString::number(core.tcpPort()), QString::number(idleCount)});
@@ -332,11 +296,11 @@ int main(int argc, char **argv)
     const QByteArray idleReport = idle.readLine().trimmed();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const int threadsWithIdle = threadCount();
-    const long memoryWithIdle = residentKiB();
+    const long memoryWithIdle = bench::residentKiB();
 
     // The measured window: every connection there, the pools warm. Memory at its
     // start against its end: no growth per request.
-    const long memoryWarm = residentKiB();
+    const long memoryWarm = bench::residentKiB();
     const long callsWarm = results.calls.load();
     const auto windowStart = Clock::now();
     end = windowStart + std::chrono::milliseconds(std::max(3000, seconds * 700));
@@ -345,7 +309,7 @@ int main(int argc, char **argv)
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
     const double window = std::chrono::duration<double>(Clock::now() - windowStart).count();
     const long callsInWindow = results.calls.load() - callsWarm;
-    const long memoryEnd = residentKiB();
+    const long memoryEnd = bench::residentKiB();
     idle.closeWriteChannel();
     idle.waitForFinished(30000);
     core.closeSequence();
