@@ -3,7 +3,8 @@
 // per block as the client makes them) against a raw TCP exchange of the same
 // bytes in 65,536-byte request-and-answer steps, in the same run. A 100 MB file
 // of random bytes (incompressible) and a 100 MB text file; the resident size
-// of the process (client and server together) before and after each.
+// of the process (client and server together) before and after each. The raw
+// figures are the median of five runs.
 //
 //   bench_transfer [megabytes=100]
 #include "bench/benchaccount.h"
@@ -20,8 +21,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -166,7 +169,20 @@ int main(int argc, char **argv)
     const long residentStart = bench::residentKiB();
     const QByteArray random = randomBytes(size);
     const QByteArray text = textBytes(size);
-    const Figures raw = rawSteps(size);
+    // The raw floor is cheap and the machine may be shared: its median of five.
+    std::vector<Figures> raws;
+    for (int i = 0; i < 5; ++i)
+        raws.push_back(rawSteps(size));
+    const auto median = [&](double Figures::*field) {
+        std::vector<double> v;
+        for (const Figures &r : raws)
+            v.push_back(r.*field);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    Figures raw;
+    raw.uploadMs = median(&Figures::uploadMs);
+    raw.downloadMs = median(&Figures::downloadMs);
     const Figures binary = throughServer(rfc, QStringLiteral("\\random.bin"), random);
     const Figures textual = throughServer(rfc, QStringLiteral("\\customers.txt"), text);
     core.closeSequence();

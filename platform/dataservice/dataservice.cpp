@@ -140,8 +140,10 @@ void DataService::getData(const QStringList &tableNames, const QList<TableReques
     for (int t = 0; t < tableNames.size(); ++t) {
         const DatasetDef &dataset = m_schema.requireDataset(tableNames[t]);
         const TableRequest &request = requests[t];
-        const StatementText text = StatementText::build(dataset.sql, request.userFilter,
-                                                        fieldConditions(dataset, request.parameters));
+        const QList<FieldCondition> conditions = fieldConditions(dataset, request.parameters);
+        const StatementText text = conditions.isEmpty() && request.userFilter.trimmed().isEmpty() && dataset.unfiltered
+                                       ? *dataset.unfiltered
+                                       : StatementText::build(dataset.sql, request.userFilter, conditions);
         const auto statement = m_connection.prepareCached(transaction, limited(text.text, request.maxRecords),
                                                           QStringLiteral("读取数据"), dataset.name);
         bindDatasetParameters(*statement, dataset, text.parameters, request.parameters);
