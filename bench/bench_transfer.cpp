@@ -96,6 +96,7 @@ Figures throughServer(contract::TRFCService_Proxy &rfc, const QString &name, con
     }
     f.downloadMs = millisSince(start);
     f.intact = back == content;
+    back = QByteArray();  // the benchmark's own copy does not count
     f.residentGrowthKiB = bench::residentKiB() - before;
     return f;
 }
