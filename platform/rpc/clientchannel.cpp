@@ -54,6 +54,7 @@ struct ClientChannel::Connection {
     std::condition_variable readerWake;
     // Only the thread that is reading touches these.
     FrameReader frames {clientLimits()};
+    QByteArray buffer = QByteArray(256 * 1024, Qt::Uninitialized);
 };
 
 ClientChannel::ClientChannel(QObject *parent) : QObject(parent) {}
@@ -459,22 +460,15 @@ bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)
 {
     // A caller polls briefly before it sleeps (spinwait.h).
     const auto spinUntil = Clock::now() + (spin && waitMs > 0 ? spinTime() : std::chrono::microseconds(0));
-    // Received straight into the frame reader's buffer.
-    constexpr qsizetype kReceiveSize = 256 * 1024;
-    const auto receive = [&connection] {
-        const qsizetype got = connection.socket.receiveNow(connection.frames.receiveInto(kReceiveSize), kReceiveSize);
-        connection.frames.commit(got);
-        return got;
-    };
     qsizetype n;
     for (;;) {
-        n = receive();
+        n = connection.socket.receiveNow(connection.buffer.data(), connection.buffer.size());
         if (n != TcpSocket::kWouldBlock || Clock::now() >= spinUntil)
             break;
         std::this_thread::yield();  // a busy machine may need this core for the server
     }
     if (n == TcpSocket::kWouldBlock && waitMs > 0 && connection.socket.waitReadable(waitMs))
-        n = receive();
+        n = connection.socket.receiveNow(connection.buffer.data(), connection.buffer.size());
     if (n == TcpSocket::kWouldBlock)
         return true;
     if (n <= 0) {
@@ -482,6 +476,7 @@ bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)
         return false;
     }
     try {
+        connection.frames.feed(connection.buffer.constData(), n);
         while (auto body = connection.frames.next()) {
             if (body->fragment) {
                 handleFragment(connection, std::move(body->bytes), body->streamId, body->more, body->aborted);

@@ -6,7 +6,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace zelkor::rpc {
@@ -15,21 +14,6 @@ void FrameReader::feed(const char *data, qsizetype size)
 {
     compact();
     m_buffer.append(data, size);
-}
-
-char *FrameReader::receiveInto(qsizetype size)
-{
-    compact();
-    const qsizetype filled = m_buffer.size();
-    m_buffer.resize(filled + size);
-    m_offered = size;
-    return m_buffer.data() + filled;
-}
-
-void FrameReader::commit(qsizetype received)
-{
-    m_buffer.resize(m_buffer.size() - m_offered + std::clamp<qsizetype>(received, 0, m_offered));
-    m_offered = 0;
 }
 
 void FrameReader::compact()

@@ -42,11 +42,6 @@ public:
     }
 
     void feed(const char *data, qsizetype size);
-    // Room for up to `size` more bytes at the end of the buffer, so that a
-    // socket can receive straight into it (one copy fewer than feed());
-    // commit() then says how many arrived (0 or less: none).
-    char *receiveInto(qsizetype size);
-    void commit(qsizetype received);
     // The next complete message body, when one is complete.
     std::optional<Body> next();
     // Bytes received but not yet part of a complete frame.
@@ -60,7 +55,6 @@ private:
     Limits m_limits;
     QByteArray m_buffer;
     qsizetype m_offset = 0;
-    qsizetype m_offered = 0;  // bytes handed out by receiveInto, not yet committed
     // The fragments of a message being joined, joined once it is complete
     // (appending fragment after fragment would copy the message again and again).
     struct Partial {

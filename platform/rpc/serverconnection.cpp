@@ -11,7 +11,7 @@ namespace zelkor::rpc {
 ServerConnection::ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound,
                                    const ServiceLibrary *library)
     : m_socket(std::move(socket)), m_limits(limits), m_bound(bound), m_library(library),
-      m_peer(m_socket.peerAddress()), m_frames(limits)
+      m_peer(m_socket.peerAddress()), m_frames(limits), m_readBuffer(64 * 1024, Qt::Uninitialized)
 {
     if (m_socket.isValid()) {
         // A client that stops reading must not hold a worker for long.
@@ -95,10 +95,7 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
             // At the limit the rest stays here (frames and socket) until answers make room.
             if (static_cast<int>(requests.size()) >= limit || total >= kReadBudget)
                 break;
-            // Received straight into the frame reader's buffer.
-            constexpr qsizetype kReceiveSize = 64 * 1024;
-            const qsizetype n = m_socket.receiveNow(m_frames.receiveInto(kReceiveSize), kReceiveSize);
-            m_frames.commit(n);
+            const qsizetype n = m_socket.receiveNow(m_readBuffer.data(), m_readBuffer.size());
             if (n == TcpSocket::kWouldBlock)
                 break;
             if (n == 0)
@@ -106,8 +103,9 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
             if (n < 0)
                 return ended(QStringLiteral("receive failed"));
             total += n;
+            m_frames.feed(m_readBuffer.constData(), n);
             // A short read took everything there was: take its frames, then stop.
-            if (n < kReceiveSize) {
+            if (n < m_readBuffer.size()) {
                 if (!takeFrames(requests, limit, &violation))
                     return ended(violation);
                 break;

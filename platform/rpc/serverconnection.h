@@ -101,6 +101,7 @@ private:
 
     // Touched only by the thread in readRequests.
     FrameReader m_frames;
+    QByteArray m_readBuffer;
 
     mutable std::mutex m_stateMutex;
     QString m_sessionId;
