@@ -9,7 +9,9 @@
 //     old way too: the stream built whole on the server and received whole;
 //   - a delta of 1,000 updated rows against 1,000 prepared UPDATEs in one transaction;
 //   - the memory table's size against the stream's size;
-//   - a local filter with Like on two fields, in rows per second.
+//   - a local filter with Like on two fields, in rows per second;
+//   - the time from the open of the client's table to the first rows of the
+//     100,000-row read arriving on the client.
 // The last lines are "name: value".
 #include "contract/constants.h"
 #include "contract/operations.h"
@@ -33,11 +35,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -245,9 +249,13 @@ public:
             infos.push_back(contract::TableRequestInfo{r.userFilter, r.includeSchema, r.maxRecords, params});
         }
         received = 0;
+        firstRowAt.reset();
         if (m_streamed) {
+            RowsSpotter spotter;
             m_proxy.GetData.streamed([&](const QByteArray &chunk) {
                 received += chunk.size();
+                if (!firstRowAt && spotter.rowsIn(chunk))
+                    firstRowAt = Clock::now();
                 sink(chunk);
             }, names, infos);
             return;
@@ -260,8 +268,38 @@ public:
     QByteArray updateData(const QByteArray &) override { return {}; }
 
     qint64 received = 0;
+    std::optional<Clock::time_point> firstRowAt;  // when the first rows of the stream arrived
 
 private:
+    // Follows the table stream's chunk headers (after the 4-byte magic: a tag
+    // byte and a little-endian u32 length) across the pieces as they arrive,
+    // until a chunk of rows begins.
+    struct RowsSpotter {
+        qint64 skip = 4;     // bytes to pass before the next chunk header
+        QByteArray header;   // a chunk header split between pieces
+        bool rowsIn(const QByteArray &piece)
+        {
+            qsizetype at = 0;
+            while (at < piece.size()) {
+                const qsizetype passed = qsizetype(std::min<qint64>(skip, piece.size() - at));
+                at += passed;
+                skip -= passed;
+                if (skip > 0)
+                    return false;
+                const qsizetype need = 5 - header.size();
+                header += piece.mid(at, need);
+                at += std::min(need, piece.size() - at);
+                if (header.size() < 5)
+                    return false;
+                if (header[0] == 'R')
+                    return true;
+                skip = qFromLittleEndian<quint32>(header.constData() + 1);
+                header.clear();
+            }
+            return false;
+        }
+    };
+
     contract::TDataService_Proxy m_proxy;
     rpc::Proxy<wire::WholeService> m_whole;
     bool m_streamed;
@@ -288,6 +326,8 @@ void fullPathOnce(benchmark::State &state, RpcDataSource &source, bool streamed)
     const auto start = Clock::now();
     table->open();
     record(streamed ? "full_path" : "full_path_whole_binary", since(start));
+    if (streamed && source.firstRowAt)
+        record("first_row", std::chrono::duration<double>(*source.firstRowAt - start).count());
     if (table->rowCount() != kRows)
         state.SkipWithError("rows missing");
     if (!streamed)
@@ -417,6 +457,7 @@ int main(int argc, char **argv)
     std::printf("full_path_whole_binary_seconds: %.3f\n", g_best["full_path_whole_binary"]);
     std::printf("prepared_updates_seconds: %.4f\n", g_best["prepared_updates"]);
     std::printf("delta_updates_seconds: %.4f\n", g_best["delta_updates"]);
+    std::printf("first_row_on_client_seconds: %.4f\n", g_best["first_row"]);
     std::printf("stream_bytes: %lld\n", static_cast<long long>(g_streamBytes));
     std::printf("local_filter_rows_per_second: %.0f\n", g_filterRowsPerSecond);
     std::printf("full_path_whole_binary_over_raw_fetch: %.2f\n", g_best["full_path_whole_binary"] / g_best["raw_fetch"]);

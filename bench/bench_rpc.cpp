@@ -8,6 +8,7 @@
 // thread (the raw peer's and the RPC server's) on another, when the machine
 // has two: left to the scheduler, the two threads of the raw ping-pong often
 // share one core, a luxury that a client and a server on two machines never have.
+#include "bench/rawpeer.h"
 #include "platform/data/tablestream.h"
 #include "platform/rpc/clientchannel.h"
 #include "platform/rpc/dispatcher.h"
@@ -38,6 +39,8 @@
 namespace {
 
 using namespace zelkor::rpc;
+using zelkor::bench::RawEcho;
+using zelkor::bench::exchange;
 using Clock = std::chrono::steady_clock;
 
 using Empty = Operation<"Empty", OperationFlag::None, NoResult>;
@@ -58,58 +61,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// A raw TCP peer: for every `in` bytes it reads it answers `out` bytes.
-class RawEcho
-{
-public:
-    RawEcho(qsizetype in, qsizetype out) : m_in(in), m_out(out)
-    {
-        QString error;
-        port = m_listener.listen(QStringLiteral("127.0.0.1"), 0, &error);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~RawEcho()
-    {
-        m_listener.shutdown();
-        m_thread.join();
-    }
-    quint16 port = 0;
-
-private:
-    void serve()
-    {
-        TcpSocket s = m_listener.accept();
-        QByteArray buffer(std::max<qsizetype>(m_in, 65536), Qt::Uninitialized);
-        const QByteArray answer(m_out, 'r');
-        for (;;) {
-            qsizetype got = 0;
-            while (got < m_in) {
-                const qsizetype n = s.receive(buffer.data() + got, m_in - got);
-                if (n <= 0)
-                    return;
-                got += n;
-            }
-            if (!s.sendAll(answer.constData(), answer.size()))
-                return;
-        }
-    }
-    qsizetype m_in, m_out;
-    TcpListener m_listener;
-    std::thread m_thread;
-};
-
-void exchange(TcpSocket &s, const QByteArray &request, QByteArray &buffer, qsizetype answer)
-{
-    s.sendAll(request.constData(), request.size());
-    qsizetype got = 0;
-    while (got < answer) {
-        const qsizetype n = s.receive(buffer.data(), std::min<qsizetype>(buffer.size(), answer - got));
-        if (n <= 0)
-            return;
-        got += n;
-    }
 }
 
 qsizetype frameSize(const Message &m) { return FrameWriter::frames(1, MessageCodec::encode(m)).size(); }

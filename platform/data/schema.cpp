@@ -146,6 +146,12 @@ void Schema::add(DatasetDef dataset)
     const QString key = dataset.name.toUpper();
     if (m_datasets.count(key))
         throw DataError(QStringLiteral("dataset %1 is defined twice").arg(dataset.name));
+    try {
+        dataset.unfiltered = StatementText::build(dataset.sql, QString());
+    } catch (const DataError &) {
+        // Left unmade: each read builds the text again and reports what is wrong with it.
+        dataset.unfiltered.reset();
+    }
     m_datasets.emplace(key, std::move(dataset));
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/data/fielddef.h"
 #include "platform/data/selectanalyzer.h"
+#include "platform/data/statementtext.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,9 @@ struct DatasetDef {
     QString definition;           // the definition as written
     QString file;
     int line = 0;
+    // The engine's text for a read without a WHERE text or conditions, made
+    // once when the dataset is added (most reads of a dataset are such reads).
+    std::optional<StatementText> unfiltered;
 
     bool canSave() const { return !table.isEmpty(); }
     // The target-table column a field writes, or empty when it is not written back.

@@ -168,10 +168,11 @@ BusinessProcessor::Target BusinessProcessor::describe(const DatasetDelta &delta)
 db::Statement &BusinessProcessor::statement(db::Transaction &transaction, const QString &sql, const QString &purpose,
                                             const QString &dataset)
 {
+    // Held here for the whole delta even if the connection's cache lets it go meanwhile.
     auto it = m_statements.find(sql);
     if (it == m_statements.end())
-        it = m_statements.emplace(sql, m_connection.prepare(transaction, sql, purpose, dataset)).first;
-    return it->second;
+        it = m_statements.emplace(sql, m_connection.prepareCached(transaction, sql, purpose, dataset)).first;
+    return *it->second;
 }
 
 namespace {

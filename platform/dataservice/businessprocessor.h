@@ -71,7 +71,7 @@ private:
     const Schema &m_schema;
     db::Attachment &m_connection;
     RowCheck m_rowCheck;
-    std::map<QString, db::Statement> m_statements;           // prepared once per text
+    std::map<QString, std::shared_ptr<db::Statement>> m_statements;  // kept by the connection across requests
     QHash<QString, QHash<QString, QVariant>> m_assignedKeys; // "DATASET.FIELD" -> temporary -> real
 };
 

@@ -110,6 +110,17 @@ QString limited(const QString &sql, int maxRecords)
     return db::SelectLimit::withFirst(sql, maxRecords);
 }
 
+// The stream plan of a statement, worked out on its first use and kept with it.
+const ResultStreamer::Plan &planOf(db::Statement &statement, const DatasetDef *dataset)
+{
+    using Kept = std::shared_ptr<const ResultStreamer::Plan>;
+    std::any &slot = statement.companion();
+    if (const Kept *kept = std::any_cast<Kept>(&slot); kept && (*kept)->dataset == dataset)
+        return **kept;
+    slot = std::make_shared<const ResultStreamer::Plan>(ResultStreamer::plan(statement.columns(), dataset));
+    return *std::any_cast<Kept &>(slot);
+}
+
 } // namespace
 
 QByteArray DataService::getData(const QStringList &tableNames, const QList<TableRequest> &requests)
@@ -129,13 +140,15 @@ void DataService::getData(const QStringList &tableNames, const QList<TableReques
     for (int t = 0; t < tableNames.size(); ++t) {
         const DatasetDef &dataset = m_schema.requireDataset(tableNames[t]);
         const TableRequest &request = requests[t];
-        const StatementText text = StatementText::build(dataset.sql, request.userFilter,
-                                                        fieldConditions(dataset, request.parameters));
-        db::Statement statement = m_connection.prepare(transaction, limited(text.text, request.maxRecords),
-                                                       QStringLiteral("读取数据"), dataset.name);
-        bindDatasetParameters(statement, dataset, text.parameters, request.parameters);
-        db::ResultSet result = statement.openCursor(transaction);
-        ResultStreamer::write(result, dataset.name, &dataset, request.maxRecords, writer);
+        const QList<FieldCondition> conditions = fieldConditions(dataset, request.parameters);
+        const StatementText text = conditions.isEmpty() && request.userFilter.trimmed().isEmpty() && dataset.unfiltered
+                                       ? *dataset.unfiltered
+                                       : StatementText::build(dataset.sql, request.userFilter, conditions);
+        const auto statement = m_connection.prepareCached(transaction, limited(text.text, request.maxRecords),
+                                                          QStringLiteral("读取数据"), dataset.name);
+        bindDatasetParameters(*statement, dataset, text.parameters, request.parameters);
+        db::ResultSet result = statement->openCursor(transaction);
+        ResultStreamer::write(result, dataset.name, planOf(*statement, &dataset), request.maxRecords, writer);
     }
     transaction.commit();
     writer.finish();
@@ -150,9 +163,9 @@ void DataService::sqlGetData(const QString &sql, int maxRecords, TableStreamWrit
 {
     TableStreamWriter writer(std::move(sink));
     db::Transaction transaction = m_connection.begin(readOptions());
-    db::Statement statement = m_connection.prepare(transaction, limited(sql, maxRecords), QStringLiteral("执行查询语句"));
-    db::ResultSet result = statement.openCursor(transaction);
-    ResultStreamer::write(result, QStringLiteral("SQL"), nullptr, maxRecords, writer);
+    const auto statement = m_connection.prepareCached(transaction, limited(sql, maxRecords), QStringLiteral("执行查询语句"));
+    db::ResultSet result = statement->openCursor(transaction);
+    ResultStreamer::write(result, QStringLiteral("SQL"), planOf(*statement, nullptr), maxRecords, writer);
     transaction.commit();
     writer.finish();
 }
@@ -190,13 +203,13 @@ int DataService::executeCommandEx(const QString &name, const DataParameterList &
     const QString sql = QStringLiteral("EXECUTE PROCEDURE %1%2")
                             .arg(command.procedure, marks.isEmpty() ? QString() : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
     db::Transaction transaction = m_connection.begin();
-    db::Statement statement = m_connection.prepare(transaction, sql, QStringLiteral("执行命令"), command.name);
+    const auto statement = m_connection.prepareCached(transaction, sql, QStringLiteral("执行命令"), command.name);
     for (int i = 0; i < values.size(); ++i)
-        statement.params().setValue(i, values[i]);
-    const std::uint64_t affected = statement.execute(transaction);
+        statement->params().setValue(i, values[i]);
+    const std::uint64_t affected = statement->execute(transaction);
     if (outputs) {
         outputs->clear();
-        const db::RowView out = statement.output();
+        const db::RowView out = statement->output();
         for (int o = 0; o < command.outputs.size(); ++o) {
             const ParamDef &def = command.outputs[o];
             int column = out.indexOf(def.name);

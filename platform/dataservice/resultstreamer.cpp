@@ -134,14 +134,29 @@ FieldList ResultStreamer::fieldsOf(const std::vector<ColumnInfo> &columns, const
     return fields;
 }
 
+ResultStreamer::Plan ResultStreamer::plan(const std::vector<ColumnInfo> &columns, const DatasetDef *dataset)
+{
+    Plan plan;
+    plan.dataset = dataset;
+    plan.fields = fieldsOf(columns, dataset);
+    plan.direct = true;
+    for (int i = 0; i < plan.fields.size(); ++i)
+        plan.direct = plan.direct && encodesDirectly(columns[std::size_t(i)], plan.fields[i]);
+    return plan;
+}
+
 qint64 ResultStreamer::write(db::ResultSet &result, const QString &tableName, const DatasetDef *dataset,
                              int maxRecords, TableStreamWriter &writer)
 {
-    const FieldList fields = fieldsOf(result.columns(), dataset);
+    return write(result, tableName, plan(result.columns(), dataset), maxRecords, writer);
+}
+
+qint64 ResultStreamer::write(db::ResultSet &result, const QString &tableName, const Plan &plan, int maxRecords,
+                             TableStreamWriter &writer)
+{
+    const FieldList &fields = plan.fields;
+    const bool direct = plan.direct;
     writer.beginTable(tableName, fields);
-    bool direct = true;
-    for (int i = 0; i < fields.size(); ++i)
-        direct = direct && encodesDirectly(result.columns()[std::size_t(i)], fields[i]);
     qint64 count = 0;
     const int n = static_cast<int>(fields.size());
     Row row(n);

@@ -23,9 +23,19 @@ public:
     // Blobs need their result set: a blob column answers NULL here.
     static QVariant valueOf(const db::RowView &row, int column, const FieldDef &field);
 
+    // What a statement's rows become: the field list and whether every column
+    // encodes straight from the row buffer. Worked out once per kept statement.
+    struct Plan {
+        const DatasetDef *dataset = nullptr;
+        FieldList fields;
+        bool direct = false;
+    };
+    static Plan plan(const std::vector<db::ColumnInfo> &columns, const DatasetDef *dataset);
     // Writes one table; maxRecords < 0 means no limit. Answers the rows written.
     static qint64 write(db::ResultSet &result, const QString &tableName, const DatasetDef *dataset,
                         int maxRecords, TableStreamWriter &writer);
+    static qint64 write(db::ResultSet &result, const QString &tableName, const Plan &plan, int maxRecords,
+                        TableStreamWriter &writer);
 };
 
 } // namespace zelkor::data

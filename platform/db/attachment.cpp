@@ -2,6 +2,7 @@
 #include "platform/db/attachment.h"
 
 #include "platform/db/fbstatus.h"
+#include "platform/db/statementcache.h"
 
 namespace zelkor::db {
 
@@ -70,6 +71,8 @@ Attachment Attachment::create(const ConnectionParams &params, const CreateOption
     return Attachment(params, attachment);
 }
 
+Attachment::Attachment(Attachment &&) noexcept = default;
+
 Attachment &Attachment::operator=(Attachment &&other) noexcept
 {
     if (this != &other) {
@@ -79,6 +82,8 @@ Attachment &Attachment::operator=(Attachment &&other) noexcept
         }
         m_params = std::move(other.m_params);
         m_attachment = std::move(other.m_attachment);
+        m_cache = std::move(other.m_cache);
+        m_schemaChangeHook = std::move(other.m_schemaChangeHook);
     }
     return *this;
 }
@@ -100,6 +105,7 @@ void Attachment::requireOpen(const QString &purpose) const
 
 void Attachment::close()
 {
+    m_cache.reset();
     if (!m_attachment)
         return;
     FbStatus st;
@@ -116,6 +122,7 @@ void Attachment::dropDatabase()
 {
     const QString purpose = QStringLiteral("删除数据库 %1").arg(describe(m_params));
     requireOpen(purpose);
+    m_cache.reset();
     FbStatus st;
     m_attachment->dropDatabase(st.get());
     if (!st.failed())
@@ -132,36 +139,60 @@ void Attachment::ping()
     st.check(purpose);
 }
 
+namespace {
+
+// The transaction parameter block, written straight into a fixed buffer: it is
+// at most a dozen bytes, and every request begins a transaction.
+struct TransactionBlock
+{
+    unsigned char bytes[16];
+    unsigned length = 0;
+
+    void tag(unsigned char t) { bytes[length++] = t; }
+};
+
+TransactionBlock transactionBlock(const TransactionOptions &options)
+{
+    TransactionBlock tpb;
+    tpb.tag(isc_tpb_version3);
+    tpb.tag(options.readOnly ? isc_tpb_read : isc_tpb_write);
+    switch (options.isolation) {
+    case TransactionOptions::Isolation::ReadCommitted:
+        tpb.tag(isc_tpb_read_committed);
+        tpb.tag(isc_tpb_rec_version);
+        break;
+    case TransactionOptions::Isolation::Snapshot:
+        tpb.tag(isc_tpb_concurrency);
+        break;
+    case TransactionOptions::Isolation::Consistency:
+        tpb.tag(isc_tpb_consistency);
+        break;
+    }
+    if (options.lockTimeoutSeconds == 0) {
+        tpb.tag(isc_tpb_nowait);
+        return tpb;
+    }
+    tpb.tag(isc_tpb_wait);
+    if (options.lockTimeoutSeconds > 0) {
+        // A clumplet: tag, length, then the value least significant byte first.
+        tpb.tag(isc_tpb_lock_timeout);
+        tpb.tag(4);
+        const auto seconds = std::uint32_t(options.lockTimeoutSeconds);
+        for (int shift = 0; shift < 32; shift += 8)
+            tpb.tag(static_cast<unsigned char>(seconds >> shift));
+    }
+    return tpb;
+}
+
+} // namespace
+
 Transaction Attachment::begin(const TransactionOptions &options)
 {
     const QString purpose = QStringLiteral("开始事务");
     requireOpen(purpose);
+    const TransactionBlock tpb = transactionBlock(options);
     FbStatus st;
-    FbRef<Firebird::IXpbBuilder> tpb(FbStatus::util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::TPB, nullptr, 0));
-    st.check(purpose);
-    tpb->insertTag(st.get(), options.readOnly ? isc_tpb_read : isc_tpb_write);
-    switch (options.isolation) {
-    case TransactionOptions::Isolation::ReadCommitted:
-        tpb->insertTag(st.get(), isc_tpb_read_committed);
-        tpb->insertTag(st.get(), isc_tpb_rec_version);
-        break;
-    case TransactionOptions::Isolation::Snapshot:
-        tpb->insertTag(st.get(), isc_tpb_concurrency);
-        break;
-    case TransactionOptions::Isolation::Consistency:
-        tpb->insertTag(st.get(), isc_tpb_consistency);
-        break;
-    }
-    if (options.lockTimeoutSeconds == 0) {
-        tpb->insertTag(st.get(), isc_tpb_nowait);
-    } else {
-        tpb->insertTag(st.get(), isc_tpb_wait);
-        if (options.lockTimeoutSeconds > 0)
-            tpb->insertInt(st.get(), isc_tpb_lock_timeout, options.lockTimeoutSeconds);
-    }
-    st.check(purpose);
-    Firebird::ITransaction *transaction = m_attachment->startTransaction(
-        st.get(), tpb->getBufferLength(st.get()), tpb->getBuffer(st.get()));
+    Firebird::ITransaction *transaction = m_attachment->startTransaction(st.get(), tpb.length, tpb.bytes);
     st.check(purpose);
     return Transaction(m_attachment.get(), transaction);
 }
@@ -178,7 +209,68 @@ Statement Attachment::prepare(Transaction &transaction, const QString &sql, cons
         st.get(), transaction.handle(), unsigned(text.size()), text.constData(), 3,
         Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     st.check(purpose, dataset);
-    return Statement(m_attachment.get(), statement, sql, purpose, dataset);
+    Statement prepared(m_attachment.get(), statement, sql, purpose, dataset);
+    if (prepared.kind() == StatementKind::Ddl) {
+        dropCachedStatements();
+        if (m_schemaChangeHook)
+            m_schemaChangeHook();
+    }
+    return prepared;
+}
+
+namespace {
+
+// Statements worth keeping: those that read or change rows.
+bool keepable(StatementKind kind)
+{
+    switch (kind) {
+    case StatementKind::Select:
+    case StatementKind::SelectForUpdate:
+    case StatementKind::Insert:
+    case StatementKind::Update:
+    case StatementKind::Delete:
+    case StatementKind::ExecProcedure:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Statement> Attachment::prepareCached(Transaction &transaction, const QString &sql,
+                                                     const QString &purpose, const QString &dataset)
+{
+    requireOpen(purpose);
+    if (!m_cache)
+        m_cache = std::make_unique<StatementCache>();
+    if (std::shared_ptr<Statement> kept = m_cache->find(sql)) {
+        kept->reuseFor(purpose, dataset);
+        return kept;
+    }
+    auto statement = std::make_shared<Statement>(prepare(transaction, sql, purpose, dataset));
+    if (keepable(statement->kind()) && m_cache)
+        m_cache->keep(statement);
+    return statement;
+}
+
+void Attachment::dropCachedStatements()
+{
+    if (m_cache)
+        m_cache->clear();
+}
+
+int Attachment::cachedStatementCount() const
+{
+    return m_cache ? m_cache->size() : 0;
+}
+
+void Attachment::setStatementCacheCapacity(int capacity)
+{
+    if (!m_cache)
+        m_cache = std::make_unique<StatementCache>(capacity);
+    else
+        m_cache->setCapacity(capacity);
 }
 
 std::uint64_t Attachment::execute(Transaction &transaction, const QString &sql, const QString &purpose)

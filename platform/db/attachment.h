@@ -3,6 +3,13 @@
 // always with the UTF8 connection character set and SQL dialect 3. Detaches
 // when destroyed. One attachment is used by one thread at a time; threads that
 // work in parallel take their own attachments (see connectionpool.h).
+//
+// Reads and generated changes that run again and again prepare through
+// prepareCached(): the attachment keeps those statements (see
+// statementcache.h) until it closes, until dropCachedStatements(), or until a
+// DDL statement is prepared on it; a DDL statement also calls the
+// schema-change hook first, through which a pool drops the statements its other
+// attachments keep (each kept statement locks its tables against DDL).
 
 #include "platform/db/connectionparams.h"
 #include "platform/db/dberror.h"
@@ -12,11 +19,16 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace Firebird {
 class IAttachment;
 }
 
 namespace zelkor::db {
+
+class StatementCache;
 
 struct CreateOptions
 {
@@ -32,7 +44,7 @@ public:
     // Creates the database file (failing when it exists) and attaches to it.
     static Attachment create(const ConnectionParams &params, const CreateOptions &options = {});
 
-    Attachment(Attachment &&) noexcept = default;
+    Attachment(Attachment &&) noexcept;
     Attachment &operator=(Attachment &&) noexcept;
     ~Attachment();
 
@@ -47,6 +59,16 @@ public:
     Transaction begin(const TransactionOptions &options = {});
     Statement prepare(Transaction &transaction, const QString &sql, const QString &purpose,
                       const QString &dataset = QString());
+    // The kept statement of this text (its parameters all NULL), prepared and
+    // kept on first use. DDL and other statements that change no rows and read
+    // none are prepared as usual and not kept.
+    std::shared_ptr<Statement> prepareCached(Transaction &transaction, const QString &sql, const QString &purpose,
+                                             const QString &dataset = QString());
+    void dropCachedStatements();
+    int cachedStatementCount() const;
+    void setStatementCacheCapacity(int capacity);
+    // Called before a DDL statement is prepared on this attachment.
+    void setSchemaChangeHook(std::function<void()> hook) { m_schemaChangeHook = std::move(hook); }
     // Prepares and runs a statement without parameters; answers the affected rows.
     std::uint64_t execute(Transaction &transaction, const QString &sql, const QString &purpose);
 
@@ -58,6 +80,9 @@ private:
 
     ConnectionParams m_params;
     FbRef<Firebird::IAttachment> m_attachment;
+    // Declared after the handle: the statements are freed before the attachment is released.
+    std::unique_ptr<StatementCache> m_cache;
+    std::function<void()> m_schemaChangeHook;
 };
 
 } // namespace zelkor::db

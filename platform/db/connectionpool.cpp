@@ -32,6 +32,18 @@ struct ConnectionPool::State
         return options.clock ? options.clock() : PoolOptions::Clock::now();
     }
 
+    void clear()
+    {
+        std::deque<Idle> closing;
+        {
+            std::lock_guard lock(mutex);
+            ++generation;
+            closing.swap(idle);
+        }
+        returned.notify_all();
+        // `closing` detaches here, outside the lock.
+    }
+
     void giveBack(std::unique_ptr<Attachment> attachment, std::uint64_t fromGeneration, bool keep)
     {
         std::unique_ptr<Attachment> closing;
@@ -131,6 +143,11 @@ PooledConnection ConnectionPool::acquire()
     std::unique_ptr<Attachment> attachment;
     try {
         attachment = std::make_unique<Attachment>(Attachment::open(s.params));
+        attachment->setStatementCacheCapacity(s.options.statementsPerConnection);
+        attachment->setSchemaChangeHook([weak = std::weak_ptr<State>(m_state)] {
+            if (const auto state = weak.lock())
+                state->clear();
+        });
     } catch (...) {
         lock.lock();
         --s.opening;
@@ -162,13 +179,7 @@ int ConnectionPool::closeIdle()
 
 void ConnectionPool::clear()
 {
-    std::deque<State::Idle> closing;
-    {
-        std::lock_guard lock(m_state->mutex);
-        ++m_state->generation;
-        closing.swap(m_state->idle);
-    }
-    m_state->returned.notify_all();
+    m_state->clear();
 }
 
 int ConnectionPool::size() const

@@ -7,7 +7,10 @@
 // then gets a DbError. All members are safe to call from any thread.
 //
 // clear() closes the idle attachments at once and every borrowed one when it
-// comes back: a restore over the account's file first clears its pool.
+// comes back: a restore over the account's file first clears its pool. The
+// statements each attachment keeps (see attachment.h) go with it; a DDL
+// statement prepared on one of the pool's attachments clears the pool first,
+// so no kept statement of another attachment holds its tables.
 
 #include "platform/db/attachment.h"
 #include "platform/db/connectionparams.h"
@@ -33,6 +36,8 @@ struct PoolOptions
     std::function<Clock::time_point()> clock;
     // Closes idle attachments without waiting for the next acquire or release.
     bool backgroundReaper = true;
+    // Prepared statements each attachment keeps for reuse (0: none).
+    int statementsPerConnection = 48;
 };
 
 class PooledConnection;

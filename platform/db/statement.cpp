@@ -59,6 +59,13 @@ Statement::~Statement()
         m_statement.forget();
 }
 
+void Statement::reuseFor(const QString &purpose, const QString &dataset)
+{
+    m_purpose = purpose;
+    m_dataset = dataset;
+    m_params.clear();
+}
+
 void Statement::checkTransaction(const Transaction &transaction) const
 {
     if (!transaction.isActive())

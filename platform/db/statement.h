@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <any>
 #include <memory>
 #include <vector>
 
@@ -60,8 +61,14 @@ public:
 
     Firebird::IStatement *handle() const { return m_statement.get(); }
 
+    // What a caller derives once from a kept statement (a field list, an
+    // encoder's plan) lives here, and goes when the statement goes.
+    std::any &companion() { return m_companion; }
+
 private:
     friend class Attachment;
+    // A kept statement serves a new caller: its errors name that caller's purpose.
+    void reuseFor(const QString &purpose, const QString &dataset);
     Statement(Firebird::IAttachment *attachment, Firebird::IStatement *statement, QString sql, QString purpose,
               QString dataset);
     void checkTransaction(const Transaction &transaction) const;
@@ -75,6 +82,7 @@ private:
     Parameters m_params;
     std::shared_ptr<const MessageLayout> m_output;
     std::vector<unsigned char> m_outputBuffer;
+    std::any m_companion;
 };
 
 } // namespace zelkor::db

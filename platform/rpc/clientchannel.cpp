@@ -276,11 +276,22 @@ void ClientChannel::writeRequest(Connection &connection, quint32 id, const QByte
         connection.socket.shutdown();  // whoever reads notices and fails every pending call
 }
 
+namespace {
+constexpr std::chrono::microseconds kPollWhileAnswersWithin {1000};
+} // namespace
+
 void ClientChannel::awaitAnswer(Connection &connection, Call &call)
 {
     const auto deadline = call.sentAt + std::chrono::milliseconds(call.timeoutMs);
     std::unique_lock lock(m_mutex);
-    const bool spin = connection.lastAnswer < 2 * spinTime();
+    // Polling pays while answers come back about as fast as a thread wakes up.
+    // Under many concurrent callers an answer waits its turn for a worker and
+    // takes a few times the polling time; a caller that then gave up polling
+    // would sleep on every call and be woken across CPUs, which made the
+    // answers slower still and kept it sleeping (the 32-client throughput sat
+    // at a fifth of raw TCP). So only answers slower than a millisecond, where
+    // the polled time is lost, stop the polling.
+    const bool spin = connection.lastAnswer < kPollWhileAnswersWithin;
     while (!call.answered()) {
         if (!call.pending.pieces.empty()) {
             try {

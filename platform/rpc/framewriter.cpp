@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace zelkor::rpc {
@@ -25,6 +27,35 @@ static QByteArray compressed(const char *data, qsizetype size)
         return {};
     out.resize(static_cast<qsizetype>(bound) + 4);
     return out;
+}
+
+// True when a sample of the bytes is spread over nearly all byte values
+// (above 7.5 bits of entropy per byte, where random bytes give 8): packed data
+// (an image, an archive, random bytes) that zlib would spend a millisecond per
+// fragment on without shrinking it. Sixteen runs of 256 bytes across the
+// fragment cost a few microseconds.
+static bool looksPacked(const char *data, qsizetype size)
+{
+    constexpr qsizetype kRuns = 16;
+    constexpr qsizetype kRun = 256;
+    std::array<int, 256> counts {};
+    qsizetype sampled = 0;
+    const qsizetype step = std::max<qsizetype>(kRun, size / kRuns);
+    for (qsizetype at = 0; at < size && sampled < kRuns * kRun; at += step) {
+        const qsizetype n = std::min(kRun, size - at);
+        for (qsizetype i = 0; i < n; ++i)
+            ++counts[static_cast<unsigned char>(data[at + i])];
+        sampled += n;
+    }
+    double bits = 0;
+    for (const int c : counts) {
+        if (c > 0) {
+            const double p = double(c) / double(sampled);
+            bits -= p * std::log2(p);
+        }
+    }
+    // A small sample cannot show 8 bits even for random bytes; it needs enough bytes to tell.
+    return sampled >= 2048 && bits > 7.5;
 }
 
 QByteArray FrameWriter::frame(quint32 streamId, quint8 flags, const QByteArray &payload, quint8 version)
@@ -45,9 +76,10 @@ void FrameWriter::fragment(const char *data, qsizetype size, bool last)
     quint8 flags = last ? 0 : protocol::kFlagMore;
     QByteArray payload;
     if (size >= kCompressThreshold && !m_storeRest) {
-        payload = compressed(data, size);
         // Worth it only when it saves at least a tenth: inflating costs the
         // receiver more than the few bytes a smaller gain spares the wire.
+        if (!looksPacked(data, size))
+            payload = compressed(data, size);
         if (!payload.isEmpty() && payload.size() * 10 < size * kWorthCompressingTenths) {
             flags |= protocol::kFlagCompressed;
             m_shrunk = true;

@@ -3,8 +3,10 @@
 // each on its own (zlib level 1, only when the fragment is at least
 // kCompressThreshold bytes and shrinks to less than kWorthCompressingTenths
 // tenths of its size; otherwise it goes stored) and hands every finished frame
-// to a sink at once. When none of the first kCompressTrials fragments of a
-// message shrank, the rest of that message goes stored without trying. A body may be given all at once (write) or as it grows (drain, then
+// to a sink at once. A fragment whose sampled bytes are nearly random (packed
+// data) goes stored without trying. When none of the first kCompressTrials
+// fragments of a message shrank, the rest of that message goes stored without
+// trying. A body may be given all at once (write) or as it grows (drain, then
 // finish): a Binary produced piece by piece is then compressed and sent while
 // the rest is still being produced.
 

@@ -19,6 +19,7 @@ quint16 RpcServer::listen(const QString &host, quint16 port)
     const quint16 bound = m_listener.listen(host, port, &error);
     if (bound == 0)
         throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("cannot listen on %1:%2: %3").arg(host).arg(port).arg(error));
+    m_eventSender = std::make_unique<EventSender>();
     m_pool = std::make_unique<WorkerPool>(m_settings.workerThreads, [this](void *key) { onReadable(key); });
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return bound;
@@ -55,6 +56,9 @@ void RpcServer::stop()
     for (const auto &c : live)
         endConnection(c, c->closeReason());
     reapFinished();
+    // Every connection is closed: no event is handed over any more.
+    if (m_eventSender)
+        m_eventSender->stop();
 }
 
 void RpcServer::setDisconnectHook(DisconnectHook hook)
@@ -88,8 +92,8 @@ void RpcServer::reapFinished()
         std::lock_guard lock(m_mutex);
         finished.swap(m_finished);
     }
-    for (const auto &c : finished)
-        c->join();
+    // The last references to ended connections go here, on the accept thread, not on a worker.
+    finished.clear();
 }
 
 void RpcServer::acceptLoop()
@@ -117,7 +121,7 @@ void RpcServer::acceptLoop()
             m_connections.emplace(connection.get(), connection);
         }
         issueSession(connection);
-        connection->start();
+        connection->start(m_eventSender.get());
         m_pool->watch(connection->fd(), connection.get());
     }
 }

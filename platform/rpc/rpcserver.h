@@ -2,7 +2,9 @@
 // RpcServer: the TCP server of the binary channel.
 //
 // An accept thread takes connections; each gets a fresh session at once (sent
-// to the client in a welcome) and a writer thread for its pushed events. A
+// to the client in a welcome) and a queue for its pushed events, which the
+// server's one event sender thread empties without blocking (threads do not
+// grow with connections; a client that stops reading holds up no other). A
 // fixed pool of workers waits on the connections' sockets: the worker a socket
 // wakes reads the complete requests, lets the socket be watched again, and
 // runs them through the dispatcher (the last one itself, the others on idle
@@ -15,6 +17,7 @@
 
 #include "platform/rpc/dispatcher.h"
 #include "platform/rpc/eventrepository.h"
+#include "platform/rpc/eventsender.h"
 #include "platform/rpc/limits.h"
 #include "platform/rpc/serverconnection.h"
 #include "platform/rpc/sessionmanager.h"
@@ -79,6 +82,7 @@ private:
     EventRepository *m_events;
     const ServerSettings m_settings;
     std::unique_ptr<WorkerPool> m_pool;
+    std::unique_ptr<EventSender> m_eventSender;
     TcpListener m_listener;
     std::thread m_acceptThread;
 

@@ -1,6 +1,7 @@
 // ServerConnection: reading without blocking, ordered event push and the bounded queue.
 #include "platform/rpc/serverconnection.h"
 
+#include "platform/rpc/eventsender.h"
 #include "platform/rpc/messagecodec.h"
 
 #include <utility>
@@ -22,12 +23,19 @@ ServerConnection::ServerConnection(TcpSocket socket, const Limits &limits, Queue
 ServerConnection::~ServerConnection()
 {
     close(QStringLiteral("server stopping"));
-    join();
 }
 
-void ServerConnection::start()
+void ServerConnection::start(EventSender *sender)
 {
-    m_writer = std::thread([this] { writeLoop(); });
+    bool schedule = false;
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_sender = sender;
+        if (m_sender && !m_closing && !m_queue.empty() && !m_scheduled)
+            schedule = m_scheduled = true;
+    }
+    if (schedule)
+        m_sender->schedule(shared_from_this());
 }
 
 QString ServerConnection::sessionId() const
@@ -156,7 +164,7 @@ FrameWriter::Sink ServerConnection::frameSink(bool &ok)
         if (!ok)
             return;
         std::lock_guard lock(m_sendMutex);
-        ok = m_socket.sendAll(frame.constData(), frame.size());
+        ok = finishPartialEvent() && m_socket.sendAll(frame.constData(), frame.size());
     };
 }
 
@@ -205,6 +213,7 @@ bool ServerConnection::send(const Message &message)
 bool ServerConnection::pushEvent(const QByteArray &body)
 {
     bool over = false;
+    bool schedule = false;
     {
         std::lock_guard lock(m_queueMutex);
         if (m_closing)
@@ -213,6 +222,9 @@ bool ServerConnection::pushEvent(const QByteArray &body)
         if (!over) {
             m_queue.push_back(body);
             m_queuedBytes += body.size();
+            // Handed over once: later events join the queue the sender is emptying.
+            if (m_sender && !m_scheduled)
+                schedule = m_scheduled = true;
         }
     }
     if (over) {
@@ -220,7 +232,8 @@ bool ServerConnection::pushEvent(const QByteArray &body)
         close(QStringLiteral("event queue over its bound of %1 events or %2 bytes").arg(m_bound.maxEvents).arg(m_bound.maxBytes));
         return false;
     }
-    m_queueWake.notify_one();
+    if (schedule)
+        m_sender->schedule(shared_from_this());
     return true;
 }
 
@@ -229,32 +242,65 @@ void ServerConnection::close(const QString &reason)
     {
         std::lock_guard lock(m_queueMutex);
         m_closing = true;
+        // Nobody will send them: the queue's memory goes now.
+        std::deque<QByteArray>().swap(m_queue);
+        m_queuedBytes = 0;
     }
     {
         std::lock_guard state(m_stateMutex);
         if (m_closeReason.isEmpty())
             m_closeReason = reason;
     }
-    m_queueWake.notify_all();
     m_socket.shutdown();
 }
 
-void ServerConnection::join()
+void ServerConnection::dropScheduled()
 {
-    if (m_writer.joinable() && m_writer.get_id() != std::this_thread::get_id())
-        m_writer.join();
+    std::lock_guard lock(m_queueMutex);
+    m_scheduled = false;
 }
 
-void ServerConnection::writeLoop()
+bool ServerConnection::finishPartialEvent()
 {
-    for (;;) {
+    if (m_eventOutAt >= m_eventOut.size())
+        return true;
+    const bool ok = m_socket.sendAll(m_eventOut.constData() + m_eventOutAt, m_eventOut.size() - m_eventOutAt);
+    m_eventOut.clear();
+    m_eventOutAt = 0;
+    return ok;
+}
+
+ServerConnection::EventProgress ServerConnection::sendQueuedEvents()
+{
+    // Enough per turn to send in bulk, few enough that other connections get theirs.
+    constexpr int kBatch = 64;
+    std::unique_lock send(m_sendMutex, std::try_to_lock);
+    if (!send.owns_lock())
+        return EventProgress::Busy;
+    for (int taken = 0;;) {
+        if (m_eventOutAt < m_eventOut.size()) {
+            const qsizetype n = m_socket.sendNow(m_eventOut.constData() + m_eventOutAt, m_eventOut.size() - m_eventOutAt);
+            if (n == TcpSocket::kWouldBlock)
+                return EventProgress::Blocked;
+            if (n <= 0) {
+                m_eventOut.clear();
+                m_eventOutAt = 0;
+                close(QStringLiteral("send failed"));
+                continue;  // the queue is closed now
+            }
+            m_eventOutAt += n;
+            continue;
+        }
         QByteArray body;
         quint32 stream;
         {
-            std::unique_lock lock(m_queueMutex);
-            m_queueWake.wait(lock, [this] { return m_closing || !m_queue.empty(); });
-            if (m_closing)
-                return;
+            std::lock_guard lock(m_queueMutex);
+            if (m_closing || m_queue.empty()) {
+                m_scheduled = false;
+                return EventProgress::Done;
+            }
+            if (taken == kBatch)
+                return EventProgress::More;
             body = std::move(m_queue.front());
             m_queue.pop_front();
             m_queuedBytes -= body.size();
@@ -263,8 +309,10 @@ void ServerConnection::writeLoop()
             if (m_nextEventStream == protocol::kServerStreamBit)
                 m_nextEventStream |= 1;
         }
-        if (!sendBody(stream, body))
-            return;
+        ++taken;
+        m_eventOut.clear();
+        m_eventOutAt = 0;
+        FrameWriter::write(stream, body, [this](const QByteArray &frame) { m_eventOut.append(frame); });
     }
 }
 

@@ -3,7 +3,10 @@
 // the socket wakes reads what has arrived (readRequests, never blocking) and
 // gets the complete requests; workers write their answers frame by frame under
 // a send lock (so events may pass between the fragments of a large answer);
-// a writer thread sends the pushed events in order from a bounded queue. The
+// the pushed events wait in a bounded queue that the server's event sender
+// (eventsender.h) empties in order without blocking: an event the socket took
+// only in part is finished by the sender when the socket has room, or by the
+// next worker that writes an answer, before anything else is written. The
 // connection counts the requests it handed out and not yet answered, so that
 // the server stops reading a client that sends faster than it is served. The
 // connection owns its session id; it is the session's event target.
@@ -15,15 +18,14 @@
 #include "platform/rpc/message.h"
 #include "platform/rpc/tcpsocket.h"
 
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace zelkor::rpc {
 
+class EventSender;
 class ServiceLibrary;
 
 struct QueueBound {
@@ -38,8 +40,8 @@ public:
     ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound, const ServiceLibrary *library = nullptr);
     ~ServerConnection() override;
 
-    // Starts the writer thread of pushed events.
-    void start();
+    // From now on the sender sends the queued events (the ones already waiting too).
+    void start(EventSender *sender);
     int fd() const { return m_socket.fd(); }
 
     QString sessionId() const;
@@ -71,12 +73,23 @@ public:
     // True the first time only: the connection's end is handled once.
     bool markEnded();
     bool hasEnded() const;
-    // Waits for the writer thread to end (after close).
-    void join();
+
+    // On the sender's thread: writes queued events in order as far as the
+    // socket takes them now.
+    enum class EventProgress {
+        Done,     // nothing left (or the connection closed): no longer handed over
+        More,     // a batch went out and more wait: come back after the others
+        Blocked,  // the socket takes no more now: come back when it has room
+        Busy,     // a worker is writing an answer: come back soon
+    };
+    EventProgress sendQueuedEvents();
+    // The sender stopped without getting to this connection.
+    void dropScheduled();
 
 private:
     bool takeFrames(std::vector<Message> &requests, int limit, QString *violation);
-    void writeLoop();
+    // Under the send lock: the rest of an event the socket took in part, first.
+    bool finishPartialEvent();
     bool sendBody(quint32 streamId, const QByteArray &body);
     FrameWriter::Sink frameSink(bool &ok);
 
@@ -98,16 +111,18 @@ private:
     bool m_ended = false;
 
     std::mutex m_sendMutex;
+    // The frames of the event being sent and how far the socket took them (send lock).
+    QByteArray m_eventOut;
+    qsizetype m_eventOutAt = 0;
 
     std::mutex m_queueMutex;
-    std::condition_variable m_queueWake;
     std::deque<QByteArray> m_queue;
     qint64 m_queuedBytes = 0;
     bool m_closing = false;
+    EventSender *m_sender = nullptr;
+    bool m_scheduled = false;  // handed to the sender, not yet given back
     // Events use the server's stream ids after the welcome's own (kServerStreamBit).
     quint32 m_nextEventStream = protocol::kServerStreamBit | 1;
-
-    std::thread m_writer;
 };
 
 } // namespace zelkor::rpc

@@ -115,6 +115,18 @@ bool TcpSocket::sendAll(const char *data, qsizetype size)
     return true;
 }
 
+qsizetype TcpSocket::sendNow(const char *data, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = ::send(m_fd, data, static_cast<size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return kWouldBlock;
+        return n <= 0 ? -1 : n;
+    }
+}
+
 qsizetype TcpSocket::receive(char *buffer, qsizetype size)
 {
     for (;;) {

@@ -26,6 +26,9 @@ public:
     bool isValid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     bool sendAll(const char *data, qsizetype size);
+    // Sends what the socket takes now: the bytes sent, kWouldBlock when it
+    // takes none, < 0 on failure.
+    qsizetype sendNow(const char *data, qsizetype size);
     // > 0 bytes read, 0 closed by the peer, < 0 error.
     qsizetype receive(char *buffer, qsizetype size);
     // The same without waiting: kWouldBlock when nothing has arrived.

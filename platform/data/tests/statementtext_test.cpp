@@ -1,5 +1,6 @@
 // {Where} merge, parameter positions and SQL literal helpers.
 #include "platform/data/dataerror.h"
+#include "platform/data/schema.h"
 #include "platform/data/sqltext.h"
 #include "platform/data/statementtext.h"
 
@@ -47,6 +48,27 @@ TEST(WhereMerge, ParametersBecomePositionalFromTheDatasetTextOnly)
         QStringLiteral("N = ':NOTPARAM'"));
     EXPECT_EQ(st.text, QStringLiteral("SELECT A FROM T WHERE (N = ':NOTPARAM') And B = ? And C = ? And D = ?"));
     EXPECT_EQ(st.parameters, (QStringList{QStringLiteral("B"), QStringLiteral("c"), QStringLiteral("B")}));
+}
+
+TEST(WhereMerge, ADatasetKeepsItsTextForReadsWithoutAFilter)
+{
+    zelkor::data::Schema schema;
+    zelkor::data::DatasetDef plain;
+    plain.name = QStringLiteral("PLAIN");
+    plain.sql = QStringLiteral("SELECT A FROM T WHERE {Where} And B = :B");
+    schema.add(plain);
+    zelkor::data::DatasetDef broken;
+    broken.name = QStringLiteral("BROKEN");
+    broken.sql = QStringLiteral("SELECT 'unterminated FROM T WHERE {Where}");
+    EXPECT_THROW(StatementText::build(broken.sql, QString()), DataError);
+    schema.add(broken);  // the read reports it, not the schema
+
+    const auto &kept = schema.requireDataset(QStringLiteral("PLAIN")).unfiltered;
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->text, StatementText::build(plain.sql, QStringLiteral("  ")).text);
+    EXPECT_EQ(kept->text, QStringLiteral("SELECT A FROM T WHERE (1=1) And B = ?"));
+    EXPECT_EQ(kept->parameters, QStringList{QStringLiteral("B")});
+    EXPECT_FALSE(schema.requireDataset(QStringLiteral("BROKEN")).unfiltered.has_value());
 }
 
 TEST(SqlText, QuotesAndDateTimes)

@@ -221,6 +221,38 @@ TEST(Codec, FragmentThatHardlyShrinksGoesStored)
     EXPECT_EQ(readAll(FrameWriter::frames(4, body)).front().bytes, body);
 }
 
+TEST(Codec, OnlyFragmentsThatLookPackedSkipTheTrial)
+{
+    // Bytes of 40 symbols, packed bytes with a long run of zeros, Chinese text
+    // in UTF-16: spread over many byte values, yet each shrinks by more than a
+    // tenth, so each is tried and goes compressed. Random bytes go stored.
+    QByteArray symbols(kFragmentSize, Qt::Uninitialized);
+    QRandomGenerator gen(3);
+    for (char &c : symbols)
+        c = char('0' + gen.bounded(40));
+    const QByteArray halfZeros = packedBytes(kFragmentSize / 2, 4) + QByteArray(kFragmentSize / 2, '\0');
+    QString chinese;
+    for (int i = 0; i < kFragmentSize / 2; ++i)
+        chinese += QChar(char16_t(0x4E00 + (i * 7919) % 600));
+    const QByteArray utf16(reinterpret_cast<const char *>(chinese.utf16()), kFragmentSize);
+    const struct {
+        const char *name;
+        QByteArray body;
+        bool compressed;
+    } cases[] = {
+        {"40 symbols", symbols, true},
+        {"half zeros", halfZeros, true},
+        {"Chinese in UTF-16", utf16, true},
+        {"random", packedBytes(kFragmentSize, 8), false},
+    };
+    for (const auto &c : cases) {
+        const auto flags = flagsOf(3, c.body);
+        ASSERT_EQ(flags.size(), 1u) << c.name;
+        EXPECT_EQ(bool(flags[0] & protocol::kFlagCompressed), c.compressed) << c.name;
+        EXPECT_EQ(readAll(FrameWriter::frames(3, c.body)).front().bytes, c.body) << c.name;
+    }
+}
+
 TEST(Codec, MessageWhoseFirstFragmentsDoNotShrinkGoesStored)
 {
     // Packed fragments first: the text after them is not tried.

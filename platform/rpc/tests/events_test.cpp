@@ -1,5 +1,7 @@
 // Server events over loopback: the delivery rules, order, the hold during a
-// synchronous call, and the end of delivery after logout and disconnect.
+// synchronous call, the end of delivery after logout and disconnect, the
+// server's threads not growing with idle connections, and clients that stop
+// reading holding up nobody else's events.
 #include "platform/rpc/eventreceiver.h"
 #include "platform/rpc/proxy.h"
 #include "platform/rpc/tests/demoserver.h"
@@ -8,6 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QRandomGenerator>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace events_test {
 
@@ -98,6 +106,94 @@ TEST(Events, ArriveInTheOrderRaised)
     }
     ASSERT_TRUE(waitNotices({&a}, {500}));
     EXPECT_EQ(a.notices, expected);
+}
+
+// The threads of this process (the server runs in it).
+int threadCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Bare connections: each gets its session and welcome from the server, then
+// reads nothing more. Answers once the server counts them all.
+std::vector<TcpSocket> bareConnections(DemoServer &demo, int count)
+{
+    const std::size_t before = demo.server->connectionCount();
+    std::vector<TcpSocket> sockets;
+    for (int i = 0; i < count; ++i) {
+        QString error;
+        sockets.push_back(TcpSocket::connectTo(QStringLiteral("127.0.0.1"), demo.port, 10000, &error));
+        EXPECT_TRUE(sockets.back().isValid()) << error.toStdString();
+    }
+    QDeadlineTimer deadline(20000);
+    while (demo.server->connectionCount() < before + count && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(demo.server->connectionCount(), before + count);
+    return sockets;
+}
+
+TEST(Events, IdleConnectionsAddNoThreadsAndEventsStayInOrder)
+{
+    DemoServer demo;
+    Client a(demo), b(demo);
+    a.receiver.activate<DemoEvents>();
+    b.receiver.activate<DemoEvents>();
+    ASSERT_EQ(demo.server->connectionCount(), 2u);
+    const int before = threadCount();
+
+    constexpr int kIdle = 300;
+    std::vector<TcpSocket> idle = bareConnections(demo, kIdle);
+    ASSERT_EQ(demo.sessions.count(), kIdle + 2u);
+    const int after = threadCount();
+    std::printf("threads with 2 connections: %d, with %d more idle ones: %d\n", before, kIdle, after);
+    EXPECT_LT(after - before, kIdle / 10);
+
+    // Events still reach each listening client, in the order raised.
+    QStringList expected;
+    for (int i = 0; i < 500; ++i) {
+        expected << QString::number(i);
+        EXPECT_EQ(raiseFromServer(demo, expected.last()), 2);
+    }
+    ASSERT_TRUE(waitNotices({&a, &b}, {500, 500}));
+    EXPECT_EQ(a.notices, expected);
+    EXPECT_EQ(b.notices, expected);
+
+    idle.clear();
+    ASSERT_TRUE(demo.waitDisconnects(kIdle, 20000));
+    EXPECT_EQ(demo.server->connectionCount(), 2u);
+}
+
+TEST(Events, ClientsThatStopReadingHoldUpNobodyElse)
+{
+    DemoServer demo;
+    Client listener(demo);
+    listener.receiver.activate<DemoEvents>();
+    // Registered for the events like any client, but they never read them.
+    constexpr int kStalled = 3;
+    std::vector<TcpSocket> stalled = bareConnections(demo, kStalled);
+    for (const auto &session : demo.sessions.sessions()) {
+        if (session->id() != listener.id)
+            session->registerSink(QStringLiteral("DemoEvents"));
+    }
+    // Far more than the sockets' buffers hold (about 18 MB of text that hardly
+    // compresses): the stalled connections fill up early, while the listener
+    // gets every event in order.
+    QRandomGenerator random(11);
+    constexpr int kEvents = 1200;
+    QStringList expected;
+    for (int i = 0; i < kEvents; ++i) {
+        QString text = QString::number(i) + QLatin1Char(':');
+        for (int c = 0; c < 5000; ++c)
+            text += QChar(char16_t(0x4E00 + random.bounded(0x5000)));
+        expected << text;
+        EXPECT_EQ(raiseFromServer(demo, text), kStalled + 1);
+    }
+    ASSERT_TRUE(waitNotices({&listener}, {kEvents}));
+    EXPECT_EQ(listener.notices, expected);
+    // The stalled clients are still connected (their queues are within bounds), and calls are answered.
+    EXPECT_EQ(demo.server->connectionCount(), kStalled + 1u);
+    EXPECT_EQ(listener.proxy.call<Raise>(QList<QString>{listener.id}, false, false, QStringLiteral("me")), 1);
+    ASSERT_TRUE(waitNotices({&listener}, {kEvents + 1}));
 }
 
 TEST(Events, HeldWhileASynchronousCallRuns)
