@@ -141,7 +141,13 @@ void Simulator::deliveryLoop()
         if (reading && !m_manualClock)
             m_wake.wait_for(lock, std::chrono::milliseconds(kReadingIntervalMs / 2));
         else
-            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            // A reading started meanwhile wakes the loop too: its readings are due by the clock.
+            m_wake.wait(lock, [this] {
+                bool reading = false;
+                for (const Line &line : m_lines)
+                    reading = reading || (line.reading && line.handle != 0);
+                return m_stop || !m_queue.empty() || (reading && !m_manualClock);
+            });
     }
     m_delivered.notify_all();
 }
