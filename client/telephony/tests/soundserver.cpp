@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace soundserver {
 
@@ -20,12 +21,19 @@ public:
         if (!qEnvironmentVariableIsEmpty("PULSE_SERVER") ||
             (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native"))))
             return;
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() || !m_dir.isValid())
             return;
+        // A daemon of this process alone: test programs run side by side.
+        const QString socket = m_dir.filePath(QStringLiteral("native"));
+        qputenv("PULSE_RUNTIME_PATH", m_dir.path().toLocal8Bit());
+        qputenv("PULSE_STATE_PATH", m_dir.path().toLocal8Bit());
         m_started = QProcess::execute(QStringLiteral("pulseaudio"),
                                       {QStringLiteral("-n"), QStringLiteral("--daemonize=yes"),
-                                       QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--load=module-null-sink"),
-                                       QStringLiteral("--load=module-native-protocol-unix")}) == 0;
+                                       QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=yes"),
+                                       QStringLiteral("--load=module-null-sink"),
+                                       QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket}) == 0;
+        if (m_started)
+            qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
     }
     void TearDown() override
     {
@@ -34,6 +42,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_dir;
     bool m_started = false;
 };
 
