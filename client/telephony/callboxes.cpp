@@ -11,6 +11,16 @@ void CallInfoBox(const QString &text, const QString &caption)
     box.exec();
 }
 
+QFont LargerBoldFont(QFont font, int points)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() + points);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() + points * 4 / 3);
+    font.setBold(true);
+    return font;
+}
+
 bool CallQuestion(const QString &text, const QString &caption)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,

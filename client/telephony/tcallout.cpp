@@ -38,9 +38,7 @@ TCallOut::TCallOut(QWidget *parent) : TZKRForm(parent)
     EdtValue->setObjectName(QStringLiteral("EdtValue"));
     EdtValue->setToolTip(QStringLiteral("请输入电话号码"));
     EdtValue->setPlaceholderText(QStringLiteral("请输入电话号码"));
-    QFont big = EdtValue->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
+    const QFont big = LargerBoldFont(EdtValue->font(), 6);
     EdtValue->setFont(big);
     layout->addWidget(EdtValue, 0, 0, 1, 3);
     const QString keys = QStringLiteral("0123456789*#");

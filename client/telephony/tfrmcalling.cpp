@@ -132,12 +132,10 @@ void TFrmCalling::buildUi()
     auto *header = new QHBoxLayout;
     lbCall_Phone = new QLabel(this);
     lbCall_Phone->setObjectName(QStringLiteral("lbCall_Phone"));
-    QFont big = lbCall_Phone->font();
-    big.setPointSize(big.pointSize() + 8);
-    big.setBold(true);
-    lbCall_Phone->setFont(big);
+    lbCall_Phone->setFont(LargerBoldFont(lbCall_Phone->font(), 8));
     lbPhone_Area = new QLabel(this);
     lbPhone_Area->setObjectName(QStringLiteral("lbPhone_Area"));
+    lbPhone_Area->setFont(LargerBoldFont(lbPhone_Area->font(), 2));
     lbPhone_Area->hide();
     imgStopRec = new QToolButton(this);
     imgStopRec->setObjectName(QStringLiteral("imgStopRec"));

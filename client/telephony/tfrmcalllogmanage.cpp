@@ -159,10 +159,12 @@ void TFrmCalllogmanage::buildUi()
     cbCall_Kind->setMinimumWidth(100);
     btnCallKind = new QToolButton(main);
     btnCallKind->setObjectName(QStringLiteral("btnCallKind"));
-    btnCallKind->setText(QStringLiteral("维护来电类型"));
+    btnCallKind->setText(QStringLiteral("..."));
+    btnCallKind->setToolTip(QStringLiteral("维护来电类型"));
     lbLinkName = new QLabel(main);
     edtLinkName = new QLineEdit(main);
     edtLinkName->setObjectName(QStringLiteral("edtLinkName"));
+    edtLinkName->setMinimumWidth(120);
     btnQuery = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-find")), QStringLiteral("查询(&Q)"), main);
     btnQuery->setObjectName(QStringLiteral("btnQuery"));
     for (QWidget *w : std::initializer_list<QWidget *>{lbDate, cbxDate, DT1, new QLabel(QStringLiteral("至"), main), DT2, lbKind,
@@ -185,7 +187,7 @@ void TFrmCalllogmanage::buildUi()
     split->addWidget(nav);
     split->addWidget(main);
     split->setStretchFactor(1, 1);
-    split->setSizes({140, 800});
+    split->setSizes({100, 900});
     layout->addWidget(split, 1);
     FillCallKinds(cbCall_Kind, kAll);
     SelectItem(-1);

@@ -79,10 +79,7 @@ TFrmCallSetup::TFrmCallSetup(QWidget *parent) : TZKRForm(parent)
     auto *layout = new QVBoxLayout(this);
     auto *header = new QLabel(QStringLiteral("来电设备及参数设置"), this);
     header->setObjectName(QStringLiteral("lbTitle"));
-    QFont bold = header->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    header->setFont(bold);
+    header->setFont(LargerBoldFont(header->font(), 3));
     auto *hint = new QLabel(QStringLiteral("配置参数保存在本机程序目录下，只影响插在本机的来电显示盒"), this);
     hint->setObjectName(QStringLiteral("lbHint"));
     layout->addWidget(header);
