@@ -2,7 +2,10 @@
 // for calls of the stand-in: the caller's customer, area and calls; the
 // questions for a second call; the kind and note stored in the right row.
 #include "client/framework/data/clienthome.h"
+#include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/registry/formregistry.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -333,3 +337,96 @@ TEST(CallToast, SlidesInStaysAndAClickOpensTheCallWindow)
 }
 
 } // namespace calling_test
+
+namespace calling_test {
+
+// Receives the addresses the desktop would open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+TEST(CallingWindow, TheToolBarOpensTheCustomerCardAndTheSearch)
+{
+    Scene s;
+    ASSERT_TRUE(s.ready);
+    ASSERT_EQ(phonebox_sim_ring(1), 0);
+    ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
+    s.box->pump();
+    ASSERT_TRUE(s.popUp());
+    TFrmCalling *w = callingWindow();
+    ASSERT_NE(w, nullptr);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    w->btnSearchNumber->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(QUrlQuery(catcher.urls[0]).queryItemValue(QStringLiteral("word")), QStringLiteral("13900002001"));
+
+    // The customer card is the customers module's: until it is there, the user is told.
+    {
+        ModalDriver<QWidget> boxes;
+        w->btnAddClientClick();
+        EXPECT_EQ(boxes.warnings, QStringList{FormRegistry::NotAvailableText(QStringLiteral("客户资料"))});
+    }
+    QList<WindowRequest> requests;
+    FormRegistry::RegisterModal(QStringLiteral("TFrmClientInfo"), [&requests](QWidget *, const WindowRequest &r) {
+        requests << r;
+        return 1;
+    });
+    // With the customer table closed the card starts from no customer.
+    DM->dtClientInfo->close();
+    w->btnAddClientClick();
+    DM->dtClientInfo->setWhere(QString());
+    DM->dtClientInfo->open();
+    ASSERT_GE(DM->dtClientInfo->rowCount(), 1);
+    DM->dtClientInfo->first();
+    w->btnAddClientClick();
+    w->btnViewClientClick();
+    FormRegistry::Unregister(QStringLiteral("TFrmClientInfo"));
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].mode, 1);
+    EXPECT_EQ(requests[0].recordId, 0);
+    EXPECT_EQ(requests[0].extra.value(QStringLiteral("ClientId")).toLongLong(), 0);
+    EXPECT_EQ(requests[1].extra.value(QStringLiteral("ClientId")).toLongLong(), 1001);
+    EXPECT_EQ(requests[1].table, DM->dtClientInfo);
+    EXPECT_EQ(DM->dtClientInfo->currentRow(), DM->dtClientInfo->rowCount() - 1);
+    EXPECT_EQ(requests[2].mode, 3);
+    EXPECT_EQ(requests[2].recordId, 1001);
+}
+
+TEST(CallingWindow, ItShakesOnATimerAndAShownRowDeletedElsewhereIsNoTrouble)
+{
+    Scene s;
+    ASSERT_TRUE(s.ready);
+    ASSERT_EQ(phonebox_sim_ring(1), 0);
+    ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
+    s.box->pump();
+    ASSERT_TRUE(s.popUp());
+    TFrmCalling *w = callingWindow();
+    ASSERT_NE(w, nullptr);
+    const QPoint place = w->pos();
+    w->Shake();
+    EXPECT_TRUE(w->Shaking());
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return !w->Shaking(); }));
+    EXPECT_EQ(w->pos(), place);
+
+    const QString row = w->ShownRowId;
+    s.f.execOnAccount(QStringLiteral("DELETE FROM CALLLOG WHERE ID = ") + row);
+    typeNote(w, QStringLiteral("其他"), QStringLiteral("已被删除的通话"));
+    ModalDriver<QWidget> boxes;
+    EXPECT_FALSE(w->SaveCallNote(row));
+    closeWindow(w);
+    EXPECT_EQ(callingWindow(), nullptr);
+    EXPECT_EQ(noteOf(row), QStringLiteral("(no row)"));
+    EXPECT_TRUE(boxes.warnings.isEmpty());
+}
+
+} // namespace calling_test
+
+#include "calling_test.moc"
