@@ -147,11 +147,19 @@ void TFrmCalling::buildUi()
     imgStartRec->setIcon(QIcon::fromTheme(QStringLiteral("media-record")));
     imgStartRec->setToolTip(QStringLiteral("开始录制通话内容"));
     connect(imgStopRec, &QToolButton::clicked, this, &TFrmCalling::imgStopRecClick);
+    imgClose = new QToolButton(this);
+    imgClose->setObjectName(QStringLiteral("imgClose"));
+    imgClose->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
+    imgClose->setText(QStringLiteral("关闭"));
+    imgClose->setToolTip(QStringLiteral("关闭"));
+    imgClose->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(imgClose, &QToolButton::clicked, this, &QWidget::close);
     header->addWidget(lbCall_Phone);
     header->addWidget(lbPhone_Area);
     header->addStretch();
     header->addWidget(imgStartRec);
     header->addWidget(imgStopRec);
+    header->addWidget(imgClose);
     layout->addLayout(header);
 
     cxPageControl = new QTabWidget(this);

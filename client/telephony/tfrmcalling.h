@@ -62,6 +62,7 @@ public:
     QLabel *lbPhone_Area = nullptr;
     QToolButton *imgStopRec = nullptr;
     QToolButton *imgStartRec = nullptr;
+    QToolButton *imgClose = nullptr;
     QStatusBar *StatusBar = nullptr;
     QLabel *StatusPanel0 = nullptr;
     QLabel *StatusPanel1 = nullptr;

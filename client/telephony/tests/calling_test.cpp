@@ -188,7 +188,8 @@ TEST(CallingWindow, ACustomersCallShowsTheCustomerTheAreaAndItsCallsThenAsksForT
     EXPECT_EQ(w->cxMemo1->toPlainText(), QStringLiteral("第二个电话"));
     // Closing stores the kind and note of the call on screen.
     const QString secondRow = w->ShownRowId;
-    closeWindow(w);
+    w->imgClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(callingWindow(), nullptr);
     EXPECT_EQ(noteOf(secondRow), QStringLiteral("其他|第二个电话"));
 }
