@@ -130,6 +130,7 @@ void TFrmCalllogmanage::buildUi()
     navLayout->addWidget(new QLabel(QStringLiteral("通话记录"), nav));
     NavBar = new QListWidget(nav);
     NavBar->setObjectName(QStringLiteral("NavBar"));
+    NavBar->setMinimumWidth(110);
     NavBar->addItem(new QListWidgetItem(QIcon::fromTheme(QStringLiteral("call-incoming")), QStringLiteral("来电记录")));
     NavBar->addItem(new QListWidgetItem(QIcon::fromTheme(QStringLiteral("call-outgoing")), QStringLiteral("去电记录")));
     NavBar->addItem(new QListWidgetItem(QIcon::fromTheme(QStringLiteral("call-missed")), QStringLiteral("未接来电")));
@@ -187,7 +188,7 @@ void TFrmCalllogmanage::buildUi()
     split->addWidget(nav);
     split->addWidget(main);
     split->setStretchFactor(1, 1);
-    split->setSizes({100, 900});
+    split->setSizes({120, 900});
     layout->addWidget(split, 1);
     FillCallKinds(cbCall_Kind, kAll);
     SelectItem(-1);
