@@ -2,7 +2,6 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
-#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "platform/data/memtable.h"
@@ -46,8 +45,13 @@ void MaintainCallKinds(QComboBox *box, const QString &firstItem)
 {
     ShowDataDictInfo(CallKindDictType);
     try {
-        if (DM)
-            RefreshCachedTable(QStringLiteral("DATADICTINFO"));
+        // The pick lists read the dictionary's own copy: it is read again.
+        if (DM) {
+            data::MemTable *dict = DM->dtIniDataDict;
+            const data::ControlsDisabled off(dict);
+            dict->close();
+            dict->open();
+        }
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取来电类型"), error, FailureAudience::User);
     }

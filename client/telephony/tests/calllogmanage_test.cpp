@@ -5,6 +5,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
+#include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/telephony/tcallout.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace calllogmanage_test {
 
@@ -283,6 +285,26 @@ TEST(CallLogManager, PlayingNeedsARowWithARecordingThatExists)
     EXPECT_EQ(boxes.warnings + player.warnings,
               (QStringList{QStringLiteral("列表中没有通话记录，无法播放录音！"), QStringLiteral("当前通话记录没有录音文件，无法播放录音！"),
                            QStringLiteral("从服务器获取录音文件失败，无法播放录音！")}));
+}
+
+TEST(CallLogManager, MaintainingTheKindsRefillsTheBoxAfterTheDictionaryEditor)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    TFrmCalllogmanage w;
+    w.show();
+    const int kinds = w.cbCall_Kind->count();
+    EXPECT_EQ(kinds, 6);
+    // A kind another client added is listed once the editor has run (here: is not available).
+    f.execOnAccount(QStringLiteral("INSERT INTO DATADICTINFO (DTID, DTTYPE, DTVALUE, TAG) VALUES (900, '来电类型', '报修', 6)"));
+    ModalDriver<QWidget> boxes;
+    w.btnCallKind->click();
+    EXPECT_EQ(boxes.warnings, QStringList{FormRegistry::NotAvailableText(QStringLiteral("数据资料维护"))});
+    EXPECT_EQ(w.cbCall_Kind->count(), kinds + 1);
+    EXPECT_EQ(w.cbCall_Kind->itemText(kinds), QStringLiteral("报修"));
+    EXPECT_EQ(w.cbCall_Kind->itemText(0), QStringLiteral("全部"));
+    w.cbCall_Kind->hidePopup();
 }
 
 } // namespace calllogmanage_test
