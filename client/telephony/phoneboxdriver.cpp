@@ -200,6 +200,26 @@ void PhoneBoxDriver::ring(int line)
         PlayRingSound();
 }
 
+void PhoneBoxDriver::DialledFromPad(int line, const QString &number, const QString &sentDigits)
+{
+    TCallInfo &record = CallInfoOf(line);
+    if (record.CallType == QLatin1String("2") || record.CallType == QLatin1String("3"))
+        return;
+    if (record.CallType != QLatin1String("1"))
+        StartCall(line, QStringLiteral("1"));
+    record.PhoneNumber = number.trimmed();
+    record.PadEcho = sentDigits;
+    record.PadEcho.remove(QLatin1Char(','));
+}
+
+void PhoneBoxDriver::SimulateIncomingCall(const QString &number)
+{
+    setCaller(number.trimmed(), QString());
+    if (m_settings.PlayPhoneWav)
+        PlayRingSound();
+    emit IncomingCall(m_incomingNumber, m_incomingName);
+}
+
 void PhoneBoxDriver::setCaller(const QString &number, const QString &name)
 {
     m_incomingNumber = number;
@@ -224,7 +244,15 @@ void PhoneBoxDriver::digit(int line, intptr_t code)
     // Only a printable key is a digit; anything else the device may send is dropped.
     if (code <= 0x20 || code >= 0x7F)
         return;
-    record.PhoneNumber += QChar(char16_t(code));
+    const QChar key = QChar(char16_t(code));
+    if (!record.PadEcho.isEmpty()) {
+        const bool echoed = record.PadEcho.front() == key;
+        record.PadEcho.remove(0, 1);
+        if (echoed)
+            return;
+        record.PadEcho.clear();
+    }
+    record.PhoneNumber += key;
     const QString &prefix = m_settings.CallAddNoValue;
     if (!prefix.isEmpty())
         record.PhoneNumber.remove(prefix + QLatin1Char(','));

@@ -61,6 +61,15 @@ public:
     void ComputeCallDurations(TCallInfo &record);
     void PlayRingSound();
 
+    // The dial pad sent digits (the prefix and its comma included) on a line
+    // whose handset is lifted: the line's call keeps number as the number
+    // dialled. An idle line starts an outgoing call; a call under way keeps
+    // its record (and its recording); an answered call only heard the keys.
+    void DialledFromPad(int line, const QString &number, const QString &sentDigits);
+    // A call made up by the user: the caller is number, nobody's yet, and the
+    // main window shows it as it shows a ringing call. No row is written.
+    void SimulateIncomingCall(const QString &number);
+
     // State the call windows read.
     const PhoneBoxSettings &Settings() const { return m_settings; }
     PhoneDevice &Device() const { return *m_parts.Device; }

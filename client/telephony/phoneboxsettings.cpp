@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace zelkor::client {
@@ -47,13 +48,18 @@ QHash<QString, QString> readSection(const QString &text, const QString &section)
 
 } // namespace
 
+QHash<QString, QString> ReadIniSection(const QString &iniPath, const QString &section)
+{
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readSection(decodeIni(file.read(1024 * 1024)), section);
+}
+
 PhoneBoxSettings ReadPhoneBoxSettings(const QString &iniPath)
 {
     PhoneBoxSettings s;
-    QFile file(iniPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return s;
-    const QHash<QString, QString> values = readSection(decodeIni(file.read(1024 * 1024)), QStringLiteral("CommParm"));
+    const QHash<QString, QString> values = ReadIniSection(iniPath, QStringLiteral("CommParm"));
     const auto text = [&values](const char *key, const QString &fallback) {
         return values.value(QString::fromLatin1(key).toLower(), fallback);
     };
@@ -81,6 +87,40 @@ PhoneBoxSettings ReadPhoneBoxSettings(const QString &iniPath)
     s.DeleteRecFile = flag("DeleteRecFile", true);
     s.SaveRecPath = text("SaveRecPath", {}).trimmed();
     return s;
+}
+
+bool WriteIniSection(const QString &iniPath, const QString &section, const QList<IniEntry> &entries)
+{
+    // The other sections, line by line as they stand.
+    QStringList kept;
+    QFile old(iniPath);
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly))
+            return false;
+        bool inSection = false;
+        for (const QString &raw : decodeIni(old.readAll()).split(QLatin1Char('\n'))) {
+            QString line = raw;
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            const QString trimmed = line.trimmed();
+            if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
+                inSection = trimmed.mid(1, trimmed.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            if (!inSection)
+                kept << line;
+        }
+        while (!kept.isEmpty() && kept.back().trimmed().isEmpty())
+            kept.removeLast();
+    }
+    QStringList lines{QLatin1Char('[') + section + QLatin1Char(']')};
+    for (const IniEntry &entry : entries)
+        lines << entry.first + QLatin1Char('=') + entry.second;
+    if (!kept.isEmpty())
+        lines << QString() << kept;
+    QSaveFile file(iniPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return file.commit();
 }
 
 QString ResolveInFolder(const QString &folder, const QString &relative)

@@ -4,7 +4,11 @@
 // exactly when its text is "True". The file is UTF-8; a file an older
 // client wrote in GBK reads too.
 
+#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace zelkor::client {
 
@@ -37,6 +41,20 @@ struct PhoneBoxSettings {
 // Reads the settings file; keys that are missing (or a file that is
 // missing or unreadable) keep their defaults.
 PhoneBoxSettings ReadPhoneBoxSettings(const QString &iniPath);
+
+// The keys of one section of an INI file by lower-case name (INI files
+// compare keys without case), with their texts as written; empty when the
+// file cannot be read.
+QHash<QString, QString> ReadIniSection(const QString &iniPath, const QString &section);
+
+// One key of an INI section with its text.
+using IniEntry = std::pair<QString, QString>;
+
+// Writes one section of an INI file with its keys in the given order (the
+// dialog's order, which people reading the file expect), keeping the file's
+// other sections as they are. UTF-8; the file is replaced only once the new
+// text is complete. False when it cannot be written.
+bool WriteIniSection(const QString &iniPath, const QString &section, const QList<IniEntry> &entries);
 
 // A file named relative to a folder the Windows way: "\" separates, and
 // each part is matched without regard to case when no part of that exact

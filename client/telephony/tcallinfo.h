@@ -20,6 +20,9 @@ struct TCallInfo {
     QString RecBegin, RecEnd, RecTotal;
     QString RecFileName;   // full path of the recording
     bool Recording = false;
+    // Digits the dial pad sent that the line may still echo as keys: they are
+    // in PhoneNumber already and are not appended again.
+    QString PadEcho;
 
     bool HasRow() const
     {

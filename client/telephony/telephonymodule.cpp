@@ -9,6 +9,7 @@
 #include "client/telephony/mainwindowlink.h"
 #include "client/telephony/phoneboxdriver.h"
 #include "client/telephony/phonedevice.h"
+#include "client/telephony/telephonywindows.h"
 
 #include <QCoreApplication>
 #include <QSoundEffect>
@@ -61,6 +62,7 @@ std::unique_ptr<Telephony> &telephony()
 void RegisterTelephony()
 {
     TFrmMainForm::SetPhoneDeviceHook([](TFrmMainForm &, bool) { PhoneBox().StartPhoneBox(); });
+    RegisterTelephonyWindows();
     // The device goes before the windows it reports to: when the event loop ends.
     static QMetaObject::Connection closing;
     if (auto *app = QCoreApplication::instance(); app && !closing)

@@ -53,6 +53,13 @@ int phonebox_sim_set_record_tone(int line, int hz) { return sim().SetRecordTone(
 int phonebox_sim_set_record_wav(int line, const char *path) { return sim().SetRecordWav(line, path); }
 int phonebox_sim_hookoff_threshold(int line) { return sim().HookoffThreshold(line); }
 
+const char *phonebox_sim_last_dtmf(int line)
+{
+    static thread_local std::string text;
+    text = sim().LastDtmf(line);
+    return text.c_str();
+}
+
 void phonebox_sim_set_manual_clock(int on) { sim().SetManualClock(on != 0); }
 void phonebox_sim_advance_clock(int64_t milliseconds) { sim().AdvanceClock(milliseconds); }
 void phonebox_sim_flush(void) { sim().Flush(); }

@@ -71,6 +71,9 @@ PHONEBOX_SIM_EXPORT int phonebox_sim_set_record_tone(int line, int hz);
 PHONEBOX_SIM_EXPORT int phonebox_sim_set_record_wav(int line, const char *path);
 /* The last threshold set on a line (0 when none). */
 PHONEBOX_SIM_EXPORT int phonebox_sim_hookoff_threshold(int line);
+/* The digits last dialled on a line through ubox_send_dtmf ("" when none);
+ * the text lives until the next call. */
+PHONEBOX_SIM_EXPORT const char *phonebox_sim_last_dtmf(int line);
 
 /* The clock. */
 PHONEBOX_SIM_EXPORT void phonebox_sim_set_manual_clock(int on);

@@ -141,7 +141,13 @@ void Simulator::deliveryLoop()
         if (reading && !m_manualClock)
             m_wake.wait_for(lock, std::chrono::milliseconds(kReadingIntervalMs / 2));
         else
-            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            // A reading started meanwhile wakes the loop too: its readings are due by the clock.
+            m_wake.wait(lock, [this] {
+                bool reading = false;
+                for (const Line &line : m_lines)
+                    reading = reading || (line.reading && line.handle != 0);
+                return m_stop || !m_queue.empty() || (reading && !m_manualClock);
+            });
     }
     m_delivered.notify_all();
 }
@@ -178,6 +184,7 @@ int Simulator::Open(ubox_event_callback callback)
             Line &line = m_lines[i];
             line.handle = i < m_lineCount ? intptr_t(0x100 * (1 + m_opens % 1000) + i + 1) : 0;
             line.offHook = line.ringing = line.cableOut = line.reading = false;
+            line.lastDtmf.clear();
         }
         for (int i = 0; i < m_lineCount; ++i) {
             Event ready;
@@ -286,6 +293,7 @@ int Simulator::SendDtmf(int handle, const char *digits)
         if (*c != ',' && !isDialDigit(*c))
             return -4;
     }
+    line->lastDtmf = digits;
     if (!m_dtmfEcho)
         return 0;
     const intptr_t lineHandle = line->handle;
@@ -492,6 +500,13 @@ int Simulator::SetRecordWav(int lineNumber, const char *path)
         return -1;
     m_lines[lineNumber - 1].source = std::move(source);
     return 0;
+}
+
+std::string Simulator::LastDtmf(int lineNumber)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Line *line = lineByNumber(lineNumber);
+    return line ? line->lastDtmf : std::string();
 }
 
 int Simulator::HookoffThreshold(int lineNumber)

@@ -52,6 +52,7 @@ public:
     int SetRecordTone(int lineNumber, int hz);
     int SetRecordWav(int lineNumber, const char *path);
     int HookoffThreshold(int lineNumber);
+    std::string LastDtmf(int lineNumber);
     void SetManualClock(bool on);
     void AdvanceClock(int64_t milliseconds);
     void Flush();
@@ -74,6 +75,7 @@ private:
         int onHookVoltage = 48;
         int offHookVoltage = 9;
         int threshold = 0;
+        std::string lastDtmf;
         SoundSource source;
         Mp3Recording recording;
         int64_t recordStartMs = 0;
