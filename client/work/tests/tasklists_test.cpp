@@ -200,6 +200,25 @@ TEST_F(TaskLists, AlarmLinesOpenThePersonalListInTheirKind)
     }
 }
 
+TEST_F(TaskLists, WithoutTasksFlagOneListsNoAlarmAndAnyOtherFlagListsEveryKind)
+{
+    task("别人的过期", "开发", 2, 1, "CLOSETIME", Stamp(QDateTime(DatabaseToday().addDays(-3), QTime(8, 0))));
+    zelkor::data::MemTable *lines = DM->dtAlarmList;
+    for (const int flag : {1, 0}) {
+        SCOPED_TRACE(flag);
+        lines->close();
+        lines->setParam(QStringLiteral("USERID"), 1);
+        lines->setParam(QStringLiteral("FLAG"), flag);
+        lines->open();
+        QList<int> kinds;
+        for (int row = 0; row < lines->rowCount(); ++row) {
+            kinds << lines->value(row, lines->fieldIndex(QStringLiteral("ALARMTYPE"))).toInt();
+            EXPECT_TRUE(lines->value(row, lines->fieldIndex(QStringLiteral("ALARMNOTE"))).toString().startsWith("0 项任务"));
+        }
+        EXPECT_EQ(kinds, flag == 1 ? QList<int>{} : (QList<int>{1, 2, 3, 4}));
+    }
+}
+
 TEST_F(TaskLists, AnAlarmWithAnOpenPersonalListOnlyActivatesItAndAnUnknownKindOpensNothing)
 {
     const QDate t = DatabaseToday();
