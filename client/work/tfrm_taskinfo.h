@@ -93,6 +93,7 @@ protected:
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;
+    bool CheckModule() override;
     void BeforeSave() override;
     void RecordLoaded() override;
     void RecordSaved() override;
@@ -106,6 +107,7 @@ private:
     void editRow();
     QList<std::pair<QComboBox *, QString>> dictionaryCombos() const;
     bool m_loading = false;
+    QVariant m_loadedStamp;  // EXDATE1 as read or last saved: another client's save changes it
 };
 
 } // namespace zelkor::client

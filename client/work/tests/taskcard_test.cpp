@@ -192,3 +192,37 @@ TEST_F(TaskCard, ViewModeAcceptsNoInput)
 }
 
 } // namespace taskcard_test
+
+namespace taskcard_test {
+
+TEST_F(TaskCard, ATaskDeletedOrChangedByAnotherIsNotSavedOver)
+{
+    struct Case {
+        const char *name;
+        const char *otherClient;  // SQL run while the card is open
+        const char *warning;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"deleted", "DELETE FROM TASKINFO WHERE TASKID = %1", "该任务已被他人删除，无法保存！", 0},
+        {"changed", "UPDATE TASKINFO SET TASKSUBJECT = '别人改的', EXDATE1 = '2031-01-01 08:00:00' WHERE TASKID = %1",
+         "该任务已被他人修改，请关闭后重新打开再保存！", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = SeedTask(f, {{"TASKSUBJECT", "'原来的'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"}});
+        auto card = openCard(id, 2);
+        f.execOnAccount(QString::fromUtf8(c.otherClient).arg(id));
+        card->edtName1->selectAll();
+        TypeText(card->edtName1, QStringLiteral("我改了"));
+        ModalBoxAnswerer boxes;
+        card->tbSave->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.warning)});
+        EXPECT_TRUE(ReadRows(QStringLiteral("SELECT TASKID FROM TASKINFO WHERE TASKSUBJECT = '我改了'"), {"TASKID"}).isEmpty());
+        EXPECT_EQ(ReadRows(QStringLiteral("SELECT TASKID FROM TASKINFO WHERE TASKID = %1").arg(id), {"TASKID"}).size(),
+                  c.rowsAfter);
+        EXPECT_EQ(card->edtName1->text(), QStringLiteral("我改了")) << "the typed values stay";
+    }
+}
+
+} // namespace taskcard_test
