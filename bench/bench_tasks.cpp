@@ -5,7 +5,8 @@
 // - the personal task list's query (TASKLIST with its where text) against a
 //   plain indexed SELECT of the same rows;
 // - the progress view's full read of TASKLIST with the local filter of a
-//   department click against a raw fetch of all tasks;
+//   department click against a raw fetch of all tasks (and, for where the
+//   time goes, against the same joined rows and columns as one plain SELECT);
 // - the Gantt layout of 20,000 events, in events per second.
 // Each timing is the best of several runs; the last lines are `name: value`.
 #include "client/framework/data/globals.h"
@@ -86,12 +87,20 @@ int main(int argc, char **argv)
     client::DM->dtDeptInfo->close();
     client::DM->dtDeptInfo->open();
 
-    // The personal list of employee 30, every type.
-    const int owner = 30;
+    // The personal list of employee 31, every type.
+    const int owner = 31;
     const QString where = client::TaskTypeCondition(QString()) + QStringLiteral("  And ownerid = %1").arg(owner) +
                           QStringLiteral(" And  TaskType =1  And  is_valid= 1 ");
-    const QString plain = QStringLiteral("SELECT c.* FROM TASKINFO c WHERE c.OWNERID = %1 AND c.TASKTYPE = 1 "
-                                         "AND c.IS_VALID = 1 AND c.TASKTYPENAME IS NOT NULL").arg(owner);
+    // The same rows and columns written out as one plain statement.
+    const QString plain =
+        QStringLiteral("SELECT c.*, u.username AS CREATEUSERNAME, d.deptname AS DEPTNAME, u2.username AS OWNERNAME, "
+                       "u2.userdept AS USERDEPT, d2.deptname AS OWNERDEPTNAME, u2.userno AS USER_NO, u2.userpym AS USER_PYM, "
+                       "d3.deptname AS PARENTDEPTNAME, 0 AS ALOGTYPE, 0 AS ALOGOPTION, 0 AS ALOGSTATE, 15780518 AS ALOGCOLOR, "
+                       "0 AS IS_SELECT FROM TASKINFO c LEFT JOIN USERINFO u ON c.CREATERID = u.USERID "
+                       "LEFT JOIN DEPTINFO d ON c.DEPTID = d.DEPTID LEFT JOIN USERINFO u2 ON u2.USERID = c.OWNERID "
+                       "LEFT JOIN DEPTINFO d2 ON d2.DEPTID = u2.USERDEPT LEFT JOIN DEPTINFO d3 ON d2.DEPTPARENT = d3.DEPTID "
+                       "WHERE c.OWNERID = %1 AND c.TASKTYPE = 1 AND c.IS_VALID = 1 AND c.TASKTYPENAME IS NOT NULL")
+            .arg(owner);
     data::MemTable *self = client::DM->dtTaskList1;
     data::MemTable plainTable;
     plainTable.setDataSource(&client::DM->RemoteDataAdapter());
@@ -106,7 +115,9 @@ int main(int argc, char **argv)
     client::TFrm_AllTaskList view;
     data::MemTable *all = client::DM->dtTaskList;
     const QString filter = view.FilterText(QStringLiteral("部门3"));
+    // As the window does it: the controls off while reading and filtering.
     const double progressSeconds = best(5, [&] {
+        const data::ControlsDisabled off(all);
         all->close();
         all->setWhere(QString());
         all->open();
@@ -114,12 +125,32 @@ int main(int argc, char **argv)
         all->setFiltered(true);
     });
     const int progressRows = all->rowCount();
+    const double progressOpenSeconds = best(5, [&] {
+        const data::ControlsDisabled off(all);
+        all->close();
+        all->setWhere(QString());
+        all->open();
+    });
+    const double progressFilterSeconds = best(5, [&] {
+        const data::ControlsDisabled off(all);
+        all->setFiltered(false);
+        all->setFilter(filter);
+        all->setFiltered(true);
+    });
+    const QString joinedAll = QString(plain).left(plain.indexOf(QStringLiteral(" WHERE ")));
+    const double joinedSeconds = best(5, [&] { client::OpenTableBySQL(joinedAll, &plainTable); });
+    std::printf("joined_all_sql_seconds: %.4f\n", joinedSeconds);
+    std::printf("progress_open_seconds: %.4f\n", progressOpenSeconds);
+    std::printf("progress_filter_seconds: %.4f\n", progressFilterSeconds);
     data::MemTable rawTable;
     rawTable.setDataSource(&client::DM->RemoteDataAdapter());
     const double rawSeconds = best(5, [&] { client::OpenTableBySQL(QStringLiteral("SELECT * FROM TASKINFO"), &rawTable); });
 
     // The Gantt layout of every task.
-    all->setFiltered(false);
+    {
+        const data::ControlsDisabled off(all);
+        all->setFiltered(false);
+    }
     view.cxScheduler1->resize(1200, 600);
     QList<widgets::SchedulerEvent> events;
     for (int row = 0; row < all->rowCount(); ++row)
@@ -143,6 +174,7 @@ int main(int argc, char **argv)
     std::printf("raw_all_tasks_seconds: %.4f\n", rawSeconds);
     std::printf("gantt_events: %lld\n", static_cast<long long>(events.size()));
     std::printf("personal_list_over_plain_select: %.2f\n", selfSeconds / plainSeconds);
+    std::printf("progress_read_over_joined_plain_select: %.2f\n", progressSeconds / joinedSeconds);
     std::printf("progress_read_over_raw_fetch: %.2f\n", progressSeconds / rawSeconds);
     std::printf("gantt_layout_events_per_second: %.0f\n", events.size() / layoutSeconds);
     return 0;

@@ -159,7 +159,7 @@ void TFrm_AllTaskList::QueryList(const QString &name)
         t->setFilter(filter);
         t->setFiltered(true);
     }
-    FillGantt();
+    // The table's reset when its controls come back fills the chart.
 }
 
 void TFrm_AllTaskList::FillGantt()
