@@ -12,6 +12,7 @@
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
+#include "common/msgform.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
 #include "platform/widgets/databinder.h"
@@ -144,6 +145,25 @@ TFrm_TaskInfo::~TFrm_TaskInfo() = default;
 QString TFrm_TaskInfo::ContinueQuestion() const
 {
     return QStringLiteral("当前记录还未保存，是否继续？");
+}
+
+void TFrm_TaskInfo::tbNextClick()
+{
+    if (!ListTable || !ListTable->isOpen())
+        return;
+    if (Mode != ModeBrowse && HasUnsavedData()) {
+        if (!ShowQuestion(ContinueQuestion()))
+            return;
+        if (dtTaskInfo->state() != data::MemTable::State::Browse)
+            dtTaskInfo->cancel();
+        dtTaskInfo->cancelPendingChanges();
+        if (ListTable->isEmpty() || ListTable->currentRow() >= ListTable->rowCount() - 1) {
+            LoadRecord();  // the card shows the stored task again
+            ShowMsg(QStringLiteral("当前已是最后一条记录"), 1);
+            return;
+        }
+    }
+    TZKRDataInfo::tbNextClick();
 }
 
 // ---------------------------------------------------------------- the look

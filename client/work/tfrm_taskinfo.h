@@ -85,6 +85,8 @@ public:
     void MaintainDictionary(QComboBox *combo, const QString &dictType);
 
     QString ContinueQuestion() const override;
+    // Next asks about unsaved changes before it looks for the last row.
+    void tbNextClick() override;
 
 protected:
     data::MemTable *MainTable() const override { return dtTaskInfo; }

@@ -226,3 +226,46 @@ TEST_F(TaskCard, ATaskDeletedOrChangedByAnotherIsNotSavedOver)
 }
 
 } // namespace taskcard_test
+
+namespace taskcard_test {
+
+TEST_F(TaskCard, PreviousOnTheFirstRowOnlySaysSoAndNextOnTheLastAsksFirst)
+{
+    const int first = SeedTask(f, {{"TASKSUBJECT", "'第一条'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"}});
+    const int last = SeedTask(f, {{"TASKSUBJECT", "'第二条'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"}});
+    zelkor::data::MemTable list;
+    list.setDataSource(&zelkor::client::DM->RemoteDataAdapter());
+    list.setLogicalName(QStringLiteral("TASKLIST"));
+    list.setWhere(QStringLiteral("c.TASKID IN (%1, %2)").arg(first).arg(last));
+    list.open();
+    ASSERT_EQ(list.rowCount(), 2);
+    list.locate({QStringLiteral("TASKID")}, {first});
+    auto card = std::make_unique<TFrm_TaskInfo>();
+    card->RecordID = first;
+    card->Mode = 2;
+    card->ListTable = &list;
+    card->InitForm();
+    card->show();
+    card->edtName1->selectAll();
+    TypeText(card->edtName1, QStringLiteral("改了没存"));
+    {
+        ModalBoxAnswerer boxes;
+        card->tbLast->trigger();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "no question at the first row";
+        EXPECT_EQ(card->edtName1->text(), QStringLiteral("改了没存"));
+    }
+    {
+        ModalBoxAnswerer boxes;
+        card->tbNext->trigger();
+    }
+    list.locate({QStringLiteral("TASKID")}, {last});
+    card->RecordID = last;
+    card->LoadRecord();
+    card->edtName1->selectAll();
+    TypeText(card->edtName1, QStringLiteral("又改了"));
+    ModalBoxAnswerer boxes;
+    card->tbNext->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当前记录还未保存，是否继续？")});
+}
+
+} // namespace taskcard_test
