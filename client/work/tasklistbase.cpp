@@ -56,6 +56,22 @@ TaskListBase::TaskListBase(const QString &className, const QString &caption, dat
     });
 }
 
+void TaskListBase::SetColumns(const QList<widgets::DataGrid::Column> &columns)
+{
+    m_columns = columns;
+    m_columnsShown = false;
+    showColumnsOnce();
+}
+
+void TaskListBase::showColumnsOnce()
+{
+    // The table learns its fields when it is first read.
+    if (m_columnsShown || m_table->fields().isEmpty())
+        return;
+    cxGrid1DBTableView1->showColumns(m_columns);
+    m_columnsShown = true;
+}
+
 void TaskListBase::LoadTypeTree()
 {
     using T = data::FieldType;
@@ -112,6 +128,7 @@ void TaskListBase::QueryList(const QString &typeName)
         }
         AfterQuery();
     }
+    showColumnsOnce();
     CloseWaitForm();
 }
 

@@ -5,6 +5,7 @@
 // Each list has its own memory table of the data module and form number "0".
 
 #include "client/framework/forms/tzkrdatalist.h"
+#include "platform/widgets/datagrid.h"
 
 namespace zelkor::client {
 
@@ -34,6 +35,8 @@ protected:
     // After the table was read again by QueryList.
     virtual void AfterQuery() {}
     void runCard(int mode, int id);
+    // The grid's columns, shown once the table first has its fields.
+    void SetColumns(const QList<widgets::DataGrid::Column> &columns);
     void rereadList(const QVariant &locateId);
     void showEvent(QShowEvent *event) override;
 
@@ -41,6 +44,9 @@ private:
     data::MemTable *m_table;
     QString m_typeName;
     bool m_firstShow = true;
+    QList<widgets::DataGrid::Column> m_columns;
+    bool m_columnsShown = false;
+    void showColumnsOnce();
 };
 
 // The type condition that every list's where text starts with.

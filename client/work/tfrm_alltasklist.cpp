@@ -15,7 +15,9 @@
 #include "platform/widgets/schedulerview.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QSplitter>
@@ -63,19 +65,14 @@ TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
     cxGrid1DBTableView1->setTable(DM->dtTaskList);
     cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cxGrid1DBTableView1->showColumns({{QStringLiteral("IS_SELECT"), QStringLiteral("序号"), 50},
-                                      {QStringLiteral("TASKSUBJECT"), QStringLiteral("任务主题"), 260},
-                                      {QStringLiteral("TASKTYPENAME"), QStringLiteral("任务类别"), 90},
-                                      {QStringLiteral("OWNERNAME"), QStringLiteral("负责人"), 80},
-                                      {QStringLiteral("TASKPERCENT"), QStringLiteral("进度"), 60},
-                                      {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 130},
-                                      {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 130}});
+    showColumns();
     cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("IS_SELECT"));
     cxScheduler1 = new widgets::SchedulerView(rows);
     cxScheduler1->setObjectName(QStringLiteral("cxScheduler1"));
     cxScheduler1->setView(widgets::SchedulerView::View::Timeline);
     cxScheduler1->setGanttScale(true, 45, {1, 2, 3, 4, 5, 6});
     cxScheduler1->ViewSwitcher->setVisible(false);
+    cxScheduler1->DateNavigator->setVisible(false);
     pageLayout->addWidget(rows);
     pages->addTab(page, QStringLiteral("部门任务"));
     split->setStretchFactor(1, 1);
@@ -100,6 +97,18 @@ TFrm_AllTaskList::~TFrm_AllTaskList()
 {
     if (Instance == this)
         Instance = nullptr;
+}
+
+void TFrm_AllTaskList::showColumns()
+{
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("IS_SELECT"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("TASKSUBJECT"), QStringLiteral("任务主题"), 260},
+                                      {QStringLiteral("TASKTYPENAME"), QStringLiteral("任务类别"), 90},
+                                      {QStringLiteral("OWNERNAME"), QStringLiteral("负责人"), 80},
+                                      {QStringLiteral("TASKPERCENT"), QStringLiteral("进度"), 60},
+                                      {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 130},
+                                      {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 130}});
+    m_columnsShown = !DM->dtTaskList->fields().isEmpty();
 }
 
 void TFrm_AllTaskList::LoadDeptTree()
@@ -160,6 +169,8 @@ void TFrm_AllTaskList::QueryList(const QString &name)
         t->setFiltered(true);
     }
     // The table's reset when its controls come back fills the chart.
+    if (!m_columnsShown)
+        showColumns();
 }
 
 void TFrm_AllTaskList::FillGantt()

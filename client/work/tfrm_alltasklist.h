@@ -59,7 +59,9 @@ protected:
 
 private:
     void openTask(int taskId);
+    void showColumns();
     bool m_firstShow = true;
+    bool m_columnsShown = false;
 };
 
 } // namespace zelkor::client

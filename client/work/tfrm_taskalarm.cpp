@@ -40,9 +40,7 @@ TFrm_TaskAlarm::TFrm_TaskAlarm(QWidget *parent) : TZKRForm(parent)
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1DBTableView1->setTable(DM->dtAlarmList);
     cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1DBTableView1->showColumns({{QStringLiteral("ALARMORDER"), QStringLiteral("序号"), 50},
-                                      {QStringLiteral("ALARMNAME"), QStringLiteral("任务类型"), 160},
-                                      {QStringLiteral("ALARMNOTE"), QStringLiteral("任务提示内容"), 420}});
+    showColumns();
     cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ALARMORDER"));
     layout->addWidget(cxGrid1DBTableView1, 1);
     ConnectAction(dxBarLargeButton1, this, [this] { dxBarLargeButton1Click(); });
@@ -62,6 +60,14 @@ void TFrm_TaskAlarm::LoadAlarms()
     t->setParam(QStringLiteral("USERID"), OperData->OperID);
     t->setParam(QStringLiteral("FLAG"), 1);
     t->open();
+    showColumns();
+}
+
+void TFrm_TaskAlarm::showColumns()
+{
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("ALARMORDER"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("ALARMNAME"), QStringLiteral("任务类型"), 160},
+                                      {QStringLiteral("ALARMNOTE"), QStringLiteral("任务提示内容"), 420}});
 }
 
 void TFrm_TaskAlarm::dxBarLargeButton1Click()

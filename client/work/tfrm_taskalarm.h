@@ -31,6 +31,9 @@ public:
     void LoadAlarms();
     // Opens the personal list for the current alarm row.
     void dxBarLargeButton1Click();
+
+private:
+    void showColumns();
 };
 
 } // namespace zelkor::client

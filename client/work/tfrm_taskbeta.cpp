@@ -13,7 +13,7 @@ namespace zelkor::client {
 TFrm_TaskBeta::TFrm_TaskBeta(QWidget *parent)
     : TaskListBase(QStringLiteral("TFrm_TaskBeta"), QStringLiteral("备用任务"), DM->dtTaskList3, parent)
 {
-    cxGrid1DBTableView1->showColumns(
+    SetColumns(
         {{QStringLiteral("TASKID"), QStringLiteral("任务ID"), 60},
          {QStringLiteral("TASKSUBJECT"), QStringLiteral("任务主题"), 240},
          {QStringLiteral("TASKTYPENAME"), QStringLiteral("任务类别"), 90},

@@ -13,7 +13,7 @@ namespace zelkor::client {
 TFrm_TaskList::TFrm_TaskList(QWidget *parent)
     : TaskListBase(QStringLiteral("TFrm_TaskList"), QStringLiteral("全部任务列表"), DM->dtTaskList2, parent)
 {
-    cxGrid1DBTableView1->showColumns(
+    SetColumns(
         {{QStringLiteral("TASKID"), QStringLiteral("任务ID"), 60},
          {QStringLiteral("TASKSUBJECT"), QStringLiteral("任务主题"), 240},
          {QStringLiteral("TASKTYPENAME"), QStringLiteral("任务类别"), 90},

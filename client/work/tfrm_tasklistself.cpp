@@ -17,7 +17,7 @@ namespace zelkor::client {
 TFrm_TaskListSelf::TFrm_TaskListSelf(QWidget *parent)
     : TaskListBase(QStringLiteral("TFrm_TaskListSelf"), QStringLiteral("个人任务界面"), DM->dtTaskList1, parent)
 {
-    cxGrid1DBTableView1->showColumns(
+    SetColumns(
         {{QStringLiteral("IS_SELECT"), QStringLiteral("序号"), 50},
          {QStringLiteral("TASKID"), QStringLiteral("任务ID"), 60},
          {QStringLiteral("TASKSUBJECT"), QStringLiteral("任务主题"), 240},

@@ -14,6 +14,7 @@
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/schedulerview.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,9 @@ TEST(TaskScenario, AnAssignedTaskOfTheAdministratorShowsInHisListHisAlarmsAndThe
     EXPECT_TRUE(self.Table()->locate({QStringLiteral("TASKID")}, {id}));
     self.QueryList(QStringLiteral("开发"));
     EXPECT_EQ(self.Table()->rowCount(), 1);
+    // The grid shows the list's own columns, not every field of the rows.
+    EXPECT_FALSE(self.cxGrid1DBTableView1->isColumnHidden(self.cxGrid1DBTableView1->columnOf(QStringLiteral("EXFIELD2"))));
+    EXPECT_TRUE(self.cxGrid1DBTableView1->isColumnHidden(self.cxGrid1DBTableView1->columnOf(QStringLiteral("TASKNO"))));
     self.close();
 
     TFrm_TaskAlarm alarms;
@@ -88,6 +92,9 @@ TEST(TaskScenario, AnAssignedTaskOfTheAdministratorShowsInHisListHisAlarmsAndThe
     EXPECT_EQ(progress.cxScheduler1->events()[0].caption, QStringLiteral("完成登录页"));
     EXPECT_EQ(progress.cxScheduler1->events()[0].progress, 60);
     EXPECT_EQ(progress.cxScheduler1->placements().size(), 1);
+    zelkor::widgets::DataGrid *grid = progress.cxGrid1DBTableView1;
+    EXPECT_FALSE(grid->isColumnHidden(grid->columnOf(QStringLiteral("TASKPERCENT"))));
+    EXPECT_TRUE(grid->isColumnHidden(grid->columnOf(QStringLiteral("TASKDETAIL"))));
 }
 
 } // namespace taskscenario_test
