@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QCloseEvent>
 #include <QShowEvent>
 
 namespace zelkor::client {
@@ -140,6 +141,13 @@ void TaskListBase::showEvent(QShowEvent *event)
     m_firstShow = false;
     TreeList->expandAllNodes();
     RunAction([this] { QueryList(QString()); });
+}
+
+void TaskListBase::closeEvent(QCloseEvent *event)
+{
+    TZKRDataList::closeEvent(event);
+    if (event->isAccepted() && !KeepsTableOpen())
+        m_table->close();
 }
 
 void TaskListBase::runCard(int mode, int id)

@@ -34,6 +34,9 @@ protected:
     virtual int BrowseMode() const { return 3; }
     // After the table was read again by QueryList.
     virtual void AfterQuery() {}
+    // Whether the table stays open when the window closes (the personal list's does).
+    virtual bool KeepsTableOpen() const { return false; }
+    void closeEvent(QCloseEvent *event) override;
     void runCard(int mode, int id);
     // The grid's columns, shown once the table first has its fields.
     void SetColumns(const QList<widgets::DataGrid::Column> &columns);

@@ -33,6 +33,7 @@ public:
 
 protected:
     void AfterQuery() override;
+    bool KeepsTableOpen() const override { return true; }
     void closeEvent(QCloseEvent *event) override;
 
 private:

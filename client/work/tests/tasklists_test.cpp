@@ -258,3 +258,24 @@ TEST_F(TaskLists, DeleteRemovesTheTaskAtOnceWithoutAQuestion)
 }
 
 } // namespace tasklists_test
+
+namespace tasklists_test {
+
+TEST_F(TaskLists, ClosingTheCandidateAndAllTaskListsClosesTheirTablesThePersonalListKeepsItsOwn)
+{
+    task("一条", "开发", 1, 1);
+    TFrm_TaskBeta beta;
+    TFrm_TaskList all;
+    TFrm_TaskListSelf self;
+    for (TaskListBase *list : std::initializer_list<TaskListBase *>{&beta, &all, &self}) {
+        list->show();
+        list->QueryList(QString());
+        ASSERT_TRUE(list->Table()->isOpen());
+        list->close();
+    }
+    EXPECT_FALSE(DM->dtTaskList3->isOpen());
+    EXPECT_FALSE(DM->dtTaskList2->isOpen());
+    EXPECT_TRUE(DM->dtTaskList1->isOpen());
+}
+
+} // namespace tasklists_test
