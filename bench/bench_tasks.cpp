@@ -110,6 +110,7 @@ int main(int argc, char **argv)
         self->open();
     });
     const double plainSeconds = best(20, [&] { client::OpenTableBySQL(plain, &plainTable); });
+    const int plainRows = plainTable.rowCount();
 
     // The progress view: every task read, then the filter of a department click.
     client::TFrm_AllTaskList view;
@@ -166,7 +167,7 @@ int main(int argc, char **argv)
 
     std::printf("seed_seconds: %.1f\n", seedSeconds);
     std::printf("personal_rows: %d\n", self->rowCount());
-    std::printf("personal_plain_rows: %d\n", plainTable.rowCount());
+    std::printf("personal_plain_rows: %d\n", plainRows);
     std::printf("personal_list_seconds: %.5f\n", selfSeconds);
     std::printf("personal_plain_seconds: %.5f\n", plainSeconds);
     std::printf("progress_filtered_rows: %d\n", progressRows);
