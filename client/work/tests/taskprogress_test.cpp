@@ -8,12 +8,16 @@
 
 #include "client/framework/data/tdm.h"
 #include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modaldriver.h"
+#include "client/work/tfrm_taskinfo.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/schedulerview.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -164,6 +168,52 @@ TEST_F(TaskProgress, TheGanttBarsShowTheCompletion)
     const QColor done = image.pixelColor(int(bar.left() + bar.width() * 0.6), y);
     const QColor open = image.pixelColor(int(bar.left() + bar.width() * 0.8), y);
     EXPECT_LT(done.lightness(), open.lightness());
+}
+
+} // namespace taskprogress_test
+
+namespace taskprogress_test {
+
+TEST_F(TaskProgress, TheCardOpensInEditModeFromTheGridAndFromOneEventAndTheViewReadsAgain)
+{
+    TFrm_AllTaskList view;
+    view.show();
+    zelkor::data::MemTable *t = DM->dtTaskList;
+    ASSERT_TRUE(t->locate({QStringLiteral("TASKSUBJECT")}, {QStringLiteral("研发任务")}));
+    const int id = t->value(QStringLiteral("TASKID")).toInt();
+    {
+        zelkor::client::testing::ModalDriver<zelkor::client::TFrm_TaskInfo> driver([](zelkor::client::TFrm_TaskInfo *card) {
+            EXPECT_EQ(card->Mode, zelkor::client::TFrm_TaskInfo::ModeModify);
+            card->cxDBCalcEdit1->setValue(90);
+            card->tbSaveClose->trigger();
+        });
+        view.tbView->trigger();
+        EXPECT_EQ(driver.windows, 1);
+    }
+    EXPECT_EQ(t->value(QStringLiteral("TASKID")).toInt(), id) << "the task's row is current again";
+    EXPECT_EQ(t->value(QStringLiteral("TASKPERCENT")).toInt(), 90) << "read again";
+    double progress = -1;
+    for (const auto &event : view.cxScheduler1->events())
+        if (event.id.toInt() == id)
+            progress = event.progress;
+    EXPECT_EQ(progress, 90);
+
+    // The chart: nothing without a selected event, the card with exactly one.
+    {
+        zelkor::client::testing::ModalDriver<zelkor::client::TFrm_TaskInfo> driver(
+            [](zelkor::client::TFrm_TaskInfo *card) { card->tbClose->trigger(); });
+        view.cxScheduler1->selectIds({});
+        view.SchedulerDblClick();
+        EXPECT_EQ(driver.windows, 0);
+        int openedId = 0;
+        zelkor::client::testing::ModalDriver<zelkor::client::TFrm_TaskInfo> second([&](zelkor::client::TFrm_TaskInfo *card) {
+            openedId = card->RecordID;
+            card->tbClose->trigger();
+        });
+        view.cxScheduler1->selectIds({id});
+        view.SchedulerDblClick();
+        EXPECT_EQ(openedId, id);
+    }
 }
 
 } // namespace taskprogress_test
