@@ -11,12 +11,16 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
+#include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
+#include "client/work/tfrm_taskinfo.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 
 #include <memory>
 #include <set>
@@ -276,6 +280,46 @@ TEST_F(TaskLists, ClosingTheCandidateAndAllTaskListsClosesTheirTablesThePersonal
     EXPECT_FALSE(DM->dtTaskList3->isOpen());
     EXPECT_FALSE(DM->dtTaskList2->isOpen());
     EXPECT_TRUE(DM->dtTaskList1->isOpen());
+}
+
+} // namespace tasklists_test
+
+namespace tasklists_test {
+
+TEST_F(TaskLists, TheDetailButtonBrowsesOnTheCandidateListAndModifiesOnTheAllTaskList)
+{
+    const int first = task("第一个", "开发", 0, 0);
+    task("第二个", "开发", 0, 0);
+    struct Case {
+        TaskListBase *list;
+        int mode;
+        bool reread;
+    };
+    TFrm_TaskBeta beta;
+    TFrm_TaskList all;
+    for (const Case &c : {Case{&beta, 3, false}, Case{&all, 2, true}}) {
+        SCOPED_TRACE(c.list->windowTitle().toStdString());
+        c.list->QueryList(QString());
+        ASSERT_TRUE(c.list->Table()->locate({QStringLiteral("TASKID")}, {first}));
+        int mode = 0;
+        zelkor::client::testing::ModalDriver<zelkor::client::TFrm_TaskInfo> driver([&](zelkor::client::TFrm_TaskInfo *card) {
+            mode = card->Mode;
+            if (card->Mode == 2) {
+                card->edtName1->selectAll();
+                zelkor::client::testing::TypeText(card->edtName1, QStringLiteral("第一个改"));
+                card->tbSaveClose->trigger();
+            } else {
+                card->tbClose->trigger();
+            }
+        });
+        c.list->dxBLBBrowser->trigger();
+        EXPECT_EQ(driver.windows, 1);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(c.list->Table()->value(QStringLiteral("TASKID")).toInt(), first);
+        EXPECT_EQ(c.list->Table()->value(QStringLiteral("TASKSUBJECT")).toString(),
+                  c.reread ? QStringLiteral("第一个改") : QStringLiteral("第一个"));
+    }
+    EXPECT_FALSE(all.dxBLBAdd->isVisible());
 }
 
 } // namespace tasklists_test
