@@ -269,3 +269,22 @@ TEST_F(TaskCard, PreviousOnTheFirstRowOnlySaysSoAndNextOnTheLastAsksFirst)
 }
 
 } // namespace taskcard_test
+
+namespace taskcard_test {
+
+TEST_F(TaskCard, AMaintainButtonRefillsItsComboFromTheDictionary)
+{
+    auto card = openCard(0, 1);
+    EXPECT_EQ(card->cbxSource->findText(QStringLiteral("外包")), -1);
+    SeedDictValue(f, 9601, QStringLiteral("任务[扩展字段1]"), QStringLiteral("外包"), 1);
+    SeedDictValue(f, 9602, QStringLiteral("任务[扩展字段1]"), QStringLiteral("自研'内部"), 2);
+    {
+        ModalBoxAnswerer boxes;  // the dictionary editor's module answers for itself
+        card->btn_cbxSource->click();
+    }
+    EXPECT_EQ(zelkor::client::testing::ComboItems(card->cbxSource),
+              (QStringList{QStringLiteral("外包"), QStringLiteral("自研'内部")}));
+    EXPECT_EQ(card->cbxTrade->count(), 0) << "only that one combo is refilled";
+}
+
+} // namespace taskcard_test
