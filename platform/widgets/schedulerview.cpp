@@ -76,6 +76,8 @@ protected:
 private:
     void paintDays(QPainter &painter);
     void paintTimeline(QPainter &painter);
+    void paintGantt(QPainter &painter);
+    QRect m_paintRect;
     void paintEventBox(QPainter &painter, const SchedulerEvent &event, const QRectF &rect, bool selected,
                        const QString &text);
     SchedulerView *m_view;
@@ -179,8 +181,38 @@ void SchedulerView::setWorkHours(const QTime &start, const QTime &finish)
     }
 }
 
+void SchedulerView::setGanttScale(bool on, double dayWidth, const QList<int> &workDays)
+{
+    m_gantt = on;
+    m_ganttDayWidth = std::max(4.0, dayWidth);
+    m_workDays = workDays;
+    relayout();
+}
+
+QList<QDate> SchedulerView::ganttDays() const
+{
+    QDate first, last;
+    for (const SchedulerEvent &event : m_events) {
+        if (!event.start.isValid())
+            continue;
+        const QDate from = event.start.date(), to = drawnFinish(event).date();
+        if (!first.isValid() || from < first)
+            first = from;
+        if (!last.isValid() || to > last)
+            last = to;
+    }
+    QList<QDate> days;
+    for (QDate d = first; first.isValid() && d <= last; d = d.addDays(1))
+        days << d;
+    return days;
+}
+
 QList<QDate> SchedulerView::visibleDays() const
 {
+    if (m_view == View::Timeline && m_gantt) {
+        const QList<QDate> days = ganttDays();
+        return days.isEmpty() ? QList<QDate>{m_date.isValid() ? m_date : QDate::currentDate()} : days;
+    }
     if (m_view == View::Day)
         return {m_date};
     QList<QDate> days;
@@ -296,7 +328,28 @@ QList<EventPlacement> SchedulerView::LayoutDays(const QList<SchedulerEvent> &eve
 void SchedulerView::relayout(bool toWorkStart)
 {
     const QList<QDate> days = visibleDays();
-    if (m_view == View::Timeline) {
+    if (m_view == View::Timeline && m_gantt) {
+        // One lane per event with a start, whole days of a fixed width over the events' range.
+        m_placements.clear();
+        const QDateTime origin(days.first(), QTime(0, 0));
+        QList<int> shown;
+        for (int i = 0; i < m_events.size(); ++i)
+            if (m_events[i].start.isValid())
+                shown.append(i);
+        std::stable_sort(shown.begin(), shown.end(),
+                         [this](int a, int b) { return m_events[a].start < m_events[b].start; });
+        const double perSecond = m_ganttDayWidth / 86400.0;
+        m_placements.reserve(shown.size());
+        for (int lane = 0; lane < shown.size(); ++lane) {
+            const SchedulerEvent &event = m_events[shown[lane]];
+            const double x1 = kTimelineLabel + origin.secsTo(event.start) * perSecond;
+            const double x2 = std::max(x1 + 4, kTimelineLabel + origin.secsTo(drawnFinish(event)) * perSecond);
+            m_placements.append({shown[lane], 0,
+                                 QRectF(x1, kHeaderHeight * 2 + lane * kLaneHeight + 4, x2 - x1, kLaneHeight - 8)});
+        }
+        m_canvas->resize(int(kTimelineLabel + days.size() * m_ganttDayWidth) + 1,
+                         kHeaderHeight * 2 + std::max<int>(1, int(shown.size())) * kLaneHeight + 1);
+    } else if (m_view == View::Timeline) {
         // One lane per event that touches the work hours of the work days shown.
         m_placements.clear();
         const int hours = m_workStart.secsTo(m_workFinish);
@@ -366,8 +419,9 @@ int SchedulerView::eventAt(const QPoint &canvasPoint) const
 
 // ---------------------------------------------------------------- painting
 
-void SchedulerCanvas::paintEvent(QPaintEvent *)
+void SchedulerCanvas::paintEvent(QPaintEvent *event)
 {
+    m_paintRect = event->rect();
     QPainter painter(this);
     painter.fillRect(rect(), palette().base());
     if (m_view->m_view == SchedulerView::View::Timeline)
@@ -422,8 +476,53 @@ void SchedulerCanvas::paintDays(QPainter &painter)
     }
 }
 
+void SchedulerCanvas::paintGantt(QPainter &painter)
+{
+    const QList<QDate> days = m_view->visibleDays();
+    const double dayWidth = m_view->m_ganttDayWidth;
+    const QRect visible = m_paintRect.isEmpty() ? rect() : m_paintRect;
+    const int firstDay = std::max(0, int((visible.left() - kTimelineLabel) / dayWidth) - 7);
+    const int lastDay = std::min(int(days.size()) - 1, int((visible.right() - kTimelineLabel) / dayWidth) + 1);
+    for (int d = firstDay; d <= lastDay; ++d) {
+        const int x = kTimelineLabel + int(d * dayWidth);
+        if (!m_view->m_workDays.contains(days[d].dayOfWeek()))
+            painter.fillRect(QRectF(x, kHeaderHeight * 2, dayWidth, height()), palette().alternateBase());
+        painter.setPen(palette().mid().color());
+        painter.drawLine(x, kHeaderHeight, x, height());
+        painter.setPen(palette().text().color());
+        painter.drawText(QRect(x, kHeaderHeight, int(dayWidth), kHeaderHeight), Qt::AlignCenter,
+                         QString::number(days[d].day()));
+        // The weeks above the days.
+        if (d == firstDay || days[d].dayOfWeek() == 1) {
+            painter.setPen(palette().mid().color());
+            painter.drawLine(x, 0, x, kHeaderHeight);
+            painter.setPen(palette().text().color());
+            painter.drawText(QRect(x + 3, 0, int(7 * dayWidth), kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                             SchedulerView::WeekStart(days[d]).toString(QStringLiteral("yyyy-MM-dd")));
+        }
+    }
+    const int firstLane = std::max(0, (visible.top() - 2 * kHeaderHeight) / kLaneHeight);
+    const int lastLane = std::min(int(m_view->m_placements.size()) - 1, (visible.bottom() - 2 * kHeaderHeight) / kLaneHeight);
+    for (int lane = firstLane; lane <= lastLane; ++lane) {
+        const EventPlacement &placement = m_view->m_placements[lane];
+        const SchedulerEvent &event = m_view->m_events[placement.event];
+        const int y = 2 * kHeaderHeight + lane * kLaneHeight;
+        painter.setPen(palette().text().color());
+        painter.drawText(QRect(4, y, kTimelineLabel - 8, kLaneHeight), Qt::AlignVCenter | Qt::TextWordWrap,
+                         event.caption + (event.details.isEmpty() ? QString() : QStringLiteral("\n") + event.details));
+        const QString percent = event.progress >= 0
+                                    ? QString::number(std::clamp(event.progress, 0.0, 100.0), 'f', 0) + QLatin1Char('%')
+                                    : QString();
+        paintEventBox(painter, event, placement.rect, m_view->m_selected.contains(placement.event), percent);
+    }
+}
+
 void SchedulerCanvas::paintTimeline(QPainter &painter)
 {
+    if (m_view->m_gantt) {
+        paintGantt(painter);
+        return;
+    }
     const QList<QDate> days = m_view->visibleDays();
     const double dayWidth = double(width() - kTimelineLabel) / days.size();
     painter.setPen(palette().mid().color());

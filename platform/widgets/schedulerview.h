@@ -2,7 +2,7 @@
 // SchedulerView: a read-only calendar of events. Three views: a day view
 // (time scale of 5 minutes by default), a work-week view (Monday to Friday)
 // and a timeline (Gantt) of work days and work hours with each event's
-// details and progress; a date navigator whose weeks start on Monday; a view
+// details and progress (or a Gantt chart over the range of the events); a date navigator whose weeks start on Monday; a view
 // switcher. Events are selected by a click (Ctrl adds or removes one); a
 // double click and the context menu are reported as signals. Nothing is
 // created, moved or edited here.
@@ -65,6 +65,14 @@ public:
     void setScaleMinutes(int minutes);
     int scaleMinutes() const { return m_scaleMinutes; }
     void setWorkHours(const QTime &start, const QTime &finish);
+    // The timeline as a Gantt chart: whole days of dayWidth pixels from the
+    // first start to the last finish of the events (weeks above the days),
+    // the days not in workDays (1 Monday … 7 Sunday) shaded. Off: the work
+    // week of the date.
+    void setGanttScale(bool on, double dayWidth = 45, const QList<int> &workDays = {1, 2, 3, 4, 5, 6});
+    bool ganttScale() const { return m_gantt; }
+    // The days of the Gantt chart's range (empty without events).
+    QList<QDate> ganttDays() const;
 
     // The days the view shows: the date, or Monday to Friday of its week.
     QList<QDate> visibleDays() const;
@@ -111,7 +119,10 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_canvas = nullptr;
     QList<EventPlacement> m_placements;
-    bool m_scrolledToWork = false;  // the day view has been shown from the work hours once
+    bool m_scrolledToWork = false;
+    bool m_gantt = false;
+    double m_ganttDayWidth = 45;
+    QList<int> m_workDays{1, 2, 3, 4, 5, 6};  // the day view has been shown from the work hours once
 };
 
 } // namespace zelkor::widgets

@@ -795,9 +795,45 @@ END^
 CREATE PROCEDURE PR_GETALARMLIST2 (USERID BIGINT, FLAG INTEGER)
 RETURNS (ALARMORDER INTEGER, ALARMTYPE INTEGER, ALARMNAME VARCHAR(500), ALARMNOTE VARCHAR(500))
 AS
+DECLARE VARIABLE TODAY TIMESTAMP;
+DECLARE VARIABLE WEEKEND TIMESTAMP;
+DECLARE VARIABLE MONTHEND TIMESTAMP;
+DECLARE VARIABLE N INTEGER;
 BEGIN
-  EXCEPTION E_NOT_AVAILABLE '任务提醒（PR_GETALARMLIST2）尚未提供';
-  SUSPEND;
+  -- The operator's active tasks, counted by the conditions of the personal
+  -- task list's deadline views, so that a line opens the rows it announces:
+  -- 1 overdue, 2 current, 3 finishing or starting within a week, 4 within a
+  -- month. FLAG 1 leaves out the kinds with no task; any other FLAG lists
+  -- all four kinds, with their counts.
+  TODAY = CAST(CURRENT_DATE AS TIMESTAMP);
+  WEEKEND = DATEADD(7 DAY TO TODAY);
+  MONTHEND = DATEADD(1 MONTH TO TODAY);
+  ALARMORDER = 0;
+  ALARMTYPE = 1;
+  WHILE (ALARMTYPE <= 4) DO
+  BEGIN
+    SELECT COUNT(*) FROM TASKINFO T
+    WHERE T.OWNERID = :USERID AND T.TASKTYPE = 1 AND T.IS_VALID = 1 AND T.TASKTYPENAME IS NOT NULL
+      AND ((:ALARMTYPE = 1 AND T.CLOSETIME < :TODAY)
+        OR (:ALARMTYPE = 2 AND (T.CLOSETIME > :TODAY OR T.PRODONETIME <= :TODAY))
+        OR (:ALARMTYPE = 3 AND ((T.CLOSETIME < :WEEKEND AND T.CLOSETIME >= :TODAY)
+                              OR (T.PRODONETIME < :WEEKEND AND T.PRODONETIME >= :TODAY)))
+        OR (:ALARMTYPE = 4 AND ((T.CLOSETIME < :MONTHEND AND T.CLOSETIME >= :TODAY)
+                              OR (T.PRODONETIME < :MONTHEND AND T.PRODONETIME >= :TODAY))))
+    INTO :N;
+    IF (N > 0 OR FLAG IS DISTINCT FROM 1) THEN
+    BEGIN
+      ALARMORDER = ALARMORDER + 1;
+      ALARMNAME = DECODE(ALARMTYPE, 1, '过期任务', 2, '当前任务', 3, '一周内任务', '一月内任务');
+      ALARMNOTE = DECODE(ALARMTYPE,
+        1, N || ' 项任务已过计划完成时间',
+        2, N || ' 项任务正在进行',
+        3, N || ' 项任务将在一周内开始或完成',
+        N || ' 项任务将在一个月内开始或完成');
+      SUSPEND;
+    END
+    ALARMTYPE = ALARMTYPE + 1;
+  END
 END^
 
 -- Dashboard counts of one employee: 1 unread messages, 2 customers in the state

@@ -212,8 +212,7 @@ TEST_F(ServiceDefinitions, EveryDatasetOpensOnTheDataService)
         QStringLiteral("PR_QUERY_CLIENTLINKMAN"), QStringLiteral("PR_QUERY_CLIENTCLASSIFY"),
         QStringLiteral("PR_QUERY_CLIENTSTATE"), QStringLiteral("PR_QUERY_CLIENTRELATION"),
         QStringLiteral("PR_QUERY_RELATIONRECORD"), QStringLiteral("PR_QUERY_THESAURUSINFO"),
-        QStringLiteral("PR_QUERY_USERPLANPERCENT"), QStringLiteral("PR_GETALARMLIST2"),
-        QStringLiteral("PR_QUERY_SALECHANCE")};
+        QStringLiteral("PR_QUERY_USERPLANPERCENT"), QStringLiteral("PR_QUERY_SALECHANCE")};
     for (const data::DatasetDef *d : schema.datasets()) {
         for (const QString &where : {QString(), QStringLiteral("1 = 0 Or 2 = 2")}) {
             const QString error = openError(d->name, where);

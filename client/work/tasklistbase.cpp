@@ -1,0 +1,246 @@
+// The shared frame of the task lists.
+#include "client/work/tasklistbase.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/work/tfrm_taskinfo.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "common/waitform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QCloseEvent>
+#include <QShowEvent>
+
+namespace zelkor::client {
+
+namespace {
+const QString kTaskRootKey = QStringLiteral("\x01root");
+}
+
+QString TaskTypeCondition(const QString &typeName)
+{
+    // With no type every task that has a type name matches; the name is quoted as a value.
+    return QStringLiteral(" TASKTYPENAME Like ") + data::QuotedStr(typeName + QStringLiteral("%"));
+}
+
+TaskListBase::TaskListBase(const QString &className, const QString &caption, data::MemTable *table, QWidget *parent)
+    : TZKRDataList(parent), m_table(table)
+{
+    setObjectName(className);
+    setFormNo(QStringLiteral("0"));
+    setWindowTitle(caption);
+    SetListTable(table);
+    lblCategory->setText(QStringLiteral("任务类别"));
+    // "查询(R)" has no action on the task lists: the type tree queries.
+    dxBLBFind->setVisible(false);
+    dtTreeList = new data::MemTable(this);
+    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
+    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("NAME")});
+    LoadTypeTree();
+    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this, [this](const QString &key) {
+        RunAction([this, key] {
+            QString name;
+            if (key != kTaskRootKey && dtTreeList->locate({QStringLiteral("TREEKEY")}, {key}))
+                name = dtTreeList->value(QStringLiteral("NAME")).toString();
+            QueryList(name);
+        });
+    });
+    connect(table, &data::MemTable::tableReset, this, [this] {
+        cxGrid1DBTableView1->setFooterText(QStringLiteral("TASKID"), QString::number(m_table->rowCount()));
+    });
+}
+
+void TaskListBase::SetColumns(const QList<widgets::DataGrid::Column> &columns)
+{
+    m_columns = columns;
+    m_columnsShown = false;
+    showColumnsOnce();
+}
+
+void TaskListBase::showColumnsOnce()
+{
+    // The table learns its fields when it is first read.
+    if (m_columnsShown || m_table->fields().isEmpty())
+        return;
+    cxGrid1DBTableView1->showColumns(m_columns);
+    m_columnsShown = true;
+}
+
+void TaskListBase::LoadTypeTree()
+{
+    using T = data::FieldType;
+    dtTreeList->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
+                           {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
+                           {QStringLiteral("NAME"), T::Text, 200, 0}});
+    const data::ControlsDisabled treeOff(dtTreeList);
+    const auto append = [this](const QString &key, const QString &parent, const QString &name) {
+        dtTreeList->insert();
+        dtTreeList->setValue(QStringLiteral("TREEKEY"), key);
+        dtTreeList->setValue(QStringLiteral("TREEPARENT"), parent);
+        dtTreeList->setValue(QStringLiteral("NAME"), name);
+        dtTreeList->post();
+    };
+    append(kTaskRootKey, QString(), QStringLiteral("任务类别"));
+    data::MemTable *source = DM->dtDataDictInfo;
+    try {
+        const data::ControlsDisabled off(source);
+        if (!source->isOpen())
+            source->open();
+        const QString oldFilter = source->filter();
+        const bool wasFiltered = source->filtered();
+        source->setFilter(QStringLiteral("DTTYPE = '任务类别'"));
+        source->setFiltered(true);
+        const int id = source->fieldIndex(QStringLiteral("DTID")), value = source->fieldIndex(QStringLiteral("DTVALUE"));
+        for (int row = 0; row < source->rowCount(); ++row)
+            append(source->value(row, id).toString(), kTaskRootKey, source->value(row, value).toString());
+        source->setFilter(oldFilter);
+        source->setFiltered(wasFiltered);
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取任务类别"), error, FailureAudience::Log);
+    }
+    TreeList->blockSignals(true);
+    TreeList->rebuild();
+    TreeList->expandAllNodes();
+    TreeList->setCurrentKey(kTaskRootKey);
+    TreeList->blockSignals(false);
+}
+
+void TaskListBase::QueryList(const QString &typeName)
+{
+    m_typeName = typeName;
+    const QString where = BuildWhere(typeName);
+    ShowWaitForm(QStringLiteral("正在查询数据，请稍候..."));
+    {
+        const data::ControlsDisabled off(m_table);
+        m_table->close();
+        m_table->setWhere(where);
+        try {
+            m_table->open();
+        } catch (const std::exception &error) {
+            // The list stays empty; the log keeps why.
+            ReportFailure(QStringLiteral("查询任务"), error, FailureAudience::Log);
+        }
+        AfterQuery();
+    }
+    showColumnsOnce();
+    CloseWaitForm();
+}
+
+void TaskListBase::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    TreeList->expandAllNodes();
+    RunAction([this] { QueryList(QString()); });
+}
+
+void TaskListBase::closeEvent(QCloseEvent *event)
+{
+    TZKRDataList::closeEvent(event);
+    if (event->isAccepted() && !KeepsTableOpen())
+        m_table->close();
+}
+
+void TaskListBase::runCard(int mode, int id)
+{
+    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    struct Restore {
+        widgets::DataGrid *grid;
+        QAbstractItemView::SelectionMode mode;
+        ~Restore() { grid->setSelectionMode(mode); }
+    } restore{cxGrid1DBTableView1, selectionMode};
+    TFrm_TaskInfo card(this);
+    card.RecordID = id;
+    card.Mode = mode;
+    card.ListTable = m_table;
+    card.InitForm();
+    card.exec();
+}
+
+void TaskListBase::rereadList(const QVariant &locateId)
+{
+    const data::ControlsDisabled off(m_table);
+    try {
+        if (m_table->isOpen())
+            m_table->refresh();
+        else
+            m_table->open();
+        AfterQuery();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("查询任务"), error, FailureAudience::Log);
+        return;
+    }
+    if (locateId.isValid())
+        m_table->locate({QStringLiteral("TASKID")}, {locateId});
+}
+
+void TaskListBase::dxBLBAddClick()
+{
+    TZKRDataList::dxBLBAddClick();
+    runCard(TZKRDataInfo::ModeAdd, 0);
+    rereadList(QVariant());
+}
+
+void TaskListBase::dxBLBModifyClick()
+{
+    TZKRDataList::dxBLBModifyClick();
+    if (!m_table->isOpen() || m_table->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    const int id = m_table->value(QStringLiteral("TASKID")).toInt();
+    runCard(TZKRDataInfo::ModeModify, id);
+    rereadList(id);
+}
+
+void TaskListBase::dxBLBBrowserClick()
+{
+    if (BrowseMode() == TZKRDataInfo::ModeModify) {
+        dxBLBModifyClick();
+        return;
+    }
+    TZKRDataList::dxBLBBrowserClick();
+    if (!m_table->isOpen() || m_table->isEmpty())
+        return;
+    runCard(TZKRDataInfo::ModeBrowse, m_table->value(QStringLiteral("TASKID")).toInt());
+}
+
+void TaskListBase::dxBLBDeleteClick()
+{
+    TZKRDataList::dxBLBDeleteClick();
+    if (!m_table->isOpen() || m_table->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    // At once, without a question.
+    const data::ControlsDisabled off(m_table);
+    try {
+        if (m_table->state() != data::MemTable::State::Browse)
+            m_table->cancel();
+        m_table->deleteCurrent();
+        m_table->applyUpdates();
+        ShowMsg(QStringLiteral("删除成功！"), 1);
+    } catch (const std::exception &error) {
+        m_table->cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除任务"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+    }
+}
+
+void TaskListBase::dxBLBFindClick()
+{
+    // "查询(R)" has no action of its own: the type tree queries.
+    TZKRDataList::dxBLBFindClick();
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,58 @@
+#pragma once
+// TaskListBase: what the three task lists share (candidate, all tasks, the
+// operator's own): the type tree of the dictionary type "任务类别", the where
+// text sent to TASKLIST, the card runs and the delete without a question.
+// Each list has its own memory table of the data module and form number "0".
+
+#include "client/framework/forms/tzkrdatalist.h"
+#include "platform/widgets/datagrid.h"
+
+namespace zelkor::client {
+
+class TaskListBase : public TZKRDataList
+{
+    Q_OBJECT
+public:
+    // Runs the window's query for a type name (empty: every typed task).
+    void QueryList(const QString &typeName);
+    // The where text of the window for a type name.
+    virtual QString BuildWhere(const QString &typeName) const = 0;
+    void LoadTypeTree();
+    QString TypeName() const { return m_typeName; }
+    data::MemTable *Table() const { return m_table; }
+    data::MemTable *dtTreeList = nullptr;
+
+    void dxBLBAddClick() override;
+    void dxBLBModifyClick() override;
+    void dxBLBDeleteClick() override;
+    void dxBLBBrowserClick() override;
+    void dxBLBFindClick() override;
+
+protected:
+    TaskListBase(const QString &className, const QString &caption, data::MemTable *table, QWidget *parent);
+    // The mode of "查看详情" and the grid's double click.
+    virtual int BrowseMode() const { return 3; }
+    // After the table was read again by QueryList.
+    virtual void AfterQuery() {}
+    // Whether the table stays open when the window closes (the personal list's does).
+    virtual bool KeepsTableOpen() const { return false; }
+    void closeEvent(QCloseEvent *event) override;
+    void runCard(int mode, int id);
+    // The grid's columns, shown once the table first has its fields.
+    void SetColumns(const QList<widgets::DataGrid::Column> &columns);
+    void rereadList(const QVariant &locateId);
+    void showEvent(QShowEvent *event) override;
+
+private:
+    data::MemTable *m_table;
+    QString m_typeName;
+    bool m_firstShow = true;
+    QList<widgets::DataGrid::Column> m_columns;
+    bool m_columnsShown = false;
+    void showColumnsOnce();
+};
+
+// The type condition that every list's where text starts with.
+QString TaskTypeCondition(const QString &typeName);
+
+} // namespace zelkor::client

@@ -1,0 +1,290 @@
+// The task card over the real server and account on the offscreen platform:
+// the owner rule, repeated saves, EXDATE1 from the card's clock, the
+// description of a task without one, a failed save and the view mode.
+#include "client/work/tests/tasktesting.h"
+#include "client/work/tests/worktesting.h"
+#include "client/work/tfrm_taskinfo.h"
+
+#include "client/framework/data/tdm.h"
+#include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modalboxanswerer.h"
+#include "client/framework/testing/uitesting.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/richtexteditor.h"
+#include "testserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace taskcard_test {
+
+using zelkor::client::TFrm_TaskInfo;
+using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalBoxAnswerer;
+using zelkor::client::testing::TypeText;
+using namespace zelkor::client::work::testing;
+
+std::unique_ptr<TFrm_TaskInfo> openCard(int id, int mode)
+{
+    auto card = std::make_unique<TFrm_TaskInfo>();
+    card->RecordID = id;
+    card->Mode = mode;
+    card->InitForm();
+    card->show();
+    return card;
+}
+
+// What the "分派给" picker leaves behind when an employee was picked.
+void pickOwner(TFrm_TaskInfo &card, int userId, const QString &name)
+{
+    card.edtBusiuser_id->setText(name);
+    card.PickedOwnerID = userId;
+}
+
+class TaskCard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.ok());
+        ASSERT_TRUE(f.LogIn());
+        TFrm_TaskInfo::Clock = [] { return QDateTime::currentDateTime(); };
+    }
+    void TearDown() override { TFrm_TaskInfo::Clock = [] { return QDateTime::currentDateTime(); }; }
+    ClientFixture f;
+};
+
+TEST_F(TaskCard, TheOwnerRule)
+{
+    struct Case {
+        const char *name;
+        int storedOwner;       // 0: a new task
+        int pickedOwner;       // 0: no pick
+        int expectedOwner;
+        const char *expectedState;
+    };
+    const Case cases[] = {
+        {"none picked", 0, 0, 0, "新建"},
+        {"picked", 0, 2, 2, "已分派"},
+        {"reassigned", 1, 2, 2, "处理中"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int id = 0;
+        std::unique_ptr<TFrm_TaskInfo> card;
+        if (c.storedOwner == 0) {
+            card = openCard(0, 1);
+        } else {
+            id = SeedTask(f, {{"TASKSUBJECT", "'旧任务'"}, {"TASKTYPE", "1"}, {"OWNERID", QString::number(c.storedOwner)},
+                              {"TASKSTATE", "'处理中'"}, {"IS_VALID", "1"}});
+            card = openCard(id, 2);
+            EXPECT_EQ(card->edtBusiuser_id->text(), QStringLiteral("管理员"));
+            EXPECT_EQ(card->cxTextEdit1->text(), QStringLiteral("管理员"));
+        }
+        card->edtName1->selectAll();
+        TypeText(card->edtName1, QString::fromUtf8(c.name));
+        if (c.pickedOwner)
+            pickOwner(*card, c.pickedOwner, QStringLiteral("张三"));
+        ModalBoxAnswerer boxes;
+        card->tbSave->trigger();
+        EXPECT_FALSE(boxes.texts().contains(QStringLiteral("保存失败，请检查后重试！")));
+        id = card->RecordID;
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(TaskValue(id, "OWNERID").toInt(), c.expectedOwner);
+        EXPECT_EQ(TaskValue(id, "TASKSTATE").toString(), QString::fromUtf8(c.expectedState));
+        EXPECT_EQ(TaskValue(id, "TASKSUBJECT").toString(), QString::fromUtf8(c.name));
+        // The card shows the owner stored.
+        EXPECT_EQ(card->cxTextEdit1->text(), c.expectedOwner == 2 ? QStringLiteral("张三") : QString());
+    }
+}
+
+TEST_F(TaskCard, ANewTaskSavedTwiceIsOneRowWithTheCandidateDefaults)
+{
+    auto card = openCard(0, 1);
+    EXPECT_EQ(card->edtBusiuser_id1->text(), QStringLiteral("管理员"));
+    TypeText(card->edtName1, QStringLiteral("两次保存"));
+    ModalBoxAnswerer boxes;
+    card->tbSave->trigger();
+    ASSERT_EQ(card->Mode, TFrm_TaskInfo::ModeModify);
+    const int id = card->RecordID;
+    card->edtName1->selectAll();
+    TypeText(card->edtName1, QStringLiteral("两次保存之二"));
+    card->tbSave->trigger();
+    EXPECT_EQ(card->RecordID, id);
+    const auto rows = ReadRows(QStringLiteral("SELECT TASKID, TASKSUBJECT, IS_VALID, TASKTYPE, CREATERID, TAG, PARENTTASKID "
+                                              "FROM TASKINFO WHERE TASKSUBJECT STARTING WITH '两次保存'"),
+                               {"TASKID", "TASKSUBJECT", "IS_VALID", "TASKTYPE", "CREATERID", "TAG", "PARENTTASKID"});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toInt(), id);
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("两次保存之二"));
+    EXPECT_EQ((QVariantList{rows[0][2].toInt(), rows[0][3].toInt(), rows[0][4].toInt(), rows[0][5].toInt(),
+                            rows[0][6].toInt()}),
+              (QVariantList{0, 1, 1, 0, 0}));
+}
+
+TEST_F(TaskCard, EverySaveStampsTheUpdateTimeFromTheCardsClock)
+{
+    const int id = SeedTask(f, {{"TASKSUBJECT", "'不变的任务'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"}});
+    for (const QDateTime &at : {QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)), QDateTime(QDate(2032, 1, 2), QTime(23, 0, 1))}) {
+        TFrm_TaskInfo::Clock = [at] { return at; };
+        auto card = openCard(id, 2);
+        ModalBoxAnswerer boxes;
+        card->tbSave->trigger();  // nothing else changed
+        EXPECT_EQ(TaskValue(id, "EXDATE1").toDateTime(), at);
+    }
+}
+
+TEST_F(TaskCard, ATaskWithoutDescriptionOpensEmptyAndSavesADocument)
+{
+    const int id = SeedTask(f, {{"TASKSUBJECT", "'没有描述'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"}});
+    ASSERT_TRUE(TaskValue(id, "TASKDETAIL").isNull());
+    {
+        auto card = openCard(id, 2);
+        EXPECT_TRUE(card->rve->rve->toPlainText().isEmpty());
+        card->rve->rve->insertPlainText(QStringLiteral("第一行描述"));
+        ModalBoxAnswerer boxes;
+        card->tbSave->trigger();
+    }
+    EXPECT_FALSE(TaskValue(id, "TASKDETAIL").toByteArray().isEmpty());
+    auto again = openCard(id, 3);
+    EXPECT_EQ(again->rve->rve->toPlainText(), QStringLiteral("第一行描述"));
+}
+
+TEST_F(TaskCard, AFailedSaveKeepsTheTypedTask)
+{
+    auto card = openCard(0, 1);
+    TypeText(card->edtName1, QStringLiteral("服务器停了"));
+    card->rve->rve->insertPlainText(QStringLiteral("描述还在"));
+    f.server().core().stopPorts();
+    ModalBoxAnswerer boxes;
+    card->tbSave->trigger();
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("保存失败，请检查后重试！"))) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(card->Mode, TFrm_TaskInfo::ModeAdd);
+    EXPECT_EQ(card->edtName1->text(), QStringLiteral("服务器停了"));
+    EXPECT_EQ(card->dtTaskInfo->value(QStringLiteral("TASKSUBJECT")).toString(), QStringLiteral("服务器停了"));
+    EXPECT_EQ(card->rve->rve->toPlainText(), QStringLiteral("描述还在"));
+    EXPECT_TRUE(card->HasUnsavedData());
+}
+
+TEST_F(TaskCard, ViewModeAcceptsNoInput)
+{
+    const int id = SeedTask(f, {{"TASKSUBJECT", "'只读任务'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"}, {"IS_VALID", "0"}});
+    auto card = openCard(id, 3);
+    EXPECT_FALSE(card->tbSave->isVisible());
+    EXPECT_FALSE(card->tbSaveClose->isVisible());
+    EXPECT_FALSE(card->tbAdd->isVisible());
+    TypeText(card->edtName1, QStringLiteral("改了"));
+    card->cbkValid->click();
+    EXPECT_TRUE(card->rve->rve->isReadOnly());
+    QTest::keyClicks(card->rve->rve, QStringLiteral("abc"));
+    EXPECT_EQ(card->dtTaskInfo->value(QStringLiteral("TASKSUBJECT")).toString(), QStringLiteral("只读任务"));
+    EXPECT_EQ(card->dtTaskInfo->value(QStringLiteral("IS_VALID")).toInt(), 0);
+    EXPECT_TRUE(card->rve->rve->toPlainText().isEmpty());
+    EXPECT_FALSE(card->HasUnsavedData());
+}
+
+} // namespace taskcard_test
+
+namespace taskcard_test {
+
+TEST_F(TaskCard, ATaskDeletedOrChangedByAnotherIsNotSavedOver)
+{
+    struct Case {
+        const char *name;
+        const char *otherClient;  // SQL run while the card is open
+        const char *warning;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"deleted", "DELETE FROM TASKINFO WHERE TASKID = %1", "该任务已被他人删除，无法保存！", 0},
+        {"changed", "UPDATE TASKINFO SET TASKSUBJECT = '别人改的', EXDATE1 = '2031-01-01 08:00:00' WHERE TASKID = %1",
+         "该任务已被他人修改，请关闭后重新打开再保存！", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = SeedTask(f, {{"TASKSUBJECT", "'原来的'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"}});
+        auto card = openCard(id, 2);
+        f.execOnAccount(QString::fromUtf8(c.otherClient).arg(id));
+        card->edtName1->selectAll();
+        TypeText(card->edtName1, QStringLiteral("我改了"));
+        ModalBoxAnswerer boxes;
+        card->tbSave->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.warning)});
+        EXPECT_TRUE(ReadRows(QStringLiteral("SELECT TASKID FROM TASKINFO WHERE TASKSUBJECT = '我改了'"), {"TASKID"}).isEmpty());
+        EXPECT_EQ(ReadRows(QStringLiteral("SELECT TASKID FROM TASKINFO WHERE TASKID = %1").arg(id), {"TASKID"}).size(),
+                  c.rowsAfter);
+        EXPECT_EQ(card->edtName1->text(), QStringLiteral("我改了")) << "the typed values stay";
+    }
+}
+
+} // namespace taskcard_test
+
+namespace taskcard_test {
+
+TEST_F(TaskCard, PreviousOnTheFirstRowOnlySaysSoAndNextOnTheLastAsksFirst)
+{
+    const int first = SeedTask(f, {{"TASKSUBJECT", "'第一条'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"}});
+    const int last = SeedTask(f, {{"TASKSUBJECT", "'第二条'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"}});
+    zelkor::data::MemTable list;
+    list.setDataSource(&zelkor::client::DM->RemoteDataAdapter());
+    list.setLogicalName(QStringLiteral("TASKLIST"));
+    list.setWhere(QStringLiteral("c.TASKID IN (%1, %2)").arg(first).arg(last));
+    list.open();
+    ASSERT_EQ(list.rowCount(), 2);
+    list.locate({QStringLiteral("TASKID")}, {first});
+    auto card = std::make_unique<TFrm_TaskInfo>();
+    card->RecordID = first;
+    card->Mode = 2;
+    card->ListTable = &list;
+    card->InitForm();
+    card->show();
+    card->edtName1->selectAll();
+    TypeText(card->edtName1, QStringLiteral("改了没存"));
+    {
+        ModalBoxAnswerer boxes;
+        card->tbLast->trigger();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "no question at the first row";
+        EXPECT_EQ(card->edtName1->text(), QStringLiteral("改了没存"));
+    }
+    {
+        ModalBoxAnswerer boxes;
+        card->tbNext->trigger();
+    }
+    list.locate({QStringLiteral("TASKID")}, {last});
+    card->RecordID = last;
+    card->LoadRecord();
+    card->edtName1->selectAll();
+    TypeText(card->edtName1, QStringLiteral("又改了"));
+    ModalBoxAnswerer boxes;
+    card->tbNext->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当前记录还未保存，是否继续？")});
+}
+
+} // namespace taskcard_test
+
+namespace taskcard_test {
+
+TEST_F(TaskCard, AMaintainButtonRefillsItsComboFromTheDictionary)
+{
+    auto card = openCard(0, 1);
+    EXPECT_EQ(card->cbxSource->findText(QStringLiteral("外包")), -1);
+    SeedDictValue(f, 9601, QStringLiteral("任务[扩展字段1]"), QStringLiteral("外包"), 1);
+    SeedDictValue(f, 9602, QStringLiteral("任务[扩展字段1]"), QStringLiteral("自研'内部"), 2);
+    {
+        ModalBoxAnswerer boxes;  // the dictionary editor's module answers for itself
+        card->btn_cbxSource->click();
+    }
+    EXPECT_EQ(zelkor::client::testing::ComboItems(card->cbxSource),
+              (QStringList{QStringLiteral("外包"), QStringLiteral("自研'内部")}));
+    EXPECT_EQ(card->cbxTrade->count(), 0) << "only that one combo is refilled";
+}
+
+} // namespace taskcard_test

@@ -1,0 +1,270 @@
+// The task progress view.
+#include "client/work/tfrm_alltasklist.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/grid/gridhelpers.h"
+#include "client/framework/layout/tfrmbillconfig.h"
+#include "client/work/tfrm_taskinfo.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/schedulerview.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+TFrm_AllTaskList *TFrm_AllTaskList::Instance = nullptr;
+
+TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
+{
+    setObjectName(QStringLiteral("TFrm_AllTaskList"));
+    setWindowTitle(QStringLiteral("任务进度信息"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    dxBarManager1Bar1 = new QToolBar(this);
+    dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const auto action = [this](const char *name, const char *icon, const QString &text) {
+        QAction *a = dxBarManager1Bar1->addAction(QIcon::fromTheme(QLatin1String(icon)), text);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    tbView = action("tbView", "document-preview", QStringLiteral("查看详情"));
+    tbCfg = action("tbCfg", "configure", QStringLiteral("数据列配置"));
+    TbClose = action("TbClose", "window-close", QStringLiteral("关闭"));
+    layout->addWidget(dxBarManager1Bar1);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    TreeView = new QTreeWidget(split);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView->setHeaderHidden(true);
+    TreeView->setMinimumWidth(180);
+    auto *pages = new QTabWidget(split);
+    pages->setObjectName(QStringLiteral("cxPageControl1"));
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *rows = new QSplitter(Qt::Vertical, page);
+    cxGrid1DBTableView1 = new widgets::DataGrid(rows);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setTable(DM->dtTaskList);
+    cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    showColumns();
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("IS_SELECT"));
+    cxScheduler1 = new widgets::SchedulerView(rows);
+    cxScheduler1->setObjectName(QStringLiteral("cxScheduler1"));
+    cxScheduler1->setView(widgets::SchedulerView::View::Timeline);
+    cxScheduler1->setGanttScale(true, 45, {1, 2, 3, 4, 5, 6});
+    cxScheduler1->ViewSwitcher->setVisible(false);
+    cxScheduler1->DateNavigator->setVisible(false);
+    pageLayout->addWidget(rows);
+    pages->addTab(page, QStringLiteral("部门任务"));
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
+    resize(1100, 700);
+
+    ConnectAction(tbView, this, [this] { tbViewClick(); });
+    ConnectAction(tbCfg, this, [this] { ShowGridColumnConfig(FormNo(), cxGrid1DBTableView1); });
+    ConnectAction(TbClose, this, [this] { CloseHostedWindow(this); });
+    // Only a click filters; moving with the keyboard does not.
+    connect(TreeView, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *node) { RunAction([this, node] { TreeViewClick(node); }); });
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, [this] { RunAction([this] { tbViewClick(); }); });
+    connect(cxScheduler1, &widgets::SchedulerView::eventDoubleClicked, this,
+            [this] { RunAction([this] { SchedulerDblClick(); }); });
+    connect(DM->dtTaskList, &data::MemTable::tableReset, this, [this] { FillGantt(); });
+    Instance = this;
+    LoadDeptTree();
+}
+
+TFrm_AllTaskList::~TFrm_AllTaskList()
+{
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void TFrm_AllTaskList::showColumns()
+{
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("IS_SELECT"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("TASKSUBJECT"), QStringLiteral("任务主题"), 260},
+                                      {QStringLiteral("TASKTYPENAME"), QStringLiteral("任务类别"), 90},
+                                      {QStringLiteral("OWNERNAME"), QStringLiteral("负责人"), 80},
+                                      {QStringLiteral("TASKPERCENT"), QStringLiteral("进度"), 60},
+                                      {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 130},
+                                      {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 130}});
+    m_columnsShown = !DM->dtTaskList->fields().isEmpty();
+}
+
+void TFrm_AllTaskList::LoadDeptTree()
+{
+    TreeView->setUpdatesEnabled(false);
+    FreeTreeNodeData(TreeView, true);
+    auto *root = new QTreeWidgetItem(TreeView, {QStringLiteral("所有部门")});
+    root->setData(0, TreeImageRole, 0);
+    FillTreeView(TreeView, root, DM->dtDeptInfo, QStringLiteral("0"), QStringLiteral("DEPTID"),
+                 QStringLiteral("DEPTPARENT"), QStringLiteral("DEPTNAME"), QString(), true);
+    // Every node (employees added on the way too) gets the employees of the departments of its name.
+    QList<QTreeWidgetItem *> nodes;
+    for (QTreeWidgetItemIterator it(TreeView); *it; ++it)
+        nodes.append(*it);
+    for (QTreeWidgetItem *node : nodes) {
+        if (node == root || !TTreeInfo::of(node))
+            continue;  // employees carry no department record; their names name no department
+        data::MemTable users;
+        users.setDataSource(&DM->RemoteDataAdapter());
+        if (!OpenTableBySQL(QStringLiteral(" Select u.username as user_name from  userinfo u left join deptinfo d on "
+                                           "u.userdept=d.deptid where  d.deptname = ") +
+                                data::QuotedStr(node->text(0)) + QStringLiteral(" and u.usertype = 1"),
+                            &users))
+            continue;
+        for (int row = 0; row < users.rowCount(); ++row)
+            new QTreeWidgetItem(node, {users.value(row, 0).toString()});
+    }
+    TreeView->setUpdatesEnabled(true);
+}
+
+QString TFrm_AllTaskList::FilterText(const QString &name) const
+{
+    const QString extra = ExtraWhere.trimmed().isEmpty() ? QString() : ExtraWhere;
+    const QString trimmed = name.trimmed();
+    QString filter;
+    if (!trimmed.isEmpty()) {
+        const QString quoted = data::QuotedStr(trimmed);
+        filter = QStringLiteral(" ( OWNERDEPTNAME = %1 or parentdeptname = %1 or  ownername = %1 ) and  tasktype =1  "
+                                "and  is_valid =1 ")
+                     .arg(quoted);
+    } else {
+        filter = QStringLiteral(" tasktype = 1 and  is_valid =1 ");
+    }
+    return filter + extra;
+}
+
+void TFrm_AllTaskList::QueryList(const QString &name)
+{
+    const QString filter = FilterText(name);
+    data::MemTable *t = DM->dtTaskList;
+    {
+        const data::ControlsDisabled off(t);
+        RefreshCachedTable(QStringLiteral("USERINFO"));
+        t->close();
+        t->setWhere(QString());
+        t->open();
+        t->setFilter(filter);
+        t->setFiltered(true);
+    }
+    // The table's reset when its controls come back fills the chart.
+    if (!m_columnsShown)
+        showColumns();
+}
+
+void TFrm_AllTaskList::FillGantt()
+{
+    data::MemTable *t = DM->dtTaskList;
+    QList<widgets::SchedulerEvent> events;
+    if (t->isOpen()) {
+        const int id = t->fieldIndex(QStringLiteral("TASKID")), subject = t->fieldIndex(QStringLiteral("TASKSUBJECT"));
+        const int start = t->fieldIndex(QStringLiteral("PRODONETIME")), finish = t->fieldIndex(QStringLiteral("CLOSETIME"));
+        const int percent = t->fieldIndex(QStringLiteral("TASKPERCENT")), color = t->fieldIndex(QStringLiteral("ALOGCOLOR"));
+        const int owner = t->fieldIndex(QStringLiteral("OWNERNAME"));
+        events.reserve(t->rowCount());
+        for (int row = 0; row < t->rowCount(); ++row) {
+            widgets::SchedulerEvent event;
+            event.id = t->value(row, id);
+            event.caption = t->value(row, subject).toString();
+            event.start = t->value(row, start).toDateTime();
+            event.finish = t->value(row, finish).toDateTime();
+            const QVariant done = t->value(row, percent);
+            event.progress = done.isNull() ? 0 : std::clamp(done.toDouble(), 0.0, 100.0);
+            event.labelColor = color >= 0 && !t->value(row, color).isNull() ? t->value(row, color).toInt() : 15780518;
+            event.details = owner >= 0 ? t->value(row, owner).toString() : QString();
+            events.append(event);
+        }
+    }
+    cxScheduler1->setEvents(events);
+}
+
+void TFrm_AllTaskList::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    TreeView->expandAll();
+    RunAction([this] { QueryList(QString()); });
+}
+
+void TFrm_AllTaskList::closeEvent(QCloseEvent *event)
+{
+    TZKRForm::closeEvent(event);
+    if (event->isAccepted())
+        DM->dtTaskList->close();
+}
+
+void TFrm_AllTaskList::TreeViewClick(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    QueryList(node->parent() ? node->text(0) : QString());
+}
+
+void TFrm_AllTaskList::tbViewClick()
+{
+    data::MemTable *t = DM->dtTaskList;
+    if (!t->isOpen() || t->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    openTask(t->value(QStringLiteral("TASKID")).toInt());
+}
+
+void TFrm_AllTaskList::SchedulerDblClick()
+{
+    const QList<QVariant> ids = cxScheduler1->selectedIds();
+    if (ids.size() != 1)
+        return;
+    data::MemTable *t = DM->dtTaskList;
+    if (!t->isOpen() || !t->locate({QStringLiteral("TASKID")}, {ids.first()}))
+        return;
+    openTask(ids.first().toInt());
+}
+
+void TFrm_AllTaskList::openTask(int taskId)
+{
+    data::MemTable *t = DM->dtTaskList;
+    t->locate({QStringLiteral("TASKID")}, {taskId});
+    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    {
+        TFrm_TaskInfo card(this);
+        card.RecordID = taskId;
+        card.Mode = TZKRDataInfo::ModeModify;
+        card.ListTable = t;
+        card.InitForm();
+        card.exec();
+    }
+    cxGrid1DBTableView1->setSelectionMode(selectionMode);
+    {
+        const data::ControlsDisabled off(t);
+        t->refresh();
+    }
+    t->locate({QStringLiteral("TASKID")}, {taskId});
+    FillGantt();
+}
+
+} // namespace zelkor::client

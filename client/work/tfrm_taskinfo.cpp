@@ -1,0 +1,555 @@
+// The task card.
+#include "client/work/tfrm_taskinfo.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tuserdata.h"
+#include "client/framework/dialogs/datadictlauncher.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/grid/gridhelpers.h"
+#include "client/framework/pickers/tfrmfinduserinfo.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/richtexteditor.h"
+#include "platform/widgets/scopedflag.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+std::function<QDateTime()> TFrm_TaskInfo::Clock = [] { return QDateTime::currentDateTime(); };
+
+namespace {
+
+constexpr int kTaskLabelWidth = 90;
+constexpr int kTaskEditWidth = 180;
+constexpr int kTaskColumnStep = 290;
+constexpr int kTaskRowStep = 30;
+
+template <typename Editor>
+Editor *placeTaskEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
+                    int row, int width = kTaskEditWidth)
+{
+    auto *editor = new Editor(parent);
+    editor->setObjectName(QLatin1String(name));
+    if (field)
+        editor->setProperty("DataField", QLatin1String(field));
+    editor->setGeometry(10 + column * kTaskColumnStep + kTaskLabelWidth + 4, 10 + row * kTaskRowStep, width, 24);
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
+    label->setGeometry(10 + column * kTaskColumnStep, 12 + row * kTaskRowStep, kTaskLabelWidth, 22);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return editor;
+}
+
+QComboBox *taskDictionaryCombo(QComboBox *combo)
+{
+    // A fixed list: the user picks one of the values the dictionary holds.
+    combo->setEditable(false);
+    return combo;
+}
+
+QDateTimeEdit *taskDateEditor(QDateTimeEdit *editor)
+{
+    editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm"));
+    editor->setCalendarPopup(true);
+    editor->setSpecialValueText(QStringLiteral(" "));
+    return editor;
+}
+
+QPushButton *taskSideButton(QWidget *parent, QWidget *editor, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    const QRect at = editor->geometry();
+    button->setGeometry(at.right() + 2, at.top(), 26, at.height());
+    return button;
+}
+
+// The name of the row whose key field holds id in a cached table, when exactly one row does.
+QString cachedTaskName(data::MemTable *table, const QString &keyField, const QVariant &id, const QString &nameField)
+{
+    if (!table || id.isNull())
+        return QString();
+    try {
+        if (!table->isOpen())
+            table->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取名称"), error, FailureAudience::Log);
+        return QString();
+    }
+    const int key = table->fieldIndex(keyField), name = table->fieldIndex(nameField);
+    if (key < 0 || name < 0)
+        return QString();
+    // A local filter on the key, as the cached tables are read; the table's own filter comes back after.
+    const data::ControlsDisabled off(table);
+    const QString oldFilter = table->filter();
+    const bool wasFiltered = table->filtered();
+    const int oldRow = table->currentRow();
+    QString found;
+    int hits = 0;
+    try {
+        table->setFilter(keyField + QStringLiteral(" = ") + QString::number(id.toLongLong()));
+        table->setFiltered(true);
+        hits = table->rowCount();
+        if (hits == 1)
+            found = table->value(0, name).toString();
+        table->setFilter(oldFilter);
+        table->setFiltered(wasFiltered);
+        if (oldRow >= 0 && oldRow < table->rowCount())
+            table->setCurrentRow(oldRow);
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取名称"), error, FailureAudience::Log);
+        return QString();
+    }
+    return hits == 1 ? found : QString();
+}
+
+} // namespace
+
+TFrm_TaskInfo::TFrm_TaskInfo(QWidget *parent) : TZKRDataInfo(parent)
+{
+    setObjectName(QStringLiteral("Frm_TaskInfo"));
+    setFormNo(QStringLiteral("0"));
+    setWindowTitle(QStringLiteral("任务信息"));
+    dtTaskInfo = new data::MemTable(this);
+    dtTaskInfo->setObjectName(QStringLiteral("dtTaskInfo"));
+    dtTaskInfo->setDataSource(&DM->RemoteDataAdapter());
+    dtTaskInfo->setLogicalName(QStringLiteral("TASKINFO"));
+    dtTaskInfo->setParam(QStringLiteral("TASKID"), 0);
+    buildUi();
+}
+
+TFrm_TaskInfo::~TFrm_TaskInfo() = default;
+
+QString TFrm_TaskInfo::ContinueQuestion() const
+{
+    return QStringLiteral("当前记录还未保存，是否继续？");
+}
+
+void TFrm_TaskInfo::tbNextClick()
+{
+    if (!ListTable || !ListTable->isOpen())
+        return;
+    if (Mode != ModeBrowse && HasUnsavedData()) {
+        if (!ShowQuestion(ContinueQuestion()))
+            return;
+        if (dtTaskInfo->state() != data::MemTable::State::Browse)
+            dtTaskInfo->cancel();
+        dtTaskInfo->cancelPendingChanges();
+        if (ListTable->isEmpty() || ListTable->currentRow() >= ListTable->rowCount() - 1) {
+            LoadRecord();  // the card shows the stored task again
+            ShowMsg(QStringLiteral("当前已是最后一条记录"), 1);
+            return;
+        }
+    }
+    TZKRDataInfo::tbNextClick();
+}
+
+// ---------------------------------------------------------------- the look
+
+void TFrm_TaskInfo::buildUi()
+{
+    tbAdd->setText(QStringLiteral(" 新增(&N) "));
+    tbSave->setText(QStringLiteral(" 保存(&S)"));
+    tbLast->setText(QStringLiteral("上一记录"));
+    tbNext->setText(QStringLiteral("下一记录"));
+    tbConfig->setText(QStringLiteral("调整布局"));
+    tbClose->setText(QStringLiteral(" 关闭(&Q)"));
+    tbAddCopy->setVisible(false);
+    tbSaveAdd->setVisible(false);
+    cxPageCtl->setTabText(0, QStringLiteral("  基本信息  "));
+
+    auto *page = new QVBoxLayout(cxNormal);
+    page->setContentsMargins(4, 4, 4, 4);
+    auto *top = new QWidget(cxNormal);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    top->setMinimumHeight(12 + 6 * kTaskRowStep);
+    edtBusiuser_id1 = placeTaskEditor<QLineEdit>(top, "edtBusiuser_id1", nullptr, QStringLiteral("提交业务员"), 0, 0,
+                                             kTaskEditWidth - 28);
+    edtBusiuser_id1->setReadOnly(true);
+    btn_edtBusiuser_id = taskSideButton(top, edtBusiuser_id1, "btn_edtBusiuser_id", QStringLiteral("…"));
+    cxDBComboBox4 = taskDictionaryCombo(
+        placeTaskEditor<QComboBox>(top, "cxDBComboBox4", "PLATFORM", QStringLiteral("所属平台 *"), 1, 0));
+    cxDBComboBox6 = taskDictionaryCombo(placeTaskEditor<QComboBox>(top, "cxDBComboBox6", "PROJECT", QStringLiteral("所属项目"), 2, 0));
+    cxDBTextEdit1 = placeTaskEditor<QLineEdit>(top, "cxDBTextEdit1", "CREATETIME", QStringLiteral("创建时间"), 0, 1);
+    cxDBTextEdit1->setReadOnly(true);
+    cxDBComboBox3 = taskDictionaryCombo(
+        placeTaskEditor<QComboBox>(top, "cxDBComboBox3", "TASKTYPENAME", QStringLiteral("任务类别"), 1, 1));
+    cxDBComboBox9 = taskDictionaryCombo(
+        placeTaskEditor<QComboBox>(top, "cxDBComboBox9", "TASKSTATE", QStringLiteral("任务状态"), 2, 1));
+    edtName1 = placeTaskEditor<QLineEdit>(top, "edtName1", "TASKSUBJECT", QStringLiteral("任务主题 *"), 0, 2,
+                                      2 * kTaskColumnStep + kTaskEditWidth);
+    edtName1->setMaxLength(500);
+    cxDBComboBox5 = taskDictionaryCombo(placeTaskEditor<QComboBox>(top, "cxDBComboBox5", "LEVEL", QStringLiteral("优先级别"), 0, 3));
+    cxDBComboBox7 =
+        taskDictionaryCombo(placeTaskEditor<QComboBox>(top, "cxDBComboBox7", "IMPORTANT", QStringLiteral("重要级别"), 1, 3));
+    cxDBComboBox8 =
+        taskDictionaryCombo(placeTaskEditor<QComboBox>(top, "cxDBComboBox8", "EXFIELD8", QStringLiteral("测试状态"), 2, 3));
+    cxDBDateEdit3 =
+        taskDateEditor(placeTaskEditor<QDateTimeEdit>(top, "cxDBDateEdit3", "PRODONETIME", QStringLiteral("任务开始时间"), 0, 4));
+    cxDBDateEdit2 =
+        taskDateEditor(placeTaskEditor<QDateTimeEdit>(top, "cxDBDateEdit2", "CLOSETIME", QStringLiteral("计划完成时间"), 1, 4));
+    cxTextEdit1 = placeTaskEditor<QLineEdit>(top, "cxTextEdit1", nullptr, QStringLiteral("负责人"), 2, 4);
+    cxTextEdit1->setReadOnly(true);
+    cxDBCalcEdit1 = placeTaskEditor<QSpinBox>(top, "cxDBCalcEdit1", "TASKPERCENT", QStringLiteral("完成比（%）"), 0, 5);
+    cxDBCalcEdit1->setRange(-1000000, 1000000);
+    cxDBCalcEdit2 = placeTaskEditor<QDoubleSpinBox>(top, "cxDBCalcEdit2", "TOTALDAY", QStringLiteral("合计天数"), 1, 5);
+    cxDBCalcEdit2->setRange(-1e9, 1e9);
+    edtDept_id1 = placeTaskEditor<QLineEdit>(top, "edtDept_id1", nullptr, QStringLiteral("所属部门"), 2, 5, kTaskEditWidth - 28);
+    btn_edtDept_id1 = taskSideButton(top, edtDept_id1, "btn_edtDept_id1", QStringLiteral("…"));
+    cxDBTextEdit2 = placeTaskEditor<QLineEdit>(top, "cxDBTextEdit2", "EXDATE1", QStringLiteral("更新时间"), 0, 6);
+    cxDBTextEdit2->setReadOnly(true);
+    top->setMinimumHeight(12 + 7 * kTaskRowStep);
+    page->addWidget(top);
+
+    rve = new widgets::RichTextEditor(cxNormal);
+    rve->setObjectName(QStringLiteral("rve"));
+    rve->StandardToolBar->setProperty("tag", -10);
+    rve->SetWarningHandler([](const QString &text) { ShowWarning(text); });
+    page->addWidget(rve, 1);
+
+    auto *review = new QGroupBox(cxNormal);
+    review->setObjectName(QStringLiteral("gbReview"));
+    review->setMinimumHeight(96);
+    cbkValid = new QCheckBox(QStringLiteral("是否通过"), review);
+    cbkValid->setObjectName(QStringLiteral("cbkValid"));
+    cbkValid->setProperty("DataField", QStringLiteral("IS_VALID"));
+    cbkValid->setGeometry(10, 10, 90, 24);
+    widgets::DataBinder::setCheckValues(cbkValid, 1, 0);
+    auto *opinion = new QLabel(QStringLiteral("审核意见"), review);
+    opinion->setGeometry(110, 10, 70, 22);
+    cxDBMemo1 = new QPlainTextEdit(review);
+    cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
+    cxDBMemo1->setProperty("DataField", QStringLiteral("EXFIELD2"));
+    cxDBMemo1->setGeometry(180, 10, 420, 76);
+    auto *assign = new QLabel(QStringLiteral("分派给"), review);
+    assign->setGeometry(610, 10, 50, 22);
+    edtBusiuser_id = new QLineEdit(review);
+    edtBusiuser_id->setObjectName(QStringLiteral("edtBusiuser_id"));
+    edtBusiuser_id->setReadOnly(true);
+    edtBusiuser_id->setGeometry(660, 10, 130, 24);
+    SpeedButton1 = taskSideButton(review, edtBusiuser_id, "SpeedButton1", QStringLiteral("…"));
+    page->addWidget(review);
+    buildExtraPage();
+    resize(960, 720);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { RunAction([this] { SpeedButton1Click(); }); });
+    connect(btn_edtBusiuser_id, &QPushButton::clicked, this,
+            [this] { RunAction([this] { btn_edtBusiuser_idClick(); }); });
+    AttachPicker(edtDept_id1, [this] { edtDept_id1Click(); });
+    // Typing the description counts as an unsaved change, as typing a field does.
+    connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
+        if (!m_loading && Mode != ModeBrowse && rve->IsModified())
+            editRow();
+    });
+}
+
+void TFrm_TaskInfo::buildExtraPage()
+{
+    cxExtra = new QWidget;
+    cxExtra->setObjectName(QStringLiteral("cxExtra"));
+    cxPageCtl->addTab(cxExtra, QStringLiteral("  附加信息  "));
+    struct Extra {
+        QComboBox **combo;
+        QPushButton **button;
+        const char *name, *buttonName, *field;
+        QString caption, type;
+    };
+    const Extra extras[] = {
+        {&cbxSource, &btn_cbxSource, "cbxSource", "btn_cbxSource", "EXFIELD1", QStringLiteral("扩展字段1"),
+         QStringLiteral("任务[扩展字段1]")},
+        {&cbxTrade, &btn_cbxTrade, "cbxTrade", "btn_cbxTrade", "EXFIELD7", QStringLiteral("扩展字段2"),
+         QStringLiteral("任务[扩展字段2]")},
+        {&cbxSend, &btn_cbxSend, "cbxSend", "btn_cbxSend", "EXFIELD3", QStringLiteral("扩展字段3"),
+         QStringLiteral("任务[扩展字段3]")},
+        {&cbxWorktype, &btn_cbxWorktype, "cbxWorktype", "btn_cbxWorktype", "EXFIELD4", QStringLiteral("扩展字段4"),
+         QStringLiteral("任务[扩展字段4]")},
+        {&cbxLevel, &btn_cbxLevel, "cbxLevel", "btn_cbxLevel", "EXFIELD5", QStringLiteral("扩展字段5"),
+         QStringLiteral("任务[扩展字段5]")},
+        {&cbxClientState, &btn_cbxClientState, "cbxClientState", "btn_cbxClientState", "EXFIELD6",
+         QStringLiteral("扩展字段6"), QStringLiteral("任务[扩展字段6]")},
+    };
+    int i = 0;
+    for (const Extra &extra : extras) {
+        QComboBox *combo = taskDictionaryCombo(
+            placeTaskEditor<QComboBox>(cxExtra, extra.name, extra.field, extra.caption, i % 2, i / 2, kTaskEditWidth - 28));
+        *extra.combo = combo;
+        *extra.button = taskSideButton(cxExtra, combo, extra.buttonName, QStringLiteral("…"));
+        (*extra.button)->setToolTip(QStringLiteral("维护") + extra.type);
+        const QString type = extra.type;
+        connect(*extra.button, &QPushButton::clicked, this,
+                [this, combo, type] { RunAction([this, combo, type] { MaintainDictionary(combo, type); }); });
+        ++i;
+    }
+}
+
+QList<std::pair<QComboBox *, QString>> TFrm_TaskInfo::dictionaryCombos() const
+{
+    return {{cxDBComboBox5, QStringLiteral("任务优先级别")}, {cxDBComboBox7, QStringLiteral("重要程度")},
+            {cxDBComboBox4, QStringLiteral("平台")},         {cxDBComboBox6, QStringLiteral("项目")},
+            {cxDBComboBox8, QStringLiteral("测试状态")},     {cxDBComboBox9, QStringLiteral("任务状态")},
+            {cxDBComboBox3, QStringLiteral("任务类别")},     {cbxSource, QStringLiteral("任务[扩展字段1]")},
+            {cbxTrade, QStringLiteral("任务[扩展字段2]")},   {cbxSend, QStringLiteral("任务[扩展字段3]")},
+            {cbxWorktype, QStringLiteral("任务[扩展字段4]")}, {cbxLevel, QStringLiteral("任务[扩展字段5]")},
+            {cbxClientState, QStringLiteral("任务[扩展字段6]")}};
+}
+
+// ---------------------------------------------------------------- opening
+
+void TFrm_TaskInfo::InitForm()
+{
+    Initialize();
+}
+
+void TFrm_TaskInfo::LoadDictionaries()
+{
+    data::MemTable *dictionary = DM->dtIniDataDict;
+    try {
+        const data::ControlsDisabled off(dictionary);
+        dictionary->close();
+        dictionary->open();
+        for (const auto &[combo, type] : dictionaryCombos()) {
+            dictionary->setFilter(QStringLiteral("DTTYPE = ") + data::QuotedStr(type));
+            dictionary->setFiltered(true);
+            FillComboFromTable(combo, dictionary, QStringLiteral("DTVALUE"));
+        }
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取数据字典"), error, FailureAudience::Log);
+    }
+}
+
+void TFrm_TaskInfo::FillPickLists()
+{
+    LoadDictionaries();
+}
+
+void TFrm_TaskInfo::OpenRecord(int id)
+{
+    dtTaskInfo->close();
+    dtTaskInfo->setParam(QStringLiteral("TASKID"), id);
+    try {
+        dtTaskInfo->open();
+    } catch (const std::exception &error) {
+        // The card then shows an empty (or a new) row.
+        ReportFailure(QStringLiteral("读取任务"), error, FailureAudience::Log);
+    }
+}
+
+void TFrm_TaskInfo::SetDefaults()
+{
+    data::MemTable *t = dtTaskInfo;
+    t->setValue(QStringLiteral("CREATERID"), OperData->OperID);
+    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
+    t->setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
+    t->setValue(QStringLiteral("TASKSTATE"), QStringLiteral("新建"));
+    t->setValue(QStringLiteral("IS_VALID"), 0);
+    t->setValue(QStringLiteral("TASKTYPE"), 1);
+    t->setValue(QStringLiteral("OWNERID"), 0);
+    t->setValue(QStringLiteral("TAG"), 0);
+    t->setValue(QStringLiteral("PARENTTASKID"), 0);
+}
+
+void TFrm_TaskInfo::showNames()
+{
+    data::MemTable *t = dtTaskInfo;
+    const bool hasRow = t->isOpen() && (!t->isEmpty() || t->state() == data::MemTable::State::Insert);
+    const QVariant creator = hasRow ? t->value(QStringLiteral("CREATERID")) : QVariant();
+    const QVariant owner = hasRow ? t->value(QStringLiteral("OWNERID")) : QVariant();
+    const QVariant dept = hasRow ? t->value(QStringLiteral("DEPTID")) : QVariant();
+    edtBusiuser_id1->setText(cachedTaskName(DM->dtUserList, QStringLiteral("USERID"), creator, QStringLiteral("USERNAME")));
+    const QString ownerName = owner.toInt() == 0
+                                  ? QString()
+                                  : cachedTaskName(DM->dtUserList, QStringLiteral("USERID"), owner, QStringLiteral("USERNAME"));
+    cxTextEdit1->setText(ownerName);
+    edtBusiuser_id->setText(ownerName);
+    edtDept_id1->setText(dept.toInt() > 0
+                             ? cachedTaskName(DM->dtDeptInfo, QStringLiteral("DEPTID"), dept, QStringLiteral("DEPTNAME"))
+                             : QString());
+}
+
+void TFrm_TaskInfo::RecordLoaded()
+{
+    const widgets::ScopedFlag loading(m_loading);
+    const bool browse = Mode == ModeBrowse;
+    tbAddCopy->setVisible(false);
+    tbSaveAdd->setVisible(false);
+    PickedOwnerID = 0;
+    showNames();
+    data::MemTable *t = dtTaskInfo;
+    m_loadedStamp = t->isOpen() && !t->isEmpty() ? t->value(QStringLiteral("EXDATE1")) : QVariant();
+    const bool hasRow = t->isOpen() && (!t->isEmpty() || t->state() == data::MemTable::State::Insert);
+    rve->SetReadOnly(false);
+    const QVariant content = hasRow ? t->value(QStringLiteral("TASKDETAIL")) : QVariant();
+    if (rve->SetStoredContent(content.toByteArray()) == widgets::StoredTextKind::Unreadable)
+        ReportFailure(QStringLiteral("读取任务描述"), QStringLiteral("内容无法识别"), FailureAudience::Log);
+    rve->SetReadOnly(browse);
+    for (QPushButton *button : {SpeedButton1, btn_edtBusiuser_id, btn_edtDept_id1, btn_cbxSource, btn_cbxTrade,
+                                btn_cbxSend, btn_cbxWorktype, btn_cbxLevel, btn_cbxClientState})
+        button->setEnabled(!browse);
+}
+
+void TFrm_TaskInfo::showEvent(QShowEvent *event)
+{
+    TZKRDataInfo::showEvent(event);
+    if (event->spontaneous())
+        return;
+    cxPageCtl->setCurrentIndex(0);
+}
+
+void TFrm_TaskInfo::reject()
+{
+    // Closing drops unsaved changes without a question.
+    if (Mode != ModeBrowse && dtTaskInfo->isOpen() && dtTaskInfo->state() != data::MemTable::State::Browse)
+        dtTaskInfo->cancel();
+    if (dtTaskInfo->isOpen())
+        dtTaskInfo->cancelPendingChanges();
+    TZKRDataInfo::reject();
+}
+
+void TFrm_TaskInfo::editRow()
+{
+    data::MemTable *t = dtTaskInfo;
+    if (t->isOpen() && !t->isEmpty() && t->state() == data::MemTable::State::Browse)
+        t->edit();
+}
+
+// ---------------------------------------------------------------- saving
+
+bool TFrm_TaskInfo::CheckModule()
+{
+    // A task that another client deleted or saved since it was read is not saved over.
+    if (Mode != ModeModify || RecordID <= 0)
+        return true;
+    data::MemTable stored;
+    stored.setDataSource(&DM->RemoteDataAdapter());
+    if (!OpenTableBySQL(QStringLiteral("SELECT EXDATE1 FROM TASKINFO WHERE TASKID = %1").arg(RecordID), &stored))
+        return true;  // the save itself reports what is wrong
+    if (stored.isEmpty()) {
+        ShowWarning(QStringLiteral("该任务已被他人删除，无法保存！"));
+        return false;
+    }
+    const auto stamp = [](const QVariant &value) {
+        return value.isNull() ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    if (stamp(stored.value(QStringLiteral("EXDATE1"))) != stamp(m_loadedStamp)) {
+        ShowWarning(QStringLiteral("该任务已被他人修改，请关闭后重新打开再保存！"));
+        return false;
+    }
+    return true;
+}
+
+void TFrm_TaskInfo::BeforeSave()
+{
+    data::MemTable *t = dtTaskInfo;
+    const QByteArray body = rve->StoredContent();
+    if (t->value(QStringLiteral("TASKDETAIL")).isNull() || body != t->value(QStringLiteral("TASKDETAIL")).toByteArray())
+        t->setValue(QStringLiteral("TASKDETAIL"), body);
+    // The owner picked under "分派给": the first one assigns the task, a later one reassigns it.
+    const int owner = t->value(QStringLiteral("OWNERID")).toInt();
+    if (PickedOwnerID > 0 && !edtBusiuser_id->text().isEmpty() && PickedOwnerID != owner) {
+        t->setValue(QStringLiteral("OWNERID"), PickedOwnerID);
+        if (owner == 0)
+            t->setValue(QStringLiteral("TASKSTATE"), QStringLiteral("已分派"));
+    }
+    t->setValue(QStringLiteral("EXDATE1"), Clock());
+}
+
+void TFrm_TaskInfo::RecordSaved()
+{
+    rve->MarkStored(dtTaskInfo->value(QStringLiteral("TASKDETAIL")).toByteArray());
+    m_loadedStamp = dtTaskInfo->value(QStringLiteral("EXDATE1"));
+    PickedOwnerID = 0;
+    showNames();
+}
+
+// ---------------------------------------------------------------- pickers
+
+void TFrm_TaskInfo::SpeedButton1Click()
+{
+    if (Mode == ModeBrowse)
+        return;
+    TUserData user;
+    const QPoint at = edtBusiuser_id->mapToGlobal(QPoint(0, edtBusiuser_id->height()));
+    TFrmFindUserInfo::PickUser(at.x(), at.y(), 0, QString(), user);
+    if (user.USERID == -1)
+        return;
+    edtBusiuser_id->setText(user.USERNAME);
+    PickedOwnerID = user.USERID;
+    editRow();
+}
+
+void TFrm_TaskInfo::btn_edtBusiuser_idClick()
+{
+    if (Mode == ModeBrowse)
+        return;
+    TUserData user;
+    const QPoint at = edtBusiuser_id1->mapToGlobal(QPoint(0, edtBusiuser_id1->height()));
+    TFrmFindUserInfo::PickUser(at.x(), at.y(), 0, QString(), user);
+    if (user.USERID == -1)
+        return;
+    // The submitter picked is stored, as shown.
+    editRow();
+    dtTaskInfo->setValue(QStringLiteral("CREATERID"), user.USERID);
+    edtBusiuser_id1->setText(user.USERNAME);
+}
+
+void TFrm_TaskInfo::edtDept_id1Click()
+{
+    if (Mode == ModeBrowse)
+        return;
+    QString names, codes;
+    if (!SelectFromTree(QStringLiteral("部门信息"), names, codes))
+        return;
+    bool number = false;
+    const int deptId = codes.trimmed().toInt(&number);
+    if (number && deptId > 0) {
+        editRow();
+        dtTaskInfo->setValue(QStringLiteral("DEPTID"), deptId);
+    }
+    edtDept_id1->setText(names);
+    edtDept_id1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrm_TaskInfo::MaintainDictionary(QComboBox *combo, const QString &dictType)
+{
+    ShowDataDictInfo(dictType);
+    data::MemTable *dictionary = DM->dtIniDataDict;
+    try {
+        const data::ControlsDisabled off(dictionary);
+        dictionary->close();
+        dictionary->open();
+        dictionary->setFilter(QStringLiteral("DTTYPE = ") + data::QuotedStr(dictType));
+        dictionary->setFiltered(true);
+        const QString current = combo->currentText();
+        FillComboFromTable(combo, dictionary, QStringLiteral("DTVALUE"));
+        combo->setCurrentIndex(combo->findText(current));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取数据字典"), error, FailureAudience::User);
+        return;
+    }
+    if (isVisible())
+        combo->showPopup();
+}
+
+} // namespace zelkor::client
