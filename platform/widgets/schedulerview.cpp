@@ -92,10 +92,14 @@ SchedulerView::SchedulerView(QWidget *parent) : QWidget(parent)
     ViewSwitcher->setObjectName(QStringLiteral("ViewSwitcher"));
     ViewSwitcher->addItems({QStringLiteral("日视图"), QStringLiteral("工作周视图"), QStringLiteral("时间线视图")});
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("视图："), this));
+    m_switcherLabel = new QLabel(QStringLiteral("视图："), this);
+    m_switcherLabel->setBuddy(ViewSwitcher);
+    top->addWidget(m_switcherLabel);
     top->addWidget(ViewSwitcher);
     top->addStretch(1);
     main->addLayout(top);
+    // A view with its switcher hidden loses the switcher's caption too.
+    ViewSwitcher->installEventFilter(this);
     m_scroll = new QScrollArea(this);
     m_canvas = new SchedulerCanvas(this);
     m_scroll->setWidget(m_canvas);
@@ -119,6 +123,13 @@ SchedulerView::SchedulerView(QWidget *parent) : QWidget(parent)
     m_date = QDate::currentDate();
     DateNavigator->setSelectedDate(m_date);
     relayout(true);
+}
+
+bool SchedulerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ViewSwitcher && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        m_switcherLabel->setVisible(event->type() == QEvent::ShowToParent);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SchedulerView::resizeEvent(QResizeEvent *event)

@@ -23,6 +23,7 @@
 
 class QCalendarWidget;
 class QComboBox;
+class QLabel;
 class QScrollArea;
 
 namespace zelkor::widgets {
@@ -102,6 +103,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class SchedulerCanvas;
@@ -118,6 +120,7 @@ private:
     QTime m_workFinish = QTime(18, 0);
     QScrollArea *m_scroll = nullptr;
     QWidget *m_canvas = nullptr;
+    QLabel *m_switcherLabel = nullptr;
     QList<EventPlacement> m_placements;
     bool m_scrolledToWork = false;
     bool m_gantt = false;

@@ -8,6 +8,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -103,6 +104,24 @@ TEST(SchedulerView, ClicksSelectOneOrManyAndDoubleClickAndMenuAreSignalled)
     ASSERT_EQ(doubled.count(), 1);
     EXPECT_EQ(doubled[0][0], QVariant(12));
     EXPECT_EQ(view.selectedIds(), QList<QVariant>{12});
+}
+
+TEST(SchedulerView, AHiddenSwitcherTakesItsCaptionAlong)
+{
+    SchedulerView view;
+    view.show();
+    const auto caption = [&] {
+        for (QLabel *label : view.findChildren<QLabel *>())
+            if (label->buddy() == view.ViewSwitcher)
+                return label;
+        return static_cast<QLabel *>(nullptr);
+    };
+    ASSERT_NE(caption(), nullptr);
+    EXPECT_TRUE(caption()->isVisible());
+    view.ViewSwitcher->setVisible(false);
+    EXPECT_FALSE(caption()->isVisible());
+    view.ViewSwitcher->setVisible(true);
+    EXPECT_TRUE(caption()->isVisible());
 }
 
 TEST(SchedulerView, TheTimelineShowsTheWeeksEventsInWorkHours)
