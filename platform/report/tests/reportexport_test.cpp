@@ -48,14 +48,18 @@ TEST_F(ReportExport, PdfPagesCarryTheirChineseTexts)
     QString error;
     ASSERT_TRUE(exportPdf(prepared, path(QStringLiteral("list.pdf")), &error)) << error.toStdString();
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path(QStringLiteral("list.pdf")), QStringLiteral("-")});
-    // The CJK font draws 户 and the radical ⼾ with one glyph, which the
-    // reader may name either way: compare in compatibility form.
-    const QStringList pages = text.normalized(QString::NormalizationForm_KC).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    // The CJK font draws 户, 金 and 页 with the glyphs of the radicals ⼾, ⾦
+    // and ⻚, which the reader may name either way; it gets no spaces.
+    const QStringList pages = QString(text)
+                                  .replace(QChar(0x2F3E), QChar(0x6237))
+                                  .replace(QChar(0x2FA6), QChar(0x91D1))
+                                  .replace(QChar(0x2EDA), QChar(0x9875))
+                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 2) << text.toStdString();
     EXPECT_TRUE(pages.at(0).contains(QStringLiteral("客户清单")));
-    EXPECT_TRUE(pages.at(0).contains(QStringLiteral("第 1 页 共 2 页")));
+    EXPECT_TRUE(QString(pages.at(0)).remove(QLatin1Char(' ')).contains(QStringLiteral("第1页共2页")));
     EXPECT_TRUE(pages.at(1).contains(QStringLiteral("客户40")));
-    EXPECT_TRUE(pages.at(1).contains(QStringLiteral("第 2 页 共 2 页")));
+    EXPECT_TRUE(QString(pages.at(1)).remove(QLatin1Char(' ')).contains(QStringLiteral("第2页共2页")));
     EXPECT_TRUE(pages.at(1).contains(QStringLiteral("宁波")));
     EXPECT_TRUE(pages.at(1).contains(QStringLiteral("420")));
     EXPECT_FALSE(pages.at(1).contains(QStringLiteral("客户1 ")));
