@@ -17,7 +17,7 @@ bool ReportDataSet::matches(const QString &nameOrAlias) const
 QList<ReportField> ReportDataSet::fields() const
 {
     QList<ReportField> offered;
-    if (fieldAliases.isEmpty()) {
+    if (fieldAliases.isEmpty() && !aliased) {
         if (table)
             for (const data::FieldDef &field : table->fields())
                 offered.append({field.name, field.name});

@@ -33,6 +33,7 @@ public:
     QString name;
     QString aliasName;        // empty: the name
     QStringList fieldAliases;
+    bool aliased = false;     // the list holds: an empty one then offers nothing
     QPointer<data::MemTable> table;
     QString masterName;       // alias or name of the master data set
     QStringList masterFields, detailFields;

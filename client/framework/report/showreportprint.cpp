@@ -1,9 +1,12 @@
 // The entry point of printing and the grid sort helper.
 #include "client/framework/report/showreportprint.h"
 
-#include "common/messagebox.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/report/tfrmreportprint.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
+
+#include <QCoreApplication>
 
 namespace zelkor::client {
 
@@ -26,15 +29,18 @@ void ShowReportPrint(const QString &formNo, const QString &caption, data::MemTab
                      data::MemTable *table2, data::MemTable *table3, data::MemTable *table4,
                      data::MemTable *table5, widgets::DataGrid *gridView)
 {
-    Q_UNUSED(formNo);
-    Q_UNUSED(caption);
-    Q_UNUSED(table1);
-    Q_UNUSED(table2);
-    Q_UNUSED(table3);
-    Q_UNUSED(table4);
-    Q_UNUSED(table5);
-    ApplyGridSortToTable(gridView);
-    ShowInfo(QStringLiteral("打印模板窗口尚未就绪，暂时无法打印！"));
+    QCoreApplication::processEvents();
+    if (gridView)
+        ApplyGridSortToTable(gridView);
+    TFrmReportPrint window;
+    window.SetGridView(gridView);
+    try {
+        window.LoadReports(formNo, caption, {table1, table2, table3, table4, table5});
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("打开打印模板"), e, FailureAudience::User);
+        return;
+    }
+    window.exec();
 }
 
 } // namespace zelkor::client
