@@ -569,42 +569,58 @@ void TFrmReportPrint::BtnEditClick()
     focusId(id);
 }
 
+QString TFrmReportPrint::ProposedExportFile() const
+{
+    return ClientHome() + fileNameOf(DtReport->value(QStringLiteral("REPORTNAME")).toString()) + QStringLiteral(".rmf");
+}
+
 void TFrmReportPrint::BtnExpClick()
 {
     if (!hasTemplates())
         return;
-    const QString name = fileNameOf(DtReport->value(QStringLiteral("REPORTNAME")).toString());
     const QString path = ChooseReportFile(this, {QStringLiteral("导出打印模板文件"), QStringLiteral("打印模板文件(*.rmf)"),
-                                                 ClientHome() + name + QStringLiteral(".rmf"), QStringLiteral("rmf"), true});
-    if (path.isEmpty())
-        return;
+                                                 ProposedExportFile(), QStringLiteral("rmf"), true});
+    if (!path.isEmpty())
+        ExportTemplateFile(path);
+}
+
+bool TFrmReportPrint::ExportTemplateFile(const QString &path)
+{
     const QByteArray content = DtReport->value(QStringLiteral("REPORTCONTENT")).toByteArray();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
         ShowWarning(QStringLiteral("导出打印模板失败：无法写入文件“%1”！").arg(path));
+        return false;
+    }
+    return true;
 }
 
 void TFrmReportPrint::BtnImpClick()
 {
     const QString path = ChooseReportFile(this, {QStringLiteral("导入打印模板文件"), QStringLiteral("模板文件(*.rmf)"), ClientHome(), {}, false});
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        ImportTemplateFile(path);
+}
+
+bool TFrmReportPrint::ImportTemplateFile(const QString &path)
+{
     QFile file(path);
     if (file.size() > report::kMaxTemplateBytes) {
         ShowWarning(QStringLiteral("打印模板文件超过 %1 MB，无法导入！").arg(report::kMaxTemplateBytes >> 20));
-        return;
+        return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         ShowWarning(QStringLiteral("无法读取文件“%1”！").arg(path));
-        return;
+        return false;
     }
     const QByteArray content = file.readAll();
     try {
         report::decodeTemplate(content);
     } catch (const report::TemplateError &e) {
         ShowWarning(e.message());
-        return;
+        return false;
     }
+    // The name without its folder and, when it has one, without ".rmf".
     QString name = QFileInfo(path).fileName();
     if (name.endsWith(QLatin1String(".rmf"), Qt::CaseInsensitive))
         name.chop(4);
@@ -613,7 +629,7 @@ void TFrmReportPrint::BtnImpClick()
     DtReport->setValue(QStringLiteral("REPORTNAME"), name.left(200));
     DtReport->setValue(QStringLiteral("REPORTCONTENT"), content);
     DtReport->setValue(QStringLiteral("NOTE"), QString());
-    applyOrCancel(QStringLiteral("导入模板失败，请检查后重试！"));
+    return applyOrCancel(QStringLiteral("导入模板失败，请检查后重试！"));
 }
 
 void TFrmReportPrint::N10Click()

@@ -68,6 +68,11 @@ public:
     void btnPrintClick();
     void N10Click();
     void DtReportNewRecord();
+    // What 导入模板 and 导出模板 do with the file the user chose.
+    bool ImportTemplateFile(const QString &path);
+    bool ExportTemplateFile(const QString &path);
+    // The file 导出模板 proposes: the template's name in the home folder.
+    QString ProposedExportFile() const;
 
     void SetAllFieldAliases();
     // The current template decoded; false (and the reason shown) when it cannot be read.
