@@ -7,6 +7,7 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
@@ -23,11 +24,13 @@ namespace zelkor::report {
 
 namespace {
 
-constexpr double kUnitsPerMm = 100;  // logical units per mm
+// Device units per mm of the page being drawn. Drawing straight in device
+// units, without a world transform, keeps the PDF writer on its fast path.
+thread_local double t_unitsPerMm = 100;
 
 QRectF units(const QRectF &mm)
 {
-    return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
+    return QRectF(mm.x() * t_unitsPerMm, mm.y() * t_unitsPerMm, mm.width() * t_unitsPerMm, mm.height() * t_unitsPerMm);
 }
 
 double mmProp(const ReportObject &object, const char *key, double fallback)
@@ -46,19 +49,39 @@ QColor colorProp(const ReportObject &object, const char *key, QColor fallback)
 QPen linePen(const ReportObject &object)
 {
     QPen pen(colorProp(object, "color", Qt::black));
-    pen.setWidthF(mmProp(object, "lineWidth", 0.2) * kUnitsPerMm);
+    pen.setWidthF(mmProp(object, "lineWidth", 0.2) * t_unitsPerMm);
     return pen;
 }
 
-QFont objectFont(const ReportObject &object)
+QFont makeFont(const ReportObject &object)
 {
     QFont font(object.prop(QStringLiteral("fontFamily"), reportFontFamily()).toString());
     const double points = object.prop(QStringLiteral("fontSize"), 10.0).toDouble();
-    font.setPixelSize(qMax(1, int(std::lround(points * 25.4 / 72 * kUnitsPerMm))));
+    font.setPixelSize(qMax(1, int(std::lround(points * 25.4 / 72 * t_unitsPerMm))));
     font.setBold(object.prop(QStringLiteral("bold")).toBool());
     font.setItalic(object.prop(QStringLiteral("italic")).toBool());
     font.setUnderline(object.prop(QStringLiteral("underline")).toBool());
     return font;
+}
+
+// Fonts by their settings: a page draws many texts in few fonts, and making
+// a QFont resolves its family each time.
+QFont objectFont(const ReportObject &object)
+{
+    thread_local QHash<QString, QFont> fonts;
+    const QString key = object.prop(QStringLiteral("fontFamily")).toString() + QLatin1Char('|')
+                        + object.prop(QStringLiteral("fontSize")).toString() + QLatin1Char('|')
+                        + QString::number(object.prop(QStringLiteral("bold")).toBool())
+                        + QString::number(object.prop(QStringLiteral("italic")).toBool())
+                        + QString::number(object.prop(QStringLiteral("underline")).toBool()) + QLatin1Char('|')
+                        + QString::number(t_unitsPerMm);
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        if (fonts.size() > 256)
+            fonts.clear();
+        it = fonts.insert(key, makeFont(object));
+    }
+    return it.value();
 }
 
 Qt::Alignment objectAlignment(const ReportObject &object)
@@ -90,7 +113,7 @@ void drawText(QPainter &painter, const PreparedItem &item, const QRectF &rect)
     if (item.object.prop(QStringLiteral("wordWrap")).toBool())
         flags |= Qt::TextWordWrap;
     const double angle = item.object.prop(QStringLiteral("angle"), 0).toDouble();
-    const double pad = 0.5 * kUnitsPerMm;
+    const double pad = 0.5 * t_unitsPerMm;
     if (angle == 0) {
         painter.drawText(rect.adjusted(pad, 0, -pad, 0), flags, item.text);
         return;
@@ -167,10 +190,10 @@ void drawRichText(QPainter &painter, const PreparedItem &item, const QRectF &rec
     QTextDocument document;
     document.setDefaultFont(QFont(reportFontFamily(), 10));
     document.setHtml(item.text);
-    document.setTextWidth(rect.width() / kUnitsPerMm * kPixelsPerMm);
+    document.setTextWidth(rect.width() / t_unitsPerMm * kPixelsPerMm);
     painter.save();
     painter.translate(rect.topLeft());
-    const double scale = kUnitsPerMm / kPixelsPerMm;
+    const double scale = t_unitsPerMm / kPixelsPerMm;
     painter.scale(scale, scale);
     painter.setClipRect(QRectF(0, 0, rect.width() / scale, rect.height() / scale));
     document.drawContents(&painter);
@@ -235,17 +258,18 @@ void drawChart(QPainter &painter, const PreparedItem &item, const QRectF &rect)
         series->attachAxis(axisY);
     }
     // The chart lays out in pixels of 96 per inch, drawn onto the object's rectangle.
-    const QSizeF pixels(rect.width() / kUnitsPerMm * 96 / 25.4, rect.height() / kUnitsPerMm * 96 / 25.4);
+    const QSizeF pixels(rect.width() / t_unitsPerMm * 96 / 25.4, rect.height() / t_unitsPerMm * 96 / 25.4);
     QGraphicsScene scene;
     scene.addItem(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), pixels));
     scene.render(&painter, rect, QRectF(QPointF(0, 0), pixels));
 }
 
+// Kinds that change the painter's transform or clip save and restore it themselves.
 void drawItem(QPainter &painter, const PreparedItem &item)
 {
     const QRectF rect = units(item.rect);
-    painter.save();
+    painter.setBrush(Qt::NoBrush);
     switch (item.object.kind) {
     case ObjectKind::Text:
     case ObjectKind::MoneyText:
@@ -286,7 +310,6 @@ void drawItem(QPainter &painter, const PreparedItem &item)
         drawCrossTab(painter, item, rect);
         break;
     }
-    painter.restore();
 }
 
 } // namespace
@@ -302,7 +325,8 @@ void renderPage(QPainter &painter, const PreparedPage &page, const QRectF &targe
         return;
     painter.save();
     painter.translate(target.topLeft());
-    painter.scale(target.width() / (page.size.width() * kUnitsPerMm), target.height() / (page.size.height() * kUnitsPerMm));
+    // Pages keep their proportions: the width decides the scale.
+    t_unitsPerMm = target.width() / page.size.width();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (const PreparedItem &item : page.items)
