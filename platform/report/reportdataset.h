@@ -1,9 +1,9 @@
 #pragma once
 // A report data set: a memory table (or none) under a name ("RMDBDataSet1"),
 // an alias the designer and expressions use, and a field-alias list of
-// "FIELD=Caption" lines. An empty list offers every field under its own
-// name; a non-empty list offers only the fields it lists, under their
-// captions. A detail data set names its master and the fields that join them.
+// "FIELD=Caption" lines. Until a list is set (aliased) every field is
+// offered under its own name; a set list offers only the fields it lists
+// with a caption, under their captions. A detail data set names its master and the fields that join them.
 // Data sets without a table (the user's company, say) offer their fixed
 // aliases and print empty.
 

@@ -2,7 +2,7 @@
 // with rows, creates a template, places a title, a field and the page
 // number in the designer, saves, previews, prints to PDF and saves to Excel;
 // the files are read back by pdftotext and openpyxl.
-#include "printworld.h"
+#include "client/framework/report/tests/printworld.h"
 
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/forms/tzkrdatalist.h"
