@@ -5,8 +5,10 @@
 #include "platform/report/pagesetupedit.h"
 #include "platform/report/reportformat.h"
 #include "platform/report/reportpreview.h"
+#include "platform/report/reportrenderer.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
@@ -152,6 +154,15 @@ QVariant objectValue(const ReportObject &object, const QString &key)
     if (key == QLatin1String("y")) return object.rect.y();
     if (key == QLatin1String("width")) return object.rect.width();
     if (key == QLatin1String("height")) return object.rect.height();
+    // Settings not made yet show what the engine uses for them.
+    if (!object.props.contains(key)) {
+        if (key == QLatin1String("fontFamily")) return reportFontFamily();
+        if (key == QLatin1String("fontSize")) return 10.0;
+        if (key == QLatin1String("align")) return int(Qt::AlignLeft | Qt::AlignVCenter);
+        if (key == QLatin1String("lineWidth")) return 0.2;
+        if (key == QLatin1String("symbology")) return BARCODE_CODE128;
+        if (key == QLatin1String("showText")) return true;
+    }
     return object.props.value(key);
 }
 
@@ -396,7 +407,7 @@ void ReportDesigner::buildUi()
     layout->addWidget(tools);
     layout->addWidget(palette);
     layout->addWidget(split);
-    resize(1200, 800);
+    fitReportWindow(this, QSize(1200, 800));
     fillFields();
     fillBands();
     fillProperties();

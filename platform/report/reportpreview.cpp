@@ -6,6 +6,7 @@
 #include "platform/report/reportrenderer.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -21,6 +22,13 @@
 #include <QVBoxLayout>
 
 namespace zelkor::report {
+
+void fitReportWindow(QWidget *window, const QSize &wanted)
+{
+    const QScreen *screen = window->screen();
+    const QSize room = screen ? screen->availableGeometry().size() * 0.9 : wanted;
+    window->resize(wanted.boundedTo(room));
+}
 
 // The current page drawn at the zoom, on a grey desk.
 class PageView : public QWidget
@@ -106,7 +114,7 @@ ReportPreview::ReportPreview(const Report &report, const ReportDataSets &sets, c
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_scroll);
-    resize(1000, 760);
+    fitReportWindow(this, QSize(1000, 760));
     prepare();
 }
 

@@ -19,6 +19,10 @@ namespace zelkor::report {
 
 class PageView;
 
+// Resizes a report window to the wanted size, or to nine tenths of its
+// screen where that is smaller (so it fits from 1024×700 up).
+void fitReportWindow(QWidget *window, const QSize &wanted);
+
 class ReportPreview : public QDialog
 {
     Q_OBJECT
