@@ -103,7 +103,8 @@ void TFrmReportPrint::buildUi()
     auto *heading = new QLabel(QStringLiteral("通用打印模板设置"), this);
     QFont font = heading->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.3);
     heading->setFont(font);
     auto *hint = new QLabel(QStringLiteral("打印时系统优先使用默认的模版打印，本机默认模板优先级高于系统默认"), this);
     cxGrid1 = new widgets::DataGrid(this);

@@ -8,6 +8,7 @@
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/tzkrparams.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/report/reportlocal.h"
 #include "client/framework/report/showreportprint.h"
@@ -318,6 +319,27 @@ TEST(ReportPrint, TwoAscendingAndOneDescendingColumnSortOnTheAscendingOnes)
     ASSERT_EQ(world.list.sort().size(), 1);
     EXPECT_FALSE(world.list.sort().first().ascending);
     EXPECT_EQ(world.list.value(0, world.list.fieldIndex(QStringLiteral("CODE"))).toString(), QStringLiteral("K012"));
+}
+
+TEST(ReportPrint, ThePrinterDialogFollowsTheSystemParameter)
+{
+    PrintWorld world;
+    ASSERT_TRUE(world.ready);
+    const QString name = QStringLiteral("打印时显示打印机选择对话框");
+    world.f.execOnAccount(QStringLiteral("DELETE FROM SYSPARAMINFO WHERE SYSPARAMNAME = '%1'").arg(name));
+    // A missing or non-Boolean value shows the dialog; only a false one hides it.
+    const struct {
+        const char *value;
+        bool shown;
+    } cases[] = {{nullptr, true}, {"False", false}, {"0", false}, {"True", true}, {"是的", true}};
+    for (const auto &c : cases) {
+        if (c.value)
+            ASSERT_TRUE(TZKRParams().SetParamStr(name, QString::fromUtf8(c.value)));
+        TFrmReportPrint window;
+        window.LoadReports(QStringLiteral("T9004"), QString(), {&world.list});
+        window.show();
+        EXPECT_EQ(window.ShowPrinterDialog(), c.shown) << (c.value ? c.value : "missing");
+    }
 }
 
 TEST(ReportPrint, PrintModesSetTheBandsByName)
