@@ -126,6 +126,27 @@ TEST(ReportDataField, TheConfigurationTextGoesOutAndComesBack)
     EXPECT_EQ(PrintWorld::storedCount(QStringLiteral("SELECT COUNT(*) FROM REPORTDATASET WHERE DATASETCNAME = '客户资料'")), 1);
 }
 
+TEST(ReportDataField, AFailedInitialisationSaysSoAndStoresNothing)
+{
+    OpenDialog d;
+    ASSERT_TRUE(d.world.ready);
+    // A field name longer than the stored column: the server refuses the rows.
+    data::MemTable wide;
+    wide.setFields({{QStringLiteral("NAME"), data::FieldType::Text, 20},
+                    {QString(120, QLatin1Char('L')), data::FieldType::Text, 20}});
+    TFrmReportDataField dialog;
+    dialog.SetArguments(QStringLiteral("T9101"), QString(), {&d.world.list, &wide}, nullptr);
+    dialog.LoadDataSets();
+    {
+        DialogDriver driver([](QDialog *) {});
+        dialog.btnIniData->click();
+        EXPECT_EQ(driver.boxes, QStringList{QStringLiteral("数据项配置还原操作失败，请检查后重试！")});
+    }
+    EXPECT_EQ(PrintWorld::storedCount(QStringLiteral("SELECT COUNT(*) FROM REPORTDATASET WHERE FORMNO = 'T9101' AND DATASETNAME = 'RMDBDATASET2'")), 0);
+    // Each data set is applied on its own: the first one's addition (VALIDID) stands.
+    EXPECT_TRUE(PrintWorld::storedFields(QStringLiteral("T9101"), QStringLiteral("RMDBDATASET1")).contains(QStringLiteral("VALIDID=VALIDID=0")));
+}
+
 TEST(ReportDataField, ConfigurationLinesAreCutAtTheirFirstTwoEqualsSigns)
 {
     const QList<DataFieldLine> lines = ReadDataFieldConfig(QStringLiteral("A=B=C=D\nno sign\n X =  说明 \nE=\xe2\x80\x94=0\r\n").toUtf8());
