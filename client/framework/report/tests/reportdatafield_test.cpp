@@ -123,6 +123,10 @@ TEST(ReportDataField, TheConfigurationTextGoesOutAndComesBack)
     expected.replace(2, QStringLiteral("CITY==1"));
     EXPECT_EQ(PrintWorld::storedFields(QStringLiteral("T9101"), QStringLiteral("RMDBDATASET1")), expected);
     EXPECT_EQ(d.dialog.cbxDataSet->currentText(), QStringLiteral("客户资料"));
+    // A caption the server cannot store fails the import, and nothing of it stays.
+    EXPECT_FALSE(d.dialog.ImportText(QStringLiteral("CODE=%1=1\r\n").arg(QString(300, QChar(0x5B57))).toUtf8()));
+    EXPECT_EQ(PrintWorld::storedFields(QStringLiteral("T9101"), QStringLiteral("RMDBDATASET1")), expected);
+    EXPECT_FALSE(d.dialog.dtDataField->hasPendingChanges());
     EXPECT_EQ(PrintWorld::storedCount(QStringLiteral("SELECT COUNT(*) FROM REPORTDATASET WHERE DATASETCNAME = '客户资料'")), 1);
 }
 
