@@ -5,6 +5,7 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/uitesting.h"
 
+#include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/transfer/tdownloadthread.h"
 #include "client/framework/transfer/tfrmprogressform.h"
