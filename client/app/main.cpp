@@ -1,6 +1,7 @@
 // Pellard: the desktop client. The program block warns before a second copy
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
+#include "client/admin/adminconfigwindows.h"
 #include "client/customers/customerwindows.h"
 #include "client/framework/data/clientcontext.h"
 #include "common/applicationtitle.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     ClientContext context;
     RegisterFrameworkWindows();
     RegisterCustomerWindows();
+    RegisterAdminConfigWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled
