@@ -7,7 +7,8 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
-#include "client/framework/registry/formregistry.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/report/showreportprint.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -53,15 +54,6 @@ TFrmOperLog::TFrmOperLog(QWidget *parent) : TZKRDataList(parent)
     dtOperLogInfo->addCalculatedField(QStringLiteral("RECNO"), data::FieldType::Integer,
                                       [](const data::Row &) { return QVariant(0); });
     SetListTable(dtOperLogInfo);
-    cxGrid1DBTableView1->showColumns({
-        {QStringLiteral("RECNO"), QStringLiteral("序号"), 50},
-        {QStringLiteral("OPERTIME"), QStringLiteral("操作时间"), 140},
-        {QStringLiteral("USERNAME"), QStringLiteral("操作员"), 90},
-        {QStringLiteral("DEPTNAME"), QStringLiteral("操作员部门"), 120},
-        {QStringLiteral("OPERDEV"), QStringLiteral("操作计算机"), 120},
-        {QStringLiteral("OPERNOTE"), QStringLiteral("操作日志"), 300},
-    });
-    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("RECNO"));
     cxGrid1DBTableView1->setHeaderSorting(true);
 
     // No categories, no cards, no import or export: the log is read and cleared.
@@ -115,13 +107,42 @@ void TFrmOperLog::buildConditions()
 
 void TFrmOperLog::SetDefaultRange()
 {
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    applyPreset();
 }
 
 void TFrmOperLog::cbxDatePropertiesChange()
 {
     // The dates move; the rows stay until the user queries again.
+    applyPreset();
+}
+
+void TFrmOperLog::applyPreset()
+{
     SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    // The log's month and year presets run to the first day of the next month
+    // or year, that day included (本月, 上一月, 本年, 去年).
+    const int index = cbxDate->currentIndex();
+    if (index >= kThisMonthPreset && index <= kLastYearPreset)
+        cxDT2->setDate(cxDT2->date().addDays(1));
+}
+
+void TFrmOperLog::showLogColumns()
+{
+    // The grid's columns exist once the log's fields are known.
+    if (m_columnsShown || dtOperLogInfo->fields().isEmpty())
+        return;
+    m_columnsShown = true;
+    cxGrid1DBTableView1->showColumns({
+        {QStringLiteral("RECNO"), QStringLiteral("序号"), 50},
+        {QStringLiteral("OPERTIME"), QStringLiteral("操作时间"), 140},
+        {QStringLiteral("USERNAME"), QStringLiteral("操作员"), 90},
+        {QStringLiteral("DEPTNAME"), QStringLiteral("操作员部门"), 120},
+        {QStringLiteral("OPERDEV"), QStringLiteral("操作计算机"), 120},
+        {QStringLiteral("OPERNOTE"), QStringLiteral("操作日志"), 300},
+    });
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("RECNO"));
+    // The column layout of the form number, now that there are columns to lay out.
+    ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
 }
 
 void TFrmOperLog::showEvent(QShowEvent *event)
@@ -136,15 +157,18 @@ void TFrmOperLog::showEvent(QShowEvent *event)
 void TFrmOperLog::LoadLog()
 {
     // Only the period's rows travel: the log grows with every window opened.
-    const data::ControlsDisabled off(dtOperLogInfo);
-    try {
-        dtOperLogInfo->close();
-        dtOperLogInfo->setWhere(OperLogPeriodWhere(cxDT1->date(), cxDT2->date()));
-        dtOperLogInfo->open();
-    } catch (const std::exception &error) {
-        // The grid stays empty; the reason goes to the log.
-        ReportFailure(QStringLiteral("读取系统操作日志"), error, FailureAudience::Log);
+    {
+        const data::ControlsDisabled off(dtOperLogInfo);
+        try {
+            dtOperLogInfo->close();
+            dtOperLogInfo->setWhere(OperLogPeriodWhere(cxDT1->date(), cxDT2->date()));
+            dtOperLogInfo->open();
+        } catch (const std::exception &error) {
+            // The grid stays empty; the reason goes to the log.
+            ReportFailure(QStringLiteral("读取系统操作日志"), error, FailureAudience::Log);
+        }
     }
+    showLogColumns();
 }
 
 void TFrmOperLog::dxBLBFindClick()
@@ -183,8 +207,8 @@ void TFrmOperLog::dxBBDesignClick()
 
 void TFrmOperLog::OpenPrintWindow()
 {
-    // The print templates' window is not in this build yet: say so plainly.
-    FormRegistry::ShowNotAvailable(QStringLiteral("打印模板"));
+    ShowReportPrint(FormNo(), windowTitle() + QStringLiteral("打印"), dtOperLogInfo, nullptr, nullptr, nullptr,
+                    nullptr, cxGrid1DBTableView1);
 }
 
 } // namespace zelkor::client

@@ -51,11 +51,17 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static constexpr int kThisMonthPreset = 4;
+    static constexpr int kLastYearPreset = 7;
+
     void buildConditions();
-    // The print window over the shown rows in the grid's order.
+    void applyPreset();
+    void showLogColumns();
+    // The print-template window over the shown rows, in the grid's order.
     void OpenPrintWindow();
 
     bool m_loaded = false;
+    bool m_columnsShown = false;
 };
 
 } // namespace zelkor::client
