@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -41,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <stdexcept>
 #include <optional>
 
 namespace zelkor::client {
@@ -175,7 +177,8 @@ void TfrmSysConfig::buildUi()
     lblTitle = new QLabel(QStringLiteral("系统参数设置"), header);
     QFont bold = lblTitle->font();
     bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
+    // The font may be sized in pixels: grow it by what it measures.
+    bold.setPointSizeF(QFontInfo(bold).pointSizeF() + 2);
     lblTitle->setFont(bold);
     lblSubTitle = new QLabel(QStringLiteral("可以设置账套参数和单据配置参数"), header);
     headerLayout->addWidget(lblTitle);
@@ -704,14 +707,13 @@ bool TfrmSysConfig::saveCompanyRow()
 {
     const QString purpose = QStringLiteral("保存微信配置");
     try {
-        if (!DtRem->isOpen()) {
-            // Nothing typed and nothing to compare with: the row stays as it is.
-            if (E_AgentID->text().isEmpty() && E_CorpID->text().isEmpty() && E_Secret->text().isEmpty())
-                return true;
-            ensureCompanyRow();
-        }
-        if (DtRem->isEmpty())
+        const bool typed = !E_AgentID->text().isEmpty() || !E_CorpID->text().isEmpty() || !E_Secret->text().isEmpty();
+        // Nothing typed and no row: there is nothing to save.
+        if (!typed && (!DtRem->isOpen() || DtRem->isEmpty()))
             return true;
+        ensureCompanyRow();
+        if (!DtRem->isOpen() || DtRem->isEmpty())
+            throw std::runtime_error("无法读取微信配置");
         const QString agent = E_AgentID->text().trimmed();
         const QVariant agentValue = agent.isEmpty() ? QVariant() : QVariant(agent.toInt());
         const QList<std::pair<QString, QVariant>> values{

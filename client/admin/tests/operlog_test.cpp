@@ -213,6 +213,12 @@ TEST(OperLog, EachPeriodShowsTheRowsOnItsBoundsAndNoneOutside)
     setPeriod(*list, today, today.addDays(-1));
     list->dxBLBFind->trigger();
     EXPECT_TRUE(list->dtOperLogInfo->isEmpty());
+    // ... and clearing them clears nothing.
+    const QStringList before = storedNotes();
+    Driver driver;
+    list->dxBLBBtn1->trigger();
+    EXPECT_TRUE(driver.questions.isEmpty());
+    EXPECT_EQ(storedNotes(), before);
 }
 
 TEST(OperLog, ClearingAsksWithTheExactBoundsAndKeepsTheRowsOutside)

@@ -493,6 +493,23 @@ TEST(SysConfig, APortThatIsNoNumberIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+TEST(SysConfig, TextsLongerThanTheirColumnsAreCutAtTheColumnsLength)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    const QString pasted(1500, QChar(0x5B57));  // 字
+    auto w = openWindow();
+    w->E_WebIP->setText(pasted);
+    w->edSubjectMasks[0]->setText(pasted);
+    w->E_CorpID->setText(pasted);
+    w->E_Secret->setText(pasted);
+    EXPECT_EQ(save(*w), QStringList{QStringLiteral("保存完成！")});
+    EXPECT_EQ(stored(QStringLiteral("Web服务器访问IP")).size(), 1000);
+    EXPECT_EQ(stored(QStringLiteral("工作年计划主题格式化")).size(), 1000);
+    EXPECT_EQ(companyRows().value(0).section(QLatin1Char('|'), 1, 1).size(), 1000);
+}
+
 TEST(SysConfig, ThePortTakesDigitsAndEditingKeysOnly)
 {
     ClientFixture f;
