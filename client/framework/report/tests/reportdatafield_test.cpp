@@ -10,6 +10,7 @@
 #include "platform/data/memtable.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
