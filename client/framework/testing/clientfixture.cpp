@@ -88,6 +88,12 @@ void ClientFixture::execOnAccount(const QString &sql)
     db::Transaction t = a.begin();
     a.execute(t, sql, QStringLiteral("seed a test row"));
     t.commit();
+    // A change of the schema behind the server's back is an administration
+    // script: as after one, the server's connections (and the statements
+    // they keep) start afresh.
+    const QString verb = sql.trimmed().section(u' ', 0, 0).toUpper();
+    if (verb == u"CREATE" || verb == u"ALTER" || verb == u"DROP" || verb == u"RECREATE")
+        m_server->core().registry().clearPools();
 }
 
 } // namespace zelkor::client::testing

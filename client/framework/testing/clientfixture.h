@@ -39,7 +39,8 @@ public:
 
     // Runs the event loop until pred holds; false after 10 s.
     static bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000);
-    // Runs SQL on the account directly (seeding rows of a test).
+    // Runs SQL on the account directly (seeding rows of a test); after a
+    // schema change the server's pooled connections are let go.
     void execOnAccount(const QString &sql);
 
 private:
