@@ -4,6 +4,7 @@
 #include "client/admin/adminwindows.h"
 #include "client/customers/customerwindows.h"
 #include "client/telephony/telephonymodule.h"
+#include "client/work/approvalwindows.h"
 #include "client/work/workwindows.h"
 #include "client/framework/data/clientcontext.h"
 #include "common/applicationtitle.h"
@@ -55,6 +56,7 @@ int main(int argc, char **argv)
     RegisterAdminWindows();
     RegisterTelephony();
     RegisterWorkWindows();
+    RegisterApprovalWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled
