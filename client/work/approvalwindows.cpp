@@ -2,6 +2,7 @@
 #include "client/work/approvalwindows.h"
 
 #include "client/framework/registry/formregistry.h"
+#include "client/work/tfrmflowinfo.h"
 #include "client/work/tfrmviewworkphase.h"
 
 #include <memory>
@@ -19,11 +20,19 @@ int runWorkPhaseViewer(QWidget *owner, const WindowRequest &request)
     return viewer->exec();
 }
 
+int runFlowSettings(QWidget *owner, const WindowRequest &)
+{
+    auto window = std::make_unique<TFrmFlowInfo>(owner);
+    window->InitFlows();
+    return window->exec();
+}
+
 } // namespace
 
 void RegisterApprovalWindows()
 {
     FormRegistry::RegisterModal(QStringLiteral("TFrmViewWorkPhase"), runWorkPhaseViewer);
+    FormRegistry::RegisterModal(QStringLiteral("TFrmFlowInfo"), runFlowSettings);
 }
 
 } // namespace zelkor::client

@@ -12,11 +12,11 @@
 
 namespace zelkor::client {
 
-namespace {
+namespace approvalsteps {
 
-const QString kId = QStringLiteral("ID");
-const QString kPhaseNum = QStringLiteral("CURPHASENUM");
-const QString kPhaseName = QStringLiteral("CURPHASENAME");
+const QString kWorkId = QStringLiteral("ID");
+const QString kCurPhaseNum = QStringLiteral("CURPHASENUM");
+const QString kCurPhaseName = QStringLiteral("CURPHASENAME");
 
 enum Flag { FlagSubmit = 1, FlagApprove = 2, FlagUnapprove = 4 };
 
@@ -59,8 +59,8 @@ void MirrorStep(data::MemTable *table, const StepReply &reply, const QString &st
         table->edit();
         if (writeState && table->fieldIndex(stateField) >= 0)
             table->setValue(stateField, reply.finishState);
-        table->setValue(kPhaseNum, reply.phaseNum);
-        table->setValue(kPhaseName, reply.phaseName);
+        table->setValue(kCurPhaseNum, reply.phaseNum);
+        table->setValue(kCurPhaseName, reply.phaseName);
         table->post();
     } catch (...) {
         if (table->state() != data::MemTable::State::Browse)
@@ -92,10 +92,12 @@ bool IsApproverOf(int dataType, int phase)
 void LocateId(data::MemTable *table, const QVariant &id)
 {
     data::ControlsDisabled quiet(table);
-    table->locate({kId}, {id});
+    table->locate({kWorkId}, {id});
 }
 
-} // namespace
+} // namespace approvalsteps
+
+using namespace approvalsteps;
 
 int WorkDataType(WorkKind kind)
 {
@@ -122,7 +124,7 @@ bool SubmitWorkRecord(int recordId, int dataType, data::MemTable *recordTable)
         return false;
     }
     if (recordTable && recordTable->isOpen() && !recordTable->isEmpty()) {
-        if (recordTable->value(kId).toInt() == recordId || recordTable->locate({kId}, {recordId}))
+        if (recordTable->value(kWorkId).toInt() == recordId || recordTable->locate({kWorkId}, {recordId}))
             MirrorStep(recordTable, reply, QString(), false);
     }
     return true;
@@ -145,7 +147,7 @@ bool ApproveWorkRecord(WorkKind kind, QWidget *owner)
         ShowWarning(QStringLiteral("当前%1已作废，不能进行审批操作").arg(word));
         return false;
     }
-    const int next = table->value(kPhaseNum).toInt() + 1;
+    const int next = table->value(kCurPhaseNum).toInt() + 1;
     if (!IsApproverOf(WorkDataType(kind), next)) {
         ShowWarning(QStringLiteral("你没有权限审批该%1！").arg(word));
         return false;
@@ -155,7 +157,7 @@ bool ApproveWorkRecord(WorkKind kind, QWidget *owner)
     const std::optional<QString> opinion = TFrmAddText::Ask(owner, QStringLiteral("请输入审批意见"), 500);
     if (!opinion || opinion->trimmed().isEmpty())
         return false;
-    const QVariant id = table->value(kId);
+    const QVariant id = table->value(kWorkId);
     LocateId(table, id);
     StepReply reply;
     if (!CallStep(id.toInt(), WorkDataType(kind), FlagApprove, opinion->trimmed(), reply)) {
@@ -177,7 +179,7 @@ bool UnapproveWorkRecord(WorkKind kind, QWidget *owner)
     }
     const QString word = KindWord(kind);
     // A null phase reads as an empty text, not "0": it passes here and fails the approver test.
-    if (table->value(kPhaseNum).toString() == QStringLiteral("0")) {
+    if (table->value(kCurPhaseNum).toString() == QStringLiteral("0")) {
         ShowWarning(QStringLiteral("当前%1还未审批，不能进行反审操作").arg(word));
         return false;
     }
@@ -190,7 +192,7 @@ bool UnapproveWorkRecord(WorkKind kind, QWidget *owner)
         ShowWarning(QStringLiteral("当前%1已作废，不能进行反审操作").arg(word));
         return false;
     }
-    if (!IsApproverOf(WorkDataType(kind), table->value(kPhaseNum).toInt())) {
+    if (!IsApproverOf(WorkDataType(kind), table->value(kCurPhaseNum).toInt())) {
         ShowWarning(QStringLiteral("你没有权限反审该%1！").arg(word));
         return false;
     }
@@ -199,7 +201,7 @@ bool UnapproveWorkRecord(WorkKind kind, QWidget *owner)
     const std::optional<QString> reason = TFrmAddText::Ask(owner, QStringLiteral("请输入反审原因"), 500);
     if (!reason || reason->trimmed().isEmpty())
         return false;
-    const QVariant id = table->value(kId);
+    const QVariant id = table->value(kWorkId);
     LocateId(table, id);
     StepReply reply;
     if (!CallStep(id.toInt(), WorkDataType(kind), FlagUnapprove, reason->trimmed(), reply)) {
