@@ -4,6 +4,7 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/work/tfrmflowinfo.h"
 #include "client/work/tfrmviewworkphase.h"
+#include "client/work/tfrmworkplaninfo.h"
 
 #include <memory>
 
@@ -27,12 +28,24 @@ int runFlowSettings(QWidget *owner, const WindowRequest &)
     return window->exec();
 }
 
+// The plan card: mode, record id and the list it walks.
+int runWorkPlanCard(QWidget *owner, const WindowRequest &request)
+{
+    auto card = std::make_unique<TFrmWorkPlanInfo>(owner);
+    card->RecordID = request.recordId;
+    card->Mode = request.mode >= 1 && request.mode <= 3 ? request.mode : TZKRDataInfo::ModeModify;
+    card->ListTable = request.table;
+    card->InitForm();
+    return card->exec();
+}
+
 } // namespace
 
 void RegisterApprovalWindows()
 {
     FormRegistry::RegisterModal(QStringLiteral("TFrmViewWorkPhase"), runWorkPhaseViewer);
     FormRegistry::RegisterModal(QStringLiteral("TFrmFlowInfo"), runFlowSettings);
+    FormRegistry::RegisterModal(QStringLiteral("TFrmWorkPlanInfo"), runWorkPlanCard);
 }
 
 } // namespace zelkor::client

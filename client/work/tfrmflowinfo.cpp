@@ -163,12 +163,19 @@ void TFrmFlowInfo::buildUi()
 void TFrmFlowInfo::InitFlows()
 {
     m_saved = false;
-    if (!ExecFlowCommand(QStringLiteral("PR_INIDATATYPEFLOWINFO"), OperData ? OperData->OperID : -1))
-        ShowMsg(QStringLiteral("初始化环节失败"), 1);
-    {
+    try {
+        if (!ExecFlowCommand(QStringLiteral("PR_INIDATATYPEFLOWINFO"), OperData ? OperData->OperID : -1))
+            ShowMsg(QStringLiteral("初始化环节失败"), 1);
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("初始化审核环节"), error, FailureAudience::User);
+    }
+    try {
         FlagScope detached(m_filling);
         dtFlowInfo->close();
         dtFlowInfo->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取审核环节"), error, FailureAudience::User);
+        return;
     }
     cxGrid1DBTableView1->showColumns({{kId, QStringLiteral("序号"), 50},
                                       {QStringLiteral("DATANAME"), QStringLiteral("单据类型"), 120},
@@ -440,7 +447,13 @@ void TFrmFlowInfo::btnSaveAllClick()
         ShowMsg(QStringLiteral("当前审核环节设置保存失败"), 1);
         return;
     }
-    if (!ExecFlowCommandParam(QStringLiteral("PR_COPYFLOWPHASEINFO"), QStringLiteral("FLOW_ID"), flowId.toInt())) {
+    bool copied = false;
+    try {
+        copied = ExecFlowCommandParam(QStringLiteral("PR_COPYFLOWPHASEINFO"), QStringLiteral("FLOW_ID"), flowId.toInt());
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("应用审核环节设置"), error, FailureAudience::Log);
+    }
+    if (!copied) {
         ShowMsg(QStringLiteral("当前审核环节设置没有成功应用到所有数据类型，请重试"), 1);
         return;
     }
