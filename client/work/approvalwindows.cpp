@@ -5,6 +5,7 @@
 #include "client/work/tfrmflowinfo.h"
 #include "client/work/tfrmviewworkphase.h"
 #include "client/work/tfrmworkplaninfo.h"
+#include "client/work/tfrmworkplanlist.h"
 
 #include <memory>
 
@@ -46,6 +47,9 @@ void RegisterApprovalWindows()
     FormRegistry::RegisterModal(QStringLiteral("TFrmViewWorkPhase"), runWorkPhaseViewer);
     FormRegistry::RegisterModal(QStringLiteral("TFrmFlowInfo"), runFlowSettings);
     FormRegistry::RegisterModal(QStringLiteral("TFrmWorkPlanInfo"), runWorkPlanCard);
+    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkPlanList"), [](const WindowRequest &) -> QWidget * {
+        return new TFrmWorkPlanList;
+    });
 }
 
 } // namespace zelkor::client
