@@ -2,10 +2,12 @@
 #include "client/work/approvalwindows.h"
 
 #include "client/framework/registry/formregistry.h"
+#include "client/work/tfrmfindworkplan.h"
 #include "client/work/tfrmflowinfo.h"
 #include "client/work/tfrmviewworkphase.h"
 #include "client/work/tfrmworkplaninfo.h"
 #include "client/work/tfrmworkplanlist.h"
+#include "client/work/tfrmworksummaryinfo.h"
 
 #include <memory>
 
@@ -40,6 +42,17 @@ int runWorkPlanCard(QWidget *owner, const WindowRequest &request)
     return card->exec();
 }
 
+// The summary card: mode, record id and the list it walks.
+int runWorkSummaryCard(QWidget *owner, const WindowRequest &request)
+{
+    auto card = std::make_unique<TFrmWorkSummaryInfo>(owner);
+    card->RecordID = request.recordId;
+    card->Mode = request.mode >= 1 && request.mode <= 3 ? request.mode : TZKRDataInfo::ModeModify;
+    card->ListTable = request.table;
+    card->InitForm();
+    return card->exec();
+}
+
 } // namespace
 
 void RegisterApprovalWindows()
@@ -47,6 +60,8 @@ void RegisterApprovalWindows()
     FormRegistry::RegisterModal(QStringLiteral("TFrmViewWorkPhase"), runWorkPhaseViewer);
     FormRegistry::RegisterModal(QStringLiteral("TFrmFlowInfo"), runFlowSettings);
     FormRegistry::RegisterModal(QStringLiteral("TFrmWorkPlanInfo"), runWorkPlanCard);
+    FormRegistry::RegisterModal(QStringLiteral("TFrmWorkSummaryInfo"), runWorkSummaryCard);
+    TFrmFindWorkPlan::RegisterKeptAlive();
     FormRegistry::RegisterTab(QStringLiteral("TFrmWorkPlanList"), [](const WindowRequest &) -> QWidget * {
         return new TFrmWorkPlanList;
     });

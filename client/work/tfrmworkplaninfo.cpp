@@ -9,6 +9,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/work/weeksubject.h"
+#include "client/work/workcardparts.h"
 #include "client/work/workapproval.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
@@ -35,54 +36,21 @@ namespace planinfo {
 constexpr int kWorkPlanForm = 3002;
 const QString kContext = QStringLiteral("DETAILCONTEXT");
 
-data::MemTable *remoteTable(QObject *owner, const char *name, const QString &logical)
-{
-    auto *table = new data::MemTable(owner);
-    table->setObjectName(QLatin1String(name));
-    table->setDataSource(&DM->RemoteDataAdapter());
-    table->setLogicalName(logical);
-    return table;
-}
-
-QDateTimeEdit *dateEditor(QWidget *parent, const char *name, const char *field)
-{
-    auto *editor = new QDateTimeEdit(parent);
-    editor->setObjectName(QLatin1String(name));
-    editor->setProperty("DataField", QLatin1String(field));
-    editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm"));
-    editor->setCalendarPopup(true);
-    return editor;
-}
-
-QLineEdit *lineEditor(QWidget *parent, const char *name, const char *field)
-{
-    auto *editor = new QLineEdit(parent);
-    editor->setObjectName(QLatin1String(name));
-    editor->setProperty("DataField", QLatin1String(field));
-    return editor;
-}
-
-// A row to work on: the current one, or a new one not yet posted.
-bool hasRow(const data::MemTable *table)
-{
-    return table->isOpen()
-        && (table->state() == data::MemTable::State::Insert || (!table->isEmpty() && table->currentRow() >= 0));
-}
-
 } // namespace planinfo
 
 using namespace planinfo;
+using namespace workcards;
 
 TFrmWorkPlanInfo::TFrmWorkPlanInfo(QWidget *parent) : TZKRDataInfo(parent)
 {
     setObjectName(QStringLiteral("FrmWorkPlanInfo"));
     setTag(kWorkPlanForm);
     setWindowTitle(QStringLiteral("工作计划信息"));
-    dtWorkPlanInfo = remoteTable(this, "dtWorkPlanInfo", QStringLiteral("WORKPLANINFO"));
+    dtWorkPlanInfo = RemoteTable(this, "dtWorkPlanInfo", QStringLiteral("WORKPLANINFO"));
     dtWorkPlanInfo->setParam(QStringLiteral("ID"), 0);
-    dtWorkPlanDetail = remoteTable(this, "dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"));
-    DAMemDataTable1 = remoteTable(this, "DAMemDataTable1", QStringLiteral("WORKPLANDETAIL_1"));
-    DAMemDataTable2 = remoteTable(this, "DAMemDataTable2", QStringLiteral("WORKPLANDETAIL_2"));
+    dtWorkPlanDetail = RemoteTable(this, "dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"));
+    DAMemDataTable1 = RemoteTable(this, "DAMemDataTable1", QStringLiteral("WORKPLANDETAIL_1"));
+    DAMemDataTable2 = RemoteTable(this, "DAMemDataTable2", QStringLiteral("WORKPLANDETAIL_2"));
     for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2})
         items->setMaster(dtWorkPlanInfo, {QStringLiteral("ID")}, {QStringLiteral("WORKID")});
     buildUi();
@@ -118,10 +86,10 @@ void TFrmWorkPlanInfo::buildUi()
     auto *head = new QWidget(cxNormal);
     head->setObjectName(QStringLiteral("pnlHead"));
     auto *grid = new QGridLayout(head);
-    EdtCREATEUSER = lineEditor(head, "EdtCREATEUSER", "CREATEUSER");
-    EdtDEPTNAME = lineEditor(head, "EdtDEPTNAME", "DEPTNAME");
-    EdtCREATEDATE = lineEditor(head, "EdtCREATEDATE", "CREATEDATE");
-    EdtCURPHASENAME = lineEditor(head, "EdtCURPHASENAME", "CURPHASENAME");
+    EdtCREATEUSER = LineEditor(head, "EdtCREATEUSER", "CREATEUSER");
+    EdtDEPTNAME = LineEditor(head, "EdtDEPTNAME", "DEPTNAME");
+    EdtCREATEDATE = LineEditor(head, "EdtCREATEDATE", "CREATEDATE");
+    EdtCURPHASENAME = LineEditor(head, "EdtCURPHASENAME", "CURPHASENAME");
     for (QLineEdit *e : {EdtCREATEUSER, EdtDEPTNAME, EdtCREATEDATE, EdtCURPHASENAME})
         e->setReadOnly(true);
     QFont bold = EdtCURPHASENAME->font();
@@ -130,11 +98,11 @@ void TFrmWorkPlanInfo::buildUi()
     EdtPLANTYPE = new QComboBox(head);
     EdtPLANTYPE->setObjectName(QStringLiteral("EdtPLANTYPE"));
     EdtPLANTYPE->setProperty("DataField", QStringLiteral("PLANTYPE"));
-    EdtPLANSUBJECT = lineEditor(head, "EdtPLANSUBJECT", "PLANSUBJECT");
+    EdtPLANSUBJECT = LineEditor(head, "EdtPLANSUBJECT", "PLANSUBJECT");
     EdtPLANSUBJECT->setMaxLength(50);
     EdtPLANSUBJECT->setReadOnly(true);
-    EdtSTARTTIME = dateEditor(head, "EdtSTARTTIME", "STARTTIME");
-    EdtENDTIME = dateEditor(head, "EdtENDTIME", "ENDTIME");
+    EdtSTARTTIME = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
+    EdtENDTIME = DateEditor(head, "EdtENDTIME", "ENDTIME");
     const struct { const char *caption; QWidget *editor; int row, column; } places[] = {
         {"员工姓名", EdtCREATEUSER, 0, 0}, {"员工部门", EdtDEPTNAME, 0, 1},  {"创建时间", EdtCREATEDATE, 0, 2},
         {"计划类别*", EdtPLANTYPE, 1, 0},  {"计划主题*", EdtPLANSUBJECT, 1, 1}, {"审批状态", EdtCURPHASENAME, 1, 2},
@@ -154,7 +122,7 @@ void TFrmWorkPlanInfo::buildUi()
     auto *extraLayout = new QFormLayout(extra);
     for (int i = 1; i <= 8; ++i) {
         const QByteArray name = "EdtEXTEXT" + QByteArray::number(i), field = "EXTEXT" + QByteArray::number(i);
-        QLineEdit *edit = lineEditor(extra, name.constData(), field.constData());
+        QLineEdit *edit = LineEditor(extra, name.constData(), field.constData());
         edit->setMaxLength(200);
         extraLayout->addRow(QStringLiteral("附加文本%1").arg(i), edit);
     }
@@ -218,18 +186,18 @@ QWidget *TFrmWorkPlanInfo::buildItems()
     EdtDEGREETYPE->setObjectName(QStringLiteral("EdtDEGREETYPE"));
     EdtDEGREETYPE->setProperty("DataField", QStringLiteral("DEGREETYPE"));
     EdtDEGREETYPE->setEditable(true);
-    EdtDETAILCONTEXT = lineEditor(nullptr, "EdtDETAILCONTEXT", "DETAILCONTEXT");
-    EdtConfirmedContext = lineEditor(nullptr, "EdtConfirmedContext", "DETAILCONTEXT");
-    EdtExtraContext = lineEditor(nullptr, "EdtExtraContext", "DETAILCONTEXT");
+    EdtDETAILCONTEXT = LineEditor(nullptr, "EdtDETAILCONTEXT", "DETAILCONTEXT");
+    EdtConfirmedContext = LineEditor(nullptr, "EdtConfirmedContext", "DETAILCONTEXT");
+    EdtExtraContext = LineEditor(nullptr, "EdtExtraContext", "DETAILCONTEXT");
     section(QStringLiteral("待确认计划明细："), dtWorkPlanDetail, cxGridDetail, {BtnAddDetail, BtnDelDetail, cxButton1},
-            {EdtDEGREETYPE, EdtDETAILCONTEXT, dateEditor(nullptr, "EdtDetailExpect", "EXPECTFINISHTIME"),
-             lineEditor(nullptr, "EdtDetailNote", "NOTE")});
+            {EdtDEGREETYPE, EdtDETAILCONTEXT, DateEditor(nullptr, "EdtDetailExpect", "EXPECTFINISHTIME"),
+             LineEditor(nullptr, "EdtDetailNote", "NOTE")});
     section(QStringLiteral("已确认计划明细："), DAMemDataTable1, cxGridConfirmed, {cxButton2},
-            {EdtConfirmedContext, dateEditor(nullptr, "EdtConfirmedExpect", "EXPECTFINISHTIME"),
-             lineEditor(nullptr, "EdtConfirmedNote", "NOTE")});
+            {EdtConfirmedContext, DateEditor(nullptr, "EdtConfirmedExpect", "EXPECTFINISHTIME"),
+             LineEditor(nullptr, "EdtConfirmedNote", "NOTE")});
     section(QStringLiteral("额外计划明细："), DAMemDataTable2, cxGridExtra, {cxButton4, cxButton5},
-            {EdtExtraContext, dateEditor(nullptr, "EdtExtraExpect", "EXPECTFINISHTIME"),
-             lineEditor(nullptr, "EdtExtraNote", "NOTE")});
+            {EdtExtraContext, DateEditor(nullptr, "EdtExtraExpect", "EXPECTFINISHTIME"),
+             LineEditor(nullptr, "EdtExtraNote", "NOTE")});
     return split;
 }
 
@@ -322,7 +290,7 @@ void TFrmWorkPlanInfo::RecordLoaded()
 
 void TFrmWorkPlanInfo::EdtPLANTYPEPropertiesChange()
 {
-    if (Mode == ModeBrowse || m_loading || !hasRow(dtWorkPlanInfo))
+    if (Mode == ModeBrowse || m_loading || !HasWorkRow(dtWorkPlanInfo))
         return;
     EdtPLANSUBJECT->setReadOnly(false);
     const int type = EdtPLANTYPE->currentData().toInt();
@@ -412,7 +380,7 @@ void TFrmWorkPlanInfo::appendItem(data::MemTable *table, int state)
 
 bool TFrmWorkPlanInfo::deleteItem(data::MemTable *table)
 {
-    if (!hasRow(table) || !ShowQuestion(QStringLiteral("您确认要删除当前计划明细吗？")))
+    if (!HasWorkRow(table) || !ShowQuestion(QStringLiteral("您确认要删除当前计划明细吗？")))
         return false;
     if (table->state() == data::MemTable::State::Insert) {
         table->cancel();
@@ -463,7 +431,7 @@ void TFrmWorkPlanInfo::BtnDelDetailClick()
 
 void TFrmWorkPlanInfo::cxButton1Click()
 {
-    if (!hasRow(dtWorkPlanDetail) || !ShowQuestion(QStringLiteral("您要确认当前计划明细吗？")))
+    if (!HasWorkRow(dtWorkPlanDetail) || !ShowQuestion(QStringLiteral("您要确认当前计划明细吗？")))
         return;
     const QVariant degree = dtWorkPlanDetail->value(QStringLiteral("DEGREETYPE"));
     const QVariant context = dtWorkPlanDetail->value(kContext);

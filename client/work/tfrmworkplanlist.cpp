@@ -12,6 +12,7 @@
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/workapproval.h"
+#include "client/work/worklistparts.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -47,38 +48,10 @@ const QList<QPair<QVariant, QString>> &PlanTypeTexts()
     return texts;
 }
 
-// Enter in the quick search runs the query and keeps the box focused with its text selected.
-class EnterRunsQuery : public QObject
-{
-public:
-    EnterRunsQuery(QLineEdit *box, std::function<void()> run) : QObject(box), m_box(box), m_run(std::move(run))
-    {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                RunAction(m_run);
-                m_box->setFocus(Qt::OtherFocusReason);
-                m_box->selectAll();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QLineEdit *m_box;
-    std::function<void()> m_run;
-};
-
 } // namespace planlist
 
 using namespace planlist;
+using namespace worklists;
 
 TFrmWorkPlanList::TFrmWorkPlanList(QWidget *parent) : TZKRDataList(parent)
 {
@@ -150,7 +123,7 @@ void TFrmWorkPlanList::buildFilterPanel()
     pnlFineCondition->setVisible(true);
     connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
     connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });
-    new EnterRunsQuery(cxFastFind, [this] { QueryList(); });
+    RunQueryOnEnter(cxFastFind, [this] { QueryList(); });
 }
 
 // The pending items of the focused plan (the items the plan card writes).
@@ -189,28 +162,18 @@ void TFrmWorkPlanList::InitFilter()
 
 QString TFrmWorkPlanList::BuildFilter() const
 {
-    QString filter;
-    const QString text = cxFastFind->text().trimmed();
-    if (!text.isEmpty()) {
-        const QString like = data::QuotedStr(QLatin1Char('%') + text + QLatin1Char('%'));
-        filter = QStringLiteral(" (CREATEUSER Like %1 Or USERPYM Like %1 Or PLANSUBJECT Like %1 Or DEPTNAME Like %1) And ")
-                     .arg(like);
-    }
-    filter += QStringLiteral(" CREATEDATE >= %1 And CREATEDATE <= %2")
-                  .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-                       data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
-    const int type = cxPlanType->currentData().toInt();
-    if (cxPlanType->currentIndex() > 0 && type >= 0)
-        filter += QStringLiteral(" And PLANTYPE = %1").arg(type);
-    if (!HoldsRight(QStringLiteral("9017"))) {
-        if (HoldsRight(QStringLiteral("9018")))
-            filter += QStringLiteral(" And DEPTID = %1").arg(OperData->DeptID);
-        else
-            filter += QStringLiteral(" And USERID = %1").arg(OperData->OperID);
-    }
-    if (cxNoLeave->isChecked())
-        filter += QStringLiteral(" And  USERSTATE =1 ");
-    return filter;
+    WorkListConditions c;
+    c.search = cxFastFind->text().trimmed();
+    c.searchFields = {QStringLiteral("CREATEUSER"), QStringLiteral("USERPYM"), QStringLiteral("PLANSUBJECT"),
+                      QStringLiteral("DEPTNAME")};
+    c.from = cxDT1->date();
+    c.to = cxDT2->date();
+    c.typeField = QStringLiteral("PLANTYPE");
+    c.type = cxPlanType->currentIndex() > 0 ? cxPlanType->currentData().toInt() : -1;
+    c.allRight = QStringLiteral("9017");
+    c.deptRight = QStringLiteral("9018");
+    c.hideDeparted = cxNoLeave->isChecked();
+    return WorkListFilter(c);
 }
 
 void TFrmWorkPlanList::QueryList()
