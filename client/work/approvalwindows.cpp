@@ -8,6 +8,7 @@
 #include "client/work/tfrmworkplaninfo.h"
 #include "client/work/tfrmworkplanlist.h"
 #include "client/work/tfrmworksummaryinfo.h"
+#include "client/work/tfrmworksummarylist.h"
 
 #include <memory>
 
@@ -61,6 +62,9 @@ void RegisterApprovalWindows()
     FormRegistry::RegisterModal(QStringLiteral("TFrmFlowInfo"), runFlowSettings);
     FormRegistry::RegisterModal(QStringLiteral("TFrmWorkPlanInfo"), runWorkPlanCard);
     FormRegistry::RegisterModal(QStringLiteral("TFrmWorkSummaryInfo"), runWorkSummaryCard);
+    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkSummaryList"), [](const WindowRequest &) -> QWidget * {
+        return new TFrmWorkSummaryList;
+    });
     TFrmFindWorkPlan::RegisterKeptAlive();
     FormRegistry::RegisterTab(QStringLiteral("TFrmWorkPlanList"), [](const WindowRequest &) -> QWidget * {
         return new TFrmWorkPlanList;
