@@ -4,6 +4,7 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/work/tfrmfindworkplan.h"
 #include "client/work/tfrmflowinfo.h"
+#include "client/work/tfrmqueryworkedplan.h"
 #include "client/work/tfrmviewworkphase.h"
 #include "client/work/tfrmworkplaninfo.h"
 #include "client/work/tfrmworkplanlist.h"
@@ -64,6 +65,9 @@ void RegisterApprovalWindows()
     FormRegistry::RegisterModal(QStringLiteral("TFrmWorkSummaryInfo"), runWorkSummaryCard);
     FormRegistry::RegisterTab(QStringLiteral("TFrmWorkSummaryList"), [](const WindowRequest &) -> QWidget * {
         return new TFrmWorkSummaryList;
+    });
+    FormRegistry::RegisterTab(QStringLiteral("TFrmQueryWorkedPlan"), [](const WindowRequest &) -> QWidget * {
+        return new TFrmQueryWorkedPlan;
     });
     TFrmFindWorkPlan::RegisterKeptAlive();
     FormRegistry::RegisterTab(QStringLiteral("TFrmWorkPlanList"), [](const WindowRequest &) -> QWidget * {

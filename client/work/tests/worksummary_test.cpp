@@ -2,6 +2,7 @@
 // linked plan's period and pending items, the summary with its items is saved
 // and submitted, the type prefill, and the list's two item tabs.
 #include "client/work/tests/worktesting.h"
+#include "client/work/tfrmqueryworkedplan.h"
 #include "client/work/tfrmworksummaryinfo.h"
 #include "client/work/tfrmworksummarylist.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 
 namespace worksummary_test {
@@ -122,6 +124,38 @@ TEST_F(WorkSummary, TheListShowsThePlansAndTheSummarysItems)
     list.dxBLBFindClick();
     ASSERT_EQ(DM->dtWorkSummaryList->rowCount(), 1);
     EXPECT_EQ(DM->dtWorkSummaryList->value(QStringLiteral("ID")).toInt(), 2);
+}
+
+TEST_F(WorkSummary, TheAnalysisCountsTheSummariesOfTheDateRange)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKSUMMARYINFO (ID, USERID, CREATEDATE, SUMMTYPE, SUMMSUBJECT, PLANID) "
+                                   "VALUES (1, 1, '2026-03-31 18:00:00', 1, '三月总结', 7)"));
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKSUMMARYINFO (ID, USERID, CREATEDATE, SUMMTYPE, SUMMSUBJECT) "
+                                   "VALUES (2, 1, '2026-04-30 18:00:00', 1, '四月总结')"));
+    for (const char *state : {"完成", "完成", "未完成", "计划外"})
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE) "
+                                       "VALUES (GEN_ID(GEN_WORKDETAILINFO, 1), 1, 1, 'x', '%1')").arg(QString::fromUtf8(state)));
+    zelkor::client::TFrmQueryWorkedPlan analysis;
+    const struct { QDate from, to; QStringList rows; } cases[] = {
+        {QDate(2026, 3, 1), QDate(2026, 3, 31), {QStringLiteral("三月总结 1 2 2 1 1")}},
+        {QDate(2026, 4, 1), QDate(2026, 4, 30), {QStringLiteral("四月总结 1  0 0 0")}},
+        {QDate(2026, 3, 31), QDate(2026, 4, 30), {QStringLiteral("三月总结 1 2 2 1 1"), QStringLiteral("四月总结 1  0 0 0")}},
+        {QDate(2026, 5, 1), QDate(2026, 5, 31), {}},
+    };
+    for (const auto &c : cases) {
+        analysis.cxDT1->setDate(c.from);
+        analysis.cxDT2->setDate(c.to);
+        analysis.DoQuery(QString());
+        QStringList rows;
+        zelkor::data::MemTable *t = analysis.dtQueryWorkPlan;
+        for (int row = 0; row < t->rowCount(); ++row) {
+            QStringList parts;
+            for (const char *field : {"SUMMSUBJECT", "SUMMTYPE", "PLANTYPE", "DONE", "UNDO", "OVERDO"})
+                parts << t->value(row, t->fieldIndex(QLatin1String(field))).toString();
+            rows << parts.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(rows, c.rows) << c.from.toString(Qt::ISODate).toStdString();
+    }
 }
 
 } // namespace worksummary_test
