@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/work/weeksubject.h"
 #include "client/work/workcardparts.h"
 #include "client/work/workapproval.h"
@@ -225,6 +226,7 @@ void TFrmWorkPlanInfo::InitForm()
                               {QStringLiteral("NOTE"), QStringLiteral("备注"), 160}});
     for (widgets::DataGrid *g : {cxGridDetail, cxGridConfirmed, cxGridExtra})
         g->setRowNumberColumn(id);
+    ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), cxGridDetail, true);
 }
 
 void TFrmWorkPlanInfo::FillPickLists()

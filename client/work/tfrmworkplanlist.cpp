@@ -11,6 +11,7 @@
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/registry/formregistry.h"
+#include "client/work/tfrm_info.h"
 #include "client/work/workapproval.h"
 #include "client/work/worklistparts.h"
 #include "common/messagebox.h"
@@ -145,6 +146,14 @@ void TFrmWorkPlanList::buildDetails()
     cxGrid2DBTableView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     pageLayout->addWidget(cxGrid2DBTableView2);
     tabs->addTab(page, QStringLiteral("计划明细"));
+    // A press on an item shows its full text in the shared preview.
+    connect(cxGrid2DBTableView2, &QAbstractItemView::pressed, this, [this] {
+        if (dtWorkPlanDetail->currentRow() < 0)
+            return;
+        const QString text = dtWorkPlanDetail->value(QStringLiteral("DETAILCONTEXT")).toString();
+        cxGrid2DBTableView2->setToolTip(text);
+        Tfrm_info::ShowText(this, text);
+    });
     if (layout)
         layout->addWidget(tabs, 1);
 }

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/work/tfrmfindworkplan.h"
 #include "client/work/weeksubject.h"
@@ -187,6 +188,7 @@ void TFrmWorkSummaryInfo::InitForm()
                                {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 80},
                                {QStringLiteral("NOTE"), QStringLiteral("备注"), 140}});
     cxGridDetail->setRowNumberColumn(id);
+    ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), cxGridDetail, true);
 }
 
 void TFrmWorkSummaryInfo::FillPickLists()

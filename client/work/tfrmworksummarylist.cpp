@@ -11,6 +11,7 @@
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/registry/formregistry.h"
+#include "client/work/tfrm_info.h"
 #include "client/work/workapproval.h"
 #include "client/work/worklistparts.h"
 #include "common/messagebox.h"
@@ -155,6 +156,22 @@ void TFrmWorkSummaryList::buildDetails()
     };
     cxGrid2DBTableView1 = tab(QStringLiteral("计划明细"), dtWorkPlanDetail, "cxGrid2DBTableView1");
     cxGridDBTableView2 = tab(QStringLiteral("总结明细"), dtWorkSummaryDetail, "cxGridDBTableView2");
+    // A press on an item shows its full text in the shared preview.
+    connect(cxGrid2DBTableView1, &QAbstractItemView::pressed, this, [this] {
+        if (dtWorkPlanDetail->currentRow() < 0)
+            return;
+        const QString text = dtWorkPlanDetail->value(QStringLiteral("DETAILCONTEXT")).toString();
+        cxGrid2DBTableView1->setToolTip(text);
+        Tfrm_info::ShowText(this, text);
+    });
+    // A press on an item shows its full text in the shared preview.
+    connect(cxGridDBTableView2, &QAbstractItemView::pressed, this, [this] {
+        if (dtWorkSummaryDetail->currentRow() < 0)
+            return;
+        const QString text = dtWorkSummaryDetail->value(QStringLiteral("DETAILCONTEXT")).toString();
+        cxGridDBTableView2->setToolTip(text);
+        Tfrm_info::ShowText(this, text);
+    });
     if (layout)
         layout->addWidget(split, 1);
 }

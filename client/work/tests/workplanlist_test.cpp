@@ -2,6 +2,7 @@
 // rights and the filters (quotes included), the pending items of the focused
 // plan, and the rules for modifying and deleting.
 #include "client/work/tests/worktesting.h"
+#include "client/work/tfrm_info.h"
 #include "client/work/tfrmworkplanlist.h"
 
 #include "client/framework/data/globals.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 
@@ -117,6 +119,11 @@ TEST_F(WorkPlanList, TheItemsTabShowsThePendingItemsOfTheFocusedPlan)
     ASSERT_TRUE(list->dtWorkPlanDetail->isOpen());
     ASSERT_EQ(list->dtWorkPlanDetail->rowCount(), 1);
     EXPECT_EQ(list->dtWorkPlanDetail->value(QStringLiteral("DETAILCONTEXT")).toString(), QStringLiteral("拜访客户"));
+    // A press on the item shows its text in the shared preview.
+    emit list->cxGrid2DBTableView2->pressed(list->cxGrid2DBTableView2->model()->index(0, 0));
+    ASSERT_NE(zelkor::client::Tfrm_info::Instance(), nullptr);
+    EXPECT_EQ(zelkor::client::Tfrm_info::Instance()->cxMemo1->toPlainText(), QStringLiteral("拜访客户"));
+    EXPECT_TRUE(zelkor::client::Tfrm_info::Instance()->isVisible());
     focus(3);
     EXPECT_EQ(list->dtWorkPlanDetail->rowCount(), 0);
 }
