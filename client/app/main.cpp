@@ -5,6 +5,7 @@
 #include "client/admin/adminconfigwindows.h"
 #include "client/customers/customerwindows.h"
 #include "client/telephony/telephonymodule.h"
+#include "client/work/approvalwindows.h"
 #include "client/work/taskwindows.h"
 #include "client/work/workwindows.h"
 #include "client/framework/data/clientcontext.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv)
     RegisterWorkWindows();
     RegisterTaskWindows();
     RegisterAdminConfigWindows();
+    RegisterApprovalWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

@@ -212,7 +212,7 @@ TEST_F(ServiceDefinitions, EveryDatasetOpensOnTheDataService)
         QStringLiteral("PR_QUERY_CLIENTLINKMAN"), QStringLiteral("PR_QUERY_CLIENTCLASSIFY"),
         QStringLiteral("PR_QUERY_CLIENTSTATE"), QStringLiteral("PR_QUERY_CLIENTRELATION"),
         QStringLiteral("PR_QUERY_RELATIONRECORD"), QStringLiteral("PR_QUERY_THESAURUSINFO"),
-        QStringLiteral("PR_QUERY_USERPLANPERCENT"), QStringLiteral("PR_QUERY_SALECHANCE")};
+        QStringLiteral("PR_QUERY_SALECHANCE")};
     for (const data::DatasetDef *d : schema.datasets()) {
         for (const QString &where : {QString(), QStringLiteral("1 = 0 Or 2 = 2")}) {
             const QString error = openError(d->name, where);
@@ -320,14 +320,17 @@ TEST_F(ServiceDefinitions, CommandsAnswerAsTheClientCallsThem)
     ASSERT_EQ(outputs.size(), 1);
     EXPECT_EQ(outputs[0].value.toString().size(), 14);
 
-    // A command whose body comes later refuses in words.
-    try {
-        service.executeCommandEx(QStringLiteral("PR_AFTERWORKAPPLY"), {{QStringLiteral("ID"), 1}, {QStringLiteral("DATATYPE"), 2}},
-                                 &outputs);
-        ADD_FAILURE() << "PR_AFTERWORKAPPLY answered";
-    } catch (const std::exception &e) {
-        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("尚未提供"))) << e.what();
-    }
+    // The approval step answers by position, its refusal in words.
+    service.executeCommandEx(QStringLiteral("PR_AFTERWORKAPPLY"),
+                             {{QStringLiteral("ID"), 999}, {QStringLiteral("DATATYPE"), 2}, {QStringLiteral("FLAG"), 2},
+                              {QStringLiteral("USERID"), 101}, {QStringLiteral("APPROVALIDEA"), QStringLiteral("同意")},
+                              {QStringLiteral("ISUCCESS"), QString()}, {QStringLiteral("SMSG"), QString()},
+                              {QStringLiteral("PHASENUM"), QString()}, {QStringLiteral("PHASENAME"), QString()},
+                              {QStringLiteral("FINSHSTATE"), QString()}},
+                             &outputs);
+    ASSERT_EQ(outputs.size(), 5);
+    EXPECT_EQ(outputs[0].value.toInt(), 0);
+    EXPECT_EQ(outputs[1].value.toString(), QStringLiteral("当前工作计划不存在，可能已被他人删除！"));
 }
 
 } // namespace servicedefinitions_test

@@ -1,0 +1,161 @@
+// The work summary card and list over the real server: "调用计划" copies the
+// linked plan's period and pending items, the summary with its items is saved
+// and submitted, the type prefill, and the list's two item tabs.
+#include "client/work/tests/worktesting.h"
+#include "client/work/tfrmqueryworkedplan.h"
+#include "client/work/tfrmworksummaryinfo.h"
+#include "client/work/tfrmworksummarylist.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modaldriver.h"
+#include "platform/data/memtable.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace worksummary_test {
+
+using zelkor::client::DM;
+using zelkor::client::TFrmWorkSummaryInfo;
+using zelkor::client::TFrmWorkSummaryList;
+using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalDriver;
+using namespace zelkor::client::work::testing;
+
+const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:00:00");
+
+class WorkSummary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.ok());
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, STARTTIME, ENDTIME, "
+                                       "PLANSTATE, CURPHASENUM, CURPHASENAME) VALUES (7, 1, '%1', 2, '本周计划', "
+                                       "'2026-04-27 00:00:00', '2026-05-03 00:00:00', 2, 1, '审批完成')").arg(now));
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DEGREETYPE, DETAILCONTEXT, NOTE, STATE) "
+                                       "VALUES (1, 7, 0, '重要', '拜访客户', '上午', 1)"));
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) "
+                                       "VALUES (2, 7, 0, '整理报价', 1)"));
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) "
+                                       "VALUES (GEN_ID(GEN_WORKDETAILINFO, 1), 7, 0, '已确认的不复制', 1)"));
+        ASSERT_TRUE(f.LogIn(1));
+    }
+
+    static QList<QVariantList> summaryItems(int id)
+    {
+        return ReadRows(QStringLiteral("SELECT DETAILCONTEXT, DEGREETYPE, NOTE FROM WORKDETAILINFO WHERE WORKID = %1 AND WORKTYPE = 1 "
+                                       "ORDER BY ID").arg(id),
+                        {QStringLiteral("DETAILCONTEXT"), QStringLiteral("DEGREETYPE"), QStringLiteral("NOTE")});
+    }
+
+    ClientFixture f;
+};
+
+TEST_F(WorkSummary, UsingAPlanCopiesItsPeriodAndPendingItems)
+{
+    TFrmWorkSummaryInfo card;
+    card.Today = [] { return QDate(2026, 5, 1); };
+    card.Mode = TFrmWorkSummaryInfo::ModeAdd;
+    card.InitForm();
+    PickData(card.EdtSUMMTYPE, 2);
+    EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("SUMMSUBJECT")).toString(), QStringLiteral("2026年04月第5周工作总结"));
+    // A day summary starts on January 1 and keeps subject and end.
+    PickData(card.EdtSUMMTYPE, 3);
+    EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("STARTTIME")).toDateTime().date(), QDate(2026, 1, 1));
+    EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("ENDTIME")).toDateTime().date(), QDate(2026, 5, 3));
+    EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("SUMMSUBJECT")).toString(), QStringLiteral("2026年04月第5周工作总结"));
+
+    card.BtnAddDetailClick();
+    card.dtWorkSummaryDetail->setValue(QStringLiteral("DETAILCONTEXT"), QStringLiteral("自己写的"));
+    {
+        // The only plan in range is taken without the picker showing.
+        ModalDriver<QWidget> driver;
+        card.tbAddCopyClick();
+        EXPECT_EQ(driver.windows, 0);
+    }
+    EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("PLANID")).toInt(), 7);
+    EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("PLANSUBJECT")).toString(), QStringLiteral("本周计划"));
+    EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("STARTTIME")).toDateTime().date(), QDate(2026, 4, 27));
+    EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("SUMMTYPE")).toInt(), 3);
+    {
+        ModalDriver<QWidget> driver;
+        ASSERT_TRUE(card.SaveData(false)) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(summaryItems(card.RecordID),
+              (QList<QVariantList>{{QStringLiteral("自己写的"), QVariant(), QVariant()},
+                                   {QStringLiteral("拜访客户"), QStringLiteral("重要"), QStringLiteral("上午")},
+                                   {QStringLiteral("整理报价"), QVariant(), QVariant()}}));
+    EXPECT_EQ(card.EdtCURPHASENAME->text(), QStringLiteral("待审核"));
+}
+
+TEST_F(WorkSummary, TheListShowsThePlansAndTheSummarysItems)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKSUMMARYINFO (ID, USERID, CREATEDATE, SUMMTYPE, SUMMSUBJECT, PLANID) "
+                                   "VALUES (1, 1, '%1', 2, '有计划的总结', 7)").arg(now));
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKSUMMARYINFO (ID, USERID, CREATEDATE, SUMMTYPE, SUMMSUBJECT) "
+                                   "VALUES (2, 1, '%1', 2, '没有计划的总结')").arg(now));
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE) "
+                                   "VALUES (GEN_ID(GEN_WORKDETAILINFO, 1), 1, 1, '总结条目', '完成')"));
+    TFrmWorkSummaryList list;
+    list.show();
+    ASSERT_EQ(DM->dtWorkSummaryList->rowCount(), 2);
+    DM->dtWorkSummaryList->locate({QStringLiteral("ID")}, {1});
+    EXPECT_EQ(list.dtWorkPlanDetail->rowCount(), 2);
+    ASSERT_EQ(list.dtWorkSummaryDetail->rowCount(), 1);
+    EXPECT_EQ(list.dtWorkSummaryDetail->value(QStringLiteral("DETAILCONTEXT")).toString(), QStringLiteral("总结条目"));
+    DM->dtWorkSummaryList->locate({QStringLiteral("ID")}, {2});
+    EXPECT_EQ(list.dtWorkPlanDetail->rowCount(), 0);
+    EXPECT_EQ(list.dtWorkSummaryDetail->rowCount(), 0);
+    {
+        // 查看计划 on a summary without a plan shows nothing.
+        ModalDriver<QWidget> driver;
+        list.dxBLBBtn4Click();
+        EXPECT_EQ(driver.windows, 0);
+        EXPECT_TRUE(driver.warnings.isEmpty());
+    }
+    // Quick search by subject.
+    list.cxFastFind->setText(QStringLiteral("没有计划"));
+    list.dxBLBFindClick();
+    ASSERT_EQ(DM->dtWorkSummaryList->rowCount(), 1);
+    EXPECT_EQ(DM->dtWorkSummaryList->value(QStringLiteral("ID")).toInt(), 2);
+}
+
+TEST_F(WorkSummary, TheAnalysisCountsTheSummariesOfTheDateRange)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKSUMMARYINFO (ID, USERID, CREATEDATE, SUMMTYPE, SUMMSUBJECT, PLANID) "
+                                   "VALUES (1, 1, '2026-03-31 18:00:00', 1, '三月总结', 7)"));
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKSUMMARYINFO (ID, USERID, CREATEDATE, SUMMTYPE, SUMMSUBJECT) "
+                                   "VALUES (2, 1, '2026-04-30 18:00:00', 1, '四月总结')"));
+    for (const char *state : {"完成", "完成", "未完成", "计划外"})
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE) "
+                                       "VALUES (GEN_ID(GEN_WORKDETAILINFO, 1), 1, 1, 'x', '%1')").arg(QString::fromUtf8(state)));
+    zelkor::client::TFrmQueryWorkedPlan analysis;
+    const struct { QDate from, to; QStringList rows; } cases[] = {
+        {QDate(2026, 3, 1), QDate(2026, 3, 31), {QStringLiteral("三月总结 1 2 2 1 1")}},
+        {QDate(2026, 4, 1), QDate(2026, 4, 30), {QStringLiteral("四月总结 1  0 0 0")}},
+        {QDate(2026, 3, 31), QDate(2026, 4, 30), {QStringLiteral("三月总结 1 2 2 1 1"), QStringLiteral("四月总结 1  0 0 0")}},
+        {QDate(2026, 5, 1), QDate(2026, 5, 31), {}},
+    };
+    for (const auto &c : cases) {
+        analysis.cxDT1->setDate(c.from);
+        analysis.cxDT2->setDate(c.to);
+        analysis.DoQuery(QString());
+        QStringList rows;
+        zelkor::data::MemTable *t = analysis.dtQueryWorkPlan;
+        for (int row = 0; row < t->rowCount(); ++row) {
+            QStringList parts;
+            for (const char *field : {"SUMMSUBJECT", "SUMMTYPE", "PLANTYPE", "DONE", "UNDO", "OVERDO"})
+                parts << t->value(row, t->fieldIndex(QLatin1String(field))).toString();
+            rows << parts.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(rows, c.rows) << c.from.toString(Qt::ISODate).toStdString();
+    }
+}
+
+} // namespace worksummary_test

@@ -1,0 +1,465 @@
+// The approval phase settings.
+#include "client/work/tfrmflowinfo.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/pickers/tfrmfindoperator.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace zelkor::client {
+
+namespace flowsettings {
+
+const QString kId = QStringLiteral("ID");
+const QString kPhaseNum = QStringLiteral("PHASENUM");
+const QString kPhaseCount = QStringLiteral("PHASECOUNT");
+const QString kLevels[TFrmFlowInfo::kPhases] = {QStringLiteral("一级审核"), QStringLiteral("二级审核"),
+                                                 QStringLiteral("三级审核"), QStringLiteral("四级审核"),
+                                                 QStringLiteral("五级审核")};
+
+// Sets a field of the table's current row when its value differs.
+void SetIfDifferent(data::MemTable *table, const QString &field, const QVariant &value)
+{
+    if (table->value(field).toString() == value.toString() && !table->value(field).isNull())
+        return;
+    if (table->state() == data::MemTable::State::Browse)
+        table->edit();
+    table->setValue(field, value);
+    table->post();
+}
+
+// Holds a flag for a scope (the scroll events detached, editors being filled).
+class FlagScope
+{
+public:
+    explicit FlagScope(bool &flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = m_before; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_before;
+};
+
+} // namespace flowsettings
+
+using namespace flowsettings;
+
+TFrmFlowInfo::TFrmFlowInfo(QWidget *parent) : TZKRForm(parent)
+{
+    setObjectName(QStringLiteral("FrmFlowInfo"));
+    setWindowTitle(QStringLiteral("单据审核环节设置"));
+    setBorderStyle(BorderStyle::Dialog);
+
+    dtFlowInfo = new data::MemTable(this);
+    dtFlowInfo->setObjectName(QStringLiteral("dtFlowInfo"));
+    dtFlowInfo->setDataSource(&DM->RemoteDataAdapter());
+    dtFlowInfo->setLogicalName(QStringLiteral("FLOWINFO"));
+    dtFlowPhase = new data::MemTable(this);
+    dtFlowPhase->setObjectName(QStringLiteral("dtFlowPhase"));
+    dtFlowPhase->setDataSource(&DM->RemoteDataAdapter());
+    dtFlowPhase->setLogicalName(QStringLiteral("FLOWPHASE"));
+    dtFlowPhase->setMaster(dtFlowInfo, {kId}, {QStringLiteral("FLOWID")});
+    dtUserFlowPhase = new data::MemTable(this);
+    dtUserFlowPhase->setObjectName(QStringLiteral("dtUserFlowPhase"));
+    dtUserFlowPhase->setDataSource(&DM->RemoteDataAdapter());
+    dtUserFlowPhase->setLogicalName(QStringLiteral("USERFLOWPHASE"));
+    dtUserFlowPhase->setMaster(dtFlowInfo, {kId}, {QStringLiteral("FLOWID")});
+    buildUi();
+
+    connect(dtFlowInfo, &data::MemTable::currentRowChanged, this, [this] { flowRowChanged(); });
+    connect(cbxPhaseNum, &QComboBox::currentIndexChanged, this, [this] { phaseCountChosen(); });
+    connect(cxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { cxButton1Click(); }); });
+    connect(btnSaveAll, &QPushButton::clicked, this, [this] { RunAction([this] { btnSaveAllClick(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    for (int n = 1; n <= kPhases; ++n)
+        connect(btnUser[n - 1], &QPushButton::clicked, this, [this, n] { RunAction([this, n] { btnUserClick(n); }); });
+}
+
+TFrmFlowInfo::~TFrmFlowInfo() = default;
+
+void TFrmFlowInfo::buildUi()
+{
+    auto *layout = new QHBoxLayout(this);
+    cxGrid1DBTableView1 = new widgets::DataGrid(this);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setTable(dtFlowInfo);
+    cxGrid1DBTableView1->setMinimumWidth(260);
+    layout->addWidget(cxGrid1DBTableView1);
+
+    auto *right = new QVBoxLayout;
+    auto *typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel(QStringLiteral("单据类型："), this));
+    lblDataName = new QLabel(this);
+    lblDataName->setObjectName(QStringLiteral("lblDataName"));
+    typeRow->addWidget(lblDataName, 1);
+    right->addLayout(typeRow);
+
+    auto *pages = new QTabWidget(this);
+    auto *page = new QWidget(pages);
+    pages->addTab(page, QStringLiteral("审核环节设置"));
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(QStringLiteral("审核环节数"), page), 0, 0, 1, 2);
+    cbxPhaseNum = new QComboBox(page);
+    cbxPhaseNum->setObjectName(QStringLiteral("cbxPhaseNum"));
+    for (int n = 1; n <= kPhases; ++n)
+        cbxPhaseNum->addItem(kLevels[n - 1], n);
+    cbxPhaseNum->setCurrentIndex(-1);
+    grid->addWidget(cbxPhaseNum, 0, 2);
+    for (int n = 1; n <= kPhases; ++n) {
+        lblNum[n - 1] = new QLabel(QStringLiteral("%1：").arg(n), page);
+        lblNum[n - 1]->setObjectName(QStringLiteral("lblNum%1").arg(n));
+        edtName[n - 1] = new QLineEdit(kLevels[n - 1], page);
+        edtName[n - 1]->setObjectName(QStringLiteral("edtName%1").arg(n));
+        edtName[n - 1]->setMaxLength(50);
+        btnUser[n - 1] = new QPushButton(QStringLiteral("审核人员"), page);
+        btnUser[n - 1]->setObjectName(QStringLiteral("btnUser%1").arg(n));
+        btnUser[n - 1]->setProperty("tag", n);
+        edtUser[n - 1] = new QLineEdit(page);
+        edtUser[n - 1]->setObjectName(QStringLiteral("edtUser%1").arg(n));
+        edtUser[n - 1]->setReadOnly(true);
+        grid->addWidget(lblNum[n - 1], n, 0);
+        grid->addWidget(edtName[n - 1], n, 1);
+        grid->addWidget(btnUser[n - 1], n, 2);
+        grid->addWidget(edtUser[n - 1], n, 3);
+    }
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(kPhases + 1, 1);
+    right->addWidget(pages, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cxButton1 = new QPushButton(QStringLiteral("保存"), this);
+    btnSaveAll = new QPushButton(QStringLiteral("将当前设置应用到所有单据"), this);
+    btnClose = new QPushButton(QStringLiteral("取消"), this);
+    for (QPushButton *b : {cxButton1, btnSaveAll, btnClose})
+        buttons->addWidget(b);
+    right->addLayout(buttons);
+    layout->addLayout(right, 1);
+    resize(820, 380);
+    enableRows();
+}
+
+void TFrmFlowInfo::InitFlows()
+{
+    m_saved = false;
+    try {
+        if (!ExecFlowCommand(QStringLiteral("PR_INIDATATYPEFLOWINFO"), OperData ? OperData->OperID : -1))
+            ShowMsg(QStringLiteral("初始化环节失败"), 1);
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("初始化审核环节"), error, FailureAudience::User);
+    }
+    try {
+        FlagScope detached(m_filling);
+        dtFlowInfo->close();
+        dtFlowInfo->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取审核环节"), error, FailureAudience::User);
+        return;
+    }
+    cxGrid1DBTableView1->showColumns({{kId, QStringLiteral("序号"), 50},
+                                      {QStringLiteral("DATANAME"), QStringLiteral("单据类型"), 120},
+                                      {kPhaseCount, QStringLiteral("审核级数"), 70}});
+    cxGrid1DBTableView1->setRowNumberColumn(kId);
+    if (dtFlowInfo->isEmpty())
+        ShowMsg(QStringLiteral("不存在审批数据类型，请与系统管理员联系！"), 1);
+}
+
+void TFrmFlowInfo::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (event->spontaneous() || m_scrollAttached)
+        return;
+    {
+        FlagScope detached(m_filling);
+        dtFlowInfo->first();
+    }
+    fillEditors();
+    m_scrollAttached = true;
+}
+
+void TFrmFlowInfo::done(int result)
+{
+    if (m_saved && DM && DM->dtUserFlowPhase) {
+        // The operator's approver rows as the server holds them now.
+        try {
+            data::ControlsDisabled quiet(DM->dtUserFlowPhase);
+            DM->dtUserFlowPhase->close();
+            DM->dtUserFlowPhase->setParam(QStringLiteral("USERID"), OperData ? OperData->OperID : -1);
+            DM->dtUserFlowPhase->open();
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("读取操作员的审批阶段"), error, FailureAudience::Log);
+        }
+    }
+    TZKRForm::done(result);
+}
+
+void TFrmFlowInfo::fillEditors()
+{
+    FlagScope filling(m_filling);
+    m_shownRow = dtFlowInfo->currentRow();
+    const bool onFlow = dtFlowInfo->isOpen() && m_shownRow >= 0;
+    lblDataName->setText(onFlow ? dtFlowInfo->value(QStringLiteral("DATANAME")).toString() : QString());
+    const int count = onFlow ? dtFlowInfo->value(kPhaseCount).toInt() : 0;
+    cbxPhaseNum->setCurrentIndex(count >= 1 && count <= kPhases ? count - 1 : -1);
+    if (onFlow && dtFlowPhase->isOpen()) {
+        const int nameField = dtFlowPhase->fieldIndex(QStringLiteral("PHASENAME"));
+        const int userField = dtFlowPhase->fieldIndex(QStringLiteral("PHASEUSER"));
+        const int numField = dtFlowPhase->fieldIndex(kPhaseNum);
+        for (int row = 0; row < dtFlowPhase->rowCount(); ++row) {
+            const int n = dtFlowPhase->value(row, numField).toInt();
+            if (n < 1 || n > kPhases)
+                continue;
+            edtName[n - 1]->setText(dtFlowPhase->value(row, nameField).toString());
+            edtUser[n - 1]->setText(dtFlowPhase->value(row, userField).toString());
+        }
+    }
+    enableRows();
+}
+
+void TFrmFlowInfo::enableRows()
+{
+    const int count = cbxPhaseNum->currentIndex() + 1;
+    for (int n = 1; n <= kPhases; ++n) {
+        const bool on = n == 1 || count >= n;
+        for (QWidget *w : {static_cast<QWidget *>(lblNum[n - 1]), static_cast<QWidget *>(edtName[n - 1]),
+                           static_cast<QWidget *>(btnUser[n - 1]), static_cast<QWidget *>(edtUser[n - 1])})
+            w->setEnabled(on);
+    }
+}
+
+void TFrmFlowInfo::phaseCountChosen()
+{
+    enableRows();
+    if (m_filling || !dtFlowInfo->isOpen() || dtFlowInfo->currentRow() < 0 || cbxPhaseNum->currentIndex() < 0)
+        return;
+    if (dtFlowInfo->state() == data::MemTable::State::Browse)
+        dtFlowInfo->edit();
+    dtFlowInfo->setValue(kPhaseCount, cbxPhaseNum->currentData());
+}
+
+void TFrmFlowInfo::flowRowChanged()
+{
+    if (!m_scrollAttached || m_filling)
+        return;
+    const int wanted = dtFlowInfo->currentRow();
+    if (wanted == m_shownRow)
+        return;
+    {
+        // Back to the flow being left, to decide whether it may be left.
+        FlagScope detached(m_filling);
+        dtFlowInfo->setCurrentRow(m_shownRow);
+    }
+    if (CheckPhaseNames())
+        return;
+    SavePhases(1);
+    {
+        FlagScope detached(m_filling);
+        dtFlowInfo->setCurrentRow(wanted);
+    }
+    fillEditors();
+}
+
+bool TFrmFlowInfo::CheckPhaseNames()
+{
+    for (int n = 1; n <= kPhases; ++n) {
+        if (!edtName[n - 1]->isEnabled() || !edtName[n - 1]->text().trimmed().isEmpty())
+            continue;
+        edtName[n - 1]->setFocus();
+        ShowInfo(kLevels[n - 1] + QStringLiteral("环节名称不能为空"));
+        return true;
+    }
+    return false;
+}
+
+bool TFrmFlowInfo::phasesDiffer() const
+{
+    const int nameField = dtFlowPhase->fieldIndex(QStringLiteral("PHASENAME"));
+    const int userField = dtFlowPhase->fieldIndex(QStringLiteral("PHASEUSER"));
+    const int numField = dtFlowPhase->fieldIndex(kPhaseNum);
+    for (int row = 0; row < dtFlowPhase->rowCount(); ++row) {
+        const int n = dtFlowPhase->value(row, numField).toInt();
+        if (n < 1 || n > kPhases)
+            continue;
+        if (dtFlowPhase->value(row, nameField).toString() != edtName[n - 1]->text().trimmed()
+            || dtFlowPhase->value(row, userField).toString() != edtUser[n - 1]->text().trimmed())
+            return true;
+    }
+    return false;
+}
+
+void TFrmFlowInfo::markFinishingPhase()
+{
+    const int count = dtFlowInfo->value(kPhaseCount).toInt();
+    for (int row = 0; row < dtFlowPhase->rowCount(); ++row) {
+        dtFlowPhase->setCurrentRow(row);
+        SetIfDifferent(dtFlowPhase, QStringLiteral("ISFINISH"), dtFlowPhase->value(kPhaseNum).toInt() == count ? 1 : 0);
+    }
+}
+
+void TFrmFlowInfo::writePhases()
+{
+    for (int row = 0; row < dtFlowPhase->rowCount(); ++row) {
+        dtFlowPhase->setCurrentRow(row);
+        const int n = dtFlowPhase->value(kPhaseNum).toInt();
+        if (n < 1 || n > kPhases)
+            continue;
+        SetIfDifferent(dtFlowPhase, QStringLiteral("PHASENAME"), edtName[n - 1]->text().trimmed());
+        SetIfDifferent(dtFlowPhase, QStringLiteral("PHASEUSER"), edtUser[n - 1]->text().trimmed());
+    }
+}
+
+bool TFrmFlowInfo::SavePhases(int mode)
+{
+    if (!dtFlowInfo->isOpen() || dtFlowInfo->currentRow() < 0)
+        return false;
+    FlagScope detached(m_filling);
+    data::ControlsDisabled quiet(dtFlowInfo);
+    if (dtFlowInfo->state() != data::MemTable::State::Browse)
+        dtFlowInfo->post();
+    const bool phasesChanged = phasesDiffer();
+    if (!dtFlowInfo->hasPendingChanges() && !phasesChanged && !dtFlowPhase->hasPendingChanges()
+        && !dtUserFlowPhase->hasPendingChanges()) {
+        if (mode == 0)
+            ShowMsg(QStringLiteral("审核环节设置保存成功"), 1);
+        return true;
+    }
+    if (mode == 1 && !ShowQuestion(QStringLiteral("审核环节信息已修改，是否保存？"))) {
+        dtFlowInfo->cancelPendingChanges();
+        return false;
+    }
+    try {
+        markFinishingPhase();
+        if (phasesChanged)
+            writePhases();
+        dtFlowInfo->applyUpdates();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("保存审核环节设置"), error, FailureAudience::Log);
+        dtFlowInfo->cancelPendingChanges();
+        ShowMsg(QStringLiteral("审核环节设置保存失败"), 1);
+        return false;
+    }
+    m_saved = true;
+    ShowMsg(QStringLiteral("审核环节设置保存成功"), 1);
+    return true;
+}
+
+void TFrmFlowInfo::cxButton1Click()
+{
+    if (!CheckPhaseNames())
+        SavePhases(0);
+}
+
+void TFrmFlowInfo::btnUserClick(int phase)
+{
+    if (phase < 1 || phase > kPhases || !dtFlowInfo->isOpen() || dtFlowInfo->currentRow() < 0)
+        return;
+    std::unique_ptr<TFrmFindOperator> picker(TFrmFindOperator::Instance());
+    if (!picker)
+        picker = std::make_unique<TFrmFindOperator>(this);
+    picker->ResetSelection();
+    if (picker->exec() != QDialog::Accepted)
+        return;
+
+    // The operators marked, in the operator table's order.
+    data::MemTable *operators = DM->dtOperInfo;
+    QList<int> marked;
+    QStringList names;
+    for (int row = 0; row < operators->rowCount(); ++row) {
+        if (operators->value(row, operators->fieldIndex(QStringLiteral("ISSELECT"))).toInt() != 1)
+            continue;
+        marked << operators->value(row, operators->fieldIndex(QStringLiteral("OPERID"))).toInt();
+        names << operators->value(row, operators->fieldIndex(QStringLiteral("OPERNAME"))).toString();
+    }
+
+    const QString userId = QStringLiteral("USERID");
+    dtUserFlowPhase->setFilter(QStringLiteral(" PHASENUM = %1").arg(phase));
+    dtUserFlowPhase->setFiltered(true);
+    QList<int> kept;
+    for (int row = dtUserFlowPhase->rowCount() - 1; row >= 0; --row) {
+        dtUserFlowPhase->setCurrentRow(row);
+        const int id = dtUserFlowPhase->value(userId).toInt();
+        if (marked.contains(id))
+            kept << id;
+        else
+            dtUserFlowPhase->deleteCurrent();
+    }
+    const QVariant flowId = dtFlowInfo->value(kId);
+    for (int id : std::as_const(marked)) {
+        if (kept.contains(id))
+            continue;
+        dtUserFlowPhase->insert();
+        dtUserFlowPhase->setValue(QStringLiteral("FLOWID"), flowId);
+        dtUserFlowPhase->setValue(kPhaseNum, phase);
+        dtUserFlowPhase->setValue(userId, id);
+        dtUserFlowPhase->post();
+        kept << id;
+    }
+    edtUser[phase - 1]->setText(names.join(QLatin1Char(',')));
+    dtUserFlowPhase->setFiltered(false);
+    dtUserFlowPhase->setFilter(QString());
+}
+
+void TFrmFlowInfo::reopenFlows(const QVariant &locateId)
+{
+    {
+        FlagScope detached(m_filling);
+        data::ControlsDisabled quiet(dtFlowInfo);
+        dtFlowInfo->close();
+        dtFlowInfo->open();
+        dtFlowInfo->locate({kId}, {locateId});
+    }
+    dtFlowPhase->open();
+    dtUserFlowPhase->open();
+    fillEditors();
+}
+
+void TFrmFlowInfo::btnSaveAllClick()
+{
+    if (!dtFlowInfo->isOpen() || dtFlowInfo->currentRow() < 0)
+        return;
+    if (!ShowQuestion(QStringLiteral("确定将当前的审核环节设置应用到所有数据类型吗？")))
+        return;
+    const QVariant flowId = dtFlowInfo->value(kId);
+    if (CheckPhaseNames())
+        return;
+    if (!SavePhases(2)) {
+        ShowMsg(QStringLiteral("当前审核环节设置保存失败"), 1);
+        return;
+    }
+    bool copied = false;
+    try {
+        copied = ExecFlowCommandParam(QStringLiteral("PR_COPYFLOWPHASEINFO"), QStringLiteral("FLOW_ID"), flowId.toInt());
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("应用审核环节设置"), error, FailureAudience::Log);
+    }
+    if (!copied) {
+        ShowMsg(QStringLiteral("当前审核环节设置没有成功应用到所有数据类型，请重试"), 1);
+        return;
+    }
+    reopenFlows(flowId);
+    m_saved = true;
+    ShowMsg(QStringLiteral("当前审核环节设置已成功应用到所有数据类型"), 1);
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,86 @@
+#pragma once
+// TFrmFlowInfo: "单据审核环节设置", the approval flow of every approvable data
+// type: how many phases it has (1 to 5), each phase's name and approvers.
+// The flows, their phases and approvers are three remote tables (phases and
+// approvers follow the current flow) saved together in one update. Leaving a
+// flow asks to save its changes; a blank name of a phase in use keeps the
+// grid on the flow. After a save the operator's own approver rows are read
+// again when the window closes, so a changed flow holds at once.
+
+#include "common/tzkrform.h"
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zelkor::data {
+class MemTable;
+}
+
+namespace zelkor::widgets {
+class DataGrid;
+}
+
+namespace zelkor::client {
+
+class TFrmFlowInfo : public TZKRForm
+{
+    Q_OBJECT
+public:
+    explicit TFrmFlowInfo(QWidget *parent = nullptr);
+    ~TFrmFlowInfo() override;
+
+    static constexpr int kPhases = 5;
+
+    data::MemTable *dtFlowInfo = nullptr;
+    data::MemTable *dtFlowPhase = nullptr;
+    data::MemTable *dtUserFlowPhase = nullptr;
+    widgets::DataGrid *cxGrid1DBTableView1 = nullptr;
+    QLabel *lblDataName = nullptr;
+    QComboBox *cbxPhaseNum = nullptr;
+    std::array<QLabel *, kPhases> lblNum{};
+    std::array<QLineEdit *, kPhases> edtName{};
+    std::array<QPushButton *, kPhases> btnUser{};
+    std::array<QLineEdit *, kPhases> edtUser{};
+    QPushButton *cxButton1 = nullptr;   // 保存
+    QPushButton *btnSaveAll = nullptr;  // 将当前设置应用到所有单据
+    QPushButton *btnClose = nullptr;    // 取消
+
+    // Makes sure every data type has its flow and reads the flows.
+    void InitFlows();
+    // True (after the message) when a phase in use has a blank name.
+    bool CheckPhaseNames();
+    // 0 the save button, 1 leaving the flow (asks first), 2 before copying to all.
+    bool SavePhases(int mode);
+    bool Saved() const { return m_saved; }
+
+    void cxButton1Click();
+    void btnSaveAllClick();
+    // The approver picker of phase n (1 to 5).
+    void btnUserClick(int phase);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void buildUi();
+    void fillEditors();
+    void enableRows();
+    void phaseCountChosen();
+    void flowRowChanged();
+    bool phasesDiffer() const;
+    void markFinishingPhase();
+    void writePhases();
+    void reopenFlows(const QVariant &locateId);
+
+    bool m_saved = false;
+    bool m_scrollAttached = false;
+    bool m_filling = false;
+    int m_shownRow = -1;
+};
+
+} // namespace zelkor::client

@@ -1,0 +1,462 @@
+// The work plan card.
+#include "client/work/tfrmworkplaninfo.h"
+
+#include "client/framework/controls/inputmask.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/work/weeksubject.h"
+#include "client/work/workcardparts.h"
+#include "client/work/workapproval.h"
+#include "common/messagebox.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/scopedflag.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+namespace planinfo {
+
+constexpr int kWorkPlanForm = 3002;
+const QString kContext = QStringLiteral("DETAILCONTEXT");
+
+} // namespace planinfo
+
+using namespace planinfo;
+using namespace workcards;
+
+TFrmWorkPlanInfo::TFrmWorkPlanInfo(QWidget *parent) : TZKRDataInfo(parent)
+{
+    setObjectName(QStringLiteral("FrmWorkPlanInfo"));
+    setTag(kWorkPlanForm);
+    setWindowTitle(QStringLiteral("工作计划信息"));
+    dtWorkPlanInfo = RemoteTable(this, "dtWorkPlanInfo", QStringLiteral("WORKPLANINFO"));
+    dtWorkPlanInfo->setParam(QStringLiteral("ID"), 0);
+    dtWorkPlanDetail = RemoteTable(this, "dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"));
+    DAMemDataTable1 = RemoteTable(this, "DAMemDataTable1", QStringLiteral("WORKPLANDETAIL_1"));
+    DAMemDataTable2 = RemoteTable(this, "DAMemDataTable2", QStringLiteral("WORKPLANDETAIL_2"));
+    for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2})
+        items->setMaster(dtWorkPlanInfo, {QStringLiteral("ID")}, {QStringLiteral("WORKID")});
+    buildUi();
+}
+
+TFrmWorkPlanInfo::~TFrmWorkPlanInfo() = default;
+
+QList<data::MemTable *> TFrmWorkPlanInfo::CardTables() const
+{
+    return {dtWorkPlanInfo, dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2};
+}
+
+QString TFrmWorkPlanInfo::ContinueQuestion() const
+{
+    return QStringLiteral("当前计划信息还未保存，是否继续？");
+}
+
+QString TFrmWorkPlanInfo::CloseQuestion() const
+{
+    return QStringLiteral("当前计划信息还未保存，继续关闭当前窗口吗？");
+}
+
+QString TFrmWorkPlanInfo::SaveFailedText() const
+{
+    return QStringLiteral("保存失败，请检查后重试！");
+}
+
+void TFrmWorkPlanInfo::buildUi()
+{
+    tbAddCopy->setVisible(false);
+    cxPageCtl->setTabText(0, QStringLiteral("计划详情"));
+    auto *page = new QVBoxLayout(cxNormal);
+    auto *head = new QWidget(cxNormal);
+    head->setObjectName(QStringLiteral("pnlHead"));
+    auto *grid = new QGridLayout(head);
+    EdtCREATEUSER = LineEditor(head, "EdtCREATEUSER", "CREATEUSER");
+    EdtDEPTNAME = LineEditor(head, "EdtDEPTNAME", "DEPTNAME");
+    EdtCREATEDATE = LineEditor(head, "EdtCREATEDATE", "CREATEDATE");
+    EdtCURPHASENAME = LineEditor(head, "EdtCURPHASENAME", "CURPHASENAME");
+    for (QLineEdit *e : {EdtCREATEUSER, EdtDEPTNAME, EdtCREATEDATE, EdtCURPHASENAME})
+        e->setReadOnly(true);
+    QFont bold = EdtCURPHASENAME->font();
+    bold.setBold(true);
+    EdtCURPHASENAME->setFont(bold);
+    EdtPLANTYPE = new QComboBox(head);
+    EdtPLANTYPE->setObjectName(QStringLiteral("EdtPLANTYPE"));
+    EdtPLANTYPE->setProperty("DataField", QStringLiteral("PLANTYPE"));
+    EdtPLANSUBJECT = LineEditor(head, "EdtPLANSUBJECT", "PLANSUBJECT");
+    EdtPLANSUBJECT->setMaxLength(50);
+    EdtPLANSUBJECT->setReadOnly(true);
+    EdtSTARTTIME = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
+    EdtENDTIME = DateEditor(head, "EdtENDTIME", "ENDTIME");
+    const struct { const char *caption; QWidget *editor; int row, column; } places[] = {
+        {"员工姓名", EdtCREATEUSER, 0, 0}, {"员工部门", EdtDEPTNAME, 0, 1},  {"创建时间", EdtCREATEDATE, 0, 2},
+        {"计划类别*", EdtPLANTYPE, 1, 0},  {"计划主题*", EdtPLANSUBJECT, 1, 1}, {"审批状态", EdtCURPHASENAME, 1, 2},
+        {"开始时间", EdtSTARTTIME, 2, 0},  {"结束时间", EdtENDTIME, 2, 1},
+    };
+    for (const auto &p : places) {
+        auto *label = new QLabel(QString::fromUtf8(p.caption), head);
+        label->setObjectName(QStringLiteral("Lbl_") + p.editor->objectName());
+        grid->addWidget(label, p.row, p.column * 2);
+        grid->addWidget(p.editor, p.row, p.column * 2 + 1);
+    }
+    page->addWidget(head);
+    page->addWidget(buildItems(), 1);
+
+    auto *extra = new QWidget;
+    extra->setObjectName(QStringLiteral("cxExtra"));
+    auto *extraLayout = new QFormLayout(extra);
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray name = "EdtEXTEXT" + QByteArray::number(i), field = "EXTEXT" + QByteArray::number(i);
+        QLineEdit *edit = LineEditor(extra, name.constData(), field.constData());
+        edit->setMaxLength(200);
+        extraLayout->addRow(QStringLiteral("附加文本%1").arg(i), edit);
+    }
+    cxPageCtl->addTab(extra, QStringLiteral("附加信息"));
+    resize(960, 690);
+
+    // Only the user's choice of a type prefills; loading a record never does.
+    connect(EdtPLANTYPE, &QComboBox::activated, this, [this] { RunAction([this] { EdtPLANTYPEPropertiesChange(); }); });
+    const std::pair<QPushButton *, void (TFrmWorkPlanInfo::*)()> buttons[] = {
+        {BtnAddDetail, &TFrmWorkPlanInfo::BtnAddDetailClick}, {BtnDelDetail, &TFrmWorkPlanInfo::BtnDelDetailClick},
+        {cxButton1, &TFrmWorkPlanInfo::cxButton1Click},       {cxButton2, &TFrmWorkPlanInfo::cxButton2Click},
+        {cxButton4, &TFrmWorkPlanInfo::cxButton4Click},       {cxButton5, &TFrmWorkPlanInfo::cxButton5Click}};
+    for (const auto &[button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, h = handler] { RunAction([this, h] { (this->*h)(); }); });
+}
+
+// One item grid with its caption, buttons and the editors of its current item.
+QWidget *TFrmWorkPlanInfo::buildItems()
+{
+    auto *split = new QSplitter(Qt::Vertical, cxNormal);
+    // The items' editors belong to the item tables, not to the card's layout.
+    split->setProperty("tag", -10);
+    const auto section = [&](const QString &caption, data::MemTable *table, widgets::DataGrid *&grid,
+                             QList<QPushButton *> buttons, QList<QWidget *> editors) {
+        auto *box = new QWidget(split);
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *top = new QHBoxLayout;
+        top->addWidget(new QLabel(caption, box));
+        top->addStretch(1);
+        for (QPushButton *b : buttons) {
+            b->setParent(box);
+            top->addWidget(b);
+        }
+        layout->addLayout(top);
+        grid = new widgets::DataGrid(box);
+        grid->setTable(table);
+        layout->addWidget(grid, 1);
+        auto *editorRow = new QWidget(box);
+        auto *row = new QHBoxLayout(editorRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *e : editors) {
+            e->setParent(editorRow);
+            row->addWidget(e, qobject_cast<QLineEdit *>(e) ? 1 : 0);
+        }
+        layout->addWidget(editorRow);
+        m_itemBinders << new widgets::DataBinder(table, editorRow, this);
+    };
+    const auto button = [](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption));
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    BtnAddDetail = button("BtnAddDetail", "添加");
+    BtnDelDetail = button("BtnDelDetail", "删除");
+    cxButton1 = button("cxButton1", "确认");
+    cxButton2 = button("cxButton2", "补充");
+    cxButton4 = button("cxButton4", "添加");
+    cxButton5 = button("cxButton5", "删除");
+    EdtDEGREETYPE = new QComboBox;
+    EdtDEGREETYPE->setObjectName(QStringLiteral("EdtDEGREETYPE"));
+    EdtDEGREETYPE->setProperty("DataField", QStringLiteral("DEGREETYPE"));
+    EdtDEGREETYPE->setEditable(true);
+    EdtDETAILCONTEXT = LineEditor(nullptr, "EdtDETAILCONTEXT", "DETAILCONTEXT");
+    EdtConfirmedContext = LineEditor(nullptr, "EdtConfirmedContext", "DETAILCONTEXT");
+    EdtExtraContext = LineEditor(nullptr, "EdtExtraContext", "DETAILCONTEXT");
+    section(QStringLiteral("待确认计划明细："), dtWorkPlanDetail, cxGridDetail, {BtnAddDetail, BtnDelDetail, cxButton1},
+            {EdtDEGREETYPE, EdtDETAILCONTEXT, DateEditor(nullptr, "EdtDetailExpect", "EXPECTFINISHTIME"),
+             LineEditor(nullptr, "EdtDetailNote", "NOTE")});
+    section(QStringLiteral("已确认计划明细："), DAMemDataTable1, cxGridConfirmed, {cxButton2},
+            {EdtConfirmedContext, DateEditor(nullptr, "EdtConfirmedExpect", "EXPECTFINISHTIME"),
+             LineEditor(nullptr, "EdtConfirmedNote", "NOTE")});
+    section(QStringLiteral("额外计划明细："), DAMemDataTable2, cxGridExtra, {cxButton4, cxButton5},
+            {EdtExtraContext, DateEditor(nullptr, "EdtExtraExpect", "EXPECTFINISHTIME"),
+             LineEditor(nullptr, "EdtExtraNote", "NOTE")});
+    return split;
+}
+
+void TFrmWorkPlanInfo::InitForm()
+{
+    Initialize();
+    const QString id = QStringLiteral("ID");
+    cxGridDetail->showColumns({{id, QStringLiteral("序号"), 46},
+                               {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 90},
+                               {kContext, QStringLiteral("计划内容"), 320},
+                               {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预期完成时间"), 140},
+                               {QStringLiteral("NOTE"), QStringLiteral("备注"), 160},
+                               {QStringLiteral("EXTEXT1"), QStringLiteral("扩展字段1"), 90},
+                               {QStringLiteral("EXTEXT2"), QStringLiteral("扩展字段2"), 90},
+                               {QStringLiteral("EXTEXT3"), QStringLiteral("扩展字段3"), 90},
+                               {QStringLiteral("EXTEXT4"), QStringLiteral("扩展字段4"), 90}});
+    cxGridConfirmed->showColumns({{id, QStringLiteral("序号"), 46},
+                                  {kContext, QStringLiteral("计划内容"), 320},
+                                  {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预期完成时间"), 140},
+                                  {QStringLiteral("NOTE"), QStringLiteral("备注"), 160},
+                                  {QStringLiteral("FINISHRATE"), QStringLiteral("完成度"), 90}});
+    cxGridExtra->showColumns({{id, QStringLiteral("序号"), 46},
+                              {kContext, QStringLiteral("补充后计划内容"), 320},
+                              {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预期完成时间"), 140},
+                              {QStringLiteral("NOTE"), QStringLiteral("备注"), 160}});
+    for (widgets::DataGrid *g : {cxGridDetail, cxGridConfirmed, cxGridExtra})
+        g->setRowNumberColumn(id);
+    ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), cxGridDetail, true);
+}
+
+void TFrmWorkPlanInfo::FillPickLists()
+{
+    widgets::DataBinder::setValueTexts(EdtPLANTYPE, {{0, QStringLiteral("年计划")},
+                                                     {1, QStringLiteral("月计划")},
+                                                     {2, QStringLiteral("周计划")},
+                                                     {3, QStringLiteral("日计划")}});
+    EdtDEGREETYPE->clear();
+    try {
+        data::MemTable *dict = DM->dtIniDataDict;
+        dict->close();
+        dict->open();
+        dict->setFilter(QStringLiteral(" DTTYPE = '工作等级分类'"));
+        dict->setFiltered(true);
+        for (int row = 0; row < dict->rowCount(); ++row)
+            EdtDEGREETYPE->addItem(dict->value(row, dict->fieldIndex(QStringLiteral("DTVALUE"))).toString());
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取工作等级分类"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmWorkPlanInfo::OpenRecord(int id)
+{
+    const widgets::ScopedFlag loading(m_loading);
+    dtWorkPlanInfo->close();
+    dtWorkPlanInfo->setParam(QStringLiteral("ID"), id);
+    try {
+        dtWorkPlanInfo->open();
+        for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2})
+            items->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取工作计划"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmWorkPlanInfo::SetDefaults()
+{
+    data::MemTable *t = dtWorkPlanInfo;
+    const QDateTime now = QDateTime::currentDateTime();
+    t->setValue(QStringLiteral("USERID"), OperData->OperID);
+    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperName);
+    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
+    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
+    t->setValue(QStringLiteral("CREATEDATE"), GetServerTimeText());
+    t->setValue(QStringLiteral("STARTTIME"), now);
+    t->setValue(QStringLiteral("ENDTIME"), now);
+    t->setValue(QStringLiteral("PLANTYPE"), 2);
+}
+
+void TFrmWorkPlanInfo::RecordLoaded()
+{
+    tbAddCopy->setVisible(false);
+    const bool browse = Mode == ModeBrowse;
+    for (QPushButton *b : {BtnAddDetail, BtnDelDetail, cxButton1, cxButton2, cxButton4, cxButton5})
+        b->setVisible(!browse);
+    for (widgets::DataBinder *binder : std::as_const(m_itemBinders))
+        binder->setReadOnly(browse);
+    // The subject stays read-only and unmasked until the user chooses a type.
+    EdtPLANSUBJECT->setInputMask(QString());
+    EdtPLANSUBJECT->setReadOnly(true);
+}
+
+void TFrmWorkPlanInfo::EdtPLANTYPEPropertiesChange()
+{
+    if (Mode == ModeBrowse || m_loading || !HasWorkRow(dtWorkPlanInfo))
+        return;
+    EdtPLANSUBJECT->setReadOnly(false);
+    const int type = EdtPLANTYPE->currentData().toInt();
+    static const char *const masks[] = {"cxEditRepositoryMaskYearPlan", "cxEditRepositoryMaskMonthPlan",
+                                        "cxEditRepositoryMaskWeekPlan", "cxEditRepositoryMaskDayPlan"};
+    if (type < 0 || type > 3)
+        return;
+    ApplyStoredMask(EdtPLANSUBJECT, QLatin1String(masks[type]));
+    if (type == 3)
+        return;
+    const QDate today = Today();
+    QString subject;
+    QDate start, end;
+    if (type == 0) {
+        subject = QStringLiteral("%1年工作计划").arg(today.year(), 4, 10, QLatin1Char('0'));
+        start = QDate(today.year(), 1, 1);
+        end = QDate(today.year(), 12, 31);
+    } else if (type == 1) {
+        subject = QStringLiteral("%1年%2月工作计划").arg(today.year(), 4, 10, QLatin1Char('0')).arg(today.month(), 2, 10, QLatin1Char('0'));
+        start = QDate(today.year(), today.month(), 1);
+        end = start.addMonths(1).addDays(-1);
+    } else {
+        subject = WeekSubject(today, QStringLiteral("工作计划"));
+        start = today.addDays(1 - today.dayOfWeek());
+        end = start.addDays(6);
+    }
+    data::MemTable *t = dtWorkPlanInfo;
+    if (t->state() == data::MemTable::State::Browse)
+        t->edit();
+    t->setValue(QStringLiteral("PLANTYPE"), type);
+    t->setValue(QStringLiteral("PLANSUBJECT"), subject);
+    t->setValue(QStringLiteral("STARTTIME"), QDateTime(start, QTime(0, 0)));
+    t->setValue(QStringLiteral("ENDTIME"), QDateTime(end, QTime(0, 0)));
+    if (Binder())
+        Binder()->refresh();
+}
+
+bool TFrmWorkPlanInfo::CheckModule()
+{
+    if (dtWorkPlanInfo->value(QStringLiteral("PLANSUBJECT")).toString().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("数据项[计划主题]不能为空，请输入！"));
+        return false;
+    }
+    for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2}) {
+        const bool editing = items->state() != data::MemTable::State::Browse;
+        if (editing && items->value(kContext).toString().trimmed().isEmpty()) {
+            ShowInfo(QStringLiteral("计划明细内容不能为空！"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFrmWorkPlanInfo::RecordSaved()
+{
+    SubmitWorkRecord(RecordID, 2, dtWorkPlanInfo);
+    if (Binder())
+        Binder()->refresh();
+}
+
+void TFrmWorkPlanInfo::reject()
+{
+    for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2}) {
+        if (items->state() == data::MemTable::State::Browse)
+            continue;
+        try {
+            if (items->value(kContext).toString().trimmed().isEmpty())
+                items->cancel();
+            else
+                items->post();
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("保存计划明细"), error, FailureAudience::Log);
+            items->cancel();
+        }
+    }
+    TZKRDataInfo::reject();
+}
+
+void TFrmWorkPlanInfo::appendItem(data::MemTable *table, int state)
+{
+    PostIfEditing(table);
+    table->insert();
+    table->setValue(QStringLiteral("WORKTYPE"), 0);
+    table->setValue(QStringLiteral("STATE"), state);
+    table->setValue(QStringLiteral("EXPECTFINISHTIME"), QDateTime::currentDateTime());
+}
+
+bool TFrmWorkPlanInfo::deleteItem(data::MemTable *table)
+{
+    if (!HasWorkRow(table) || !ShowQuestion(QStringLiteral("您确认要删除当前计划明细吗？")))
+        return false;
+    if (table->state() == data::MemTable::State::Insert) {
+        table->cancel();
+        return true;
+    }
+    table->cancel();
+    table->deleteCurrent();
+    return true;
+}
+
+void TFrmWorkPlanInfo::storePlan()
+{
+    PostIfEditing(dtWorkPlanInfo);
+    {
+        const data::ControlsDisabled quiet(dtWorkPlanInfo);
+        dtWorkPlanInfo->applyUpdates();
+    }
+    if (Mode == ModeAdd) {
+        Mode = ModeModify;
+        RecordID = dtWorkPlanInfo->value(QStringLiteral("ID")).toInt();
+    }
+}
+
+void TFrmWorkPlanInfo::storeNewPlan()
+{
+    // Items refer to their plan by its id: a plan not stored yet is stored
+    // first (without a submission), so that its items have it.
+    if (Mode == ModeAdd || dtWorkPlanInfo->value(QStringLiteral("ID")).toInt() <= 0)
+        storePlan();
+}
+
+void TFrmWorkPlanInfo::BtnAddDetailClick()
+{
+    if (dtWorkPlanDetail->state() != data::MemTable::State::Browse
+        && dtWorkPlanDetail->value(kContext).toString().trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("计划明细内容不能为空！"));
+        return;
+    }
+    PostIfEditing(dtWorkPlanDetail);
+    storePlan();
+    appendItem(dtWorkPlanDetail, 1);
+}
+
+void TFrmWorkPlanInfo::BtnDelDetailClick()
+{
+    deleteItem(dtWorkPlanDetail);
+}
+
+void TFrmWorkPlanInfo::cxButton1Click()
+{
+    if (!HasWorkRow(dtWorkPlanDetail) || !ShowQuestion(QStringLiteral("您要确认当前计划明细吗？")))
+        return;
+    const QVariant degree = dtWorkPlanDetail->value(QStringLiteral("DEGREETYPE"));
+    const QVariant context = dtWorkPlanDetail->value(kContext);
+    appendItem(DAMemDataTable1, 1);
+    DAMemDataTable1->setValue(QStringLiteral("DEGREETYPE"), degree);
+    DAMemDataTable1->setValue(kContext, context);
+}
+
+void TFrmWorkPlanInfo::cxButton2Click()
+{
+    storeNewPlan();
+    appendItem(DAMemDataTable1, 1);
+}
+
+void TFrmWorkPlanInfo::cxButton4Click()
+{
+    storeNewPlan();
+    appendItem(DAMemDataTable2, 2);
+}
+
+void TFrmWorkPlanInfo::cxButton5Click()
+{
+    deleteItem(DAMemDataTable2);
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,407 @@
+// The work summary card.
+#include "client/work/tfrmworksummaryinfo.h"
+
+#include "client/framework/controls/inputmask.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/layout/tfrmbillconfig.h"
+#include "client/work/tfrmfindworkplan.h"
+#include "client/work/weeksubject.h"
+#include "client/work/workapproval.h"
+#include "client/work/workcardparts.h"
+#include "common/messagebox.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/scopedflag.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace zelkor::client {
+
+namespace summaryinfo {
+
+constexpr int kWorkSummaryForm = 3003;
+const QString kSummContext = QStringLiteral("DETAILCONTEXT");
+
+} // namespace summaryinfo
+
+using namespace summaryinfo;
+using namespace workcards;
+
+TFrmWorkSummaryInfo::TFrmWorkSummaryInfo(QWidget *parent) : TZKRDataInfo(parent)
+{
+    setObjectName(QStringLiteral("FrmWorkSummaryInfo"));
+    setTag(kWorkSummaryForm);
+    setWindowTitle(QStringLiteral("工作总结信息"));
+    dtWorkSummaryInfo = RemoteTable(this, "dtWorkSummaryInfo", QStringLiteral("WORKSUMMARYINFO"));
+    dtWorkSummaryInfo->setParam(QStringLiteral("ID"), 0);
+    dtWorkSummaryDetail = RemoteTable(this, "dtWorkSummaryDetail", QStringLiteral("WORKSUMMDETAIL"));
+    dtWorkSummaryDetail->setMaster(dtWorkSummaryInfo, {QStringLiteral("ID")}, {QStringLiteral("WORKID")});
+    dtWorkPlanDetail = RemoteTable(this, "dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"));
+    buildUi();
+}
+
+TFrmWorkSummaryInfo::~TFrmWorkSummaryInfo() = default;
+
+QString TFrmWorkSummaryInfo::ContinueQuestion() const
+{
+    return QStringLiteral("当前总结信息还未保存，是否继续？");
+}
+
+QString TFrmWorkSummaryInfo::CloseQuestion() const
+{
+    return QStringLiteral("当前总结信息还未保存，继续关闭当前窗口吗？");
+}
+
+void TFrmWorkSummaryInfo::buildUi()
+{
+    tbAddCopy->setText(QStringLiteral("调用计划"));
+    cxPageCtl->setTabText(0, QStringLiteral("总结详情"));
+    auto *page = new QVBoxLayout(cxNormal);
+    auto *head = new QWidget(cxNormal);
+    auto *grid = new QGridLayout(head);
+    QLineEdit *user = LineEditor(head, "EdtCREATEUSER", "CREATEUSER");
+    QLineEdit *dept = LineEditor(head, "EdtDEPTNAME", "DEPTNAME");
+    QLineEdit *created = LineEditor(head, "EdtCREATEDATE", "CREATEDATE");
+    EdtCURPHASENAME = LineEditor(head, "EdtCURPHASENAME", "CURPHASENAME");
+    EdtPLANSUBJECT = LineEditor(head, "EdtPLANSUBJECT", "PLANSUBJECT");
+    for (QLineEdit *e : {user, dept, created, EdtCURPHASENAME, EdtPLANSUBJECT})
+        e->setReadOnly(true);
+    EdtSUMMTYPE = new QComboBox(head);
+    EdtSUMMTYPE->setObjectName(QStringLiteral("EdtSUMMTYPE"));
+    EdtSUMMTYPE->setProperty("DataField", QStringLiteral("SUMMTYPE"));
+    EdtSUMMSUBJECT = LineEditor(head, "EdtSUMMSUBJECT", "SUMMSUBJECT");
+    EdtSUMMSUBJECT->setMaxLength(50);
+    EdtSUMMSUBJECT->setReadOnly(true);
+    QDateTimeEdit *start = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
+    QDateTimeEdit *end = DateEditor(head, "EdtENDTIME", "ENDTIME");
+    end->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    QLineEdit *rate = LineEditor(head, "EdtSUMMRATE", "SUMMRATE");
+    const struct { const char *caption; QWidget *editor; int row, column; } places[] = {
+        {"员工姓名", user, 0, 0},       {"员工部门", dept, 0, 1},           {"创建时间", created, 0, 2},
+        {"总结类别*", EdtSUMMTYPE, 1, 0}, {"总结主题*", EdtSUMMSUBJECT, 1, 1}, {"审批状态", EdtCURPHASENAME, 1, 2},
+        {"开始时间", start, 2, 0},       {"结束时间", end, 2, 1},            {"完成比(%)", rate, 2, 2},
+        {"调用计划", EdtPLANSUBJECT, 3, 0},
+    };
+    for (const auto &p : places) {
+        grid->addWidget(new QLabel(QString::fromUtf8(p.caption), head), p.row, p.column * 2);
+        grid->addWidget(p.editor, p.row, p.column * 2 + 1);
+    }
+    page->addWidget(head);
+
+    auto *items = new QWidget(cxNormal);
+    items->setProperty("tag", -10);
+    auto *itemsLayout = new QVBoxLayout(items);
+    itemsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("总结明细："), items));
+    top->addStretch(1);
+    BtnAddDetail = new QPushButton(QStringLiteral("添加"), items);
+    BtnDelDetail = new QPushButton(QStringLiteral("删除"), items);
+    BtnCfgDetail = new QPushButton(QStringLiteral("列配置"), items);
+    for (QPushButton *b : {BtnAddDetail, BtnDelDetail, BtnCfgDetail})
+        top->addWidget(b);
+    itemsLayout->addLayout(top);
+    cxGridDetail = new widgets::DataGrid(items);
+    cxGridDetail->setTable(dtWorkSummaryDetail);
+    itemsLayout->addWidget(cxGridDetail, 1);
+    auto *editorRow = new QWidget(items);
+    auto *row = new QHBoxLayout(editorRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    EdtDETAILCONTEXT = LineEditor(editorRow, "EdtDETAILCONTEXT", "DETAILCONTEXT");
+    EdtDETAILSTATE = new QComboBox(editorRow);
+    EdtDETAILSTATE->setObjectName(QStringLiteral("EdtDETAILSTATE"));
+    EdtDETAILSTATE->setProperty("DataField", QStringLiteral("DETAILSTATE"));
+    EdtDEGREETYPE = new QComboBox(editorRow);
+    EdtDEGREETYPE->setObjectName(QStringLiteral("EdtDEGREETYPE"));
+    EdtDEGREETYPE->setProperty("DataField", QStringLiteral("DEGREETYPE"));
+    EdtDEGREETYPE->setEditable(true);
+    row->addWidget(EdtDETAILCONTEXT, 1);
+    row->addWidget(EdtDETAILSTATE);
+    row->addWidget(LineEditor(editorRow, "EdtFINISHRATE", "FINISHRATE"));
+    row->addWidget(DateEditor(editorRow, "EdtFINISHTIME", "FINISHTIME"));
+    row->addWidget(EdtDEGREETYPE);
+    row->addWidget(LineEditor(editorRow, "EdtDetailNote", "NOTE"));
+    itemsLayout->addWidget(editorRow);
+    m_itemBinder = new widgets::DataBinder(dtWorkSummaryDetail, editorRow, this);
+    page->addWidget(items, 1);
+
+    auto *overview = new QWidget;
+    auto *overviewLayout = new QFormLayout(overview);
+    const struct { const char *name, *field, *caption; } memos[] = {
+        {"EdtWORKESCRIPTION", "WORKESCRIPTION", "工作总结"},   {"EdtUNFINISHREASON", "UNFINISHREASON", "未完成原因"},
+        {"EdtMETHODOFSOLVEHARD", "METHODOFSOLVEHARD", "克服困难方法"}, {"EdtINNOVATEHARVEST", "INNOVATEHARVEST", "创新与收获"},
+        {"EdtNEEDIMPROVE", "NEEDIMPROVE", "需要提升"}};
+    for (const auto &m : memos) {
+        auto *memo = new QPlainTextEdit(overview);
+        memo->setObjectName(QLatin1String(m.name));
+        memo->setProperty("DataField", QLatin1String(m.field));
+        overviewLayout->addRow(QString::fromUtf8(m.caption), memo);
+    }
+    cxPageCtl->addTab(overview, QStringLiteral("总结概况"));
+    auto *extra = new QWidget;
+    auto *extraLayout = new QFormLayout(extra);
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray name = "EdtEXTEXT" + QByteArray::number(i), field = "EXTEXT" + QByteArray::number(i);
+        QLineEdit *edit = LineEditor(extra, name.constData(), field.constData());
+        edit->setMaxLength(200);
+        extraLayout->addRow(QStringLiteral("附加文本%1").arg(i), edit);
+    }
+    cxPageCtl->addTab(extra, QStringLiteral("附加信息"));
+    resize(960, 690);
+
+    connect(EdtSUMMTYPE, &QComboBox::activated, this, [this] { RunAction([this] { EdtSUMMTYPEPropertiesChange(); }); });
+    connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
+    connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
+    connect(BtnCfgDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnCfgDetailClick(); }); });
+}
+
+void TFrmWorkSummaryInfo::InitForm()
+{
+    Initialize();
+    const QString id = QStringLiteral("ID");
+    cxGridDetail->showColumns({{id, QStringLiteral("序号"), 46},
+                               {kSummContext, QStringLiteral("总结内容"), 300},
+                               {QStringLiteral("DETAILSTATE"), QStringLiteral("完成状态"), 80},
+                               {QStringLiteral("FINISHRATE"), QStringLiteral("完成比(%)"), 70},
+                               {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 130},
+                               {QStringLiteral("FINISHTIME"), QStringLiteral("实际完成时间"), 130},
+                               {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 80},
+                               {QStringLiteral("NOTE"), QStringLiteral("备注"), 140}});
+    cxGridDetail->setRowNumberColumn(id);
+    ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), cxGridDetail, true);
+}
+
+void TFrmWorkSummaryInfo::FillPickLists()
+{
+    widgets::DataBinder::setValueTexts(EdtSUMMTYPE, {{0, QStringLiteral("年总结")},
+                                                     {1, QStringLiteral("月总结")},
+                                                     {2, QStringLiteral("周总结")},
+                                                     {3, QStringLiteral("日总结")}});
+    EdtDETAILSTATE->clear();
+    EdtDETAILSTATE->addItems({QStringLiteral("完成"), QStringLiteral("未完成"), QStringLiteral("计划终止"),
+                              QStringLiteral("计划外")});
+    widgets::DataBinder::setListOnly(EdtDETAILSTATE, true);
+    EdtDEGREETYPE->clear();
+    try {
+        data::MemTable *dict = DM->dtIniDataDict;
+        dict->close();
+        dict->open();
+        dict->setFilter(QStringLiteral(" DTTYPE = '工作等级分类'"));
+        dict->setFiltered(true);
+        for (int r = 0; r < dict->rowCount(); ++r)
+            EdtDEGREETYPE->addItem(dict->value(r, dict->fieldIndex(QStringLiteral("DTVALUE"))).toString());
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取工作等级分类"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmWorkSummaryInfo::OpenRecord(int id)
+{
+    const widgets::ScopedFlag loading(m_loading);
+    dtWorkSummaryInfo->close();
+    dtWorkSummaryInfo->setParam(QStringLiteral("ID"), id);
+    try {
+        dtWorkSummaryInfo->open();
+        dtWorkSummaryDetail->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取工作总结"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmWorkSummaryInfo::SetDefaults()
+{
+    data::MemTable *t = dtWorkSummaryInfo;
+    const QDateTime now = QDateTime::currentDateTime();
+    t->setValue(QStringLiteral("USERID"), OperData->OperID);
+    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperName);
+    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
+    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
+    t->setValue(QStringLiteral("CREATEDATE"), GetServerTimeText());
+    t->setValue(QStringLiteral("STARTTIME"), now);
+    t->setValue(QStringLiteral("ENDTIME"), now);
+    t->setValue(QStringLiteral("SUMMTYPE"), 2);
+    t->setValue(QStringLiteral("SUMMRATE"), 0);
+}
+
+void TFrmWorkSummaryInfo::RecordLoaded()
+{
+    const bool browse = Mode == ModeBrowse;
+    tbAddCopy->setVisible(!browse);
+    BtnAddDetail->setVisible(!browse);
+    BtnDelDetail->setVisible(!browse);
+    m_itemBinder->setReadOnly(browse);
+    EdtSUMMSUBJECT->setInputMask(QString());
+    EdtSUMMSUBJECT->setReadOnly(true);
+}
+
+void TFrmWorkSummaryInfo::EdtSUMMTYPEPropertiesChange()
+{
+    if (Mode == ModeBrowse || m_loading || !HasWorkRow(dtWorkSummaryInfo))
+        return;
+    const int type = EdtSUMMTYPE->currentData().toInt();
+    if (type < 0 || type > 3)
+        return;
+    const QDate today = Today();
+    data::MemTable *t = dtWorkSummaryInfo;
+    if (t->state() == data::MemTable::State::Browse)
+        t->edit();
+    t->setValue(QStringLiteral("SUMMTYPE"), type);
+    t->setValue(QStringLiteral("STARTTIME"), QDateTime(QDate(today.year(), 1, 1), QTime(0, 0)));
+    EdtSUMMSUBJECT->setReadOnly(false);
+    static const char *const masks[] = {"cxEditRepositoryMaskYearSumm", "cxEditRepositoryMaskMonthSumm",
+                                        "cxEditRepositoryMaskWeekSumm", "cxEditRepositoryMaskDaySumm"};
+    ApplyStoredMask(EdtSUMMSUBJECT, QLatin1String(masks[type]));
+    if (type != 3) {
+        QString subject;
+        QDate start, end;
+        if (type == 0) {
+            subject = QStringLiteral("%1年工作总结").arg(today.year(), 4, 10, QLatin1Char('0'));
+            start = QDate(today.year(), 1, 1);
+            end = QDate(today.year(), 12, 31);
+        } else if (type == 1) {
+            subject = QStringLiteral("%1年%2月工作总结")
+                          .arg(today.year(), 4, 10, QLatin1Char('0'))
+                          .arg(today.month(), 2, 10, QLatin1Char('0'));
+            start = QDate(today.year(), today.month(), 1);
+            end = start.addMonths(1).addDays(-1);
+        } else {
+            subject = WeekSubject(today, QStringLiteral("工作总结"));
+            start = today.addDays(1 - today.dayOfWeek());
+            end = start.addDays(6);
+        }
+        t->setValue(QStringLiteral("SUMMSUBJECT"), subject);
+        t->setValue(QStringLiteral("STARTTIME"), QDateTime(start, QTime(0, 0)));
+        t->setValue(QStringLiteral("ENDTIME"), QDateTime(end, QTime(0, 0)));
+    }
+    if (Binder())
+        Binder()->refresh();
+}
+
+bool TFrmWorkSummaryInfo::CheckModule()
+{
+    if (dtWorkSummaryInfo->value(QStringLiteral("SUMMSUBJECT")).toString().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("数据项[总结主题]不能为空，请输入！"));
+        return false;
+    }
+    if (dtWorkSummaryDetail->state() != data::MemTable::State::Browse
+        && dtWorkSummaryDetail->value(kSummContext).toString().trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("总结明细内容不能为空！"));
+        return false;
+    }
+    return true;
+}
+
+void TFrmWorkSummaryInfo::RecordSaved()
+{
+    SubmitWorkRecord(RecordID, 3, dtWorkSummaryInfo);
+    if (Binder())
+        Binder()->refresh();
+}
+
+void TFrmWorkSummaryInfo::appendItem()
+{
+    if (dtWorkSummaryDetail->state() != data::MemTable::State::Browse)
+        dtWorkSummaryDetail->post();
+    const QDateTime now = QDateTime::currentDateTime();
+    dtWorkSummaryDetail->insert();
+    dtWorkSummaryDetail->setValue(QStringLiteral("WORKTYPE"), 1);
+    dtWorkSummaryDetail->setValue(QStringLiteral("EXPECTFINISHTIME"), now);
+    dtWorkSummaryDetail->setValue(QStringLiteral("FINISHTIME"), now);
+    dtWorkSummaryDetail->setValue(QStringLiteral("FINISHRATE"), 0);
+}
+
+void TFrmWorkSummaryInfo::BtnAddDetailClick()
+{
+    if (dtWorkSummaryDetail->state() != data::MemTable::State::Browse
+        && dtWorkSummaryDetail->value(kSummContext).toString().trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("总结明细内容不能为空！"));
+        return;
+    }
+    appendItem();
+}
+
+void TFrmWorkSummaryInfo::BtnDelDetailClick()
+{
+    data::MemTable *t = dtWorkSummaryDetail;
+    if (!HasWorkRow(t) || !ShowQuestion(QStringLiteral("您确认要删除当前总结明细吗？")))
+        return;
+    if (t->state() == data::MemTable::State::Insert) {
+        t->cancel();
+        return;
+    }
+    t->cancel();
+    t->deleteCurrent();
+}
+
+void TFrmWorkSummaryInfo::BtnCfgDetailClick()
+{
+    RequireRight(QStringLiteral("9008"));
+    ShowGridColumnConfig(FormNo() + QStringLiteral("FD"), cxGridDetail);
+}
+
+void TFrmWorkSummaryInfo::tbAddCopyClick()
+{
+    std::unique_ptr<TFrmFindWorkPlan> own;
+    TFrmFindWorkPlan *picker = TFrmFindWorkPlan::Instance();
+    if (!picker) {
+        own = std::make_unique<TFrmFindWorkPlan>(this);
+        picker = own.get();
+    }
+    const QPoint below = EdtPLANSUBJECT->mapToGlobal(QPoint(0, EdtPLANSUBJECT->height()));
+    const int planId = picker->PickPlan(below.x(), below.y(), QString());
+    if (planId < 0)
+        return;
+    data::MemTable *plan = picker->dtData;
+    data::MemTable *t = dtWorkSummaryInfo;
+    if (t->state() == data::MemTable::State::Browse)
+        t->edit();
+    t->setValue(QStringLiteral("PLANID"), planId);
+    const std::pair<const char *, const char *> copies[] = {
+        {"PCREATEDATE", "CREATEDATE"}, {"PLANTYPE", "PLANTYPE"},   {"PLANSUBJECT", "PLANSUBJECT"},
+        {"PSTARTTIME", "STARTTIME"},   {"PENDTIME", "ENDTIME"},    {"PLANSTATE", "PLANSTATE"},
+        {"PCURPHASENAME", "CURPHASENAME"}, {"STARTTIME", "STARTTIME"}, {"ENDTIME", "ENDTIME"}};
+    for (const auto &[to, from] : copies)
+        t->setValue(QLatin1String(to), plan->value(QLatin1String(from)));
+    UsePlan(planId);
+    if (Binder())
+        Binder()->refresh();
+}
+
+void TFrmWorkSummaryInfo::UsePlan(int planId)
+{
+    dtWorkPlanDetail->close();
+    dtWorkPlanDetail->setParam(QStringLiteral("WORKID"), planId);
+    dtWorkPlanDetail->open();
+    const QStringList fields{QStringLiteral("DEGREETYPE"), kSummContext, QStringLiteral("EXPECTFINISHTIME"),
+                             QStringLiteral("NOTE"), QStringLiteral("EXTEXT1"), QStringLiteral("EXTEXT2"),
+                             QStringLiteral("EXTEXT3"), QStringLiteral("EXTEXT4")};
+    for (int row = 0; row < dtWorkPlanDetail->rowCount(); ++row) {
+        appendItem();
+        for (const QString &field : fields)
+            dtWorkSummaryDetail->setValue(field, dtWorkPlanDetail->value(row, dtWorkPlanDetail->fieldIndex(field)));
+        dtWorkSummaryDetail->post();
+    }
+    dtWorkPlanDetail->close();
+}
+
+} // namespace zelkor::client

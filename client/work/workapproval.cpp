@@ -1,0 +1,217 @@
+// Submission, approval and un-approval of work plans and summaries.
+#include "client/work/workapproval.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/handover/tfrmaddtext.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+
+namespace zelkor::client {
+
+namespace approvalsteps {
+
+const QString kWorkId = QStringLiteral("ID");
+const QString kCurPhaseNum = QStringLiteral("CURPHASENUM");
+const QString kCurPhaseName = QStringLiteral("CURPHASENAME");
+
+enum Flag { FlagSubmit = 1, FlagApprove = 2, FlagUnapprove = 4 };
+
+struct StepReply {
+    QString message;
+    int phaseNum = 0;
+    QString phaseName;
+    int finishState = 0;
+};
+
+// The texts that differ between plans and summaries.
+QString KindWord(WorkKind kind)
+{
+    return kind == WorkKind::Plan ? QStringLiteral("工作计划") : QStringLiteral("工作总结");
+}
+
+int OperatorId()
+{
+    return OperData ? OperData->OperID : -1;
+}
+
+bool CallStep(int id, int dataType, int flag, const QString &opinion, StepReply &reply)
+{
+    return AfterWorkApply(id, dataType, flag, OperatorId(), opinion, reply.message, reply.phaseNum, reply.phaseName,
+                          reply.finishState);
+}
+
+QString WithReason(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;
+}
+
+// Writes the returned values into the current row as a local change the
+// table does not send back.
+void MirrorStep(data::MemTable *table, const StepReply &reply, const QString &stateField, bool writeState)
+{
+    const bool logging = table->logChanges();
+    table->setLogChanges(false);
+    try {
+        table->edit();
+        if (writeState && table->fieldIndex(stateField) >= 0)
+            table->setValue(stateField, reply.finishState);
+        table->setValue(kCurPhaseNum, reply.phaseNum);
+        table->setValue(kCurPhaseName, reply.phaseName);
+        table->post();
+    } catch (...) {
+        if (table->state() != data::MemTable::State::Browse)
+            table->cancel();
+        table->setLogChanges(logging);
+        throw;
+    }
+    table->setLogChanges(logging);
+}
+
+bool HasRows(const data::MemTable *table)
+{
+    return table && table->isOpen() && !table->isEmpty() && table->currentRow() >= 0;
+}
+
+// An approver row of this operator for the phase in a flow in force.
+bool IsApproverOf(int dataType, int phase)
+{
+    data::MemTable *rows = DM ? DM->dtUserFlowPhase : nullptr;
+    if (!rows || !rows->isOpen())
+        return false;
+    const int keep = rows->currentRow();
+    const bool found = rows->locate({QStringLiteral("DATATYPE"), QStringLiteral("PHASENUM")}, {dataType, phase});
+    if (!found && keep >= 0)
+        rows->setCurrentRow(keep);
+    return found;
+}
+
+void LocateId(data::MemTable *table, const QVariant &id)
+{
+    data::ControlsDisabled quiet(table);
+    table->locate({kWorkId}, {id});
+}
+
+} // namespace approvalsteps
+
+using namespace approvalsteps;
+
+int WorkDataType(WorkKind kind)
+{
+    return kind == WorkKind::Plan ? 2 : 3;
+}
+
+data::MemTable *WorkListTable(WorkKind kind)
+{
+    if (!DM)
+        return nullptr;
+    return kind == WorkKind::Plan ? DM->dtWorkPlanList : DM->dtWorkSummaryList;
+}
+
+QString WorkStateField(WorkKind kind)
+{
+    return kind == WorkKind::Plan ? QStringLiteral("PLANSTATE") : QStringLiteral("SUMMSTATE");
+}
+
+bool SubmitWorkRecord(int recordId, int dataType, data::MemTable *recordTable)
+{
+    StepReply reply;
+    if (!CallStep(recordId, dataType, FlagSubmit, QString(), reply)) {
+        ShowInfo(WithReason(QStringLiteral("保存失败，请检查后重试！"), reply.message));
+        return false;
+    }
+    if (recordTable && recordTable->isOpen() && !recordTable->isEmpty()) {
+        if (recordTable->value(kWorkId).toInt() == recordId || recordTable->locate({kWorkId}, {recordId}))
+            MirrorStep(recordTable, reply, QString(), false);
+    }
+    return true;
+}
+
+bool ApproveWorkRecord(WorkKind kind, QWidget *owner)
+{
+    data::MemTable *table = WorkListTable(kind);
+    if (!HasRows(table)) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法进行审批操作！"), 1);
+        return false;
+    }
+    const QString word = KindWord(kind);
+    const int state = table->value(WorkStateField(kind)).toInt();
+    if (state == 2) {
+        ShowWarning(QStringLiteral("当前%1已审批完成，不能进行审批操作").arg(word));
+        return false;
+    }
+    if (state == 3) {
+        ShowWarning(QStringLiteral("当前%1已作废，不能进行审批操作").arg(word));
+        return false;
+    }
+    const int next = table->value(kCurPhaseNum).toInt() + 1;
+    if (!IsApproverOf(WorkDataType(kind), next)) {
+        ShowWarning(QStringLiteral("你没有权限审批该%1！").arg(word));
+        return false;
+    }
+    if (!ShowQuestion(QStringLiteral("确定要审批当前的%1吗？").arg(word)))
+        return false;
+    const std::optional<QString> opinion = TFrmAddText::Ask(owner, QStringLiteral("请输入审批意见"), 500);
+    if (!opinion || opinion->trimmed().isEmpty())
+        return false;
+    const QVariant id = table->value(kWorkId);
+    LocateId(table, id);
+    StepReply reply;
+    if (!CallStep(id.toInt(), WorkDataType(kind), FlagApprove, opinion->trimmed(), reply)) {
+        ShowInfo(WithReason(QStringLiteral("审批失败，请检查后重试！"), reply.message));
+        return false;
+    }
+    MirrorStep(table, reply, WorkStateField(kind), reply.finishState == 2);
+    ShowMsg(QStringLiteral("审批成功！"), 1);
+    LocateId(table, id);
+    return true;
+}
+
+bool UnapproveWorkRecord(WorkKind kind, QWidget *owner)
+{
+    data::MemTable *table = WorkListTable(kind);
+    if (!HasRows(table)) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法进行反审操作！"), 1);
+        return false;
+    }
+    const QString word = KindWord(kind);
+    // A null phase reads as an empty text, not "0": it passes here and fails the approver test.
+    if (table->value(kCurPhaseNum).toString() == QStringLiteral("0")) {
+        ShowWarning(QStringLiteral("当前%1还未审批，不能进行反审操作").arg(word));
+        return false;
+    }
+    const int state = table->value(WorkStateField(kind)).toInt();
+    if (state == 2) {
+        ShowWarning(QStringLiteral("当前%1已审批完成，不能进行反审操作").arg(word));
+        return false;
+    }
+    if (state == 3) {
+        ShowWarning(QStringLiteral("当前%1已作废，不能进行反审操作").arg(word));
+        return false;
+    }
+    if (!IsApproverOf(WorkDataType(kind), table->value(kCurPhaseNum).toInt())) {
+        ShowWarning(QStringLiteral("你没有权限反审该%1！").arg(word));
+        return false;
+    }
+    if (!ShowQuestion(QStringLiteral("确定要将当前的%1进行反审吗？").arg(word)))
+        return false;
+    const std::optional<QString> reason = TFrmAddText::Ask(owner, QStringLiteral("请输入反审原因"), 500);
+    if (!reason || reason->trimmed().isEmpty())
+        return false;
+    const QVariant id = table->value(kWorkId);
+    LocateId(table, id);
+    StepReply reply;
+    if (!CallStep(id.toInt(), WorkDataType(kind), FlagUnapprove, reason->trimmed(), reply)) {
+        ShowInfo(WithReason(QStringLiteral("反审失败，请检查后重试！"), reply.message));
+        return false;
+    }
+    MirrorStep(table, reply, WorkStateField(kind), true);
+    ShowMsg(QStringLiteral("反审成功！"), 1);
+    LocateId(table, id);
+    return true;
+}
+
+} // namespace zelkor::client

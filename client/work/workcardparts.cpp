@@ -1,0 +1,46 @@
+// Parts of the plan and summary cards.
+#include "client/work/workcardparts.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "platform/data/memtable.h"
+
+#include <QDateTimeEdit>
+#include <QLineEdit>
+
+namespace zelkor::client::workcards {
+
+data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName)
+{
+    auto *table = new data::MemTable(owner);
+    table->setObjectName(QLatin1String(name));
+    table->setDataSource(&DM->RemoteDataAdapter());
+    table->setLogicalName(logicalName);
+    return table;
+}
+
+QDateTimeEdit *DateEditor(QWidget *parent, const char *name, const char *field)
+{
+    auto *editor = new QDateTimeEdit(parent);
+    editor->setObjectName(QLatin1String(name));
+    editor->setProperty("DataField", QLatin1String(field));
+    editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm"));
+    editor->setCalendarPopup(true);
+    return editor;
+}
+
+QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field)
+{
+    auto *editor = new QLineEdit(parent);
+    editor->setObjectName(QLatin1String(name));
+    editor->setProperty("DataField", QLatin1String(field));
+    return editor;
+}
+
+bool HasWorkRow(const data::MemTable *table)
+{
+    return table->isOpen()
+        && (table->state() == data::MemTable::State::Insert || (!table->isEmpty() && table->currentRow() >= 0));
+}
+
+} // namespace zelkor::client::workcards

@@ -1,0 +1,24 @@
+#pragma once
+// Small parts the plan and summary cards share: a remote table of the data
+// module's source, and editors bound by their DataField.
+
+#include <QString>
+
+class QDateTimeEdit;
+class QLineEdit;
+class QObject;
+class QWidget;
+
+namespace zelkor::data {
+class MemTable;
+}
+
+namespace zelkor::client::workcards {
+
+data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName);
+QDateTimeEdit *DateEditor(QWidget *parent, const char *name, const char *field);
+QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field);
+// A row to work on: the current one, or a new one not yet posted.
+bool HasWorkRow(const data::MemTable *table);
+
+} // namespace zelkor::client::workcards

@@ -1,0 +1,77 @@
+// Parts of the plan and summary lists.
+#include "client/work/worklistparts.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/toperdata.h"
+#include "platform/data/sqltext.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace zelkor::client::worklists {
+
+QString WorkListFilter(const WorkListConditions &c)
+{
+    QString filter;
+    if (!c.search.isEmpty()) {
+        const QString like = data::QuotedStr(QLatin1Char('%') + c.search + QLatin1Char('%'));
+        QStringList parts;
+        for (const QString &field : c.searchFields)
+            parts << field + QStringLiteral(" Like ") + like;
+        filter = QStringLiteral(" (") + parts.join(QStringLiteral(" Or ")) + QStringLiteral(") And ");
+    }
+    filter += QStringLiteral(" CREATEDATE >= %1 And CREATEDATE <= %2")
+                  .arg(data::QuotedStr(c.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
+                       data::QuotedStr(c.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    if (c.type >= 0)
+        filter += QStringLiteral(" And %1 = %2").arg(c.typeField).arg(c.type);
+    if (!HoldsRight(c.allRight)) {
+        if (HoldsRight(c.deptRight))
+            filter += QStringLiteral(" And DEPTID = %1").arg(OperData ? OperData->DeptID : -1);
+        else
+            filter += QStringLiteral(" And USERID = %1").arg(OperData ? OperData->OperID : -1);
+    }
+    if (c.hideDeparted)
+        filter += QStringLiteral(" And  USERSTATE =1 ");
+    return filter;
+}
+
+namespace {
+
+class EnterRunsQuery : public QObject
+{
+public:
+    EnterRunsQuery(QLineEdit *box, std::function<void()> run) : QObject(box), m_box(box), m_run(std::move(run))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                RunAction(m_run);
+                m_box->setFocus(Qt::OtherFocusReason);
+                m_box->selectAll();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit *m_box;
+    std::function<void()> m_run;
+};
+
+} // namespace
+
+void RunQueryOnEnter(QLineEdit *box, std::function<void()> run)
+{
+    new EnterRunsQuery(box, std::move(run));
+}
+
+} // namespace zelkor::client::worklists

@@ -1,0 +1,32 @@
+#pragma once
+// What the plan and summary lists share: the local filter they build from
+// their conditions, and Enter in the quick-search box running the query.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace zelkor::client::worklists {
+
+struct WorkListConditions {
+    QString search;            // the trimmed quick-search text
+    QStringList searchFields;  // the fields it is looked for in
+    QDate from, to;            // creation dates, whole days
+    QString typeField;         // PLANTYPE or SUMMTYPE
+    int type = -1;             // -1: every type
+    QString allRight;          // the right to see every record
+    QString deptRight;         // the right to see the department's records
+    bool hideDeparted = true;
+};
+
+// The local filter of a work list; every typed value quoted.
+QString WorkListFilter(const WorkListConditions &conditions);
+
+// Enter in the box runs the query and keeps the box focused with its text selected.
+void RunQueryOnEnter(QLineEdit *box, std::function<void()> run);
+
+} // namespace zelkor::client::worklists

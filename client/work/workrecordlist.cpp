@@ -1,0 +1,322 @@
+// The plan and summary lists' common part.
+#include "client/work/workrecordlist.h"
+
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/forms/tzkrdatainfo.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/registry/formregistry.h"
+#include "client/work/tfrm_info.h"
+#include "client/work/worklistparts.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+namespace workrecordlist {
+const QString kRecordId = QStringLiteral("ID");
+}
+using namespace workrecordlist;
+using namespace worklists;
+
+WorkRecordList::WorkRecordList(WorkListKind kind, QWidget *parent) : TZKRDataList(parent), m_kind(std::move(kind))
+{
+    setWindowTitle(m_kind.caption);
+    setTag(m_kind.formNo);
+    FormCreate();
+    SetListTable(WorkListTable(m_kind.kind));
+    // Print, import and export are not offered on these lists.
+    dxBLBPrint->setVisible(false);
+    dxBLBImpExp->setVisible(false);
+    dxBLBBtn2->setText(m_kind.historyCaption);
+    dxBLBBtn2->setVisible(true);
+    dxBLBBtn3->setText(QStringLiteral("审核操作"));
+    dxBLBBtn3->setVisible(true);
+    auto *approvals = new QMenu(this);
+    ApproveAction = approvals->addAction(m_kind.approveText);
+    UnapproveAction = approvals->addAction(m_kind.unapproveText);
+    dxBLBBtn3->setMenu(approvals);
+    ConnectAction(dxBLBBtn2, this, [this] { dxBLBBtn2Click(); });
+    ConnectAction(dxBLBBtn3, this, [approvals] { approvals->popup(QCursor::pos()); });
+    ConnectAction(ApproveAction, this, [this] { ApproveWorkRecord(m_kind.kind, this); });
+    ConnectAction(UnapproveAction, this, [this] { UnapproveWorkRecord(m_kind.kind, this); });
+    // A double click modifies the record.
+    disconnect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, nullptr);
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            [this] { RunAction([this] { dxBLBModifyClick(); }); });
+    buildFilterPanel();
+    InitFilter();
+}
+
+WorkRecordList::~WorkRecordList() = default;
+
+void WorkRecordList::buildFilterPanel()
+{
+    auto *row = new QHBoxLayout(pnlFineCondition);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems(DateRangePresetTexts());
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    cxFastFind = new QLineEdit(pnlFineCondition);
+    cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
+    cxFastFind->setPlaceholderText(m_kind.searchHint);
+    cxFastFind->setMinimumWidth(260);
+    TypeCombo = new QComboBox(pnlFineCondition);
+    cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
+    cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
+    cxNoLeave->setChecked(true);
+    row->addWidget(new QLabel(QStringLiteral("创建时间"), pnlFineCondition));
+    row->addWidget(cbxDate);
+    row->addWidget(cxDT1);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    row->addWidget(cxDT2);
+    row->addWidget(new QLabel(QStringLiteral("快速查询"), pnlFineCondition));
+    row->addWidget(cxFastFind);
+    row->addWidget(new QLabel(m_kind.typeCaption, pnlFineCondition));
+    row->addWidget(TypeCombo);
+    row->addWidget(cxNoLeave);
+    row->addStretch(1);
+    pnlFineCondition->setVisible(true);
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
+    connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });
+    RunQueryOnEnter(cxFastFind, [this] { QueryList(); });
+}
+
+QVBoxLayout *WorkRecordList::BrowseLayout() const
+{
+    return qobject_cast<QVBoxLayout *>(tsBrowse->layout());
+}
+
+data::MemTable *WorkRecordList::DetailTable(const char *name, const QString &logicalName, const QString &masterField)
+{
+    auto *table = new data::MemTable(this);
+    table->setObjectName(QLatin1String(name));
+    table->setDataSource(&DM->RemoteDataAdapter());
+    table->setLogicalName(logicalName);
+    table->setMaster(WorkListTable(m_kind.kind), {masterField}, {QStringLiteral("WORKID")});
+    return table;
+}
+
+widgets::DataGrid *WorkRecordList::ItemGrid(QWidget *parent, const char *name, data::MemTable *table)
+{
+    auto *grid = new widgets::DataGrid(parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setTable(table);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A press on an item shows its full text in the shared preview.
+    connect(grid, &QAbstractItemView::pressed, this, [this, grid, table] {
+        if (table->currentRow() < 0)
+            return;
+        const QString text = table->value(QStringLiteral("DETAILCONTEXT")).toString();
+        grid->setToolTip(text);
+        Tfrm_info::ShowText(this, text);
+    });
+    return grid;
+}
+
+void WorkRecordList::InitFilter()
+{
+    TypeCombo->clear();
+    TypeCombo->addItem(QStringLiteral("全部"), -1);
+    for (const auto &[value, text] : m_kind.typeTexts)
+        TypeCombo->addItem(text, value);
+    TypeCombo->setCurrentIndex(0);
+    cbxDate->setCurrentIndex(8);  // 最近7天
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+}
+
+QString WorkRecordList::BuildFilter() const
+{
+    WorkListConditions c;
+    c.search = cxFastFind->text().trimmed();
+    c.searchFields = m_kind.searchFields;
+    c.from = cxDT1->date();
+    c.to = cxDT2->date();
+    c.typeField = m_kind.typeField;
+    c.type = TypeCombo->currentIndex() > 0 ? TypeCombo->currentData().toInt() : -1;
+    c.allRight = m_kind.allRight;
+    c.deptRight = m_kind.deptRight;
+    c.hideDeparted = cxNoLeave->isChecked();
+    return WorkListFilter(c);
+}
+
+void WorkRecordList::QueryList()
+{
+    data::MemTable *t = WorkListTable(m_kind.kind);
+    {
+        const data::ControlsDisabled off(t);
+        QList<std::shared_ptr<data::ControlsDisabled>> items;
+        for (data::MemTable *detail : DetailTables())
+            items << std::make_shared<data::ControlsDisabled>(detail);
+        t->close();
+        t->open();
+        t->setFilter(BuildFilter());
+        t->setFiltered(true);
+    }
+    for (data::MemTable *detail : DetailTables())
+        detail->open();
+}
+
+void WorkRecordList::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    cxGrid1DBTableView1->showColumns(m_kind.columns);
+    cxGrid1DBTableView1->setRowNumberColumn(kRecordId);
+    cxGrid1DBTableView1->setValueTextColumn(m_kind.typeField, m_kind.typeTexts);
+    ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
+    RunAction([this] {
+        try {
+            QueryList();
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("查询") + m_kind.caption, error, FailureAudience::User);
+        }
+    });
+    ShowDetailColumns();
+    cbxDate->setFocus(Qt::OtherFocusReason);
+}
+
+bool WorkRecordList::HasRows() const
+{
+    data::MemTable *t = WorkListTable(m_kind.kind);
+    return t->isOpen() && !t->isEmpty() && t->currentRow() >= 0;
+}
+
+void WorkRecordList::RunCard(const QString &className, const QString &caption, int mode, int id, data::MemTable *table)
+{
+    WindowRequest request;
+    request.recordId = id;
+    request.mode = mode;
+    request.table = table;
+    FormRegistry::RunModalOrSayNotAvailable(className, caption, this, request);
+}
+
+void WorkRecordList::reloadList(const QVariant &locateId)
+{
+    data::MemTable *t = WorkListTable(m_kind.kind);
+    try {
+        const data::ControlsDisabled off(t);
+        t->refresh();
+        if (!locateId.isValid() || !t->locate({kRecordId}, {locateId}))
+            t->last();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("刷新") + m_kind.caption, error, FailureAudience::Log);
+    }
+}
+
+void WorkRecordList::dxBLBAddClick()
+{
+    TZKRDataList::dxBLBAddClick();
+    RunCard(m_kind.cardClass, m_kind.caption, TZKRDataInfo::ModeAdd, 0, WorkListTable(m_kind.kind));
+    reloadList(QVariant());
+}
+
+void WorkRecordList::dxBLBBrowserClick()
+{
+    TZKRDataList::dxBLBBrowserClick();
+    if (!HasRows())
+        return;
+    data::MemTable *t = WorkListTable(m_kind.kind);
+    RunCard(m_kind.cardClass, m_kind.caption, TZKRDataInfo::ModeBrowse, t->value(kRecordId).toInt(), t);
+}
+
+void WorkRecordList::dxBLBModifyClick()
+{
+    TZKRDataList::dxBLBModifyClick();
+    data::MemTable *t = WorkListTable(m_kind.kind);
+    if (!HasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
+        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+        return;
+    }
+    if (t->value(WorkStateField(m_kind.kind)).toInt() > 1 || t->value(QStringLiteral("CURPHASENUM")).toInt() > 0) {
+        ShowWarning(QStringLiteral("该%1已进入审批流程，无法进行修改！").arg(m_kind.caption));
+        return;
+    }
+    const QVariant id = t->value(kRecordId);
+    t->locate({kRecordId}, {id});
+    RunCard(m_kind.cardClass, m_kind.caption, TZKRDataInfo::ModeModify, id.toInt(), t);
+    reloadList(id);
+}
+
+void WorkRecordList::dxBLBDeleteClick()
+{
+    TZKRDataList::dxBLBDeleteClick();
+    data::MemTable *t = WorkListTable(m_kind.kind);
+    if (!HasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
+        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
+        return;
+    }
+    if (t->value(WorkStateField(m_kind.kind)).toInt() != 1 || t->value(QStringLiteral("CURPHASENUM")).toInt() != 0) {
+        ShowInfo(QStringLiteral("待审批的%1才能进行删除操作！").arg(m_kind.caption));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    try {
+        const data::ControlsDisabled off(t);
+        QList<std::shared_ptr<data::ControlsDisabled>> items;
+        for (data::MemTable *detail : DetailTables())
+            items << std::make_shared<data::ControlsDisabled>(detail);
+        t->deleteCurrent();
+        t->applyUpdates();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("删除") + m_kind.caption, error, FailureAudience::Log);
+        t->cancelPendingChanges();
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        return;
+    }
+    ShowMsg(QStringLiteral("删除成功！"), 1);
+}
+
+void WorkRecordList::dxBLBFindClick()
+{
+    TZKRDataList::dxBLBFindClick();
+    QueryList();
+}
+
+void WorkRecordList::dxBLBBtn2Click()
+{
+    if (!HasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法查看审批过程！"), 1);
+        return;
+    }
+    WindowRequest request;
+    request.extra.insert(QStringLiteral("DATAID"), WorkListTable(m_kind.kind)->value(kRecordId).toString());
+    request.extra.insert(QStringLiteral("DATATYPE"), QString::number(WorkDataType(m_kind.kind)));
+    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmViewWorkPhase"), QStringLiteral("查看审批过程"), this, request);
+}
+
+} // namespace zelkor::client
