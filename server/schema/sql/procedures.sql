@@ -13,6 +13,7 @@ CREATE EXCEPTION E_NOT_AVAILABLE '该功能尚未提供'^
 
 -- Raised for a WHERE fragment that could leave the parentheses it is put in.
 CREATE EXCEPTION E_BAD_WHERE '查询条件无效'^
+CREATE EXCEPTION E_APPLICATION_FIXED '申请已进入审批或已结束，不能修改申请天数和申请理由！'^
 
 -- " And a = 1 Or b = 2" -> " AND (a = 1 Or b = 2)"; an empty fragment -> ''.
 -- A fragment with unbalanced brackets, an unclosed literal, a comment or a ";"
@@ -263,8 +264,13 @@ END^
 -- department NEWDEPTID (his own department when NEWDEPTID is not above 0),
 -- 1 to a department's pool (NEWDEPTID when above 0, else the customer's own
 -- department), 2 to the company pool. Each change is recorded in CLIENTFOLLOWINFO.
+-- EXPECTUSER and EXPECTDEPT (both NULL: any owner) name the owner the caller
+-- saw, a pool for a claim from the pool: a customer owned otherwise when its
+-- locked row is read has been taken meanwhile, and nothing is handed over.
+-- Every listed row is locked before any is changed, so that of two hand-overs
+-- of one customer at the same time one applies and the other answers why not.
 CREATE PROCEDURE PR_HANDOVERCLIENTINFO (HANDOVERTYPE INTEGER, IDLIST VARCHAR(8000),
-  NEWUSERID INTEGER, NEWDEPTID INTEGER)
+  NEWUSERID INTEGER, NEWDEPTID INTEGER, EXPECTUSER INTEGER = NULL, EXPECTDEPT INTEGER = NULL)
 RETURNS (ISUCCESS INTEGER, SMSG VARCHAR(100))
 AS
 DECLARE VARIABLE ID INTEGER;
@@ -308,9 +314,21 @@ BEGIN
       SMSG = '无效的客户编号：' || SUBSTRING(TOKEN FROM 1 FOR 40);
       EXIT;
     END
-    IF (NOT EXISTS (SELECT 1 FROM CLIENTINFO WHERE CLIENTID = :ID)) THEN
+    OLDUSER = NULL;
+    OLDDEPT = NULL;
+    OLDDATE = NULL;
+    DEPT = NULL;
+    SELECT CLIENTID, CREATEUSER, CLIENTDEPT FROM CLIENTINFO WHERE CLIENTID = :ID
+      WITH LOCK INTO :DEPT, :OLDUSER, :OLDDEPT;
+    IF (DEPT IS NULL) THEN
     BEGIN
       SMSG = '客户不存在：' || ID;
+      EXIT;
+    END
+    IF ((EXPECTUSER IS NOT NULL AND OLDUSER IS DISTINCT FROM EXPECTUSER)
+        OR (EXPECTDEPT IS NOT NULL AND OLDDEPT IS DISTINCT FROM EXPECTDEPT)) THEN
+    BEGIN
+      SMSG = '客户已被他人领取或移交，请刷新后重试！';
       EXIT;
     END
     N = N + 1;
@@ -341,6 +359,11 @@ BEGIN
   END
   ISUCCESS = 1;
   SMSG = '移交成功！';
+  WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
+  BEGIN
+    ISUCCESS = 0;
+    SMSG = '客户正在被他人移交或已被他人修改，请刷新后重试！';
+  END
 END^
 
 -- Makes sure every approval data type has a flow.
@@ -391,12 +414,26 @@ BEGIN
     SMSG = '此命令只处理归海延期申请！';
     EXIT;
   END
+  -- The application row is locked before it is read: of two steps on one
+  -- application at the same time one applies, the other waits for it and then
+  -- meets the changed row (answered below in words) or reads the new state.
   SELECT 1, APPLYSTATE, COALESCE(CURPHASENUM, 0), CURPHASEUSERID, CLIENTID, COALESCE(APPLYDAYS, 0)
     FROM GOSEAAPPROVALINFO WHERE ID = :ID
+    WITH LOCK
     INTO :FOUND, :APPSTATE, :PHASENUM, :PHASEUSER, :CLIENTID, :APPLYDAYS;
   IF (FOUND = 0) THEN
   BEGIN
     SMSG = '归海延期申请不存在！';
+    EXIT;
+  END
+  IF (NOT EXISTS (SELECT 1 FROM CLIENTINFO WHERE CLIENTID = :CLIENTID)) THEN
+  BEGIN
+    SMSG = '申请的客户已不存在！';
+    EXIT;
+  END
+  IF (FLAG = 1 AND (APPLYDAYS <= 0 OR APPLYDAYS > 3650)) THEN
+  BEGIN
+    SMSG = '申请天数必须在1到3650天之间！';
     EXIT;
   END
   SELECT FIRST 1 ID, COALESCE(PHASECOUNT, 0) FROM FLOWINFO WHERE DATATYPE = 1 AND ISUSE = 1 ORDER BY ID
@@ -515,6 +552,11 @@ BEGIN
   VALUES (GEN_ID(GEN_WORKPHASE, 1), :ID, 1, :FLOWID, :STEPNUM, :STEPNAME, :NOW, :USERID,
     :APPROVALIDEA, IIF(:FLAG = 4, 1, 0));
   ISUCCESS = 1;
+  WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
+  BEGIN
+    ISUCCESS = 0;
+    SMSG = '该申请正在被他人处理或已被他人修改，请刷新后重试！';
+  END
 END^
 
 -- The same for a work plan (DATATYPE 2) or summary (3).
@@ -926,5 +968,19 @@ BEGIN
     EXIT;
   SUSPEND;
 END^
+
+-- The applicant's fields of an application are fixed once it left the start:
+-- the card stores its row before the step command, so a change that reaches
+-- an application in approval or finished is refused here and leaves the days
+-- and the reason as they were.
+CREATE TRIGGER TR_GOSEAAPPROVALINFO_BU FOR GOSEAAPPROVALINFO
+ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF ((NEW.APPLYDAYS IS DISTINCT FROM OLD.APPLYDAYS OR NEW.APPLYREASONS IS DISTINCT FROM OLD.APPLYREASONS)
+      AND (COALESCE(OLD.APPLYSTATE, 1) <> 1 OR COALESCE(OLD.CURPHASENUM, 0) <> 0)) THEN
+    EXCEPTION E_APPLICATION_FIXED;
+END^
+
 
 SET TERM ; ^
