@@ -9,6 +9,8 @@
 #include "client/customers/tfrmgoseaapprovalinfo.h"
 #include "client/customers/tgoseaapprovaldata.h"
 #include "client/customers/tfrmlinkmaninfo.h"
+#include "client/customers/tfrmremfrm.h"
+#include "client/customers/tfrmshowbirthinfo.h"
 #include "client/framework/classify/classifytabs.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -74,8 +76,9 @@ void RegisterCustomerWindows()
     });
 
     TFrmMainForm::BirthdayHooks hooks;
-    hooks.VisibilityClause = [] {
-        return BuildClientVisibilityFilter(ClientFilterShape::LeadingAndWithoutGrants, QStringLiteral("C.")).filter;
+    hooks.VisibilityClause = [] { return BirthdayVisibilityClause(); };
+    hooks.ShowBirthdayToast = [](int today, int tomorrow, int nextSevenDays) {
+        ShowBirthdayToast(today, tomorrow, nextSevenDays);
     };
     TFrmMainForm::SetBirthdayHooks(hooks);
 }
