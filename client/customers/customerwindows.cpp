@@ -4,6 +4,7 @@
 #include "client/customers/clientvisibility.h"
 #include "client/customers/tfrmclientinfo.h"
 #include "client/customers/tfrmclientlist.h"
+#include "client/customers/tfrmcustomerqueries.h"
 #include "client/customers/tfrmfindclientinfo.h"
 #include "client/customers/tfrmgoseaapplist.h"
 #include "client/customers/tfrmgoseaapprovalinfo.h"
@@ -74,6 +75,8 @@ void RegisterCustomerWindows()
         }
         return TFrmGoSeaApprovalInfo::Run(owner, request.mode, &application);
     });
+
+    RegisterCustomerQueryWindows();
 
     TFrmMainForm::BirthdayHooks hooks;
     hooks.VisibilityClause = [] { return BirthdayVisibilityClause(); };
