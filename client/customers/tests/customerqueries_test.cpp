@@ -149,4 +149,17 @@ TEST_F(CustomerQueries, TheAnalysesFindLocallyAndTheClassificationTakesItsNode)
     EXPECT_EQ(classes.dtQuery->param(QStringLiteral("ICODE")).toString(), QStringLiteral("'001'"));
 }
 
+TEST_F(CustomerQueries, AWhereTextTooLongForTheProcedureIsRefusedBeforeItIsSent)
+{
+    // 400 personal grants make the visibility text longer than 2000 characters.
+    f.execOnAccount(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100000; BEGIN WHILE (I < 100400) DO BEGIN "
+                                   "INSERT INTO CLIENTVISIBLERIGHT (ID, CLIENTID, USERID) VALUES (:I, :I, 2); I = I + 1; END END"));
+    TFrmQueryClientState state;
+    ModalDriver<QWidget> boxes;
+    state.DoQuery(QString());
+    EXPECT_EQ(boxes.warnings, QStringList{QStringLiteral("查询条件过长（超过2000个字符），请缩小查询范围后重试！")});
+    EXPECT_FALSE(state.dtQuery->isOpen());
+    EXPECT_TRUE(state.LastWhere().isEmpty());
+}
+
 } // namespace customerqueries_test
