@@ -3,11 +3,15 @@
 // tree, two owners; 20,000 of them handed over 40 days ago), then times on
 // the engine the state and the classification analysis with an operator's
 // visibility text against the equivalent plain GROUP BY select in the same
-// run, and one pool run over the overdue customers.
+// run, and one pool run over the overdue customers with the p99 of a
+// client's GetData calls during it and without it.
 //
 //   bench_pool [customers=100000]
 #include "client/customers/clientvisibility.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
 #include "client/framework/testing/clientfixture.h"
+#include "platform/data/memtable.h"
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
 #include "platform/db/statement.h"
@@ -21,6 +25,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -102,11 +109,43 @@ int main(int argc, char **argv)
 
     f.execOnAccount(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = 'True' WHERE SYSPARAMNAME = '启动客户自动归入公海'"));
     f.execOnAccount(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '0' WHERE SYSPARAMNAME = '未成交客户归入公海方式'"));
+    // GetData calls of a client (one customer by key through the data
+    // service) while a pool run works on the same account in another thread,
+    // and as many again without a run.
+    const auto getData = [](int id) {
+        data::MemTable t;
+        t.setDataSource(&client::DM->RemoteDataAdapter());
+        t.setLogicalName(QStringLiteral("CLIENTINFO"));
+        t.setWhere(QStringLiteral("C.CLIENTID = %1").arg(id));
+        QElapsedTimer call;
+        call.start();
+        t.open();
+        return call.nsecsElapsed() / 1e6;
+    };
+    const auto p99 = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, std::size_t(v.size() * 0.99))];
+    };
     server::PublicPoolJob job(f.server().core().settings(), f.server().core().accountLocks());
-    QElapsedTimer timer;
-    timer.start();
-    job.run(f.server().core().accounts().rows);
-    const double poolRun = timer.nsecsElapsed() / 1e6;
+    const std::vector<server::AccountRow> accounts = f.server().core().accounts().rows;
+    std::atomic<bool> running{true};
+    double poolRun = 0;
+    std::thread run([&] {
+        QElapsedTimer timer;
+        timer.start();
+        job.run(accounts);
+        poolRun = timer.nsecsElapsed() / 1e6;
+        running = false;
+    });
+    std::vector<double> during;
+    for (int i = 0; running; ++i)
+        during.push_back(getData(30000 + i % 1000));
+    run.join();
+    std::vector<double> quiet;
+    for (std::size_t i = 0; i < std::max<std::size_t>(during.size(), 50); ++i)
+        quiet.push_back(getData(30000 + int(i % 1000)));
 
     std::printf("customers: %d\n", customers);
     std::printf("state_analysis_ms: %.1f\n", stateProc);
@@ -114,6 +153,9 @@ int main(int argc, char **argv)
     std::printf("classification_analysis_ms: %.1f\n", classProc);
     std::printf("classification_group_by_ms: %.1f\n", classPlain);
     std::printf("pool_run_ms: %.1f\n", poolRun);
+    std::printf("getdata_calls_during_run: %d\n", int(during.size()));
+    std::printf("getdata_p99_during_run_ms: %.2f\n", p99(during));
+    std::printf("getdata_p99_without_run_ms: %.2f\n", p99(quiet));
     std::printf("state_ratio: %.2f\n", statePlain > 0 ? stateProc / statePlain : 0.0);
     std::printf("classification_ratio: %.2f\n", classPlain > 0 ? classProc / classPlain : 0.0);
     return 0;
