@@ -4,8 +4,14 @@
 #include "client/customers/clientvisibility.h"
 #include "client/customers/tfrmclientinfo.h"
 #include "client/customers/tfrmclientlist.h"
+#include "client/customers/tfrmcustomerqueries.h"
 #include "client/customers/tfrmfindclientinfo.h"
+#include "client/customers/tfrmgoseaapplist.h"
+#include "client/customers/tfrmgoseaapprovalinfo.h"
+#include "client/customers/tgoseaapprovaldata.h"
 #include "client/customers/tfrmlinkmaninfo.h"
+#include "client/customers/tfrmremfrm.h"
+#include "client/customers/tfrmshowbirthinfo.h"
 #include "client/framework/classify/classifytabs.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -49,9 +55,33 @@ void RegisterCustomerWindows()
         return TFrmLinkManInfo::Run(owner, table, request.mode, request.recordId, nullptr);
     });
 
+    FormRegistry::RegisterTab(QStringLiteral("TFrmGoSeaAppList"),
+                              [](const WindowRequest &) -> QWidget * { return new TFrmGoSeaAppList; });
+    // The delay application card: an id above 0 loads that application; a new
+    // one takes the customer and the applicant from the extras.
+    FormRegistry::RegisterModal(QStringLiteral("TFrmGoSeaApprovalInfo"), [](QWidget *owner, const WindowRequest &request) {
+        TGoSeaApprovalData application(DM);
+        if (request.recordId > 0) {
+            application.Load(request.recordId);
+        } else {
+            application.Clear();
+            const auto extra = [&request](const char *name) { return request.extra.value(QLatin1String(name)); };
+            application.CLIENTID = extra("CLIENTID").isNull() ? -1 : extra("CLIENTID").toInt();
+            application.CLIENTNAME = extra("CLIENTNAME").toString();
+            application.APPLYUSERID = extra("APPLYUSERID").isNull() ? -1 : extra("APPLYUSERID").toInt();
+            application.APPLYUSER = extra("APPLYUSER").toString();
+            if (extra("APPLYTIME").toDateTime().isValid())
+                application.APPLYTIME = extra("APPLYTIME").toDateTime();
+        }
+        return TFrmGoSeaApprovalInfo::Run(owner, request.mode, &application);
+    });
+
+    RegisterCustomerQueryWindows();
+
     TFrmMainForm::BirthdayHooks hooks;
-    hooks.VisibilityClause = [] {
-        return BuildClientVisibilityFilter(ClientFilterShape::LeadingAndWithoutGrants, QStringLiteral("C.")).filter;
+    hooks.VisibilityClause = [] { return BirthdayVisibilityClause(); };
+    hooks.ShowBirthdayToast = [](int today, int tomorrow, int nextSevenDays) {
+        ShowBirthdayToast(today, tomorrow, nextSevenDays);
     };
     TFrmMainForm::SetBirthdayHooks(hooks);
 }

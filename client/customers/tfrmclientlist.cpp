@@ -646,6 +646,32 @@ QString TFrmClientList::SelectedClientIDs() const
     return ids.join(QLatin1Char(','));
 }
 
+std::pair<QVariant, QVariant> TFrmClientList::poolOwnerOfSelection() const
+{
+    // A move that starts from a pool must find the customers still there:
+    // the pool owner when every selected customer lies in a pool, and its
+    // department when they all lie in the same one.
+    const data::MemTable *table = DM->dtClientInfo;
+    const int owner = table->fieldIndex(QStringLiteral("CREATEUSER"));
+    const int dept = table->fieldIndex(QStringLiteral("CLIENTDEPT"));
+    const QItemSelectionModel *selection = cxGrid1DBTableView1->selectionModel();
+    if (!selection || owner < 0 || dept < 0 || selection->selectedRows().isEmpty())
+        return {};
+    QVariant sameDept;
+    bool first = true;
+    for (const QModelIndex &index : selection->selectedRows()) {
+        if (table->value(index.row(), owner).toInt() != kPoolOwner)
+            return {};
+        const QVariant d = table->value(index.row(), dept);
+        if (first)
+            sameDept = d;
+        else if (sameDept != d)
+            sameDept = QVariant();
+        first = false;
+    }
+    return {QVariant(kPoolOwner), sameDept};
+}
+
 int TFrmClientList::selectedCount() const
 {
     const QItemSelectionModel *selection = cxGrid1DBTableView1->selectionModel();
@@ -730,7 +756,9 @@ void TFrmClientList::HandOverSelectedClientsTo(const TUserData &employee)
     const QString ids = idsWithinLimit(QStringLiteral("当前选择的客户数量过多，不能进行交接操作，请重新选择！"));
     if (ids.isEmpty())
         return;
-    afterCommand(HandoverClients(ids, int(HandoverKind::ToEmployee), employee.USERID, employee.USERDEPT));
+    const auto [expectUser, expectDept] = poolOwnerOfSelection();
+    afterCommand(HandoverClients(ids, int(HandoverKind::ToEmployee), employee.USERID, employee.USERDEPT, expectUser,
+                                 expectDept));
 }
 
 void TFrmClientList::PoolSelectedClients(HandoverKind kind)
@@ -751,7 +779,8 @@ void TFrmClientList::PoolSelectedClients(HandoverKind kind)
     const QString ids = idsWithinLimit(QStringLiteral("当前选择的客户数量过多，不能进行归入公海操作，请重新选择！"));
     if (ids.isEmpty())
         return;
-    afterCommand(HandoverClients(ids, int(kind), kPoolOwner, kPoolDept));
+    const auto [expectUser, expectDept] = poolOwnerOfSelection();
+    afterCommand(HandoverClients(ids, int(kind), kPoolOwner, kPoolDept, expectUser, expectDept));
 }
 
 void TFrmClientList::MergeClient()

@@ -14,6 +14,9 @@
 #include "client/framework/forms/tzkrdatalist.h"
 
 #include <QDate>
+#include <QVariant>
+
+#include <utility>
 
 class QComboBox;
 class QDateEdit;
@@ -130,6 +133,8 @@ private:
     // The ids, or empty after the refusal was shown when they are too many.
     QString idsWithinLimit(const QString &tooManyText) const;
     int selectedCount() const;
+    // The pool owner (and department) the selected customers were seen in; nulls when not all in a pool.
+    std::pair<QVariant, QVariant> poolOwnerOfSelection() const;
     bool ownsCurrentClient() const;
     bool requireCustomerOwnerOrRight() const;
     void showPhoto();

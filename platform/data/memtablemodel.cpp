@@ -62,6 +62,13 @@ QString MemTableModel::displayText(const QVariant &value, FieldType type)
     }
 }
 
+void MemTableModel::setRowForeground(std::function<QVariant(int row)> foreground)
+{
+    m_rowForeground = std::move(foreground);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
 QVariant MemTableModel::data(const QModelIndex &index, int role) const
 {
     if (!m_table || !index.isValid())
@@ -72,6 +79,7 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole: return value;
     case Qt::TextAlignmentRole:
         return isNumericType(m_table->fields()[index.column()].type) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::ForegroundRole: return m_rowForeground ? m_rowForeground(index.row()) : QVariant();
     default: return {};
     }
 }

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
+
 namespace zelkor::data {
 
 class MemTableModel : public QAbstractTableModel {
@@ -20,6 +22,9 @@ public:
     MemTable *table() const { return m_table; }
     // Column captions (the grid configuration's display names); the field name otherwise.
     void setCaption(const QString &field, const QString &caption);
+    // The text colour of a whole row by the table's row (an invalid QVariant:
+    // the normal colour), e.g. for state colours; nullptr: none.
+    void setRowForeground(std::function<QVariant(int row)> foreground);
     // A local filter text over the table ("" shows every row); throws DataError when it does not parse.
     void setFilterText(const QString &text);
 
@@ -39,6 +44,7 @@ private:
     void rowFromTable(int row);
 
     QPointer<MemTable> m_table;
+    std::function<QVariant(int row)> m_rowForeground;
     QHash<QString, QString> m_captions;  // by upper-case field name
 };
 

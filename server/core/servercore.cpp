@@ -1,6 +1,8 @@
 // The application server's core: start-up, close, cut-off and notices.
 #include "server/core/servercore.h"
 
+#include "server/core/publicpooljob.h"
+
 #include "common/version.h"
 #include "contract/servicelibrary.h"
 #include "platform/rpc/rpcerror.h"
@@ -52,6 +54,13 @@ ServerCore::ServerCore(const QString &homeFolder, QObject *parent)
     connect(&m_backupTimer, &QTimer::timeout, this, &ServerCore::onBackupTimer);
     connect(&m_publicPoolTimer, &QTimer::timeout, this, &ServerCore::onPublicPoolTimer);
     connect(&m_publicPoolStarter, &QTimer::timeout, this, &ServerCore::onPublicPoolStarter);
+    // The public-pool run, with or without the window: over a copy of the
+    // account list, so that administration may change the list meanwhile.
+    connect(this, &ServerCore::publicPoolRunDue, this, [this] {
+        const std::vector<AccountRow> snapshot = m_accounts.rows;
+        PublicPoolJob job(m_settings, m_accountLocks);
+        job.run(snapshot);
+    });
     m_publicPoolStarter.start();
 }
 

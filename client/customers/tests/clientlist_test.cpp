@@ -404,8 +404,6 @@ TEST(TFrmClientList, WindowsOfOtherModulesSayTheyAreNotAvailable)
         QString caption;
     } cases[] = {
         {"contact record", [&] { w.list->AddOfficeLog(); }, QStringLiteral("办公日志")},
-        {"delay application", [&] { w.list->ApplyDelay(); }, QStringLiteral("归海延期申请")},
-        {"cancelling an application", [&] { w.list->CancelDelay(); }, QStringLiteral("归海延期申请")},
         {"approval history", [&] { w.list->ViewApprovalPhases(); }, QStringLiteral("查看审批过程")},
         {"Excel import", [&] { w.list->dxBBImpClick(); }, QStringLiteral("数据导入")},
     };

@@ -274,12 +274,21 @@ bool CheckDataBeforeDelete(const QString &idList, const QString &tableName)
 
 bool HandoverClients(const QString &idList, int handoverType, int newUserId, int newDeptId)
 {
-    return runCheckedCommand(QStringLiteral("PR_HANDOVERCLIENTINFO"),
-                             {{QStringLiteral("HANDOVERTYPE"), handoverType},
-                              {QStringLiteral("IDLIST"), idList},
-                              {QStringLiteral("NEWUSERID"), newUserId},
-                              {QStringLiteral("NEWDEPTID"), newDeptId}},
-                             {});
+    return HandoverClients(idList, handoverType, newUserId, newDeptId, QVariant(), QVariant());
+}
+
+bool HandoverClients(const QString &idList, int handoverType, int newUserId, int newDeptId, const QVariant &expectUser,
+                     const QVariant &expectDept)
+{
+    QList<CommandParam> inputs = {{QStringLiteral("HANDOVERTYPE"), handoverType},
+                                  {QStringLiteral("IDLIST"), idList},
+                                  {QStringLiteral("NEWUSERID"), newUserId},
+                                  {QStringLiteral("NEWDEPTID"), newDeptId}};
+    if (!expectUser.isNull())
+        inputs.append({QStringLiteral("EXPECTUSER"), expectUser});
+    if (!expectDept.isNull())
+        inputs.append({QStringLiteral("EXPECTDEPT"), expectDept});
+    return runCheckedCommand(QStringLiteral("PR_HANDOVERCLIENTINFO"), inputs, {});
 }
 
 bool MergeClients(int fromClientId, int toClientId)

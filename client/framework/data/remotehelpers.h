@@ -55,6 +55,11 @@ void CopyRecordFields(data::MemTable *source, data::MemTable *dest);
 // (SMSG) in a warning and answer false; a failed call is logged and answers false.
 bool CheckDataBeforeDelete(const QString &idList, const QString &tableName);
 bool HandoverClients(const QString &idList, int handoverType, int newUserId, int newDeptId);
+// The same for customers the caller saw in a pool: expectUser and expectDept
+// (null: any) name the owner they must still have, else nothing moves and the
+// server says the customers were taken meanwhile.
+bool HandoverClients(const QString &idList, int handoverType, int newUserId, int newDeptId, const QVariant &expectUser,
+                     const QVariant &expectDept);
 bool MergeClients(int fromClientId, int toClientId);
 bool AfterGoSeaAppApply(int id, int dataType, int flag, int userId, const QString &approvalIdea);
 bool AfterWorkApply(int id, int dataType, int flag, int userId, const QString &approvalIdea, QString &msg,

@@ -59,10 +59,11 @@ QString BuildUnreadMessageQuery(int operId)
         .arg(operId);
 }
 
-QString BuildBirthdayCountQuery(BirthdayWindow window, const QDate &today, const QString &visibility)
+namespace {
+// The birthday condition of the window: the solar texts, then the lunar ones.
+QString birthdayCondition(BirthdayWindow window, const QDate &today)
 {
-    QString sql = QStringLiteral(" SELECT Count(U.USERID) nCount FROM USERINFO U, CLIENTINFO C "
-                                 " Where U.USERPARENT = C.CLIENTID  And  (");
+    QString sql;
     if (window == BirthdayWindow::NextSevenDays) {
         sql += kSolarBirthday + QStringLiteral(" In (") + quotedDays(today, 1, 7, solarText) + QStringLiteral(") ");
         sql += QStringLiteral(" Or     ") + kLunarBirthday + QStringLiteral(" In (") +
@@ -73,8 +74,27 @@ QString BuildBirthdayCountQuery(BirthdayWindow window, const QDate &today, const
         sql += QStringLiteral(" Or     ") + kLunarBirthday + QStringLiteral(" = ") + data::QuotedStr(lunarText(day)) +
                QStringLiteral(") ");
     }
-    sql += QStringLiteral(" And    U.USERTYPE = 3");
-    return sql + visibility;
+    return sql + QStringLiteral(" And    U.USERTYPE = 3");
+}
+} // namespace
+
+QString BuildBirthdayCountQuery(BirthdayWindow window, const QDate &today, const QString &visibility)
+{
+    return QStringLiteral(" SELECT Count(U.USERID) nCount FROM USERINFO U, CLIENTINFO C "
+                          " Where U.USERPARENT = C.CLIENTID  And  (") +
+           birthdayCondition(window, today) + visibility;
+}
+
+QString BuildBirthdayListQuery(BirthdayWindow window, const QDate &today, const QString &visibility)
+{
+    const QString columns =
+        window == BirthdayWindow::Today
+            ? QStringLiteral(" SELECT U.USERID, U.USERNAME, U.USERNO, U.USERSEX, U.USERDUTY, U.CONTACTPHONE, U.HOMEPHONE,"
+                             " U.USERQQ, U.BIRTHDATE, U.BIRTHDAY, C.CLIENTID, C.CLIENTNAME ")
+            : QStringLiteral(" SELECT U.USERNAME, U.USERNO, U.USERSEX, U.USERDUTY, U.CONTACTPHONE, U.HOMEPHONE, U.USERQQ,"
+                             " U.BIRTHDATE, U.BIRTHDAY, C.CLIENTNAME ");
+    return columns + QStringLiteral(" FROM USERINFO U, CLIENTINFO C  Where U.USERPARENT = C.CLIENTID  And  (") +
+           birthdayCondition(window, today) + visibility;
 }
 
 } // namespace zelkor::client

@@ -25,5 +25,8 @@ enum class BirthdayWindow { Today, Tomorrow, NextSevenDays };
 // falls in the window counted from today; visibility is the customer
 // visibility text appended as it stands (empty: every customer).
 QString BuildBirthdayCountQuery(BirthdayWindow window, const QDate &today, const QString &visibility);
+// The contacts of the same window with their customer's name (today's also
+// with the contact's and the customer's ids), for the birthday list.
+QString BuildBirthdayListQuery(BirthdayWindow window, const QDate &today, const QString &visibility);
 
 } // namespace zelkor::client

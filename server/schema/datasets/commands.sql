@@ -20,6 +20,8 @@
 -- @in IDLIST text(8000)
 -- @in NEWUSERID integer
 -- @in NEWDEPTID integer
+-- @in EXPECTUSER integer
+-- @in EXPECTDEPT integer
 -- @out ISUCCESS integer
 -- @out SMSG text(100)
 

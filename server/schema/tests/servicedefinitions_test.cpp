@@ -209,9 +209,7 @@ TEST_F(ServiceDefinitions, KeysAndGeneratorsAreTheTargetTables)
 TEST_F(ServiceDefinitions, EveryDatasetOpensOnTheDataService)
 {
     const QSet<QString> declaredOnly{
-        QStringLiteral("PR_QUERY_CLIENTLINKMAN"), QStringLiteral("PR_QUERY_CLIENTCLASSIFY"),
-        QStringLiteral("PR_QUERY_CLIENTSTATE"), QStringLiteral("PR_QUERY_CLIENTRELATION"),
-        QStringLiteral("PR_QUERY_RELATIONRECORD"), QStringLiteral("PR_QUERY_THESAURUSINFO"),
+        QStringLiteral("PR_QUERY_THESAURUSINFO"),
         QStringLiteral("PR_QUERY_SALECHANCE")};
     for (const data::DatasetDef *d : schema.datasets()) {
         for (const QString &where : {QString(), QStringLiteral("1 = 0 Or 2 = 2")}) {

@@ -1,0 +1,482 @@
+// The customer query windows.
+#include "client/customers/tfrmcustomerqueries.h"
+
+#include "client/customers/clientvisibility.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/registry/formregistry.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/localfilter.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QUrl>
+
+#include <optional>
+
+namespace zelkor::client {
+
+namespace {
+
+const QString kRootKey = QStringLiteral("\x01root");
+const QString kKindKey = QStringLiteral("\x01kind:");
+
+struct QuerySetup {
+    int formNo;
+    const char *caption;
+    const char *dataset;
+    const char *dateField;
+    bool customerName;
+    // Fast-find columns; a leading "^" compares the text in upper case. In
+    // the analyses the columns of the local filter.
+    QStringList findColumns;
+    const char *grantPrefix;
+    enum class Tree { None, Kinds, Office } tree;
+    QList<std::pair<QString, QString>> captions;
+};
+
+QuerySetup setupOf(TFrmCustomerQuery::Kind kind)
+{
+    using K = TFrmCustomerQuery::Kind;
+    using T = QuerySetup::Tree;
+    switch (kind) {
+    case K::Customers:
+        return {6001, "客户信息查询", "PR_QUERY_CLIENTINFO", "C.CREATEDATE", true,
+                {"C.CLIENTNO", "C.CLIENTNAME", "C.CABBR", "C.CONTACTPHONE", "C.CLIENTQQ", "^C.CLIENTPYM"}, "C.", T::Kinds,
+                {{"CLIENTNO", "客户编号"}, {"CLIENTNAME", "客户名称"}, {"CABBR", "客户简称"}, {"CONTACTPHONE", "联系电话"},
+                 {"CLIENTSTATE", "客户状态"}, {"USERNAME", "隶属员工"}, {"DEPTNAME", "所属部门"}, {"CREATEDATE", "创建时间"}}};
+    case K::Contacts:
+        return {6002, "客户联系人查询", "PR_QUERY_CLIENTLINKMAN", "U.CREATEDATE", true,
+                {"U.USERNAME", "^U.USERPYM", "U.USERNO", "U.CONTACTPHONE", "U.USERQQ", "C.CLIENTQQ"}, "C.", T::None,
+                {{"CLIENTNAME", "客户名称"}, {"USERNAME", "姓名"}, {"USERNO", "昵称"}, {"USERSEX", "性别"},
+                 {"USERDUTY", "职务"}, {"CONTACTPHONE", "手机号码"}, {"HOMEPHONE", "办公电话"}, {"USERQQ", "QQ"}}};
+    case K::Records:
+        return {6003, "联系记录查询", "PR_QUERY_RELATIONRECORD", "O.CREATETIME", true,
+                {"C.CLIENTNO", "C.CLIENTNAME", "C.CABBR", "C.CONTACTPHONE", "C.CLIENTQQ", "R.SUBJECT", "^C.CLIENTPYM"}, "O.",
+                T::Office,
+                {{"CREATETIME", "创建时间"}, {"CLIENTNAME", "客户名称"}, {"USERNAME", "隶属员工"}, {"LOGTYPENAME", "服务类别"},
+                 {"SUBJECT", "主题"}, {"PROCSTATE", "处理状态"}, {"ISREMINDER", "提醒"}}};
+    case K::ByClassification:
+        return {6004, "客户分类情况分析", "PR_QUERY_CLIENTCLASSIFY", "C.CREATEDATE", false,
+                {"CLASSIFY", "CODE", "NAME", "CABBR"}, "C.", T::Kinds,
+                {{"CLASSIFY", "分类"}, {"CODE", "编码"}, {"NAME", "名称"}, {"ICOUNT", "客户数"}}};
+    case K::ByState:
+        return {6005, "客户状态情况分析", "PR_QUERY_CLIENTSTATE", "C.CREATEDATE", false, {"USERNAME", "DEPTNAME"}, "C.",
+                T::Kinds,
+                {{"USERNAME", "员工"}, {"DEPTNAME", "部门"}, {"NEWCRECLIENT", "新建客户"}, {"INTENTCLIENT", "意向客户"},
+                 {"HIDDENCLIENT", "潜力客户"}, {"TRADEDCLIENT", "成交客户"}, {"NOSTATE", "无状态"}, {"SUMCOUNT", "合计"}}};
+    case K::ByCategory:
+        return {6006, "客户联系情况分析", "PR_QUERY_CLIENTRELATION", "O.CREATETIME", false,
+                {"USERNO", "USERNAME", "USERPYM", "DEPTNAME"}, "O.", T::Office,
+                {{"USERNO", "员工编号"}, {"USERNAME", "员工"}, {"DEPTNAME", "部门"}, {"NAME", "联系类别"}, {"SUMCOUNT", "次数"}}};
+    }
+    return {};
+}
+
+QString kindColumnPrefix(const QString &kind)
+{
+    if (kind == QStringLiteral("地区编码"))
+        return QStringLiteral(" And C.REGION       Like ");
+    if (kind == QStringLiteral("客户分类"))
+        return QStringLiteral(" And C.CLIENTTYPE   Like ");
+    if (kind == QStringLiteral("客户来源"))
+        return QStringLiteral(" And C.CLIENTSOURCE Like ");
+    return QStringLiteral(" And C.TRADETYPE    Like ");
+}
+
+bool isAnalysis(TFrmCustomerQuery::Kind kind)
+{
+    using K = TFrmCustomerQuery::Kind;
+    return kind == K::ByClassification || kind == K::ByState || kind == K::ByCategory;
+}
+
+class Enters : public QObject
+{
+public:
+    Enters(QLineEdit *edit, std::function<void()> onEnter, std::function<void()> onDouble)
+        : QObject(edit), m_double(std::move(onDouble))
+    {
+        QObject::connect(edit, &QLineEdit::returnPressed, edit, [onEnter] { RunAction(onEnter); });
+        if (m_double)
+            edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return QObject::eventFilter(watched, event);
+        RunAction(m_double);
+        return true;
+    }
+
+private:
+    std::function<void()> m_double;
+};
+
+} // namespace
+
+TFrmCustomerQuery::TFrmCustomerQuery(Kind kind, QWidget *parent) : TZKRQueryForm(parent), m_kind(kind)
+{
+    const QuerySetup s = setupOf(kind);
+    setObjectName(QStringLiteral("TFrm") + QLatin1String(s.dataset));
+    setTag(s.formNo);
+    setWindowTitle(QString::fromUtf8(s.caption));
+    dtQuery = new data::MemTable(this);
+    dtQuery->setObjectName(QStringLiteral("dtQuery"));
+    dtQuery->setDataSource(&DM->RemoteDataAdapter());
+    dtQuery->setLogicalName(QLatin1String(s.dataset));
+    cxGrid1DBTableView1->setTable(dtQuery);
+    buildConditions();
+    dtTree = new data::MemTable(this);
+    dtTree->setObjectName(QStringLiteral("dtTree"));
+    if (s.tree == QuerySetup::Tree::None) {
+        pnlLeft->setVisible(false);
+    } else {
+        TreeList->setTable(dtTree, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("NAME"), QStringLiteral("CODE")});
+        if (s.tree == QuerySetup::Tree::Kinds)
+            loadKindsTree();
+        else
+            loadOfficeTree();
+        connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
+                [this](const QString &key) { RunAction([this, key] { treeNodeChanged(key); }); });
+    }
+    if (isAnalysis(kind))
+        dxBLBBrowser->setVisible(false);
+    if (kind == Kind::Contacts) {
+        auto *preview = new QAction(QStringLiteral("  预 览  "), cxGrid1DBTableView1);
+        preview->setObjectName(QStringLiteral("pmPreview"));
+        cxGrid1DBTableView1->setContextMenuPolicy(Qt::ActionsContextMenu);
+        cxGrid1DBTableView1->addAction(preview);
+        ConnectAction(preview, this, [this] { PreviewPhoto(); });
+    }
+    connect(dtQuery, &data::MemTable::tableReset, this, [this, s] {
+        for (const auto &[field, caption] : s.captions)
+            cxGrid1DBTableView1->setColumnCaption(field, caption);
+        if (!dtQuery->fields().isEmpty())
+            cxGrid1DBTableView1->setRowNumberColumn(dtQuery->fields().first().name);
+    });
+}
+
+TFrmCustomerQuery::~TFrmCustomerQuery() = default;
+
+void TFrmCustomerQuery::buildConditions()
+{
+    const QuerySetup s = setupOf(m_kind);
+    auto *row = qobject_cast<QHBoxLayout *>(pnlFineCondition->layout());
+    if (!row) {
+        row = new QHBoxLayout;
+        if (auto *outer = pnlFineCondition->layout())
+            static_cast<QBoxLayout *>(outer)->addLayout(row);
+        else
+            pnlFineCondition->setLayout(row);
+    }
+    if (s.customerName) {
+        cxClientName = new QLineEdit(pnlFineCondition);
+        cxClientName->setObjectName(QStringLiteral("cxClientName"));
+        cxClientName->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
+        cxClientID = new QLineEdit(QStringLiteral("-1"), pnlFineCondition);
+        cxClientID->setObjectName(QStringLiteral("cxClientID"));
+        cxClientID->setVisible(false);
+        row->addWidget(new QLabel(QStringLiteral("客户名称："), pnlFineCondition));
+        row->addWidget(cxClientName);
+        new Enters(cxClientName, [this] { PickClient(); }, [this] { PickClient(); });
+    }
+    cxFastFind = new QLineEdit(pnlFineCondition);
+    cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
+    QStringList names;
+    for (const QString &c : s.findColumns)
+        names << QString(c).remove(QLatin1Char('^'));
+    cxFastFind->setToolTip(QStringLiteral("快速查找：") + names.join(QStringLiteral("、")));
+    row->addWidget(new QLabel(QStringLiteral("快速查找："), pnlFineCondition));
+    row->addWidget(cxFastFind, 1);
+    if (isAnalysis(m_kind)) {
+        new Enters(cxFastFind, [this] { ApplyLocalFind(); }, {});
+    } else {
+        new Enters(cxFastFind, [this] {
+            DoQuery(QString());
+            cxFastFind->setFocus(Qt::OtherFocusReason);
+        }, {});
+    }
+}
+
+void TFrmCustomerQuery::loadKindsTree()
+{
+    using T = data::FieldType;
+    dtTree->setFields({{QStringLiteral("TREEKEY"), T::Text, 160, 0},
+                       {QStringLiteral("TREEPARENT"), T::Text, 160, 0},
+                       {QStringLiteral("NAME"), T::Text, 100, 0},
+                       {QStringLiteral("CODE"), T::Text, 50, 0},
+                       {QStringLiteral("KIND"), T::Text, 100, 0}});
+    const data::ControlsDisabled treeOff(dtTree);
+    const auto append = [this](const QString &key, const QString &parent, const QString &name, const QString &code,
+                               const QString &kind) {
+        dtTree->insert();
+        dtTree->setValue(QStringLiteral("TREEKEY"), key);
+        dtTree->setValue(QStringLiteral("TREEPARENT"), parent);
+        dtTree->setValue(QStringLiteral("NAME"), name);
+        dtTree->setValue(QStringLiteral("CODE"), code);
+        dtTree->setValue(QStringLiteral("KIND"), kind);
+        dtTree->post();
+    };
+    append(kRootKey, QString(), QStringLiteral("我的客户"), QString(), QString());
+    const QStringList kinds = {QStringLiteral("客户分类"), QStringLiteral("行业分类"), QStringLiteral("客户来源"), QStringLiteral("地区编码")};
+    for (const QString &kind : kinds)
+        append(kKindKey + kind, kRootKey, kind, QString(), kind);
+    data::MemTable *source = DM->dtClassifyInfo;
+    try {
+        const data::ControlsDisabled off(source);
+        if (!source->isOpen())
+            source->open();
+        source->setFiltered(false);
+        for (int r = 0; r < source->rowCount(); ++r) {
+            const auto value = [&](const char *f) { return source->value(r, source->fieldIndex(QLatin1String(f))).toString(); };
+            const QString kind = value("CLASSIFY");
+            if (!kinds.contains(kind))
+                continue;
+            const QString parent = value("PARENTCODE").trimmed();
+            append(kind + QLatin1Char('|') + value("CODE"),
+                   parent.isEmpty() || parent == QLatin1String("0") ? kKindKey + kind : kind + QLatin1Char('|') + parent,
+                   value("NAME"), value("CODE"), kind);
+        }
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取客户分类编码"), error, FailureAudience::Log);
+    }
+    TreeList->blockSignals(true);
+    TreeList->rebuild();
+    TreeList->expandAllNodes();
+    TreeList->setCurrentKey(kRootKey);
+    TreeList->blockSignals(false);
+}
+
+void TFrmCustomerQuery::loadOfficeTree()
+{
+    using T = data::FieldType;
+    dtTree->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
+                       {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
+                       {QStringLiteral("NAME"), T::Text, 100, 0},
+                       {QStringLiteral("CODE"), T::Text, 50, 0},
+                       {QStringLiteral("KIND"), T::Text, 100, 0}});
+    const data::ControlsDisabled treeOff(dtTree);
+    const auto append = [this](const QString &key, const QString &parent, const QString &name, const QString &code) {
+        dtTree->insert();
+        dtTree->setValue(QStringLiteral("TREEKEY"), key);
+        dtTree->setValue(QStringLiteral("TREEPARENT"), parent);
+        dtTree->setValue(QStringLiteral("NAME"), name);
+        dtTree->setValue(QStringLiteral("CODE"), code);
+        dtTree->setValue(QStringLiteral("KIND"), QStringLiteral("办公类别"));
+        dtTree->post();
+    };
+    append(kRootKey, QString(), QStringLiteral("办公类别"), QString());
+    data::MemTable *source = DM->dtOfficeTypeList;
+    try {
+        const data::ControlsDisabled off(source);
+        if (!source->isOpen())
+            source->open();
+        source->setFilter(QStringLiteral(" CLASSIFY ='办公类别'"));
+        source->setFiltered(true);
+        for (int r = 0; r < source->rowCount(); ++r) {
+            const auto value = [&](const char *f) { return source->value(r, source->fieldIndex(QLatin1String(f))).toString(); };
+            const QString parent = value("PARENTCODE").trimmed();
+            append(value("CODE"), parent.isEmpty() || parent == QLatin1String("0") ? kRootKey : parent, value("NAME"),
+                   value("CODE"));
+        }
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取办公类别"), error, FailureAudience::Log);
+    }
+    TreeList->blockSignals(true);
+    TreeList->rebuild();
+    TreeList->expandAllNodes();
+    TreeList->setCurrentKey(kRootKey);
+    TreeList->blockSignals(false);
+}
+
+void TFrmCustomerQuery::SelectTreeNode(const QString &key)
+{
+    TreeList->blockSignals(true);
+    TreeList->setCurrentKey(key);
+    TreeList->blockSignals(false);
+    treeNodeChanged(key);
+}
+
+void TFrmCustomerQuery::treeNodeChanged(const QString &key)
+{
+    if (!dtTree->locate({QStringLiteral("TREEKEY")}, {key}))
+        return;
+    const QString code = dtTree->value(QStringLiteral("CODE")).toString();
+    const QString kind = dtTree->value(QStringLiteral("KIND")).toString();
+    const bool node = !code.isEmpty();
+    if (m_kind == Kind::ByClassification) {
+        m_classify = key == kRootKey ? QVariant() : QVariant(data::QuotedStr(kind));
+        m_code = node ? QVariant(data::QuotedStr(code)) : QVariant();
+        DoQuery(QString());
+        return;
+    }
+    if (!node) {
+        DoQuery(QString());
+        return;
+    }
+    const QString prefix = kind == QStringLiteral("办公类别") ? QStringLiteral(" And O.LOGTYPE Like ") : kindColumnPrefix(kind);
+    DoQuery(prefix + data::QuotedStr(code + QLatin1Char('%')));
+}
+
+QString TFrmCustomerQuery::fastFindCondition(const QString &text) const
+{
+    // The typed text is matched as it stands: quotes doubled, %, _ and the
+    // backslash escaped.
+    QStringList terms;
+    for (QString column : setupOf(m_kind).findColumns) {
+        const bool upper = column.startsWith(QLatin1Char('^'));
+        column.remove(QLatin1Char('^'));
+        const QString pattern = QStringLiteral("%") + data::LikeLiteral(upper ? text.toUpper() : text) + QStringLiteral("%");
+        terms << QStringLiteral("(") + column + QStringLiteral(" Like ") + data::QuotedStr(pattern) + QStringLiteral(" ESCAPE '\\') ");
+    }
+    return QStringLiteral(" And (") + terms.join(QStringLiteral(" Or ")) + QStringLiteral(") ");
+}
+
+void TFrmCustomerQuery::DoQuery(const QString &where)
+{
+    TZKRQueryForm::DoQuery(where);
+    const QuerySetup s = setupOf(m_kind);
+    QString text = where + DateRangeCondition(QLatin1String(s.dateField));
+    if (cxClientName && !cxClientName->text().trimmed().isEmpty()) {
+        const QString nameColumn = QStringLiteral(" And C.CLIENTNAME = ");
+        text += nameColumn + data::QuotedStr(cxClientName->text().trimmed());
+    }
+    if (!isAnalysis(m_kind) && !cxFastFind->text().trimmed().isEmpty())
+        text += fastFindCondition(cxFastFind->text().trimmed());
+    text += BuildClientVisibilityFilter(ClientFilterShape::LeadingAndWithGrants, QStringLiteral("C."),
+                                        QLatin1String(s.grantPrefix))
+                .filter;
+    if (text.size() > kMaxWhereLength) {
+        ShowWarning(QStringLiteral("查询条件过长（超过%1个字符），请缩小查询范围后重试！").arg(kMaxWhereLength));
+        return;
+    }
+    m_lastWhere = text;
+    QApplication::processEvents();
+    {
+        const data::ControlsDisabled off(dtQuery);
+        dtQuery->close();
+        if (m_kind == Kind::ByClassification) {
+            dtQuery->setParam(QStringLiteral("ICLASSIFY"), m_classify.isNull() ? QVariant(QString()) : m_classify);
+            dtQuery->setParam(QStringLiteral("ICODE"), m_code.isNull() ? QVariant(QString()) : m_code);
+        }
+        dtQuery->setParam(QStringLiteral("SQLWHERE"), text);
+        try {
+            dtQuery->open();
+        } catch (const std::exception &error) {
+            ReportFailure(QString::fromUtf8(s.caption), error, FailureAudience::User);
+        }
+    }
+    if (isAnalysis(m_kind))
+        ApplyLocalFind();
+}
+
+void TFrmCustomerQuery::ApplyLocalFind()
+{
+    const QString t = cxFastFind->text().trimmed();
+    const data::ControlsDisabled off(dtQuery);
+    if (t.isEmpty() || !dtQuery->isOpen()) {
+        dtQuery->setFiltered(false);
+        dtQuery->setFilter(QString());
+    } else {
+        QStringList terms;
+        for (const QString &column : setupOf(m_kind).findColumns)
+            terms << column + QStringLiteral(" Like ") + data::QuotedStr(QStringLiteral("%") + data::LikeLiteral(t) + QStringLiteral("%"));
+        dtQuery->setFilter(QStringLiteral(" (") + terms.join(QStringLiteral(" Or ")) + QStringLiteral(")"));
+        dtQuery->setFiltered(true);
+    }
+    cxFastFind->setFocus(Qt::OtherFocusReason);
+    cxFastFind->selectAll();
+}
+
+void TFrmCustomerQuery::PickClient()
+{
+    WindowRequest request;
+    const QPoint below = cxClientName->mapToGlobal(QPoint(0, cxClientName->height()));
+    request.extra = {{QStringLiteral("searchText"), cxClientName->text().trimmed()},
+                     {QStringLiteral("left"), below.x()},
+                     {QStringLiteral("top"), below.y()}};
+    const std::optional<int> picked =
+        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    data::MemTable found;
+    found.setDataSource(&DM->RemoteDataAdapter());
+    if (picked && *picked > 0 &&
+        OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
+        !found.isEmpty()) {
+        cxClientID->setText(QString::number(*picked));
+        cxClientName->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+    } else {
+        cxClientID->setText(QStringLiteral("-1"));
+    }
+    cxClientName->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmCustomerQuery::dxBLBBrowserClick()
+{
+    TZKRQueryForm::dxBLBBrowserClick();
+    if (isAnalysis(m_kind) || !dtQuery->isOpen() || dtQuery->isEmpty())
+        return;
+    const auto selection = cxGrid1DBTableView1->selectionMode();
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    WindowRequest request;
+    request.mode = 3;
+    request.table = dtQuery;
+    if (m_kind == Kind::Customers) {
+        request.recordId = dtQuery->value(QStringLiteral("CLIENTID")).toInt();
+        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmClientInfo"), QStringLiteral("客户信息"), this, request);
+    } else if (m_kind == Kind::Contacts) {
+        request.recordId = dtQuery->value(QStringLiteral("USERID")).toInt();
+        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmLinkManInfo"), QStringLiteral("联系人信息"), this, request);
+    } else {
+        request.recordId = dtQuery->value(QStringLiteral("ID")).toInt();
+        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request);
+    }
+    cxGrid1DBTableView1->setSelectionMode(selection);
+}
+
+void TFrmCustomerQuery::PreviewPhoto()
+{
+    if (!dtQuery->isOpen() || dtQuery->isEmpty() || dtQuery->value(QStringLiteral("USERPHOTO")).isNull()) {
+        ShowMsg(QStringLiteral("未找到照片文件！"), 1);
+        return;
+    }
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/tmpImagefile.jpg");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(dtQuery->value(QStringLiteral("USERPHOTO")).toByteArray()) < 0) {
+        ShowWarning(QStringLiteral("照片加载失败！"));
+        return;
+    }
+    file.close();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ShowWarning(QStringLiteral("照片加载失败！"));
+}
+
+void RegisterCustomerQueryWindows()
+{
+    const auto tab = [](const char *name, auto make) {
+        FormRegistry::RegisterTab(QLatin1String(name), [make](const WindowRequest &) -> QWidget * { return make(); });
+    };
+    tab("TFrmQueryClientInfo", [] { return new TFrmQueryClientInfo; });
+    tab("TFrmQueryClientLinkMan", [] { return new TFrmQueryClientLinkMan; });
+    tab("TFrmQueryRelationRecord", [] { return new TFrmQueryRelationRecord; });
+    tab("TFrmQueryClientClassify", [] { return new TFrmQueryClientClassify; });
+    tab("TFrmQueryClientState", [] { return new TFrmQueryClientState; });
+    tab("TFrmQueryClientRelation", [] { return new TFrmQueryClientRelation; });
+}
+
+} // namespace zelkor::client

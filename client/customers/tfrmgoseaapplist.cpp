@@ -1,0 +1,386 @@
+// The list of delay applications for their approvers.
+#include "client/customers/tfrmgoseaapplist.h"
+
+#include "client/customers/tfrmgoseaapprovalinfo.h"
+#include "client/customers/tgoseaapprovaldata.h"
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/registry/formregistry.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/memtablemodel.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBrush>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+
+#include <optional>
+
+namespace zelkor::client {
+
+namespace {
+
+constexpr int kAppListForm = 2002;
+const QString kStateField = QStringLiteral("APPLYSTATE");
+
+class DoubleClicks : public QObject
+{
+public:
+    DoubleClicks(QWidget *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return QObject::eventFilter(watched, event);
+        RunAction(m_handler);
+        return true;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+TFrmGoSeaAppList::TFrmGoSeaAppList(QWidget *parent) : TZKRDataList(parent)
+{
+    setObjectName(QStringLiteral("TFrmGoSeaAppList"));
+    setTag(kAppListForm);
+    setWindowTitle(QStringLiteral("【自动归海】延期审批"));
+    pnlLeft->setVisible(false);
+
+    dtGoSeaApp = new data::MemTable(this);
+    dtGoSeaApp->setObjectName(QStringLiteral("dtGoSeaApp"));
+    dtGoSeaApp->setDataSource(&DM->RemoteDataAdapter());
+    dtGoSeaApp->setLogicalName(QStringLiteral("GOSEAAPPROVALINFO"));
+    SetListTable(dtGoSeaApp);
+
+    dxBLBAdd->setText(QStringLiteral("审批A)"));
+    dxBLBModify->setText(QStringLiteral("反审(M)"));
+    dxBLBDelete->setText(QStringLiteral("作废(D)"));
+    dxBLBPhases = dxBLBBtn1;
+    dxBLBPhases->setText(QStringLiteral("查看审批过程"));
+    dxBLBPhases->setVisible(true);
+    ConnectAction(dxBLBPhases, this, [this] { ViewApprovalPhases(); });
+    for (QAction *hidden : {dxBLBPrint, dxBLBImpExp})
+        hidden->setVisible(false);
+
+    buildConditions();
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称"), 160},
+                                      {QStringLiteral("APPLYUSER"), QStringLiteral("申请人"), 80},
+                                      {QStringLiteral("APPLYTIME"), QStringLiteral("申请时间"), 140},
+                                      {QStringLiteral("APPLYDAYS"), QStringLiteral("申请天数"), 70},
+                                      {QStringLiteral("APPLYREASONS"), QStringLiteral("申请原因"), 200},
+                                      {QStringLiteral("CURPHASENAME"), QStringLiteral("当前状态"), 90},
+                                      {QStringLiteral("CURPHASEUSER"), QStringLiteral("审批人"), 80},
+                                      {QStringLiteral("CURPHASEDATE"), QStringLiteral("审批时间"), 140},
+                                      {QStringLiteral("APPROVALIDEA"), QStringLiteral("审批意见"), 200}});
+    // 状态值 (APPLYSTATE) is left out of the shown columns: it only colours the rows.
+    cxGrid1DBTableView1->setColumnCaption(kStateField, QStringLiteral("状态值"));
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ID"));
+    // Hidden for good and kept out of the column configuration.
+    SetGridColumnTag(cxGrid1DBTableView1, kStateField, -10);
+    hideStateColumn();
+    cxGrid1DBTableView1->tableModel()->setRowForeground([this](int row) -> QVariant {
+        const int field = dtGoSeaApp->fieldIndex(kStateField);
+        if (field < 0)
+            return {};
+        const QString state = dtGoSeaApp->value(row, field).toString();
+        if (state == QLatin1String("2"))
+            return QBrush(Qt::darkGreen);
+        if (state == QLatin1String("3"))
+            return QBrush(Qt::red);
+        return {};
+    });
+    connect(dtGoSeaApp, &data::MemTable::currentRowChanged, this, [this] { RowChanged(); });
+    connect(dtGoSeaApp, &data::MemTable::tableReset, this, [this] {
+        hideStateColumn();
+        RowChanged();
+    });
+    RowChanged();
+}
+
+TFrmGoSeaAppList::~TFrmGoSeaAppList() = default;
+
+void TFrmGoSeaAppList::buildConditions()
+{
+    auto *row = new QHBoxLayout(pnlFineCondition);
+    row->setContentsMargins(6, 4, 6, 4);
+    cxClientName = new QLineEdit(pnlFineCondition);
+    cxClientName->setObjectName(QStringLiteral("cxClientName"));
+    cxClientName->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
+    cxClientID = new QLineEdit(QStringLiteral("-1"), pnlFineCondition);
+    cxClientID->setObjectName(QStringLiteral("cxClientID"));
+    cxClientID->setVisible(false);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems(DateRangePresetTexts());
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+    }
+    row->addWidget(new QLabel(QStringLiteral("客户名称："), pnlFineCondition));
+    row->addWidget(cxClientName, 1);
+    row->addWidget(new QLabel(QStringLiteral("申请时间："), pnlFineCondition));
+    row->addWidget(cbxDate);
+    row->addWidget(cxDT1);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    row->addWidget(cxDT2);
+    pnlFineCondition->setVisible(true);
+    cbxDate->setCurrentIndex(int(DateRangePresetTexts().indexOf(QStringLiteral("本月"))));
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] {
+        SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+        RunAction([this] { QueryApplications(); });
+    });
+    connect(cxClientName, &QLineEdit::textChanged, this, [this] {
+        if (!m_firstShow)
+            RunAction([this] { QueryApplications(); });
+    });
+    connect(cxClientName, &QLineEdit::returnPressed, this, [this] { RunAction([this] { PickClient(); }); });
+    new DoubleClicks(cxClientName, [this] { PickClient(); });
+}
+
+void TFrmGoSeaAppList::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    hideStateColumn();
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    RunAction([this] { QueryApplications(); });
+    cxClientName->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmGoSeaAppList::hideStateColumn()
+{
+    if (const int state = cxGrid1DBTableView1->columnOf(kStateField); state >= 0)
+        cxGrid1DBTableView1->setColumnHidden(state, true);
+}
+
+void TFrmGoSeaAppList::dxBBCfgClick()
+{
+    TZKRDataList::dxBBCfgClick();
+    hideStateColumn();
+}
+
+void TFrmGoSeaAppList::closeEvent(QCloseEvent *event)
+{
+    disconnect(dtGoSeaApp, nullptr, this, nullptr);
+    TZKRDataList::closeEvent(event);
+}
+
+void TFrmGoSeaAppList::QueryApplications()
+{
+    // The period and the customer go to the server as the dataset's condition;
+    // it lists the applications newest first, as a whole table narrowed here would.
+    const QString from = cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString to = cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    QString where = QStringLiteral(" G.APPLYTIME >= ") + data::QuotedStr(from) + QStringLiteral(" And G.APPLYTIME <=") +
+                    data::QuotedStr(to);
+    const QString name = cxClientName->text().trimmed();
+    if (!name.isEmpty())
+        where += QStringLiteral(" And C.CLIENTNAME = ") + data::QuotedStr(name);
+    QApplication::processEvents();
+    try {
+        const data::ControlsDisabled off(dtGoSeaApp);
+        dtGoSeaApp->close();
+        dtGoSeaApp->setWhere(where);
+        dtGoSeaApp->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("查询归海延期申请"), error, FailureAudience::User);
+    }
+    RowChanged();
+    if (dtGoSeaApp->isEmpty() && !name.isEmpty()) {
+        cxClientName->setFocus(Qt::OtherFocusReason);
+        cxClientName->selectAll();
+    }
+}
+
+void TFrmGoSeaAppList::RowChanged()
+{
+    if (m_inRowChange)
+        return;
+    m_inRowChange = true;
+    const bool rows = hasRows();
+    const int state = rows ? dtGoSeaApp->value(kStateField).toInt() : -1;
+    const int phase = rows ? dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toInt() : 0;
+    const bool open = rows && (state == 0 || state == 1);
+    dxBLBAdd->setEnabled(open);
+    dxBLBModify->setEnabled(open && phase > 0);
+    dxBLBDelete->setEnabled(open && phase == 0);
+    m_inRowChange = false;
+}
+
+bool TFrmGoSeaAppList::hasRows() const
+{
+    return dtGoSeaApp->isOpen() && !dtGoSeaApp->isEmpty() && dtGoSeaApp->currentRow() >= 0;
+}
+
+bool TFrmGoSeaAppList::isApproverOf(int phase) const
+{
+    data::MemTable *phases = DM->dtUserFlowPhase;
+    if (!phases->isOpen())
+        return false;
+    for (int row = 0; row < phases->rowCount(); ++row) {
+        if (phases->value(row, phases->fieldIndex(QStringLiteral("DATATYPE"))).toInt() == 1 &&
+            phases->value(row, phases->fieldIndex(QStringLiteral("PHASENUM"))).toInt() == phase)
+            return true;
+    }
+    return false;
+}
+
+void TFrmGoSeaAppList::runCard(int mode)
+{
+    const int id = dtGoSeaApp->value(QStringLiteral("ID")).toInt();
+    const auto selection = cxGrid1DBTableView1->selectionMode();
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    struct Restore {
+        widgets::DataGrid *grid;
+        QAbstractItemView::SelectionMode mode;
+        ~Restore() { grid->setSelectionMode(mode); }
+    } restore{cxGrid1DBTableView1, selection};
+    {
+        TGoSeaApprovalData application(DM);
+        application.Load(id);
+        TFrmGoSeaApprovalInfo::Run(this, mode, &application);
+    }
+    if (mode == 5)
+        return;
+    QueryApplications();
+    dtGoSeaApp->locate({QStringLiteral("ID")}, {id});
+    RowChanged();
+}
+
+void TFrmGoSeaAppList::dxBLBAddClick()
+{
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法进行审批操作！"), 1);
+        return;
+    }
+    const int state = dtGoSeaApp->value(kStateField).toInt();
+    if (state == 2) {
+        ShowWarning(QStringLiteral("当前申请记录已审批完成，不能进行审批操作"));
+        return;
+    }
+    if (state == 3) {
+        ShowWarning(QStringLiteral("当前申请记录已作废，不能进行审批操作"));
+        return;
+    }
+    if (!isApproverOf(dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toInt() + 1)) {
+        ShowWarning(QStringLiteral("你没有权限审批该记录！"));
+        return;
+    }
+    runCard(2);
+}
+
+void TFrmGoSeaAppList::dxBLBModifyClick()
+{
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法进行反审操作！"), 1);
+        return;
+    }
+    const QString phaseText = dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toString();
+    if (phaseText == QLatin1String("0") || phaseText.isEmpty()) {
+        ShowWarning(QStringLiteral("当前申请记录还未审批，不能进行反审操作"));
+        return;
+    }
+    const int state = dtGoSeaApp->value(kStateField).toInt();
+    if (state == 2) {
+        ShowWarning(QStringLiteral("当前申请记录已审批完成，不能进行反审操作"));
+        return;
+    }
+    if (state == 3) {
+        ShowWarning(QStringLiteral("当前申请记录已作废，不能进行反审操作"));
+        return;
+    }
+    if (!isApproverOf(phaseText.toInt())) {
+        ShowWarning(QStringLiteral("你没有权限反审该记录！"));
+        return;
+    }
+    runCard(4);
+}
+
+void TFrmGoSeaAppList::dxBLBDeleteClick()
+{
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法进行作废操作！"), 1);
+        return;
+    }
+    if (dtGoSeaApp->value(kStateField).toInt() == 1 && dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toInt() == 0) {
+        runCard(3);
+        return;
+    }
+    ShowInfo(QStringLiteral("待审批的申请数据才能进行作废操作！"));
+}
+
+void TFrmGoSeaAppList::dxBLBBrowserClick()
+{
+    if (hasRows())
+        runCard(5);
+}
+
+void TFrmGoSeaAppList::dxBLBFindClick()
+{
+    QueryApplications();
+}
+
+void TFrmGoSeaAppList::ViewApprovalPhases()
+{
+    if (!hasRows()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法查看审批过程！"), 1);
+        return;
+    }
+    WindowRequest request;
+    request.extra.insert(QStringLiteral("DATAID"), dtGoSeaApp->value(QStringLiteral("ID")).toString());
+    request.extra.insert(QStringLiteral("DATATYPE"), QStringLiteral("1"));
+    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmViewWorkPhase"), QStringLiteral("查看审批过程"), this, request);
+}
+
+void TFrmGoSeaAppList::PickClient()
+{
+    WindowRequest request;
+    const QPoint below = cxClientName->mapToGlobal(QPoint(0, cxClientName->height()));
+    request.extra = {{QStringLiteral("searchText"), cxClientName->text().trimmed()},
+                     {QStringLiteral("left"), below.x()},
+                     {QStringLiteral("top"), below.y()}};
+    const std::optional<int> picked =
+        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    if (!picked || *picked <= 0)
+        return;
+    data::MemTable found;
+    found.setDataSource(&DM->RemoteDataAdapter());
+    if (OpenTableBySQL(QStringLiteral("SELECT CLIENTID, CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
+        !found.isEmpty()) {
+        cxClientID->setText(QString::number(*picked));
+        cxClientName->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+    }
+    cxClientName->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace zelkor::client

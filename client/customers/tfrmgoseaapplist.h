@@ -1,0 +1,56 @@
+#pragma once
+// TFrmGoSeaAppList: "【自动归海】延期审批" (form 2002), the list in which
+// approvers work through the delay applications of a period, optionally of one
+// customer: approve the next phase, take back the last one, void a pending
+// application, view one and look at its approval history.
+
+#include "client/framework/forms/tzkrdatalist.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+namespace zelkor::client {
+
+class TFrmGoSeaAppList : public TZKRDataList
+{
+    Q_OBJECT
+public:
+    explicit TFrmGoSeaAppList(QWidget *parent = nullptr);
+    ~TFrmGoSeaAppList() override;
+
+    data::MemTable *dtGoSeaApp = nullptr;  // the window's own application table
+    QLineEdit *cxClientName = nullptr;     // 客户名称
+    QLineEdit *cxClientID = nullptr;       // the chosen customer's id, hidden ("-1")
+    QComboBox *cbxDate = nullptr;          // 申请时间 presets
+    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    QAction *dxBLBPhases = nullptr;        // 查看审批过程
+
+    void QueryApplications();
+    // The buttons by the focused row.
+    void RowChanged();
+
+    void dxBLBAddClick() override;       // 审批
+    void dxBLBModifyClick() override;    // 反审
+    void dxBLBDeleteClick() override;    // 作废
+    void dxBLBBrowserClick() override;   // 查看详情
+    void dxBLBFindClick() override;      // 查询
+    void dxBBCfgClick() override;        // 数据列配置
+    void ViewApprovalPhases();
+    void PickClient();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildConditions();
+    void hideStateColumn();
+    bool hasRows() const;
+    bool isApproverOf(int phase) const;
+    void runCard(int mode);
+    bool m_firstShow = true;
+    bool m_inRowChange = false;
+};
+
+} // namespace zelkor::client

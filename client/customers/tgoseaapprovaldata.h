@@ -1,0 +1,48 @@
+#pragma once
+// TGoSeaApprovalData: one application for a delay of a customer's return to
+// the public pool, read from and written through the data module's
+// application table (GOSEAAPPROVALINFO with the customer's and the operators'
+// names). The client writes the applicant's fields; every approval step is
+// decided and stored by the server command PR_AFTERGOSEAAPPAPPLY.
+
+#include <QDateTime>
+#include <QString>
+
+namespace zelkor::client {
+
+class TDM;
+
+class TGoSeaApprovalData
+{
+public:
+    explicit TGoSeaApprovalData(TDM *dm);
+
+    int ID = -1;
+    int CLIENTID = -1;
+    QString CLIENTNAME;
+    int APPLYUSERID = -1;
+    QString APPLYUSER;
+    QDateTime APPLYTIME;
+    QString APPLYREASONS;
+    int APPLYSTATE = 1;     // 1 pending, 2 approved, 3 voided
+    int CURPHASEUSERID = -1;
+    QString CURPHASEUSER;
+    QDateTime CURPHASEDATE;
+    int CURPHASENUM = 0;
+    QString CURPHASENAME;
+    QString APPROVALIDEA;
+    int APPLYDAYS = 0;
+
+    void Clear();
+    // Reads the application of that id; a missing one leaves the record cleared.
+    // False when there is none (or it could not be read).
+    bool Load(int id);
+    // Stores the record and runs the step Flag (1 submit, 2 approve, 3 void,
+    // 4 take back) with Text. Result: "0", or "-1~" and a message.
+    void Save(int flag, const QString &text, QString &result);
+
+private:
+    TDM *m_dm;
+};
+
+} // namespace zelkor::client

@@ -1,0 +1,200 @@
+// Steps that meet on one row: two claims of one pool customer, two approval
+// steps on one application, a pool run against a hand-over by hand. A third
+// connection holds the row until both calls wait for it, so that they really
+// overlap; then exactly one of them applies and the other answers in words.
+#include "testserver.h"
+
+#include "platform/db/attachment.h"
+#include "platform/db/resultset.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "server/core/accountdatabase.h"
+#include "server/core/publicpooljob.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace poolrace_test {
+
+using zelkor::server::AccountDatabase;
+using zelkor::server::AccountList;
+using zelkor::server::PublicPoolJob;
+using zelkor::server::testing::TestServer;
+namespace db = zelkor::db;
+
+const QString kEast = QStringLiteral("东区");
+
+struct Account {
+    TestServer server{{kEast}};
+    db::ConnectionParams params() const
+    {
+        auto &self = const_cast<TestServer &>(server);
+        return AccountDatabase::paramsFor(self.core().settings(), self.core().accounts().rows.front().accountFileName);
+    }
+    void exec(const QString &sql) const
+    {
+        db::Attachment a = db::Attachment::open(params());
+        db::Transaction t = a.begin();
+        a.execute(t, sql, QStringLiteral("change the account in a test"));
+        t.commit();
+    }
+    QString query(const QString &sql) const
+    {
+        db::Attachment a = db::Attachment::open(params());
+        db::Transaction t = a.begin();
+        db::Statement s = a.prepare(t, sql, QStringLiteral("read the account in a test"));
+        db::ResultSet rs = s.openCursor(t);
+        const QString v = rs.fetch() ? rs.row().text(0) : QString();
+        rs.close();
+        t.commit();
+        return v;
+    }
+};
+
+struct Outcome {
+    QString success;
+    QString message;
+};
+
+// Runs "EXECUTE PROCEDURE ..." on a connection of its own and commits.
+Outcome call(const db::ConnectionParams &params, const QString &sql)
+{
+    Outcome out;
+    try {
+        db::Attachment a = db::Attachment::open(params);
+        db::Transaction t = a.begin(db::TransactionOptions{db::TransactionOptions::Isolation::ReadCommitted, false, 60});
+        db::Statement s = a.prepare(t, sql, QStringLiteral("a step of a test"));
+        s.execute(t);
+        out.success = s.output().text(0);
+        out.message = s.output().text(1);
+        t.commit();
+    } catch (const std::exception &e) {
+        out.message = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+// Holds the row (holdSql) while both steps start, until the database shows
+// both statements (their text contains marker) running, then lets them go.
+void race(const Account &account, const QString &holdSql, const QString &marker, const std::function<void()> &first,
+          const std::function<void()> &second)
+{
+    db::Attachment holder = db::Attachment::open(account.params());
+    db::Transaction hold = holder.begin();
+    holder.execute(hold, holdSql, QStringLiteral("hold the row"));
+    std::thread a(first);
+    std::thread b(second);
+    db::Attachment monitor = db::Attachment::open(account.params());
+    int waiting = 0;
+    for (int i = 0; i < 2000 && waiting < 2; ++i) {
+        db::Transaction t = monitor.begin();
+        db::Statement s = monitor.prepare(
+            t, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                           "AND MON$SQL_TEXT CONTAINING '%1'").arg(marker),
+            QStringLiteral("watch the steps"));
+        db::ResultSet rs = s.openCursor(t);
+        waiting = rs.fetch() ? int(rs.row().integer(0)) : 0;
+        rs.close();
+        t.commit();
+        if (waiting < 2)
+            QThread::msleep(10);
+    }
+    hold.commit();
+    a.join();
+    b.join();
+    EXPECT_EQ(waiting, 2) << "the steps did not overlap";
+}
+
+bool isChinese(const QString &text)
+{
+    return !text.isEmpty() && text.at(0).unicode() >= 0x4E00;
+}
+
+TEST(PoolRace, TwoClaimsOfOnePoolCustomerGiveItToExactlyOne)
+{
+    Account account;
+    ASSERT_TRUE(account.server.ok());
+    account.exec(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, CREATEUSER, "
+                                "CLIENTDEPT, HANDOVERDATE) VALUES (1, 'P1', '公海客户', '公海客户', '新建客户', -2, -2, CURRENT_TIMESTAMP)"));
+    Outcome one, two;
+    const auto claim = [&](int employee) {
+        return QStringLiteral("EXECUTE PROCEDURE PR_HANDOVERCLIENTINFO(0, '1', %1, 0, -2, -2)").arg(employee);
+    };
+    race(account, QStringLiteral("UPDATE CLIENTINFO SET CLIENTNAME = CLIENTNAME WHERE CLIENTID = 1"),
+         QStringLiteral("PR_HANDOVERCLIENTINFO"), [&] { one = call(account.params(), claim(1)); },
+         [&] { two = call(account.params(), claim(2)); });
+    EXPECT_EQ(int(one.success == QLatin1String("1")) + int(two.success == QLatin1String("1")), 1)
+        << one.message.toStdString() << " / " << two.message.toStdString();
+    const Outcome &loser = one.success == QLatin1String("1") ? two : one;
+    EXPECT_TRUE(isChinese(loser.message)) << loser.message.toStdString();
+    EXPECT_EQ(account.query(QStringLiteral("SELECT COUNT(*) FROM CLIENTFOLLOWINFO WHERE CLIENTID = 1")).toInt(), 1);
+    const QString winner = one.success == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2");
+    EXPECT_EQ(account.query(QStringLiteral("SELECT CREATEUSER FROM CLIENTINFO WHERE CLIENTID = 1")), winner);
+
+    // A later claim of a customer no longer in the pool moves nothing.
+    const Outcome late = call(account.params(), claim(winner == QLatin1String("1") ? 2 : 1));
+    EXPECT_EQ(late.success, QStringLiteral("0"));
+    EXPECT_EQ(late.message, QStringLiteral("客户已被他人领取或移交，请刷新后重试！"));
+    EXPECT_EQ(account.query(QStringLiteral("SELECT CREATEUSER FROM CLIENTINFO WHERE CLIENTID = 1")), winner);
+}
+
+TEST(PoolRace, TwoStepsOnOneApplicationApplyExactlyOne)
+{
+    struct Case {
+        const char *what;
+        int flagA, userA, flagB, userB;
+    };
+    for (const Case &c : {Case{"two approvers", 2, 1, 2, 2}, Case{"an approval and a void", 2, 1, 3, 2}}) {
+        SCOPED_TRACE(c.what);
+        Account account;
+        ASSERT_TRUE(account.server.ok());
+        account.exec(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT, "
+                                    "HANDOVERDATE) VALUES (1, 'P1', '甲', '甲', 1, 0, CURRENT_TIMESTAMP)"));
+        account.exec(QStringLiteral("INSERT INTO FLOWINFO (ID, DATATYPE, PHASECOUNT, ISUSE) VALUES (1, 1, 2, 1)"));
+        account.exec(QStringLiteral("INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (1, 1, 1, '一审', 0)"));
+        account.exec(QStringLiteral("INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (2, 1, 2, '二审', 1)"));
+        account.exec(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (1, 1, 1, 1)"));
+        account.exec(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (2, 1, 1, 2)"));
+        account.exec(QStringLiteral("INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, "
+                                    "CURPHASENAME, APPLYDAYS) VALUES (1, 1, 1, 1, 0, '待审核', 10)"));
+        const auto step = [](int flag, int user) {
+            return QStringLiteral("EXECUTE PROCEDURE PR_AFTERGOSEAAPPAPPLY(1, 1, %1, %2, '意见')").arg(flag).arg(user);
+        };
+        Outcome a, b;
+        race(account, QStringLiteral("UPDATE GOSEAAPPROVALINFO SET ID = ID WHERE ID = 1"),
+             QStringLiteral("PR_AFTERGOSEAAPPAPPLY"), [&] { a = call(account.params(), step(c.flagA, c.userA)); },
+             [&] { b = call(account.params(), step(c.flagB, c.userB)); });
+        EXPECT_EQ(int(a.success == QLatin1String("1")) + int(b.success == QLatin1String("1")), 1)
+            << a.message.toStdString() << " / " << b.message.toStdString();
+        const Outcome &loser = a.success == QLatin1String("1") ? b : a;
+        EXPECT_TRUE(isChinese(loser.message)) << loser.message.toStdString();
+        EXPECT_EQ(account.query(QStringLiteral("SELECT COUNT(*) FROM WORKPHASE WHERE DATAID = 1")).toInt(), 1);
+    }
+}
+
+TEST(PoolRace, APoolRunAndAHandOverByHandNeverBothApply)
+{
+    Account account;
+    ASSERT_TRUE(account.server.ok());
+    account.exec(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = 'True' WHERE SYSPARAMNAME = '启动客户自动归入公海'"));
+    account.exec(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '0' WHERE SYSPARAMNAME = '未成交客户归入公海方式'"));
+    account.exec(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '30' WHERE SYSPARAMNAME = '未成交客户直接归入公司公海天数'"));
+    account.exec(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, CREATEUSER, CLIENTDEPT, "
+                                "HANDOVERDATE) VALUES (1, 'P1', '甲', '甲', '新建客户', 1, 0, DATEADD(-40 DAY TO CURRENT_TIMESTAMP))"));
+    PublicPoolJob job(account.server.core().settings(), account.server.core().accountLocks());
+    const zelkor::server::AccountRow row = account.server.core().accounts().rows.front();
+    Outcome byHand;
+    race(account, QStringLiteral("UPDATE CLIENTINFO SET CLIENTNAME = CLIENTNAME WHERE CLIENTID = 1"),
+         QStringLiteral("PR_HANDOVERCLIENTINFO"), [&] { job.runAccount(row); },
+         [&] { byHand = call(account.params(), QStringLiteral("EXECUTE PROCEDURE PR_HANDOVERCLIENTINFO(0, '1', 2, 0)")); });
+    EXPECT_EQ(account.query(QStringLiteral("SELECT COUNT(*) FROM CLIENTFOLLOWINFO WHERE CLIENTID = 1")).toInt(), 1)
+        << byHand.message.toStdString() << " / " << job.lines().join(QLatin1Char('|')).toStdString();
+    const QString owner = account.query(QStringLiteral("SELECT CREATEUSER FROM CLIENTINFO WHERE CLIENTID = 1"));
+    EXPECT_EQ(owner, byHand.success == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("-2"));
+}
+
+} // namespace poolrace_test
