@@ -147,7 +147,7 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
               (QStringList{QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTOFFICELOG1>OFFICELOGINFO"),
                            QStringLiteral("CLIENTOFFICELOG>OFFICELOGINFO"), QStringLiteral("DATADICTINFO"),
                            QStringLiteral("OFFICELOGINFO1>OFFICELOGINFO"), QStringLiteral("OFFICELOGINFO>OFFICELOGINFO"),
-                           QStringLiteral("OFFICELOGLIST>OFFICELOGINFO"), QStringLiteral("SMSINFO"),
+                           QStringLiteral("OFFICELOGLIST>OFFICELOGINFO"), QStringLiteral("SMSINFO"), QStringLiteral("THESAURUSINFO"),
                            QStringLiteral("USERINFO"), QStringLiteral("USERLIST")}));
     EXPECT_EQ(sortedNames(generated), (QStringList{QStringLiteral("BILLCONFIG"), QStringLiteral("CALLLOG")}));
     // The procedure datasets and the field list of a report data set are read only.
@@ -211,7 +211,7 @@ TEST_F(ServiceDefinitions, EveryDatasetOpensOnTheDataService)
     const QSet<QString> declaredOnly{
         QStringLiteral("PR_QUERY_CLIENTLINKMAN"), QStringLiteral("PR_QUERY_CLIENTCLASSIFY"),
         QStringLiteral("PR_QUERY_CLIENTSTATE"), QStringLiteral("PR_QUERY_CLIENTRELATION"),
-        QStringLiteral("PR_QUERY_RELATIONRECORD"), QStringLiteral("PR_QUERY_THESAURUSINFO"),
+        QStringLiteral("PR_QUERY_RELATIONRECORD"),
         QStringLiteral("PR_QUERY_USERPLANPERCENT"), QStringLiteral("PR_GETALARMLIST2"),
         QStringLiteral("PR_QUERY_SALECHANCE")};
     for (const data::DatasetDef *d : schema.datasets()) {
