@@ -269,6 +269,20 @@ bool TFrm_SuggestInfo::SuggestionExists(int id)
     return !found.isEmpty();
 }
 
+int TFrm_SuggestInfo::Open(QWidget *owner, int id, int mode, data::MemTable *list)
+{
+    if (mode != ModeAdd && !SuggestionExists(id)) {
+        ShowMsg(QStringLiteral("该建议已被删除或隐藏！"), 1);
+        return 0;
+    }
+    TFrm_SuggestInfo card(owner);
+    card.RecordID = mode == ModeAdd ? 0 : id;
+    card.Mode = mode;
+    card.ListTable = list;
+    card.InitForm();
+    return card.exec();
+}
+
 void TFrm_SuggestInfo::OpenRecord(int id)
 {
     dtSuggestInfo->close();
@@ -291,6 +305,7 @@ void TFrm_SuggestInfo::SetDefaults()
     t->setValue(QStringLiteral("VISIBLERIGHT"), 2);
     t->setValue(QStringLiteral("ISCHECK"), 0);
     t->setValue(QStringLiteral("ISRETURN"), 0);
+    t->setValue(QStringLiteral("ISDELETE"), 0);
     t->setValue(QStringLiteral("KEYWORD"), SuggestionWeekSubject(QDate::currentDate()));
 }
 

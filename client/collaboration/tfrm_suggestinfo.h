@@ -68,6 +68,10 @@ public:
 
     // Whether the suggestion is still on the server and not hidden.
     static bool SuggestionExists(int id);
+    // Opens the card modally for the suggestion (mode 1: a new one) over the
+    // list table (may be null); a suggestion gone meanwhile gives the notice
+    // "该建议已被删除或隐藏！" and no card. The card's result; 0 without a card.
+    static int Open(QWidget *owner, int id, int mode, data::MemTable *list);
 
 protected:
     data::MemTable *MainTable() const override { return dtSuggestInfo; }
