@@ -48,6 +48,29 @@ private:
     QString m_caption;
 };
 
+// The plain cells of a suggestion that became a bug are drawn in red.
+class BugRowCell : public QStyledItemDelegate
+{
+public:
+    BugRowCell(widgets::DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int column = m_grid->columnOf(QStringLiteral("EXCHECK2"));
+        if (column < 0 || !index.model())
+            return;
+        if (index.model()->index(index.row(), column).data(Qt::EditRole).toInt() == 1) {
+            option->palette.setColor(QPalette::Text, Qt::red);
+            option->palette.setColor(QPalette::HighlightedText, Qt::red);
+        }
+    }
+
+private:
+    widgets::DataGrid *m_grid;
+};
+
 struct Step {
     const char *button;
     const char *text;
@@ -118,6 +141,7 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("ISCHECK"),
                                             {{0, QStringLiteral("未批复")}, {1, QStringLiteral("已批复")}});
     cxGrid1DBTableView1->setFooterVisible(true);
+    cxGrid1DBTableView1->setItemDelegate(new BugRowCell(cxGrid1DBTableView1));
     for (const char *field : {"EXTEXT5", "EXTEXT6"}) {
         const int column = cxGrid1DBTableView1->columnOf(QLatin1String(field));
         if (column >= 0)

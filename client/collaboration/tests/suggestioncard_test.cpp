@@ -291,4 +291,25 @@ TEST_F(SuggestionCard, ASuggestionGoneMeanwhileIsSaidSoAndNothingIsWrittenForIt)
     EXPECT_EQ(ReadIds(QStringLiteral("SELECT COUNT(*) FROM BUGINFO")).value(0), 0);
 }
 
+TEST_F(SuggestionCard, AnsweringAndManagingNeedTheirRights)
+{
+    addSuggestion(f, 1, 2);
+    GrantRight(f, 4, QStringLiteral("9024"));
+    const struct {
+        int operId;
+        bool maintain, manage;
+    } cases[] = {{1, true, true}, {2, false, false}, {4, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operId);
+        ASSERT_TRUE(f.LogIn(c.operId, c.operId == 1 ? QString() : QStringLiteral("secret")));
+        auto card = openCard(1, 2);
+        EXPECT_EQ(card->BtnStateMaintain->isVisibleTo(card.get()), c.maintain);
+        EXPECT_EQ(card->Button1->isVisibleTo(card.get()), c.manage);
+        for (QWidget *w : std::initializer_list<QWidget *>{card->EdtANSWER, card->EdtEXTEXT1, card->edtBusiuser_id,
+                                                           card->EdtVISIBLERIGHT, card->cbISRETURN})
+            EXPECT_EQ(w->isEnabled(), c.manage) << w->objectName().toStdString();
+        EXPECT_TRUE(card->EdtQUESTION->isEnabled());
+    }
+}
+
 } // namespace suggestioncard_test
