@@ -318,8 +318,11 @@ void TFrm_SuggestInfo::RecordLoaded()
     const bool manage = HoldsRight(QStringLiteral("9025"));
     data::MemTable *t = dtSuggestInfo;
     const bool hasRow = t->isOpen() && (!t->isEmpty() || t->state() == data::MemTable::State::Insert);
+    // The subject of a new suggestion has the account's mask; stored subjects are shown as they are.
     if (Mode == ModeAdd)
         ApplyStoredMask(EdtKEYWORD, QStringLiteral("cxEditRepositoryMaskSuggest"));
+    else
+        EdtKEYWORD->setInputMask(QString());
 
     BtnStateMaintain->setVisible(!browse && HoldsRight(QStringLiteral("9024")));
     Button1->setVisible(!browse && manage);

@@ -122,7 +122,9 @@ TEST_F(SuggestionCard, ANewSuggestionSavesItsSubjectAndIsAnsweredByAStateOrAnAns
     EXPECT_EQ(suggestionValue(id, QStringLiteral("EXCHECK1")).toInt(), 1);
     EXPECT_EQ(suggestionValue(id, QStringLiteral("ISCHECK")).toInt(), 1);
     EXPECT_EQ(suggestionValue(id, QStringLiteral("EXTEXT1")).toString(), QStringLiteral("表决"));
+    f.execOnAccount(QStringLiteral("UPDATE SUGGESTINFO SET KEYWORD = '旧的分类' WHERE ID = %1").arg(id));
     auto again = openCard(id, 3);
+    EXPECT_EQ(again->EdtKEYWORD->text(), QStringLiteral("旧的分类")) << "a stored subject is shown as it is";
     EXPECT_TRUE(again->btnVote->isVisibleTo(again.get())) << "browsing still shows the vote";
     EXPECT_EQ(again->lblVote->text(), QStringLiteral("赞成:0中立:0反对:0"));
 }
