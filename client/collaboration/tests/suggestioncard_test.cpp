@@ -29,6 +29,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <optional>
 
 namespace suggestioncard_test {
 
@@ -198,6 +199,14 @@ TEST_F(SuggestionCard, ANewSuggestionIsSavedBeforeItsFirstAssigneeWhoGetsAToDo)
     EXPECT_EQ(card->edtBusiuser_id->text(), QStringLiteral("张三,王五"));
     card->tbSave->trigger();
     EXPECT_EQ(suggestionValue(id, QStringLiteral("EXTEXT2")).toString(), QStringLiteral("张三,王五"));
+    // The type-ahead takes the last name of the list, quoted as typed.
+    const struct { const char *text; std::optional<int> one; } typed[] = {
+        {"王五, 张", 2}, {"张三,王", 4}, {"E00", std::nullopt}, {"王'", std::nullopt}, {"%", std::nullopt}, {"", std::nullopt}};
+    for (const auto &t : typed) {
+        card->edtBusiuser_id->setText(QString::fromUtf8(t.text));
+        EXPECT_EQ(card->FindOwnersByText(), t.one) << t.text;
+    }
+    card->edtBusiuser_id->setText(QStringLiteral("张三,王五"));
     // Unmarking one deletes his row, though nobody is added.
     {
         ModalDriver<TFrmFindOperator> driver([&](TFrmFindOperator *picker) {
