@@ -3,6 +3,7 @@
 // main window, whose creation runs the whole start-up including the login.
 #include "client/admin/adminwindows.h"
 #include "client/admin/adminconfigwindows.h"
+#include "client/collaboration/knowledgewindows.h"
 #include "client/customers/customerwindows.h"
 #include "client/telephony/telephonymodule.h"
 #include "client/work/approvalwindows.h"
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
     RegisterTaskWindows();
     RegisterAdminConfigWindows();
     RegisterApprovalWindows();
+    RegisterKnowledgeWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

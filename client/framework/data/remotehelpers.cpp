@@ -133,7 +133,7 @@ void RefreshCachedTable(const QString &tableName)
         {"DOCMGRINFO", &TDM::dtDocMgrList, false},
         {"OFFICELOGINFO", &TDM::dtOfficeLogList, true},
         {"SMSINFO", &TDM::dtSMSList, false},
-        {"THESAURUSINFO", &TDM::dtThesaurusList, false},
+        {"THESAURUSINFO", &TDM::dtThesaurusList, true},
     };
     for (const Entry &entry : entries) {
         if (tableName != QLatin1String(entry.name))

@@ -62,7 +62,8 @@ QSet<int> assigneeIds(data::MemTable &owners)
 
 } // namespace
 
-std::optional<QString> TransferAssignees(QWidget *owner, const AssigneeKind &kind, const TransferRecord &record)
+std::optional<QString> TransferAssignees(QWidget *owner, const AssigneeKind &kind, const TransferRecord &record,
+                                         const QList<int> &alsoMarked)
 {
     if (!DM)
         throw std::runtime_error("no data module");
@@ -78,6 +79,8 @@ std::optional<QString> TransferAssignees(QWidget *owner, const AssigneeKind &kin
     owners.setWhere(kind.recordField + QStringLiteral(" = ") + QString::number(record.recordId));
     owners.open();
     for (int id : assigneeIds(owners))
+        picker->MarkOperator(id, true);
+    for (int id : alsoMarked)
         picker->MarkOperator(id, true);
     if (picker->exec() != QDialog::Accepted)
         return std::nullopt;

@@ -7,6 +7,7 @@
 // read. Bugs and suggestions differ only in their assignee table and kind word.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -36,6 +37,9 @@ struct TransferRecord {
 // Runs the transfer. The names of all marked operators joined by "," in the
 // operator table's order; nothing when the picker was not confirmed.
 // Exceptions of the server pass to the caller; rows applied before stay.
-std::optional<QString> TransferAssignees(QWidget *owner, const AssigneeKind &kind, const TransferRecord &record);
+// alsoMarked: operators marked in the picker besides the current assignees
+// (a card's type-ahead).
+std::optional<QString> TransferAssignees(QWidget *owner, const AssigneeKind &kind, const TransferRecord &record,
+                                         const QList<int> &alsoMarked = {});
 
 } // namespace zelkor::client

@@ -115,6 +115,7 @@ WHERE {Where} And DOCID = :DOCID;
 
 -- @dataset THESAURUSINFO
 -- @table THESAURUSINFO
+-- @announce
 -- @key ID
 -- @generator ID GEN_THESAURUSINFO
 -- @param ID integer

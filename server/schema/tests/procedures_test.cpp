@@ -395,4 +395,36 @@ TEST_F(Procedures, DelayApplicationPassesItsFlow)
                            QStringLiteral("2 0 作废 102 0 重复申请")}));
 }
 
+TEST_F(Procedures, KnowledgeItemsWithNamesAndTheOperatorsLearnedMark)
+{
+    ASSERT_EQ(account().exec(QStringLiteral(
+                  "INSERT INTO CLASSIFYINFO (CLASSIFY, CODE, NAME) VALUES ('知识类别', '01', '产品');"
+                  "INSERT INTO CLASSIFYINFO (CLASSIFY, CODE, NAME) VALUES ('办公类别', '01', '拜访');"
+                  "INSERT INTO THESAURUSINFO (ID, CREATEUSER, CREATETIME, THESAURUSTYPE, VISIBLERIGHT, VISIBLEDEPT) "
+                  "VALUES (1, 101, '2026-03-01 08:00:00', '01', 0, 0);"
+                  "INSERT INTO THESAURUSINFO (ID, CREATEUSER, CREATETIME, THESAURUSTYPE, VISIBLERIGHT, VISIBLEDEPT) "
+                  "VALUES (2, 102, '2026-03-02 08:00:00', '0101', 1, 10);"
+                  "INSERT INTO THESAURUSINFO (ID, CREATEUSER, CREATETIME, VISIBLERIGHT, VISIBLEDEPT) "
+                  "VALUES (3, 102, '2026-04-01 08:00:00', 1, 20);"
+                  "INSERT INTO THESLEARN (USERID, THID, ISLEARN) VALUES (101, 2, 1);"
+                  "INSERT INTO THESLEARN (USERID, THID, ISLEARN) VALUES (102, 1, 1);")),
+              QString());
+    const QString select = QStringLiteral(
+        "SELECT ID || ' ' || USERNAME || ' ' || COALESCE(DEPTNAME, '-') || ' ' || COALESCE(THESAURUSTYPENAME, '-') "
+        "|| ' ' || ISLEARN FROM PR_QUERY_THESAURUSINFO('%1', %2)");
+    const struct { const char *name; const char *where; int user; QStringList rows; } cases[] = {
+        {"everything", "", 101, {QStringLiteral("1 张三 - 产品 0"), QStringLiteral("2 李四 销售部 - 1"),
+                                 QStringLiteral("3 李四 市场部 - 0")}},
+        {"another operator's marks", "", 102, {QStringLiteral("1 张三 - 产品 1"), QStringLiteral("2 李四 销售部 - 0"),
+                                               QStringLiteral("3 李四 市场部 - 0")}},
+        {"the list's fragment",
+         " and  CREATETIME >= ''2026-03-01 00:00:00'' And CREATETIME <=''2026-03-31 23:59:59'' And THESAURUSTYPE "
+         "STARTING WITH ''01'' And ((VISIBLERIGHT = 0) Or (VISIBLERIGHT = 1 And VISIBLEDEPT = 10) Or (VISIBLERIGHT = 2))",
+         101, {QStringLiteral("1 张三 - 产品 0"), QStringLiteral("2 李四 销售部 - 1")}},
+        {"no operator", " and VISIBLEDEPT = 20", -1, {QStringLiteral("3 李四 市场部 - 0")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(account().rows(select.arg(QString::fromUtf8(c.where)).arg(c.user)), c.rows) << c.name;
+}
+
 } // namespace procedures_test

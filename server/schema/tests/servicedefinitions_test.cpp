@@ -147,7 +147,7 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
               (QStringList{QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTOFFICELOG1>OFFICELOGINFO"),
                            QStringLiteral("CLIENTOFFICELOG>OFFICELOGINFO"), QStringLiteral("DATADICTINFO"),
                            QStringLiteral("OFFICELOGINFO1>OFFICELOGINFO"), QStringLiteral("OFFICELOGINFO>OFFICELOGINFO"),
-                           QStringLiteral("OFFICELOGLIST>OFFICELOGINFO"), QStringLiteral("SMSINFO"),
+                           QStringLiteral("OFFICELOGLIST>OFFICELOGINFO"), QStringLiteral("SMSINFO"), QStringLiteral("THESAURUSINFO"),
                            QStringLiteral("USERINFO"), QStringLiteral("USERLIST")}));
     EXPECT_EQ(sortedNames(generated), (QStringList{QStringLiteral("BILLCONFIG"), QStringLiteral("CALLLOG")}));
     // The procedure datasets and the field list of a report data set are read only.
@@ -209,7 +209,6 @@ TEST_F(ServiceDefinitions, KeysAndGeneratorsAreTheTargetTables)
 TEST_F(ServiceDefinitions, EveryDatasetOpensOnTheDataService)
 {
     const QSet<QString> declaredOnly{
-        QStringLiteral("PR_QUERY_THESAURUSINFO"),
         QStringLiteral("PR_QUERY_SALECHANCE")};
     for (const data::DatasetDef *d : schema.datasets()) {
         for (const QString &where : {QString(), QStringLiteral("1 = 0 Or 2 = 2")}) {

@@ -1,0 +1,326 @@
+// The suggestion card over the real server and account on the offscreen
+// platform: the week subject, saving with its answered mark and the vote
+// state, the vote dialog and the tally, assignees with their to-dos,
+// "生成bug", and suggestions that are gone.
+#include "client/collaboration/suggestweek.h"
+#include "client/collaboration/tests/knowledgetesting.h"
+#include "client/collaboration/tfrm_suggestinfo.h"
+#include "client/collaboration/tfrm_vote.h"
+#include "client/collaboration/knowledgewindows.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/pickers/tfrmfindoperator.h"
+#include "client/framework/registry/formregistry.h"
+#include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modalboxanswerer.h"
+#include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
+#include "platform/data/memtable.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <memory>
+#include <optional>
+
+namespace suggestioncard_test {
+
+using zelkor::client::DM;
+using zelkor::client::TFrm_SuggestInfo;
+using zelkor::client::TFrm_Vote;
+using zelkor::client::TFrmFindOperator;
+using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalBoxAnswerer;
+using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::TypeText;
+using namespace knowledgetesting;
+
+std::unique_ptr<TFrm_SuggestInfo> openCard(int id, int mode)
+{
+    auto card = std::make_unique<TFrm_SuggestInfo>();
+    card->RecordID = id;
+    card->Mode = mode;
+    card->InitForm();
+    card->show();
+    return card;
+}
+
+void addSuggestion(ClientFixture &f, int id, int creator, const QString &extra = QString(), const QString &values = QString())
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO SUGGESTINFO (ID, CREATEUSER, CREATETIME, QUESTION, VISIBLERIGHT, "
+                                   "ISCHECK, STATE, DEPTID%1) VALUES (%2, %3, '2026-03-01 08:00:00', '建议%2', 0, 0, 0, 10%4)")
+                        .arg(extra)
+                        .arg(id)
+                        .arg(creator)
+                        .arg(values));
+    f.execOnAccount(QStringLiteral("EXECUTE BLOCK AS DECLARE M INTEGER; DECLARE G BIGINT; BEGIN "
+                                   "SELECT MAX(ID) FROM SUGGESTINFO INTO :M; G = GEN_ID(GEN_SUGGESTINFO_ID, 0); "
+                                   "IF (M > G) THEN G = GEN_ID(GEN_SUGGESTINFO_ID, M - G); END"));
+}
+
+QVariant suggestionValue(int id, const QString &field)
+{
+    return ReadRows(QStringLiteral("SELECT %1 FROM SUGGESTINFO WHERE ID = %2").arg(field).arg(id), {field}).value(0).value(0);
+}
+
+void pickState(TFrm_SuggestInfo *card, const QString &text)
+{
+    const int index = card->EdtEXTEXT1->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    card->EdtEXTEXT1->setCurrentIndex(index);
+    emit card->EdtEXTEXT1->activated(index);
+}
+
+class SuggestionCard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.ok());
+        AddDepartments(f);
+        AddOperator(f, 4, QStringLiteral("E004"), QStringLiteral("王五"), 20);
+    }
+    ClientFixture f;
+};
+
+TEST(SuggestionWeek, TheWeekBelongsToTheMonthOfItsThursday)
+{
+    const struct { QDate day; const char *subject; } cases[] = {
+        {QDate(2026, 3, 2), "2026年03月第1周建议"},   // Monday, Thursday the 5th
+        {QDate(2026, 3, 15), "2026年03月第2周建议"},  // Sunday of the week of Thursday the 12th
+        {QDate(2026, 3, 31), "2026年04月第1周建议"},  // Tuesday, Thursday 2 April
+        {QDate(2026, 5, 1), "2026年04月第5周建议"},   // Friday, Thursday 30 April
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zelkor::client::SuggestionWeekSubject(c.day), QString::fromUtf8(c.subject)) << c.subject;
+}
+
+TEST_F(SuggestionCard, ANewSuggestionSavesItsSubjectAndIsAnsweredByAStateOrAnAnswer)
+{
+    ASSERT_TRUE(f.LogIn());
+    auto card = openCard(0, 1);
+    EXPECT_EQ(card->EdtKEYWORD->text(), zelkor::client::SuggestionWeekSubject(QDate::currentDate()));
+    EXPECT_EQ(card->EdtVISIBLERIGHT->currentText(), QStringLiteral("仅提交人可见"));
+    EXPECT_FALSE(card->btnVote->isVisibleTo(card.get()));
+    TypeText(card->EdtQUESTION, QStringLiteral("食堂增加素菜"));
+    card->tbSave->trigger();
+    ASSERT_EQ(card->Mode, TFrm_SuggestInfo::ModeModify);
+    const int id = card->RecordID;
+    EXPECT_EQ(suggestionValue(id, QStringLiteral("ISCHECK")).toInt(), 0);
+    EXPECT_EQ(suggestionValue(id, QStringLiteral("KEYWORD")).toString(), card->EdtKEYWORD->text());
+    // Choosing 表决 and saving opens the vote; choosing it without saving does not.
+    pickState(card.get(), QStringLiteral("表决"));
+    EXPECT_EQ(suggestionValue(id, QStringLiteral("EXCHECK1")), QVariant());
+    card->tbSave->trigger();
+    EXPECT_EQ(suggestionValue(id, QStringLiteral("EXCHECK1")).toInt(), 1);
+    EXPECT_EQ(suggestionValue(id, QStringLiteral("ISCHECK")).toInt(), 1);
+    EXPECT_EQ(suggestionValue(id, QStringLiteral("EXTEXT1")).toString(), QStringLiteral("表决"));
+    f.execOnAccount(QStringLiteral("UPDATE SUGGESTINFO SET KEYWORD = '旧的分类' WHERE ID = %1").arg(id));
+    auto again = openCard(id, 3);
+    EXPECT_EQ(again->EdtKEYWORD->text(), QStringLiteral("旧的分类")) << "a stored subject is shown as it is";
+    EXPECT_TRUE(again->btnVote->isVisibleTo(again.get())) << "browsing still shows the vote";
+    EXPECT_EQ(again->lblVote->text(), QStringLiteral("赞成:0中立:0反对:0"));
+}
+
+TEST_F(SuggestionCard, ThreeOperatorsVoteOnceEachAndTheTallyCountsThem)
+{
+    addSuggestion(f, 1, 2, QStringLiteral(", EXCHECK1"), QStringLiteral(", 1"));
+    ASSERT_TRUE(f.LogIn());
+    const struct { int operId; int button; } votes[] = {{1, 1}, {2, 2}, {4, 1}};
+    for (const auto &v : votes) {
+        TFrm_Vote dialog;
+        dialog.InitVote(QString::number(v.operId), QStringLiteral("1"));
+        EXPECT_EQ(dialog.OwnVote(), 0);
+        (v.button == 1 ? dialog.yes : dialog.butNo)->click();
+        EXPECT_EQ(dialog.OwnVote(), v.button);
+        dialog.butNone->click();  // a second click writes nothing
+    }
+    EXPECT_EQ(ReadIds(QStringLiteral("SELECT COUNT(*) FROM SUGGVOTE WHERE SUGID = 1")).value(0), 3);
+    {
+        // A second dialog of a voter keeps only his button.
+        TFrm_Vote dialog;
+        dialog.InitVote(QStringLiteral("2"), QStringLiteral("1"));
+        EXPECT_FALSE(dialog.yes->isEnabled());
+        EXPECT_TRUE(dialog.butNo->isEnabled());
+        EXPECT_FALSE(dialog.butNone->isEnabled());
+    }
+    {
+        // Voted elsewhere after the dialog opened: the dialog says so and writes nothing.
+        TFrm_Vote dialog;
+        dialog.InitVote(QStringLiteral("3"), QStringLiteral("1"));
+        f.execOnAccount(QStringLiteral("INSERT INTO SUGGVOTE (SUGID, USERID, VOTESTATE) VALUES (1, 3, 3)"));
+        ModalBoxAnswerer boxes;
+        dialog.yes->click();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您已经表决过了，不能再次表决！")});
+    }
+    EXPECT_EQ(ReadIds(QStringLiteral("SELECT COUNT(*) FROM SUGGVOTE WHERE SUGID = 1 AND USERID = 3")).value(0), 1);
+    auto card = openCard(1, 2);
+    EXPECT_EQ(card->lblVote->text(), QStringLiteral("赞成:2中立:1反对:1"));
+}
+
+TEST_F(SuggestionCard, ANewSuggestionIsSavedBeforeItsFirstAssigneeWhoGetsAToDo)
+{
+    ASSERT_TRUE(f.LogIn());
+    auto card = openCard(0, 1);
+    TypeText(card->EdtQUESTION, QStringLiteral("会议室预约系统"));
+    TypeText(card->edtBusiuser_id, QStringLiteral("张"));
+    int pickers = 0;
+    {
+        ModalDriver<TFrmFindOperator> driver([&](TFrmFindOperator *picker) {
+            ++pickers;
+            // The type-ahead marked 张三.
+            DM->dtOperInfo->locate({QStringLiteral("OPERID")}, {2});
+            EXPECT_EQ(DM->dtOperInfo->value(QStringLiteral("ISSELECT")).toInt(), 1);
+            picker->MarkOperator(4, true);
+            picker->btnSelectClick();
+        });
+        card->btn_edtBusiuser_id->click();
+    }
+    EXPECT_EQ(pickers, 1);
+    ASSERT_EQ(card->Mode, TFrm_SuggestInfo::ModeModify);
+    const int id = card->RecordID;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(ReadIds(QStringLiteral("SELECT USERID FROM SUGOWN WHERE SUGID = %1 ORDER BY USERID").arg(id)),
+              QList<int>({2, 4}));
+    const auto todos = ReadRows(QStringLiteral("SELECT USERID, SUBJECT, EXTEXT1, EXTEXT2, CONTENT FROM OFFICELOGINFO ORDER BY USERID"),
+                                {QStringLiteral("USERID"), QStringLiteral("SUBJECT"), QStringLiteral("EXTEXT1"),
+                                 QStringLiteral("EXTEXT2"), QStringLiteral("CONTENT")});
+    ASSERT_EQ(todos.size(), 2);
+    EXPECT_EQ(todos[0].mid(0, 4), (QVariantList{2, QStringLiteral("建议:会议室预约系统"), QString::number(id), QStringLiteral("sug")}));
+    EXPECT_EQ(QString::fromUtf8(todos[0][4].toByteArray()), QStringLiteral("会议室预约系统"));
+    EXPECT_EQ(card->edtBusiuser_id->text(), QStringLiteral("张三,王五"));
+    card->tbSave->trigger();
+    EXPECT_EQ(suggestionValue(id, QStringLiteral("EXTEXT2")).toString(), QStringLiteral("张三,王五"));
+    // The type-ahead takes the last name of the list, quoted as typed.
+    const struct { const char *text; std::optional<int> one; } typed[] = {
+        {"王五, 张", 2}, {"张三,王", 4}, {"E00", std::nullopt}, {"王'", std::nullopt}, {"%", std::nullopt}, {"", std::nullopt}};
+    for (const auto &t : typed) {
+        card->edtBusiuser_id->setText(QString::fromUtf8(t.text));
+        EXPECT_EQ(card->FindOwnersByText(), t.one) << t.text;
+    }
+    card->edtBusiuser_id->setText(QStringLiteral("张三,王五"));
+    // Unmarking one deletes his row, though nobody is added.
+    {
+        ModalDriver<TFrmFindOperator> driver([&](TFrmFindOperator *picker) {
+            picker->MarkOperator(2, false);
+            picker->btnSelectClick();
+        });
+        card->btn_edtBusiuser_id->click();
+    }
+    EXPECT_EQ(ReadIds(QStringLiteral("SELECT USERID FROM SUGOWN WHERE SUGID = %1").arg(id)), QList<int>({4}));
+}
+
+TEST_F(SuggestionCard, GeneratingABugFilesOneBugWithTextsCutToSize)
+{
+    const QString longText(4800, QChar(0x5efa));  // 建 × 4800
+    addSuggestion(f, 1, 2);
+    f.execOnAccount(QStringLiteral("UPDATE SUGGESTINFO SET QUESTION = '%1' WHERE ID = 1").arg(longText));
+    addSuggestion(f, 2, 2);
+    ASSERT_TRUE(f.LogIn());
+    {
+        auto card = openCard(1, 2);
+        TypeText(card->EdtANSWER, QStringLiteral("同意"));
+        ModalBoxAnswerer boxes;
+        EXPECT_TRUE(card->GenerateBug());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("生成成功")});
+        EXPECT_TRUE(card->GenerateBug());
+        EXPECT_EQ(boxes.texts().size(), 1) << "the second time files nothing";
+        EXPECT_FALSE(card->HasUnsavedData());
+    }
+    const auto bugs = ReadRows(QStringLiteral("SELECT CREATERID, EXFIELD5, CHAR_LENGTH(BUGSUBJECT) AS S, "
+                                              "CHAR_LENGTH(BUGDATA) AS D, BUGDATA FROM BUGINFO"),
+                               {QStringLiteral("CREATERID"), QStringLiteral("EXFIELD5"), QStringLiteral("S"),
+                                QStringLiteral("D"), QStringLiteral("BUGDATA")});
+    ASSERT_EQ(bugs.size(), 1);
+    EXPECT_EQ(bugs[0].mid(0, 4), (QVariantList{2, QStringLiteral("1"), 500, 2000}));
+    EXPECT_TRUE(bugs[0][4].toString().startsWith(QStringLiteral("提交人：张三建建")));
+    EXPECT_EQ(suggestionValue(1, QStringLiteral("EXCHECK2")).toInt(), 1);
+    EXPECT_EQ(suggestionValue(1, QStringLiteral("ANSWER")).toString(), QStringLiteral("同意")) << "the edits go with the mark";
+    // Browsing: the mark is written on the stored row.
+    {
+        auto card = openCard(2, 3);
+        ModalBoxAnswerer boxes;
+        EXPECT_TRUE(card->tbGenBug->isVisible() || card->tbGenBug->isEnabled());
+        card->tbGenBug->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("生成成功")});
+    }
+    EXPECT_EQ(suggestionValue(2, QStringLiteral("EXCHECK2")).toInt(), 1);
+    EXPECT_EQ(ReadIds(QStringLiteral("SELECT COUNT(*) FROM BUGINFO WHERE EXFIELD5 = '2'")).value(0), 1);
+}
+
+TEST_F(SuggestionCard, ANewSuggestionIsCheckedAndSavedBeforeItsBug)
+{
+    ASSERT_TRUE(f.LogIn());
+    auto card = openCard(0, 1);
+    TypeText(card->EdtQUESTION, QStringLiteral("打印机太慢"));
+    ModalBoxAnswerer boxes;
+    EXPECT_TRUE(card->GenerateBug());
+    ASSERT_EQ(card->Mode, TFrm_SuggestInfo::ModeModify);
+    EXPECT_EQ(ReadRows(QStringLiteral("SELECT EXFIELD5 FROM BUGINFO"), {QStringLiteral("EXFIELD5")}),
+              (QList<QVariantList>{{QString::number(card->RecordID)}}));
+    EXPECT_EQ(suggestionValue(card->RecordID, QStringLiteral("EXCHECK2")).toInt(), 1);
+}
+
+TEST_F(SuggestionCard, ASuggestionGoneMeanwhileIsSaidSoAndNothingIsWrittenForIt)
+{
+    addSuggestion(f, 1, 1);
+    addSuggestion(f, 2, 1, QStringLiteral(", ISDELETE"), QStringLiteral(", 1"));
+    ASSERT_TRUE(f.LogIn());
+    zelkor::client::RegisterKnowledgeWindows();
+    // A to-do of a hidden suggestion.
+    {
+        ModalBoxAnswerer boxes;
+        zelkor::client::WindowRequest request;
+        request.recordId = 2;
+        request.mode = 2;
+        EXPECT_EQ(zelkor::client::FormRegistry::RunModal(QStringLiteral("TFrm_SuggestInfo"), nullptr, request), 0);
+        EXPECT_TRUE(zelkor::client::testing::NoticeShown(QStringLiteral("该建议已被删除或隐藏！")));
+    }
+    auto card = openCard(1, 2);
+    TypeText(card->EdtANSWER, QStringLiteral("已处理"));
+    f.execOnAccount(QStringLiteral("DELETE FROM SUGGESTINFO WHERE ID = 1"));
+    {
+        ModalBoxAnswerer boxes;
+        card->tbSave->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该建议已被他人删除或隐藏，无法保存！")});
+    }
+    EXPECT_TRUE(card->HasUnsavedData()) << "the edits stay";
+    {
+        ModalBoxAnswerer boxes;
+        EXPECT_FALSE(card->GenerateBug());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该建议已被他人删除或隐藏！")});
+    }
+    EXPECT_EQ(ReadIds(QStringLiteral("SELECT COUNT(*) FROM SUGGESTINFO")).value(0), 1);
+    EXPECT_EQ(ReadIds(QStringLiteral("SELECT COUNT(*) FROM BUGINFO")).value(0), 0);
+}
+
+TEST_F(SuggestionCard, AnsweringAndManagingNeedTheirRights)
+{
+    addSuggestion(f, 1, 2);
+    GrantRight(f, 4, QStringLiteral("9024"));
+    const struct {
+        int operId;
+        bool maintain, manage;
+    } cases[] = {{1, true, true}, {2, false, false}, {4, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operId);
+        ASSERT_TRUE(f.LogIn(c.operId, c.operId == 1 ? QString() : QStringLiteral("secret")));
+        auto card = openCard(1, 2);
+        EXPECT_EQ(card->BtnStateMaintain->isVisibleTo(card.get()), c.maintain);
+        EXPECT_EQ(card->Button1->isVisibleTo(card.get()), c.manage);
+        for (QWidget *w : std::initializer_list<QWidget *>{card->EdtANSWER, card->EdtEXTEXT1, card->edtBusiuser_id,
+                                                           card->EdtVISIBLERIGHT, card->cbISRETURN})
+            EXPECT_EQ(w->isEnabled(), c.manage) << w->objectName().toStdString();
+        EXPECT_TRUE(card->EdtQUESTION->isEnabled());
+    }
+}
+
+} // namespace suggestioncard_test

@@ -1,0 +1,603 @@
+// The suggestion card.
+#include "client/collaboration/tfrm_suggestinfo.h"
+
+#include "client/collaboration/suggestweek.h"
+#include "client/collaboration/tfrm_vote.h"
+#include "client/framework/controls/inputmask.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/datadictlauncher.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/grid/gridhelpers.h"
+#include "client/framework/handover/assigneetransfer.h"
+#include "client/framework/pickers/tfrmfindoperator.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/scopedflag.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace zelkor::client {
+
+namespace {
+
+constexpr int kSuggestCardForm = 5007;
+constexpr int kSugLabelWidth = 68;
+constexpr int kSugEditWidth = 190;
+constexpr int kSugColumnStep = 300;
+constexpr int kSugRowStep = 30;
+constexpr int kBugSubjectLength = 500;
+constexpr int kBugDataLength = 2000;
+constexpr int kOwnerNamesLength = 200;
+
+template <typename Editor>
+Editor *placeSugEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
+                       int row, int width = kSugEditWidth, int height = 24)
+{
+    auto *editor = new Editor(parent);
+    editor->setObjectName(QLatin1String(name));
+    if (field)
+        editor->setProperty("DataField", QLatin1String(field));
+    editor->setGeometry(10 + column * kSugColumnStep + kSugLabelWidth + 4, 10 + row * kSugRowStep, width, height);
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
+    label->setGeometry(10 + column * kSugColumnStep, 12 + row * kSugRowStep, kSugLabelWidth, 22);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return editor;
+}
+
+QPushButton *sugButton(QWidget *parent, QWidget *beside, const QString &name, const QString &caption,
+                       const QString &hint = QString())
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    const QRect at = beside->geometry();
+    button->setGeometry(at.right() + 2, at.top(), caption.size() > 1 ? 60 : 24, 24);
+    return button;
+}
+
+// A text as a column of that many characters holds it, never half a character.
+QString cutToColumn(const QString &text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    int keep = length;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep);
+}
+
+// Runs the handler on Enter in the watched line edit.
+class EnterKeys : public QObject
+{
+public:
+    EnterKeys(QLineEdit *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                RunAction(m_handler);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent) : TZKRDataInfo(parent)
+{
+    setObjectName(QStringLiteral("Frm_SuggestInfo"));
+    setTag(kSuggestCardForm);
+    setWindowTitle(QStringLiteral("建议信息"));
+    dtSuggestInfo = new data::MemTable(this);
+    dtSuggestInfo->setObjectName(QStringLiteral("dtSuggestInfo"));
+    dtSuggestInfo->setDataSource(&DM->RemoteDataAdapter());
+    dtSuggestInfo->setLogicalName(QStringLiteral("SUGGESTINFO"));
+    dtSuggestInfo->setParam(QStringLiteral("id"), 0);
+    buildUi();
+}
+
+TFrm_SuggestInfo::~TFrm_SuggestInfo() = default;
+
+QString TFrm_SuggestInfo::ContinueQuestion() const
+{
+    return QStringLiteral("当前信息还未保存，是否继续？");
+}
+
+QString TFrm_SuggestInfo::CloseQuestion() const
+{
+    return QStringLiteral("当前信息还未保存，继续关闭当前窗口吗？");
+}
+
+// ---------------------------------------------------------------- the look
+
+void TFrm_SuggestInfo::buildUi()
+{
+    tbAddCopy->setVisible(false);
+    tbSaveAdd->setVisible(false);
+    tbGenBug = new QAction(QIcon::fromTheme(QStringLiteral("tools-report-bug")), QStringLiteral("生成bug"), this);
+    tbGenBug->setObjectName(QStringLiteral("tbGenBug"));
+    dxBarManager1Bar1->insertAction(tbSaveClose, tbGenBug);
+    ConnectAction(tbGenBug, this, [this] { GenerateBug(); });
+
+    cxPageCtl->setTabText(0, QStringLiteral("建议信息"));
+    QWidget *p = cxNormal;
+    EdtUSERNAME = placeSugEditor<QLineEdit>(p, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名"), 0, 0);
+    EdtDEPTNAME = placeSugEditor<QLineEdit>(p, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("所属部门"), 1, 0);
+    EdtCREATETIME = placeSugEditor<QLineEdit>(p, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间"), 2, 0);
+    for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATETIME})
+        edit->setReadOnly(true);
+    EdtSUGGESTTYPE = placeSugEditor<QLineEdit>(p, "EdtSUGGESTTYPE", "SUGGESTTYPE", QStringLiteral("建议类别"), 0, 1,
+                                               kSugEditWidth - 26);
+    EdtSUGGESTTYPE->setReadOnly(true);
+    Btn_EdtSUGGESTTYPE = sugButton(p, EdtSUGGESTTYPE, QStringLiteral("Btn_EdtSUGGESTTYPE"), QStringLiteral("…"),
+                                   QStringLiteral("选择建议类别"));
+    EdtKEYWORD = placeSugEditor<QLineEdit>(p, "EdtKEYWORD", "KEYWORD", QStringLiteral("建议分类"), 1, 1);
+    EdtKEYWORD->setReadOnly(true);
+    EdtVISIBLERIGHT = placeSugEditor<QComboBox>(p, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权可见"), 2, 1);
+    EdtEXTEXT8 = placeSugEditor<QLineEdit>(p, "EdtEXTEXT8", "EXTEXT8", QStringLiteral("授权部门"), 2, 2,
+                                           kSugEditWidth - 26);
+    EdtEXTEXT8->setReadOnly(true);
+    Btn_EdtEXTEXT8 = sugButton(p, EdtEXTEXT8, QStringLiteral("Btn_EdtEXTEXT8"), QStringLiteral("…"),
+                               QStringLiteral("选择部门"));
+    cbISRETURN = new QCheckBox(QStringLiteral("重新分类"), p);
+    cbISRETURN->setObjectName(QStringLiteral("cbISRETURN"));
+    cbISRETURN->setGeometry(10 + kSugLabelWidth + 4, 10 + 2 * kSugRowStep, 80, 24);
+    EdtReClass = new QLineEdit(p);
+    EdtReClass->setObjectName(QStringLiteral("EdtReClass"));
+    EdtReClass->setReadOnly(true);
+    EdtReClass->setGeometry(10 + kSugLabelWidth + 90, 10 + 2 * kSugRowStep, 130, 24);
+    BtnReClass = sugButton(p, EdtReClass, QStringLiteral("BtnReClass"), QStringLiteral("…"), QStringLiteral("重新分类"));
+    edtBusiuser_id = placeSugEditor<QLineEdit>(p, "edtBusiuser_id", "EXTEXT2", QStringLiteral("转 交 给"), 1, 2,
+                                               kSugEditWidth - 26);
+    edtBusiuser_id->setMaxLength(kOwnerNamesLength);
+    btn_edtBusiuser_id = sugButton(p, edtBusiuser_id, QStringLiteral("btn_edtBusiuser_id"), QStringLiteral("…"),
+                                   QStringLiteral("选择人员"));
+    EdtEXTEXT1 = placeSugEditor<QComboBox>(p, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("建议状态"), 0, 3,
+                                           kSugEditWidth - 66);
+    BtnStateMaintain = sugButton(p, EdtEXTEXT1, QStringLiteral("BtnStateMaintain"), QStringLiteral("维护"),
+                                 QStringLiteral("维护建议状态"));
+    lblVote = new QLabel(p);
+    lblVote->setObjectName(QStringLiteral("lblVote"));
+    lblVote->setGeometry(10 + kSugColumnStep + kSugLabelWidth + 4, 10 + 3 * kSugRowStep, 240, 24);
+    Button1 = new QPushButton(QStringLiteral("批注"), p);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(10 + 2 * kSugColumnStep + kSugLabelWidth + 4, 10 + 3 * kSugRowStep, 80, 24);
+    btnVote = new QPushButton(QStringLiteral("表决"), p);
+    btnVote->setObjectName(QStringLiteral("btnVote"));
+    btnVote->setGeometry(10 + 2 * kSugColumnStep + kSugLabelWidth + 90, 10 + 3 * kSugRowStep, 80, 24);
+    EdtQUESTION = placeSugEditor<QPlainTextEdit>(p, "EdtQUESTION", "QUESTION", QStringLiteral("详细内容"), 0, 4,
+                                                 2 * kSugColumnStep + kSugEditWidth, 130);
+    EdtANSWER = placeSugEditor<QPlainTextEdit>(p, "EdtANSWER", "ANSWER", QStringLiteral("批  注"), 0, 9,
+                                               2 * kSugColumnStep + kSugEditWidth, 80);
+    EdtEXTEXT7 = placeSugEditor<QPlainTextEdit>(p, "EdtEXTEXT7", "EXTEXT7", QStringLiteral("执行回复"), 0, 12,
+                                                2 * kSugColumnStep + kSugEditWidth, 60);
+    resize(980, 560);
+
+    connect(Btn_EdtSUGGESTTYPE, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtSUGGESTTYPEClick(); }); });
+    new EnterKeys(EdtSUGGESTTYPE, [this] { Btn_EdtSUGGESTTYPEClick(); });
+    AttachPicker(EdtEXTEXT8, [this] { Btn_EdtEXTEXT8Click(); });
+    connect(BtnReClass, &QPushButton::clicked, this, [this] { RunAction([this] { BtnReClassClick(); }); });
+    connect(BtnStateMaintain, &QPushButton::clicked, this, [this] { RunAction([this] { BtnStateMaintainClick(); }); });
+    connect(btn_edtBusiuser_id, &QPushButton::clicked, this, [this] { RunAction([this] { btn_edtBusiuser_idClick(); }); });
+    new EnterKeys(edtBusiuser_id, [this] { btn_edtBusiuser_idClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
+    connect(btnVote, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
+    connect(EdtVISIBLERIGHT, &QComboBox::activated, this,
+            [this] { RunAction([this] { EdtVISIBLERIGHTPropertiesEditValueChanged(); }); });
+    connect(EdtEXTEXT1, &QComboBox::activated, this, [this] { RunAction([this] { EdtEXTEXT1PropertiesChange(); }); });
+    connect(cbISRETURN, &QCheckBox::clicked, this, [this] { RunAction([this] { cbISRETURNClick(); }); });
+}
+
+void TFrm_SuggestInfo::editRow()
+{
+    data::MemTable *t = dtSuggestInfo;
+    if (t->isOpen() && !t->isEmpty() && t->state() == data::MemTable::State::Browse)
+        t->edit();
+}
+
+// ---------------------------------------------------------------- opening
+
+void TFrm_SuggestInfo::InitForm()
+{
+    Initialize();
+}
+
+void TFrm_SuggestInfo::fillStates()
+{
+    const QString current = EdtEXTEXT1->currentText();
+    EdtEXTEXT1->clear();
+    data::MemTable *dictionary = DM->dtIniDataDict;
+    try {
+        const data::ControlsDisabled off(dictionary);
+        dictionary->close();
+        dictionary->open();
+        dictionary->setFilter(QStringLiteral(" DTTYPE = '建议状态'"));
+        dictionary->setFiltered(true);
+        FillComboFromTable(EdtEXTEXT1, dictionary, QStringLiteral("DTVALUE"));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取建议状态"), error, FailureAudience::Log);
+    }
+    EdtEXTEXT1->setCurrentIndex(EdtEXTEXT1->findText(current));
+}
+
+void TFrm_SuggestInfo::FillPickLists()
+{
+    widgets::DataBinder::setValueTexts(EdtVISIBLERIGHT, {{0, QStringLiteral("全部可见")},
+                                                         {1, QStringLiteral("部门可见")},
+                                                         {2, QStringLiteral("仅提交人可见")}});
+    fillStates();
+}
+
+bool TFrm_SuggestInfo::SuggestionExists(int id)
+{
+    if (id <= 0)
+        return false;
+    data::MemTable found;
+    found.setDataSource(&DM->RemoteDataAdapter());
+    if (!OpenTableBySQL(QStringLiteral("SELECT ID FROM SUGGESTINFO WHERE ID = %1 AND (ISDELETE IS NULL OR ISDELETE <> 1)").arg(id),
+                        &found))
+        return false;
+    return !found.isEmpty();
+}
+
+int TFrm_SuggestInfo::Open(QWidget *owner, int id, int mode, data::MemTable *list)
+{
+    if (mode != ModeAdd && !SuggestionExists(id)) {
+        ShowMsg(QStringLiteral("该建议已被删除或隐藏！"), 1);
+        return 0;
+    }
+    TFrm_SuggestInfo card(owner);
+    card.RecordID = mode == ModeAdd ? 0 : id;
+    card.Mode = mode;
+    card.ListTable = list;
+    card.InitForm();
+    return card.exec();
+}
+
+void TFrm_SuggestInfo::OpenRecord(int id)
+{
+    dtSuggestInfo->close();
+    dtSuggestInfo->setParam(QStringLiteral("id"), id);
+    try {
+        dtSuggestInfo->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取建议"), error, FailureAudience::Log);
+    }
+}
+
+void TFrm_SuggestInfo::SetDefaults()
+{
+    data::MemTable *t = dtSuggestInfo;
+    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperID);
+    t->setValue(QStringLiteral("USERNAME"), OperData->OperName);
+    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
+    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
+    t->setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
+    t->setValue(QStringLiteral("VISIBLERIGHT"), 2);
+    t->setValue(QStringLiteral("ISCHECK"), 0);
+    t->setValue(QStringLiteral("ISRETURN"), 0);
+    t->setValue(QStringLiteral("ISDELETE"), 0);
+    t->setValue(QStringLiteral("KEYWORD"), SuggestionWeekSubject(QDate::currentDate()));
+}
+
+void TFrm_SuggestInfo::RecordLoaded()
+{
+    const widgets::ScopedFlag loading(m_loading);
+    tbAddCopy->setVisible(false);
+    tbSaveAdd->setVisible(false);
+    const bool browse = Mode == ModeBrowse;
+    const bool manage = HoldsRight(QStringLiteral("9025"));
+    data::MemTable *t = dtSuggestInfo;
+    const bool hasRow = t->isOpen() && (!t->isEmpty() || t->state() == data::MemTable::State::Insert);
+    // The subject of a new suggestion has the account's mask; stored subjects are shown as they are.
+    if (Mode == ModeAdd)
+        ApplyStoredMask(EdtKEYWORD, QStringLiteral("cxEditRepositoryMaskSuggest"));
+    else
+        EdtKEYWORD->setInputMask(QString());
+
+    BtnStateMaintain->setVisible(!browse && HoldsRight(QStringLiteral("9024")));
+    Button1->setVisible(!browse && manage);
+    for (QWidget *w : std::initializer_list<QWidget *>{btn_edtBusiuser_id, EdtVISIBLERIGHT, Btn_EdtEXTEXT8, cbISRETURN,
+                                                       EdtReClass, BtnReClass, edtBusiuser_id, EdtEXTEXT1, EdtANSWER})
+        w->setEnabled(manage);
+    Btn_EdtSUGGESTTYPE->setVisible(!browse);
+    btn_edtBusiuser_id->setVisible(!browse);
+    BtnReClass->setVisible(!browse);
+
+    const bool reclassify = hasRow && t->value(QStringLiteral("ISRETURN")).toInt() == 1;
+    cbISRETURN->setChecked(reclassify);
+    EdtReClass->setText(hasRow ? t->value(QStringLiteral("SUGGESTTYPE")).toString() : QString());
+    if (reclassify) {
+        Btn_EdtSUGGESTTYPE->setVisible(false);
+        EdtSUGGESTTYPE->setEnabled(false);
+    } else {
+        EdtSUGGESTTYPE->setEnabled(true);
+        EdtReClass->setEnabled(false);
+        BtnReClass->setVisible(false);
+    }
+
+    const bool voting = Mode != ModeAdd && hasRow && t->value(QStringLiteral("EXCHECK1")).toInt() == 1;
+    btnVote->setVisible(voting);
+    lblVote->setVisible(voting);
+    if (voting)
+        showTally();
+    showDepartmentPicker(!browse && hasRow && t->value(QStringLiteral("VISIBLERIGHT")).toInt() == 1);
+}
+
+void TFrm_SuggestInfo::showTally()
+{
+    data::MemTable tally;
+    tally.setDataSource(&DM->RemoteDataAdapter());
+    const QString sql = QStringLiteral(
+        "select  sum( case  when  votestate=1 then  1 else 0 end)  t1, sum( case  when  votestate=2 then  1 else 0 end)  "
+        "t2,sum( case  when  votestate=3 then  1 else 0 end)  t3 from suggvote   where SUGID= %1").arg(RecordID);
+    if (!OpenTableBySQL(sql, &tally) || tally.isEmpty())
+        return;
+    const auto count = [&](const char *field) { return QString::number(tally.value(QLatin1String(field)).toInt()); };
+    lblVote->setText(QStringLiteral("赞成:") + count("T1") + QStringLiteral("中立:") + count("T3") +
+                     QStringLiteral("反对:") + count("T2"));
+}
+
+void TFrm_SuggestInfo::showDepartmentPicker(bool on)
+{
+    Btn_EdtEXTEXT8->setVisible(on);
+    EdtEXTEXT8->setProperty("pickerOn", on);
+}
+
+// ---------------------------------------------------------------- field behaviour
+
+void TFrm_SuggestInfo::EdtVISIBLERIGHTPropertiesEditValueChanged()
+{
+    if (m_loading || Mode == ModeBrowse)
+        return;
+    showDepartmentPicker(EdtVISIBLERIGHT->currentData().toInt() == 1);
+}
+
+void TFrm_SuggestInfo::EdtEXTEXT1PropertiesChange()
+{
+    if (m_loading || Mode == ModeBrowse)
+        return;
+    // "表决" opens the vote; nothing closes it again.
+    if (EdtEXTEXT1->currentText() == QStringLiteral("表决")) {
+        editRow();
+        dtSuggestInfo->setValue(QStringLiteral("EXCHECK1"), 1);
+    }
+}
+
+void TFrm_SuggestInfo::cbISRETURNClick()
+{
+    if (m_loading || Mode == ModeBrowse)
+        return;
+    const bool on = cbISRETURN->isChecked();
+    editRow();
+    dtSuggestInfo->setValue(QStringLiteral("ISRETURN"), on ? 1 : 0);
+    EdtReClass->setEnabled(on);
+    BtnReClass->setVisible(on);
+}
+
+void TFrm_SuggestInfo::Btn_EdtSUGGESTTYPEClick()
+{
+    if (Mode == ModeBrowse || !EdtSUGGESTTYPE->isEnabled())
+        return;
+    QString names, codes;
+    SelectFromTree(QStringLiteral("建议类别"), names, codes);
+    if (codes.isEmpty())
+        return;
+    editRow();
+    dtSuggestInfo->setValue(QStringLiteral("SUGGESTTYPE"), names);
+}
+
+void TFrm_SuggestInfo::BtnReClassClick()
+{
+    if (Mode == ModeBrowse)
+        return;
+    QString names, codes;
+    SelectFromTree(QStringLiteral("建议类别"), names, codes);
+    if (codes.isEmpty())
+        return;
+    editRow();
+    dtSuggestInfo->setValue(QStringLiteral("SUGGESTTYPE"), names);
+    EdtReClass->setText(names);
+}
+
+void TFrm_SuggestInfo::Btn_EdtEXTEXT8Click()
+{
+    if (Mode == ModeBrowse || !EdtEXTEXT8->property("pickerOn").toBool() || !EdtEXTEXT8->isEnabled())
+        return;
+    QString names, codes;
+    SelectFromTree(QStringLiteral("部门信息"), names, codes);
+    if (codes.isEmpty())
+        return;
+    editRow();
+    dtSuggestInfo->setValue(QStringLiteral("VISIBLEDEPT"), codes.toInt());
+    dtSuggestInfo->setValue(QStringLiteral("EXTEXT8"), names);
+}
+
+void TFrm_SuggestInfo::BtnStateMaintainClick()
+{
+    ShowDataDictInfo(QStringLiteral("建议状态"));
+    fillStates();
+    EdtEXTEXT1->showPopup();
+}
+
+// ---------------------------------------------------------------- checks and saving
+
+bool TFrm_SuggestInfo::CheckModule()
+{
+    if (Mode != ModeAdd && !SuggestionExists(RecordID)) {
+        ShowWarning(QStringLiteral("该建议已被他人删除或隐藏，无法保存！"));
+        return false;
+    }
+    return true;
+}
+
+void TFrm_SuggestInfo::BeforeSave()
+{
+    data::MemTable *t = dtSuggestInfo;
+    const bool answered = !EdtANSWER->toPlainText().trimmed().isEmpty() || !EdtEXTEXT1->currentText().isEmpty();
+    if (answered && t->value(QStringLiteral("ISCHECK")).toInt() != 1) {
+        editRow();
+        t->setValue(QStringLiteral("ISCHECK"), 1);
+    }
+}
+
+bool TFrm_SuggestInfo::ensureSaved()
+{
+    if (Mode != ModeAdd && RecordID > 0) {
+        if (SuggestionExists(RecordID))
+            return true;
+        ShowWarning(QStringLiteral("该建议已被他人删除或隐藏！"));
+        return false;
+    }
+    return CheckInput() && SaveData(false);
+}
+
+// ---------------------------------------------------------------- assignees
+
+std::optional<int> TFrm_SuggestInfo::FindOwnersByText() const
+{
+    QString text = edtBusiuser_id->text().trimmed();
+    if (text.contains(QLatin1Char(','))) {
+        const QStringList items = text.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+        text = items.isEmpty() ? QString() : items.last();
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    data::MemTable *operators = DM->dtOperInfo;
+    const data::ControlsDisabled off(operators);
+    const QString filterBefore = operators->filter();
+    const bool filteredBefore = operators->filtered();
+    if (!operators->isOpen())
+        operators->open();
+    operators->setFilter(TFrmFindOperator::SearchFilter(text));
+    operators->setFiltered(true);
+    std::optional<int> one;
+    if (operators->rowCount() == 1)
+        one = operators->value(0, operators->fieldIndex(QStringLiteral("OPERID"))).toInt();
+    operators->setFilter(filterBefore);
+    operators->setFiltered(filteredBefore);
+    return one;
+}
+
+void TFrm_SuggestInfo::btn_edtBusiuser_idClick()
+{
+    if (Mode == ModeBrowse || !edtBusiuser_id->isEnabled())
+        return;
+    const std::optional<int> typed = FindOwnersByText();
+    if (!ensureSaved())
+        return;
+    TransferRecord record;
+    record.recordId = RecordID;
+    const QString question = dtSuggestInfo->value(QStringLiteral("QUESTION")).toString();
+    record.subject = QStringLiteral("建议:") + question;
+    // The codec opens UTF-8 text as plain text.
+    record.content = question.toUtf8();
+    QList<int> alsoMarked;
+    if (typed)
+        alsoMarked << *typed;
+    const std::optional<QString> names =
+        TransferAssignees(this, AssigneeKind::Suggestion(), record, alsoMarked);
+    if (!names)
+        return;
+    editRow();
+    dtSuggestInfo->setValue(QStringLiteral("EXTEXT2"), cutToColumn(*names, kOwnerNamesLength));
+}
+
+// ---------------------------------------------------------------- votes
+
+void TFrm_SuggestInfo::Button1Click()
+{
+    if (RecordID <= 0)
+        return;
+    TFrm_Vote dialog(this);
+    dialog.InitVote(QString::number(OperData->OperID), QString::number(RecordID));
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------- bugs
+
+bool TFrm_SuggestInfo::GenerateBug()
+{
+    if (!dtSuggestInfo->isOpen() || (dtSuggestInfo->isEmpty() && dtSuggestInfo->state() != data::MemTable::State::Insert))
+        return false;
+    if (!ensureSaved())
+        return false;
+    const int id = RecordID;
+    data::MemTable existing;
+    existing.setDataSource(&DM->RemoteDataAdapter());
+    if (!OpenTableBySQL(QStringLiteral("SELECT BUGID FROM BUGINFO WHERE EXFIELD5 = %1").arg(data::QuotedStr(QString::number(id))),
+                        &existing))
+        return false;
+    if (existing.isEmpty()) {
+        data::MemTable *t = dtSuggestInfo;
+        const QString question = t->value(QStringLiteral("QUESTION")).toString();
+        data::MemTable bug;
+        bug.setDataSource(&DM->RemoteDataAdapter());
+        bug.setLogicalName(QStringLiteral("BUGINFO"));
+        bug.setParam(QStringLiteral("ID"), 0);
+        bug.open();
+        bug.insert();
+        bug.setValue(QStringLiteral("CREATERID"), t->value(QStringLiteral("CREATEUSER")));
+        bug.setValue(QStringLiteral("DEPTID"), t->value(QStringLiteral("DEPTID")));
+        bug.setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
+        bug.setValue(QStringLiteral("BUGSUBJECT"), cutToColumn(QStringLiteral("建议:") + question, kBugSubjectLength));
+        bug.setValue(QStringLiteral("EXFIELD5"), QString::number(id));
+        bug.setValue(QStringLiteral("BUGDATA"),
+                     cutToColumn(QStringLiteral("提交人：") + t->value(QStringLiteral("USERNAME")).toString() + question,
+                                 kBugDataLength));
+        bug.post();
+        bug.applyUpdates();
+        ShowInfo(QStringLiteral("生成成功"));
+    }
+    // The mark: with the card's own edits when it may edit, else on the stored row alone.
+    if (Mode == ModeBrowse) {
+        data::MemTable stored;
+        stored.setDataSource(&DM->RemoteDataAdapter());
+        stored.setLogicalName(QStringLiteral("SUGGESTINFO"));
+        stored.setParam(QStringLiteral("id"), id);
+        stored.open();
+        if (!stored.isEmpty() && stored.value(QStringLiteral("EXCHECK2")).toInt() != 1) {
+            stored.edit();
+            stored.setValue(QStringLiteral("EXCHECK2"), 1);
+            stored.post();
+            stored.applyUpdates();
+        }
+        return true;
+    }
+    if (dtSuggestInfo->value(QStringLiteral("EXCHECK2")).toInt() == 1 && !HasUnsavedData())
+        return true;
+    editRow();
+    dtSuggestInfo->setValue(QStringLiteral("EXCHECK2"), 1);
+    return SaveData(false);
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,454 @@
+// The knowledge card.
+#include "client/collaboration/tfrmthesaurusinfo.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/grid/gridhelpers.h"
+#include "client/framework/handover/tfrmaddtext.h"
+#include "client/framework/handover/todowriter.h"
+#include "client/framework/pickers/tfrmfinduserinfo.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/richtexteditor.h"
+#include "platform/widgets/scopedflag.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+namespace {
+
+constexpr int kThesaurusCardForm = 4001;
+constexpr int kLabelWidth = 68;
+constexpr int kEditWidth = 190;
+constexpr int kColumnStep = 300;
+constexpr int kRowStep = 30;
+
+QLabel *placeLabel(QWidget *parent, const QString &editorName, const QString &caption, int column, int row)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lbl_") + editorName);
+    label->setGeometry(10 + column * kColumnStep, 12 + row * kRowStep, kLabelWidth, 22);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+template <typename Editor>
+Editor *placeEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
+                    int row, int width = kEditWidth)
+{
+    auto *editor = new Editor(parent);
+    editor->setObjectName(QLatin1String(name));
+    if (field)
+        editor->setProperty("DataField", QLatin1String(field));
+    editor->setGeometry(10 + column * kColumnStep + kLabelWidth + 4, 10 + row * kRowStep, width, 24);
+    placeLabel(parent, editor->objectName(), caption, column, row);
+    return editor;
+}
+
+QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &name, const QString &hint)
+{
+    auto *button = new QPushButton(QStringLiteral("…"), parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    const QRect at = editor->geometry();
+    button->setGeometry(at.right() + 2, at.top(), 24, at.height());
+    return button;
+}
+
+} // namespace
+
+TFrmThesaurusInfo::TFrmThesaurusInfo(QWidget *parent) : TZKRDataInfo(parent)
+{
+    setObjectName(QStringLiteral("FrmThesaurusInfo"));
+    setTag(kThesaurusCardForm);
+    setWindowTitle(QStringLiteral("知识宝库"));
+    dtThesaurusInfo = new data::MemTable(this);
+    dtThesaurusInfo->setObjectName(QStringLiteral("dtThesaurusInfo"));
+    dtThesaurusInfo->setDataSource(&DM->RemoteDataAdapter());
+    dtThesaurusInfo->setLogicalName(QStringLiteral("THESAURUSINFO"));
+    dtThesaurusInfo->setParam(QStringLiteral("ID"), 0);
+    buildUi();
+}
+
+TFrmThesaurusInfo::~TFrmThesaurusInfo() = default;
+
+QString TFrmThesaurusInfo::ContinueQuestion() const
+{
+    return QStringLiteral("当前信息还未保存，是否继续？");
+}
+
+QString TFrmThesaurusInfo::CloseQuestion() const
+{
+    return QStringLiteral("当前信息还未保存，继续关闭当前窗口吗？");
+}
+
+// ---------------------------------------------------------------- the look
+
+void TFrmThesaurusInfo::buildUi()
+{
+    tbAddCopy->setVisible(false);
+    cxPageCtl->setTabText(0, QStringLiteral("记录信息"));
+    auto *page = new QVBoxLayout(cxNormal);
+    page->setContentsMargins(4, 4, 4, 4);
+    auto *top = new QWidget(cxNormal);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    top->setMinimumHeight(12 + 4 * kRowStep + 6);
+    EdtVISIBLERIGHT = placeEditor<QComboBox>(top, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权分类*"), 0, 0);
+    EdtTHESAURUSTYPENAME = placeEditor<QLineEdit>(top, "EdtTHESAURUSTYPENAME", "THESAURUSTYPENAME",
+                                                  QStringLiteral("知识类别*"), 1, 0, kEditWidth - 26);
+    Btn_EdtTHESAURUSTYPENAME =
+        pickerButton(top, EdtTHESAURUSTYPENAME, QStringLiteral("Btn_EdtTHESAURUSTYPENAME"), QStringLiteral("选择知识类别"));
+    EdtDEPTNAME = placeEditor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("授权部门"), 2, 0, kEditWidth - 26);
+    LblDEPTNAME = top->findChild<QLabel *>(QStringLiteral("Lbl_EdtDEPTNAME"));
+    Btn_EdtDEPTNAME = pickerButton(top, EdtDEPTNAME, QStringLiteral("Btn_EdtDEPTNAME"), QStringLiteral("选择部门"));
+    EdtQUESTION = placeEditor<QLineEdit>(top, "EdtQUESTION", "QUESTION", QStringLiteral("知识问题*"), 0, 1,
+                                         kColumnStep + kEditWidth);
+    EdtQUESTION->setMaxLength(200);
+    cxDBComboBoxState = placeEditor<QComboBox>(top, "cxDBComboBoxState", "EXTEXT4", QStringLiteral("状   态"), 2, 1);
+    EDTKEYWORD = placeEditor<QLineEdit>(top, "EDTKEYWORD", "KEYWORD", QStringLiteral("关 键 词*"), 0, 2,
+                                        kColumnStep + kEditWidth);
+    EDTKEYWORD->setMaxLength(200);
+    cxDBTextEdit2 = placeEditor<QLineEdit>(top, "cxDBTextEdit2", "THNO", QStringLiteral("编    号"), 2, 2);
+    cxDBTextEdit2->setReadOnly(true);
+    cxDBTextEdit1 = placeEditor<QLineEdit>(top, "cxDBTextEdit1", "EXTEXT3", QStringLiteral("负 责 人"), 0, 3,
+                                           kEditWidth - 26);
+    cxDBTextEdit1->setReadOnly(true);
+    SpeedButton1 = pickerButton(top, cxDBTextEdit1, QStringLiteral("SpeedButton1"), QStringLiteral("选择人员"));
+    EdtUSERNAME = placeEditor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("创 建 人"), 1, 3);
+    EdtCREATETIME = placeEditor<QLineEdit>(top, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间"), 2, 3);
+    EdtUSERNAME->setReadOnly(true);
+    EdtCREATETIME->setReadOnly(true);
+    page->addWidget(top);
+
+    rve = new widgets::RichTextEditor(cxNormal);
+    rve->setObjectName(QStringLiteral("rve"));
+    rve->StandardToolBar->setProperty("tag", -10);
+    rve->SetWarningHandler([](const QString &text) { ShowWarning(text); });
+    page->addWidget(rve, 1);
+    auto *bottom = new QHBoxLayout;
+    cxCheckBox1 = new QCheckBox(QStringLiteral("重新学习"), cxNormal);
+    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
+    cxCheckBox1->setProperty("tag", -10);
+    cxButton1 = new QPushButton(QStringLiteral("跟帖"), cxNormal);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton1->setProperty("tag", -10);
+    bottom->addWidget(cxCheckBox1);
+    bottom->addStretch(1);
+    bottom->addWidget(cxButton1);
+    page->addLayout(bottom);
+
+    cxExtralInfo = new QWidget;
+    cxExtralInfo->setObjectName(QStringLiteral("cxExtralInfo"));
+    cxPageCtl->addTab(cxExtralInfo, QStringLiteral("附加信息"));
+    EdtEXTEXT1 = placeEditor<QLineEdit>(cxExtralInfo, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("附加文本1"), 0, 0,
+                                        2 * kColumnStep);
+    EdtEXTEXT2 = placeEditor<QLineEdit>(cxExtralInfo, "EdtEXTEXT2", "EXTEXT2", QStringLiteral("附加文本2"), 0, 1,
+                                        2 * kColumnStep);
+    for (QLineEdit *edit : {EdtEXTEXT1, EdtEXTEXT2})
+        edit->setMaxLength(200);
+    resize(930, 640);
+
+    AttachPicker(EdtTHESAURUSTYPENAME, [this] { Btn_EdtTHESAURUSTYPENAMEClick(); });
+    AttachPicker(EdtDEPTNAME, [this] { Btn_EdtDEPTNAMEClick(); });
+    connect(EdtVISIBLERIGHT, &QComboBox::activated, this,
+            [this] { RunAction([this] { EdtVISIBLERIGHTPropertiesEditValueChanged(); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { RunAction([this] { SpeedButton1Click(); }); });
+    connect(cxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { cxButton1Click(); }); });
+    connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { RunAction([this] { cxCheckBox1Click(); }); });
+    // Typing the answer counts as an unsaved change.
+    connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
+        if (m_loading || Mode == ModeBrowse || !rve->IsModified())
+            return;
+        editRow();
+    });
+}
+
+void TFrmThesaurusInfo::editRow()
+{
+    data::MemTable *t = dtThesaurusInfo;
+    if (t->isOpen() && !t->isEmpty() && t->state() == data::MemTable::State::Browse)
+        t->edit();
+}
+
+// ---------------------------------------------------------------- opening
+
+void TFrmThesaurusInfo::InitForm()
+{
+    Initialize();
+}
+
+void TFrmThesaurusInfo::FillPickLists()
+{
+    widgets::DataBinder::setValueTexts(EdtVISIBLERIGHT, {{0, QStringLiteral("公司知识")},
+                                                         {1, QStringLiteral("部门知识")},
+                                                         {2, QStringLiteral("客户知识")}});
+    cxDBComboBoxState->clear();
+    data::MemTable *dictionary = DM->dtIniDataDict;
+    try {
+        const data::ControlsDisabled off(dictionary);
+        dictionary->close();
+        dictionary->open();
+        dictionary->setFilter(QStringLiteral(" DTTYPE = '任务状态'"));
+        dictionary->setFiltered(true);
+        FillComboFromTable(cxDBComboBoxState, dictionary, QStringLiteral("DTVALUE"));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取任务状态"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmThesaurusInfo::OpenRecord(int id)
+{
+    dtThesaurusInfo->close();
+    dtThesaurusInfo->setParam(QStringLiteral("ID"), id);
+    try {
+        dtThesaurusInfo->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取知识"), error, FailureAudience::Log);
+    }
+    if (id > 0 && dtThesaurusInfo->isOpen() && dtThesaurusInfo->isEmpty() && Mode != ModeAdd)
+        ShowMsg(QStringLiteral("该知识已被删除！"), 1);
+}
+
+void TFrmThesaurusInfo::SetDefaults()
+{
+    data::MemTable *t = dtThesaurusInfo;
+    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperID);
+    t->setValue(QStringLiteral("USERNAME"), OperData->OperName);
+    t->setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
+    t->setValue(QStringLiteral("VISIBLERIGHT"), 1);
+    t->setValue(QStringLiteral("VISIBLEDEPT"), 0);
+}
+
+void TFrmThesaurusInfo::RecordLoaded()
+{
+    const widgets::ScopedFlag loading(m_loading);
+    const bool browse = Mode == ModeBrowse;
+    tbAddCopy->setVisible(false);
+    data::MemTable *t = dtThesaurusInfo;
+    const bool hasRow = t->isOpen() && (!t->isEmpty() || t->state() == data::MemTable::State::Insert);
+    rve->SetReadOnly(false);
+    const QVariant answer = hasRow ? t->value(QStringLiteral("ANSWER")) : QVariant();
+    if (rve->SetStoredContent(answer.toByteArray()) == widgets::StoredTextKind::Unreadable)
+        ReportFailure(QStringLiteral("读取知识答案"), QStringLiteral("内容无法识别，已保留原内容"), FailureAudience::Log);
+    rve->SetReadOnly(browse);
+    Btn_EdtTHESAURUSTYPENAME->setVisible(!browse);
+    SpeedButton1->setVisible(!browse);
+    // A follow-up goes into the answer, which browsing cannot save.
+    cxButton1->setEnabled(!browse);
+    showDepartmentPicker(!browse && hasRow && t->value(QStringLiteral("VISIBLERIGHT")).toInt() == 1);
+    Responsible = TUserData();
+    Responsible.USERID = -1;
+}
+
+void TFrmThesaurusInfo::showDepartmentPicker(bool on)
+{
+    Btn_EdtDEPTNAME->setVisible(on);
+    EdtDEPTNAME->setReadOnly(true);
+    EdtDEPTNAME->setProperty("pickerOn", on);
+}
+
+void TFrmThesaurusInfo::showEvent(QShowEvent *event)
+{
+    TZKRDataInfo::showEvent(event);
+    if (event->spontaneous())
+        return;
+    cxPageCtl->setCurrentIndex(0);
+    EdtTHESAURUSTYPENAME->setFocus(Qt::OtherFocusReason);
+    if (!rve->IsReadOnly()) {
+        rve->rve->setFocus(Qt::OtherFocusReason);
+        rve->rve->moveCursor(QTextCursor::End);
+    }
+}
+
+// ---------------------------------------------------------------- field behaviour
+
+void TFrmThesaurusInfo::EdtVISIBLERIGHTPropertiesEditValueChanged()
+{
+    if (m_loading || Mode == ModeBrowse)
+        return;
+    const bool department = EdtVISIBLERIGHT->currentData().toInt() == 1;
+    showDepartmentPicker(department);
+    if (department)
+        return;
+    editRow();
+    dtThesaurusInfo->setValue(QStringLiteral("VISIBLEDEPT"), 0);
+    dtThesaurusInfo->setValue(QStringLiteral("DEPTNAME"), QString(""));
+}
+
+void TFrmThesaurusInfo::Btn_EdtTHESAURUSTYPENAMEClick()
+{
+    if (Mode == ModeBrowse)
+        return;
+    QString names, codes;
+    SelectFromTree(QStringLiteral("知识类别"), names, codes);
+    if (codes.isEmpty())
+        return;
+    editRow();
+    dtThesaurusInfo->setValue(QStringLiteral("THESAURUSTYPE"), codes);
+    dtThesaurusInfo->setValue(QStringLiteral("THESAURUSTYPENAME"), names);
+}
+
+void TFrmThesaurusInfo::Btn_EdtDEPTNAMEClick()
+{
+    if (Mode == ModeBrowse || !EdtDEPTNAME->property("pickerOn").toBool())
+        return;
+    QString names, codes;
+    SelectFromTree(QStringLiteral("部门信息"), names, codes);
+    if (codes.isEmpty())
+        return;
+    editRow();
+    dtThesaurusInfo->setValue(QStringLiteral("VISIBLEDEPT"), codes.toInt());
+    dtThesaurusInfo->setValue(QStringLiteral("DEPTNAME"), names);
+}
+
+// ---------------------------------------------------------------- checks and saving
+
+bool TFrmThesaurusInfo::CheckModule()
+{
+    if (EdtVISIBLERIGHT->currentData().toInt() == 1 && EdtDEPTNAME->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("数据项[") + LblDEPTNAME->text() + QStringLiteral("]不能为空，请输入！"));
+        EdtDEPTNAME->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+void TFrmThesaurusInfo::BeforeSave()
+{
+    data::MemTable *t = dtThesaurusInfo;
+    const QByteArray body = rve->StoredContent();
+    if (body != t->value(QStringLiteral("ANSWER")).toByteArray() || t->value(QStringLiteral("ANSWER")).isNull())
+        t->setValue(QStringLiteral("ANSWER"), body);
+    if (cxDBTextEdit2->text().trimmed().isEmpty()) {
+        QString number;
+        GetNewNumber(1, number);
+        if (!number.isEmpty())
+            t->setValue(QStringLiteral("THNO"), number);
+    }
+}
+
+void TFrmThesaurusInfo::RecordSaved()
+{
+    rve->MarkStored(dtThesaurusInfo->value(QStringLiteral("ANSWER")).toByteArray());
+}
+
+// ---------------------------------------------------------------- the responsible person
+
+void TFrmThesaurusInfo::SpeedButton1Click()
+{
+    if (Mode == ModeBrowse)
+        return;
+    TUserData user;
+    const QPoint below = cxDBTextEdit1->mapToGlobal(QPoint(0, cxDBTextEdit1->height()));
+    TFrmFindUserInfo::PickUser(below.x(), below.y(), 1, QString(), user);
+    if (user.USERID <= 0)
+        return;
+    SetResponsible(user);
+}
+
+void TFrmThesaurusInfo::SetResponsible(const TUserData &user)
+{
+    editRow();
+    dtThesaurusInfo->setValue(QStringLiteral("EXTEXT3"), user.USERNAME);
+    Responsible = user;
+    ToDoAssignee assignee{user.USERID, user.USERNAME, user.USERDEPT, user.DEPTNAME};
+    ToDoSource source;
+    source.recordId = RecordID;
+    source.subject = cxDBTextEdit2->text() + EdtQUESTION->text();
+    WriteToDo(assignee, source);
+}
+
+// ---------------------------------------------------------------- follow-ups and learning
+
+void TFrmThesaurusInfo::cxButton1Click()
+{
+    const std::optional<QString> text = TFrmAddText::Ask(this, QStringLiteral("跟帖内容"), 500);
+    if (!text || text->trimmed().isEmpty())
+        return;
+    AppendFollowUp(text->trimmed());
+}
+
+void TFrmThesaurusInfo::AppendFollowUp(const QString &text)
+{
+    const bool readOnly = rve->IsReadOnly();
+    rve->SetReadOnly(false);
+    rve->rve->setFocus(Qt::OtherFocusReason);
+    QTextCursor cursor = rve->rve->textCursor();
+    // A break line, then who wrote what when.
+    // The rule is a block of its own: the blocks after it take a plain format,
+    // or they would inherit the rule (and a rule block keeps no text).
+    cursor.insertHtml(QStringLiteral("<hr style=\"height:2px\"/>"));
+    cursor.insertBlock(QTextBlockFormat(), cursor.charFormat());
+    cursor.insertText(GetServerTimeText() + QStringLiteral(":") + OperData->DeptName + QStringLiteral("-") +
+                      OperData->OperName + QStringLiteral(":") + text);
+    cursor.insertBlock(QTextBlockFormat(), cursor.charFormat());
+    rve->rve->setTextCursor(cursor);
+    rve->SetReadOnly(readOnly);
+    if (Mode != ModeBrowse)
+        editRow();
+}
+
+void TFrmThesaurusInfo::cxCheckBox1Click()
+{
+    const int itemId = ListTable && ListTable->isOpen() && !ListTable->isEmpty()
+                           ? ListTable->value(QStringLiteral("ID")).toInt()
+                           : RecordID;
+    if (itemId <= 0)
+        return;
+    data::MemTable learn;
+    learn.setDataSource(&DM->RemoteDataAdapter());
+    learn.setLogicalName(QStringLiteral("THESLEARN"));
+    learn.setWhere(QStringLiteral("USERID = %1 And THID = %2").arg(OperData->OperID).arg(itemId));
+    learn.open();
+    if (learn.isEmpty())
+        return;
+    learn.deleteCurrent();
+    learn.applyUpdates();
+}
+
+// ---------------------------------------------------------------- walking
+
+void TFrmThesaurusInfo::refreshListIfChanged()
+{
+    // The list comes from the knowledge query: another client's save is read first.
+    if (!ListTable || ListTable != DM->dtThesaurusList || !DM->TableChanged(QStringLiteral("THESAURUSINFO")) ||
+        !ListTable->isOpen())
+        return;
+    const QVariant key = ListTable->isEmpty() ? QVariant() : ListTable->value(QStringLiteral("ID"));
+    RefreshCachedTable(QStringLiteral("THESAURUSINFO"));
+    if (key.isValid())
+        ListTable->locate({QStringLiteral("ID")}, {key});
+}
+
+void TFrmThesaurusInfo::tbLastClick()
+{
+    refreshListIfChanged();
+    TZKRDataInfo::tbLastClick();
+}
+
+void TFrmThesaurusInfo::tbNextClick()
+{
+    refreshListIfChanged();
+    TZKRDataInfo::tbNextClick();
+}
+
+} // namespace zelkor::client

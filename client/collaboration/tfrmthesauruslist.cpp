@@ -1,0 +1,389 @@
+// The knowledge-base list.
+#include "client/collaboration/tfrmthesauruslist.h"
+
+#include "client/collaboration/tfrmthesaurusinfo.h"
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/localfilter.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+
+#include <memory>
+
+namespace zelkor::client {
+
+namespace {
+
+constexpr int kThesaurusListForm = 4001;
+const QString kThesaurusRootKey = QStringLiteral("\x01root");
+
+} // namespace
+
+TFrmThesaurusList::TFrmThesaurusList(QWidget *parent) : TZKRDataList(parent)
+{
+    setObjectName(QStringLiteral("TFrmThesaurusList"));
+    setTag(kThesaurusListForm);
+    setWindowTitle(QStringLiteral("知识宝库"));
+    dxBLBBtn1->setText(QStringLiteral("知识导出"));
+    dxBLBBtn1->setVisible(false);
+    SetListTable(DM->dtThesaurusList);
+    buildConditions();
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("THNO"), QStringLiteral("编号"), 110},
+                                      {QStringLiteral("QUESTION"), QStringLiteral("知识问题"), 240},
+                                      {QStringLiteral("EXTEXT4"), QStringLiteral("状态"), 70},
+                                      {QStringLiteral("KEYWORD"), QStringLiteral("关键词"), 120},
+                                      {QStringLiteral("THESAURUSTYPENAME"), QStringLiteral("知识类别"), 100},
+                                      {QStringLiteral("VISIBLERIGHT"), QStringLiteral("授权分类"), 80},
+                                      {QStringLiteral("DEPTNAME"), QStringLiteral("授权部门"), 100},
+                                      {QStringLiteral("USERNAME"), QStringLiteral("创建人"), 80},
+                                      {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 140},
+                                      {QStringLiteral("EXTEXT1"), QStringLiteral("扩展字段1"), 90},
+                                      {QStringLiteral("EXTEXT2"), QStringLiteral("扩展字段2"), 90},
+                                      {QStringLiteral("EXTEXT3"), QStringLiteral("扩展字段3"), 90},
+                                      {QStringLiteral("ISLEARN"), QStringLiteral("是否学习"), 70}});
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ID"));
+    cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("VISIBLERIGHT"), {{0, QStringLiteral("公司知识")},
+                                                                             {1, QStringLiteral("部门知识")},
+                                                                             {2, QStringLiteral("客户知识")}});
+    cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("ISLEARN"),
+                                            {{0, QStringLiteral("未学习")}, {1, QStringLiteral("已学习")}});
+    cxGrid1DBTableView1->setFooterVisible(true);
+    connect(DM->dtThesaurusList, &data::MemTable::tableReset, this, [this] {
+        cxGrid1DBTableView1->setFooterText(QStringLiteral("ID"), QString::number(DM->dtThesaurusList->rowCount()));
+    });
+    // A double click modifies for those who may modify others' items, else it shows the item.
+    disconnect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, nullptr);
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            [this] { RunAction([this] { cxGrid1DBTableView1DblClick(); }); });
+    connect(cxGrid1DBTableView1, &QAbstractItemView::pressed, this, [this] {
+        data::MemTable *t = DM->dtThesaurusList;
+        if (t->isOpen() && !t->isEmpty())
+            cxGrid1DBTableView1->setToolTip(t->value(QStringLiteral("QUESTION")).toString());
+    });
+
+    dtTreeList = new data::MemTable(this);
+    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
+    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"),
+                       {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    LoadCategoryTree();
+    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
+            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+}
+
+TFrmThesaurusList::~TFrmThesaurusList() = default;
+
+void TFrmThesaurusList::buildConditions()
+{
+    auto *row = new QHBoxLayout(pnlFineCondition);
+    row->setContentsMargins(6, 4, 6, 4);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems(DateRangePresetTexts());
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+    }
+    cxFastFind = new QLineEdit(pnlFineCondition);
+    cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
+    row->addWidget(new QLabel(QStringLiteral("创建时间："), pnlFineCondition));
+    row->addWidget(cbxDate);
+    row->addWidget(cxDT1);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    row->addWidget(cxDT2);
+    row->addWidget(new QLabel(QStringLiteral("快速查询："), pnlFineCondition));
+    row->addWidget(cxFastFind, 1);
+    pnlFineCondition->setVisible(true);
+    cbxDate->setCurrentText(QStringLiteral("本月"));
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    // A preset sets the dates and queries.
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] {
+        SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+        if (!m_firstShow)
+            RunAction([this] { QueryList(); });
+    });
+    connect(cxFastFind, &QLineEdit::returnPressed, this, [this] { RunAction([this] { cxFastFindKeyPress(); }); });
+}
+
+// ---------------------------------------------------------------- the tree
+
+void TFrmThesaurusList::LoadCategoryTree()
+{
+    data::MemTable *source = DM->dtOfficeTypeList;
+    using T = data::FieldType;
+    dtTreeList->close();
+    dtTreeList->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
+                           {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
+                           {QStringLiteral("CODE"), T::Text, 50, 0},
+                           {QStringLiteral("PARENTCODE"), T::Text, 50, 0},
+                           {QStringLiteral("NAME"), T::Text, 100, 0},
+                           {QStringLiteral("PYM"), T::Text, 20, 0},
+                           {QStringLiteral("CLASSIFY"), T::Text, 100, 0}});
+    const auto append = [this](const QString &key, const QString &parent, const QVariantList &values) {
+        dtTreeList->insert();
+        dtTreeList->setValue(QStringLiteral("TREEKEY"), key);
+        dtTreeList->setValue(QStringLiteral("TREEPARENT"), parent);
+        const char *fields[] = {"CODE", "PARENTCODE", "NAME", "PYM", "CLASSIFY"};
+        for (int i = 0; i < 5; ++i)
+            dtTreeList->setValue(QLatin1String(fields[i]), values[i]);
+        dtTreeList->post();
+    };
+    const data::ControlsDisabled treeOff(dtTreeList);
+    append(kThesaurusRootKey, QString(), {QString(""), QString(""), QStringLiteral("知识类别"), QStringLiteral("ThesaurusType"),
+                                 QStringLiteral("知识类别")});
+    try {
+        const data::ControlsDisabled off(source);
+        if (!source->isOpen())
+            source->open();
+        source->setFilter(QStringLiteral(" CLASSIFY ='知识类别'"));
+        source->setFiltered(true);
+        for (int row = 0; row < source->rowCount(); ++row) {
+            const auto value = [&](const char *field) { return source->value(row, source->fieldIndex(QLatin1String(field))); };
+            const QString code = value("CODE").toString();
+            const QString parent = value("PARENTCODE").toString().trimmed();
+            const QString treeParent = parent.isEmpty() || parent == QLatin1String("0") ? kThesaurusRootKey : parent;
+            append(code, treeParent, {code, value("PARENTCODE"), value("NAME"), value("PYM"), value("CLASSIFY")});
+        }
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取知识类别"), error, FailureAudience::Log);
+    }
+    TreeList->blockSignals(true);
+    TreeList->rebuild();
+    TreeList->expandAllNodes();
+    TreeList->setCurrentKey(kThesaurusRootKey);
+    TreeList->blockSignals(false);
+    m_categoryCode.clear();
+}
+
+void TFrmThesaurusList::TreeListFocusedNodeChanged(const QString &key)
+{
+    m_categoryCode = key == kThesaurusRootKey ? QString() : key;
+    QueryList();
+}
+
+// ---------------------------------------------------------------- the query
+
+QString TFrmThesaurusList::BuildWhere() const
+{
+    QString where = QStringLiteral(" CREATETIME >= %1 And CREATETIME <=%2")
+                        .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
+                             data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    // The category and every category below it: codes that begin with its code, taken literally.
+    const QString code = m_categoryCode.trimmed();
+    if (!code.isEmpty())
+        where += QStringLiteral(" And THESAURUSTYPE STARTING WITH ") + data::QuotedStr(code);
+    // Company and customer knowledge for everybody, department knowledge for its department.
+    where += QStringLiteral(" And ((VISIBLERIGHT = 0) Or (VISIBLERIGHT = 1 And VISIBLEDEPT = %1) Or (VISIBLERIGHT = 2))")
+                 .arg(OperData->DeptID);
+    return where;
+}
+
+void TFrmThesaurusList::QueryList()
+{
+    data::MemTable *t = DM->dtThesaurusList;
+    const data::ControlsDisabled off(t);
+    t->close();
+    t->setParam(QStringLiteral("SQLWHERE"), QStringLiteral(" and ") + BuildWhere());
+    t->setParam(QStringLiteral("USERID"), OperData->OperID);
+    t->open();
+    DM->SetTableChanged(QStringLiteral("THESAURUSINFO"), false);
+}
+
+void TFrmThesaurusList::cxFastFindKeyPress()
+{
+    data::MemTable *t = DM->dtThesaurusList;
+    const QString text = cxFastFind->text().trimmed();
+    if (text.isEmpty()) {
+        t->setFiltered(false);
+        t->setFilter(QString());
+    } else {
+        const QString pattern = data::QuotedStr(QLatin1Char('%') + data::LikeLiteral(text) + QLatin1Char('%'));
+        t->setFilter(QStringLiteral(" (QUESTION Like %1 Or KEYWORD Like %1)").arg(pattern));
+        t->setFiltered(true);
+    }
+    cxFastFind->setFocus(Qt::OtherFocusReason);
+    cxFastFind->selectAll();
+}
+
+void TFrmThesaurusList::dxBLBFindClick()
+{
+    TZKRDataList::dxBLBFindClick();
+    QueryList();
+}
+
+void TFrmThesaurusList::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    RunAction([this] {
+        try {
+            QueryList();
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("查询知识宝库"), error, FailureAudience::User);
+        }
+    });
+    cxFastFind->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- the card
+
+void TFrmThesaurusList::runCard(int mode, int id)
+{
+    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    struct Restore {
+        widgets::DataGrid *grid;
+        QAbstractItemView::SelectionMode mode;
+        ~Restore() { grid->setSelectionMode(mode); }
+    } restore{cxGrid1DBTableView1, selectionMode};
+    auto card = std::make_unique<TFrmThesaurusInfo>(this);
+    card->RecordID = id;
+    card->Mode = mode;
+    card->ListTable = DM->dtThesaurusList;
+    card->InitForm();
+    card->exec();
+}
+
+void TFrmThesaurusList::refreshList(const std::optional<int> &locateId)
+{
+    data::MemTable *t = DM->dtThesaurusList;
+    const data::ControlsDisabled off(t);
+    if (t->isOpen())
+        t->refresh();
+    else
+        QueryList();
+    DM->SetTableChanged(QStringLiteral("THESAURUSINFO"), false);
+    if (locateId)
+        t->locate({QStringLiteral("ID")}, {*locateId});
+    else
+        t->last();
+}
+
+void TFrmThesaurusList::MarkLearned(int itemId)
+{
+    if (itemId <= 0)
+        return;
+    data::MemTable learn;
+    learn.setDataSource(&DM->RemoteDataAdapter());
+    learn.setLogicalName(QStringLiteral("THESLEARN"));
+    // Only this operator's mark of this item is read.
+    learn.setWhere(QStringLiteral("USERID = %1 And THID = %2").arg(OperData->OperID).arg(itemId));
+    learn.open();
+    if (!learn.isEmpty())
+        return;
+    learn.insert();
+    learn.setValue(QStringLiteral("USERID"), OperData->OperID);
+    learn.setValue(QStringLiteral("THID"), itemId);
+    learn.setValue(QStringLiteral("ISLEARN"), 1);
+    learn.setValue(QStringLiteral("LEARNTIME"), QDateTime::currentDateTime());
+    learn.post();
+    learn.applyUpdates();
+}
+
+void TFrmThesaurusList::dxBLBAddClick()
+{
+    TZKRDataList::dxBLBAddClick();
+    runCard(TZKRDataInfo::ModeAdd, 0);
+    refreshList(std::nullopt);
+}
+
+void TFrmThesaurusList::dxBLBModifyClick()
+{
+    TZKRDataList::dxBLBModifyClick();
+    data::MemTable *t = DM->dtThesaurusList;
+    if (!t->isOpen() || t->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    if (t->value(QStringLiteral("CREATEUSER")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
+        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+        return;
+    }
+    runCard(TZKRDataInfo::ModeModify, t->value(QStringLiteral("ID")).toInt());
+    // The item the card showed last (it may have walked the list).
+    const int shown = t->isOpen() && !t->isEmpty() ? t->value(QStringLiteral("ID")).toInt() : 0;
+    MarkLearned(shown);
+    refreshList(shown);
+}
+
+void TFrmThesaurusList::dxBLBBrowserClick()
+{
+    TZKRDataList::dxBLBBrowserClick();
+    data::MemTable *t = DM->dtThesaurusList;
+    if (!t->isOpen() || t->isEmpty())
+        return;
+    runCard(TZKRDataInfo::ModeBrowse, t->value(QStringLiteral("ID")).toInt());
+    const int shown = t->isOpen() && !t->isEmpty() ? t->value(QStringLiteral("ID")).toInt() : 0;
+    MarkLearned(shown);
+    refreshList(shown);
+}
+
+void TFrmThesaurusList::cxGrid1DBTableView1DblClick()
+{
+    if (HoldsRight(QStringLiteral("9002")) && HoldsRight(QStringLiteral("9023")))
+        dxBLBModifyClick();
+    else
+        dxBLBBrowserClick();
+}
+
+void TFrmThesaurusList::dxBLBDeleteClick()
+{
+    TZKRDataList::dxBLBDeleteClick();
+    data::MemTable *t = DM->dtThesaurusList;
+    if (!t->isOpen() || t->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    if (t->value(QStringLiteral("CREATEUSER")).toInt() != OperData->OperID) {
+        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    const int id = t->value(QStringLiteral("ID")).toInt();
+    data::MemTable item;
+    item.setDataSource(&DM->RemoteDataAdapter());
+    item.setLogicalName(QStringLiteral("THESAURUSINFO"));
+    item.setParam(QStringLiteral("ID"), id);
+    try {
+        item.open();
+        if (item.isEmpty()) {
+            // Deleted meanwhile: nothing else is touched.
+            ShowMsg(QStringLiteral("该知识已被删除！"), 1);
+        } else {
+            item.deleteCurrent();
+            item.applyUpdates();
+            ShowMsg(QStringLiteral("删除成功！"), 1);
+        }
+    } catch (const std::exception &error) {
+        item.cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除知识"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+    }
+    refreshList(std::nullopt);
+}
+
+} // namespace zelkor::client
