@@ -1,6 +1,7 @@
-// The document windows: the list tab, the card, and the category window.
+// The document windows (the list tab, the card, the category window) and the bug list.
 #include "client/collaboration/documentwindows.h"
 
+#include "client/collaboration/tfrm_buglist.h"
 #include "client/collaboration/tfrmdocmgrinfo.h"
 #include "client/collaboration/tfrmdocmgrlist.h"
 #include "client/framework/classify/classifytabs.h"
@@ -29,6 +30,8 @@ void RegisterDocumentWindows()
     FormRegistry::RegisterModal(QStringLiteral("TFrmDocMgrInfo"), runDocumentCard);
     FormRegistry::RegisterTab(QStringLiteral("TFrmDocMgrList"),
                               [](const WindowRequest &) -> QWidget * { return new TFrmDocMgrList; });
+    FormRegistry::RegisterTab(QStringLiteral("TFrm_BugList"),
+                              [](const WindowRequest &) -> QWidget * { return new TFrm_BugList; });
     RegisterClassifyTab(QStringLiteral("TFrmDocMgrType"), QStringLiteral("文档类别"), 1019);
 }
 

@@ -62,6 +62,13 @@ QString MemTableModel::displayText(const QVariant &value, FieldType type)
     }
 }
 
+void MemTableModel::setRowTextColor(std::function<QColor(int row)> color)
+{
+    m_rowTextColor = std::move(color);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
 QVariant MemTableModel::data(const QModelIndex &index, int role) const
 {
     if (!m_table || !index.isValid())
@@ -72,6 +79,10 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole: return value;
     case Qt::TextAlignmentRole:
         return isNumericType(m_table->fields()[index.column()].type) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::ForegroundRole: {
+        const QColor color = m_rowTextColor ? m_rowTextColor(index.row()) : QColor();
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
     default: return {};
     }
 }

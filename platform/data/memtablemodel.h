@@ -7,8 +7,11 @@
 #include "platform/data/memtable.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QPointer>
+
+#include <functional>
 
 namespace zelkor::data {
 
@@ -31,6 +34,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // The text colour of a row's cells (an invalid colour keeps the grid's own).
+    void setRowTextColor(std::function<QColor(int row)> color);
+
     // The text a cell shows: times as yyyy-MM-dd hh:mm:ss, dates as yyyy-MM-dd.
     static QString displayText(const QVariant &value, FieldType type);
 
@@ -40,6 +46,7 @@ private:
 
     QPointer<MemTable> m_table;
     QHash<QString, QString> m_captions;  // by upper-case field name
+    std::function<QColor(int row)> m_rowTextColor;
 };
 
 } // namespace zelkor::data
