@@ -12,6 +12,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/handover/tfrmaddtext.h"
+#include "client/framework/pickers/tfrmfindoperator.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
@@ -185,6 +186,51 @@ TEST_F(BugCard, ANoteOnANewBugSavesItFirstAndWritesItsLineAndHistoryRow)
     card->dxBarLargeButton4Click();
     EXPECT_EQ(historyOf(id).size(), 2);
     EXPECT_FALSE(card->rvFlow1->rve->toPlainText().contains(QStringLiteral("不要了")));
+}
+
+TEST_F(BugCard, ATransferOnANewBugSavesItWritesAssigneesAndToDosAndRemovesTheUnmarked)
+{
+    auto card = openCard(0, 1);
+    fill(*card, QStringLiteral("开发"), QStringLiteral("转交"));
+    card->rvenew->rve->setPlainText(QStringLiteral("修改后的界面"));
+    {
+        ModalDriver<TFrmFindOperator> picker([](TFrmFindOperator *p) {
+            p->MarkOperator(1, true);
+            p->MarkOperator(2, true);
+            p->btnSelectClick();
+        });
+        card->btn_edtBusiuser_idClick();
+        EXPECT_EQ(picker.windows, 1);
+    }
+    const int id = card->RecordID;
+    ASSERT_GT(id, 0);
+    const auto owners = [id] {
+        QList<int> users;
+        for (const auto &row : readRows(QStringLiteral("SELECT USERID FROM BUGOWN WHERE BUGID = %1 ORDER BY USERID").arg(id),
+                                        {QStringLiteral("USERID")}))
+            users << row[0].toInt();
+        return users;
+    };
+    EXPECT_EQ(owners(), (QList<int>{1, 2}));
+    const auto toDos = readRows(QStringLiteral("SELECT USERID, SUBJECT, EXTEXT2 FROM OFFICELOGINFO WHERE EXTEXT1 = '%1' ORDER BY USERID").arg(id),
+                                {QStringLiteral("USERID"), QStringLiteral("SUBJECT"), QStringLiteral("EXTEXT2")});
+    ASSERT_EQ(toDos.size(), 2);
+    EXPECT_EQ(toDos[0][2].toString(), QStringLiteral("bug"));
+    EXPECT_TRUE(toDos[0][1].toString().endsWith(QStringLiteral("-转交"))) << toDos[0][1].toString().toStdString();
+    QStringList names = card->dtBugInfo->value(QStringLiteral("EXFIELD4")).toString().split(QLatin1Char(','));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("张三"), QStringLiteral("管理员")}));
+    EXPECT_EQ(historyOf(id), (QStringList{QStringLiteral("新建"), QStringLiteral("转交")}));
+    // The administrator unmarked: his assignee row goes, 张三's stays, and nobody gets a second to-do.
+    {
+        ModalDriver<TFrmFindOperator> picker([](TFrmFindOperator *p) {
+            p->MarkOperator(1, false);
+            p->btnSelectClick();
+        });
+        card->btn_edtBusiuser_idClick();
+    }
+    EXPECT_EQ(owners(), QList<int>{2});
+    EXPECT_EQ(readRows(QStringLiteral("SELECT ID FROM OFFICELOGINFO WHERE EXTEXT1 = '%1'").arg(id), {QStringLiteral("ID")}).size(), 2);
 }
 
 TEST_F(BugCard, OneStateChangeRowPerChange)

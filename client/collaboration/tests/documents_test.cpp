@@ -240,6 +240,28 @@ TEST_F(Documents, AnUploadBrokenOffByClosingTheCardLeavesTheRowUnchanged)
     EXPECT_TRUE(readRows(QStringLiteral("SELECT ID FROM DOCDETAILINFO"), {QStringLiteral("ID")}).isEmpty());
 }
 
+TEST_F(Documents, AnUploadBrokenOffByTheServerStoppingLeavesTheRowUnchanged)
+{
+    const QString big = localFile(QStringLiteral("stop"), QStringLiteral("中断.bin"), someBytes(8 * 1024 * 1024, 6));
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("服务停止"));
+    card->BtnAddDetailClick();
+    card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+    card->ChooseLocalFile = [big] { return big; };
+    zelkor::client::testing::ModalDriver<QDialog> boxes;  // whatever the failed transfer tells the user
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    ASSERT_TRUE(DocTransfer::Running());
+    // The worker waits for its first notice, which this thread handles only after the stop.
+    f.server().core().stopPorts();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    zelkor::data::MemTable *files = card->dtDocDetailInfo;
+    EXPECT_TRUE(files->value(QStringLiteral("DOCNAME")).toString().isEmpty());
+    EXPECT_TRUE(files->value(QStringLiteral("DOCPATHNAME")).toString().isEmpty());
+    EXPECT_TRUE(files->value(QStringLiteral("UPDATETIME")).toString().isEmpty());
+    files->cancel();
+    card->dtDocMgrInfo->cancelPendingChanges();
+}
+
 TEST_F(Documents, AFileRowDeletedAndTheCardClosedUnsavedKeepsTheFile)
 {
     const QByteArray bytes = someBytes(1000, 4);
