@@ -46,8 +46,8 @@ namespace {
 
 constexpr int kBugCardForm = 5008;
 constexpr int kBugLabelWidth = 70;
-constexpr int kBugEditWidth = 170;
-constexpr int kBugColumnStep = 260;
+constexpr int kBugEditWidth = 160;
+constexpr int kBugColumnStep = 245;
 constexpr int kBugRowStep = 30;
 
 template <typename Editor>

@@ -230,6 +230,7 @@ void TFrm_BugList::LoadBugTypeTree()
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取任务类别"), error, FailureAudience::Log);
     }
+    dtTypeTree->first();  // the root: every type
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();

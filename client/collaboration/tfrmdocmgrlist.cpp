@@ -236,6 +236,7 @@ void TFrmDocMgrList::LoadCategoryTree()
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取文档类别"), error, FailureAudience::Log);
     }
+    dtTreeList->first();  // the root: every type
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();
