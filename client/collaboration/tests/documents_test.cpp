@@ -321,6 +321,22 @@ TEST_F(Documents, AHostileStoredNameDownloadsInsideTheFolder)
     ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
     EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("escaped.bin"))), bytes);
     EXPECT_FALSE(QFile::exists(QDir(local.path()).filePath(QStringLiteral("escaped.bin"))));
+    // A file of that name in the folder is replaced only when the user agrees.
+    ASSERT_TRUE(writeFile(QDir(folder).filePath(QStringLiteral("escaped.bin")), QByteArray("mine")));
+    {
+        zelkor::client::testing::ModalDriver<QDialog> answers;
+        answers.answerYes = false;
+        list.cxLoadPicClick();
+        EXPECT_EQ(answers.questions, QStringList{QStringLiteral("文件“escaped.bin”已存在，是否替换？")});
+    }
+    EXPECT_FALSE(DocTransfer::Running());
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("escaped.bin"))), QByteArray("mine"));
+    {
+        zelkor::client::testing::ModalDriver<QDialog> answers;
+        list.cxLoadPicClick();
+        ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    }
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("escaped.bin"))), bytes);
 }
 
 TEST_F(Documents, ARestrictedDocumentIsListedForItsOwnerOnly)
