@@ -397,8 +397,17 @@ void TFrmDocMgrInfo::BtnAddDetailClick()
 {
     if (Mode == ModeBrowse || !dtDocMgrInfo->isOpen())
         return;
+    // File rows follow the document's current row: a new document is posted
+    // (not yet saved) first, so its rows stay in sight.
+    if (dtDocMgrInfo->state() != data::MemTable::State::Browse) {
+        if (!CheckInput())
+            return;
+        PostIfEditing(dtDocMgrInfo);
+    }
     PostIfEditing(dtDocDetailInfo);
     dtDocDetailInfo->insert();
+    // The row belongs to the document shown (a new one's key is temporary until the save).
+    dtDocDetailInfo->setValue(QStringLiteral("DOCID"), dtDocMgrInfo->value(QStringLiteral("ID")));
     dtDocDetailInfo->setValue(QStringLiteral("CREATETIME"), nowText());
 }
 
@@ -502,6 +511,7 @@ void TFrmDocMgrInfo::uploadEnded(int rowId, const QString &localFile, const QStr
     files->setValue(QStringLiteral("UPDATETIME"), nowText());
     files->setValue(QStringLiteral("DOCPATHNAME"), remote);
     files->post();
+    files->locate({QStringLiteral("ID")}, {rowId});  // the row stays the current one
 }
 
 // ---------------------------------------------------------------- pickers

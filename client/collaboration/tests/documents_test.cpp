@@ -13,6 +13,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/data/tpubvars.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
@@ -27,6 +28,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -260,6 +262,39 @@ TEST_F(Documents, AnUploadBrokenOffByTheServerStoppingLeavesTheRowUnchanged)
     EXPECT_TRUE(files->value(QStringLiteral("UPDATETIME")).toString().isEmpty());
     files->cancel();
     card->dtDocMgrInfo->cancelPendingChanges();
+}
+
+TEST_F(Documents, AFolderTheServerRefusesStopsTheUploadAndAnEmptyFileGoesUp)
+{
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("拒绝与空文件"));
+    const QString empty = localFile(QStringLiteral("e"), QStringLiteral("空.txt"), QByteArray());
+    // Another account's folder: the server answers -1 for the first level.
+    const QString account = PubVars->AccountName;
+    PubVars->AccountName = QStringLiteral("别的帐套");
+    card->BtnAddDetailClick();
+    card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+    card->ChooseLocalFile = [empty] { return empty; };
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    PubVars->AccountName = account;
+    EXPECT_TRUE(zelkor::client::testing::NoticeShown(QStringLiteral("服务端应用服务器创建文档存储路径失败！")));
+    EXPECT_FALSE(DocTransfer::Running());
+    EXPECT_TRUE(card->dtDocDetailInfo->value(QStringLiteral("DOCNAME")).toString().isEmpty());
+    // In its own folder the empty file goes up and the row names it.
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    EXPECT_EQ(card->dtDocDetailInfo->value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("空.txt"))
+        << card->dtDocDetailInfo->rowCount() << " " << card->dtDocDetailInfo->currentRow() << " "
+        << int(card->dtDocDetailInfo->state()) << " " << int(card->dtDocMgrInfo->state());
+    ASSERT_TRUE(card->SaveData(false));
+    const auto rows = readRows(QStringLiteral("SELECT DOCNAME, DOCPATHNAME FROM DOCDETAILINFO WHERE DOCID = %1").arg(card->RecordID),
+                               {QStringLiteral("DOCNAME"), QStringLiteral("DOCPATHNAME")});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("空.txt"));
+    const QString remote = rows[0][1].toString();
+    ASSERT_FALSE(remote.isEmpty());
+    ASSERT_TRUE(QFileInfo(serverFile(remote)).isFile());
+    EXPECT_EQ(QFileInfo(serverFile(remote)).size(), 0);
 }
 
 TEST_F(Documents, AFileRowDeletedAndTheCardClosedUnsavedKeepsTheFile)
