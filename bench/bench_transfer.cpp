@@ -184,8 +184,10 @@ int main(int argc, char **argv)
     Figures raw;
     raw.uploadMs = median(&Figures::uploadMs);
     raw.downloadMs = median(&Figures::downloadMs);
-    const Figures binary = throughServer(rfc, QStringLiteral("\\random.bin"), random);
-    const Figures textual = throughServer(rfc, QStringLiteral("\\customers.txt"), text);
+    // The session reaches only its own account's folder.
+    rfc.MakeDir(QStringLiteral("\\演示帐套"));
+    const Figures binary = throughServer(rfc, QStringLiteral("\\演示帐套\\random.bin"), random);
+    const Figures textual = throughServer(rfc, QStringLiteral("\\演示帐套\\customers.txt"), text);
     core.closeSequence();
     core.stopPorts();
 

@@ -4,6 +4,7 @@
 #include "client/admin/adminwindows.h"
 #include "client/admin/adminconfigwindows.h"
 #include "client/collaboration/knowledgewindows.h"
+#include "client/collaboration/documentwindows.h"
 #include "client/customers/customerwindows.h"
 #include "client/telephony/telephonymodule.h"
 #include "client/work/approvalwindows.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
     RegisterAdminConfigWindows();
     RegisterApprovalWindows();
     RegisterKnowledgeWindows();
+    RegisterDocumentWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

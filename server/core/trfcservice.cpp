@@ -1,20 +1,43 @@
 // The file-transfer service on the document store.
 #include "server/core/trfcservice.h"
 
+#include "platform/rpc/callcontext.h"
+#include "platform/rpc/session.h"
 #include "server/core/servercore.h"
+
+#include <QDir>
 
 #include <limits>
 
 namespace zelkor::server {
 
+// The session's account owns the folder "\" + its name; every name a call
+// carries must lie inside it, so one account never reaches another's files.
+bool TRFCService::insideOwnAccount(const QString &name) const
+{
+    const auto account = m_core.sessionAccount(context().session().get());
+    if (!account || account->accountName.isEmpty())
+        return false;
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    path = QDir::cleanPath(QStringLiteral("/") + path);
+    const QString own = QStringLiteral("/") + account->accountName;
+    return path.compare(own, Qt::CaseInsensitive) == 0
+        || path.startsWith(own + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
 qint32 TRFCService::MakeDir(const QString &Path)
 {
+    if (!insideOwnAccount(Path))
+        return -1;
     return m_core.documents().makeDir(Path);
 }
 
 qint32 TRFCService::UploadBlock(const QString &FileName, const qint64 &Sequence, const QByteArray &FileData,
                                 const qint64 &FileSize)
 {
+    if (!insideOwnAccount(FileName))
+        return -1;
     // Sequence carries the block's byte offset.
     return m_core.documents().uploadBlock(FileName, Sequence, FileData, FileSize);
 }
@@ -26,17 +49,23 @@ qint32 TRFCService::DownloadBlock(const QString &FileName, const qint64 &Sequenc
     FileSize = 0;
     if (Sequence < 1 || Sequence > std::numeric_limits<int>::max())
         return -1;
+    if (!insideOwnAccount(FileName))
+        return -1;
     return m_core.documents().downloadBlock(FileName, int(Sequence), FileData, FileSize);
 }
 
 qint32 TRFCService::GetFileSizeCount(const QString &FileName, qint64 &AFileSize)
 {
     AFileSize = 0;
+    if (!insideOwnAccount(FileName))
+        return -1;
     return m_core.documents().getFileSizeCount(FileName, AFileSize);
 }
 
 qint32 TRFCService::DeleteOne(const QString &FileName)
 {
+    if (!insideOwnAccount(FileName))
+        return -1;
     return m_core.documents().deleteOne(FileName);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // TRFCService: the server's file-transfer service, from a pool of four, on the
 // core's document store. Its operations need a logged-in session (the
-// dispatcher's login check), and every name is kept inside the document root.
+// dispatcher's login check), and every name is kept inside the document root
+// and inside the folder of the session's account ("\" + account name).
 
 #include "contract/irfcservice.h"
 
@@ -22,6 +23,8 @@ public:
     qint32 DeleteOne(const QString &FileName) override;
 
 private:
+    bool insideOwnAccount(const QString &name) const;
+
     ServerCore &m_core;
 };
 

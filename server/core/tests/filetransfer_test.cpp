@@ -42,24 +42,25 @@ TEST(FileTransfer, OneMegabyteUpAndDownInBlocks)
 
     const QByteArray content = randomBytes(1024 * 1024 + 123);
     const qint64 size = content.size();
-    EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\Doc")), 0);
-    EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\Doc")), 0);  // an existing folder is fine
+    EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\演示帐套")), 0);
+    EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\演示帐套\\Doc")), 0);
+    EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\演示帐套\\Doc")), 0);  // an existing folder is fine
     // The last block first: the file is created at its full size at once.
     std::vector<qint64> offsets;
     for (qint64 o = 0; o < size; o += DocumentStore::kBlockSize)
         offsets.push_back(o);
     std::reverse(offsets.begin(), offsets.end());
     for (qint64 o : offsets) {
-        EXPECT_EQ(client.rfc.UploadBlock(QStringLiteral("\\Doc\\报价单.bin"), o, content.mid(o, DocumentStore::kBlockSize), size), 0);
+        EXPECT_EQ(client.rfc.UploadBlock(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), o, content.mid(o, DocumentStore::kBlockSize), size), 0);
         qint64 stored = 0;
-        ASSERT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\Doc\\报价单.bin"), stored), 0);
+        ASSERT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), stored), 0);
         EXPECT_EQ(stored, size);
     }
     QByteArray back;
     for (qint64 block = 1;; ++block) {
         QByteArray data;
         qint64 fileSize = 0;
-        ASSERT_EQ(client.rfc.DownloadBlock(QStringLiteral("/Doc/报价单.bin"), block, data, fileSize), 0);
+        ASSERT_EQ(client.rfc.DownloadBlock(QStringLiteral("/演示帐套/Doc/报价单.bin"), block, data, fileSize), 0);
         EXPECT_EQ(fileSize, size);
         if (data.isEmpty())
             break;  // a block past the end is empty
@@ -67,25 +68,25 @@ TEST(FileTransfer, OneMegabyteUpAndDownInBlocks)
         back += data;
     }
     EXPECT_EQ(back, content);
-    EXPECT_TRUE(QFile::exists(QDir(server.core().settings().docSavePath).filePath(QStringLiteral("Doc/报价单.bin"))));
+    EXPECT_TRUE(QFile::exists(QDir(server.core().settings().docSavePath).filePath(QStringLiteral("演示帐套/Doc/报价单.bin"))));
 
     // A shorter upload over a longer file cuts it.
-    EXPECT_EQ(client.rfc.UploadBlock(QStringLiteral("\\Doc\\报价单.bin"), 0, QByteArray("abc"), 3), 0);
+    EXPECT_EQ(client.rfc.UploadBlock(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), 0, QByteArray("abc"), 3), 0);
     qint64 stored = 0;
-    EXPECT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\Doc\\报价单.bin"), stored), 0);
+    EXPECT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), stored), 0);
     EXPECT_EQ(stored, 3);
     QByteArray data;
     qint64 fileSize = 0;
-    EXPECT_EQ(client.rfc.DownloadBlock(QStringLiteral("\\Doc\\报价单.bin"), 0, data, fileSize), -1);  // block numbers start at 1
-    EXPECT_EQ(client.rfc.DeleteOne(QStringLiteral("\\Doc\\报价单.bin")), 0);
-    EXPECT_EQ(client.rfc.DeleteOne(QStringLiteral("\\Doc\\报价单.bin")), 0);  // a missing file counts as deleted
-    EXPECT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\Doc\\报价单.bin"), stored), -1);
-    EXPECT_EQ(client.rfc.DownloadBlock(QStringLiteral("\\Doc\\报价单.bin"), 1, data, fileSize), -1);
-    EXPECT_THROW(client.rfc.MakeDir(QStringLiteral("\\甲\\乙")), rpc::RpcError);  // the parent must exist
+    EXPECT_EQ(client.rfc.DownloadBlock(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), 0, data, fileSize), -1);  // block numbers start at 1
+    EXPECT_EQ(client.rfc.DeleteOne(QStringLiteral("\\演示帐套\\Doc\\报价单.bin")), 0);
+    EXPECT_EQ(client.rfc.DeleteOne(QStringLiteral("\\演示帐套\\Doc\\报价单.bin")), 0);  // a missing file counts as deleted
+    EXPECT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), stored), -1);
+    EXPECT_EQ(client.rfc.DownloadBlock(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), 1, data, fileSize), -1);
+    EXPECT_THROW(client.rfc.MakeDir(QStringLiteral("\\演示帐套\\甲\\乙")), rpc::RpcError);  // the parent must exist
 
     // Over the wire as well: names that leave the document root are refused.
-    for (const char *name : {"..\\..\\etc\\passwd", "\\Doc\\..\\..\\x.bin", "C:\\boot.ini"}) {
-        const QString n = QString::fromLatin1(name);
+    for (const char *name : {"..\\..\\etc\\passwd", "\\演示帐套\\Doc\\..\\..\\x.bin", "C:\\boot.ini"}) {
+        const QString n = QString::fromUtf8(name);
         EXPECT_EQ(client.rfc.UploadBlock(n, 0, QByteArray("x"), 1), -1) << name;
         EXPECT_EQ(client.rfc.DownloadBlock(n, 1, data, fileSize), -1) << name;
         EXPECT_EQ(client.rfc.GetFileSizeCount(n, stored), -1) << name;
@@ -94,7 +95,39 @@ TEST(FileTransfer, OneMegabyteUpAndDownInBlocks)
     }
 
     TestClient anonymous(server.core().tcpPort());
-    EXPECT_THROW(anonymous.rfc.GetFileSizeCount(QStringLiteral("\\Doc"), stored), rpc::RpcError);
+    EXPECT_THROW(anonymous.rfc.GetFileSizeCount(QStringLiteral("\\演示帐套\\Doc"), stored), rpc::RpcError);
+}
+
+// A session reaches only the folder of its own account: another account's
+// files, and names outside any account's folder, answer -1.
+TEST(FileTransfer, AnotherAccountsFilesAreRefused)
+{
+    TestServer server({QStringLiteral("演示帐套"), QStringLiteral("分公司帐套")});
+    ASSERT_TRUE(server.ok());
+    TestClient owner(server.core().tcpPort());
+    ASSERT_TRUE(owner.logIn(QStringLiteral("演示帐套")));
+    TestClient other(server.core().tcpPort());
+    ASSERT_TRUE(other.logIn(QStringLiteral("分公司帐套")));
+
+    const QString file = QStringLiteral("\\演示帐套\\合同.doc");
+    ASSERT_EQ(owner.rfc.MakeDir(QStringLiteral("\\演示帐套")), 0);
+    ASSERT_EQ(owner.rfc.UploadBlock(file, 0, QByteArray("secret"), 6), 0);
+
+    QByteArray data;
+    qint64 size = 0;
+    EXPECT_EQ(other.rfc.DownloadBlock(file, 1, data, size), -1);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(other.rfc.GetFileSizeCount(file, size), -1);
+    EXPECT_EQ(other.rfc.UploadBlock(file, 0, QByteArray("x"), 1), -1);
+    EXPECT_EQ(other.rfc.DeleteOne(file), -1);
+    for (const char *name : {"\\分公司帐套\\..\\演示帐套\\合同.doc", "\\合同.doc", "\\演示帐套2\\a.doc", "\\"}) {
+        EXPECT_EQ(other.rfc.UploadBlock(QString::fromUtf8(name), 0, QByteArray("x"), 1), -1) << name;
+        EXPECT_EQ(other.rfc.MakeDir(QString::fromUtf8(name)), -1) << name;
+    }
+    // The owner's file is untouched and still the owner's.
+    ASSERT_EQ(owner.rfc.DownloadBlock(file, 1, data, size), 0);
+    EXPECT_EQ(data, QByteArray("secret"));
+    EXPECT_EQ(other.rfc.MakeDir(QStringLiteral("\\分公司帐套")), 0);
 }
 
 TEST(DocumentStore, EveryEscapingNameIsRefused)

@@ -118,12 +118,13 @@ protected:
         ASSERT_TRUE(fixture.ok());
         ASSERT_TRUE(local.isValid());
         ASSERT_TRUE(fixture.LogIn());
-        ASSERT_EQ(DM->RFCService().MakeDir(QStringLiteral("\\xfer")), 0);
+        ASSERT_EQ(DM->RFCService().MakeDir(QStringLiteral("\\演示帐套")), 0);
+        ASSERT_EQ(DM->RFCService().MakeDir(QStringLiteral("\\演示帐套\\xfer")), 0);
     }
 
     QString serverPath(const QString &name)
     {
-        return QDir(fixture.server().core().settings().docSavePath).filePath(QStringLiteral("xfer/") + name);
+        return QDir(fixture.server().core().settings().docSavePath).filePath(QStringLiteral("演示帐套/xfer/") + name);
     }
     QString localPath(const QString &name) const { return local.filePath(name); }
 
@@ -156,10 +157,10 @@ TEST_F(FileTransferClient, EveryBlockShapeGoesUpAndComesBackByteIdentical)
         ASSERT_TRUE(writeLocal(localPath(name), content));
 
         Record up;
-        upload(localPath(name), QStringLiteral("\\xfer\\") + name, up);
+        upload(localPath(name), QStringLiteral("\\演示帐套\\xfer\\") + name, up);
         EXPECT_EQ(up.outcome, Outcome::Done) << up.errorText.toStdString();
         EXPECT_EQ(up.totalAtBegin, size);
-        EXPECT_EQ(up.currentFile, QStringLiteral("\\xfer\\") + name);
+        EXPECT_EQ(up.currentFile, QStringLiteral("\\演示帐套\\xfer\\") + name);
         EXPECT_EQ(up.doneAtEnd, size);
         // One progress per block; an empty file sends its one empty block.
         const qint64 blocks = (size + kBlock - 1) / kBlock;
@@ -173,7 +174,7 @@ TEST_F(FileTransferClient, EveryBlockShapeGoesUpAndComesBackByteIdentical)
 
         Record down;
         const QString back = localPath(QStringLiteral("back-") + name);
-        download(QStringLiteral("\\xfer\\") + name, back, down);
+        download(QStringLiteral("\\演示帐套\\xfer\\") + name, back, down);
         EXPECT_EQ(down.outcome, Outcome::Done) << down.errorText.toStdString();
         EXPECT_EQ(down.totalAtBegin, size);
         EXPECT_EQ(down.doneAtProgress.size(), blocks);
@@ -189,27 +190,27 @@ TEST_F(FileTransferClient, ReplacingFilesCutsLongerOnesOnBothSides)
     ASSERT_TRUE(writeLocal(localPath(QStringLiteral("long.bin")), transferBytes(2 * kBlock + 5, 1)));
     ASSERT_TRUE(writeLocal(localPath(QStringLiteral("short.bin")), QByteArray("short")));
     Record first, second, third, fourth;
-    upload(localPath(QStringLiteral("long.bin")), QStringLiteral("\\xfer\\r.bin"), first);
-    upload(localPath(QStringLiteral("short.bin")), QStringLiteral("\\xfer\\r.bin"), second);
+    upload(localPath(QStringLiteral("long.bin")), QStringLiteral("\\演示帐套\\xfer\\r.bin"), first);
+    upload(localPath(QStringLiteral("short.bin")), QStringLiteral("\\演示帐套\\xfer\\r.bin"), second);
     EXPECT_EQ(second.outcome, Outcome::Done);
     EXPECT_EQ(readLocal(serverPath(QStringLiteral("r.bin"))), QByteArray("short"));
     // An empty file over an existing one leaves an empty one.
     ASSERT_TRUE(writeLocal(localPath(QStringLiteral("empty.bin")), QByteArray()));
-    upload(localPath(QStringLiteral("empty.bin")), QStringLiteral("\\xfer\\r.bin"), third);
+    upload(localPath(QStringLiteral("empty.bin")), QStringLiteral("\\演示帐套\\xfer\\r.bin"), third);
     EXPECT_EQ(third.outcome, Outcome::Done);
     EXPECT_TRUE(QFile::exists(serverPath(QStringLiteral("r.bin"))));
     EXPECT_EQ(QFileInfo(serverPath(QStringLiteral("r.bin"))).size(), 0);
-    download(QStringLiteral("\\xfer\\r.bin"), localPath(QStringLiteral("long.bin")), fourth);
+    download(QStringLiteral("\\演示帐套\\xfer\\r.bin"), localPath(QStringLiteral("long.bin")), fourth);
     EXPECT_EQ(fourth.outcome, Outcome::Done);
     EXPECT_EQ(QFileInfo(localPath(QStringLiteral("long.bin"))).size(), 0);
 }
 
 TEST_F(FileTransferClient, ChineseNamesOnBothSides)
 {
-    ASSERT_EQ(DM->RFCService().MakeDir(QStringLiteral("\\xfer\\客户资料")), 0);
+    ASSERT_EQ(DM->RFCService().MakeDir(QStringLiteral("\\演示帐套\\xfer\\客户资料")), 0);
     const QByteArray content = transferBytes(kBlock + 300, 11);
     ASSERT_TRUE(writeLocal(localPath(QStringLiteral("合同 草稿.doc")), content));
-    const QString remote = QStringLiteral("\\xfer\\客户资料\\报价单（二〇二四）.doc");
+    const QString remote = QStringLiteral("\\演示帐套\\xfer\\客户资料\\报价单（二〇二四）.doc");
     Record up, down;
     upload(localPath(QStringLiteral("合同 草稿.doc")), remote, up);
     EXPECT_EQ(up.outcome, Outcome::Done) << up.errorText.toStdString();
@@ -225,7 +226,7 @@ TEST_F(FileTransferClient, MissingServerFileGivesTheNoticeAndLeavesTheLocalFile)
     const QString target = localPath(QStringLiteral("keep.doc"));
     ASSERT_TRUE(writeLocal(target, QByteArray("older")));
     Record down;
-    download(QStringLiteral("\\xfer\\不存在.doc"), target, down);
+    download(QStringLiteral("\\演示帐套\\xfer\\不存在.doc"), target, down);
     EXPECT_EQ(down.outcome, Outcome::Missing);
     EXPECT_EQ(down.notices, QStringList{QStringLiteral("end")});
     EXPECT_TRUE(zelkor::client::testing::NoticeShown(QString::fromUtf8(TDownloadThread::kMissingText)));
@@ -233,7 +234,7 @@ TEST_F(FileTransferClient, MissingServerFileGivesTheNoticeAndLeavesTheLocalFile)
 
     // A missing local file to upload ends without a begin and creates nothing.
     Record up;
-    upload(localPath(QStringLiteral("没有这个文件.doc")), QStringLiteral("\\xfer\\x.doc"), up);
+    upload(localPath(QStringLiteral("没有这个文件.doc")), QStringLiteral("\\演示帐套\\xfer\\x.doc"), up);
     EXPECT_EQ(up.outcome, Outcome::Failed);
     EXPECT_EQ(up.notices, QStringList{QStringLiteral("end")});
     EXPECT_FALSE(QFile::exists(serverPath(QStringLiteral("x.doc"))));
@@ -274,7 +275,7 @@ TEST_F(FileTransferClient, RefusedUploadAsksAbortRetryIgnore)
         });
         answerer.start();
         Record up;
-        upload(localPath(QStringLiteral("busy.bin")), QStringLiteral("\\xfer\\busy.bin"), up);
+        upload(localPath(QStringLiteral("busy.bin")), QStringLiteral("\\演示帐套\\xfer\\busy.bin"), up);
         answerer.stop();
         if (fd >= 0)
             ::close(fd);
@@ -300,7 +301,7 @@ TEST_F(FileTransferClient, CancelGivesTheCancelNoticeThenTheEndAndNoPartialFile)
     ASSERT_TRUE(writeLocal(serverPath(QStringLiteral("c.bin")), content));
     Record down;
     down.onProgress = [](TTransferThread *t) { t->Cancel(); };
-    download(QStringLiteral("\\xfer\\c.bin"), localPath(QStringLiteral("c.bin")), down);
+    download(QStringLiteral("\\演示帐套\\xfer\\c.bin"), localPath(QStringLiteral("c.bin")), down);
     EXPECT_EQ(down.outcome, Outcome::Cancelled);
     EXPECT_EQ(down.notices, (QStringList{QStringLiteral("begin"), QStringLiteral("progress"), QStringLiteral("cancel"),
                                          QStringLiteral("end")}));
@@ -318,7 +319,7 @@ TEST_F(FileTransferClient, ServerStoppingHalfWayFailsClearlyAndLeavesNoPartialFi
         if (t->DoneBytes() == 2 * kBlock)
             fixture.server().core().stopPorts();
     };
-    download(QStringLiteral("\\xfer\\s.bin"), target, down);
+    download(QStringLiteral("\\演示帐套\\xfer\\s.bin"), target, down);
     EXPECT_EQ(down.outcome, Outcome::Failed);
     EXPECT_FALSE(down.errorText.isEmpty());
     EXPECT_EQ(down.doneAtEnd, 2 * kBlock);
@@ -331,7 +332,7 @@ TEST_F(FileTransferClient, ServerStoppingHalfWayFailsClearlyAndLeavesNoPartialFi
     // With the server gone an upload fails at its first block and says so.
     ASSERT_TRUE(writeLocal(localPath(QStringLiteral("u.bin")), content));
     Record up;
-    upload(localPath(QStringLiteral("u.bin")), QStringLiteral("\\xfer\\u.bin"), up);
+    upload(localPath(QStringLiteral("u.bin")), QStringLiteral("\\演示帐套\\xfer\\u.bin"), up);
     EXPECT_EQ(up.outcome, Outcome::Failed);
     EXPECT_FALSE(up.errorText.isEmpty());
     EXPECT_EQ(up.notices, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
@@ -355,7 +356,7 @@ TEST_F(FileTransferClient, ServerFileChangingHalfWayFailsTheDownload)
             if (!bytes.isEmpty())
                 writeLocal(server, bytes);
         };
-        download(QStringLiteral("\\xfer\\") + name, localPath(name), down);
+        download(QStringLiteral("\\演示帐套\\xfer\\") + name, localPath(name), down);
         EXPECT_EQ(down.outcome, Outcome::Failed);
         EXPECT_FALSE(down.errorText.isEmpty());
         EXPECT_FALSE(QFile::exists(localPath(name)));
@@ -372,7 +373,7 @@ TEST_F(FileTransferClient, UploadBrokenOffByTheServerStoppingFails)
         if (t->DoneBytes() == kBlock)
             fixture.server().core().stopPorts();
     };
-    upload(localPath(QStringLiteral("up.bin")), QStringLiteral("\\xfer\\up.bin"), up);
+    upload(localPath(QStringLiteral("up.bin")), QStringLiteral("\\演示帐套\\xfer\\up.bin"), up);
     EXPECT_EQ(up.outcome, Outcome::Failed);
     EXPECT_EQ(up.doneAtEnd, kBlock);
     EXPECT_EQ(up.doneAtProgress, QList<qint64>{kBlock});
@@ -391,8 +392,8 @@ TEST_F(FileTransferClient, SeveralTransfersAtOnce)
     QList<QPointer<TTransferThread>> threads;
     for (int i = 0; i < n; ++i) {
         threads << TUploadThread::Create(*DM, localPath(QStringLiteral("up%1.bin").arg(i)),
-                                         QStringLiteral("\\xfer\\up%1.bin").arg(i), records[2 * i].handlers());
-        threads << TDownloadThread::Create(*DM, QStringLiteral("\\xfer\\down%1.bin").arg(i),
+                                         QStringLiteral("\\演示帐套\\xfer\\up%1.bin").arg(i), records[2 * i].handlers());
+        threads << TDownloadThread::Create(*DM, QStringLiteral("\\演示帐套\\xfer\\down%1.bin").arg(i),
                                            localPath(QStringLiteral("down%1.bin").arg(i)),
                                            records[2 * i + 1].handlers());
     }
@@ -413,7 +414,7 @@ TEST_F(FileTransferClient, SeveralTransfersAtOnce)
     }
     // The user-interface thread's own calls go on meanwhile and after.
     qint64 size = 0;
-    EXPECT_EQ(DM->RFCService().GetFileSizeCount(QStringLiteral("\\xfer\\up0.bin"), size), 0);
+    EXPECT_EQ(DM->RFCService().GetFileSizeCount(QStringLiteral("\\演示帐套\\xfer\\up0.bin"), size), 0);
     EXPECT_EQ(size, contents[0].size());
 }
 
@@ -435,12 +436,12 @@ TEST_F(FileTransferClient, ProgressWindowFollowsTheTransferAndGoesAtTheEnd)
                             .arg(form->ProgressBar->value());
     };
     QPointer<TTransferThread> thread =
-        TUploadThread::Create(*DM, localPath(QStringLiteral("p.bin")), QStringLiteral("\\xfer\\p.bin"), handlers);
+        TUploadThread::Create(*DM, localPath(QStringLiteral("p.bin")), QStringLiteral("\\演示帐套\\xfer\\p.bin"), handlers);
     ASSERT_TRUE(ClientFixture::waitFor([&] { return ended && thread.isNull(); }));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("上传|上传文件|\\xfer\\p.bin|25"),
-                                 QStringLiteral("上传|上传文件|\\xfer\\p.bin|50"),
-                                 QStringLiteral("上传|上传文件|\\xfer\\p.bin|75"),
-                                 QStringLiteral("上传|上传文件|\\xfer\\p.bin|100")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("上传|上传文件|\\演示帐套\\xfer\\p.bin|25"),
+                                 QStringLiteral("上传|上传文件|\\演示帐套\\xfer\\p.bin|50"),
+                                 QStringLiteral("上传|上传文件|\\演示帐套\\xfer\\p.bin|75"),
+                                 QStringLiteral("上传|上传文件|\\演示帐套\\xfer\\p.bin|100")}));
     ASSERT_TRUE(ClientFixture::waitFor([] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TFrmProgressForm *>(w))

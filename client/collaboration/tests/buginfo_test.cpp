@@ -1,0 +1,285 @@
+// The bug card over the real server and account on the offscreen platform:
+// five documents read back equal, the "BUG" and "定制" checks, numbering on
+// the first save only, a note on a new bug saving it first and writing its
+// line and history row, one state-change row per change, a seeded 难易程度
+// saved and one that is no whole number refused, and the viewer showing the
+// saved document rather than unsaved edits.
+#include "client/collaboration/documentwindows.h"
+#include "client/collaboration/tfrm_buginfo.h"
+#include "client/collaboration/tfrm_show.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/handover/tfrmaddtext.h"
+#include "client/framework/pickers/tfrmfindoperator.h"
+#include "client/framework/registry/formregistry.h"
+#include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modaldriver.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/richtexteditor.h"
+#include "testserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace buginfo_test {
+
+using namespace zelkor::client;
+using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalDriver;
+
+QList<QVariantList> readRows(const QString &sql, const QStringList &fields)
+{
+    zelkor::data::MemTable table;
+    table.setDataSource(&DM->RemoteDataAdapter());
+    EXPECT_TRUE(OpenTableBySQL(sql, &table)) << sql.toStdString();
+    QList<QVariantList> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QVariantList values;
+        for (const QString &field : fields)
+            values << table.value(row, table.fieldIndex(field));
+        rows << values;
+    }
+    return rows;
+}
+
+QStringList historyOf(int bugId)
+{
+    QStringList reasons;
+    for (const auto &row : readRows(QStringLiteral("SELECT REASON FROM BUGDETAIL WHERE DETAILID = %1 ORDER BY ID").arg(bugId),
+                                    {QStringLiteral("REASON")}))
+        reasons << row[0].toString();
+    return reasons;
+}
+
+class BugCard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.ok());
+        ASSERT_TRUE(f.LogIn());
+    }
+    std::unique_ptr<TFrm_Buginfo> openCard(int id, int mode)
+    {
+        auto card = std::make_unique<TFrm_Buginfo>();
+        card->RecordID = id;
+        card->Mode = mode;
+        card->InitForm();
+        card->show();
+        return card;
+    }
+    void fill(TFrm_Buginfo &card, const QString &type, const QString &subject)
+    {
+        card.dtBugInfo->setValue(QStringLiteral("BUGTYPENAME"), type);
+        card.dtBugInfo->setValue(QStringLiteral("BUGSUBJECT"), subject);
+    }
+    ClientFixture f;
+};
+
+TEST_F(BugCard, FiveDocumentsReadBackEqualAndTheNumberComesWithTheFirstSave)
+{
+    int id = 0;
+    QString number;
+    {
+        auto card = openCard(0, 1);
+        fill(*card, QStringLiteral("定制"), QStringLiteral("五个文档"));
+        card->dtBugInfo->setValue(QStringLiteral("BUGDATA"), QStringLiteral("功能点"));
+        int n = 0;
+        for (auto *editor : {card->rve, card->rvenew, card->rveflow, card->rvFlow1, card->rvflow2})
+            editor->rve->setPlainText(QStringLiteral("文档%1").arg(++n));
+        ASSERT_TRUE(card->CheckInput());
+        ASSERT_TRUE(card->SaveData(false));
+        id = card->RecordID;
+        number = card->dtBugInfo->value(QStringLiteral("BUGNO")).toString();
+        EXPECT_FALSE(number.isEmpty());
+        // A later save keeps the number.
+        card->dtBugInfo->edit();
+        card->dtBugInfo->setValue(QStringLiteral("BUGSUBJECT"), QStringLiteral("五个文档（改）"));
+        ASSERT_TRUE(card->SaveData(false));
+    }
+    auto card = openCard(id, 2);
+    EXPECT_EQ(card->dtBugInfo->value(QStringLiteral("BUGNO")).toString(), number);
+    int n = 0;
+    for (auto *editor : {card->rve, card->rvenew, card->rveflow, card->rvFlow1, card->rvflow2})
+        EXPECT_EQ(editor->rve->toPlainText(), QStringLiteral("文档%1").arg(++n));
+    EXPECT_EQ(historyOf(id), QStringList{QStringLiteral("新建")});
+    // The viewer shows the document as saved, not what is typed since.
+    card->rve->rve->setPlainText(QStringLiteral("未保存的修改"));
+    Tfrm_show viewer;
+    viewer.LoadContent(card->ShownDocument(1));
+    EXPECT_EQ(viewer.RichViewEdit1->rve->toPlainText(), QStringLiteral("文档1"));
+    viewer.LoadContent(card->ShownDocument(2));
+    EXPECT_EQ(viewer.RichViewEdit1->rve->toPlainText(), QStringLiteral("文档2"));
+}
+
+TEST_F(BugCard, TheTypeChecksStopTheSaveWithTheirMessage)
+{
+    const struct {
+        const char *type;
+        bool memo, before, after;
+        const char *message;  // nullptr: passes
+        int page;
+    } cases[] = {
+        {"BUG", false, false, false, "BUG描述不能为空！", 1},
+        {"BUG", false, true, false, nullptr, 0},
+        {"定制", false, true, true, "功能点描述不能为空！", 0},
+        {"定制", true, false, true, "修改前界面不能为空！", 1},
+        {"定制", true, true, false, "修改后界面不能为空！", 2},
+        {"定制", true, true, true, nullptr, 0},
+        {"开发", false, false, false, nullptr, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.memo ? " memo" : "") + (c.before ? " before" : "") + (c.after ? " after" : ""));
+        auto card = openCard(0, 1);
+        fill(*card, QString::fromUtf8(c.type), QStringLiteral("检查"));
+        if (c.memo)
+            card->dtBugInfo->setValue(QStringLiteral("BUGDATA"), QStringLiteral("功能点"));
+        if (c.before)
+            card->rve->rve->setPlainText(QStringLiteral("之前"));
+        if (c.after)
+            card->rvenew->rve->setPlainText(QStringLiteral("之后"));
+        ModalDriver<QDialog> boxes;
+        EXPECT_EQ(card->CheckInput(), c.message == nullptr);
+        EXPECT_EQ(boxes.warnings, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+        if (c.message)
+            EXPECT_EQ(card->cxPageControl1->currentIndex(), c.page);
+        card->dtBugInfo->cancelPendingChanges();
+    }
+}
+
+TEST_F(BugCard, ANoteOnANewBugSavesItFirstAndWritesItsLineAndHistoryRow)
+{
+    auto card = openCard(0, 1);
+    fill(*card, QStringLiteral("开发"), QStringLiteral("批注"));
+    {
+        ModalDriver<TFrmAddText> prompt([](TFrmAddText *p) {
+            p->EdtValue->setPlainText(QStringLiteral("  已经看过  "));
+            p->btnOK->click();
+        });
+        card->Button1Click();
+    }
+    const int id = card->RecordID;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(card->Mode, TZKRDataInfo::ModeModify);
+    EXPECT_TRUE(card->rveflow->rve->toPlainText().contains(QStringLiteral(":已经看过")));
+    const QStringList history = historyOf(id);
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0], QStringLiteral("新建"));
+    EXPECT_TRUE(history[1].startsWith(QStringLiteral("新反馈:"))) << history[1].toStdString();
+    EXPECT_TRUE(history[1].endsWith(QStringLiteral(":已经看过"))) << history[1].toStdString();
+    // Cancelled: nothing more.
+    ModalDriver<TFrmAddText> cancel([](TFrmAddText *p) {
+        p->EdtValue->setPlainText(QStringLiteral("不要了"));
+        p->btnCancle->click();
+    });
+    card->dxBarLargeButton4Click();
+    EXPECT_EQ(historyOf(id).size(), 2);
+    EXPECT_FALSE(card->rvFlow1->rve->toPlainText().contains(QStringLiteral("不要了")));
+}
+
+TEST_F(BugCard, ATransferOnANewBugSavesItWritesAssigneesAndToDosAndRemovesTheUnmarked)
+{
+    auto card = openCard(0, 1);
+    fill(*card, QStringLiteral("开发"), QStringLiteral("转交"));
+    card->rvenew->rve->setPlainText(QStringLiteral("修改后的界面"));
+    {
+        ModalDriver<TFrmFindOperator> picker([](TFrmFindOperator *p) {
+            p->MarkOperator(1, true);
+            p->MarkOperator(2, true);
+            p->btnSelectClick();
+        });
+        card->btn_edtBusiuser_idClick();
+        EXPECT_EQ(picker.windows, 1);
+    }
+    const int id = card->RecordID;
+    ASSERT_GT(id, 0);
+    const auto owners = [id] {
+        QList<int> users;
+        for (const auto &row : readRows(QStringLiteral("SELECT USERID FROM BUGOWN WHERE BUGID = %1 ORDER BY USERID").arg(id),
+                                        {QStringLiteral("USERID")}))
+            users << row[0].toInt();
+        return users;
+    };
+    EXPECT_EQ(owners(), (QList<int>{1, 2}));
+    const auto toDos = readRows(QStringLiteral("SELECT USERID, SUBJECT, EXTEXT2 FROM OFFICELOGINFO WHERE EXTEXT1 = '%1' ORDER BY USERID").arg(id),
+                                {QStringLiteral("USERID"), QStringLiteral("SUBJECT"), QStringLiteral("EXTEXT2")});
+    ASSERT_EQ(toDos.size(), 2);
+    EXPECT_EQ(toDos[0][2].toString(), QStringLiteral("bug"));
+    EXPECT_TRUE(toDos[0][1].toString().endsWith(QStringLiteral("-转交"))) << toDos[0][1].toString().toStdString();
+    QStringList names = card->dtBugInfo->value(QStringLiteral("EXFIELD4")).toString().split(QLatin1Char(','));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("张三"), QStringLiteral("管理员")}));
+    EXPECT_EQ(historyOf(id), (QStringList{QStringLiteral("新建"), QStringLiteral("转交")}));
+    // The administrator unmarked: his assignee row goes, 张三's stays, and nobody gets a second to-do.
+    {
+        ModalDriver<TFrmFindOperator> picker([](TFrmFindOperator *p) {
+            p->MarkOperator(1, false);
+            p->btnSelectClick();
+        });
+        card->btn_edtBusiuser_idClick();
+    }
+    EXPECT_EQ(owners(), QList<int>{2});
+    EXPECT_EQ(readRows(QStringLiteral("SELECT ID FROM OFFICELOGINFO WHERE EXTEXT1 = '%1'").arg(id), {QStringLiteral("ID")}).size(), 2);
+}
+
+TEST_F(BugCard, OneStateChangeRowPerChange)
+{
+    auto card = openCard(0, 1);
+    fill(*card, QStringLiteral("开发"), QStringLiteral("状态"));
+    ASSERT_TRUE(card->SaveData(false));
+    const int id = card->RecordID;
+    const char *states[] = {"处理中", "处理中", "", "已完成"};
+    for (const char *state : states) {
+        card->dtBugInfo->edit();
+        card->dtBugInfo->setValue(QStringLiteral("BUGSTATE"), QString::fromUtf8(state));
+        ASSERT_TRUE(card->SaveData(false));
+    }
+    EXPECT_EQ(historyOf(id), (QStringList{QStringLiteral("新建"), QStringLiteral("BUG状态改变为处理中"),
+                                          QStringLiteral("BUG状态改变为已完成")}));
+}
+
+TEST_F(BugCard, ASeededDifficultyIsSavedAndOneThatIsNoWholeNumberIsRefused)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO DATADICTINFO (DTID, DTTYPE, DTVALUE, TAG) VALUES (900, '难易程度', '很难', 9)"));
+    auto card = openCard(0, 1);
+    fill(*card, QStringLiteral("开发"), QStringLiteral("难易"));
+    card->cxDIFFICULT->setCurrentIndex(card->cxDIFFICULT->findText(QStringLiteral("2")));
+    ASSERT_GE(card->cxDIFFICULT->currentIndex(), 0);
+    ASSERT_TRUE(card->CheckInput());
+    ASSERT_TRUE(card->SaveData(false));
+    const int id = card->RecordID;
+    EXPECT_EQ(readRows(QStringLiteral("SELECT DIFFICULT FROM BUGINFO WHERE BUGID = %1").arg(id), {QStringLiteral("DIFFICULT")})
+                  .value(0)
+                  .value(0)
+                  .toInt(),
+              2);
+    card->cxDIFFICULT->setCurrentIndex(card->cxDIFFICULT->findText(QStringLiteral("很难")));
+    ModalDriver<QDialog> boxes;
+    EXPECT_FALSE(card->CheckInput());
+    ASSERT_EQ(boxes.warnings.size(), 1);
+    EXPECT_TRUE(boxes.warnings[0].contains(QStringLiteral("难易程度"))) << boxes.warnings[0].toStdString();
+}
+
+TEST_F(BugCard, AToDoOfADeletedBugSaysSoInsteadOfAnEmptyCard)
+{
+    RegisterDocumentWindows();
+    WindowRequest request;
+    request.recordId = 987654;
+    request.mode = 2;
+    ModalDriver<QDialog> boxes;
+    FormRegistry::RunModal(QStringLiteral("TFrm_Buginfo"), nullptr, request);
+    EXPECT_EQ(boxes.warnings, QStringList{QStringLiteral("该BUG已被删除，无法查看！")});
+}
+
+} // namespace buginfo_test

@@ -1,0 +1,403 @@
+// The document card and list over the real server (document root in a
+// temporary folder), an embedded account and offscreen widgets: uploads of
+// one name kept apart and downloaded back byte for byte, a row that shows a
+// file only once it arrived, a deleted row's file kept until the removal is
+// saved, a hostile stored name downloaded inside the chosen folder, the
+// visibility of restricted documents, one transfer at a time, and the
+// progress texts of a transfer that has moved nothing yet.
+#include "client/collaboration/doctransfer.h"
+#include "client/collaboration/tfrmdocmgrinfo.h"
+#include "client/collaboration/tfrmdocmgrlist.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tpubvars.h"
+#include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modalboxanswerer.h"
+#include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
+#include "contract/trfcservice_proxy.h"
+#include "platform/data/memtable.h"
+#include "testserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace documents_test {
+
+using namespace zelkor::client;
+using namespace zelkor::client::collaboration;
+using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalBoxAnswerer;
+using Driver = zelkor::client::testing::ModalDriver<QDialog>;
+
+QByteArray someBytes(qint64 n, quint32 seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (qint64 i = 0; i < n; ++i)
+        b[i] = char(gen.bounded(256));
+    return b;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QList<QVariantList> readRows(const QString &sql, const QStringList &fields)
+{
+    zelkor::data::MemTable table;
+    table.setDataSource(&DM->RemoteDataAdapter());
+    EXPECT_TRUE(OpenTableBySQL(sql, &table)) << sql.toStdString();
+    QList<QVariantList> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QVariantList values;
+        for (const QString &field : fields)
+            values << table.value(row, table.fieldIndex(field));
+        rows << values;
+    }
+    return rows;
+}
+
+TEST(DocumentNames, RemotePathNumberingAndDownloadTarget)
+{
+    EXPECT_EQ(RemoteDocumentPath(QStringLiteral("演示帐套"), QDate(2026, 3, 7), 12, QStringLiteral("/home/a/合同.doc")),
+              QStringLiteral("\\演示帐套\\20260307\\12\\合同.doc"));
+    // A "\" of a local name would be a folder on the server.
+    EXPECT_EQ(RemoteDocumentPath(QStringLiteral("甲"), QDate(2026, 12, 31), 1, QStringLiteral("/tmp/a\\b.txt")),
+              QStringLiteral("\\甲\\20261231\\1\\a_b.txt"));
+    EXPECT_EQ(RemoteDocumentFolders(QStringLiteral("\\甲\\20261231\\1\\a.txt")),
+              QStringList({QStringLiteral("\\甲"), QStringLiteral("\\甲\\20261231"), QStringLiteral("\\甲\\20261231\\1")}));
+    EXPECT_EQ(NumberedName(QStringLiteral("\\甲\\d\\1\\a.txt"), 1), QStringLiteral("\\甲\\d\\1\\a.txt"));
+    EXPECT_EQ(NumberedName(QStringLiteral("\\甲\\d\\1\\a.txt"), 2), QStringLiteral("\\甲\\d\\1\\a (2).txt"));
+    EXPECT_EQ(NumberedName(QStringLiteral("\\甲\\d.x\\1\\README"), 3), QStringLiteral("\\甲\\d.x\\1\\README (3)"));
+    const struct {
+        const char *stored;
+        const char *expected;
+    } names[] = {{"合同.doc", "合同.doc"},     {"../../evil.sh", "evil.sh"}, {"..\\..\\evil.sh", "evil.sh"},
+                 {"/etc/passwd", "passwd"}, {"..", "文档"},             {"", "文档"}};
+    for (const auto &c : names)
+        EXPECT_EQ(DownloadTarget(QStringLiteral("/tmp/down"), QString::fromUtf8(c.stored)),
+                  QStringLiteral("/tmp/down/") + QString::fromUtf8(c.expected))
+            << c.stored;
+}
+
+TEST(DocumentProgress, NothingMovedYetAndZeroBytes)
+{
+    EXPECT_EQ(ProgressTimeText(0, 1000, 0), QStringLiteral("耗时 00:00:01, 剩余 00:00:00"));
+    EXPECT_EQ(ProgressTimeText(0, 0, 5), QStringLiteral("耗时 00:00:05, 剩余 00:00:00"));
+    EXPECT_EQ(ProgressTimeText(500, 1000, 10), QStringLiteral("耗时 00:00:10, 剩余 00:00:10"));
+    EXPECT_EQ(ProgressTimeText(1, qint64(8) << 30, 1), QStringLiteral("耗时 00:00:01, 剩余 2386092:56:31"));
+    EXPECT_EQ(ProgressBytesText(0, 0, 0), QStringLiteral("1 K / 1 K (1 KB/秒)"));
+    EXPECT_EQ(ProgressBytesText(2048, 4096, 2), QStringLiteral("2 K / 4 K (1 KB/秒)"));
+}
+
+class Documents : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.ok());
+        ASSERT_TRUE(local.isValid());
+        ASSERT_TRUE(f.LogIn());
+    }
+
+    std::unique_ptr<TFrmDocMgrInfo> openCard(int id, int mode)
+    {
+        auto card = std::make_unique<TFrmDocMgrInfo>();
+        card->RecordID = id;
+        card->Mode = mode;
+        card->InitForm();
+        card->show();
+        return card;
+    }
+
+    QString localFile(const QString &folder, const QString &name, const QByteArray &bytes)
+    {
+        QDir(local.path()).mkpath(folder);
+        const QString path = QDir(local.path()).filePath(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+
+    // Adds a file row with the kind and uploads path into it; waits for the end.
+    void attach(TFrmDocMgrInfo &card, const QString &path)
+    {
+        card.BtnAddDetailClick();
+        card.dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+        card.ChooseLocalFile = [path] { return path; };
+        card.cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+        ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    }
+
+    void fillDocument(TFrmDocMgrInfo &card, const QString &subject)
+    {
+        zelkor::data::MemTable *t = card.dtDocMgrInfo;
+        t->setValue(QStringLiteral("DOCTYPE"), QStringLiteral("01"));
+        t->setValue(QStringLiteral("DOCSUBJECT"), subject);
+    }
+
+    QString serverFile(const QString &remote)
+    {
+        QString path = remote;
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QDir(f.server().core().settings().docSavePath).filePath(path.mid(1));
+    }
+
+    ClientFixture f;
+    QTemporaryDir local;
+};
+
+TEST_F(Documents, TwoUploadsOfOneNameAreKeptApartAndDownloadBackEqual)
+{
+    const QByteArray first = someBytes(3 * 65536 + 17, 1), second = someBytes(70000, 2);
+    const QString a = localFile(QStringLiteral("a"), QStringLiteral("报价单.xls"), first);
+    const QString b = localFile(QStringLiteral("b"), QStringLiteral("报价单.xls"), second);
+    int id = 0;
+    {
+        auto card = openCard(0, 1);
+        fillDocument(*card, QStringLiteral("两次上传"));
+        attach(*card, a);
+        attach(*card, b);
+        ASSERT_TRUE(card->SaveData(false));
+        id = card->RecordID;
+    }
+    const auto rows = readRows(QStringLiteral("SELECT DOCNAME, DOCPATHNAME FROM DOCDETAILINFO WHERE DOCID = %1 ORDER BY ID").arg(id),
+                               {QStringLiteral("DOCNAME"), QStringLiteral("DOCPATHNAME")});
+    ASSERT_EQ(rows.size(), 2);
+    const QString remote = RemoteDocumentPath(f.accountName(), QDate::currentDate(), OperData->OperID, a);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("报价单.xls"));
+    EXPECT_EQ(rows[1][0].toString(), QStringLiteral("报价单.xls"));
+    EXPECT_EQ(rows[0][1].toString(), remote);
+    EXPECT_EQ(rows[1][1].toString(), NumberedName(remote, 2));
+    EXPECT_EQ(readFile(serverFile(rows[0][1].toString())), first);
+    EXPECT_EQ(readFile(serverFile(rows[1][1].toString())), second);
+
+    // Downloaded back through the list, into two folders.
+    TFrmDocMgrList list;
+    list.show();
+    ASSERT_TRUE(DM->dtDocMgrList->locate({QStringLiteral("ID")}, {id}));
+    ASSERT_EQ(list.dtDocDetail->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString folder = QDir(local.path()).filePath(QStringLiteral("down%1").arg(row));
+        QDir().mkpath(folder);
+        list.dtDocDetail->setCurrentRow(row);
+        list.ChooseFolder = [folder] { return folder; };
+        list.cxLoadPicClick();
+        ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+        EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("报价单.xls"))), row == 0 ? first : second) << row;
+    }
+}
+
+TEST_F(Documents, AnUploadBrokenOffByClosingTheCardLeavesTheRowUnchanged)
+{
+    const QString big = localFile(QStringLiteral("big"), QStringLiteral("大文件.bin"), someBytes(24 * 1024 * 1024, 3));
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("关闭中断"));
+    card->BtnAddDetailClick();
+    card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+    card->ChooseLocalFile = [big] { return big; };
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    ASSERT_TRUE(DocTransfer::Running());
+    // A second transfer is refused while this one runs: the file rows stay as they were.
+    const QString other = localFile(QStringLiteral("other"), QStringLiteral("第二个.txt"), QByteArray("2"));
+    card->ChooseLocalFile = [other] { return other; };
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    EXPECT_TRUE(zelkor::client::testing::NoticeShown(QString::fromUtf8(DocTransfer::kBusyText)));
+
+    zelkor::data::MemTable *files = card->dtDocDetailInfo;
+    const QVariant nameBefore = files->value(QStringLiteral("DOCNAME"));
+    {
+        Driver answers;  // the close question of a new record with changes: Yes
+        card->tbCloseClick();
+        EXPECT_EQ(answers.questions, QStringList{QStringLiteral("当前文档还未保存，继续关闭当前窗口吗？")});
+    }
+    EXPECT_FALSE(card->isVisible());
+    // The upload ends cancelled without touching the closed card's row.
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    EXPECT_TRUE(files->value(QStringLiteral("DOCPATHNAME")).toString().isEmpty());
+    card.reset();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    EXPECT_TRUE(nameBefore.toString().isEmpty());
+    EXPECT_TRUE(readRows(QStringLiteral("SELECT ID FROM DOCDETAILINFO"), {QStringLiteral("ID")}).isEmpty());
+}
+
+TEST_F(Documents, AnUploadBrokenOffByTheServerStoppingLeavesTheRowUnchanged)
+{
+    const QString big = localFile(QStringLiteral("stop"), QStringLiteral("中断.bin"), someBytes(8 * 1024 * 1024, 6));
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("服务停止"));
+    card->BtnAddDetailClick();
+    card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+    card->ChooseLocalFile = [big] { return big; };
+    zelkor::client::testing::ModalDriver<QDialog> boxes;  // whatever the failed transfer tells the user
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    ASSERT_TRUE(DocTransfer::Running());
+    // The worker waits for its first notice, which this thread handles only after the stop.
+    f.server().core().stopPorts();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    zelkor::data::MemTable *files = card->dtDocDetailInfo;
+    EXPECT_TRUE(files->value(QStringLiteral("DOCNAME")).toString().isEmpty());
+    EXPECT_TRUE(files->value(QStringLiteral("DOCPATHNAME")).toString().isEmpty());
+    EXPECT_TRUE(files->value(QStringLiteral("UPDATETIME")).toString().isEmpty());
+    files->cancel();
+    card->dtDocMgrInfo->cancelPendingChanges();
+}
+
+TEST_F(Documents, AFolderTheServerRefusesStopsTheUploadAndAnEmptyFileGoesUp)
+{
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("拒绝与空文件"));
+    const QString empty = localFile(QStringLiteral("e"), QStringLiteral("空.txt"), QByteArray());
+    // Another account's folder: the server answers -1 for the first level.
+    const QString account = PubVars->AccountName;
+    PubVars->AccountName = QStringLiteral("别的帐套");
+    card->BtnAddDetailClick();
+    card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+    card->ChooseLocalFile = [empty] { return empty; };
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    PubVars->AccountName = account;
+    EXPECT_TRUE(zelkor::client::testing::NoticeShown(QStringLiteral("服务端应用服务器创建文档存储路径失败！")));
+    EXPECT_FALSE(DocTransfer::Running());
+    EXPECT_TRUE(card->dtDocDetailInfo->value(QStringLiteral("DOCNAME")).toString().isEmpty());
+    // In its own folder the empty file goes up and the row names it.
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    EXPECT_EQ(card->dtDocDetailInfo->value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("空.txt"))
+        << card->dtDocDetailInfo->rowCount() << " " << card->dtDocDetailInfo->currentRow() << " "
+        << int(card->dtDocDetailInfo->state()) << " " << int(card->dtDocMgrInfo->state());
+    ASSERT_TRUE(card->SaveData(false));
+    const auto rows = readRows(QStringLiteral("SELECT DOCNAME, DOCPATHNAME FROM DOCDETAILINFO WHERE DOCID = %1").arg(card->RecordID),
+                               {QStringLiteral("DOCNAME"), QStringLiteral("DOCPATHNAME")});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("空.txt"));
+    const QString remote = rows[0][1].toString();
+    ASSERT_FALSE(remote.isEmpty());
+    ASSERT_TRUE(QFileInfo(serverFile(remote)).isFile());
+    EXPECT_EQ(QFileInfo(serverFile(remote)).size(), 0);
+}
+
+TEST_F(Documents, AFileRowDeletedAndTheCardClosedUnsavedKeepsTheFile)
+{
+    const QByteArray bytes = someBytes(1000, 4);
+    const QString path = localFile(QStringLiteral("k"), QStringLiteral("方案.txt"), bytes);
+    int id = 0;
+    QString remote;
+    {
+        auto card = openCard(0, 1);
+        fillDocument(*card, QStringLiteral("删除明细"));
+        attach(*card, path);
+        ASSERT_TRUE(card->SaveData(false));
+        id = card->RecordID;
+        remote = card->dtDocDetailInfo->value(QStringLiteral("DOCPATHNAME")).toString();
+    }
+    ASSERT_EQ(readFile(serverFile(remote)), bytes);
+    {
+        Driver answers;
+        auto card = openCard(id, 2);
+        card->BtnDelDetailClick();
+        EXPECT_TRUE(card->dtDocDetailInfo->isEmpty());
+        card->tbCloseClick();  // unsaved: Yes, close without saving
+        EXPECT_EQ(answers.questions, QStringList({QStringLiteral("您确认要删除当前文档明细吗？"),
+                                                  QStringLiteral("当前文档还未保存，继续关闭当前窗口吗？")}));
+    }
+    EXPECT_EQ(readFile(serverFile(remote)), bytes);
+    // Deleted and saved: the file goes with the row.
+    {
+        Driver answers;
+        auto card = openCard(id, 2);
+        card->BtnDelDetailClick();
+        ASSERT_TRUE(card->SaveData(false));
+    }
+    EXPECT_FALSE(QFile::exists(serverFile(remote)));
+}
+
+TEST_F(Documents, AHostileStoredNameDownloadsInsideTheFolder)
+{
+    const QByteArray bytes = someBytes(5000, 5);
+    const QString path = localFile(QStringLiteral("h"), QStringLiteral("x.bin"), bytes);
+    int id = 0;
+    {
+        auto card = openCard(0, 1);
+        fillDocument(*card, QStringLiteral("恶意名称"));
+        attach(*card, path);
+        ASSERT_TRUE(card->SaveData(false));
+        id = card->RecordID;
+    }
+    f.execOnAccount(QStringLiteral("UPDATE DOCDETAILINFO SET DOCNAME = '../../escaped.bin' WHERE DOCID = %1").arg(id));
+    const QString folder = QDir(local.path()).filePath(QStringLiteral("inside/deeper"));
+    QDir().mkpath(folder);
+    TFrmDocMgrList list;
+    list.show();
+    ASSERT_TRUE(DM->dtDocMgrList->locate({QStringLiteral("ID")}, {id}));
+    ASSERT_EQ(list.dtDocDetail->rowCount(), 1);
+    list.ChooseFolder = [folder] { return folder; };
+    list.cxLoadPicClick();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("escaped.bin"))), bytes);
+    EXPECT_FALSE(QFile::exists(QDir(local.path()).filePath(QStringLiteral("escaped.bin"))));
+    // A file of that name in the folder is replaced only when the user agrees.
+    ASSERT_TRUE(writeFile(QDir(folder).filePath(QStringLiteral("escaped.bin")), QByteArray("mine")));
+    {
+        zelkor::client::testing::ModalDriver<QDialog> answers;
+        answers.answerYes = false;
+        list.cxLoadPicClick();
+        EXPECT_EQ(answers.questions, QStringList{QStringLiteral("文件“escaped.bin”已存在，是否替换？")});
+    }
+    EXPECT_FALSE(DocTransfer::Running());
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("escaped.bin"))), QByteArray("mine"));
+    {
+        zelkor::client::testing::ModalDriver<QDialog> answers;
+        list.cxLoadPicClick();
+        ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    }
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("escaped.bin"))), bytes);
+}
+
+TEST_F(Documents, ARestrictedDocumentIsListedForItsOwnerOnly)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+    const struct {
+        const char *subject;
+        int owner;  // 0: the operator
+        int level;
+        bool listed;
+    } docs[] = {{"自己的公共", 0, 0, true}, {"自己的限制", 0, 1, true}, {"别人的公共", 9999, 0, true}, {"别人的限制", 9999, 1, false}};
+    for (const auto &d : docs)
+        f.execOnAccount(QStringLiteral("INSERT INTO DOCMGRINFO (ID, USERID, CREATEDATE, DOCTYPE, DOCSUBJECT, SAFELEVEL) "
+                                       "VALUES (GEN_ID(GEN_DOCMGRINFO, 1), %1, '%2', '01', '%3', %4)")
+                            .arg(d.owner ? d.owner : OperData->OperID)
+                            .arg(today, QString::fromUtf8(d.subject))
+                            .arg(d.level));
+    TFrmDocMgrList list;
+    list.show();
+    for (const auto &d : docs)
+        EXPECT_EQ(DM->dtDocMgrList->locate({QStringLiteral("DOCSUBJECT")}, {QString::fromUtf8(d.subject)}), d.listed)
+            << d.subject;
+    // A customer name with a quote narrows without breaking the query.
+    list.cx_PYM->setText(QStringLiteral("O'Brien"));
+    list.QueryList();
+    EXPECT_TRUE(DM->dtDocMgrList->isEmpty());
+}
+
+} // namespace documents_test

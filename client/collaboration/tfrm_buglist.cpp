@@ -1,0 +1,486 @@
+// The bug list and its confirmation steps.
+#include "client/collaboration/tfrm_buglist.h"
+
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/handover/tfrmaddtext.h"
+#include "client/framework/registry/formregistry.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/memtablemodel.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace zelkor::client {
+
+namespace {
+
+constexpr int kBugForm = 5008;
+const QString kBugRootKey = QStringLiteral("\x01bugroot");
+
+const TFrm_BugList::Step kSteps[] = {
+    {QStringLiteral("修改人确认"), 0, QStringLiteral("修改人已确认"), 1},
+    {QStringLiteral("测试确认"), 1, QStringLiteral("测试已确认"), 2},
+    {QStringLiteral("提交人确认"), 2, QStringLiteral("提交人已确认"), 3},
+    {QStringLiteral("领导确认"), 3, QStringLiteral("领导已确认"), 4},
+};
+
+} // namespace
+
+const TFrm_BugList::Step &TFrm_BugList::StepOf(int requiredState)
+{
+    return kSteps[std::clamp(requiredState, 0, 3)];
+}
+
+QColor TFrm_BugList::RowTextColor(const QVariant &isDanher, const QVariant &state)
+{
+    if (!state.isNull() && state.toInt() == 3)
+        return QColor(Qt::blue);
+    if (!isDanher.isNull() && isDanher.toInt() == -1)
+        return QColor(Qt::red);
+    return {};
+}
+
+TFrm_BugList::TFrm_BugList(QWidget *parent) : TZKRDataList(parent)
+{
+    setObjectName(QStringLiteral("TFrm_BugList"));
+    setTag(kBugForm);
+    setWindowTitle(QStringLiteral("BUG管理"));
+    dtBugList = new data::MemTable(this);
+    dtBugList->setObjectName(QStringLiteral("dtBugList"));
+    dtBugList->setDataSource(&DM->RemoteDataAdapter());
+    dtBugList->setLogicalName(QStringLiteral("BUGLIST"));
+    dtBugFlow = new data::MemTable(this);
+    dtBugFlow->setObjectName(QStringLiteral("dtBugFlow"));
+    dtBugFlow->setDataSource(&DM->RemoteDataAdapter());
+    dtBugFlow->setLogicalName(QStringLiteral("BUGFLOW"));
+    SetListTable(dtBugList);
+    buildConditions();
+    buildToolbar();
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("BUGID"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("IMPORTANT"), QStringLiteral("严重级别"), 70},
+                                      {QStringLiteral("STATENAME"), QStringLiteral("流程状态"), 80},
+                                      {QStringLiteral("EXFIELD2"), QStringLiteral("优先级别"), 70},
+                                      {QStringLiteral("BUGNO"), QStringLiteral("编号"), 90},
+                                      {QStringLiteral("BUGSTATE"), QStringLiteral("状态"), 70},
+                                      {QStringLiteral("BUGSUBJECT"), QStringLiteral("BUG主题"), 240},
+                                      {QStringLiteral("USERNAME"), QStringLiteral("创建人"), 70},
+                                      {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 140},
+                                      {QStringLiteral("EXFIELD3"), QStringLiteral("软件版本"), 80},
+                                      {QStringLiteral("DIFFICULT"), QStringLiteral("难易程度"), 70},
+                                      {QStringLiteral("EXFIELD4"), QStringLiteral("修改人"), 100},
+                                      {QStringLiteral("ISDANHER"), QStringLiteral("是否加急"), 60},
+                                      {QStringLiteral("STATE"), QString(), 40},
+                                      {QStringLiteral("EXDATE1"), QStringLiteral("完成时间"), 140}});
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("BUGID"));
+    cxGrid1DBTableView1->setCheckBoxColumn(QStringLiteral("ISDANHER"), -1, 0);
+    cxGrid1DBTableView1->setFooterVisible(true);
+    cxGrid1DBTableView1->tableModel()->setRowForeground([this](int row) {
+        const QColor color = RowTextColor(dtBugList->value(row, dtBugList->fieldIndex(QStringLiteral("ISDANHER"))),
+                                          dtBugList->value(row, dtBugList->fieldIndex(QStringLiteral("STATE"))));
+        return color.isValid() ? QVariant(color) : QVariant();
+    });
+    connect(dtBugList, &data::MemTable::tableReset, this, [this] {
+        cxGrid1DBTableView1->setFooterText(QStringLiteral("BUGID"), QString::number(dtBugList->rowCount()));
+    });
+    // The subject of the focused row as the grid's hint.
+    connect(cxGrid1DBTableView1, &QAbstractItemView::pressed, this, [this] {
+        if (dtBugList->isOpen() && !dtBugList->isEmpty())
+            cxGrid1DBTableView1->setToolTip(dtBugList->value(QStringLiteral("BUGSUBJECT")).toString());
+    });
+    // A double click modifies for those who may modify anyone's bug, else shows it.
+    disconnect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, nullptr);
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            [this] { RunAction([this] { cxGrid1DBTableView1DblClick(); }); });
+
+    dtTypeTree = new data::MemTable(this);
+    dtTypeTree->setObjectName(QStringLiteral("dtTypeTree"));
+    TreeList->setTable(dtTypeTree, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("NAME")});
+    LoadBugTypeTree();
+    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
+            [this](const QString &key) { RunAction([this, key] { TV1Change(key); }); });
+}
+
+TFrm_BugList::~TFrm_BugList() = default;
+
+void TFrm_BugList::buildConditions()
+{
+    auto *row = new QHBoxLayout(pnlFineCondition);
+    row->setContentsMargins(6, 4, 6, 4);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems(DateRangePresetTexts());
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+    }
+    cxFastFind = new QLineEdit(pnlFineCondition);
+    cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
+    cxFastFind->setToolTip(QStringLiteral("请输入BUG主题/BUG状态进行查找"));
+    row->addWidget(new QLabel(QStringLiteral("创建时间"), pnlFineCondition));
+    row->addWidget(cbxDate);
+    row->addWidget(cxDT1);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    row->addWidget(cxDT2);
+    row->addWidget(new QLabel(QStringLiteral("快速查询"), pnlFineCondition));
+    row->addWidget(cxFastFind, 1);
+    pnlFineCondition->setVisible(true);
+    cbxDate->setCurrentIndex(cbxDate->findText(QStringLiteral("最近7天")));
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    // A preset sets the dates and queries.
+    connect(cbxDate, &QComboBox::activated, this, [this] {
+        SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+        RunAction([this] { QueryList(); });
+    });
+    connect(cxFastFind, &QLineEdit::returnPressed, this, [this] {
+        RunAction([this] { QueryList(); });
+        cxFastFind->setFocus(Qt::OtherFocusReason);
+        cxFastFind->selectAll();
+    });
+}
+
+void TFrm_BugList::buildToolbar()
+{
+    dxBLBBtn1->setVisible(false);
+    // 增加定制 sits in the drop-down of 增加.
+    auto *addMenu = new QMenu(this);
+    dxBarLBProject = addMenu->addAction(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("增加定制"));
+    dxBarLBProject->setObjectName(QStringLiteral("dxBarLBProject"));
+    ConnectAction(dxBarLBProject, this, [this] { dxBarLBProjectClick(); });
+    dxBLBAdd->setMenu(addMenu);
+    if (auto *button = qobject_cast<QToolButton *>(dxToolBar->widgetForAction(dxBLBAdd)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+
+    FlowMenu = new QMenu(this);
+    FlowMenu->setObjectName(QStringLiteral("FlowMenu"));
+    const std::pair<int, void (TFrm_BugList::*)()> steps[] = {{0, &TFrm_BugList::dxBBImpClick},
+                                                             {1, &TFrm_BugList::dxBarButton4Click},
+                                                             {2, &TFrm_BugList::dxBarButton2Click},
+                                                             {3, &TFrm_BugList::dxBarButton3Click}};
+    for (const auto &[state, handler] : steps) {
+        QAction *action = FlowMenu->addAction(QIcon::fromTheme(QStringLiteral("emblem-default")), StepOf(state).caption);
+        ConnectAction(action, this, [this, handler = handler] { (this->*handler)(); });
+    }
+    dxBarLargeButton2 = new QAction(QIcon::fromTheme(QStringLiteral("view-list-tree")), QStringLiteral("流程管理"), this);
+    dxBarLargeButton2->setObjectName(QStringLiteral("dxBarLargeButton2"));
+    dxBarLargeButton2->setMenu(FlowMenu);
+    dxToolBar->insertAction(dxBLBFind, dxBarLargeButton2);
+    if (auto *button = qobject_cast<QToolButton *>(dxToolBar->widgetForAction(dxBarLargeButton2)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    // The import drop-down holds 修改人确认 alone; the export (测试确认) stays hidden.
+    dxBBImp->setText(StepOf(0).caption);
+    dxBBExp->setText(StepOf(1).caption);
+    dxBBExp->setVisible(false);
+    dxBLBImpExp->setVisible(true);
+}
+
+// ---------------------------------------------------------------- the tree
+
+void TFrm_BugList::LoadBugTypeTree()
+{
+    using T = data::FieldType;
+    dtTypeTree->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
+                           {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
+                           {QStringLiteral("NAME"), T::Text, 200, 0}});
+    const data::ControlsDisabled treeOff(dtTypeTree);
+    const auto append = [this](const QString &key, const QString &parent, const QString &name) {
+        dtTypeTree->insert();
+        dtTypeTree->setValue(QStringLiteral("TREEKEY"), key);
+        dtTypeTree->setValue(QStringLiteral("TREEPARENT"), parent);
+        dtTypeTree->setValue(QStringLiteral("NAME"), name);
+        dtTypeTree->post();
+    };
+    append(kBugRootKey, QString(), QStringLiteral("BUG类别"));
+    data::MemTable *source = DM->dtDataDictInfo;
+    try {
+        const data::ControlsDisabled off(source);
+        if (!source->isOpen())
+            source->open();
+        source->setFilter(QStringLiteral("DTTYPE='任务类别'"));
+        source->setFiltered(true);
+        for (int row = 0; row < source->rowCount(); ++row) {
+            const QString value = source->value(row, source->fieldIndex(QStringLiteral("DTVALUE"))).toString();
+            append(value, kBugRootKey, value);
+        }
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取任务类别"), error, FailureAudience::Log);
+    }
+    dtTypeTree->first();  // the root: every type
+    TreeList->blockSignals(true);
+    TreeList->rebuild();
+    TreeList->expandAllNodes();
+    TreeList->setCurrentKey(kBugRootKey);
+    TreeList->blockSignals(false);
+}
+
+void TFrm_BugList::TV1Change(const QString &key)
+{
+    m_typeValue = key == kBugRootKey ? QString() : key;
+    QueryList();
+}
+
+// ---------------------------------------------------------------- the query
+
+QString TFrm_BugList::BuildWhere() const
+{
+    QStringList parts;
+    if (!m_typeValue.isEmpty())
+        parts << QStringLiteral("BUGTYPENAME = ") + data::QuotedStr(m_typeValue);
+    const QString text = cxFastFind->text().trimmed();
+    if (!text.isEmpty()) {
+        const QString like = data::QuotedStr(QStringLiteral("%") + text + QStringLiteral("%"));
+        parts << QStringLiteral("(BUGSUBJECT Like %1 OR BUGNO LIKE %1 OR BUGSTATE LIKE %1)").arg(like);
+    }
+    parts << QStringLiteral("b.CREATETIME >= %1 And b.CREATETIME <= %2")
+                 .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
+                      data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    parts << QStringLiteral("(b.STATE <> 4 or b.STATE is null)");
+    return parts.join(QStringLiteral(" And "));
+}
+
+void TFrm_BugList::QueryList()
+{
+    const data::ControlsDisabled off(dtBugList);
+    dtBugList->close();
+    dtBugList->setWhere(BuildWhere());
+    try {
+        dtBugList->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("查询BUG"), error, FailureAudience::User);
+    }
+}
+
+void TFrm_BugList::dxBLBFindClick()
+{
+    TZKRDataList::dxBLBFindClick();
+    QueryList();
+}
+
+void TFrm_BugList::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    RunAction([this] { QueryList(); });
+}
+
+// ---------------------------------------------------------------- the card
+
+std::optional<int> TFrm_BugList::focusedBugId() const
+{
+    if (!dtBugList->isOpen() || dtBugList->isEmpty() || dtBugList->currentRow() < 0)
+        return std::nullopt;
+    return dtBugList->value(QStringLiteral("BUGID")).toInt();
+}
+
+void TFrm_BugList::runCard(int mode, int id)
+{
+    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    struct Restore {
+        widgets::DataGrid *grid;
+        QAbstractItemView::SelectionMode mode;
+        ~Restore() { grid->setSelectionMode(mode); }
+    } restore{cxGrid1DBTableView1, selectionMode};
+    WindowRequest request;
+    request.recordId = id;
+    request.mode = mode;
+    request.table = dtBugList;
+    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrm_Buginfo"), QStringLiteral("BUG信息"), this, request);
+}
+
+void TFrm_BugList::refreshList(const std::optional<int> &locateId)
+{
+    QueryList();
+    if (locateId)
+        dtBugList->locate({QStringLiteral("BUGID")}, {*locateId});
+    else
+        dtBugList->last();
+}
+
+void TFrm_BugList::dxBLBAddClick()
+{
+    TZKRDataList::dxBLBAddClick();
+    runCard(TZKRDataInfo::ModeAdd, 0);
+    refreshList(std::nullopt);
+}
+
+void TFrm_BugList::dxBarLBProjectClick()
+{
+    runCard(TZKRDataInfo::ModeAdd, 0);
+    refreshList(std::nullopt);
+}
+
+void TFrm_BugList::dxBLBModifyClick()
+{
+    TZKRDataList::dxBLBModifyClick();
+    const std::optional<int> id = focusedBugId();
+    if (!id) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    if (dtBugList->value(QStringLiteral("CREATERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
+        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+        return;
+    }
+    runCard(TZKRDataInfo::ModeModify, *id);
+    refreshList(*id);
+}
+
+void TFrm_BugList::dxBLBBrowserClick()
+{
+    const std::optional<int> id = focusedBugId();
+    if (id)
+        runCard(TZKRDataInfo::ModeBrowse, *id);
+}
+
+void TFrm_BugList::cxGrid1DBTableView1DblClick()
+{
+    if (HoldsRight(QStringLiteral("9002")) && HoldsRight(QStringLiteral("9023")))
+        dxBLBModifyClick();
+    else
+        dxBLBBrowserClick();
+}
+
+// The bug is read again by its key: one deleted or finished meanwhile is not
+// replaced by whatever row the list holds now.
+void TFrm_BugList::dxBLBDeleteClick()
+{
+    TZKRDataList::dxBLBDeleteClick();
+    if (!dtBugList->isOpen())
+        QueryList();
+    const std::optional<int> id = focusedBugId();
+    if (!id) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    if (dtBugList->value(QStringLiteral("CREATERID")).toInt() != OperData->OperID) {
+        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    data::MemTable bug;
+    bug.setDataSource(&DM->RemoteDataAdapter());
+    bug.setLogicalName(QStringLiteral("BUGLIST"));
+    bug.setWhere(QStringLiteral("b.BUGID = %1 And (b.STATE <> 4 or b.STATE is null)").arg(*id));
+    try {
+        bug.open();
+        if (bug.isEmpty()) {
+            ShowWarning(QStringLiteral("该BUG已被删除或已最终解决，无法删除！"));
+        } else {
+            bug.deleteCurrent();
+            bug.applyUpdates();
+            ShowMsg(QStringLiteral("删除成功！"), 1);
+        }
+    } catch (const std::exception &error) {
+        bug.cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除BUG"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+    }
+    refreshList(std::nullopt);
+}
+
+// ---------------------------------------------------------------- the steps
+
+void TFrm_BugList::dxBBImpClick()
+{
+    TZKRDataList::dxBBImpClick();  // right 9004
+    runStep(0);
+}
+
+void TFrm_BugList::dxBarButton4Click()
+{
+    runStep(1);
+}
+
+void TFrm_BugList::dxBBExpClick()
+{
+    TZKRDataList::dxBBExpClick();  // right 9005
+    runStep(1);
+}
+
+void TFrm_BugList::dxBarButton2Click()
+{
+    runStep(2);
+}
+
+void TFrm_BugList::dxBarButton3Click()
+{
+    runStep(3);
+}
+
+// The step row is filed even after Cancel; the bug moves on only from the step's own predecessor.
+void TFrm_BugList::runStep(int requiredState)
+{
+    const std::optional<int> id = focusedBugId();
+    if (!id)
+        return;
+    const Step &step = StepOf(requiredState);
+    QString note;
+    bool returned = false;
+    {
+        auto prompt = std::make_unique<TFrmAddText>(this);
+        prompt->PromptText = QStringLiteral("请输入意见");
+        prompt->MaxLength = 500;
+        prompt->SetReturnVisible(true);
+        if (prompt->exec() == QDialog::Accepted)
+            note = prompt->Text();
+        returned = prompt->ckReturn->isChecked();
+    }
+    dtBugFlow->close();
+    dtBugFlow->setWhere(QStringLiteral("BUGID = %1").arg(*id));
+    dtBugFlow->open();
+    dtBugFlow->insert();
+    dtBugFlow->setValue(QStringLiteral("BUGID"), *id);
+    dtBugFlow->setValue(QStringLiteral("STEPTIME"), QDateTime::currentDateTime());
+    dtBugFlow->setValue(QStringLiteral("STEP"), step.stepText);
+    dtBugFlow->setValue(QStringLiteral("STATE"), step.newState);
+    dtBugFlow->setValue(QStringLiteral("USERID"), OperData->OperID);
+    dtBugFlow->setValue(QStringLiteral("NOTE"), note);
+    dtBugFlow->setValue(QStringLiteral("ISRETURN"), returned ? 1 : 0);
+    dtBugFlow->post();
+    dtBugFlow->applyUpdates();
+
+    const QVariant state = dtBugList->value(QStringLiteral("STATE"));
+    if ((state.isNull() ? 0 : state.toInt()) != step.requiredState)
+        return;
+    dtBugList->edit();
+    dtBugList->setValue(QStringLiteral("STATE"), step.newState);
+    dtBugList->post();
+    try {
+        dtBugList->applyUpdates();
+    } catch (...) {
+        dtBugList->cancelPendingChanges();
+        throw;
+    }
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,83 @@
+#pragma once
+// TFrm_BugList: the bug tracker's list ("BUG管理", form 5008) in a tab of the
+// main window: open bugs and customisation requests by type, period and quick
+// search; the card openers; delete; and the four confirmation steps that move
+// a bug along modifier -> tester -> submitter -> leader, each filed as a row
+// of BUGFLOW and moving the bug's STATE on by one, only from its predecessor.
+
+#include "client/framework/forms/tzkrdatalist.h"
+
+#include <QColor>
+#include <QVariant>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+namespace zelkor::client {
+
+class TFrm_BugList : public TZKRDataList
+{
+    Q_OBJECT
+public:
+    explicit TFrm_BugList(QWidget *parent = nullptr);
+    ~TFrm_BugList() override;
+
+    // One confirmation step: its menu text, required state, step text and new state.
+    struct Step {
+        QString caption;
+        int requiredState;
+        QString stepText;
+        int newState;
+    };
+    static const Step &StepOf(int requiredState);
+    // The text colour of a bug row: blue in state 3, else red when urgent (-1), else none.
+    static QColor RowTextColor(const QVariant &isDanher, const QVariant &state);
+
+    data::MemTable *dtBugList = nullptr;
+    data::MemTable *dtBugFlow = nullptr;
+    data::MemTable *dtTypeTree = nullptr;
+    QComboBox *cbxDate = nullptr;
+    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    QLineEdit *cxFastFind = nullptr;
+    QAction *dxBarLargeButton2 = nullptr;  // 流程管理
+    QMenu *FlowMenu = nullptr;
+    QAction *dxBarLBProject = nullptr;     // 增加定制, in the drop-down of 增加
+
+    QString BuildWhere() const;
+    void QueryList();
+    void LoadBugTypeTree();
+    void TV1Change(const QString &key);
+
+    void dxBLBAddClick() override;
+    void dxBarLBProjectClick();
+    void dxBLBModifyClick() override;
+    void dxBLBDeleteClick() override;
+    void dxBLBBrowserClick() override;
+    void dxBLBFindClick() override;
+    void cxGrid1DBTableView1DblClick();
+    // The steps: 修改人确认 (gate 9004), 测试确认, 提交人确认, 领导确认, and 测试确认 on the export gate 9005.
+    void dxBBImpClick();
+    void dxBarButton4Click();
+    void dxBarButton2Click();
+    void dxBarButton3Click();
+    void dxBBExpClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildConditions();
+    void buildToolbar();
+    void runStep(int requiredState);
+    void runCard(int mode, int id);
+    void refreshList(const std::optional<int> &locateId);
+    std::optional<int> focusedBugId() const;
+
+    bool m_firstShow = true;
+    QString m_typeValue;
+};
+
+} // namespace zelkor::client

@@ -1,0 +1,560 @@
+// The document card.
+#include "client/collaboration/tfrmdocmgrinfo.h"
+
+#include "client/collaboration/doctransfer.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tpubvars.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/grid/gridhelpers.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/layout/tfrmbillconfig.h"
+#include "client/framework/registry/formregistry.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "contract/trfcservice_proxy.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+using namespace collaboration;
+
+namespace {
+
+constexpr int kDocumentForm = 3004;
+constexpr int kLabelWidth = 68;
+constexpr int kEditWidth = 190;
+constexpr int kColumnStep = 300;
+constexpr int kRowStep = 30;
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+}
+
+template <typename Editor>
+Editor *placeEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column, int row,
+                    int width = kEditWidth)
+{
+    auto *editor = new Editor(parent);
+    editor->setObjectName(QLatin1String(name));
+    if (field)
+        editor->setProperty("DataField", QLatin1String(field));
+    editor->setGeometry(10 + column * kColumnStep + kLabelWidth + 4, 10 + row * kRowStep, width, 24);
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
+    label->setGeometry(10 + column * kColumnStep, 12 + row * kRowStep, kLabelWidth, 22);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return editor;
+}
+
+QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &hint)
+{
+    auto *button = new QPushButton(QStringLiteral("…"), parent);
+    button->setObjectName(QStringLiteral("Btn_") + editor->objectName());
+    button->setToolTip(hint);
+    const QRect at = editor->geometry();
+    button->setGeometry(at.right() + 2, at.top(), 24, at.height());
+    return button;
+}
+
+class DoubleClicks : public QObject
+{
+public:
+    DoubleClicks(QWidget *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return QObject::eventFilter(watched, event);
+        RunAction(m_handler);
+        return true;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+void editRow(data::MemTable *t)
+{
+    if (t->state() == data::MemTable::State::Browse)
+        t->edit();
+}
+
+} // namespace
+
+TFrmDocMgrInfo::TFrmDocMgrInfo(QWidget *parent) : TZKRDataInfo(parent)
+{
+    setObjectName(QStringLiteral("FrmDocMgrInfo"));
+    setTag(kDocumentForm);
+    setWindowTitle(QStringLiteral("文档信息"));
+    dtDocMgrInfo = new data::MemTable(this);
+    dtDocMgrInfo->setObjectName(QStringLiteral("dtDocMgrInfo"));
+    dtDocMgrInfo->setDataSource(&DM->RemoteDataAdapter());
+    dtDocMgrInfo->setLogicalName(QStringLiteral("DOCMGRINFO"));
+    dtDocMgrInfo->setParam(QStringLiteral("ID"), 0);
+    dtDocDetailInfo = new data::MemTable(this);
+    dtDocDetailInfo->setObjectName(QStringLiteral("dtDocDetailInfo"));
+    dtDocDetailInfo->setDataSource(&DM->RemoteDataAdapter());
+    dtDocDetailInfo->setLogicalName(QStringLiteral("DOCDETAILINFO"));
+    dtDocDetailInfo->setMaster(dtDocMgrInfo, {QStringLiteral("ID")}, {QStringLiteral("DOCID")});
+    ChooseLocalFile = [this] { return QFileDialog::getOpenFileName(this, QStringLiteral("打开")); };
+    buildUi();
+}
+
+TFrmDocMgrInfo::~TFrmDocMgrInfo()
+{
+    DocTransfer::CancelFor(this);
+}
+
+QString TFrmDocMgrInfo::ContinueQuestion() const
+{
+    return QStringLiteral("当前文档信息还未保存，是否继续？");
+}
+
+QString TFrmDocMgrInfo::CloseQuestion() const
+{
+    return QStringLiteral("当前文档还未保存，继续关闭当前窗口吗？");
+}
+
+// ---------------------------------------------------------------- the look
+
+void TFrmDocMgrInfo::buildUi()
+{
+    tbAddCopy->setVisible(false);
+    auto *page = new QVBoxLayout(cxNormal);
+    page->setContentsMargins(4, 4, 4, 4);
+    auto *top = new QWidget(cxNormal);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    top->setMinimumHeight(12 + 5 * kRowStep + 40);
+    EdtUSERNAME = placeEditor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名"), 0, 0);
+    EdtDEPTNAME = placeEditor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("员工部门"), 1, 0);
+    EdtCREATEDATE = placeEditor<QLineEdit>(top, "EdtCREATEDATE", "CREATEDATE", QStringLiteral("创建时间"), 2, 0);
+    for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATEDATE})
+        edit->setReadOnly(true);
+    EdtDOCTYPENAME = placeEditor<QLineEdit>(top, "EdtDOCTYPENAME", "DOCTYPENAME", QStringLiteral("文档类别*"), 0, 1,
+                                            kEditWidth - 26);
+    EdtDOCTYPENAME->setReadOnly(true);
+    Btn_EdtDOCTYPENAME = pickerButton(top, EdtDOCTYPENAME, QStringLiteral("选择文档类别"));
+    EdtCLIENTNAME = placeEditor<QLineEdit>(top, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称"), 1, 1,
+                                           kEditWidth - 26);
+    Btn_EdtCLIENTNAME = pickerButton(top, EdtCLIENTNAME, QStringLiteral("选择客户信息"));
+    EdtSAFELEVEL = placeEditor<QComboBox>(top, "EdtSAFELEVEL", "SAFELEVEL", QStringLiteral("安全级别"), 2, 1);
+    EdtDOCSUBJECT = placeEditor<QLineEdit>(top, "EdtDOCSUBJECT", "DOCSUBJECT", QStringLiteral("文档主题*"), 0, 2,
+                                           2 * kColumnStep + kEditWidth);
+    EdtDOCSUBJECT->setMaxLength(200);
+    EdtNote = placeEditor<QPlainTextEdit>(top, "EdtNote", "NOTE", QStringLiteral("文档备注"), 0, 3,
+                                          2 * kColumnStep + kEditWidth);
+    EdtNote->setFixedHeight(2 * kRowStep + 20);
+    page->addWidget(top);
+    buildFiles(cxNormal);
+    buildExtraPage();
+    resize(930, 640);
+
+    AttachPicker(EdtDOCTYPENAME, [this] { Btn_EdtDOCTYPENAMEClick(); });
+    new DoubleClicks(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
+    connect(Btn_EdtCLIENTNAME, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
+    connect(EdtCLIENTNAME, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
+}
+
+void TFrmDocMgrInfo::buildFiles(QWidget *page)
+{
+    auto *box = new QWidget(page);
+    box->setObjectName(QStringLiteral("pnlFiles"));
+    // The file row's editors belong to the file table, not to the card's layout.
+    box->setProperty("tag", -10);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    BtnAddDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("添加"), box);
+    BtnAddDetail->setObjectName(QStringLiteral("BtnAddDetail"));
+    BtnDelDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-remove")), QStringLiteral("删除"), box);
+    BtnDelDetail->setObjectName(QStringLiteral("BtnDelDetail"));
+    BtnCfgDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("preferences-system")), QStringLiteral("列配置"), box);
+    BtnCfgDetail->setObjectName(QStringLiteral("BtnCfgDetail"));
+    buttons->addWidget(new QLabel(QStringLiteral("文档明细："), box));
+    buttons->addStretch(1);
+    buttons->addWidget(BtnAddDetail);
+    buttons->addWidget(BtnDelDetail);
+    buttons->addWidget(BtnCfgDetail);
+    layout->addLayout(buttons);
+    cxGridDBTableView2 = new widgets::DataGrid(box);
+    cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
+    cxGridDBTableView2->setTable(dtDocDetailInfo);
+    layout->addWidget(cxGridDBTableView2, 1);
+    auto *row = new QHBoxLayout;
+    EdtDOCKIND = new QComboBox(box);
+    EdtDOCKIND->setObjectName(QStringLiteral("EdtDOCKIND"));
+    EdtDOCKIND->setProperty("DataField", QStringLiteral("DOCKIND"));
+    BtnDOCNAME = new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), QStringLiteral("选择文件…"), box);
+    BtnDOCNAME->setObjectName(QStringLiteral("BtnDOCNAME"));
+    BtnDOCNAME->setToolTip(QStringLiteral("选择并上传当前明细的文件"));
+    EdtDOCNOTE = new QLineEdit(box);
+    EdtDOCNOTE->setObjectName(QStringLiteral("EdtDOCNOTE"));
+    EdtDOCNOTE->setProperty("DataField", QStringLiteral("DOCNOTE"));
+    EdtDOCNOTE->setMaxLength(1000);
+    row->addWidget(new QLabel(QStringLiteral("文档类型："), box));
+    row->addWidget(EdtDOCKIND);
+    row->addWidget(BtnDOCNAME);
+    row->addWidget(new QLabel(QStringLiteral("备注："), box));
+    row->addWidget(EdtDOCNOTE, 1);
+    layout->addLayout(row);
+    static_cast<QVBoxLayout *>(page->layout())->addWidget(box, 1);
+    connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
+    connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
+    connect(BtnCfgDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnCfgDetailClick(); }); });
+    connect(BtnDOCNAME, &QPushButton::clicked, this,
+            [this] { RunAction([this] { cxGridDBTableView2DOCNAMEPropertiesButtonClick(); }); });
+}
+
+void TFrmDocMgrInfo::buildExtraPage()
+{
+    auto *extra = new QWidget;
+    extra->setObjectName(QStringLiteral("cxExtra"));
+    cxPageCtl->addTab(extra, QStringLiteral("附加信息"));
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray name = "EdtEXTEXT" + QByteArray::number(i + 1);
+        const QByteArray field = "EXTEXT" + QByteArray::number(i + 1);
+        auto *edit = placeEditor<QLineEdit>(extra, name.constData(), field.constData(),
+                                            QStringLiteral("附加文本%1").arg(i + 1), 0, i, 2 * kColumnStep);
+        edit->setMaxLength(200);
+    }
+}
+
+// ---------------------------------------------------------------- opening
+
+void TFrmDocMgrInfo::InitForm()
+{
+    ApplyGridColumnConfig(QString::number(kDocumentForm) + QStringLiteral("FD"), cxGridDBTableView2, true);
+    Initialize();
+    if (!m_fileBinder)
+        m_fileBinder = new widgets::DataBinder(dtDocDetailInfo, EdtDOCKIND->parentWidget(), this);
+    cxGridDBTableView2->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
+                                     {QStringLiteral("DOCKIND"), QStringLiteral("文档类型"), 90},
+                                     {QStringLiteral("DOCNAME"), QStringLiteral("文档名称"), 200},
+                                     {QStringLiteral("DOCPATHNAME"), QStringLiteral("文件路径"), 260},
+                                     {QStringLiteral("DOCNOTE"), QStringLiteral("备注"), 160},
+                                     {QStringLiteral("EXTEXT1"), QStringLiteral("扩展字段1"), 80},
+                                     {QStringLiteral("EXTEXT2"), QStringLiteral("扩展字段2"), 80},
+                                     {QStringLiteral("EXTEXT3"), QStringLiteral("扩展字段3"), 80},
+                                     {QStringLiteral("EXTEXT4"), QStringLiteral("扩展字段4"), 80}});
+    cxGridDBTableView2->setRowNumberColumn(QStringLiteral("ID"));
+    m_fileBinder->setReadOnly(Mode == ModeBrowse);
+}
+
+void TFrmDocMgrInfo::FillPickLists()
+{
+    EdtDOCKIND->clear();
+    data::MemTable *dictionary = DM->dtIniDataDict;
+    try {
+        const data::ControlsDisabled off(dictionary);
+        if (!dictionary->isOpen())
+            dictionary->open();
+        dictionary->setFilter(QStringLiteral(" DTTYPE = '文档类型'"));
+        dictionary->setFiltered(true);
+        FillComboFromTable(EdtDOCKIND, dictionary, QStringLiteral("DTVALUE"));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取文档类型"), error, FailureAudience::Log);
+    }
+    widgets::DataBinder::setValueTexts(EdtSAFELEVEL,
+                                       {{0, QStringLiteral("公共文档")}, {1, QStringLiteral("限制访问")}});
+}
+
+void TFrmDocMgrInfo::OpenRecord(int id)
+{
+    dtDocMgrInfo->close();
+    dtDocMgrInfo->setParam(QStringLiteral("ID"), id);
+    try {
+        dtDocMgrInfo->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取文档信息"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmDocMgrInfo::SetDefaults()
+{
+    data::MemTable *t = dtDocMgrInfo;
+    t->setValue(QStringLiteral("USERID"), OperData->OperID);
+    t->setValue(QStringLiteral("USERNAME"), OperData->OperName);
+    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
+    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
+    t->setValue(QStringLiteral("CREATEDATE"), GetServerTimeText());
+    t->setValue(QStringLiteral("SAFELEVEL"), 0);
+    t->setValue(QStringLiteral("CLIENTID"), -1);
+}
+
+void TFrmDocMgrInfo::RecordLoaded()
+{
+    const bool browse = Mode == ModeBrowse;
+    tbAddCopy->setVisible(false);
+    for (QWidget *w : {static_cast<QWidget *>(BtnAddDetail), static_cast<QWidget *>(BtnDelDetail),
+                       static_cast<QWidget *>(Btn_EdtCLIENTNAME), static_cast<QWidget *>(Btn_EdtDOCTYPENAME),
+                       static_cast<QWidget *>(BtnDOCNAME)})
+        w->setVisible(!browse);
+    EdtCLIENTNAME->setReadOnly(browse);
+    if (m_fileBinder)
+        m_fileBinder->setReadOnly(browse);
+    m_filesToDelete.clear();
+}
+
+void TFrmDocMgrInfo::showEvent(QShowEvent *event)
+{
+    TZKRDataInfo::showEvent(event);
+    if (event->spontaneous())
+        return;
+    cxPageCtl->setCurrentIndex(0);
+    EdtDOCTYPENAME->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmDocMgrInfo::done(int result)
+{
+    TZKRDataInfo::done(result);
+    if (!isVisible())
+        DocTransfer::CancelFor(this);  // the card's upload ends with the card
+}
+
+// ---------------------------------------------------------------- checks and saving
+
+bool TFrmDocMgrInfo::CheckModule()
+{
+    data::MemTable *files = dtDocDetailInfo;
+    if (!files->isOpen())
+        return true;
+    PostIfEditing(files);
+    const int kind = files->fieldIndex(QStringLiteral("DOCKIND")), name = files->fieldIndex(QStringLiteral("DOCNAME"));
+    for (int row = 0; row < files->rowCount(); ++row) {
+        const QString text = files->value(row, kind).toString().trimmed().isEmpty() ? QStringLiteral("文档类型不能为空！")
+                             : files->value(row, name).toString().trimmed().isEmpty() ? QStringLiteral("文档内容不能为空！")
+                                                                                       : QString();
+        if (text.isEmpty())
+            continue;
+        files->setCurrentRow(row);
+        ShowInfo(text);
+        return false;
+    }
+    return true;
+}
+
+void TFrmDocMgrInfo::RecordSaved()
+{
+    deleteUnreferencedFiles();
+}
+
+// A removed row's file goes once the removal is saved, unless another row
+// (of any document) still points at it.
+void TFrmDocMgrInfo::deleteUnreferencedFiles()
+{
+    const QStringList paths = m_filesToDelete;
+    m_filesToDelete.clear();
+    for (const QString &path : paths) {
+        try {
+            data::MemTable found;
+            found.setDataSource(&DM->RemoteDataAdapter());
+            if (!OpenTableBySQL(QStringLiteral("SELECT COUNT(*) AS N FROM DOCDETAILINFO WHERE DOCPATHNAME = %1")
+                                    .arg(data::QuotedStr(path)),
+                                &found) ||
+                found.isEmpty() || found.value(QStringLiteral("N")).toInt() > 0)
+                continue;
+            if (DM->RFCService().DeleteOne(path) != 0)
+                ShowMsg(QStringLiteral("删除文件出错，请检查后重试！"), 1);
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("删除文档文件"), error, FailureAudience::Log);
+            ShowMsg(QStringLiteral("删除文件出错，请检查后重试！"), 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- file rows
+
+void TFrmDocMgrInfo::BtnAddDetailClick()
+{
+    if (Mode == ModeBrowse || !dtDocMgrInfo->isOpen())
+        return;
+    // File rows follow the document's current row: a new document is posted
+    // (not yet saved) first, so its rows stay in sight.
+    if (dtDocMgrInfo->state() != data::MemTable::State::Browse) {
+        if (!CheckInput())
+            return;
+        PostIfEditing(dtDocMgrInfo);
+    }
+    PostIfEditing(dtDocDetailInfo);
+    dtDocDetailInfo->insert();
+    // The row belongs to the document shown (a new one's key is temporary until the save).
+    dtDocDetailInfo->setValue(QStringLiteral("DOCID"), dtDocMgrInfo->value(QStringLiteral("ID")));
+    dtDocDetailInfo->setValue(QStringLiteral("CREATETIME"), nowText());
+}
+
+void TFrmDocMgrInfo::BtnDelDetailClick()
+{
+    data::MemTable *files = dtDocDetailInfo;
+    if (Mode == ModeBrowse || !files->isOpen() || (files->isEmpty() && files->state() != data::MemTable::State::Insert))
+        return;
+    if (!ShowQuestion(QStringLiteral("您确认要删除当前文档明细吗？")))
+        return;
+    if (files->state() != data::MemTable::State::Browse)
+        files->cancel();
+    if (files->isEmpty())
+        return;
+    const QString path = files->value(QStringLiteral("DOCPATHNAME")).toString();
+    files->deleteCurrent();
+    if (!path.isEmpty() && !m_filesToDelete.contains(path))
+        m_filesToDelete << path;
+}
+
+void TFrmDocMgrInfo::BtnCfgDetailClick()
+{
+    if (!HoldsRight(QStringLiteral("9008"))) {
+        ShowWarning(QStringLiteral("对不起，您无此权限！"));
+        return;
+    }
+    ShowGridColumnConfig(QString::number(kDocumentForm) + QStringLiteral("FD"), cxGridDBTableView2);
+}
+
+QString TFrmDocMgrInfo::uniqueRemoteName(const QString &remote, const QString &ownPath)
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = NumberedName(remote, n);
+        if (candidate.compare(ownPath, Qt::CaseInsensitive) == 0)
+            return candidate;  // the row's own file is replaced
+        qint64 size = 0;
+        if (DM->RFCService().GetFileSizeCount(candidate, size) != 0)
+            return candidate;
+    }
+}
+
+void TFrmDocMgrInfo::cxGridDBTableView2DOCNAMEPropertiesButtonClick()
+{
+    data::MemTable *files = dtDocDetailInfo;
+    if (Mode == ModeBrowse || !files->isOpen() || (files->isEmpty() && files->state() != data::MemTable::State::Insert))
+        return;
+    if (DocTransfer::Running()) {
+        ShowMsg(QString::fromUtf8(DocTransfer::kBusyText), 1);
+        return;
+    }
+    const QString local = ChooseLocalFile ? ChooseLocalFile() : QString();
+    if (local.isEmpty())
+        return;
+    const QString remote = RemoteDocumentPath(PubVars->AccountName, QDate::currentDate(), OperData->OperID, local);
+    QString target;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+        try {
+            bool made = true;
+            for (const QString &folder : RemoteDocumentFolders(remote))
+                made = made && DM->RFCService().MakeDir(folder) == 0;
+            if (made)
+                target = uniqueRemoteName(remote, files->value(QStringLiteral("DOCPATHNAME")).toString());
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("创建文档存储路径"), error, FailureAudience::Log);
+        }
+    }
+    if (target.isEmpty()) {
+        ShowMsg(QStringLiteral("服务端应用服务器创建文档存储路径失败！"), 1);
+        return;
+    }
+    const int rowId = files->value(QStringLiteral("ID")).toInt();
+    ShowMsg(QStringLiteral("正在准备上传..."), 1);
+    DocTransfer::Start(DocTransfer::Direction::Upload, local, target, this,
+                       [this, rowId, local, target](TTransferThread::Outcome outcome, const QString &) {
+                           uploadEnded(rowId, local, target, outcome == TTransferThread::Outcome::Done);
+                       });
+}
+
+// The row shows the file only when it is on the server whole.
+void TFrmDocMgrInfo::uploadEnded(int rowId, const QString &localFile, const QString &remote, bool done)
+{
+    data::MemTable *files = dtDocDetailInfo;
+    if (!done || !files->isOpen())
+        return;
+    // A new row waits unposted for its file; another row being edited is posted first.
+    const bool editing = files->state() != data::MemTable::State::Browse;
+    if (!editing || files->value(QStringLiteral("ID")).toInt() != rowId) {
+        try {
+            PostIfEditing(files);
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("上传文档文件"), error, FailureAudience::User);
+            return;
+        }
+        if (!files->locate({QStringLiteral("ID")}, {rowId}))
+            return;  // the row went meanwhile
+        files->edit();
+    }
+    files->setValue(QStringLiteral("DOCNAME"), QFileInfo(localFile).fileName());
+    files->setValue(QStringLiteral("UPDATETIME"), nowText());
+    files->setValue(QStringLiteral("DOCPATHNAME"), remote);
+    files->post();
+    files->locate({QStringLiteral("ID")}, {rowId});  // the row stays the current one
+}
+
+// ---------------------------------------------------------------- pickers
+
+void TFrmDocMgrInfo::Btn_EdtDOCTYPENAMEClick()
+{
+    if (Mode == ModeBrowse)
+        return;
+    QString names, codes;
+    SelectFromTree(QStringLiteral("文档类别"), names, codes);
+    if (codes.isEmpty())
+        return;
+    editRow(dtDocMgrInfo);
+    dtDocMgrInfo->setValue(QStringLiteral("DOCTYPE"), codes);
+    dtDocMgrInfo->setValue(QStringLiteral("DOCTYPENAME"), names);
+    EdtDOCTYPENAME->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmDocMgrInfo::Btn_EdtCLIENTNAMEClick()
+{
+    if (Mode == ModeBrowse)
+        return;
+    WindowRequest request;
+    const QPoint below = Btn_EdtCLIENTNAME->mapToGlobal(QPoint(0, Btn_EdtCLIENTNAME->height()));
+    request.extra = {{QStringLiteral("searchText"), EdtCLIENTNAME->text().trimmed()},
+                     {QStringLiteral("left"), below.x()},
+                     {QStringLiteral("top"), below.y()}};
+    const std::optional<int> picked = FormRegistry::RunModalOrSayNotAvailable(
+        QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    if (!picked)
+        return;
+    QString name;
+    if (*picked > 0) {
+        data::MemTable found;
+        found.setDataSource(&DM->RemoteDataAdapter());
+        if (OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
+            !found.isEmpty())
+            name = found.value(QStringLiteral("CLIENTNAME")).toString();
+    }
+    editRow(dtDocMgrInfo);
+    dtDocMgrInfo->setValue(QStringLiteral("CLIENTID"), name.isEmpty() ? -1 : *picked);
+    dtDocMgrInfo->setValue(QStringLiteral("CLIENTNAME"), name);
+    EdtCLIENTNAME->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,452 @@
+// The document list.
+#include "client/collaboration/tfrmdocmgrlist.h"
+
+#include "client/collaboration/doctransfer.h"
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/registry/formregistry.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+using namespace collaboration;
+
+namespace {
+
+constexpr int kDocumentListForm = 3004;
+const QString kDocumentRootKey = QStringLiteral("\x01root");
+
+class CustomerBoxDoubleClicks : public QObject
+{
+public:
+    CustomerBoxDoubleClicks(QWidget *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return QObject::eventFilter(watched, event);
+        RunAction(m_handler);
+        return true;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+TFrmDocMgrList::TFrmDocMgrList(QWidget *parent) : TZKRDataList(parent)
+{
+    setObjectName(QStringLiteral("TFrmDocMgrList"));
+    setTag(kDocumentListForm);
+    setWindowTitle(QStringLiteral("文档信息管理"));
+    dxBLBBtn1->setText(QStringLiteral("导出资料"));
+    dxBLBBtn1->setVisible(false);
+    dxBLBImpExp->setVisible(false);
+    SetListTable(DM->dtDocMgrList);
+    buildConditions();
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("USERNAME"), QStringLiteral("员工姓名"), 80},
+                                      {QStringLiteral("DEPTNAME"), QStringLiteral("所属部门"), 100},
+                                      {QStringLiteral("CREATEDATE"), QStringLiteral("创建日期"), 140},
+                                      {QStringLiteral("DOCTYPENAME"), QStringLiteral("文档类别"), 100},
+                                      {QStringLiteral("DOCSUBJECT"), QStringLiteral("文档主题"), 220},
+                                      {QStringLiteral("SAFELEVEL"), QStringLiteral("安全级别"), 80},
+                                      {QStringLiteral("CLIENTNAME"), QStringLiteral("所属客户"), 150},
+                                      {QStringLiteral("NOTE"), QStringLiteral("备注"), 200}});
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ID"));
+    cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("SAFELEVEL"),
+                                            {{0, QStringLiteral("公共文档")}, {1, QStringLiteral("限制访问")}});
+    buildFiles();
+
+    dtTreeList = new data::MemTable(this);
+    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
+    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"),
+                       {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    LoadCategoryTree();
+    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
+            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    ChooseFolder = [this] {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("请选择下载文件保存路径"),
+                                                 QCoreApplication::applicationDirPath());
+    };
+}
+
+TFrmDocMgrList::~TFrmDocMgrList()
+{
+    DocTransfer::CancelFor(this);
+}
+
+void TFrmDocMgrList::buildConditions()
+{
+    auto *row = new QHBoxLayout(pnlFineCondition);
+    row->setContentsMargins(6, 4, 6, 4);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems(DateRangePresetTexts());
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+    }
+    cx_PYM = new QLineEdit(pnlFineCondition);
+    cx_PYM->setObjectName(QStringLiteral("cx_PYM"));
+    cx_PYM->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
+    L_ClientID = new QLabel(QStringLiteral("-1"), pnlFineCondition);
+    L_ClientID->setObjectName(QStringLiteral("L_ClientID"));
+    L_ClientID->setVisible(false);
+    row->addWidget(new QLabel(QStringLiteral("创建日期："), pnlFineCondition));
+    row->addWidget(cbxDate);
+    row->addWidget(cxDT1);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    row->addWidget(cxDT2);
+    row->addWidget(new QLabel(QStringLiteral("所属客户："), pnlFineCondition));
+    row->addWidget(cx_PYM, 1);
+    row->addWidget(L_ClientID);
+    pnlFineCondition->setVisible(true);
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
+    cbxDate->setCurrentIndex(cbxDate->findText(QStringLiteral("最近1个月")));
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    connect(cx_PYM, &QLineEdit::returnPressed, this, [this] { RunAction([this] { cx_PYMDblClick(); }); });
+    new CustomerBoxDoubleClicks(cx_PYM, [this] { cx_PYMDblClick(); });
+}
+
+void TFrmDocMgrList::buildFiles()
+{
+    auto *layout = qobject_cast<QVBoxLayout *>(tsBrowse->layout());
+    auto *pages = new QTabWidget(tsBrowse);
+    pages->setObjectName(QStringLiteral("cxPageFiles"));
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(2, 2, 2, 2);
+    cxLoadPic = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save")), QStringLiteral("下载"), page);
+    cxLoadPic->setObjectName(QStringLiteral("cxLoadPic"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cxLoadPic);
+    buttons->addStretch(1);
+    pageLayout->addLayout(buttons);
+    dtDocDetail = new data::MemTable(this);
+    dtDocDetail->setObjectName(QStringLiteral("dtDocDetail"));
+    dtDocDetail->setDataSource(&DM->RemoteDataAdapter());
+    dtDocDetail->setLogicalName(QStringLiteral("DOCDETAILINFO"));
+    dtDocDetail->setMaster(DM->dtDocMgrList, {QStringLiteral("ID")}, {QStringLiteral("DOCID")});
+    cxGrid2DBTableView2 = new widgets::DataGrid(page);
+    cxGrid2DBTableView2->setObjectName(QStringLiteral("cxGrid2DBTableView2"));
+    cxGrid2DBTableView2->setTable(dtDocDetail);
+    pageLayout->addWidget(cxGrid2DBTableView2, 1);
+    pages->addTab(page, QStringLiteral("文档明细"));
+    cxGrid2DBTableView2->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 140},
+                                      {QStringLiteral("DOCNAME"), QStringLiteral("文件名称"), 200},
+                                      {QStringLiteral("DOCKIND"), QStringLiteral("文件类型"), 80},
+                                      {QStringLiteral("DOCPATHNAME"), QStringLiteral("文件路径"), 260},
+                                      {QStringLiteral("DOCNOTE"), QStringLiteral("备注"), 160},
+                                      {QStringLiteral("UPDATETIME"), QStringLiteral("修改时间"), 140},
+                                      {QStringLiteral("EXTEXT1"), QStringLiteral("附加字段1"), 80},
+                                      {QStringLiteral("EXTEXT2"), QStringLiteral("附加字段2"), 80},
+                                      {QStringLiteral("EXTEXT3"), QStringLiteral("附加字段3"), 80},
+                                      {QStringLiteral("EXTEXT4"), QStringLiteral("附加字段4"), 80}});
+    cxGrid2DBTableView2->setRowNumberColumn(QStringLiteral("ID"));
+    if (layout) {
+        auto *split = new QSplitter(Qt::Vertical, tsBrowse);
+        layout->removeWidget(cxGrid1DBTableView1);
+        split->addWidget(cxGrid1DBTableView1);
+        split->addWidget(pages);
+        split->setStretchFactor(0, 3);
+        split->setStretchFactor(1, 2);
+        layout->addWidget(split, 1);
+    } else {
+        pages->setParent(tsBrowse);
+    }
+    connect(cxLoadPic, &QPushButton::clicked, this, [this] { RunAction([this] { cxLoadPicClick(); }); });
+}
+
+// ---------------------------------------------------------------- the tree
+
+void TFrmDocMgrList::LoadCategoryTree()
+{
+    data::MemTable *source = DM->dtClassifyInfo;
+    using T = data::FieldType;
+    dtTreeList->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
+                           {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
+                           {QStringLiteral("CODE"), T::Text, 50, 0},
+                           {QStringLiteral("PARENTCODE"), T::Text, 50, 0},
+                           {QStringLiteral("NAME"), T::Text, 100, 0},
+                           {QStringLiteral("PYM"), T::Text, 20, 0},
+                           {QStringLiteral("CLASSIFY"), T::Text, 100, 0}});
+    const auto append = [this](const QString &key, const QString &parent, const QVariantList &values) {
+        dtTreeList->insert();
+        dtTreeList->setValue(QStringLiteral("TREEKEY"), key);
+        dtTreeList->setValue(QStringLiteral("TREEPARENT"), parent);
+        const char *fields[] = {"CODE", "PARENTCODE", "NAME", "PYM", "CLASSIFY"};
+        for (int i = 0; i < 5; ++i)
+            dtTreeList->setValue(QLatin1String(fields[i]), values[i]);
+        dtTreeList->post();
+    };
+    const data::ControlsDisabled treeOff(dtTreeList);
+    append(kDocumentRootKey, QString(), {QString(""), QString(""), QStringLiteral("文档类别"), QStringLiteral("DocMgrType"),
+                                 QStringLiteral("文档类别")});
+    try {
+        const data::ControlsDisabled off(source);
+        if (!source->isOpen())
+            source->open();
+        source->setFilter(QStringLiteral(" CLASSIFY ='文档类别'"));
+        source->setFiltered(true);
+        for (int row = 0; row < source->rowCount(); ++row) {
+            const auto value = [&](const char *field) { return source->value(row, source->fieldIndex(QLatin1String(field))); };
+            const QString code = value("CODE").toString();
+            const QString parent = value("PARENTCODE").toString().trimmed();
+            const QString treeParent = parent.isEmpty() || parent == QLatin1String("0") ? kDocumentRootKey : parent;
+            append(code, treeParent, {code, value("PARENTCODE"), value("NAME"), value("PYM"), value("CLASSIFY")});
+        }
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取文档类别"), error, FailureAudience::Log);
+    }
+    dtTreeList->first();  // the root: every type
+    TreeList->blockSignals(true);
+    TreeList->rebuild();
+    TreeList->expandAllNodes();
+    TreeList->setCurrentKey(kDocumentRootKey);
+    TreeList->blockSignals(false);
+}
+
+void TFrmDocMgrList::TreeListFocusedNodeChanged(const QString &key)
+{
+    m_categoryCode = key == kDocumentRootKey ? QString() : key;
+    QueryList();
+}
+
+// ---------------------------------------------------------------- the query
+
+QString TFrmDocMgrList::ServerWhere() const
+{
+    return QStringLiteral("D.CREATEDATE >= %1 And D.CREATEDATE <= %2 And ((D.SAFELEVEL = 0) Or (D.USERID = %3))")
+        .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
+             data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")))
+        .arg(OperData->OperID);
+}
+
+QString TFrmDocMgrList::LocalFilter() const
+{
+    QStringList parts;
+    // The category and every category below it.
+    if (!m_categoryCode.isEmpty())
+        parts << QStringLiteral("DOCTYPE Like ") + data::QuotedStr(m_categoryCode + QStringLiteral("%"));
+    const QString client = cx_PYM->text().trimmed();
+    if (!client.isEmpty())
+        parts << QStringLiteral("CLIENTNAME = ") + data::QuotedStr(client);
+    return parts.join(QStringLiteral(" And "));
+}
+
+void TFrmDocMgrList::QueryList()
+{
+    data::MemTable *t = DM->dtDocMgrList;
+    {
+        const data::ControlsDisabled off(t);
+        t->close();
+        t->setFiltered(false);
+        t->setWhere(ServerWhere());
+        t->open();
+        const QString filter = LocalFilter();
+        t->setFilter(filter);
+        t->setFiltered(!filter.isEmpty());
+    }
+    if (t->isEmpty() && !cx_PYM->text().trimmed().isEmpty()) {
+        cx_PYM->setFocus(Qt::OtherFocusReason);
+        cx_PYM->selectAll();
+    }
+}
+
+void TFrmDocMgrList::dxBLBFindClick()
+{
+    TZKRDataList::dxBLBFindClick();
+    QueryList();
+}
+
+void TFrmDocMgrList::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    ApplyGridColumnConfig(QString::number(kDocumentListForm) + QStringLiteral("FD"), cxGrid2DBTableView2, true);
+    RunAction([this] {
+        try {
+            QueryList();
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("查询文档信息"), error, FailureAudience::User);
+        }
+    });
+    cx_PYM->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmDocMgrList::closeEvent(QCloseEvent *event)
+{
+    TZKRDataList::closeEvent(event);
+    if (event->isAccepted())
+        DocTransfer::CancelFor(this);  // the list's download ends with the list
+}
+
+void TFrmDocMgrList::cx_PYMDblClick()
+{
+    WindowRequest request;
+    const QPoint below = cx_PYM->mapToGlobal(QPoint(0, cx_PYM->height()));
+    request.extra = {{QStringLiteral("searchText"), cx_PYM->text().trimmed()},
+                     {QStringLiteral("left"), below.x()},
+                     {QStringLiteral("top"), below.y()}};
+    const std::optional<int> picked = FormRegistry::RunModalOrSayNotAvailable(
+        QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    if (!picked)
+        return;
+    L_ClientID->setText(QStringLiteral("-1"));
+    if (*picked > 0) {
+        data::MemTable found;
+        found.setDataSource(&DM->RemoteDataAdapter());
+        if (OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
+            !found.isEmpty()) {
+            L_ClientID->setText(QString::number(*picked));
+            cx_PYM->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the card
+
+void TFrmDocMgrList::runCard(int mode, int id)
+{
+    WindowRequest request;
+    request.recordId = id;
+    request.mode = mode;
+    request.table = DM->dtDocMgrList;
+    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmDocMgrInfo"), QStringLiteral("文档信息"), this, request);
+}
+
+void TFrmDocMgrList::refreshList(const std::optional<int> &locateId)
+{
+    QueryList();
+    data::MemTable *t = DM->dtDocMgrList;
+    if (locateId)
+        t->locate({QStringLiteral("ID")}, {*locateId});
+    else
+        t->last();
+}
+
+void TFrmDocMgrList::dxBLBAddClick()
+{
+    TZKRDataList::dxBLBAddClick();
+    runCard(TZKRDataInfo::ModeAdd, 0);
+    refreshList(std::nullopt);
+}
+
+void TFrmDocMgrList::dxBLBModifyClick()
+{
+    TZKRDataList::dxBLBModifyClick();
+    data::MemTable *t = DM->dtDocMgrList;
+    if (!t->isOpen() || t->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
+        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+        return;
+    }
+    const int id = t->value(QStringLiteral("ID")).toInt();
+    runCard(TZKRDataInfo::ModeModify, id);
+    refreshList(id);
+}
+
+void TFrmDocMgrList::dxBLBBrowserClick()
+{
+    data::MemTable *t = DM->dtDocMgrList;
+    if (!t->isOpen() || t->isEmpty())
+        return;
+    runCard(TZKRDataInfo::ModeBrowse, t->value(QStringLiteral("ID")).toInt());
+}
+
+// Deleting a document deletes its file rows in the same apply; the stored files stay.
+void TFrmDocMgrList::dxBLBDeleteClick()
+{
+    data::MemTable *t = DM->dtDocMgrList;
+    if (!t->isOpen() || t->isEmpty()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
+        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    try {
+        const data::ControlsDisabled off(t);
+        PostIfEditing(dtDocDetail);
+        while (!dtDocDetail->isEmpty())
+            dtDocDetail->deleteCurrent();
+        t->deleteCurrent();
+        t->applyUpdates();
+        ShowMsg(QStringLiteral("删除成功！"), 1);
+    } catch (const std::exception &error) {
+        t->cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除文档信息"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        QueryList();
+    }
+}
+
+// ---------------------------------------------------------------- download
+
+void TFrmDocMgrList::cxLoadPicClick()
+{
+    if (!dtDocDetail->isOpen() || dtDocDetail->isEmpty())
+        return;
+    if (DocTransfer::Running()) {
+        ShowMsg(QString::fromUtf8(DocTransfer::kBusyText), 1);
+        return;
+    }
+    const QString folder = ChooseFolder ? ChooseFolder() : QString();
+    if (folder.isEmpty())
+        return;
+    const QString target = DownloadTarget(folder, dtDocDetail->value(QStringLiteral("DOCNAME")).toString());
+    if (QFile::exists(target) &&
+        !ShowQuestion(QStringLiteral("文件“%1”已存在，是否替换？").arg(QFileInfo(target).fileName())))
+        return;
+    ShowMsg(QStringLiteral("正在准备下载..."), 1);
+    DocTransfer::Start(DocTransfer::Direction::Download, dtDocDetail->value(QStringLiteral("DOCPATHNAME")).toString(),
+                       target, this, {});
+}
+
+} // namespace zelkor::client

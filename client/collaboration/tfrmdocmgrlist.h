@@ -1,0 +1,68 @@
+#pragma once
+// TFrmDocMgrList: the documents ("文档信息管理", form 3004) in a tab of the
+// main window: a category tree of "文档类别", the date range and the customer
+// box, the document grid over the data module's dtDocMgrList, and below it the
+// focused document's file rows with "下载". The date range and visibility go
+// to the server as the WHERE of the list; category and customer narrow it locally.
+
+#include "client/framework/forms/tzkrdatalist.h"
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zelkor::client {
+
+class TFrmDocMgrList : public TZKRDataList
+{
+    Q_OBJECT
+public:
+    explicit TFrmDocMgrList(QWidget *parent = nullptr);
+    ~TFrmDocMgrList() override;
+
+    QComboBox *cbxDate = nullptr;
+    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    QLineEdit *cx_PYM = nullptr;
+    QLabel *L_ClientID = nullptr;
+    data::MemTable *dtTreeList = nullptr;
+    data::MemTable *dtDocDetail = nullptr;
+    QPushButton *cxLoadPic = nullptr;  // 下载
+    widgets::DataGrid *cxGrid2DBTableView2 = nullptr;
+
+    // Asks for the folder to download into; empty: cancelled. The folder dialog by default.
+    std::function<QString()> ChooseFolder;
+
+    // The WHERE sent to the server and the local filter kept over it.
+    QString ServerWhere() const;
+    QString LocalFilter() const;
+    void QueryList();
+    void LoadCategoryTree();
+    void TreeListFocusedNodeChanged(const QString &key);
+    void cx_PYMDblClick();
+    void cxLoadPicClick();
+
+    void dxBLBAddClick() override;
+    void dxBLBModifyClick() override;
+    void dxBLBDeleteClick() override;
+    void dxBLBBrowserClick() override;
+    void dxBLBFindClick() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildConditions();
+    void buildFiles();
+    void runCard(int mode, int id);
+    void refreshList(const std::optional<int> &locateId);
+
+    bool m_firstShow = true;
+    QString m_categoryCode;
+};
+
+} // namespace zelkor::client
