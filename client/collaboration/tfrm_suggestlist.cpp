@@ -71,12 +71,12 @@ private:
     widgets::DataGrid *m_grid;
 };
 
-struct Step {
+struct SuggestStep {
     const char *button;
     const char *text;
     int state;
 };
-const Step kSteps[] = {
+const SuggestStep kSuggestSteps[] = {
     {"执行人确认", "执行人已确认", 1},
     {"验证人确认", "验证人已确认", 2},
     {"提交人确认", "提交人已确认", 3},
@@ -113,7 +113,7 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     steps->setObjectName(QStringLiteral("StepMenu"));
     QAction **actions[] = {&dxBarButton4, &dxBarButton5, &dxBarButton2, &dxBarButton3};
     for (int i = 0; i < 4; ++i) {
-        *actions[i] = steps->addAction(QString::fromUtf8(kSteps[i].button));
+        *actions[i] = steps->addAction(QString::fromUtf8(kSuggestSteps[i].button));
         ConnectAction(*actions[i], this, [this, i] { ConfirmStep(i); });
     }
     dxBarLargeButton1 = new QAction(QIcon::fromTheme(QStringLiteral("view-process-tree")), QStringLiteral("流程管理"), this);
@@ -532,8 +532,8 @@ void TFrm_SuggestList::ConfirmStep(int step)
     flow.insert();
     flow.setValue(QStringLiteral("SUGID"), *id);
     flow.setValue(QStringLiteral("STEPTIME"), QDateTime::currentDateTime());
-    flow.setValue(QStringLiteral("STEP"), QString::fromUtf8(kSteps[step].text));
-    flow.setValue(QStringLiteral("STATE"), kSteps[step].state);
+    flow.setValue(QStringLiteral("STEP"), QString::fromUtf8(kSuggestSteps[step].text));
+    flow.setValue(QStringLiteral("STATE"), kSuggestSteps[step].state);
     flow.setValue(QStringLiteral("USERID"), OperData->OperID);
     flow.setValue(QStringLiteral("NOTE"), note.trimmed());
     flow.setValue(QStringLiteral("ISRETURN"), returned ? 1 : 0);
@@ -542,11 +542,11 @@ void TFrm_SuggestList::ConfirmStep(int step)
     // The stage moves only from its predecessor; a suggestion without a stage is at the first.
     data::MemTable *t = DM->dtSuggList;
     const int stage = t->value(QStringLiteral("STATE")).isNull() ? 0 : t->value(QStringLiteral("STATE")).toInt();
-    if (stage != kSteps[step].state - 1)
+    if (stage != kSuggestSteps[step].state - 1)
         return;
     const data::ControlsDisabled off(t);
     t->edit();
-    t->setValue(QStringLiteral("STATE"), kSteps[step].state);
+    t->setValue(QStringLiteral("STATE"), kSuggestSteps[step].state);
     t->post();
     t->applyUpdates();
 }

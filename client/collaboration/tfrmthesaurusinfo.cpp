@@ -37,29 +37,29 @@ namespace zelkor::client {
 namespace {
 
 constexpr int kThesaurusCardForm = 4001;
-constexpr int kLabelWidth = 68;
-constexpr int kEditWidth = 190;
-constexpr int kColumnStep = 300;
-constexpr int kRowStep = 30;
+constexpr int kThesLabelWidth = 68;
+constexpr int kThesEditWidth = 190;
+constexpr int kThesColumnStep = 300;
+constexpr int kThesRowStep = 30;
 
 QLabel *placeLabel(QWidget *parent, const QString &editorName, const QString &caption, int column, int row)
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(QStringLiteral("Lbl_") + editorName);
-    label->setGeometry(10 + column * kColumnStep, 12 + row * kRowStep, kLabelWidth, 22);
+    label->setGeometry(10 + column * kThesColumnStep, 12 + row * kThesRowStep, kThesLabelWidth, 22);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
 template <typename Editor>
-Editor *placeEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
-                    int row, int width = kEditWidth)
+Editor *placeThesEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
+                    int row, int width = kThesEditWidth)
 {
     auto *editor = new Editor(parent);
     editor->setObjectName(QLatin1String(name));
     if (field)
         editor->setProperty("DataField", QLatin1String(field));
-    editor->setGeometry(10 + column * kColumnStep + kLabelWidth + 4, 10 + row * kRowStep, width, 24);
+    editor->setGeometry(10 + column * kThesColumnStep + kThesLabelWidth + 4, 10 + row * kThesRowStep, width, 24);
     placeLabel(parent, editor->objectName(), caption, column, row);
     return editor;
 }
@@ -111,30 +111,30 @@ void TFrmThesaurusInfo::buildUi()
     page->setContentsMargins(4, 4, 4, 4);
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 4 * kRowStep + 6);
-    EdtVISIBLERIGHT = placeEditor<QComboBox>(top, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权分类*"), 0, 0);
-    EdtTHESAURUSTYPENAME = placeEditor<QLineEdit>(top, "EdtTHESAURUSTYPENAME", "THESAURUSTYPENAME",
-                                                  QStringLiteral("知识类别*"), 1, 0, kEditWidth - 26);
+    top->setMinimumHeight(12 + 4 * kThesRowStep + 6);
+    EdtVISIBLERIGHT = placeThesEditor<QComboBox>(top, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权分类*"), 0, 0);
+    EdtTHESAURUSTYPENAME = placeThesEditor<QLineEdit>(top, "EdtTHESAURUSTYPENAME", "THESAURUSTYPENAME",
+                                                  QStringLiteral("知识类别*"), 1, 0, kThesEditWidth - 26);
     Btn_EdtTHESAURUSTYPENAME =
         pickerButton(top, EdtTHESAURUSTYPENAME, QStringLiteral("Btn_EdtTHESAURUSTYPENAME"), QStringLiteral("选择知识类别"));
-    EdtDEPTNAME = placeEditor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("授权部门"), 2, 0, kEditWidth - 26);
+    EdtDEPTNAME = placeThesEditor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("授权部门"), 2, 0, kThesEditWidth - 26);
     LblDEPTNAME = top->findChild<QLabel *>(QStringLiteral("Lbl_EdtDEPTNAME"));
     Btn_EdtDEPTNAME = pickerButton(top, EdtDEPTNAME, QStringLiteral("Btn_EdtDEPTNAME"), QStringLiteral("选择部门"));
-    EdtQUESTION = placeEditor<QLineEdit>(top, "EdtQUESTION", "QUESTION", QStringLiteral("知识问题*"), 0, 1,
-                                         kColumnStep + kEditWidth);
+    EdtQUESTION = placeThesEditor<QLineEdit>(top, "EdtQUESTION", "QUESTION", QStringLiteral("知识问题*"), 0, 1,
+                                         kThesColumnStep + kThesEditWidth);
     EdtQUESTION->setMaxLength(200);
-    cxDBComboBoxState = placeEditor<QComboBox>(top, "cxDBComboBoxState", "EXTEXT4", QStringLiteral("状   态"), 2, 1);
-    EDTKEYWORD = placeEditor<QLineEdit>(top, "EDTKEYWORD", "KEYWORD", QStringLiteral("关 键 词*"), 0, 2,
-                                        kColumnStep + kEditWidth);
+    cxDBComboBoxState = placeThesEditor<QComboBox>(top, "cxDBComboBoxState", "EXTEXT4", QStringLiteral("状   态"), 2, 1);
+    EDTKEYWORD = placeThesEditor<QLineEdit>(top, "EDTKEYWORD", "KEYWORD", QStringLiteral("关 键 词*"), 0, 2,
+                                        kThesColumnStep + kThesEditWidth);
     EDTKEYWORD->setMaxLength(200);
-    cxDBTextEdit2 = placeEditor<QLineEdit>(top, "cxDBTextEdit2", "THNO", QStringLiteral("编    号"), 2, 2);
+    cxDBTextEdit2 = placeThesEditor<QLineEdit>(top, "cxDBTextEdit2", "THNO", QStringLiteral("编    号"), 2, 2);
     cxDBTextEdit2->setReadOnly(true);
-    cxDBTextEdit1 = placeEditor<QLineEdit>(top, "cxDBTextEdit1", "EXTEXT3", QStringLiteral("负 责 人"), 0, 3,
-                                           kEditWidth - 26);
+    cxDBTextEdit1 = placeThesEditor<QLineEdit>(top, "cxDBTextEdit1", "EXTEXT3", QStringLiteral("负 责 人"), 0, 3,
+                                           kThesEditWidth - 26);
     cxDBTextEdit1->setReadOnly(true);
     SpeedButton1 = pickerButton(top, cxDBTextEdit1, QStringLiteral("SpeedButton1"), QStringLiteral("选择人员"));
-    EdtUSERNAME = placeEditor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("创 建 人"), 1, 3);
-    EdtCREATETIME = placeEditor<QLineEdit>(top, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间"), 2, 3);
+    EdtUSERNAME = placeThesEditor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("创 建 人"), 1, 3);
+    EdtCREATETIME = placeThesEditor<QLineEdit>(top, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间"), 2, 3);
     EdtUSERNAME->setReadOnly(true);
     EdtCREATETIME->setReadOnly(true);
     page->addWidget(top);
@@ -159,10 +159,10 @@ void TFrmThesaurusInfo::buildUi()
     cxExtralInfo = new QWidget;
     cxExtralInfo->setObjectName(QStringLiteral("cxExtralInfo"));
     cxPageCtl->addTab(cxExtralInfo, QStringLiteral("附加信息"));
-    EdtEXTEXT1 = placeEditor<QLineEdit>(cxExtralInfo, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("附加文本1"), 0, 0,
-                                        2 * kColumnStep);
-    EdtEXTEXT2 = placeEditor<QLineEdit>(cxExtralInfo, "EdtEXTEXT2", "EXTEXT2", QStringLiteral("附加文本2"), 0, 1,
-                                        2 * kColumnStep);
+    EdtEXTEXT1 = placeThesEditor<QLineEdit>(cxExtralInfo, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("附加文本1"), 0, 0,
+                                        2 * kThesColumnStep);
+    EdtEXTEXT2 = placeThesEditor<QLineEdit>(cxExtralInfo, "EdtEXTEXT2", "EXTEXT2", QStringLiteral("附加文本2"), 0, 1,
+                                        2 * kThesColumnStep);
     for (QLineEdit *edit : {EdtEXTEXT1, EdtEXTEXT2})
         edit->setMaxLength(200);
     resize(930, 640);
