@@ -2,6 +2,7 @@
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
 #include "client/admin/adminwindows.h"
+#include "client/admin/employeewindows.h"
 #include "client/customers/customerwindows.h"
 #include "client/framework/data/clientcontext.h"
 #include "common/applicationtitle.h"
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     RegisterFrameworkWindows();
     RegisterCustomerWindows();
     RegisterAdminWindows();
+    RegisterEmployeeWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

@@ -1,0 +1,9 @@
+#pragma once
+// Registers the employee windows with the form registry: the employee list
+// and the boss view as tabs (the boss view takes the request's view mode).
+
+namespace zelkor::client {
+
+void RegisterEmployeeWindows();
+
+} // namespace zelkor::client
