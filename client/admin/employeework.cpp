@@ -80,24 +80,24 @@ void runPopup(const QString &className, const QString &caption, int userId, QWid
 
 void OpenEmployeeWork(const QString &workKind, int userId, const QString &userName, bool bossView, QWidget *owner)
 {
-    if (workKind == QLatin1String("工作计划")) {
+    if (workKind == QStringLiteral("工作计划")) {
         openSearchedList(QStringLiteral("TFrmWorkPlanList"), QStringLiteral("工作计划"), userName, bossView);
-    } else if (workKind == QLatin1String("工作总结")) {
+    } else if (workKind == QStringLiteral("工作总结")) {
         openSearchedList(QStringLiteral("TFrmWorkSummaryList"), QStringLiteral("工作总结"), userName, bossView);
-    } else if (workKind == QLatin1String("客户情况")) {
+    } else if (workKind == QStringLiteral("客户情况")) {
         WindowRequest request;
         request.extra.insert(QLatin1String(kUserName), userName);
         if (bossView)
             request.extra.insert(QLatin1String(kHideEditButtons), true);
         activateOrCreate(QStringLiteral("TFrmClientList"), QStringLiteral("客户情况"), request);
-    } else if (workKind == QLatin1String("待办事件")) {
+    } else if (workKind == QStringLiteral("待办事件")) {
         runPopup(QStringLiteral("TFrm_ForTodo"), QStringLiteral("待办事件"), userId, owner);
-    } else if (workKind == QLatin1String("短消息")) {
+    } else if (workKind == QStringLiteral("短消息")) {
         runPopup(QStringLiteral("TFrm_UserSMS"), QStringLiteral("短消息"), userId, owner);
-    } else if (workKind == QLatin1String("提醒事件")) {
+    } else if (workKind == QStringLiteral("提醒事件")) {
         // The operator's own due reminders: no employee is passed.
         runPopup(QStringLiteral("TFrm_Reminder"), QStringLiteral("提醒事件"), 0, owner);
-    } else if (workKind == QLatin1String("任务情况")) {
+    } else if (workKind == QStringLiteral("任务情况")) {
         WindowRequest request;
         request.extra.insert(QLatin1String(kExtraCondition), QStringLiteral(" And  ownerid = %1").arg(userId));
         activateOrCreate(QStringLiteral("TFrm_AllTaskList"), QStringLiteral("任务情况"), request);

@@ -17,6 +17,13 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <ostream>
+
+// Lets GoogleTest show texts in its failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace employee_testing {
 
