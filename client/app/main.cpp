@@ -3,6 +3,7 @@
 // main window, whose creation runs the whole start-up including the login.
 #include "client/admin/adminwindows.h"
 #include "client/admin/employeewindows.h"
+#include "client/admin/adminconfigwindows.h"
 #include "client/customers/customerwindows.h"
 #include "client/framework/data/clientcontext.h"
 #include "common/applicationtitle.h"
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
     RegisterCustomerWindows();
     RegisterAdminWindows();
     RegisterEmployeeWindows();
+    RegisterAdminConfigWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

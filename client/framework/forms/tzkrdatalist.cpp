@@ -11,6 +11,7 @@
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
+#include "client/framework/report/showreportprint.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -337,6 +338,12 @@ bool TZKRDataList::DeleteSelectedRows()
 void TZKRDataList::ExportList()
 {
     ExportGridToFile(nullptr, windowTitle(), cxGrid1DBTableView1);
+}
+
+void TZKRDataList::PrintList()
+{
+    ShowReportPrint(FormNo(), windowTitle(), ListTable(), nullptr, nullptr, nullptr, nullptr,
+                    cxGrid1DBTableView1);
 }
 
 // ---------------------------------------------------------------- life

@@ -116,6 +116,9 @@ protected:
     bool DeleteSelectedRows();
     // Exports what the grid shows, named after the window.
     void ExportList();
+    // The print-template window on the list's table in the grid's order,
+    // for the subclass's 打印, 打印预览 and 打印模板设置 after their gates.
+    void PrintList();
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

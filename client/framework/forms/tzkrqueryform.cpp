@@ -10,6 +10,7 @@
 #include "client/framework/export/gridexport.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
+#include "client/framework/report/showreportprint.h"
 #include "platform/data/sqltext.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datatreelist.h"
@@ -181,6 +182,12 @@ void TZKRQueryForm::dxBBPreviewClick()
 void TZKRQueryForm::dxBBDesignClick()
 {
     RequireRight(QStringLiteral("9006"));
+}
+
+void TZKRQueryForm::PrintList()
+{
+    ShowReportPrint(FormNo(), windowTitle(), cxGrid1DBTableView1->table(), nullptr, nullptr,
+                    nullptr, nullptr, cxGrid1DBTableView1);
 }
 
 void TZKRQueryForm::dxBLBExpClick()

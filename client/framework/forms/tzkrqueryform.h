@@ -81,6 +81,9 @@ public:
     static int TreeListGetNodeImageIndex(int level, bool selected);
 
 protected:
+    // The print-template window on the grid's table in the grid's order,
+    // for the subclass's 打印, 打印预览 and 打印模板设置 after their gates.
+    void PrintList();
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

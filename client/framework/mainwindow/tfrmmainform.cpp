@@ -8,6 +8,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/mainwindow/mainpanelqueries.h"
 #include "client/framework/mainwindow/reminderduequery.h"
+#include "client/framework/data/paramboolean.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/data/tdm.h"
@@ -69,22 +70,6 @@ TFrmMainForm::PhoneDeviceHook &phoneDeviceHook()
 {
     static TFrmMainForm::PhoneDeviceHook hook;
     return hook;
-}
-
-// A Boolean parameter as the system writes it ("True"/"False", or a number);
-// nothing for an empty or unreadable text.
-std::optional<bool> readBoolean(const QString &text)
-{
-    const QString value = text.trimmed();
-    if (value.isEmpty())
-        return std::nullopt;
-    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional<bool>(number != 0) : std::nullopt;
 }
 
 QWidget *figureLabel(const QString &text, QWidget *parent)
@@ -290,7 +275,7 @@ void TFrmMainForm::FormShow()
 void TFrmMainForm::applyPanelParameter(bool atShow)
 {
     TZKRParams params;
-    const std::optional<bool> open = readBoolean(params.GetParamStr(QStringLiteral("登录显示告示栏")));
+    const std::optional<bool> open = ParseParamBoolean(params.GetParamStr(QStringLiteral("登录显示告示栏")));
     if (!open || (atShow && *open))
         return;
     pnlRight()->setVisible(*open);

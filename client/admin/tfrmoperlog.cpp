@@ -1,0 +1,214 @@
+// The operation-log viewer.
+#include "client/admin/tfrmoperlog.h"
+
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/tlogdata.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/report/showreportprint.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace zelkor::client {
+
+QString OperLogFirstBound(const QDate &first)
+{
+    return first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+QString OperLogLastBound(const QDate &last)
+{
+    return last.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+}
+
+QString OperLogPeriodWhere(const QDate &first, const QDate &last)
+{
+    return QStringLiteral("OPERTIME >= %1 And OPERTIME <= %2")
+        .arg(data::QuotedStr(OperLogFirstBound(first)), data::QuotedStr(OperLogLastBound(last)));
+}
+
+TFrmOperLog::TFrmOperLog(QWidget *parent) : TZKRDataList(parent)
+{
+    setObjectName(QStringLiteral("TFrmOperLog"));
+    setTag(1004);
+    FormCreate();
+    setWindowTitle(QStringLiteral("系统操作日志"));
+
+    dtOperLogInfo = new data::MemTable(this);
+    dtOperLogInfo->setObjectName(QStringLiteral("dtOperLogInfo"));
+    if (DM)
+        dtOperLogInfo->setDataSource(&DM->RemoteDataAdapter());
+    dtOperLogInfo->setLogicalName(QStringLiteral("OPERLOGINFO"));
+    dtOperLogInfo->setLogChanges(false);
+    dtOperLogInfo->addCalculatedField(QStringLiteral("RECNO"), data::FieldType::Integer,
+                                      [](const data::Row &) { return QVariant(0); });
+    SetListTable(dtOperLogInfo);
+    cxGrid1DBTableView1->setHeaderSorting(true);
+
+    // No categories, no cards, no import or export: the log is read and cleared.
+    pnlLeft->setVisible(false);
+    for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete, dxBLBBrowser, dxBLBImpExp})
+        action->setVisible(false);
+    dxBBExp->setText(QStringLiteral("导出日志"));
+    dxBBExp->setVisible(false);
+    // Printing goes through the print templates alone.
+    dxBLBPrint->setVisible(true);
+    dxBBPrint->setVisible(false);
+    dxBBPreview->setVisible(false);
+    dxBLBBtn1->setText(QStringLiteral("清空日志"));
+    dxBLBBtn1->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear-history")));
+    dxBLBBtn1->setVisible(true);
+    ConnectAction(dxBLBBtn1, this, [this] { dxBLBBtn1Click(); });
+
+    buildConditions();
+    SetDefaultRange();
+}
+
+TFrmOperLog::~TFrmOperLog() = default;
+
+void TFrmOperLog::buildConditions()
+{
+    auto *conditions = new QHBoxLayout(pnlFineCondition);
+    conditions->setContentsMargins(6, 4, 6, 4);
+    lblDate = new QLabel(QStringLiteral("操作时间"), pnlFineCondition);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems(DateRangePresetTexts());
+    cbxDate->setCurrentText(QStringLiteral("本月"));
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        AttachDropDownEdit(edit);
+    }
+    conditions->addWidget(lblDate);
+    conditions->addWidget(cbxDate);
+    conditions->addWidget(cxDT1);
+    conditions->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    conditions->addWidget(cxDT2);
+    conditions->addStretch(1);
+    pnlFineCondition->setVisible(true);
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { cbxDatePropertiesChange(); });
+}
+
+void TFrmOperLog::SetDefaultRange()
+{
+    applyPreset();
+}
+
+void TFrmOperLog::cbxDatePropertiesChange()
+{
+    // The dates move; the rows stay until the user queries again.
+    applyPreset();
+}
+
+void TFrmOperLog::applyPreset()
+{
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    // The log's month and year presets run to the first day of the next month
+    // or year, that day included (本月, 上一月, 本年, 去年).
+    const int index = cbxDate->currentIndex();
+    if (index >= kThisMonthPreset && index <= kLastYearPreset)
+        cxDT2->setDate(cxDT2->date().addDays(1));
+}
+
+void TFrmOperLog::showLogColumns()
+{
+    // The grid's columns exist once the log's fields are known.
+    if (m_columnsShown || dtOperLogInfo->fields().isEmpty())
+        return;
+    m_columnsShown = true;
+    cxGrid1DBTableView1->showColumns({
+        {QStringLiteral("RECNO"), QStringLiteral("序号"), 50},
+        {QStringLiteral("OPERTIME"), QStringLiteral("操作时间"), 140},
+        {QStringLiteral("USERNAME"), QStringLiteral("操作员"), 90},
+        {QStringLiteral("DEPTNAME"), QStringLiteral("操作员部门"), 120},
+        {QStringLiteral("OPERDEV"), QStringLiteral("操作计算机"), 120},
+        {QStringLiteral("OPERNOTE"), QStringLiteral("操作日志"), 300},
+    });
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("RECNO"));
+    // The column layout of the form number, now that there are columns to lay out.
+    ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
+}
+
+void TFrmOperLog::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    LoadLog();
+}
+
+void TFrmOperLog::LoadLog()
+{
+    // Only the period's rows travel: the log grows with every window opened.
+    {
+        const data::ControlsDisabled off(dtOperLogInfo);
+        try {
+            dtOperLogInfo->close();
+            dtOperLogInfo->setWhere(OperLogPeriodWhere(cxDT1->date(), cxDT2->date()));
+            dtOperLogInfo->open();
+        } catch (const std::exception &error) {
+            // The grid stays empty; the reason goes to the log.
+            ReportFailure(QStringLiteral("读取系统操作日志"), error, FailureAudience::Log);
+        }
+    }
+    showLogColumns();
+}
+
+void TFrmOperLog::dxBLBFindClick()
+{
+    TZKRDataList::dxBLBFindClick();
+    LoadLog();
+}
+
+void TFrmOperLog::dxBLBBtn1Click()
+{
+    if (!dtOperLogInfo->isOpen() || dtOperLogInfo->isEmpty())
+        return;
+    RequireRight(QStringLiteral("9016"));
+    const QString first = OperLogFirstBound(cxDT1->date());
+    const QString last = OperLogLastBound(cxDT2->date());
+    if (!ShowQuestion(QStringLiteral("您确定要删除【%1】至【%2】时间段内的系统操作日志吗？").arg(first, last)))
+        return;
+    QString result;
+    if (LogData)
+        LogData->ClearLog(first, last, result);
+    else
+        result = QStringLiteral("-1~清空日志出现异常！");
+    if (result == QLatin1String("0"))
+        ShowMsg(QStringLiteral("日志清空完成！"), 1);
+    else
+        ShowWarning(QStringLiteral("日志清空失败！\r\n\r\n") + result);
+    LoadLog();
+}
+
+void TFrmOperLog::dxBBDesignClick()
+{
+    TZKRDataList::dxBBDesignClick();
+    const data::ControlsDisabled off(dtOperLogInfo);
+    OpenPrintWindow();
+}
+
+void TFrmOperLog::OpenPrintWindow()
+{
+    ShowReportPrint(FormNo(), windowTitle() + QStringLiteral("打印"), dtOperLogInfo, nullptr, nullptr, nullptr,
+                    nullptr, cxGrid1DBTableView1);
+}
+
+} // namespace zelkor::client

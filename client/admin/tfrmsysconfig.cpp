@@ -1,0 +1,921 @@
+// The system configuration dialog.
+#include "client/admin/tfrmsysconfig.h"
+
+#include "client/admin/sysconfigcolorcombo.h"
+#include "client/framework/controls/colortext.h"
+#include "client/framework/controls/digitkeys.h"
+#include "client/framework/controls/dropdowncombo.h"
+#include "client/framework/controls/inputmask.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/paramboolean.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/tzkrparams.h"
+#include "client/framework/web/webdatasoap.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "common/uilook.h"
+#include "platform/data/memtable.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <stdexcept>
+#include <optional>
+
+namespace zelkor::client {
+
+namespace {
+
+// The parameters' names.
+const QString kMenuMode = QStringLiteral("菜单控制方式");
+const QString kRefresh = QStringLiteral("公告、待办、提醒事宜系统刷新间隔时间");
+const QString kGoSeaMode = QStringLiteral("未成交客户归入公海方式");
+const QString kCompanyDays = QStringLiteral("未成交客户直接归入公司公海天数");
+const QString kDeptDays = QStringLiteral("未成交客户首先归入部门公海天数");
+const QString kDeptThenCompanyDays = QStringLiteral("未成交客户归入部门公海此后归入公司公海天数");
+
+// The eight subject masks: the editor's caption, the parameter and the data module's mask item.
+struct SubjectMask {
+    const char *caption;
+    const char *param;
+    const char *item;
+    const char *fallback;
+};
+const SubjectMask kSubjectMasks[] = {
+    {"工作年计划", "工作年计划主题格式化", "cxEditRepositoryMaskYearPlan", "9999\\年工作计划"},
+    {"工作月计划", "工作月计划主题格式化", "cxEditRepositoryMaskMonthPlan", "9999\\年99\\月工作计划"},
+    {"工作周计划", "工作周计划主题格式化", "cxEditRepositoryMaskWeekPlan", "9999\\年99\\月第9\\周工作计划"},
+    {"工作日计划", "工作日计划主题格式化", "cxEditRepositoryMaskDayPlan", "9999\\年99\\月99\\日工作计划"},
+    {"工作年总结", "工作年总结主题格式化", "cxEditRepositoryMaskYearSumm", "9999\\年工作总结"},
+    {"工作月总结", "工作月总结主题格式化", "cxEditRepositoryMaskMonthSumm", "9999\\年99\\月工作总结"},
+    {"工作周总结", "工作周总结主题格式化", "cxEditRepositoryMaskWeekSumm", "9999\\年99\\月第9\\周工作总结"},
+    {"工作日总结", "工作日总结主题格式化", "cxEditRepositoryMaskDaySumm", "9999\\年99\\月99\\日工作总结"},
+};
+
+// The longest text a parameter or a company field holds.
+constexpr int kMaxTextLength = 1000;
+
+QColor colourValue(quint32 bgr)
+{
+    return ColorFromBgr(bgr);
+}
+
+// The hourglass while a blocking call runs; restored however the call ends.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QLabel *captionLabel(const QString &text, QWidget *parent)
+{
+    return new QLabel(text, parent);
+}
+
+QSpinBox *spinBox(const char *name, int minimum, int maximum, QWidget *parent)
+{
+    auto *spin = new QSpinBox(parent);
+    spin->setObjectName(QLatin1String(name));
+    spin->setRange(minimum, maximum);
+    spin->setMinimumWidth(70);
+    return spin;
+}
+
+QCheckBox *checkBox(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *check = new QCheckBox(caption, parent);
+    check->setObjectName(QLatin1String(name));
+    return check;
+}
+
+QLineEdit *lineEdit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(kMaxTextLength);
+    return edit;
+}
+
+// Clears a group of exclusive radio buttons (a missing choice shows none).
+void clearRadios(QButtonGroup *group)
+{
+    group->setExclusive(false);
+    for (QAbstractButton *button : group->buttons())
+        button->setChecked(false);
+    group->setExclusive(true);
+}
+
+} // namespace
+
+// One parameter: how the editor shows it and what it writes (nothing: not written).
+struct TfrmSysConfig::Binding {
+    QString name;
+    std::function<void()> load;
+    std::function<std::optional<QString>()> value;
+    // Runs right after this parameter is written (the colours, the masks).
+    std::function<void()> after;
+};
+
+QStringList TfrmSysConfig::DefaultSubjectMasks()
+{
+    QStringList masks;
+    for (const SubjectMask &mask : kSubjectMasks)
+        masks << QString::fromUtf8(mask.fallback);
+    return masks;
+}
+
+TfrmSysConfig::TfrmSysConfig(QWidget *parent) : TZKRForm(parent), m_params(std::make_unique<TZKRParams>())
+{
+    setObjectName(QStringLiteral("TfrmSysConfig"));
+    setTag(1001);
+    FormCreate();
+    setWindowTitle(QStringLiteral("系统参数配置"));
+    setBorderStyle(BorderStyle::Dialog);
+    DtRem = new data::MemTable(this);
+    DtRem->setObjectName(QStringLiteral("DtRem"));
+    if (DM)
+        DtRem->setDataSource(&DM->RemoteDataAdapter());
+    DtRem->setLogicalName(QStringLiteral("CORPINFO"));
+    buildUi();
+}
+
+TfrmSysConfig::~TfrmSysConfig() = default;
+
+// ---------------------------------------------------------------- the pages
+
+void TfrmSysConfig::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QWidget(this);
+    auto *headerLayout = new QVBoxLayout(header);
+    lblTitle = new QLabel(QStringLiteral("系统参数设置"), header);
+    QFont bold = lblTitle->font();
+    bold.setBold(true);
+    // The font may be sized in pixels: grow it by what it measures.
+    bold.setPointSizeF(QFontInfo(bold).pointSizeF() + 2);
+    lblTitle->setFont(bold);
+    lblSubTitle = new QLabel(QStringLiteral("可以设置账套参数和单据配置参数"), header);
+    headerLayout->addWidget(lblTitle);
+    headerLayout->addWidget(lblSubTitle);
+    layout->addWidget(header);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->addTab(buildBasicPage(), QStringLiteral("基本参数配置"));
+    PageControl->addTab(buildLookPage(), QStringLiteral("系统界面设置"));
+    PageControl->addTab(buildSubjectPage(), QStringLiteral("工作主题格式化"));
+    PageControl->addTab(buildInterfacePage(), QStringLiteral("接口访问设置"));
+    PageControl->addTab(buildOtherPage(), QStringLiteral("其他设置"));
+    PageControl->addTab(buildWeixinPage(), QStringLiteral("微信配置"));
+    layout->addWidget(PageControl, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    BtnClose = new QPushButton(QStringLiteral("取消(&E)"), this);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    btnSave->setAutoDefault(false);
+    BtnClose->setAutoDefault(false);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(BtnClose);
+    layout->addLayout(buttons);
+
+    connect(btnSave, &QPushButton::clicked, this, &TfrmSysConfig::btnSaveClick);
+    connect(BtnClose, &QPushButton::clicked, this, &TfrmSysConfig::BtnCloseClick);
+    resize(640, 520);
+}
+
+QWidget *TfrmSysConfig::buildBasicPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+
+    auto *menuGroup = new QGroupBox(QStringLiteral("菜单权限控制方式"), page);
+    auto *menuLayout = new QHBoxLayout(menuGroup);
+    rbMenuHide = new QRadioButton(QStringLiteral("可见：无权限菜单不可见"), menuGroup);
+    rbMenuHide->setObjectName(QStringLiteral("rbMenuHide"));
+    rbMenuDisable = new QRadioButton(QStringLiteral("禁用：无权限菜单可见不可用"), menuGroup);
+    rbMenuDisable->setObjectName(QStringLiteral("rbMenuDisable"));
+    auto *menuButtons = new QButtonGroup(menuGroup);
+    menuButtons->setObjectName(QStringLiteral("rgMenuControl"));
+    menuButtons->addButton(rbMenuHide, 0);
+    menuButtons->addButton(rbMenuDisable, 1);
+    menuLayout->addWidget(rbMenuHide);
+    menuLayout->addWidget(rbMenuDisable);
+    layout->addWidget(menuGroup);
+
+    auto *checks = new QGridLayout;
+    chkClientNoRepeat = checkBox("chkClientNoRepeat", QStringLiteral("允许客户编码重复"), page);
+    chkClientNameRepeat = checkBox("chkClientNameRepeat", QStringLiteral("允许客户名称重复"), page);
+    chkClientAbbrRepeat = checkBox("chkClientAbbrRepeat", QStringLiteral("允许客户简称重复"), page);
+    chkClientNoAuto = checkBox("chkClientNoAuto", QStringLiteral("客户编码自动生成"), page);
+    chkLinkmanRepeat = checkBox("chkLinkmanRepeat", QStringLiteral("允许联系人信息重复"), page);
+    chkPrinterDialog = checkBox("chkPrinterDialog", QStringLiteral("打印时显示打印机选择对话框"), page);
+    const QList<QCheckBox *> checkList{chkClientNoRepeat, chkClientNameRepeat, chkClientAbbrRepeat,
+                                       chkClientNoAuto,   chkLinkmanRepeat,    chkPrinterDialog};
+    for (int i = 0; i < checkList.size(); ++i)
+        checks->addWidget(checkList[i], i / 2, i % 2);
+    layout->addLayout(checks);
+
+    auto *refresh = new QHBoxLayout;
+    seRefresh = spinBox("seRefresh", 1, 86400, page);
+    refresh->addWidget(captionLabel(QStringLiteral("每隔"), page));
+    refresh->addWidget(seRefresh);
+    refresh->addWidget(captionLabel(QStringLiteral("秒系统自动刷新"), page));
+    refresh->addStretch(1);
+    layout->addLayout(refresh);
+
+    auto *poolGroup = new QGroupBox(QStringLiteral("公海设置"), page);
+    auto *poolLayout = new QGridLayout(poolGroup);
+    chkAutoGoSea = checkBox("chkAutoGoSea", QStringLiteral("启动客户自动归入公海"), poolGroup);
+    rbGoSeaCompany = new QRadioButton(QStringLiteral("未成交客户超出"), poolGroup);
+    rbGoSeaCompany->setObjectName(QStringLiteral("rbGoSeaCompany"));
+    rbGoSeaDept = new QRadioButton(QStringLiteral("未成交客户超出"), poolGroup);
+    rbGoSeaDept->setObjectName(QStringLiteral("rbGoSeaDept"));
+    seCompanyDays = spinBox("seCompanyDays", 1, 365, poolGroup);
+    seDeptDays = spinBox("seDeptDays", 1, 365, poolGroup);
+    seDeptThenCompanyDays = spinBox("seDeptThenCompanyDays", 1, 365, poolGroup);
+    poolLayout->addWidget(chkAutoGoSea, 0, 0, 1, 4);
+    poolLayout->addWidget(rbGoSeaCompany, 1, 0);
+    poolLayout->addWidget(seCompanyDays, 1, 1);
+    poolLayout->addWidget(captionLabel(QStringLiteral("天直接归入公司公海"), poolGroup), 1, 2, 1, 2);
+    poolLayout->addWidget(rbGoSeaDept, 2, 0);
+    poolLayout->addWidget(seDeptDays, 2, 1);
+    poolLayout->addWidget(captionLabel(QStringLiteral("天归入部门公海，此"), poolGroup), 2, 2);
+    auto *then = new QHBoxLayout;
+    then->addWidget(captionLabel(QStringLiteral("后超出"), poolGroup));
+    then->addWidget(seDeptThenCompanyDays);
+    then->addWidget(captionLabel(QStringLiteral("天归入公司公海"), poolGroup));
+    then->addStretch(1);
+    poolLayout->addLayout(then, 3, 0, 1, 4);
+    poolLayout->setColumnStretch(3, 1);
+    layout->addWidget(poolGroup);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *TfrmSysConfig::buildLookPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+
+    auto *focusRow = new QHBoxLayout;
+    cbFocusColor = new SysConfigColorCombo(page);
+    cbFocusColor->setObjectName(QStringLiteral("cbFocusColor"));
+    btn_SelColor = new QToolButton(page);
+    btn_SelColor->setObjectName(QStringLiteral("btn_SelColor"));
+    btn_SelColor->setText(QStringLiteral("..."));
+    btn_SelColor->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    btn_SelColor->setToolTip(QStringLiteral("恢复默认颜色"));
+    focusRow->addWidget(captionLabel(QStringLiteral("编辑框获取输入焦点的颜色"), page));
+    focusRow->addWidget(cbFocusColor, 1);
+    focusRow->addWidget(btn_SelColor);
+    layout->addLayout(focusRow);
+
+    auto *gridGroup = new QGroupBox(QStringLiteral("列表颜色"), page);
+    auto *form = new QFormLayout(gridGroup);
+    const struct {
+        SysConfigColorCombo **combo;
+        const char *name;
+        const char *caption;
+    } combos[] = {
+        {&cbOddColor, "cbOddColor", "奇数行颜色"},
+        {&cbEvenColor, "cbEvenColor", "偶数行颜色"},
+        {&cbSelColor, "cbSelColor", "选中行颜色"},
+        {&cbBackColor, "cbBackColor", "背 景  色"},
+    };
+    for (const auto &c : combos) {
+        *c.combo = new SysConfigColorCombo(gridGroup);
+        (*c.combo)->setObjectName(QLatin1String(c.name));
+        form->addRow(QString::fromUtf8(c.caption), *c.combo);
+    }
+    BtnLineColor = new QPushButton(QStringLiteral("恢复默认值"), gridGroup);
+    BtnLineColor->setObjectName(QStringLiteral("BtnLineColor"));
+    BtnLineColor->setAutoDefault(false);
+    form->addRow(QString(), BtnLineColor);
+    layout->addWidget(gridGroup);
+    layout->addStretch(1);
+
+    connect(btn_SelColor, &QToolButton::clicked, this, &TfrmSysConfig::btn_SelColorClick);
+    connect(BtnLineColor, &QPushButton::clicked, this, &TfrmSysConfig::BtnLineColorClick);
+    return page;
+}
+
+QWidget *TfrmSysConfig::buildSubjectPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *form = new QFormLayout;
+    for (const SubjectMask &mask : kSubjectMasks) {
+        QLineEdit *edit = lineEdit(mask.item, page);
+        edSubjectMasks << edit;
+        form->addRow(QString::fromUtf8(mask.caption), edit);
+    }
+    layout->addLayout(form);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(captionLabel(QStringLiteral("注意：0和9代表数字，且0表示必填   "), page));
+    bottom->addStretch(1);
+    BtnWorkSubject = new QPushButton(QStringLiteral("恢复默认值"), page);
+    BtnWorkSubject->setObjectName(QStringLiteral("BtnWorkSubject"));
+    BtnWorkSubject->setAutoDefault(false);
+    bottom->addWidget(BtnWorkSubject);
+    layout->addLayout(bottom);
+    layout->addStretch(1);
+    connect(BtnWorkSubject, &QPushButton::clicked, this, &TfrmSysConfig::BtnWorkSubjectClick);
+    return page;
+}
+
+QWidget *TfrmSysConfig::buildInterfacePage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *form = new QFormLayout;
+    E_WebIP = lineEdit("E_WebIP", page);
+    E_WebPort = lineEdit("E_WebPort", page);
+    E_WebPort->setText(QStringLiteral("8089"));
+    E_WebPort->installEventFilter(this);
+    E_WebAccountName = new DropDownCombo(page);
+    E_WebAccountName->setObjectName(QStringLiteral("E_WebAccountName"));
+    E_WebAccountName->setEditable(true);
+    E_WebAccountName->lineEdit()->setMaxLength(kMaxTextLength);
+    E_WebAccountName->setToolTip(QStringLiteral("请选择要连接的帐套"));
+    E_WebAccountName->setBeforeDropDown([this] { return LoadWebAccounts(); });
+    form->addRow(QStringLiteral("WEB服务器IP："), E_WebIP);
+    form->addRow(QStringLiteral("Web服务Port："), E_WebPort);
+    form->addRow(QStringLiteral("Web访问账套："), E_WebAccountName);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *TfrmSysConfig::buildOtherPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    chkLoginTaskAlarm = checkBox("chkLoginTaskAlarm", QStringLiteral("开启登录任务提醒"), page);
+    chkLoginNotice = checkBox("chkLoginNotice", QStringLiteral("登录显示告示栏"), page);
+    layout->addWidget(chkLoginTaskAlarm);
+    layout->addWidget(chkLoginNotice);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *TfrmSysConfig::buildWeixinPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QGridLayout(page);
+    E_AgentID = lineEdit("E_AgentID", page);
+    E_AgentID->installEventFilter(this);
+    E_CorpID = lineEdit("E_CorpID", page);
+    E_Secret = lineEdit("E_Secret", page);
+    layout->addWidget(captionLabel(QStringLiteral("应用agentid："), page), 0, 0);
+    layout->addWidget(E_AgentID, 0, 1, 1, 2);
+    layout->addWidget(captionLabel(QStringLiteral("企  业 ID："), page), 1, 0);
+    layout->addWidget(E_CorpID, 1, 1, 1, 2);
+    layout->addWidget(captionLabel(QStringLiteral("管理组密钥："), page), 2, 0);
+    layout->addWidget(E_Secret, 2, 1, 1, 2);
+    layout->addWidget(captionLabel(QStringLiteral("企业二维码："), page), 3, 0, Qt::AlignTop);
+
+    // The picture and the placeholder behind it share one place.
+    imgPlaceholder = new QLabel(QStringLiteral("双击设置公司标志"), page);
+    imgPlaceholder->setObjectName(QStringLiteral("imgPlaceholder"));
+    imgPlaceholder->setToolTip(QStringLiteral("双击设置公司标志"));
+    imgPlaceholder->setAlignment(Qt::AlignCenter);
+    imgPlaceholder->setFrameShape(QFrame::Box);
+    imgPlaceholder->setFixedSize(180, 180);
+    imgPlaceholder->installEventFilter(this);
+    imgWeixin = new QLabel(page);
+    imgWeixin->setObjectName(QStringLiteral("imgWeixin"));
+    imgWeixin->setAlignment(Qt::AlignCenter);
+    imgWeixin->setFrameShape(QFrame::Box);
+    imgWeixin->setFixedSize(180, 180);
+    imgWeixin->setVisible(false);
+    layout->addWidget(imgPlaceholder, 3, 1, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(imgWeixin, 3, 1, Qt::AlignLeft | Qt::AlignTop);
+    auto *pictureButtons = new QVBoxLayout;
+    sbSelectLogo = new QPushButton(QStringLiteral("选择"), page);
+    sbSelectLogo->setObjectName(QStringLiteral("sbSelectLogo"));
+    sbDeleteLogo = new QPushButton(QStringLiteral("删除"), page);
+    sbDeleteLogo->setObjectName(QStringLiteral("sbDeleteLogo"));
+    for (QPushButton *button : {sbSelectLogo, sbDeleteLogo}) {
+        button->setAutoDefault(false);
+        pictureButtons->addWidget(button);
+    }
+    pictureButtons->addStretch(1);
+    layout->addLayout(pictureButtons, 3, 2);
+    layout->setColumnStretch(2, 1);
+    layout->setRowStretch(4, 1);
+
+    // Typing into a company field makes the company's row when there is none.
+    for (QLineEdit *edit : {E_AgentID, E_CorpID, E_Secret})
+        connect(edit, &QLineEdit::textEdited, this, [this] { ensureCompanyRow(); });
+    connect(sbSelectLogo, &QPushButton::clicked, this, &TfrmSysConfig::sbSelectLogoClick);
+    connect(sbDeleteLogo, &QPushButton::clicked, this, &TfrmSysConfig::sbDeleteLogoClick);
+    return page;
+}
+
+// ---------------------------------------------------------------- the parameters
+
+QList<TfrmSysConfig::Binding> TfrmSysConfig::bindings()
+{
+    TZKRParams &params = *m_params;
+    QList<Binding> list;
+    // A whole number of the account; nothing when missing or not a number.
+    const auto readInt = [&params](const QString &name) -> std::optional<int> {
+        try {
+            const int value = params.GetParamInt(name);
+            return value == -1 ? std::nullopt : std::optional<int>(value);
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("读取系统参数") + name, error, FailureAudience::Log);
+            return std::nullopt;
+        }
+    };
+    const auto yesNo = [&](const QString &name, QCheckBox *check) {
+        list.append({name, [&params, name, check] { check->setChecked(ReadParamBoolean(params, name)); },
+                      [check] { return std::optional<QString>(ParamBooleanText(check->isChecked())); }, {}});
+    };
+    const auto spin = [&](const QString &name, QSpinBox *box) {
+        list.append({name,
+                     [readInt, name, box] {
+                         if (const std::optional<int> value = readInt(name))
+                             box->setValue(*value);
+                     },
+                     [box] { return std::optional<QString>(QString::number(box->value())); }, {}});
+    };
+    const auto colour = [&](const QString &name, SysConfigColorCombo *combo, quint32 fallback) {
+        list.append({name,
+                     [&params, name, combo, fallback] {
+                         const QString text = params.GetParamStr(name);
+                         const QColor value = ColorFromText(text);
+                         if (!value.isValid())
+                             ReportFailure(QStringLiteral("读取颜色参数") + name,
+                                           QStringLiteral("无法识别的颜色「%1」，改用默认颜色").arg(text),
+                                           FailureAudience::Log);
+                         combo->setColor(value.isValid() ? value : colourValue(fallback));
+                     },
+                     [combo] { return std::optional<QString>(ColorToText(combo->color())); }, {}});
+    };
+    const auto text = [&](const QString &name, QLineEdit *edit) {
+        list.append({name, [&params, name, edit] { edit->setText(params.GetParamStr(name)); },
+                     [edit] { return std::optional<QString>(edit->text()); }, {}});
+    };
+
+    // 基本参数配置
+    list.append({kMenuMode,
+                 [this, readInt] {
+                     const std::optional<int> mode = readInt(kMenuMode);
+                     clearRadios(rbMenuHide->group());
+                     if (mode == 0)
+                         rbMenuHide->setChecked(true);
+                     else if (mode == 1)
+                         rbMenuDisable->setChecked(true);
+                 },
+                 [this] {
+                     const int index = rbMenuHide->isChecked() ? 0 : rbMenuDisable->isChecked() ? 1 : -1;
+                     return std::optional<QString>(QString::number(index));
+                 },
+                 {}});
+    yesNo(QStringLiteral("允许客户编码重复"), chkClientNoRepeat);
+    yesNo(QStringLiteral("允许客户名称重复"), chkClientNameRepeat);
+    yesNo(QStringLiteral("允许客户简称重复"), chkClientAbbrRepeat);
+    yesNo(QStringLiteral("客户编码自动生成"), chkClientNoAuto);
+    yesNo(QStringLiteral("允许联系人信息重复"), chkLinkmanRepeat);
+    spin(kRefresh, seRefresh);
+    yesNo(QStringLiteral("打印时显示打印机选择对话框"), chkPrinterDialog);
+    yesNo(QStringLiteral("启动客户自动归入公海"), chkAutoGoSea);
+    list.append({kGoSeaMode,
+                 [this, readInt] {
+                     (readInt(kGoSeaMode) == 1 ? rbGoSeaDept : rbGoSeaCompany)->setChecked(true);
+                 },
+                 [this]() -> std::optional<QString> {
+                     if (rbGoSeaCompany->isChecked())
+                         return QStringLiteral("0");
+                     if (rbGoSeaDept->isChecked())
+                         return QStringLiteral("1");
+                     return std::nullopt;
+                 },
+                 {}});
+    spin(kCompanyDays, seCompanyDays);
+    spin(kDeptDays, seDeptDays);
+    spin(kDeptThenCompanyDays, seDeptThenCompanyDays);
+
+    // 系统界面设置: the colours go to the running client right after they are written.
+    colour(QStringLiteral("编辑框获取输入焦点的颜色"), cbFocusColor, kDefaultFocusColor);
+    colour(QStringLiteral("列表奇数行颜色"), cbOddColor, kDefaultRowColor);
+    colour(QStringLiteral("列表偶数行颜色"), cbEvenColor, kDefaultRowColor);
+    colour(QStringLiteral("列表选择行颜色"), cbSelColor, kDefaultSelectedColor);
+    colour(QStringLiteral("背景栏目颜色"), cbBackColor, kDefaultSelectedColor);
+    list.last().after = [this] { applyColours(); };
+
+    // 工作主题格式化: so do the masks.
+    for (int i = 0; i < edSubjectMasks.size(); ++i)
+        text(QString::fromUtf8(kSubjectMasks[i].param), edSubjectMasks[i]);
+    list.last().after = [this] { applyMasks(); };
+
+    // 接口访问设置
+    text(webdatasoap::kWebServerIpParam, E_WebIP);
+    list.append({webdatasoap::kWebServerPortParam,
+                 [this, &params] {
+                     // A stored text that is no number is shown as it is; saving asks for a number.
+                     const QString stored = params.GetParamStr(webdatasoap::kWebServerPortParam).trimmed();
+                     bool ok = false;
+                     const int port = stored.toInt(&ok);
+                     E_WebPort->setText(ok ? QString::number(port) : stored.isEmpty() ? QStringLiteral("-1") : stored);
+                 },
+                 [this] { return std::optional<QString>(QString::number(E_WebPort->text().trimmed().toInt())); },
+                 {}});
+    list.append({webdatasoap::kWebLedgerParam,
+                 [this, &params] {
+                     // The stored account is the only item until the list is fetched.
+                     const QString account = params.GetParamStr(webdatasoap::kWebLedgerParam);
+                     E_WebAccountName->clear();
+                     if (!account.isEmpty())
+                         E_WebAccountName->addItem(account);
+                     E_WebAccountName->setEditText(account);
+                 },
+                 [this] { return std::optional<QString>(E_WebAccountName->currentText()); }, {}});
+
+    // 其他设置
+    yesNo(QStringLiteral("开启登录任务提醒"), chkLoginTaskAlarm);
+    yesNo(QStringLiteral("登录显示告示栏"), chkLoginNotice);
+    return list;
+}
+
+void TfrmSysConfig::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmSysConfig::FormShow()
+{
+    PageControl->setCurrentIndex(0);
+    loadParameters();
+    loadCompanyRow();
+}
+
+void TfrmSysConfig::loadParameters()
+{
+    m_loading = true;
+    for (const Binding &binding : bindings())
+        binding.load();
+    m_loading = false;
+}
+
+void TfrmSysConfig::loadCompanyRow()
+{
+    m_loading = true;
+    try {
+        DtRem->close();
+        DtRem->setWhere(QString());
+        DtRem->open();
+    } catch (const std::exception &error) {
+        // The page then starts empty; saving tries again.
+        ReportFailure(QStringLiteral("读取微信配置"), error, FailureAudience::Log);
+    }
+    const bool hasRow = DtRem->isOpen() && !DtRem->isEmpty();
+    E_AgentID->setText(hasRow && !DtRem->value(QStringLiteral("AGENTID")).isNull()
+                           ? DtRem->value(QStringLiteral("AGENTID")).toString()
+                           : QString());
+    E_CorpID->setText(hasRow ? DtRem->value(QStringLiteral("CORPID")).toString() : QString());
+    E_Secret->setText(hasRow ? DtRem->value(QStringLiteral("SECRENT")).toString() : QString());
+    showPicture(hasRow ? DtRem->value(QStringLiteral("WEIXIN")).toByteArray() : QByteArray());
+    m_loading = false;
+}
+
+// ---------------------------------------------------------------- saving
+
+void TfrmSysConfig::btnSaveClick()
+{
+    if (!checkInput())
+        return;
+    const QStringList notSaved = writeParameters();
+    const bool companySaved = saveCompanyRow();
+    if (!notSaved.isEmpty()) {
+        ShowWarning(QStringLiteral("以下参数未能保存，请检查后重试：\n") + notSaved.join(QLatin1Char('\n')));
+        return;
+    }
+    if (companySaved)
+        ShowInfo(QStringLiteral("保存完成！"));
+}
+
+bool TfrmSysConfig::checkInput()
+{
+    const auto refuse = [this](QLineEdit *edit, const QString &text) {
+        ShowWarning(text);
+        PageControl->setCurrentWidget(edit->parentWidget());
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    };
+    bool ok = false;
+    E_WebPort->text().trimmed().toInt(&ok);
+    if (!ok)
+        return refuse(E_WebPort, QStringLiteral("Web服务Port必须是整数，请重新输入！"));
+    const QString agent = E_AgentID->text().trimmed();
+    if (!agent.isEmpty()) {
+        agent.toInt(&ok);
+        if (!ok)
+            return refuse(E_AgentID, QStringLiteral("应用agentid必须是整数，请重新输入！"));
+    }
+    return true;
+}
+
+QStringList TfrmSysConfig::writeParameters()
+{
+    QStringList notSaved;
+    for (const Binding &binding : bindings()) {
+        if (const std::optional<QString> value = binding.value()) {
+            if (!m_params->SetParamStr(binding.name, *value))
+                notSaved << binding.name;
+        }
+        if (binding.after)
+            binding.after();
+    }
+    return notSaved;
+}
+
+void TfrmSysConfig::applyColours()
+{
+    if (!DM)
+        return;
+    // Read back, so that the client shows what the account now holds.
+    const auto readBack = [this](const QString &name, quint32 fallback) {
+        const QString text = m_params->GetParamStr(name);
+        const QColor value = ColorFromText(text);
+        if (value.isValid())
+            return value;
+        ReportFailure(QStringLiteral("应用颜色参数") + name,
+                      QStringLiteral("无法识别的颜色「%1」，改用默认颜色").arg(text), FailureAudience::Log);
+        return colourValue(fallback);
+    };
+    TDMStyles &styles = DM->Styles();
+    styles.editFocused = readBack(QStringLiteral("编辑框获取输入焦点的颜色"), kDefaultFocusColor);
+    styles.oddRow = readBack(QStringLiteral("列表奇数行颜色"), kDefaultRowColor);
+    styles.evenRow = readBack(QStringLiteral("列表偶数行颜色"), kDefaultRowColor);
+    styles.selectedRow = readBack(QStringLiteral("列表选择行颜色"), kDefaultSelectedColor);
+    styles.background = readBack(QStringLiteral("背景栏目颜色"), kDefaultSelectedColor);
+    DM->NotifyStylesChanged();
+}
+
+void TfrmSysConfig::applyMasks()
+{
+    if (!DM)
+        return;
+    for (int i = 0; i < edSubjectMasks.size(); ++i) {
+        const QString item = QLatin1String(kSubjectMasks[i].item);
+        const QString mask = edSubjectMasks[i]->text();
+        DM->Styles().masks.insert(item, mask);
+        if (!InputMaskFromStored(mask))
+            ReportFailure(QStringLiteral("应用编辑掩码") + item,
+                          QStringLiteral("无法识别的编辑掩码「%1」，编辑框将不带掩码").arg(mask), FailureAudience::Log);
+    }
+    DM->NotifyStylesChanged();
+}
+
+bool TfrmSysConfig::saveCompanyRow()
+{
+    const QString purpose = QStringLiteral("保存微信配置");
+    try {
+        const bool typed = !E_AgentID->text().isEmpty() || !E_CorpID->text().isEmpty() || !E_Secret->text().isEmpty();
+        // Nothing typed and no row: there is nothing to save.
+        if (!typed && (!DtRem->isOpen() || DtRem->isEmpty()))
+            return true;
+        ensureCompanyRow();
+        if (!DtRem->isOpen() || DtRem->isEmpty())
+            throw std::runtime_error("无法读取微信配置");
+        const QString agent = E_AgentID->text().trimmed();
+        const QVariant agentValue = agent.isEmpty() ? QVariant() : QVariant(agent.toInt());
+        const QList<std::pair<QString, QVariant>> values{
+            {QStringLiteral("AGENTID"), agentValue},
+            {QStringLiteral("CORPID"), E_CorpID->text()},
+            {QStringLiteral("SECRENT"), E_Secret->text()},
+        };
+        for (const auto &[field, value] : values) {
+            // An empty editor over a null field is no change.
+            if (DtRem->value(field).toString() == value.toString())
+                continue;
+            if (DtRem->state() == data::MemTable::State::Browse)
+                DtRem->edit();
+            DtRem->setValue(field, value);
+        }
+        if (DtRem->state() != data::MemTable::State::Browse)
+            DtRem->post();
+        if (DtRem->hasPendingChanges())
+            DtRem->applyUpdates();
+        return true;
+    } catch (const std::exception &error) {
+        // The edits stay on the page and in the table for another try.
+        ReportFailure(purpose, error, FailureAudience::User);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- the company's row
+
+void TfrmSysConfig::DtRemNewRecord()
+{
+    DtRem->setValue(QStringLiteral("ID"), 1);
+}
+
+void TfrmSysConfig::ensureCompanyRow()
+{
+    if (loadingEditors())
+        return;
+    try {
+        if (!DtRem->isOpen()) {
+            DtRem->setWhere(QString());
+            DtRem->open();
+        }
+        if (!DtRem->isEmpty())
+            return;
+        DtRem->insert();
+        DtRemNewRecord();
+        DtRem->post();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("新建微信配置"), error, FailureAudience::Log);
+    }
+}
+
+void TfrmSysConfig::showPicture(const QByteArray &jpeg)
+{
+    QPixmap picture;
+    if (!jpeg.isEmpty() && !picture.loadFromData(jpeg))
+        ReportFailure(QStringLiteral("显示企业二维码"), QStringLiteral("存储的图片无法显示"), FailureAudience::Log);
+    const bool shown = !picture.isNull();
+    if (shown)
+        imgWeixin->setPixmap(picture.scaled(imgWeixin->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        imgWeixin->clear();
+    imgWeixin->setVisible(shown);
+    imgPlaceholder->setVisible(!shown);
+}
+
+void TfrmSysConfig::sbSelectLogoClick()
+{
+    QFileDialog dialog(this, QStringLiteral("选择图片"));
+    dialog.setObjectName(QStringLiteral("dlgSelectLogo"));
+    dialog.setNameFilter(QStringLiteral("*.jpg (*.jpg)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (QFileInfo(path).size() > kMaxPictureBytes) {
+        ShowWarning(QStringLiteral("所选图片超过2MB，请选择较小的图片！"));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowWarning(QStringLiteral("无法读取所选图片：") + file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    // A JPEG begins with its start-of-image mark and must decode as one.
+    if (!bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3)) || QImage::fromData(bytes, "JPG").isNull()) {
+        ShowWarning(QStringLiteral("所选文件不是有效的JPEG图片，请重新选择！"));
+        return;
+    }
+    ensureCompanyRow();
+    if (!DtRem->isOpen() || DtRem->isEmpty()) {
+        ShowWarning(QStringLiteral("无法读取微信配置，请检查与服务器的连接后重试！"));
+        return;
+    }
+    DtRem->edit();
+    DtRem->setValue(QStringLiteral("WEIXIN"), bytes);
+    DtRem->post();
+    showPicture(bytes);
+}
+
+void TfrmSysConfig::sbDeleteLogoClick()
+{
+    const bool hasPicture = DtRem->isOpen() && !DtRem->isEmpty() &&
+                            !DtRem->value(QStringLiteral("WEIXIN")).toByteArray().isEmpty();
+    if (!hasPicture) {
+        ShowMsg(QStringLiteral("二维码不存在，不能进行删除操作"), 1);
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, QStringLiteral("提示信息"), QStringLiteral("确认要删除二维码吗？"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    if (question.exec() == QMessageBox::No)
+        return;
+    DtRem->edit();
+    DtRem->setValue(QStringLiteral("WEIXIN"), QVariant());
+    DtRem->post();
+    showPicture({});
+}
+
+// ---------------------------------------------------------------- defaults, keys, accounts
+
+void TfrmSysConfig::btn_SelColorClick()
+{
+    cbFocusColor->setColor(colourValue(kDefaultFocusColor));
+}
+
+void TfrmSysConfig::BtnLineColorClick()
+{
+    cbOddColor->setColor(colourValue(kDefaultRowColor));
+    cbEvenColor->setColor(colourValue(kDefaultRowColor));
+    cbSelColor->setColor(colourValue(kDefaultSelectedColor));
+    cbBackColor->setColor(colourValue(kDefaultSelectedColor));
+}
+
+void TfrmSysConfig::BtnWorkSubjectClick()
+{
+    const QStringList masks = DefaultSubjectMasks();
+    for (int i = 0; i < edSubjectMasks.size(); ++i)
+        edSubjectMasks[i]->setText(masks[i]);
+}
+
+void TfrmSysConfig::BtnCloseClick()
+{
+    reject();
+}
+
+bool TfrmSysConfig::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == E_WebPort || watched == E_AgentID) && event->type() == QEvent::KeyPress &&
+        !DigitKeyAllowed(static_cast<QKeyEvent *>(event), true))
+        return true;  // the key is dropped
+    if (watched == imgPlaceholder && event->type() == QEvent::MouseButtonDblClick) {
+        sbSelectLogoClick();
+        return true;
+    }
+    return TZKRForm::eventFilter(watched, event);
+}
+
+bool TfrmSysConfig::LoadWebAccounts()
+{
+    const QString ip = E_WebIP->text().trimmed();
+    const QString port = E_WebPort->text().trimmed();
+    if (ip.isEmpty()) {
+        ShowWarning(QStringLiteral("请输入WEB服务器IP！"));
+        E_WebIP->setFocus();
+        return false;
+    }
+    if (port.isEmpty()) {
+        ShowWarning(QStringLiteral("请输入Web服务Port！"));
+        E_WebPort->setFocus();
+        return false;
+    }
+    const QString typed = E_WebAccountName->currentText();
+    webdatasoap::LedgerList ledgers;
+    try {
+        const WaitCursor hourglass;
+        webdatasoap::DataService service(webdatasoap::DataService::ServiceAddress(ip, port));
+        ledgers = webdatasoap::ParseLedgerList(service.getLedgerInfo(QString()));
+    } catch (const std::exception &error) {
+        E_WebAccountName->clear();
+        E_WebAccountName->setEditText(typed);
+        ReportFailure(QStringLiteral("获取Web服务帐套"), error, FailureAudience::Log);
+        ShowWarning(webdatasoap::kLedgerFetchFailedText);
+        return false;
+    }
+    E_WebAccountName->clear();
+    if (ledgers.noValidLedger) {
+        E_WebAccountName->setEditText(typed);
+        ShowMsg(webdatasoap::kNoValidLedgerText, 1);
+        return false;
+    }
+    E_WebAccountName->addItems(ledgers.names);
+    // The account in the box stays chosen, whether the service lists it or not.
+    const int listed = E_WebAccountName->findText(typed);
+    if (listed >= 0)
+        E_WebAccountName->setCurrentIndex(listed);
+    else
+        E_WebAccountName->setEditText(typed);
+    return true;
+}
+
+} // namespace zelkor::client
