@@ -400,10 +400,17 @@ void TFrmImportExcel::OpenTargetTable()
         return;
     if (SaveOnFinish && !TargetTable.isEmpty()) {
         try {
+            // Only appended rows are ever sent: the target's stored rows are not read (a list of
+            // 100,000 customers would make every append and the save slow); one look tells whether it has any.
             dtData->close();
             dtData->setLogicalName(TargetTable);
-            dtData->setWhere(QString());
+            dtData->setWhere(QStringLiteral("1 = 0"));
             dtData->open();
+            data::MemTable any;
+            any.setDataSource(&DM->DADataAdapter());
+            static const QRegularExpression tableName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            m_targetHasRows = tableName.match(TargetTable).hasMatch() && OpenTableBySQL(QStringLiteral("SELECT FIRST 1 1 AS X FROM %1").arg(TargetTable), &any) &&
+                              !any.isEmpty();
         } catch (const std::exception &error) {
             ReportFailure(QStringLiteral("打开导入的目标数据"), error, FailureAudience::User);
         }
@@ -1043,7 +1050,7 @@ void TFrmImportExcel::btnImportClick()
 
 void TFrmImportExcel::ShowImportResult(int count)
 {
-    if (!dtData->isOpen() || (dtData->isEmpty() && !dtData->hasPendingChanges())) {
+    if (!dtData->isOpen() || (dtData->isEmpty() && !m_targetHasRows)) {
         ShowMsg(QStringLiteral("您选择的Excel文件没有符合条件的数据，无需进行导入操作！"), 1);
         return;
     }

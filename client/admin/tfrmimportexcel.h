@@ -132,6 +132,7 @@ private:
     QSet<QString> m_existingKeys;
     bool m_shown = false;
     bool m_sheetOpen = false;
+    bool m_targetHasRows = false;  // the target table held rows when the window opened
 };
 
 } // namespace zelkor::client

@@ -61,9 +61,13 @@ void SetProgressBarPosition(int position)
 {
     if (!g_progress)
         return;
-    QApplication::processEvents();
-    if (g_progress)
-        g_progress->cxProgressBar1->setValue(position);
+    g_progress->cxProgressBar1->setValue(position);
+    // Pending window messages are handled every few milliseconds, not for every row:
+    // the window stays live and a long run is not spent in the event loop.
+    if (!g_progress->sinceEvents.isValid() || g_progress->sinceEvents.elapsed() >= kProgressEventsMs) {
+        g_progress->sinceEvents.start();
+        QApplication::processEvents();
+    }
 }
 
 void CloseProgressBar()

@@ -22,6 +22,7 @@ public:
     QLabel *lbCaption = nullptr;
     QProgressBar *cxProgressBar1 = nullptr;
     QElapsedTimer shownFor;
+    QElapsedTimer sinceEvents;
 
     // The window alive now, or nullptr.
     static TFrmProgressBar *Instance();
@@ -29,6 +30,8 @@ public:
 
 // The least time the window stays on screen.
 inline constexpr int kProgressMinimumMs = 300;
+// How often a position update handles pending window messages.
+inline constexpr int kProgressEventsMs = 20;
 
 void ShowProgressBar(const QString &caption, int maximum);
 void SetProgressBarPosition(int position);

@@ -177,6 +177,24 @@ TEST(ImportExcel, ARowWithoutItsRequiredColumnFailsAndTheOthersAreImported)
         << "no imported employee takes the number ADMIN";
 }
 
+TEST(ImportExcel, ARunWhereEveryRowFailsStillReportsTheCountZero)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    ASSERT_TRUE(LogInAdmin(f));
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, {{QStringLiteral("人员姓名"), QStringLiteral("备注")},
+                                         {QString(), QStringLiteral("无名")},
+                                         {QString(), QStringLiteral("也无名")}});
+    auto window = openWindow(false);
+    ASSERT_TRUE(window->OpenWorkbook(path));
+    window->btnFieldMatchClick();
+    EXPECT_EQ(runImport(window.get()), QStringList{QStringLiteral("数据导入成功！共成功导入数据 0条。")});
+    EXPECT_EQ(results(window.get()),
+              (QStringList{QStringLiteral("导入失败，必填字段为空！"), QStringLiteral("导入失败，必填字段为空！")}));
+}
+
 TEST(ImportExcel, CustomersGetNumbersFromTheFirstAndTheRequiredTestIsASubstringTest)
 {
     ClientFixture f;
