@@ -156,7 +156,7 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
     EXPECT_EQ(schema.commands().size(), 8);
     for (const data::CommandDef *c : schema.commands())
         EXPECT_EQ(c->procedure, c->name) << c->name.toStdString();
-    EXPECT_EQ(schema.relationships().size(), 15);
+    EXPECT_EQ(schema.relationships().size(), 16);
 
     const data::Schema login = data::SchemaLoader::loadFiles({sourceOf("login/login.sql")});
     const data::Schema comm = data::SchemaLoader::loadFiles({sourceOf("comm/calllog.sql")});
