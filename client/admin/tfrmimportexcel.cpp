@@ -134,7 +134,10 @@ void TFrmImportExcel::buildUi()
     lbCaption = new QLabel(this);
     lbCaption->setObjectName(QStringLiteral("lbCaption"));
     QFont big = lbCaption->font();
-    big.setPointSize(big.pointSize() + 3);
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 1.3);
+    else
+        big.setPixelSize(big.pixelSize() * 13 / 10);
     big.setBold(true);
     lbCaption->setFont(big);
     layout->addWidget(lbCaption);

@@ -159,7 +159,10 @@ void TFrmUserInfo::buildUi()
 {
     resize(860, 600);
     // The base card's first page is the general page; the others follow.
+    // The base card's own first page goes: the layout engine finds a page by its name.
+    QWidget *basePage = cxPageCtl->widget(0);
     cxPageCtl->removeTab(0);
+    delete basePage;
     const std::pair<QWidget *, QString> pages[] = {
         {buildGeneralPage(), QStringLiteral("常规信息")}, {buildBasicPage(), QStringLiteral("基础资料")},
         {buildEducationPage(), QStringLiteral("教育经历")}, {buildWorkPage(), QStringLiteral("工作经历")},
@@ -224,6 +227,7 @@ QWidget *TFrmUserInfo::buildGeneralPage()
 QWidget *TFrmUserInfo::buildBasicPage()
 {
     auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsBasic"));
     auto *grid = new QGridLayout(page);
     constexpr int p = 1;
     placeEditor(grid, 0, 0, QStringLiteral("毕业院校"), QStringLiteral("GRADUATESCHOOL"), p, new QLineEdit(page));
@@ -279,6 +283,7 @@ QWidget *TFrmUserInfo::buildBasicPage()
         showPhoto();
     });
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sbBasic"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
     return scroll;
@@ -287,6 +292,7 @@ QWidget *TFrmUserInfo::buildBasicPage()
 QWidget *TFrmUserInfo::buildEducationPage()
 {
     auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsEducation"));
     auto *layout = new QVBoxLayout(page);
     gridForeignLang = new EditGrid(page);
     gridForeignLang->setObjectName(QStringLiteral("cxGridForeignLang"));
@@ -335,6 +341,7 @@ QWidget *TFrmUserInfo::buildEducationPage()
 QWidget *TFrmUserInfo::buildWorkPage()
 {
     auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsWork"));
     auto *layout = new QVBoxLayout(page);
     gridWork = new EditGrid(page);
     gridWork->setObjectName(QStringLiteral("cxGridWork"));
@@ -360,6 +367,7 @@ QWidget *TFrmUserInfo::buildWorkPage()
 QWidget *TFrmUserInfo::buildRelationsPage()
 {
     auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsRelation"));
     auto *layout = new QVBoxLayout(page);
     gridLinkMan = new EditGrid(page);
     gridLinkMan->setObjectName(QStringLiteral("cxGridLinkMan"));
@@ -389,6 +397,7 @@ QWidget *TFrmUserInfo::buildRelationsPage()
 QWidget *TFrmUserInfo::buildExtraPage()
 {
     auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsExtra"));
     auto *grid = new QGridLayout(page);
     constexpr int p = 5;
     for (int i = 1; i <= 5; ++i)
@@ -410,6 +419,18 @@ void TFrmUserInfo::PrepareForm()
         ApplyGridColumnConfig(FormNo() + suffix, grid, true);
     if (DM)
         CloneMemTable(DM->dtUserList, dtUser);
+    // The editors stand in their places before the layout engine reads or sets them.
+    layout()->activate();
+    for (int i = 0; i < cxPageCtl->count(); ++i) {
+        QWidget *page = cxPageCtl->widget(i);
+        page->resize(cxPageCtl->size());
+        if (page->layout())
+            page->layout()->activate();
+        if (auto *scroll = qobject_cast<QScrollArea *>(page); scroll && scroll->widget() && scroll->widget()->layout()) {
+            scroll->widget()->resize(scroll->widget()->sizeHint().expandedTo(page->size()));
+            scroll->widget()->layout()->activate();
+        }
+    }
     Initialize();
     // The cascade follows the user's choice of a country, province or city.
     connect(Binder(), &DataBinder::fieldEdited, this, [this](const QString &field) {
