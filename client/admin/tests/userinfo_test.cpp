@@ -372,6 +372,22 @@ TEST(UserCard, TakesAJpegPhotoAndRefusesOtherFiles)
               QStringList{QString::number(jpeg.size())});
 }
 
+TEST(UserCard, EditorsKeepTheirPagesAndPlacesOnceTheLayoutIsStored)
+{
+    ClientFixture f;
+    ASSERT_TRUE(LogInAdmin(f));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first open: the design is captured" : "second open: the stored layout applies");
+        auto card = openCard(TZKRDataInfo::ModeModify, 1);
+        EXPECT_EQ(card->EdtUSERNAME->parentWidget(), card->cxPageCtl->widget(0));
+        EXPECT_EQ(card->EdtCOUNTRY->parentWidget()->objectName(), QStringLiteral("tsBasic"));
+        EXPECT_NE(card->EdtUSERNO->geometry().topLeft(), card->EdtUSERNAME->geometry().topLeft());
+        EXPECT_GT(card->EdtUSERNAME->width(), 50);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM BILLCONFIG WHERE FORMNO = '1012F' AND COLUMNNAME = 'USERNAME'")),
+              QStringList{QStringLiteral("1")});
+}
+
 TEST(UserCard, BrowseModeHidesSavingAndTheGridButtonsAndConfigNeedsItsRight)
 {
     ClientFixture f;
