@@ -298,6 +298,34 @@ TEST(ImportExcel, TheMappingFileIsWrittenInUtf8AndReadInUtf8OrGb18030)
               QStringList{QStringLiteral("姓名丙")});
 }
 
+TEST(ImportExcel, ThePreviewEditsAndDeletesSheetRowsInMemoryOnly)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    ASSERT_TRUE(LogInAdmin(f));
+    auto window = openWindow(false);
+    {
+        ModalDriver<QWidget> driver;
+        window->btnViewExcel->click();
+        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("请先选择要导入的Excel文件！")});
+    }
+    ASSERT_TRUE(window->OpenWorkbook(fixture("employees.xls")));
+    EXPECT_TRUE(NoticeShown(QStringLiteral("Excle文件中共有 3 条记录\r\n点击“预览数据”按钮可以查看和临时修改删除数据。")));
+    window->btnViewExcel->click();
+    EXPECT_TRUE(window->P_Grid2->isVisible());
+    EXPECT_FALSE(window->P_Grid1->isVisible());
+    window->AdoExcel->setCurrentRow(1);
+    window->btnDelete->click();
+    window->btnCloseExcel->click();
+    EXPECT_TRUE(window->P_Grid1->isVisible());
+    window->btnFieldMatchClick();
+    EXPECT_EQ(runImport(window.get()), QStringList{QStringLiteral("数据导入成功！共成功导入数据 2条。")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERNAME LIKE '李%'")), QStringList{QStringLiteral("0")});
+    QFile workbook(fixture("employees.xls"));
+    EXPECT_TRUE(workbook.exists()) << "the workbook itself is never written";
+}
+
 TEST(ImportExcel, BadWorkbooksAndSheetsAreToldAndNothingRuns)
 {
     ClientFixture f;
