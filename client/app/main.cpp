@@ -1,10 +1,11 @@
 // Pellard: the desktop client. The program block warns before a second copy
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
-#include "client/admin/adminwindows.h"
 #include "client/admin/adminconfigwindows.h"
-#include "client/collaboration/knowledgewindows.h"
+#include "client/admin/adminwindows.h"
+#include "client/admin/employeewindows.h"
 #include "client/collaboration/documentwindows.h"
+#include "client/collaboration/knowledgewindows.h"
 #include "client/customers/customerwindows.h"
 #include "client/telephony/telephonymodule.h"
 #include "client/work/approvalwindows.h"
@@ -65,6 +66,7 @@ int main(int argc, char **argv)
     RegisterApprovalWindows();
     RegisterKnowledgeWindows();
     RegisterDocumentWindows();
+    RegisterEmployeeWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

@@ -201,6 +201,7 @@ void TZKRDataInfo::LoadRecord()
             else
                 SetDefaults();
         }
+        AfterLoadRecord();
     }
     if (m_binder)
         m_binder->refresh();
@@ -232,6 +233,8 @@ bool TZKRDataInfo::HasUnsavedData() const
 bool TZKRDataInfo::SaveData(bool announce)
 {
     data::MemTable *table = MainTable();
+    if (!BeforePost())
+        return false;
     try {
         if (table->state() == data::MemTable::State::Browse && !table->isEmpty())
             table->edit();

@@ -124,11 +124,16 @@ protected:
     virtual void SetDefaults() {}
     // The combo items and other pick lists, before the record loads.
     virtual void FillPickLists() {}
+    // After the record is loaded (and a new row given its defaults), before the editors show it.
+    virtual void AfterLoadRecord() {}
     // The module's own checks after the required fields; a refusal warns, focuses its edit and answers false.
     virtual bool CheckModule() { return true; }
     // In mode 1, the fields that get the creator's operator id and the creation time (empty: none).
     virtual QString CreatorField() const { return QString(); }
     virtual QString CreateTimeField() const { return QString(); }
+    // Before anything of a save is touched: a check of the card's own rows that
+    // tells the user and answers false stops the save with the input kept.
+    virtual bool BeforePost() { return true; }
     // Before the tables are posted: copy display fields from picker edits and the like.
     virtual void BeforeSave() {}
     // The text of a failed save.

@@ -1,0 +1,375 @@
+// The Excel import against the real server, for employees and customers:
+// workbooks from the committed .xls fixtures and .xlsx written here with
+// libxlsxwriter, the mapping, the run with its result column, the scheme
+// saved and read again, and the mapping file in UTF-8 and GB18030.
+#include "client/admin/tests/employeetesting.h"
+#include "client/admin/tfrmimportexcel.h"
+#include "client/admin/tfrmprogressbar.h"
+#include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
+#include "common/gbk.h"
+#include "platform/data/memtable.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <functional>
+#include <memory>
+
+namespace importexcel_test {
+
+using admin_testing::Rows;
+using employee_testing::LogInAdmin;
+using employee_testing::SeedEmployees;
+using zelkor::client::DM;
+using zelkor::client::TFrmImportExcel;
+using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::NoticeShown;
+using zelkor::data::MemTable;
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(ZELKOR_IMPORT_FIXTURES "/") + QLatin1String(name);
+}
+
+// The grid configuration's labels and required marks of a target.
+void seedLabels(ClientFixture &f, const QString &formNo, const QList<std::tuple<QString, QString, int>> &columns)
+{
+    int id = 9000;
+    for (const auto &[field, caption, required] : columns)
+        f.execOnAccount(QStringLiteral("INSERT INTO BILLCONFIG (ID, BTYPE, FORMNO, COLUMNNAME, COLUMNCNAME, ISNOTNULL, ISDISPLAY) "
+                                       "VALUES (%1, 0, '%2', '%3', '%4', %5, 1)")
+                            .arg(++id)
+                            .arg(formNo, field, caption)
+                            .arg(required));
+}
+
+void seedEmployeeLabels(ClientFixture &f)
+{
+    seedLabels(f, QStringLiteral("1012"),
+               {{QStringLiteral("USERNAME"), QStringLiteral("人员姓名*"), 1}, {QStringLiteral("USERNO"), QStringLiteral("人员编码"), 0},
+                {QStringLiteral("DEPTNAME"), QStringLiteral("部门名称"), 0}, {QStringLiteral("CONTACTPHONE"), QStringLiteral("联系电话"), 0},
+                {QStringLiteral("BIRTHDATE"), QStringLiteral("出生日期"), 0}});
+}
+
+void seedCustomerLabels(ClientFixture &f)
+{
+    seedLabels(f, QStringLiteral("2001"),
+               {{QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称"), 1}, {QStringLiteral("CABBR"), QStringLiteral("客户简称"), 0},
+                {QStringLiteral("CONTACTPHONE"), QStringLiteral("联系电话"), 0}});
+}
+
+std::unique_ptr<TFrmImportExcel> openWindow(bool customers)
+{
+    auto window = std::make_unique<TFrmImportExcel>();
+    window->TargetFormNo = customers ? QStringLiteral("2001") : QStringLiteral("1012");
+    window->TargetTable = customers ? QStringLiteral("CLIENTINFO") : QStringLiteral("USERINFO");
+    window->CaptionText = customers ? QStringLiteral("从Excle文件导入客户信息资料") : QStringLiteral("从Excle文件导入人员信息资料");
+    window->SaveOnFinish = true;
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
+// The run, answering its question; the boxes it showed.
+QStringList runImport(TFrmImportExcel *window)
+{
+    ModalDriver<QWidget> driver;
+    window->btnImportClick();
+    EXPECT_EQ(driver.questions, QStringList{QStringLiteral("确认开始导入EXCEL数据吗？")});
+    return driver.warnings;
+}
+
+QStringList results(TFrmImportExcel *window)
+{
+    QStringList texts;
+    for (int r = 0; r < window->AdoExcel->rowCount(); ++r)
+        texts << window->AdoExcel->value(r, 0).toString();
+    return texts;
+}
+
+QString writeXlsx(const QTemporaryDir &dir, const QList<QStringList> &rows)
+{
+    const QByteArray path = dir.filePath(QStringLiteral("sheet.xlsx")).toUtf8();
+    lxw_workbook *book = workbook_new(path.constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Sheet1");
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty())
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
+    EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
+    return QString::fromUtf8(path);
+}
+
+TEST(ImportExcel, ImportsTheEmployeesOfAnXlsWithADepartmentCreatedAndStateZero)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    employee_testing::SeedDept(f, 30, QStringLiteral("销售部"), 0);
+    // The auto-numbering parameter is missing: it reads as no and the run goes on.
+    f.execOnAccount(QStringLiteral("DELETE FROM SYSPARAMINFO WHERE SYSPARAMNAME = '客户编码自动生成'"));
+    ASSERT_TRUE(LogInAdmin(f));
+    auto window = openWindow(false);
+    EXPECT_EQ(window->lbCaption->text(), QStringLiteral("从Excle文件导入人员信息资料"));
+    ASSERT_TRUE(window->OpenWorkbook(fixture("employees.xls")));
+    EXPECT_EQ(window->SheetColumns.mid(0, 4),
+              (QStringList{QString(), QStringLiteral("人员姓名"), QStringLiteral("人员编码"), QStringLiteral("部门名称")}));
+    window->btnFieldMatchClick();
+    EXPECT_TRUE(NoticeShown(QStringLiteral("数据项已自动匹配，请检查设置！")));
+    EXPECT_TRUE(window->MappingPairs().contains({QStringLiteral("USERNAME"), QStringLiteral("人员姓名")}));
+    EXPECT_TRUE(window->MappingPairs().contains({QStringLiteral("CONTACTPHONE"), QStringLiteral("联系电话")}));
+    const QStringList boxes = runImport(window.get());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("数据导入成功！共成功导入数据 3条。")});
+    EXPECT_TRUE(window->Imported);
+    EXPECT_EQ(results(window.get()), (QStringList{QStringLiteral("张小明"), QStringLiteral("李\"引号\""),
+                                                 QStringLiteral("王'单引号'")}));
+    EXPECT_FALSE(window->btnImport->isEnabled());
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("请查看数据导入情况："));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DEPTINFO WHERE DEPTNAME = '研发部'")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT U.USERNO, U.USERSTATE, U.USERTYPE, D.DEPTNAME, U.CONTACTPHONE, "
+                                  "CAST(U.BIRTHDATE AS DATE) FROM USERINFO U LEFT JOIN DEPTINFO D ON D.DEPTID = U.USERDEPT "
+                                  "WHERE U.USERNAME = '张小明'")),
+              QStringList{QStringLiteral("zxm|0|1|研发部|13800000001|1990-05-17")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT USERNO, USERPYM FROM USERINFO WHERE USERNAME = '李\"引号\"'")),
+              QStringList{QStringLiteral("lyh|LYH")});
+    EXPECT_EQ(zelkor::client::TFrmProgressBar::Instance(), nullptr) << "the progress window is closed";
+}
+
+TEST(ImportExcel, ARowWithoutItsRequiredColumnFailsAndTheOthersAreImported)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    SeedEmployees(f, {{10, QStringLiteral("cf"), QStringLiteral("重复者")}});
+    ASSERT_TRUE(LogInAdmin(f));
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, {{QStringLiteral("人员姓名"), QStringLiteral("人员编码"), QStringLiteral("部门名称")},
+                                         {QStringLiteral("甲一"), QStringLiteral("j1"), QString()},
+                                         {QString(), QStringLiteral("j2"), QString()},
+                                         {QStringLiteral("丙三"), QStringLiteral("j3"), QString()},
+                                         {QStringLiteral("丙三"), QStringLiteral("j3"), QString()},
+                                         {QStringLiteral("重复者"), QStringLiteral("cf"), QString()},
+                                         {QStringLiteral("管理者"), QStringLiteral("admin"), QString()}});
+    auto window = openWindow(false);
+    EXPECT_TRUE(window->cxCheckBox1->isChecked());
+    EXPECT_TRUE(window->cxCheckBox2->isChecked());
+    ASSERT_TRUE(window->OpenWorkbook(path));
+    window->btnFieldMatchClick();
+    const QStringList boxes = runImport(window.get());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("数据导入成功！共成功导入数据 4条。")});
+    EXPECT_EQ(results(window.get()),
+              (QStringList{QStringLiteral("甲一"), QStringLiteral("导入失败，必填字段为空！"), QStringLiteral("丙三"),
+                           QStringLiteral("丙三"), QStringLiteral("导入失败，数据内容重复"), QStringLiteral("管理者")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERNAME = '丙三'")), QStringList{QStringLiteral("2")})
+        << "two equal sheet rows are both imported";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT '[' || COALESCE(USERNO, '') || ']' FROM USERINFO WHERE USERNAME = '管理者'")),
+              QStringList{QStringLiteral("[]")})
+        << "no imported employee takes the number ADMIN";
+}
+
+TEST(ImportExcel, ARunWhereEveryRowFailsStillReportsTheCountZero)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    ASSERT_TRUE(LogInAdmin(f));
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, {{QStringLiteral("人员姓名"), QStringLiteral("备注")},
+                                         {QString(), QStringLiteral("无名")},
+                                         {QString(), QStringLiteral("也无名")}});
+    auto window = openWindow(false);
+    ASSERT_TRUE(window->OpenWorkbook(path));
+    window->btnFieldMatchClick();
+    EXPECT_EQ(runImport(window.get()), QStringList{QStringLiteral("数据导入成功！共成功导入数据 0条。")});
+    EXPECT_EQ(results(window.get()),
+              (QStringList{QStringLiteral("导入失败，必填字段为空！"), QStringLiteral("导入失败，必填字段为空！")}));
+}
+
+TEST(ImportExcel, CustomersGetNumbersFromTheFirstAndTheRequiredTestIsASubstringTest)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedCustomerLabels(f);
+    f.execOnAccount(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = 'true' WHERE SYSPARAMNAME = '客户编码自动生成'"));
+    ASSERT_TRUE(LogInAdmin(f));
+    DM->dtClientInfo->close();
+    DM->dtClientInfo->open();
+    auto window = openWindow(true);
+    ASSERT_TRUE(window->OpenWorkbook(fixture("customers.xls")));
+    window->btnFieldMatchClick();
+    EXPECT_EQ(window->MappingPairs(), (QList<std::pair<QString, QString>>{{QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称")},
+                                                                          {QStringLiteral("CABBR"), QStringLiteral("客户简称")},
+                                                                          {QStringLiteral("CONTACTPHONE"), QStringLiteral("联系电话")}}));
+    const QStringList boxes = runImport(window.get());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("数据导入成功！共成功导入数据 2条。")});
+    // "名称" is part of the required "客户名称": the row without a 名称 fails.
+    EXPECT_EQ(results(window.get()),
+              (QStringList{QStringLiteral("甲公司"), QStringLiteral("导入失败，必填字段为空！"), QStringLiteral("丙公司")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CLIENTNO, CLIENTNAME, CLIENTPYM, CTYPE, CREATEUSER FROM CLIENTINFO ORDER BY CLIENTNO")),
+              (QStringList{QStringLiteral("000000000001|甲公司|JGS|0|1"), QStringLiteral("000000000002|丙公司|BGS|0|1")}));
+}
+
+TEST(ImportExcel, TheSchemeIsSavedAndReadAgainAndItsProblemsAreNamed)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    ASSERT_TRUE(LogInAdmin(f));
+    {
+        auto window = openWindow(false);
+        ASSERT_GT(window->DtImportField->rowCount(), 0);
+        {
+            // Before matching the required name has no column.
+            ModalDriver<QWidget> driver;
+            EXPECT_FALSE(window->btnSaveSchemeClick());
+            ASSERT_EQ(driver.warnings.size(), 1);
+            EXPECT_TRUE(driver.warnings[0].startsWith(QStringLiteral("数据项对应关系存在问题，请检查后再保存！存在的问题如下：")));
+            EXPECT_TRUE(driver.warnings[0].contains(QStringLiteral("【人员姓名】为必填数据项，请设置对应的Excel数据项")));
+        }
+        ASSERT_TRUE(window->OpenWorkbook(fixture("employees.xls")));
+        window->btnFieldMatchClick();
+        window->cxCheckBox1->setChecked(false);
+        EXPECT_TRUE(window->btnSaveSchemeClick());
+        EXPECT_TRUE(NoticeShown(QStringLiteral("数据项匹配方案已保存！")));
+    }
+    auto again = openWindow(false);
+    EXPECT_FALSE(again->cxCheckBox1->isChecked());
+    EXPECT_TRUE(again->cxCheckBox2->isChecked());
+    EXPECT_EQ(again->SheetColumns.mid(0, 3), (QStringList{QString(), QStringLiteral("人员姓名"), QStringLiteral("人员编码")}));
+    EXPECT_TRUE(again->MappingPairs().contains({QStringLiteral("USERNAME"), QStringLiteral("人员姓名")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM IMPORTSCHEME WHERE FORMNO = '1012'")), QStringList{QStringLiteral("1")});
+}
+
+TEST(ImportExcel, TheMappingFileIsWrittenInUtf8AndReadInUtf8OrGb18030)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    ASSERT_TRUE(LogInAdmin(f));
+    auto window = openWindow(false);
+    ASSERT_TRUE(window->OpenWorkbook(fixture("employees.xls")));
+    window->btnFieldMatchClick();
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(QStringLiteral("map.txt"));
+    {
+        ModalDriver<QWidget> driver;
+        ASSERT_TRUE(window->ExportMappingFile(exported));
+        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("数据项对应关系配置导出成功！")});
+    }
+    QFile in(exported);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(in.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("USERNAME=人员姓名=人员姓名\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("USERQQ=USERQQ=0\r\n")));
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString caption;
+    } cases[] = {
+        {"UTF-8", QStringLiteral("USERNAME=姓名甲=人员姓名\r\n").toUtf8(), QStringLiteral("姓名甲")},
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + QStringLiteral("USERNAME=姓名乙=0\n").toUtf8(), QStringLiteral("姓名乙")},
+        {"GB18030", zelkor::ToGb18030(QStringLiteral("USERNAME=姓名丙=1\r\n")), QStringLiteral("姓名丙")},
+        {"garbage", QByteArray("\xFF\xFE\x00garbage without equals\n", 27), QStringLiteral("姓名丙")},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        QFile out(dir.filePath(QStringLiteral("in.txt")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(each.bytes);
+        out.close();
+        ModalDriver<QWidget> driver;
+        EXPECT_TRUE(window->ImportMappingFile(out.fileName()));
+        ASSERT_TRUE(window->DtImportField->locate({QStringLiteral("FIELDNAME")}, {QStringLiteral("USERNAME")}));
+        EXPECT_EQ(window->DtImportField->value(QStringLiteral("FIELDCNAME")).toString(), each.caption);
+        EXPECT_EQ(window->DtImportField->value(QStringLiteral("EXCELCOLUMN")).toString(), QStringLiteral("人员姓名"));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT FIELDCNAME FROM IMPORTFIELD WHERE FIELDNAME = 'USERNAME'")),
+              QStringList{QStringLiteral("姓名丙")});
+}
+
+TEST(ImportExcel, ThePreviewEditsAndDeletesSheetRowsInMemoryOnly)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    ASSERT_TRUE(LogInAdmin(f));
+    auto window = openWindow(false);
+    {
+        ModalDriver<QWidget> driver;
+        window->btnViewExcel->click();
+        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("请先选择要导入的Excel文件！")});
+    }
+    ASSERT_TRUE(window->OpenWorkbook(fixture("employees.xls")));
+    EXPECT_TRUE(NoticeShown(QStringLiteral("Excle文件中共有 3 条记录\r\n点击“预览数据”按钮可以查看和临时修改删除数据。")));
+    window->btnViewExcel->click();
+    EXPECT_TRUE(window->P_Grid2->isVisible());
+    EXPECT_FALSE(window->P_Grid1->isVisible());
+    window->AdoExcel->setCurrentRow(1);
+    window->btnDelete->click();
+    window->btnCloseExcel->click();
+    EXPECT_TRUE(window->P_Grid1->isVisible());
+    window->btnFieldMatchClick();
+    EXPECT_EQ(runImport(window.get()), QStringList{QStringLiteral("数据导入成功！共成功导入数据 2条。")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERNAME LIKE '李%'")), QStringList{QStringLiteral("0")});
+    QFile workbook(fixture("employees.xls"));
+    EXPECT_TRUE(workbook.exists()) << "the workbook itself is never written";
+}
+
+TEST(ImportExcel, BadWorkbooksAndSheetsAreToldAndNothingRuns)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    ASSERT_TRUE(LogInAdmin(f));
+    QTemporaryDir dir;
+    QFile garbage(dir.filePath(QStringLiteral("bad.xls")));
+    garbage.open(QIODevice::WriteOnly);
+    garbage.write("not a workbook");
+    garbage.close();
+    auto window = openWindow(false);
+    {
+        ModalDriver<QWidget> driver;
+        window->btnImportClick();
+        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("请先选择要导入的Excel数据文件！")});
+    }
+    {
+        ModalDriver<QWidget> driver;
+        EXPECT_FALSE(window->OpenWorkbook(garbage.fileName()));
+        ASSERT_EQ(driver.warnings.size(), 1);
+        EXPECT_TRUE(driver.warnings[0].startsWith(QStringLiteral("加载Excel文件数据出错，请检查Excel文件中数据格式是否正确！\r  ")));
+    }
+    const QString numbersOnly = dir.filePath(QStringLiteral("numbers.xlsx"));
+    {
+        lxw_workbook *book = workbook_new(numbersOnly.toUtf8().constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        worksheet_write_number(sheet, 1, 0, 1, nullptr);
+        workbook_close(book);
+    }
+    {
+        ModalDriver<QWidget> driver;
+        EXPECT_FALSE(window->OpenWorkbook(numbersOnly));
+        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("打开Excel文件错误，请检查Excel文件是否可以正常打开！")});
+    }
+    {
+        ModalDriver<QWidget> driver;
+        ASSERT_TRUE(window->OpenWorkbook(fixture("employees.xls")));
+        EXPECT_FALSE(window->OpenSheet(QStringLiteral("空表"))) << "a sheet without a text column";
+        window->btnImportClick();
+        EXPECT_TRUE(driver.questions.isEmpty());
+        EXPECT_EQ(driver.warnings, (QStringList{QStringLiteral("打开Excel文件错误，请检查Excel文件是否可以正常打开！"),
+                                                QStringLiteral("请先选择要导入的Excel数据文件！")}));
+    }
+}
+
+} // namespace importexcel_test

@@ -1,0 +1,50 @@
+// The work-content picker.
+#include "client/admin/tfrm_workinfo.h"
+
+#include "client/admin/datadictview.h"
+#include "client/framework/data/failurereport.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent) : TZKRForm(parent)
+{
+    setObjectName(QStringLiteral("TFrm_WorkInfo"));
+    setWindowTitle(QStringLiteral("工作内容"));
+    setBorderStyle(BorderStyle::Dialog);
+    FormCreate();
+    resize(260, 300);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cxGrid1DBTableView1 = new widgets::DataGrid(this);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    layout->addWidget(cxGrid1DBTableView1);
+    m_view = new DataDictView(this);
+    try {
+        m_view->Open();
+        m_view->SetType(QStringLiteral("工作类别"));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取工作内容"), error, FailureAudience::User);
+    }
+    cxGrid1DBTableView1->setTable(m_view->Table());
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("DTVALUE"), QStringLiteral("工作内容"), 220}});
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            [this] { cxGrid1DBTableView1DblClick(); });
+    connect(cxGrid1DBTableView1, &QAbstractItemView::activated, this, [this] { cxGrid1DBTableView1DblClick(); });
+}
+
+TFrm_WorkInfo::~TFrm_WorkInfo() = default;
+
+void TFrm_WorkInfo::cxGrid1DBTableView1DblClick()
+{
+    data::MemTable *table = m_view->Table();
+    if (!table->isOpen() || table->isEmpty())
+        return;
+    WorkKind = table->value(QStringLiteral("DTVALUE")).toString();
+    accept();
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,1089 @@
+// The Excel import window.
+#include "client/admin/tfrmimportexcel.h"
+
+#include "client/admin/editgrid.h"
+#include "client/admin/tfrmprogressbar.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/paramboolean.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tzkrparams.h"
+#include "client/framework/dialogs/tfrmaddvalue.h"
+#include "common/gbk.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "common/pinyin.h"
+#include "common/textfuncs.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/workbook/workbook.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+namespace {
+
+const QString kResultField = QStringLiteral("ImportResult");
+
+// The comma-delimited list of a string list: entries with a blank, comma or quote in quotes, inner quotes doubled.
+QString toDelimited(const QStringList &items)
+{
+    QStringList out;
+    for (const QString &item : items) {
+        const bool quote = item.contains(QLatin1Char(',')) || item.contains(QLatin1Char('"')) ||
+                           item.contains(QLatin1Char(' '));
+        out << (quote ? QLatin1Char('"') + QString(item).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"')
+                      : item);
+    }
+    return out.join(QLatin1Char(','));
+}
+
+QStringList fromDelimited(const QString &text)
+{
+    QStringList items;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (quoted) {
+            if (ch == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                current += ch;
+                ++i;
+            } else if (ch == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                current += ch;
+            }
+        } else if (ch == QLatin1Char('"')) {
+            quoted = true;
+        } else if (ch == QLatin1Char(',')) {
+            items << current;
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    items << current;
+    return items;
+}
+
+// A mapping file's text: UTF-8 (with or without its mark) when the bytes are UTF-8, else GB18030.
+QString decodeMappingFile(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+    return FromGb18030(bytes);
+}
+
+QString withoutLineFeeds(QString text)
+{
+    return text.remove(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TFrmImportExcel::TFrmImportExcel(QWidget *parent) : TZKRForm(parent)
+{
+    setObjectName(QStringLiteral("TFrmImportExcel"));
+    setWindowTitle(QStringLiteral("数据导入"));
+    setBorderStyle(BorderStyle::Dialog);
+    FormCreate();
+    const auto remote = [this](const QString &logical) {
+        auto *table = new data::MemTable(this);
+        if (DM)
+            table->setDataSource(&DM->RemoteDataAdapter());
+        table->setLogicalName(logical);
+        return table;
+    };
+    dtImportScheme = remote(QStringLiteral("IMPORTSCHEME"));
+    DtImportField = remote(QStringLiteral("IMPORTFIELD"));
+    dtData = remote(QString());
+    ExistingRows = new data::MemTable(this);
+    AdoExcel = new data::MemTable(this);
+    buildUi();
+}
+
+TFrmImportExcel::~TFrmImportExcel() = default;
+
+// ---------------------------------------------------------------- the window
+
+void TFrmImportExcel::buildUi()
+{
+    resize(760, 560);
+    auto *layout = new QVBoxLayout(this);
+    lbCaption = new QLabel(this);
+    lbCaption->setObjectName(QStringLiteral("lbCaption"));
+    QFont big = lbCaption->font();
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 1.3);
+    else
+        big.setPixelSize(big.pixelSize() * 13 / 10);
+    big.setBold(true);
+    lbCaption->setFont(big);
+    layout->addWidget(lbCaption);
+
+    auto *fileRow = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("请选择Excel文件："), this);
+    edtFile = new QLineEdit(this);
+    edtFile->setObjectName(QStringLiteral("edtFile"));
+    edtFile->setReadOnly(true);
+    btnSelect = new QPushButton(QStringLiteral("选择文件"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    Label2 = new QLabel(QStringLiteral("工作表："), this);
+    cbExcelSheet = new QComboBox(this);
+    cbExcelSheet->setObjectName(QStringLiteral("cbExcelSheet"));
+    cbExcelSheet->setMinimumWidth(140);
+    fileRow->addWidget(Label1);
+    fileRow->addWidget(edtFile, 1);
+    fileRow->addWidget(btnSelect);
+    fileRow->addWidget(Label2);
+    fileRow->addWidget(cbExcelSheet);
+    layout->addLayout(fileRow);
+
+    P_Grid1 = new QWidget(this);
+    auto *mapping = new QVBoxLayout(P_Grid1);
+    mapping->setContentsMargins(0, 0, 0, 0);
+    cxGrid1DBTableView1 = new EditGrid(P_Grid1);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setTable(DtImportField, {{QString(), QStringLiteral("序号"), true},
+                                                  {QStringLiteral("CHECKNOTNULL"), QStringLiteral("是否必填"), true},
+                                                  {QStringLiteral("FIELDCNAME"), QStringLiteral("数据项名称"), true},
+                                                  {QStringLiteral("EXCELCOLUMN"), QStringLiteral("对应Excel中的数据项")}});
+    cxGrid1DBTableView1->setColumnWidth(2, 200);
+    cxGrid1DBTableView1->setColumnWidth(3, 260);
+    cxGrid1DBTableView1->gridModel()->postRow = [this] {
+        PostIfEditing(DtImportField);
+        return true;
+    };
+    mapping->addWidget(cxGrid1DBTableView1);
+    auto *optionsRow = new QHBoxLayout;
+    lbParam = new QLabel(QStringLiteral("<a href=\"#\">高级选项</a>"), P_Grid1);
+    lbParam->setObjectName(QStringLiteral("lbParam"));
+    lbFlag = new QLabel(QStringLiteral(">>"), P_Grid1);
+    optionsRow->addWidget(lbParam);
+    optionsRow->addWidget(lbFlag);
+    optionsRow->addStretch();
+    mapping->addLayout(optionsRow);
+    pnlOptions = new QWidget(P_Grid1);
+    auto *options = new QVBoxLayout(pnlOptions);
+    cxCheckBox1 = new QCheckBox(QStringLiteral("重复记录不导入(系统根据关键字段自动判断)"), pnlOptions);
+    cxCheckBox2 = new QCheckBox(QStringLiteral("必填数据项为空，则该行记录不导入"), pnlOptions);
+    options->addWidget(cxCheckBox1);
+    options->addWidget(cxCheckBox2);
+    pnlOptions->setVisible(false);
+    mapping->addWidget(pnlOptions);
+    layout->addWidget(P_Grid1, 1);
+
+    P_Grid2 = new QWidget(this);
+    auto *preview = new QVBoxLayout(P_Grid2);
+    preview->setContentsMargins(0, 0, 0, 0);
+    preview->addWidget(new QLabel(QStringLiteral("可对Excel数据进行临时修改、删除等操作，结果不保存到Excel"), P_Grid2));
+    cxGrid2DBTableView1 = new widgets::DataGrid(P_Grid2);
+    cxGrid2DBTableView1->setObjectName(QStringLiteral("cxGrid2DBTableView1"));
+    cxGrid2DBTableView1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    preview->addWidget(cxGrid2DBTableView1, 1);
+    auto *previewButtons = new QHBoxLayout;
+    previewButtons->addStretch();
+    btnDelete = new QPushButton(QStringLiteral("删除"), P_Grid2);
+    btnSave = new QPushButton(QStringLiteral("保存"), P_Grid2);
+    btnCloseExcel = new QPushButton(QStringLiteral("关闭预览"), P_Grid2);
+    for (QPushButton *button : {btnDelete, btnSave, btnCloseExcel})
+        previewButtons->addWidget(button);
+    preview->addLayout(previewButtons);
+    P_Grid2->setVisible(false);
+    layout->addWidget(P_Grid2, 1);
+
+    auto *buttons = new QHBoxLayout;
+    btnFieldMatch = new QPushButton(QStringLiteral("自动对应"), this);
+    btnSaveScheme = new QPushButton(QStringLiteral("保存对应关系设置"), this);
+    btnViewExcel = new QPushButton(QStringLiteral("预览Excel数据"), this);
+    btnImport = new QPushButton(QStringLiteral("开始导入"), this);
+    btnClose = new QPushButton(QStringLiteral("关闭窗口"), this);
+    for (QPushButton *button : {btnFieldMatch, btnSaveScheme, btnViewExcel})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    buttons->addWidget(btnImport);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+
+    connect(btnSelect, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("请选择要导入的Excel文件"), QString(),
+                                                          QStringLiteral("Excel文件(*.xls *.xlsx)"));
+        if (!path.isEmpty())
+            OpenWorkbook(path);
+    });
+    connect(cbExcelSheet, &QComboBox::activated, this, [this] { OpenSheet(cbExcelSheet->currentText()); });
+    connect(lbParam, &QLabel::linkActivated, this, [this] {
+        pnlOptions->setVisible(!pnlOptions->isVisible());
+        lbFlag->setText(pnlOptions->isVisible() ? QStringLiteral("<<") : QStringLiteral(">>"));
+    });
+    connect(btnViewExcel, &QPushButton::clicked, this, [this] {
+        if (edtFile->text().trimmed().isEmpty()) {
+            ShowInfo(QStringLiteral("请先选择要导入的Excel文件！"));
+            return;
+        }
+        P_Grid1->setVisible(false);
+        P_Grid2->setVisible(true);
+    });
+    connect(btnCloseExcel, &QPushButton::clicked, this, [this] {
+        PostIfEditing(AdoExcel);
+        P_Grid2->setVisible(false);
+        P_Grid1->setVisible(true);
+    });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] {
+        try {
+            PostIfEditing(AdoExcel);
+            ShowMsg(QStringLiteral("对数据的临时修改已保存！"), 1);
+        } catch (const std::exception &) {
+            ShowMsg(QStringLiteral("对导入数据的修改保存失败！"), 1);
+        }
+    });
+    connect(btnFieldMatch, &QPushButton::clicked, this, [this] { btnFieldMatchClick(); });
+    connect(btnSaveScheme, &QPushButton::clicked, this, [this] { btnSaveSchemeClick(); });
+    connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    buildMenu();
+}
+
+void TFrmImportExcel::buildMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    const auto add = [this](const QString &caption, std::function<void()> run) {
+        QAction *action = PopupMenu1->addAction(caption);
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (fieldRowCount() > 0 || !DtImportField->isOpen())
+                run();
+        });
+    };
+    add(QStringLiteral("设置为必填项"), [this] { SetRequired(true); });
+    add(QStringLiteral("取消必填标志"), [this] { SetRequired(false); });
+    add(QStringLiteral("修改数据项名称"), [this] {
+        TFrmAddValue prompt(this);
+        prompt.setPrompt(QStringLiteral("请输入数据项名称"));
+        prompt.setValue(QString());
+        if (prompt.exec() == QDialog::Accepted)
+            RenameField(prompt.value());
+    });
+    add(QStringLiteral("删除当前数据项"), [this] { DeleteField(); });
+    PopupMenu1->addSeparator();
+    add(QStringLiteral("上移(&U)"), [this] { MoveField(-1); });
+    add(QStringLiteral("下移(&D)"), [this] { MoveField(1); });
+    add(QStringLiteral("刷新数据项(&R)"), [this] { RefreshFieldRows(); });
+    PopupMenu1->addSeparator();
+    add(QStringLiteral("导入数据项配置"), [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("导入数据项配置"), QString(),
+                                                          QStringLiteral("数据项配置文件(*.txt)"));
+        if (!path.isEmpty())
+            ImportMappingFile(path);
+    });
+    add(QStringLiteral("导出数据项配置"), [this] {
+        if (fieldRowCount() == 0) {
+            ShowInfo(QStringLiteral("列表中没有数据项配置记录，无法导出！"));
+            return;
+        }
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出数据项配置"), QString(),
+                                                    QStringLiteral("数据项配置文件(*.txt)"));
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            path += QLatin1String(".txt");
+        ExportMappingFile(path);
+    });
+    cxGrid1DBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1DBTableView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(cxGrid1DBTableView1->viewport()->mapToGlobal(at)); });
+}
+
+void TFrmImportExcel::showEvent(QShowEvent *event)
+{
+    TZKRForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    LoadScheme();
+}
+
+int TFrmImportExcel::fieldRowCount() const
+{
+    return DtImportField->isOpen() ? DtImportField->rowCount() : 0;
+}
+
+// ---------------------------------------------------------------- scheme and field rows
+
+bool TFrmImportExcel::applyScheme()
+{
+    try {
+        PostIfEditing(dtImportScheme);
+        dtImportScheme->applyUpdates();
+        return true;
+    } catch (const std::exception &error) {
+        dtImportScheme->cancelPendingChanges();
+        ReportFailure(QStringLiteral("保存数据项匹配方案"), error, FailureAudience::Log);
+        return false;
+    }
+}
+
+bool TFrmImportExcel::applyFieldRows()
+{
+    try {
+        PostIfEditing(DtImportField);
+        DtImportField->applyUpdates();
+        return true;
+    } catch (const std::exception &error) {
+        DtImportField->cancelPendingChanges();
+        ReportFailure(QStringLiteral("保存数据项"), error, FailureAudience::Log);
+        return false;
+    }
+}
+
+void TFrmImportExcel::LoadScheme()
+{
+    Imported = false;
+    lbCaption->setText(CaptionText);
+    try {
+        dtImportScheme->close();
+        dtImportScheme->setParam(QStringLiteral("FORMNO"), TargetFormNo);
+        dtImportScheme->open();
+        if (dtImportScheme->isEmpty()) {
+            dtImportScheme->insert();
+            dtImportScheme->setValue(QStringLiteral("FORMNO"), TargetFormNo);
+            dtImportScheme->setValue(QStringLiteral("SCHEMENAME"), QStringLiteral("默认数据项匹配方案"));
+            dtImportScheme->setValue(QStringLiteral("IMPORTREPEAT"), 0);
+            dtImportScheme->setValue(QStringLiteral("IMPORTNULL"), 0);
+            dtImportScheme->setValue(QStringLiteral("ISDEFAULT"), 1);
+            dtImportScheme->setValue(QStringLiteral("CREATEDATE"), QDateTime::currentDateTime());
+            dtImportScheme->setValue(QStringLiteral("CREATEUSER"), OperData ? OperData->OperID : 0);
+            applyScheme();
+        } else {
+            dtImportScheme->first();
+            const QString columns = dtImportScheme->value(QStringLiteral("IMPORTCOLUMNS")).toString();
+            if (!columns.trimmed().isEmpty())
+                SheetColumns = fromDelimited(columns);
+        }
+        SchemeID = dtImportScheme->value(QStringLiteral("SCHEMEID")).toInt();
+        cxCheckBox1->setChecked(dtImportScheme->value(QStringLiteral("IMPORTREPEAT")).toInt() == 0);
+        cxCheckBox2->setChecked(dtImportScheme->value(QStringLiteral("IMPORTNULL")).toInt() == 0);
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取数据项匹配方案"), error, FailureAudience::User);
+    }
+    setPickColumns();
+    OpenTargetTable();
+    LoadFieldRows();
+}
+
+void TFrmImportExcel::setPickColumns()
+{
+    cxGrid1DBTableView1->setPickList(3, SheetColumns);
+}
+
+void TFrmImportExcel::OpenTargetTable()
+{
+    if (!DM)
+        return;
+    if (SaveOnFinish && !TargetTable.isEmpty()) {
+        try {
+            // Only appended rows are ever sent: the target's stored rows are not read (a list of
+            // 100,000 customers would make every append and the save slow); one look tells whether it has any.
+            dtData->close();
+            dtData->setLogicalName(TargetTable);
+            dtData->setWhere(QStringLiteral("1 = 0"));
+            dtData->open();
+            data::MemTable any;
+            any.setDataSource(&DM->DADataAdapter());
+            static const QRegularExpression tableName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            m_targetHasRows = tableName.match(TargetTable).hasMatch() && OpenTableBySQL(QStringLiteral("SELECT FIRST 1 1 AS X FROM %1").arg(TargetTable), &any) &&
+                              !any.isEmpty();
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("打开导入的目标数据"), error, FailureAudience::User);
+        }
+    }
+    data::MemTable *cached = TargetFormNo == QLatin1String("2001") ? DM->dtClientInfo : DM->dtUserList;
+    if (cached->isOpen())
+        CloneMemTable(cached, ExistingRows);
+    // The duplicate test looks keys up in a set made once, never row by row.
+    m_existingKeys.clear();
+    if (ExistingRows->isOpen()) {
+        for (int r = 0; r < ExistingRows->rowCount(); ++r)
+            m_existingKeys.insert(duplicateKey(ExistingRows, r));
+    }
+    m_labels.clear();
+    m_hidden.clear();
+    m_required.clear();
+    data::MemTable *config = DM->dtBillCfg;
+    try {
+        if (!config->isOpen())
+            config->open();
+        config->setFilter(QStringLiteral("FORMNO = ") + data::QuotedStr(TargetFormNo));
+        config->setFiltered(true);
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取数据列配置"), error, FailureAudience::Log);
+        return;
+    }
+    if (config->isEmpty() || !dtData->isOpen())
+        return;
+    const auto at = [config](int row, const char *field) {
+        return config->value(row, config->fieldIndex(QLatin1String(field)));
+    };
+    for (int r = 0; r < config->rowCount(); ++r) {
+        const QString field = at(r, "COLUMNNAME").toString().toUpper();
+        if (dtData->fieldIndex(field) < 0)
+            continue;
+        m_labels.insert(field, at(r, "COLUMNCNAME").toString().remove(QLatin1Char('*')).trimmed());
+        if (at(r, "ISDISPLAY").toInt() != 1)
+            m_hidden.insert(field);
+        m_required.insert(field, at(r, "ISNOTNULL").toInt() == 1 ? 1 : 0);
+    }
+}
+
+QString TFrmImportExcel::labelOf(const QString &field) const
+{
+    const QString label = m_labels.value(field.toUpper());
+    return label.isEmpty() ? field : label;
+}
+
+bool TFrmImportExcel::isVisibleField(const QString &field) const
+{
+    return !m_hidden.contains(field.toUpper());
+}
+
+int TFrmImportExcel::requiredMark(const QString &field) const
+{
+    return m_required.value(field.toUpper(), 0);
+}
+
+void TFrmImportExcel::LoadFieldRows()
+{
+    try {
+        DtImportField->close();
+        DtImportField->setParam(QStringLiteral("SCHEMEID"), SchemeID);
+        DtImportField->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取数据项"), error, FailureAudience::User);
+        return;
+    }
+    if (DtImportField->isEmpty())
+        RefreshFieldRows();
+    if (dtData->isOpen()) {
+        const data::ControlsDisabled off(DtImportField);
+        for (const auto &field : dtData->fields()) {
+            if (!DtImportField->locate({QStringLiteral("FIELDNAME")}, {field.name}, true))
+                continue;
+            const QString label = labelOf(field.name);
+            if (!label.trimmed().isEmpty() && label.toUpper() != field.name.toUpper() &&
+                DtImportField->value(QStringLiteral("FIELDCNAME")).toString() != label) {
+                DtImportField->edit();
+                DtImportField->setValue(QStringLiteral("FIELDCNAME"), label);
+                DtImportField->post();
+            }
+        }
+    }
+    if (!DtImportField->isEmpty())
+        DtImportField->first();
+}
+
+void TFrmImportExcel::RefreshFieldRows()
+{
+    if (!DtImportField->isOpen() || !dtData->isOpen())
+        return;
+    {
+        const data::ControlsDisabled off(DtImportField);
+        DtImportField->setSort({{QStringLiteral("TAG"), true}});
+        QList<QVariant> order;  // the keys in their new order: old rows by TAG, new rows after them
+        for (const auto &field : dtData->fields()) {
+            const QString upper = field.name.toUpper();
+            const QString label = labelOf(field.name);
+            if (DtImportField->locate({QStringLiteral("FIELDNAME")}, {field.name}, true)) {
+                DtImportField->edit();
+                if (label.toUpper() != upper)
+                    DtImportField->setValue(QStringLiteral("FIELDCNAME"), label);
+                DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), requiredMark(field.name));
+                DtImportField->post();
+            } else if (isVisibleField(field.name) && !upper.contains(QLatin1String("ID")) &&
+                       !upper.contains(QLatin1String("PYM")) && upper != kResultField.toUpper()) {
+                DtImportField->insert();
+                DtImportField->setValue(QStringLiteral("SCHEMEID"), SchemeID);
+                DtImportField->setValue(QStringLiteral("FIELDNAME"), field.name);
+                DtImportField->setValue(QStringLiteral("FIELDCNAME"), label);
+                DtImportField->setValue(QStringLiteral("EXCELCOLUMN"), QString());
+                DtImportField->setValue(QStringLiteral("ISIMPORT"), 1);
+                DtImportField->setValue(QStringLiteral("CHECKREPEAT"), 0);
+                DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), requiredMark(field.name));
+                DtImportField->setValue(QStringLiteral("TAG"), 1000000 + DtImportField->rowCount());
+                DtImportField->post();
+            }
+        }
+        for (int r = 0; r < DtImportField->rowCount(); ++r) {
+            DtImportField->setCurrentRow(r);
+            if (DtImportField->value(QStringLiteral("TAG")).toInt() != r) {
+                DtImportField->edit();
+                DtImportField->setValue(QStringLiteral("TAG"), r);
+                DtImportField->post();
+            }
+        }
+    }
+    applyFieldRows();
+    if (!DtImportField->isEmpty())
+        DtImportField->first();
+}
+
+// ---------------------------------------------------------------- workbook and sheet
+
+bool TFrmImportExcel::OpenWorkbook(const QString &path)
+{
+    edtFile->setText(path);
+    edtFile->setToolTip(path);
+    m_book.reset();
+    m_sheetOpen = false;
+    cbExcelSheet->clear();
+    try {
+        m_book = workbook::Workbook::open(path.trimmed());
+        cbExcelSheet->addItems(m_book->sheetNames());
+    } catch (const workbook::WorkbookError &error) {
+        ShowInfo(QStringLiteral("加载Excel文件数据出错，请检查Excel文件中数据格式是否正确！\r  ") + error.text());
+        return false;
+    }
+    if (cbExcelSheet->count() == 0)
+        return false;
+    cbExcelSheet->setCurrentIndex(0);
+    return OpenSheet(cbExcelSheet->currentText());
+}
+
+bool TFrmImportExcel::OpenSheet(const QString &name)
+{
+    if (!m_book)
+        return false;
+    m_sheetOpen = false;
+    try {
+        const workbook::Sheet sheet = m_book->sheet(name);
+        if (sheet.keyColumn < 0)
+            throw workbook::WorkbookError(QStringLiteral("工作表中没有文本列。"));
+        // Field names of the sheet's columns: a blank name becomes F<n> and a repeated one gets its position.
+        data::FieldList fields{{kResultField, data::FieldType::Memo, 0, 0}};
+        QStringList names;
+        for (int c = 0; c < sheet.columns.size(); ++c) {
+            QString column = sheet.columns[c].isEmpty() ? QStringLiteral("F%1").arg(c + 1) : sheet.columns[c];
+            if (names.contains(column, Qt::CaseInsensitive) || column.compare(kResultField, Qt::CaseInsensitive) == 0)
+                column += QStringLiteral("_%1").arg(c + 1);
+            names << column;
+            const data::FieldType type = sheet.types[c] == workbook::ColumnType::Number ? data::FieldType::Float
+                                         : sheet.types[c] == workbook::ColumnType::Date ? data::FieldType::DateTime
+                                                                                        : data::FieldType::Memo;
+            fields.append({column, type, 0, 0});
+        }
+        const data::ControlsDisabled off(AdoExcel);
+        AdoExcel->close();
+        AdoExcel->setLogChanges(false);
+        AdoExcel->setFields(fields);
+        for (const QVariantList &row : sheet.rows) {
+            AdoExcel->insert();
+            AdoExcel->setValue(0, row.value(sheet.keyColumn));
+            for (int c = 0; c < row.size(); ++c)
+                AdoExcel->setValue(c + 1, row[c]);
+            AdoExcel->post();
+        }
+        if (!AdoExcel->isEmpty())
+            AdoExcel->first();
+        SheetColumns = QStringList{QString()} + names;
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("打开Excel工作表"), error, FailureAudience::Log);
+        ShowInfo(QStringLiteral("打开Excel文件错误，请检查Excel文件是否可以正常打开！"));
+        return false;
+    }
+    m_sheetOpen = true;
+    setPickColumns();
+    cxGrid2DBTableView1->setTable(AdoExcel);
+    cxGrid2DBTableView1->setColumnCaption(kResultField, QStringLiteral("导入情况"));
+    for (int c = 0; c < AdoExcel->fields().size(); ++c)
+        cxGrid2DBTableView1->setColumnWidth(c, c == 0 ? 150 : 100);
+    ShowMsg(QStringLiteral("Excle文件中共有 %1 条记录\r\n点击“预览数据”按钮可以查看和临时修改删除数据。").arg(AdoExcel->rowCount()), 1);
+    return true;
+}
+
+void TFrmImportExcel::btnDeleteClick()
+{
+    if (AdoExcel->isOpen() && !AdoExcel->isEmpty())
+        AdoExcel->deleteCurrent();
+}
+
+// ---------------------------------------------------------------- mapping
+
+void TFrmImportExcel::btnFieldMatchClick()
+{
+    if (!m_sheetOpen) {
+        ShowInfo(QStringLiteral("请先选择要导入的Excel数据文件！"));
+        return;
+    }
+    if (fieldRowCount() == 0) {
+        ShowInfo(QStringLiteral("请在数据项列表中右键点击“刷新数据项”获取最新数据项！"));
+        return;
+    }
+    {
+        const data::ControlsDisabled off(DtImportField);
+        for (int r = 0; r < DtImportField->rowCount(); ++r) {
+            DtImportField->setCurrentRow(r);
+            const QString caption = DtImportField->value(QStringLiteral("FIELDCNAME")).toString();
+            const bool found = !caption.isEmpty() && SheetColumns.contains(caption, Qt::CaseInsensitive);
+            QString column;
+            for (const QString &each : SheetColumns)
+                if (found && each.compare(caption, Qt::CaseInsensitive) == 0)
+                    column = each;
+            DtImportField->edit();
+            DtImportField->setValue(QStringLiteral("EXCELCOLUMN"), column);
+            DtImportField->setValue(QStringLiteral("ISIMPORT"), found ? 1 : 0);
+            DtImportField->post();
+        }
+        DtImportField->first();
+    }
+    ShowMsg(QStringLiteral("数据项已自动匹配，请检查设置！"), 1);
+}
+
+QString TFrmImportExcel::CheckFieldMapping()
+{
+    QString problems;
+    if (!DtImportField->isOpen())
+        return problems;
+    PostIfEditing(DtImportField);
+    const data::ControlsDisabled off(DtImportField);
+    const int current = DtImportField->currentRow();
+    for (int r = 0; r < DtImportField->rowCount(); ++r) {
+        DtImportField->setCurrentRow(r);
+        const QString column = DtImportField->value(QStringLiteral("EXCELCOLUMN")).toString().trimmed();
+        const QString caption = DtImportField->value(QStringLiteral("FIELDCNAME")).toString().trimmed();
+        if (DtImportField->value(QStringLiteral("CHECKNOTNULL")).toInt() == 1 && column.isEmpty())
+            problems += QStringLiteral("第%1行【%2】为必填数据项，请设置对应的Excel数据项\r\n\r\n").arg(r + 1).arg(caption);
+        DtImportField->edit();
+        if (!column.isEmpty()) {
+            DtImportField->setValue(QStringLiteral("ISIMPORT"), 1);
+            if (m_sheetOpen && AdoExcel->fieldIndex(column) < 0)
+                problems += QStringLiteral("第%1行【%2】对应的Excel数据项在当前Excel中不存在\r\n\r\n").arg(r + 1).arg(caption);
+        } else {
+            DtImportField->setValue(QStringLiteral("ISIMPORT"), 0);
+            DtImportField->setValue(QStringLiteral("CHECKREPEAT"), 0);
+        }
+        DtImportField->post();
+    }
+    if (current >= 0 && current < DtImportField->rowCount())
+        DtImportField->setCurrentRow(current);
+    return problems;
+}
+
+bool TFrmImportExcel::btnSaveSchemeClick()
+{
+    if (fieldRowCount() == 0)
+        return false;
+    const QString problems = CheckFieldMapping();
+    if (!problems.isEmpty()) {
+        ShowInfo(QStringLiteral("数据项对应关系存在问题，请检查后再保存！存在的问题如下：\r\n\r\n") + problems);
+        return false;
+    }
+    try {
+        if (dtImportScheme->state() == data::MemTable::State::Browse)
+            dtImportScheme->edit();
+        dtImportScheme->setValue(QStringLiteral("IMPORTREPEAT"), cxCheckBox1->isChecked() ? 0 : 1);
+        dtImportScheme->setValue(QStringLiteral("IMPORTNULL"), cxCheckBox2->isChecked() ? 0 : 1);
+        const QString columns = toDelimited(SheetColumns);
+        if (!columns.trimmed().isEmpty())
+            dtImportScheme->setValue(QStringLiteral("IMPORTCOLUMNS"), columns);
+        dtImportScheme->post();
+        dtImportScheme->applyUpdates();
+        PostIfEditing(DtImportField);
+        DtImportField->applyUpdates();
+    } catch (const std::exception &error) {
+        dtImportScheme->cancelPendingChanges();
+        DtImportField->cancelPendingChanges();
+        ReportFailure(QStringLiteral("保存数据项匹配方案"), error, FailureAudience::Log);
+        ShowInfo(QStringLiteral("数据项匹配方案保存失败"));
+        return false;
+    }
+    ShowMsg(QStringLiteral("数据项匹配方案已保存！"), 1);
+    return true;
+}
+
+void TFrmImportExcel::SetRequired(bool required)
+{
+    if (fieldRowCount() == 0)
+        return;
+    DtImportField->edit();
+    DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), required ? 1 : 0);
+    DtImportField->post();
+    applyFieldRows();
+}
+
+void TFrmImportExcel::RenameField(const QString &caption)
+{
+    if (fieldRowCount() == 0)
+        return;
+    DtImportField->edit();
+    DtImportField->setValue(QStringLiteral("FIELDCNAME"), caption.trimmed());
+    DtImportField->post();
+    applyFieldRows();
+}
+
+void TFrmImportExcel::DeleteField()
+{
+    if (fieldRowCount() == 0)
+        return;
+    DtImportField->deleteCurrent();
+    applyFieldRows();
+}
+
+void TFrmImportExcel::MoveField(int step)
+{
+    const int row = DtImportField->currentRow();
+    const int other = row + step;
+    if (fieldRowCount() == 0 || other < 0 || other >= DtImportField->rowCount())
+        return;
+    const data::ControlsDisabled off(DtImportField);
+    const int tag = DtImportField->value(QStringLiteral("TAG")).toInt();
+    const QVariant key = DtImportField->value(QStringLiteral("ID"));
+    DtImportField->setCurrentRow(other);
+    const int otherTag = DtImportField->value(QStringLiteral("TAG")).toInt();
+    DtImportField->edit();
+    DtImportField->setValue(QStringLiteral("TAG"), tag);
+    DtImportField->post();
+    DtImportField->locate({QStringLiteral("ID")}, {key});
+    DtImportField->edit();
+    DtImportField->setValue(QStringLiteral("TAG"), otherTag);
+    DtImportField->post();
+    DtImportField->setSort({{QStringLiteral("TAG"), true}});
+    DtImportField->locate({QStringLiteral("ID")}, {key});
+}
+
+bool TFrmImportExcel::ImportMappingFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || fieldRowCount() == 0)
+        return false;
+    const QString text = decodeMappingFile(file.readAll());
+    {
+        const data::ControlsDisabled off(DtImportField);
+        for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+            const qsizetype first = line.indexOf(QLatin1Char('='));
+            if (first < 0)
+                continue;
+            const qsizetype second = line.indexOf(QLatin1Char('='), first + 1);
+            const QString field = line.left(first).trimmed();
+            const QString caption = (second < 0 ? line.mid(first + 1) : line.mid(first + 1, second - first - 1)).trimmed();
+            const QString column = second < 0 ? QString() : line.mid(second + 1).trimmed();
+            if (!DtImportField->locate({QStringLiteral("FIELDNAME")}, {field}))
+                continue;
+            DtImportField->edit();
+            DtImportField->setValue(QStringLiteral("FIELDCNAME"), caption);
+            // A named column is taken when the sheet open now has it; "0" and "1" leave the mapping.
+            if (!column.isEmpty() && column != QLatin1String("0") && column != QLatin1String("1") &&
+                SheetColumns.contains(column))
+                DtImportField->setValue(QStringLiteral("EXCELCOLUMN"), column);
+            DtImportField->post();
+        }
+    }
+    applyFieldRows();
+    ShowInfo(QStringLiteral("数据项对应关系配置已成功导入！"));
+    return true;
+}
+
+bool TFrmImportExcel::ExportMappingFile(const QString &path)
+{
+    if (fieldRowCount() == 0) {
+        ShowInfo(QStringLiteral("列表中没有数据项配置记录，无法导出！"));
+        return false;
+    }
+    QString text;
+    for (int r = 0; r < DtImportField->rowCount(); ++r) {
+        const auto at = [this, r](const char *field) {
+            return DtImportField->value(r, DtImportField->fieldIndex(QLatin1String(field))).toString();
+        };
+        const QString column = at("EXCELCOLUMN").trimmed();
+        text += at("FIELDNAME") + QLatin1Char('=') + at("FIELDCNAME") + QLatin1Char('=') +
+                (column.isEmpty() ? QStringLiteral("0") : column) + QStringLiteral("\r\n");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+        ShowWarning(QStringLiteral("数据项配置文件无法写入：") + file.errorString());
+        return false;
+    }
+    ShowInfo(QStringLiteral("数据项对应关系配置导出成功！"));
+    return true;
+}
+
+// ---------------------------------------------------------------- the run
+
+QList<std::pair<QString, QString>> TFrmImportExcel::MappingPairs() const
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (int r = 0; r < fieldRowCount(); ++r) {
+        const auto at = [this, r](const char *field) {
+            return DtImportField->value(r, DtImportField->fieldIndex(QLatin1String(field)));
+        };
+        if (at("ISIMPORT").toInt() == 1 && !at("EXCELCOLUMN").toString().trimmed().isEmpty())
+            pairs.append({at("FIELDNAME").toString(), at("EXCELCOLUMN").toString().trimmed()});
+    }
+    return pairs;
+}
+
+QStringList TFrmImportExcel::keyFields() const
+{
+    return TargetFormNo == QLatin1String("2001") ? QStringList{QStringLiteral("CLIENTNAME"), QStringLiteral("CABBR")}
+                                                 : QStringList{QStringLiteral("USERNO"), QStringLiteral("USERNAME")};
+}
+
+// Both key fields of one row; a null never equals anything, as in the filter it stands for.
+QString TFrmImportExcel::duplicateKey(data::MemTable *table, int row) const
+{
+    QString key;
+    for (const QString &field : keyFields()) {
+        const int index = table->fieldIndex(field);
+        if (index < 0)
+            continue;
+        const QVariant value = row < 0 ? table->value(field) : table->value(row, index);
+        key += value.isNull() ? QStringLiteral("\x1eNULL%1").arg(qintptr(table)) + QString::number(row)
+                              : value.toString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+bool TFrmImportExcel::BuildDuplicateFilter()
+{
+    // The appended row's nulls compare as empty texts, which no stored null equals.
+    QString key;
+    for (const QString &field : keyFields()) {
+        if (dtData->fieldIndex(field) < 0)
+            continue;
+        key += dtData->value(field).toString() + QChar(0x1f);
+    }
+    return !key.isEmpty() && m_existingKeys.contains(key);
+}
+
+void TFrmImportExcel::btnImportClick()
+{
+    // Auto-numbering of customers; a missing or odd value reads as no.
+    TZKRParams params;
+    const bool autoNumber = ParamBooleanValue(params.GetParamStr(QStringLiteral("客户编码自动生成")));
+    QString nextClientNo = QStringLiteral("000000000001");
+    {
+        data::MemTable max;
+        if (DM)
+            max.setDataSource(&DM->DADataAdapter());
+        if (DM && OpenTableBySQL(QStringLiteral("Select Max(CLIENTNO) As MaxNO From CLIENTINFO"), &max) &&
+            !max.isEmpty() && !max.value(0, 0).isNull())
+            nextClientNo = GetNextSerialNo(max.value(0, 0).toString());
+    }
+    if (!m_sheetOpen) {
+        ShowInfo(QStringLiteral("请先选择要导入的Excel数据文件！"));
+        return;
+    }
+    if (AdoExcel->isEmpty()) {
+        ShowInfo(QStringLiteral("您选择Excel文件中没有数据请检查。请注意数据必须在Excel的第一个工作表Sheet。"));
+        return;
+    }
+    const QString problems = CheckFieldMapping();
+    if (!problems.isEmpty()) {
+        ShowInfo(QStringLiteral("数据项对应关系存在问题，请检查后再保存！\r\n\r\n") + problems);
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("确认开始导入EXCEL数据吗？")))
+        return;
+    PostIfEditing(AdoExcel);
+    if (!dtData->isOpen())
+        OpenTargetTable();
+    if (!dtData->isOpen())
+        return;
+    const bool employees = TargetFormNo != QLatin1String("2001");
+    const QList<std::pair<QString, QString>> pairs = MappingPairs();
+    QString requiredText;
+    if (cxCheckBox2->isChecked()) {
+        for (int r = 0; r < fieldRowCount(); ++r) {
+            if (DtImportField->value(r, DtImportField->fieldIndex(QStringLiteral("CHECKNOTNULL"))).toInt() == 1)
+                requiredText += QLatin1Char(',') +
+                                DtImportField->value(r, DtImportField->fieldIndex(QStringLiteral("EXCELCOLUMN"))).toString().trimmed();
+        }
+    }
+    // The sheet columns the required test reads: every column whose name occurs in the required text.
+    QList<int> requiredColumns;
+    if (!requiredText.isEmpty()) {
+        for (int c = 1; c < AdoExcel->fields().size(); ++c)
+            if (requiredText.contains(AdoExcel->fields()[c].name))
+                requiredColumns << c;
+    }
+    QList<std::pair<int, int>> mapping;  // sheet column → target field
+    for (const auto &[field, column] : pairs) {
+        const int from = AdoExcel->fieldIndex(column), to = dtData->fieldIndex(field);
+        if (from >= 0 && to >= 0)
+            mapping.append({from, to});
+    }
+    // The server's time once; the local clock advances it.
+    const QDateTime serverStart = QDateTime::fromString(GetServerTimeText(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QElapsedTimer clock;
+    clock.start();
+    const auto serverNow = [&] {
+        const QDateTime now = serverStart.isValid() ? serverStart.addMSecs(clock.elapsed()) : QDateTime::currentDateTime();
+        return now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    };
+    const int operId = OperData ? OperData->OperID : 0;
+    QHash<QString, int> departments;  // by name, each looked up (or created) once
+    int processed = 0, imported = 0;
+    ShowProgressBar(QStringLiteral("正在导入Excel数据，请稍等..."), AdoExcel->rowCount());
+    try {
+        const data::ControlsDisabled offSheet(AdoExcel);
+        const data::ControlsDisabled offData(dtData);
+        for (int r = 0; r < AdoExcel->rowCount(); ++r) {
+            AdoExcel->setCurrentRow(r);
+            bool missing = false;
+            for (int c : requiredColumns) {
+                const QVariant value = AdoExcel->value(r, c);
+                missing = missing || value.isNull() || value.toString().isEmpty();
+            }
+            if (missing) {
+                AdoExcel->edit();
+                AdoExcel->setValue(0, QStringLiteral("导入失败，必填字段为空！"));
+                AdoExcel->post();
+                SetProgressBarPosition(++processed);
+                continue;
+            }
+            ++imported;
+            dtData->insert();
+            for (const auto &[from, to] : mapping) {
+                QVariant value = AdoExcel->value(r, from);
+                const data::FieldDef &def = dtData->fields()[to];
+                // A text longer than its field is cut to fit: one long cell must not fail the whole save.
+                if (data::isTextType(def.type) && def.size > 0 && value.toString().size() > int(def.size))
+                    value = value.toString().left(int(def.size));
+                try {
+                    dtData->setValue(to, value);
+                } catch (const std::exception &) {
+                    // A value the field does not take (a text in a number field) is passed over.
+                    continue;
+                }
+            }
+            const auto text = [this](const char *field) { return dtData->value(QLatin1String(field)).toString(); };
+            const auto cut = [this](const char *field, const QString &value) {
+                const int index = dtData->fieldIndex(QLatin1String(field));
+                if (index < 0)
+                    return;
+                const quint32 size = dtData->fields()[index].size;
+                dtData->setValue(index, size > 0 ? value.left(int(size)) : value);
+            };
+            if (employees) {
+                const QString dept = text("DEPTNAME").trimmed();
+                if (!dept.isEmpty()) {
+                    cut("DEPTNAME", dept);
+                    if (!departments.contains(dept))
+                        departments.insert(dept, GetDeptIDByName(dept));
+                    dtData->setValue(QStringLiteral("USERDEPT"), departments.value(dept));
+                }
+                const QString name = withoutLineFeeds(text("USERNAME"));
+                cut("USERNAME", name);
+                const QString initials = GetPYCode(name.trimmed(), 0, 255);
+                if (text("USERPYM").trimmed().isEmpty())
+                    cut("USERPYM", initials.toUpper());
+                if (text("USERNO").trimmed().isEmpty())
+                    cut("USERNO", initials.toLower());
+                if (text("USERNO").toUpper() == QLatin1String("ADMIN"))
+                    dtData->setValue(QStringLiteral("USERNO"), QString());
+                dtData->setValue(QStringLiteral("USERSTATE"), 0);
+                dtData->setValue(QStringLiteral("USERTYPE"), 1);
+                dtData->setValue(QStringLiteral("USERPARENT"), 0);
+                dtData->setValue(QStringLiteral("CREATEDATE"),
+                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                dtData->setValue(QStringLiteral("CREATEUSERID"), operId);
+            } else {
+                dtData->setValue(QStringLiteral("CTYPE"), 0);
+                const QString name = withoutLineFeeds(text("CLIENTNAME")).trimmed();
+                cut("CLIENTNAME", name);
+                cut("CABBR", withoutLineFeeds(text("CABBR")).trimmed());
+                const QString initials = GetPYCode(name, 0, 255);
+                if (text("CLIENTPYM").trimmed().isEmpty())
+                    cut("CLIENTPYM", initials.toUpper());
+                if (autoNumber) {
+                    cut("CLIENTNO", nextClientNo.isEmpty() ? initials.toLower() : nextClientNo);
+                    if (!nextClientNo.isEmpty())
+                        nextClientNo = GetNextSerialNo(nextClientNo);
+                } else if (text("CLIENTNO").trimmed().isEmpty()) {
+                    cut("CLIENTNO", initials.toLower());
+                }
+                const QString now = serverNow();
+                dtData->setValue(QStringLiteral("CREATEDATE"), now);
+                dtData->setValue(QStringLiteral("CREATEUSER"), operId);
+                dtData->setValue(QStringLiteral("USERNAME"), OperData ? OperData->OperName : QString());
+                dtData->setValue(QStringLiteral("CLIENTDEPT"), OperData ? OperData->DeptID : 0);
+                dtData->setValue(QStringLiteral("DEPTNAME"), OperData ? OperData->DeptName : QString());
+                dtData->setValue(QStringLiteral("HANDOVERDATE"), now);
+            }
+            if (cxCheckBox1->isChecked() && BuildDuplicateFilter()) {
+                dtData->cancel();
+                --imported;
+                AdoExcel->edit();
+                AdoExcel->setValue(0, QStringLiteral("导入失败，数据内容重复"));
+                AdoExcel->post();
+            } else {
+                dtData->post();
+            }
+            SetProgressBarPosition(++processed);
+        }
+        PostIfEditing(dtData);
+        if (SaveOnFinish)
+            ShowImportResult(imported);
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("导入Excel数据"), error, FailureAudience::User);
+    }
+    CloseProgressBar();
+    showResultView();
+}
+
+void TFrmImportExcel::ShowImportResult(int count)
+{
+    if (!dtData->isOpen() || (dtData->isEmpty() && !m_targetHasRows)) {
+        ShowMsg(QStringLiteral("您选择的Excel文件没有符合条件的数据，无需进行导入操作！"), 1);
+        return;
+    }
+    try {
+        const data::ControlsDisabled off(dtData);
+        PostIfEditing(dtData);
+        dtData->applyUpdates();
+    } catch (const std::exception &error) {
+        dtData->cancelPendingChanges();
+        ReportFailure(QStringLiteral("保存导入的数据"), error, FailureAudience::Log);
+        CloseProgressBar();
+        ShowInfo(QStringLiteral("数据导入失败，请检查后重试！"));
+        return;
+    }
+    Imported = true;
+    CloseProgressBar();
+    ShowInfo(QStringLiteral("数据导入成功！共成功导入数据 %1条。").arg(count));
+}
+
+void TFrmImportExcel::showResultView()
+{
+    P_Grid1->setVisible(false);
+    P_Grid2->setVisible(true);
+    for (QWidget *widget : std::initializer_list<QWidget *>{btnDelete, btnSave, btnCloseExcel, edtFile, btnSelect, Label2,
+                                                            cbExcelSheet})
+        widget->setVisible(false);
+    btnImport->setEnabled(false);
+    Label1->setText(QStringLiteral("请查看数据导入情况："));
+    cxGrid2DBTableView1->setTable(AdoExcel);
+    cxGrid2DBTableView1->setColumnCaption(kResultField, QStringLiteral("导入情况"));
+}
+
+} // namespace zelkor::client

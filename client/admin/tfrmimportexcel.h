@@ -1,0 +1,138 @@
+#pragma once
+// TFrmImportExcel: the Excel import ("数据导入") of employees ("1012") and
+// customers ("2001"). The user picks a workbook and a sheet, maps target
+// fields to sheet columns (a scheme per target in IMPORTSCHEME and
+// IMPORTFIELD), may preview and edit the sheet rows in memory, and runs the
+// import: each sheet row becomes a new row of the target or gets its failure
+// text in the result column "导入情况"; the new rows go to the server in one
+// delta at the end.
+
+#include "common/tzkrform.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QWidget;
+
+namespace zelkor::data {
+class MemTable;
+}
+
+namespace zelkor::widgets {
+class DataGrid;
+}
+
+namespace zelkor::workbook {
+class Workbook;
+}
+
+namespace zelkor::client {
+
+class EditGrid;
+
+class TFrmImportExcel : public TZKRForm
+{
+    Q_OBJECT
+public:
+    explicit TFrmImportExcel(QWidget *parent = nullptr);
+    ~TFrmImportExcel() override;
+
+    // Set by the opener.
+    QString TargetFormNo;
+    QString TargetTable;
+    QString CaptionText;
+    bool SaveOnFinish = false;
+    // Rows were saved.
+    bool Imported = false;
+
+    int SchemeID = 0;
+    QStringList SheetColumns;  // an empty entry, then the columns of the sheet last opened
+
+    void LoadScheme();
+    void OpenTargetTable();
+    void LoadFieldRows();
+    void RefreshFieldRows();
+    // Opens the workbook (the file dialog's choice); false after telling the user.
+    bool OpenWorkbook(const QString &path);
+    bool OpenSheet(const QString &name);
+    QString CheckFieldMapping();
+    void btnFieldMatchClick();
+    bool btnSaveSchemeClick();
+    void btnImportClick();
+    // The context menu's operations on the mapping rows.
+    void SetRequired(bool required);
+    void RenameField(const QString &caption);
+    void DeleteField();
+    void MoveField(int step);
+    bool ImportMappingFile(const QString &path);
+    bool ExportMappingFile(const QString &path);
+    // The preview: deletes the current sheet row from memory.
+    void btnDeleteClick();
+
+    data::MemTable *dtImportScheme = nullptr;
+    data::MemTable *DtImportField = nullptr;
+    data::MemTable *dtData = nullptr;
+    data::MemTable *ExistingRows = nullptr;
+    data::MemTable *AdoExcel = nullptr;  // the sheet's rows, with ImportResult first
+
+    QLabel *lbCaption = nullptr;
+    QLineEdit *edtFile = nullptr;
+    QPushButton *btnSelect = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *cbExcelSheet = nullptr;
+    QWidget *P_Grid1 = nullptr;
+    QWidget *P_Grid2 = nullptr;
+    EditGrid *cxGrid1DBTableView1 = nullptr;
+    widgets::DataGrid *cxGrid2DBTableView1 = nullptr;
+    QLabel *lbParam = nullptr;
+    QLabel *lbFlag = nullptr;
+    QWidget *pnlOptions = nullptr;
+    QCheckBox *cxCheckBox1 = nullptr;
+    QCheckBox *cxCheckBox2 = nullptr;
+    QPushButton *btnFieldMatch = nullptr, *btnSaveScheme = nullptr, *btnViewExcel = nullptr, *btnImport = nullptr,
+                *btnClose = nullptr, *btnDelete = nullptr, *btnSave = nullptr, *btnCloseExcel = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+
+    // The text the required test reads, the mapping pairs: for tests and the run.
+    QList<std::pair<QString, QString>> MappingPairs() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildUi();
+    void buildMenu();
+    bool applyFieldRows();
+    bool applyScheme();
+    QString labelOf(const QString &field) const;
+    bool isVisibleField(const QString &field) const;
+    int requiredMark(const QString &field) const;
+    void showResultView();
+    void setPickColumns();
+    QString duplicateKey(data::MemTable *table, int row) const;
+    QStringList keyFields() const;
+    int fieldRowCount() const;
+    bool BuildDuplicateFilter();
+    void ShowImportResult(int count);
+
+    std::unique_ptr<workbook::Workbook> m_book;
+    QHash<QString, QString> m_labels;   // by upper-case field
+    QSet<QString> m_hidden;             // upper-case fields not shown
+    QHash<QString, int> m_required;     // upper-case field → 1/0
+    QSet<QString> m_existingKeys;
+    bool m_shown = false;
+    bool m_sheetOpen = false;
+    bool m_targetHasRows = false;  // the target table held rows when the window opened
+};
+
+} // namespace zelkor::client
