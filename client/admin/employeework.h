@@ -20,9 +20,9 @@ namespace employeework {
 inline constexpr const char *kFindText = "FindText";            // plan and summary lists: quick search text
 inline constexpr const char *kHideEditButtons = "HideEditButtons";  // boss view: no add, modify, delete (nor approve)
 inline constexpr const char *kUserName = "FilterByUserName";    // customer list: the owner's name
-inline constexpr const char *kExtraCondition = "ExtraCondition";  // task list: " And  ownerid = N"
-inline constexpr const char *kUserID = "UserID";                // to-do and unread-message popups
-inline constexpr const char *kReceiver = "Receiver";            // short message card: receivers' names
+inline constexpr const char *kExtraCondition = "extraWhere";      // task list: " And  ownerid = N"
+inline constexpr const char *kUserID = "userId";                // to-do and unread-message popups
+inline constexpr const char *kReceiver = "receiverName";        // short message card: receivers' names
 }
 
 // Acts on one chosen work content for the employee; any other value does nothing.

@@ -99,7 +99,7 @@ TEST(EmployeeScenario, AdminImportsEmployeesFindsThemAndLooksThroughOnesWork)
     ASSERT_EQ(others.opened.size(), 3);
     EXPECT_EQ(others.opened[0].second.extra.value(QStringLiteral("FindText")).toString(), QStringLiteral("张小明"));
     EXPECT_EQ(others.opened[1].second.extra.value(QStringLiteral("FilterByUserName")).toString(), QStringLiteral("张小明"));
-    EXPECT_EQ(others.opened[2].second.extra.value(QStringLiteral("ExtraCondition")).toString(),
+    EXPECT_EQ(others.opened[2].second.extra.value(QStringLiteral("extraWhere")).toString(),
               QStringLiteral(" And  ownerid = %1").arg(userId));
     EXPECT_EQ(others.pages.count(), 4) << "the workbench and three tabs";
 }

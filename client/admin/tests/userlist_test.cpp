@@ -347,10 +347,10 @@ TEST(UserList, BothWindowsDrillDownToEveryTarget)
         {QStringLiteral("工作计划"), QStringLiteral("TFrmWorkPlanList"), true, QStringLiteral("FindText"), QStringLiteral("甲"), true},
         {QStringLiteral("工作总结"), QStringLiteral("TFrmWorkSummaryList"), true, QStringLiteral("FindText"), QStringLiteral("甲"), true},
         {QStringLiteral("客户情况"), QStringLiteral("TFrmClientList"), true, QStringLiteral("FilterByUserName"), QStringLiteral("甲"), true},
-        {QStringLiteral("任务情况"), QStringLiteral("TFrm_AllTaskList"), true, QStringLiteral("ExtraCondition"), QStringLiteral(" And  ownerid = 10"), false},
-        {QStringLiteral("待办事件"), QStringLiteral("TFrm_ForTodo"), false, QStringLiteral("UserID"), 10, false},
-        {QStringLiteral("短消息"), QStringLiteral("TFrm_UserSMS"), false, QStringLiteral("UserID"), 10, false},
-        {QStringLiteral("提醒事件"), QStringLiteral("TFrm_Reminder"), false, QStringLiteral("UserID"), QVariant(), false},
+        {QStringLiteral("任务情况"), QStringLiteral("TFrm_AllTaskList"), true, QStringLiteral("extraWhere"), QStringLiteral(" And  ownerid = 10"), false},
+        {QStringLiteral("待办事件"), QStringLiteral("TFrm_ForTodo"), false, QStringLiteral("userId"), 10, false},
+        {QStringLiteral("短消息"), QStringLiteral("TFrm_UserSMS"), false, QStringLiteral("userId"), 10, false},
+        {QStringLiteral("提醒事件"), QStringLiteral("TFrm_Reminder"), false, QStringLiteral("userId"), QVariant(), false},
     };
     for (const bool boss : {false, true}) {
         for (const auto &each : cases) {
@@ -409,7 +409,7 @@ TEST(UserList, TheBossViewHidesTheMaintenanceAndSendsOneMessageToTheSelection)
     ASSERT_EQ(others.opened.size(), 1);
     EXPECT_EQ(others.opened[0].first, QStringLiteral("TFrmNewsCommInfo"));
     EXPECT_EQ(others.opened[0].second.mode, 1);
-    EXPECT_EQ(others.opened[0].second.extra.value(QStringLiteral("Receiver")).toString(), QStringLiteral("甲,乙"));
+    EXPECT_EQ(others.opened[0].second.extra.value(QStringLiteral("receiverName")).toString(), QStringLiteral("甲,乙"));
     EXPECT_EQ(boss->cxGrid1DBTableView1->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     // The list's own message column writes to the current employee.
@@ -417,7 +417,7 @@ TEST(UserList, TheBossViewHidesTheMaintenanceAndSendsOneMessageToTheSelection)
     ASSERT_TRUE(DM->dtUserList->locate({QStringLiteral("USERID")}, {11}));
     list->cxGrid1DBTableView1CellClick(QStringLiteral("发送短消息"));
     ASSERT_EQ(others.opened.size(), 2);
-    EXPECT_EQ(others.opened[1].second.extra.value(QStringLiteral("Receiver")).toString(), QStringLiteral("乙"));
+    EXPECT_EQ(others.opened[1].second.extra.value(QStringLiteral("receiverName")).toString(), QStringLiteral("乙"));
 }
 
 } // namespace userlist_test
