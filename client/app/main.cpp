@@ -2,6 +2,7 @@
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
 #include "client/admin/adminwindows.h"
+#include "client/collaboration/collaborationwindows.h"
 #include "client/customers/customerwindows.h"
 #include "client/telephony/telephonymodule.h"
 #include "client/work/workwindows.h"
@@ -55,6 +56,7 @@ int main(int argc, char **argv)
     RegisterAdminWindows();
     RegisterTelephony();
     RegisterWorkWindows();
+    RegisterCollaborationWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled
