@@ -12,6 +12,8 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/mainwindow/mainrightpanel.h"
+#include "client/framework/pickers/tfrmfindoperator.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QRegularExpression>
 
 #include <memory>
@@ -322,6 +325,50 @@ TEST_F(ShortMessages, ThePopupListsOneEmployeesUnreadMessagesAndMarksWhatIsOpene
     popup.UserID = 5;  // nobody wrote to 赵六
     popup.LoadRows();
     EXPECT_TRUE(popup.dtSMS1->isEmpty());
+}
+
+TEST_F(ShortMessages, PickingReceiversAgainReplacesNamesAndRowsAndEnterSends)
+{
+    using zelkor::client::TFrmFindOperator;
+    auto card = openCard(0, TZKRDataInfo::ModeAdd);
+    const auto pick = [&](const QList<int> &operators) {
+        ModalDriver<TFrmFindOperator> driver([&](TFrmFindOperator *picker) {
+            for (int id : operators)
+                EXPECT_TRUE(picker->MarkOperator(id));
+            picker->btnSelectClick();
+        });
+        card->Btn_EdtRECVUSERNAME->click();
+    };
+    pick({2, 4});
+    EXPECT_EQ(card->EdtRECVUSERNAME->text(), QStringLiteral("张三,王五"));
+    pick({4});
+    EXPECT_EQ(card->EdtRECVUSERNAME->text(), QStringLiteral("王五"));
+    typeContent(*card, QStringLiteral("回车发送"));
+    QTest::keyClick(card->EdtSMCONTEXT, Qt::Key_Return);
+    ASSERT_EQ(card->Mode, TZKRDataInfo::ModeModify);
+    EXPECT_EQ(receiverRows(card->RecordID), QStringList{QStringLiteral("4:0")});
+    EXPECT_EQ(card->EdtSMCONTEXT->toPlainText(), QStringLiteral("回车发送"));
+    card->close();
+}
+
+TEST_F(ShortMessages, ThePanelOpensAnUnreadMessageInTheCardAndMarksIt)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const int smsId = SeedMessage(f, 2, {1}, QStringLiteral("看公告"), now);
+    const int lineId = ReadRows(QStringLiteral("SELECT ID FROM SMSRECVINFO WHERE SMSID = %1").arg(smsId),
+                                {QStringLiteral("ID")})[0][0].toInt();
+    zelkor::client::MainRightPanel panel;
+    int shownMode = 0;
+    {
+        ModalDriver<TFrmNewsCommInfo> driver([&](TFrmNewsCommInfo *card) {
+            shownMode = card->Mode;
+            EXPECT_EQ(card->EdtSENDUSERNAME->text(), QStringLiteral("张三"));
+            card->close();
+        });
+        panel.OpenShortMessage(smsId, lineId, 0);
+    }
+    EXPECT_EQ(shownMode, TZKRDataInfo::ModeModify);
+    EXPECT_EQ(receiverRows(smsId), QStringList{QStringLiteral("1:1")});
 }
 
 } // namespace newscomm_test
