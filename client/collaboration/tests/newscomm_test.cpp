@@ -371,4 +371,28 @@ TEST_F(ShortMessages, ThePanelOpensAnUnreadMessageInTheCardAndMarksIt)
     EXPECT_EQ(receiverRows(smsId), QStringList{QStringLiteral("1:1")});
 }
 
+TEST_F(ShortMessages, ARefusedSendKeepsTheInputAndStoresNoReceiverRows)
+{
+    f.execOnAccount(QStringLiteral("CREATE EXCEPTION E_NO_MESSAGES '暂停发送'"));
+    f.execOnAccount(QStringLiteral("CREATE TRIGGER T_NO_MESSAGES FOR SMSINFO BEFORE INSERT AS BEGIN EXCEPTION E_NO_MESSAGES; END"));
+    ModalBoxAnswerer boxes;
+    auto card = openCard(0, TZKRDataInfo::ModeAdd);
+    card->SetReceiver(QStringLiteral("张三,王五"));
+    typeContent(*card, QStringLiteral("第一次被拒"));
+    card->tbAdd->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("发送失败，请检查后重试！")});
+    EXPECT_EQ(card->Mode, TZKRDataInfo::ModeAdd);
+    EXPECT_EQ(card->EdtSMCONTEXT->toPlainText(), QStringLiteral("第一次被拒"));
+    EXPECT_EQ(card->EdtRECVUSERNAME->text(), QStringLiteral("张三,王五"));
+    EXPECT_EQ(messageCount(), 0);
+    EXPECT_TRUE(ReadRows(QStringLiteral("SELECT ID FROM SMSRECVINFO"), {QStringLiteral("ID")}).isEmpty());
+
+    f.execOnAccount(QStringLiteral("DROP TRIGGER T_NO_MESSAGES"));
+    card->tbAdd->trigger();
+    ASSERT_EQ(card->Mode, TZKRDataInfo::ModeModify);
+    EXPECT_EQ(messageCount(), 1);
+    EXPECT_EQ(receiverRows(card->RecordID), QStringList({QStringLiteral("2:0"), QStringLiteral("4:0")}));
+    card->close();
+}
+
 } // namespace newscomm_test
