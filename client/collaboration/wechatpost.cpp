@@ -109,7 +109,12 @@ bool WeChatPoster::Post(const CorpMessaging &corp, const QString &toUser, const 
 
     QNetworkReply *reply = m_manager->post(request, BuildWeChatBody(toUser, corp.agentId, text));
     ++m_pending;
-    // A bounded read: an endless answer is cut off at the cap.
+    // A bounded read: an announced or an endless answer beyond the cap is cut off.
+    reply->setReadBufferSize(kAnswerCap + 1);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kAnswerCap)
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > kAnswerCap)
             reply->abort();

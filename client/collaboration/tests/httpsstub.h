@@ -35,7 +35,10 @@ public:
     QList<QSslCertificate> authority() const { return m_ca; }
 
     QByteArray answer = R"({"errcode":0,"errmsg":"ok"})";
-    bool silent = false;  // read the request, never answer
+    QByteArray status = "200 OK";
+    QByteArray extraHeaders;  // each line ending in "\r\n"
+    bool silent = false;   // read the request, never answer
+    bool endless = false;  // answer with a chunked body that never ends
     QList<RecordedRequest> requests;
     int connections = 0;
 

@@ -122,15 +122,21 @@ TEST_F(WeChatPost, FailuresSayCommunicationFailedOrGoToTheLog)
         bool selfSigned;
         bool silent;
         QByteArray answer;
+        QByteArray status;
         bool ok;            // the request itself succeeded
         QString logged;     // a text expected in the error log
     };
     const Case cases[] = {
-        {"an untrusted certificate is refused", true, false, R"({"errcode":0})", false, QString()},
-        {"a server that never answers times out", false, true, R"({"errcode":0})", false, QString()},
+        {"an untrusted certificate is refused", true, false, R"({"errcode":0})", "200 OK", false, QString()},
+        {"a server that never answers times out", false, true, R"({"errcode":0})", "200 OK", false, QString()},
         {"an error answer is logged with the receiver", false, false, R"({"errcode":40014,"errmsg":"invalid token"})",
-         true, QStringLiteral("发送企业微信消息给王五：errcode 40014")},
-        {"garbage is no error code", false, false, "\x01\x02not json", true, QString()},
+         "200 OK", true, QStringLiteral("发送企业微信消息给王五：errcode 40014")},
+        {"garbage is no error code", false, false, "\x01\x02not json", "200 OK", true, QString()},
+        {"an answer beyond the cap is cut off", false, false, QByteArray(WeChatPoster::kAnswerCap * 4, 'x'), "200 OK",
+         false, QString()},
+        {"an endless answer is cut off", false, false, QByteArray("endless"), "200 OK", false, QString()},
+        {"a redirect is not followed", false, false, QByteArray(), "302 Found", false, QString()},
+        {"an HTTP error", false, false, QByteArray("busy"), "503 Service Unavailable", false, QString()},
     };
     setCorp(QStringLiteral("token"));
     for (const Case &c : cases) {
@@ -139,6 +145,9 @@ TEST_F(WeChatPost, FailuresSayCommunicationFailedOrGoToTheLog)
         ASSERT_TRUE(stub.ok());
         stub.silent = c.silent;
         stub.answer = c.answer;
+        stub.endless = c.answer == "endless";
+        stub.status = c.status;
+        stub.extraHeaders = "Location: https://127.0.0.1:1/elsewhere\r\n";
         poster().SetBase(stub.base());
         poster().AddCaCertificates(stub.authority());
         poster().SetTimeout(c.silent ? 500 : WeChatPoster::kDefaultTimeoutMs);
