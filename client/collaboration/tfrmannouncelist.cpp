@@ -39,6 +39,15 @@ TFrmAnnounceList::TFrmAnnounceList(QWidget *parent) : TZKRDataList(parent)
     dxBLBImpExp->setVisible(false);
     pnlLeft->setVisible(false);
     SetListTable(DM->dtAnnounceList);
+    showListColumns();
+    buildConditions();
+}
+
+TFrmAnnounceList::~TFrmAnnounceList() = default;
+
+// The columns, captions and widths of the list; shown again once the table has its fields.
+void TFrmAnnounceList::showListColumns()
+{
     cxGrid1DBTableView1->showColumns({{QStringLiteral("ANNID"), QStringLiteral("序号"), 50},
                                       {QStringLiteral("STARTTIME"), QStringLiteral("开始时间"), 140},
                                       {QStringLiteral("ENDTIME"), QStringLiteral("截止时间"), 140},
@@ -52,10 +61,7 @@ TFrmAnnounceList::TFrmAnnounceList(QWidget *parent) : TZKRDataList(parent)
     cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ANNID"));
     cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("ANNSTATE"),
                                             {{0, QStringLiteral("发布中")}, {1, QStringLiteral("停止")}});
-    buildConditions();
 }
-
-TFrmAnnounceList::~TFrmAnnounceList() = default;
 
 void TFrmAnnounceList::buildConditions()
 {
@@ -97,6 +103,11 @@ void TFrmAnnounceList::QueryList()
         t->open();
         t->setFilter(filter);
         t->setFiltered(true);
+        if (!m_columnsShown) {
+            // The grid knows its fields once the table first opened.
+            m_columnsShown = true;
+            showListColumns();
+        }
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("查询系统公告"), error, FailureAudience::User);
     }

@@ -34,9 +34,11 @@ protected:
 
 private:
     void buildConditions();
+    void showListColumns();
     void runCard(int mode, int id);
     void refreshList(const std::optional<int> &locateId);
     bool m_firstShow = true;
+    bool m_columnsShown = false;
 };
 
 } // namespace zelkor::client

@@ -45,6 +45,16 @@ TFrmNewsCommList::TFrmNewsCommList(QWidget *parent) : TZKRDataList(parent)
     ConnectAction(dxBLBBtn1, this, [this] { dxBLBBtn1Click(); });
     pnlLeft->setVisible(false);
     SetListTable(DM->dtSMSList);
+    showListColumns();
+    buildConditions();
+    InitFilter();
+}
+
+TFrmNewsCommList::~TFrmNewsCommList() = default;
+
+// The columns, captions and widths of the list; shown again once the table has its fields.
+void TFrmNewsCommList::showListColumns()
+{
     cxGrid1DBTableView1->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
                                       {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 140},
                                       {QStringLiteral("SENDUSERNAME"), QStringLiteral("发送人"), 80},
@@ -55,11 +65,7 @@ TFrmNewsCommList::TFrmNewsCommList(QWidget *parent) : TZKRDataList(parent)
     cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ID"));
     cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("ISREAD"),
                                             {{0, QStringLiteral("未阅读")}, {1, QStringLiteral("已阅读")}});
-    buildConditions();
-    InitFilter();
 }
-
-TFrmNewsCommList::~TFrmNewsCommList() = default;
 
 void TFrmNewsCommList::buildConditions()
 {
@@ -128,6 +134,11 @@ void TFrmNewsCommList::QueryList()
         t->open();
         t->setFilter(BuildMessageListFilter(cxDT1->date(), cxDT2->date(), SelectedReadState(), cxFastFind->text()));
         t->setFiltered(true);
+        if (!m_columnsShown) {
+            // The grid knows its fields once the table first opened.
+            m_columnsShown = true;
+            showListColumns();
+        }
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("查询短消息"), error, FailureAudience::User);
     }

@@ -44,8 +44,10 @@ protected:
 
 private:
     void buildConditions();
+    void showListColumns();
     void refreshAndLocate(const QVariantList &key);
     bool m_firstShow = true;
+    bool m_columnsShown = false;
 };
 
 } // namespace zelkor::client
