@@ -7,6 +7,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/data/toperdata.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -97,19 +98,23 @@ void TFrmAnnounceList::QueryList()
         QStringLiteral(" RELEASETIME >= %1 And RELEASETIME <= %2")
             .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
                  data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
-    const data::ControlsDisabled off(t);
-    try {
-        t->close();
-        t->open();
-        t->setFilter(filter);
-        t->setFiltered(true);
-        if (!m_columnsShown) {
-            // The grid knows its fields once the table first opened.
-            m_columnsShown = true;
-            showListColumns();
+    {
+        const data::ControlsDisabled off(t);
+        try {
+            t->close();
+            t->open();
+            t->setFilter(filter);
+            t->setFiltered(true);
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("查询系统公告"), error, FailureAudience::User);
         }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("查询系统公告"), error, FailureAudience::User);
+    }
+    // The grid knows its fields once the table first opened (and showed them all).
+    if (!m_columnsShown && t->isOpen()) {
+        m_columnsShown = true;
+        showListColumns();
+        // A layout the user stored wins over the list's own.
+        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
     }
 }
 

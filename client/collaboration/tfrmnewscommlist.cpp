@@ -7,6 +7,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/data/toperdata.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -127,20 +128,24 @@ ReadState TFrmNewsCommList::SelectedReadState() const
 void TFrmNewsCommList::QueryList()
 {
     data::MemTable *t = DM->dtSMSList;
-    const data::ControlsDisabled off(t);
-    try {
-        t->close();
-        t->setWhere(BuildMessageListWhere(OperData->OperID));
-        t->open();
-        t->setFilter(BuildMessageListFilter(cxDT1->date(), cxDT2->date(), SelectedReadState(), cxFastFind->text()));
-        t->setFiltered(true);
-        if (!m_columnsShown) {
-            // The grid knows its fields once the table first opened.
-            m_columnsShown = true;
-            showListColumns();
+    {
+        const data::ControlsDisabled off(t);
+        try {
+            t->close();
+            t->setWhere(BuildMessageListWhere(OperData->OperID));
+            t->open();
+            t->setFilter(BuildMessageListFilter(cxDT1->date(), cxDT2->date(), SelectedReadState(), cxFastFind->text()));
+            t->setFiltered(true);
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("查询短消息"), error, FailureAudience::User);
         }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("查询短消息"), error, FailureAudience::User);
+    }
+    // The grid knows its fields once the table first opened (and showed them all).
+    if (!m_columnsShown && t->isOpen()) {
+        m_columnsShown = true;
+        showListColumns();
+        // A layout the user stored wins over the list's own.
+        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
     }
 }
 
