@@ -4,6 +4,7 @@
 #include "client/admin/adminconfigwindows.h"
 #include "client/admin/adminwindows.h"
 #include "client/admin/employeewindows.h"
+#include "client/collaboration/collaborationwindows.h"
 #include "client/collaboration/documentwindows.h"
 #include "client/collaboration/knowledgewindows.h"
 #include "client/customers/customerwindows.h"
@@ -67,6 +68,7 @@ int main(int argc, char **argv)
     RegisterKnowledgeWindows();
     RegisterDocumentWindows();
     RegisterEmployeeWindows();
+    RegisterCollaborationWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

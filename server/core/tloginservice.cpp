@@ -16,6 +16,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace zelkor::server {
 
 struct TLoginService::OperatorRow {
@@ -337,7 +339,16 @@ bool TLoginService::GetUserOnLine(const QString &, const QString &, const QStrin
 
 void TLoginService::OnSendMessageNow(const QString &AMsgType, const QString &ASessionID, const QString &AMsg)
 {
-    const QStringList targets = m_core.sessionsOn(requireCallerAccount());
+    QStringList targets = m_core.sessionsOn(requireCallerAccount());
+    // A message for one session goes to that session only: the others of the
+    // account never see it. An empty session id reaches the whole account.
+    const QString target = ASessionID.trimmed();
+    if (!target.isEmpty()) {
+        const auto named = std::find_if(targets.cbegin(), targets.cend(), [&](const QString &session) {
+            return session.compare(target, Qt::CaseInsensitive) == 0;
+        });
+        targets = named == targets.cend() ? QStringList() : QStringList{*named};
+    }
     if (!targets.isEmpty())
         m_core.events().sendMsg(AMsgType, ASessionID, AMsg, targets);
 }

@@ -41,6 +41,18 @@ void writeMark(data::MemTable *table, int value)
     table->setLogChanges(logging);
 }
 
+// A mark ticked in the grid leaves its row being edited: it is kept, without
+// recording a change, before the marks are looked at or the rows filtered.
+void keepTickedMark(data::MemTable *table)
+{
+    if (!table || !table->isOpen() || table->state() == data::MemTable::State::Browse)
+        return;
+    const bool logging = table->logChanges();
+    table->setLogChanges(false);
+    table->post();
+    table->setLogChanges(logging);
+}
+
 } // namespace
 
 TFrmFindOperator::TFrmFindOperator(QWidget *parent) : TZKRForm(parent)
@@ -201,6 +213,7 @@ void TFrmFindOperator::SearchChanged()
     if (!t || !t->isOpen())
         return;
     try {
+        keepTickedMark(t);
         t->setFilter(SearchFilter(E_PinYM->text()));
         t->setFiltered(true);
     } catch (const std::exception &error) {
@@ -216,6 +229,7 @@ void TFrmFindOperator::btnSelectClick()
         E_PinYM->setFocus(Qt::OtherFocusReason);
         return;
     }
+    keepTickedMark(t);
     const QString searched = t->filter();
     {
         const data::ControlsDisabled off(t);

@@ -19,8 +19,8 @@
 
 namespace zelkor::client::testing {
 
-ClientFixture::ClientFixture()
-    : m_server(std::make_unique<server::testing::TestServer>(QStringList{accountName()})),
+ClientFixture::ClientFixture(const QStringList &extraAccounts)
+    : m_server(std::make_unique<server::testing::TestServer>(QStringList{accountName()} + extraAccounts)),
       m_homePath(m_home.path())
 {
     SetClientHome(m_homePath);

@@ -21,7 +21,8 @@ namespace zelkor::client::testing {
 class ClientFixture
 {
 public:
-    ClientFixture();
+    // extraAccounts: further accounts on the same server (made like the first).
+    explicit ClientFixture(const QStringList &extraAccounts = {});
     ~ClientFixture();
     ClientFixture(const ClientFixture &) = delete;
     ClientFixture &operator=(const ClientFixture &) = delete;

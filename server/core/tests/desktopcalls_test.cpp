@@ -350,6 +350,9 @@ TEST_P(DesktopCalls, MessagesAndLookupsStayInsideTheCallersAccount)
     EXPECT_TRUE(colleague.events.contains(QStringLiteral("onSendMsg|0|%1|你好").arg(colleague.sessionId())));
     server.core().sendNotice(QString(), QStringLiteral("0"), QStringLiteral("结束"));
     ASSERT_TRUE(stranger.waitForEvent(QStringLiteral("onSendMsg|0||结束")));
+    // A message for one session reaches only that session, not the sender's.
+    ASSERT_TRUE(sender.waitForEvent(QStringLiteral("onSendMsg|0||结束")));
+    EXPECT_FALSE(sender.events.contains(QStringLiteral("onSendMsg|0|%1|你好").arg(colleague.sessionId())));
     EXPECT_EQ(stranger.events, QStringList({QStringLiteral("onSendMsg|0||结束")}));
 
     // The account's connection facts: only for a logged-in caller, never the password.

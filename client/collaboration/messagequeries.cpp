@@ -1,0 +1,63 @@
+// The statements and filters of the short message windows.
+#include "client/collaboration/messagequeries.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+
+#include <QDateTime>
+
+namespace zelkor::client {
+
+QString BuildMessageListWhere(int operId)
+{
+    return QStringLiteral("(S.SENDUSER = %1 Or R.RECVUSER = %1)").arg(operId);
+}
+
+QString BuildMessageListFilter(const QDate &from, const QDate &to, ReadState state, const QString &search)
+{
+    QString filter = QStringLiteral(" CREATETIME >= %1 And CREATETIME <= %2")
+                         .arg(data::QuotedStr(from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
+                              data::QuotedStr(to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    if (state == ReadState::Unread)
+        filter += QStringLiteral(" And ISREAD = 0");
+    else if (state == ReadState::Read)
+        filter += QStringLiteral(" And ISREAD = 1");
+    filter += QStringLiteral(" And ISDELETE = 0");
+    const QString text = search.trimmed();
+    if (!text.isEmpty())
+        filter += QStringLiteral(" And SMCONTEXT Like ") + data::QuotedStr(QLatin1Char('%') + text + QLatin1Char('%'));
+    return filter;
+}
+
+bool MarkMessageLineRead(int lineId)
+{
+    data::MemTable line;
+    line.setDataSource(&DM->RemoteDataAdapter());
+    line.setLogicalName(QStringLiteral("SMSLIST"));
+    line.setWhere(QStringLiteral("R.ID = %1").arg(lineId));
+    try {
+        line.open();
+        if (line.isEmpty() || line.value(QStringLiteral("ISREAD")).toInt() == 1)
+            return false;
+        line.edit();
+        line.setValue(QStringLiteral("ISREAD"), 1);
+        line.setValue(QStringLiteral("READTIME"), QDateTime::currentDateTime());
+        line.post();
+        line.applyUpdates();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("标记短消息已读"), error, FailureAudience::Log);
+        return false;
+    }
+    try {
+        RefreshCachedTable(QStringLiteral("SMSINFO"));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("刷新短消息列表"), error, FailureAudience::Log);
+    }
+    return true;
+}
+
+} // namespace zelkor::client

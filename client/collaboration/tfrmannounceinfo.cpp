@@ -1,0 +1,289 @@
+// The announcement card.
+#include "client/collaboration/tfrmannounceinfo.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/tuserdata.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/pickers/tfrmfinduserinfo.h"
+#include "common/messagebox.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/richtexteditor.h"
+#include "platform/widgets/scopedflag.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zelkor::client {
+
+namespace {
+
+constexpr int kAnnounceForm = 1005;
+constexpr int kLabelWidth = 68;
+constexpr int kEditWidth = 190;
+constexpr int kColumnStep = 300;
+constexpr int kRowStep = 30;
+
+template <typename Editor>
+Editor *placeEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column, int row,
+                    int width = kEditWidth)
+{
+    auto *editor = new Editor(parent);
+    editor->setObjectName(QLatin1String(name));
+    if (field)
+        editor->setProperty("DataField", QLatin1String(field));
+    editor->setGeometry(10 + column * kColumnStep + kLabelWidth + 4, 10 + row * kRowStep, width, 24);
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
+    label->setGeometry(10 + column * kColumnStep, 12 + row * kRowStep, kLabelWidth, 22);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return editor;
+}
+
+QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &hint)
+{
+    auto *button = new QPushButton(QStringLiteral("…"), parent);
+    button->setObjectName(QStringLiteral("Btn_") + editor->objectName());
+    button->setToolTip(hint);
+    const QRect at = editor->geometry();
+    button->setGeometry(at.right() + 2, at.top(), 24, at.height());
+    return button;
+}
+
+QDateTimeEdit *timeEditor(QDateTimeEdit *editor)
+{
+    editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    editor->setCalendarPopup(true);
+    return editor;
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.toString(QLatin1String(TFrmAnnounceInfo::kTimeFormat));
+}
+
+} // namespace
+
+TFrmAnnounceInfo::TFrmAnnounceInfo(QWidget *parent) : TZKRDataInfo(parent)
+{
+    setObjectName(QStringLiteral("FrmAnnounceInfo"));
+    setTag(kAnnounceForm);
+    setWindowTitle(QStringLiteral("系统公告发布"));
+    dtAnnounceInfo = new data::MemTable(this);
+    dtAnnounceInfo->setObjectName(QStringLiteral("dtAnnounceInfo"));
+    dtAnnounceInfo->setDataSource(&DM->RemoteDataAdapter());
+    dtAnnounceInfo->setLogicalName(QStringLiteral("ANNOUNCEINFO"));
+    dtAnnounceInfo->setParam(QStringLiteral("ANNID"), 0);
+    buildUi();
+}
+
+TFrmAnnounceInfo::~TFrmAnnounceInfo() = default;
+
+QString TFrmAnnounceInfo::ContinueQuestion() const
+{
+    return QStringLiteral("当前系统公告还未保存，是否继续？");
+}
+
+QString TFrmAnnounceInfo::CloseQuestion() const
+{
+    return QStringLiteral("当前系统公告还未保存，继续关闭当前窗口吗？");
+}
+
+void TFrmAnnounceInfo::buildUi()
+{
+    tbAddCopy->setVisible(false);
+    cxPageCtl->setTabText(0, QStringLiteral("公告信息"));
+    auto *page = new QVBoxLayout(cxNormal);
+    page->setContentsMargins(4, 4, 4, 4);
+    auto *top = new QWidget(cxNormal);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    top->setMinimumHeight(12 + 4 * kRowStep + 6);
+    EdtRELEASEUSER = placeEditor<QLineEdit>(top, "EdtRELEASEUSER", "RELEASEUSER", QStringLiteral("发 布 人*"), 0, 0,
+                                            kEditWidth - 26);
+    Btn_EdtRELEASEUSER = pickerButton(top, EdtRELEASEUSER, QStringLiteral("选择发布人"));
+    EdtRELEASETIME = placeEditor<QLineEdit>(top, "EdtRELEASETIME", "RELEASETIME", QStringLiteral("发布日期"), 1, 0);
+    EdtOPERUSER = placeEditor<QLineEdit>(top, "EdtOPERUSER", "OPERUSER", QStringLiteral("操 作 员"), 2, 0);
+    EdtRELEASETIME->setReadOnly(true);
+    EdtOPERUSER->setReadOnly(true);
+    EdtANNSTATE = placeEditor<QComboBox>(top, "EdtANNSTATE", "ANNSTATE", QStringLiteral("公告状态*"), 0, 1);
+    EdtANNTYPE = placeEditor<QComboBox>(top, "EdtANNTYPE", "ANNTYPE", QStringLiteral("公告类别*"), 1, 1);
+    EdtDEPTNAME = placeEditor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("发布部门"), 2, 1, kEditWidth - 26);
+    Btn_EdtDEPTNAME = pickerButton(top, EdtDEPTNAME, QStringLiteral("选择发布部门"));
+    EdtSTARTTIME = timeEditor(placeEditor<QDateTimeEdit>(top, "EdtSTARTTIME", nullptr, QStringLiteral("开始时间"), 0, 2));
+    EdtENDTIME = timeEditor(placeEditor<QDateTimeEdit>(top, "EdtENDTIME", nullptr, QStringLiteral("截止时间"), 1, 2));
+    EdtSUBJECT = placeEditor<QLineEdit>(top, "EdtSUBJECT", "SUBJECT", QStringLiteral("公告主题*"), 0, 3,
+                                        2 * kColumnStep + kEditWidth);
+    EdtSUBJECT->setMaxLength(200);
+    page->addWidget(top);
+    rve = new widgets::RichTextEditor(cxNormal);
+    rve->setObjectName(QStringLiteral("rve"));
+    rve->StandardToolBar->setProperty("tag", -10);
+    rve->SetWarningHandler([](const QString &text) { ShowWarning(text); });
+    page->addWidget(rve, 1);
+    resize(930, 640);
+
+    // The releaser: the button, a double click or Enter; typing is the search text.
+    connect(Btn_EdtRELEASEUSER, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtRELEASEUSERClick(); }); });
+    connect(EdtRELEASEUSER, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtRELEASEUSERClick(); }); });
+    AttachPicker(EdtDEPTNAME, [this] { Btn_EdtDEPTNAMEClick(); });
+    // The time editors write their text form: the panel compares texts.
+    for (QDateTimeEdit *editor : {EdtSTARTTIME, EdtENDTIME})
+        connect(editor, &QDateTimeEdit::dateTimeChanged, this, [this] { markEdited(); });
+    connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
+        if (rve->IsModified())
+            markEdited();
+    });
+}
+
+void TFrmAnnounceInfo::markEdited()
+{
+    if (m_loading || Mode == ModeBrowse || !dtAnnounceInfo->isOpen() || dtAnnounceInfo->isEmpty())
+        return;
+    if (dtAnnounceInfo->state() == data::MemTable::State::Browse)
+        dtAnnounceInfo->edit();
+}
+
+void TFrmAnnounceInfo::InitForm()
+{
+    Initialize();
+    rve->RefreshEditorToolbar();
+}
+
+void TFrmAnnounceInfo::FillPickLists()
+{
+    widgets::DataBinder::setValueTexts(EdtANNSTATE, {{0, QStringLiteral("发布中")}, {1, QStringLiteral("停止")}});
+    widgets::DataBinder::setValueTexts(EdtANNTYPE, {{0, QStringLiteral("公司公告")}, {1, QStringLiteral("部门公告")}});
+}
+
+void TFrmAnnounceInfo::OpenRecord(int id)
+{
+    dtAnnounceInfo->close();
+    dtAnnounceInfo->setParam(QStringLiteral("ANNID"), id);
+    try {
+        dtAnnounceInfo->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取系统公告"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmAnnounceInfo::SetDefaults()
+{
+    data::MemTable *t = dtAnnounceInfo;
+    const QString now = timeText(QDateTime::currentDateTime());
+    t->setValue(QStringLiteral("OPERUSERID"), OperData->OperID);
+    t->setValue(QStringLiteral("OPERUSER"), OperData->OperName);
+    t->setValue(QStringLiteral("RELEASETIME"), GetServerTimeText());
+    t->setValue(QStringLiteral("STARTTIME"), now);
+    t->setValue(QStringLiteral("ENDTIME"), now);
+    t->setValue(QStringLiteral("ANNTYPE"), 0);
+    t->setValue(QStringLiteral("ANNDEPT"), -1);
+    t->setValue(QStringLiteral("ANNSTATE"), 0);
+}
+
+void TFrmAnnounceInfo::RecordLoaded()
+{
+    const widgets::ScopedFlag loading(m_loading);
+    const bool browse = Mode == ModeBrowse;
+    tbAddCopy->setVisible(false);
+    data::MemTable *t = dtAnnounceInfo;
+    const bool hasRow = t->isOpen() && !t->isEmpty();
+    const auto shownTime = [&](const char *field) {
+        const QDateTime time = hasRow ? QDateTime::fromString(t->value(QLatin1String(field)).toString().left(19),
+                                                              QLatin1String(kTimeFormat))
+                                      : QDateTime();
+        return time.isValid() ? time : QDateTime::currentDateTime();
+    };
+    EdtSTARTTIME->setDateTime(shownTime("STARTTIME"));
+    EdtENDTIME->setDateTime(shownTime("ENDTIME"));
+    EdtSTARTTIME->setReadOnly(browse);
+    EdtENDTIME->setReadOnly(browse);
+    EdtRELEASEUSER->setReadOnly(browse);
+    Btn_EdtRELEASEUSER->setVisible(!browse);
+    rve->SetReadOnly(false);
+    const widgets::StoredTextKind kind =
+        rve->SetStoredContent(hasRow ? t->value(QStringLiteral("CONTENT")).toByteArray() : QByteArray());
+    if (kind == widgets::StoredTextKind::Unreadable)
+        ReportFailure(QStringLiteral("读取公告内容"), QStringLiteral("内容无法识别，已保留原内容"), FailureAudience::Log);
+    rve->SetReadOnly(browse);
+}
+
+void TFrmAnnounceInfo::showEvent(QShowEvent *event)
+{
+    TZKRDataInfo::showEvent(event);
+    if (!event->spontaneous())
+        EdtRELEASEUSER->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- pickers
+
+void TFrmAnnounceInfo::Btn_EdtRELEASEUSERClick()
+{
+    if (Mode == ModeBrowse)
+        return;
+    TUserData user;
+    const QPoint below = EdtRELEASEUSER->mapToGlobal(QPoint(0, EdtRELEASEUSER->height()));
+    TFrmFindUserInfo::PickUser(below.x(), below.y(), 1, EdtRELEASEUSER->text().trimmed(), user);
+    if (dtAnnounceInfo->state() == data::MemTable::State::Browse)
+        dtAnnounceInfo->edit();
+    const bool nobody = user.USERID <= 0;
+    dtAnnounceInfo->setValue(QStringLiteral("RELEASEUSERID"), nobody ? -1 : user.USERID);
+    dtAnnounceInfo->setValue(QStringLiteral("RELEASEUSER"), nobody ? QString("") : user.USERNAME);
+}
+
+void TFrmAnnounceInfo::Btn_EdtDEPTNAMEClick()
+{
+    if (Mode == ModeBrowse)
+        return;
+    QString names, codes;
+    SelectFromTree(QStringLiteral("部门信息"), names, codes);
+    if (codes.isEmpty())
+        return;
+    if (dtAnnounceInfo->state() == data::MemTable::State::Browse)
+        dtAnnounceInfo->edit();
+    dtAnnounceInfo->setValue(QStringLiteral("ANNDEPT"), codes.toInt());
+    dtAnnounceInfo->setValue(QStringLiteral("DEPTNAME"), names);
+    EdtDEPTNAME->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- saving
+
+bool TFrmAnnounceInfo::CheckModule()
+{
+    const data::MemTable *t = dtAnnounceInfo;
+    if (t->value(QStringLiteral("ANNTYPE")).toInt() == 1 && !t->value(QStringLiteral("ANNDEPT")).isNull() &&
+        t->value(QStringLiteral("ANNDEPT")).toInt() == -1) {
+        ShowInfo(QStringLiteral("发布部门不能为空！"));
+        EdtDEPTNAME->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+void TFrmAnnounceInfo::BeforeSave()
+{
+    data::MemTable *t = dtAnnounceInfo;
+    t->setValue(QStringLiteral("STARTTIME"), timeText(EdtSTARTTIME->dateTime()));
+    t->setValue(QStringLiteral("ENDTIME"), timeText(EdtENDTIME->dateTime()));
+    const QByteArray body = rve->StoredContent();
+    if (body != t->value(QStringLiteral("CONTENT")).toByteArray() || t->value(QStringLiteral("CONTENT")).isNull())
+        t->setValue(QStringLiteral("CONTENT"), body);
+}
+
+void TFrmAnnounceInfo::RecordSaved()
+{
+    rve->MarkStored(dtAnnounceInfo->value(QStringLiteral("CONTENT")).toByteArray());
+}
+
+} // namespace zelkor::client

@@ -1,0 +1,223 @@
+// The announcement list.
+#include "client/collaboration/tfrmannouncelist.h"
+
+#include "client/collaboration/tfrmannounceinfo.h"
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/data/toperdata.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/data/sqltext.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShowEvent>
+
+#include <memory>
+
+namespace zelkor::client {
+
+namespace {
+constexpr int kAnnounceListForm = 1005;
+constexpr int kThisMonthPreset = 4;  // 本月
+} // namespace
+
+TFrmAnnounceList::TFrmAnnounceList(QWidget *parent) : TZKRDataList(parent)
+{
+    setObjectName(QStringLiteral("TFrmAnnounceList"));
+    setTag(kAnnounceListForm);
+    setWindowTitle(QStringLiteral("系统公告管理"));
+    dxBLBBtn1->setText(QStringLiteral("导出公告"));
+    dxBLBBtn1->setVisible(false);
+    dxBLBImpExp->setVisible(false);
+    pnlLeft->setVisible(false);
+    SetListTable(DM->dtAnnounceList);
+    showListColumns();
+    buildConditions();
+}
+
+TFrmAnnounceList::~TFrmAnnounceList() = default;
+
+// The columns, captions and widths of the list; shown again once the table has its fields.
+void TFrmAnnounceList::showListColumns()
+{
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("ANNID"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("STARTTIME"), QStringLiteral("开始时间"), 140},
+                                      {QStringLiteral("ENDTIME"), QStringLiteral("截止时间"), 140},
+                                      {QStringLiteral("ANNSTATE"), QStringLiteral("公告状态"), 70},
+                                      {QStringLiteral("SUBJECT"), QStringLiteral("公告主题"), 260},
+                                      {QStringLiteral("RELEASEUSER"), QStringLiteral("发布人"), 80},
+                                      {QStringLiteral("RELEASETIME"), QStringLiteral("发布时间"), 140},
+                                      {QStringLiteral("OPERUSER"), QStringLiteral("操作员"), 80},
+                                      {QStringLiteral("ANNTYPENAME"), QStringLiteral("公告类别"), 80},
+                                      {QStringLiteral("DEPTNAME"), QStringLiteral("发布部门"), 100}});
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ANNID"));
+    cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("ANNSTATE"),
+                                            {{0, QStringLiteral("发布中")}, {1, QStringLiteral("停止")}});
+}
+
+void TFrmAnnounceList::buildConditions()
+{
+    auto *row = new QHBoxLayout(pnlFineCondition);
+    row->setContentsMargins(6, 4, 6, 4);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems(DateRangePresetTexts());
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+    }
+    row->addWidget(new QLabel(QStringLiteral("发布时间："), pnlFineCondition));
+    row->addWidget(cbxDate);
+    row->addWidget(cxDT1);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    row->addWidget(cxDT2);
+    row->addStretch(1);
+    pnlFineCondition->setVisible(true);
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
+    cbxDate->setCurrentIndex(kThisMonthPreset);
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+}
+
+void TFrmAnnounceList::QueryList()
+{
+    data::MemTable *t = DM->dtAnnounceList;
+    const QString filter =
+        QStringLiteral(" RELEASETIME >= %1 And RELEASETIME <= %2")
+            .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
+                 data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    {
+        const data::ControlsDisabled off(t);
+        try {
+            t->close();
+            t->open();
+            t->setFilter(filter);
+            t->setFiltered(true);
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("查询系统公告"), error, FailureAudience::User);
+        }
+    }
+    // The grid knows its fields once the table first opened (and showed them all).
+    if (!m_columnsShown && t->isOpen()) {
+        m_columnsShown = true;
+        showListColumns();
+        // A layout the user stored wins over the list's own.
+        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
+    }
+}
+
+void TFrmAnnounceList::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    QueryList();
+}
+
+void TFrmAnnounceList::dxBLBFindClick()
+{
+    TZKRDataList::dxBLBFindClick();
+    QueryList();
+}
+
+void TFrmAnnounceList::runCard(int mode, int id)
+{
+    auto card = std::make_unique<TFrmAnnounceInfo>(this);
+    card->RecordID = id;
+    card->Mode = mode;
+    card->ListTable = DM->dtAnnounceList;
+    card->InitForm();
+    card->exec();
+}
+
+void TFrmAnnounceList::refreshList(const std::optional<int> &locateId)
+{
+    data::MemTable *t = DM->dtAnnounceList;
+    const data::ControlsDisabled off(t);
+    try {
+        if (t->isOpen())
+            t->refresh();
+        else
+            t->open();
+        if (locateId)
+            t->locate({QStringLiteral("ANNID")}, {*locateId});
+        else
+            t->last();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("刷新系统公告"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmAnnounceList::dxBLBAddClick()
+{
+    TZKRDataList::dxBLBAddClick();
+    runCard(TZKRDataInfo::ModeAdd, 0);
+    refreshList(std::nullopt);
+}
+
+void TFrmAnnounceList::dxBLBModifyClick()
+{
+    TZKRDataList::dxBLBModifyClick();
+    data::MemTable *t = DM->dtAnnounceList;
+    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+        return;
+    }
+    const int id = t->value(QStringLiteral("ANNID")).toInt();
+    if (t->value(QStringLiteral("OPERUSERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
+        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+        return;
+    }
+    runCard(TZKRDataInfo::ModeModify, id);
+    refreshList(id);
+}
+
+void TFrmAnnounceList::dxBLBDeleteClick()
+{
+    TZKRDataList::dxBLBDeleteClick();
+    data::MemTable *t = DM->dtAnnounceList;
+    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    // Only the operator who entered it deletes it; no right overrides this.
+    if (t->value(QStringLiteral("OPERUSERID")).toInt() != OperData->OperID) {
+        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+        return;
+    try {
+        const data::ControlsDisabled off(t);
+        t->deleteCurrent();
+        t->applyUpdates();
+        ShowMsg(QStringLiteral("删除成功！"), 1);
+    } catch (const std::exception &error) {
+        t->cancelPendingChanges();
+        ReportFailure(QStringLiteral("删除系统公告"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+    }
+}
+
+void TFrmAnnounceList::dxBLBBrowserClick()
+{
+    data::MemTable *t = DM->dtAnnounceList;
+    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0)
+        return;
+    runCard(TZKRDataInfo::ModeBrowse, t->value(QStringLiteral("ANNID")).toInt());
+}
+
+} // namespace zelkor::client

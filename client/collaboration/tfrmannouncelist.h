@@ -1,0 +1,44 @@
+#pragma once
+// TFrmAnnounceList: the announcements ("系统公告管理", form 1005) in a tab of the
+// main window, by release time over the data module's dtAnnounceList; the
+// release-day range is a local filter.
+
+#include "client/framework/forms/tzkrdatalist.h"
+
+class QComboBox;
+class QDateEdit;
+
+namespace zelkor::client {
+
+class TFrmAnnounceList : public TZKRDataList
+{
+    Q_OBJECT
+public:
+    explicit TFrmAnnounceList(QWidget *parent = nullptr);
+    ~TFrmAnnounceList() override;
+
+    QComboBox *cbxDate = nullptr;
+    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+
+    void QueryList();
+
+    void dxBLBAddClick() override;
+    void dxBLBModifyClick() override;
+    void dxBLBDeleteClick() override;
+    void dxBLBBrowserClick() override;
+    void dxBLBFindClick() override;
+
+protected:
+    QString KeyField() const override { return QStringLiteral("ANNID"); }
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildConditions();
+    void showListColumns();
+    void runCard(int mode, int id);
+    void refreshList(const std::optional<int> &locateId);
+    bool m_firstShow = true;
+    bool m_columnsShown = false;
+};
+
+} // namespace zelkor::client

@@ -1,0 +1,234 @@
+// The message list.
+#include "client/collaboration/tfrmnewscommlist.h"
+
+#include "client/collaboration/tfrmnewscomminfo.h"
+#include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/data/toperdata.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QShowEvent>
+
+#include <memory>
+
+namespace zelkor::client {
+
+namespace {
+constexpr int kMessageListForm = 3005;
+constexpr int kLastMonthPreset = 9;  // 最近1个月
+const QStringList kLineKey{QStringLiteral("SMSID"), QStringLiteral("ID")};
+} // namespace
+
+TFrmNewsCommList::TFrmNewsCommList(QWidget *parent) : TZKRDataList(parent)
+{
+    setObjectName(QStringLiteral("TFrmNewsCommList"));
+    setTag(kMessageListForm);
+    setWindowTitle(QStringLiteral("消息沟通"));
+    dxBLBAdd->setText(QStringLiteral("发送(A)"));
+    dxBLBModify->setText(QStringLiteral("阅读(M)"));
+    for (QAction *hidden : {dxBLBDelete, dxBLBBrowser, dxBLBImpExp, dxBLBPrint})
+        hidden->setVisible(false);
+    dxBLBBtn1->setText(QStringLiteral("导出消息"));
+    dxBLBBtn1->setVisible(true);
+    ConnectAction(dxBLBBtn1, this, [this] { dxBLBBtn1Click(); });
+    pnlLeft->setVisible(false);
+    SetListTable(DM->dtSMSList);
+    showListColumns();
+    buildConditions();
+    InitFilter();
+}
+
+TFrmNewsCommList::~TFrmNewsCommList() = default;
+
+// The columns, captions and widths of the list; shown again once the table has its fields.
+void TFrmNewsCommList::showListColumns()
+{
+    cxGrid1DBTableView1->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
+                                      {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 140},
+                                      {QStringLiteral("SENDUSERNAME"), QStringLiteral("发送人"), 80},
+                                      {QStringLiteral("USERNAME"), QStringLiteral("接收人"), 80},
+                                      {QStringLiteral("SMCONTEXT"), QStringLiteral("消息内容"), 360},
+                                      {QStringLiteral("ISREAD"), QStringLiteral("阅读"), 60},
+                                      {QStringLiteral("READTIME"), QStringLiteral("阅读时间"), 140}});
+    cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ID"));
+    cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("ISREAD"),
+                                            {{0, QStringLiteral("未阅读")}, {1, QStringLiteral("已阅读")}});
+}
+
+void TFrmNewsCommList::buildConditions()
+{
+    auto *row = new QHBoxLayout(pnlFineCondition);
+    row->setContentsMargins(6, 4, 6, 4);
+    cbxDate = new QComboBox(pnlFineCondition);
+    cbxDate->setObjectName(QStringLiteral("cbxDate"));
+    cbxDate->addItems(DateRangePresetTexts());
+    cbxDate->setCurrentIndex(kLastMonthPreset);
+    cxDT1 = new QDateEdit(pnlFineCondition);
+    cxDT1->setObjectName(QStringLiteral("cxDT1"));
+    cxDT2 = new QDateEdit(pnlFineCondition);
+    cxDT2->setObjectName(QStringLiteral("cxDT2"));
+    for (QDateEdit *edit : {cxDT1, cxDT2}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+    }
+    RadioGroup1 = new QButtonGroup(this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    row->addWidget(new QLabel(QStringLiteral("创建时间："), pnlFineCondition));
+    row->addWidget(cbxDate);
+    row->addWidget(cxDT1);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
+    row->addWidget(cxDT2);
+    const QStringList states{QStringLiteral("未读消息"), QStringLiteral("全部消息"), QStringLiteral("已读消息")};
+    for (int i = 0; i < states.size(); ++i) {
+        auto *button = new QRadioButton(states[i], pnlFineCondition);
+        button->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
+        RadioGroup1->addButton(button, i);
+        row->addWidget(button);
+    }
+    RadioGroup1->button(0)->setChecked(true);
+    cxFastFind = new QLineEdit(pnlFineCondition);
+    cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
+    cxFastFind->setToolTip(QStringLiteral("请输入消息内容然后回车查找"));
+    cxFastFind->setPlaceholderText(QStringLiteral("请输入消息内容然后回车查找"));
+    row->addWidget(cxFastFind, 1);
+    pnlFineCondition->setVisible(true);
+    // A preset only sets the dates; the next query uses them.
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { InitFilter(); });
+    connect(RadioGroup1, &QButtonGroup::idClicked, this, [this] { RunAction([this] { QueryList(); }); });
+    connect(cxFastFind, &QLineEdit::returnPressed, this, [this] {
+        RunAction([this] { QueryList(); });
+        cxFastFind->setFocus(Qt::OtherFocusReason);
+        cxFastFind->selectAll();
+    });
+}
+
+void TFrmNewsCommList::InitFilter()
+{
+    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+}
+
+ReadState TFrmNewsCommList::SelectedReadState() const
+{
+    return static_cast<ReadState>(qBound(0, RadioGroup1->checkedId(), 2));
+}
+
+void TFrmNewsCommList::QueryList()
+{
+    data::MemTable *t = DM->dtSMSList;
+    {
+        const data::ControlsDisabled off(t);
+        try {
+            t->close();
+            t->setWhere(BuildMessageListWhere(OperData->OperID));
+            t->open();
+            t->setFilter(BuildMessageListFilter(cxDT1->date(), cxDT2->date(), SelectedReadState(), cxFastFind->text()));
+            t->setFiltered(true);
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("查询短消息"), error, FailureAudience::User);
+        }
+    }
+    // The grid knows its fields once the table first opened (and showed them all).
+    if (!m_columnsShown && t->isOpen()) {
+        m_columnsShown = true;
+        showListColumns();
+        // A layout the user stored wins over the list's own.
+        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
+    }
+}
+
+void TFrmNewsCommList::showEvent(QShowEvent *event)
+{
+    TZKRDataList::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    QueryList();
+    cbxDate->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmNewsCommList::dxBLBFindClick()
+{
+    TZKRDataList::dxBLBFindClick();
+    QueryList();
+}
+
+void TFrmNewsCommList::dxBLBBrowserClick()
+{
+}
+
+void TFrmNewsCommList::refreshAndLocate(const QVariantList &key)
+{
+    data::MemTable *t = DM->dtSMSList;
+    const data::ControlsDisabled off(t);
+    try {
+        if (t->isOpen())
+            t->refresh();
+        if (key.isEmpty())
+            t->last();
+        else
+            t->locate(kLineKey, key);
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("刷新短消息列表"), error, FailureAudience::Log);
+    }
+}
+
+void TFrmNewsCommList::dxBLBAddClick()
+{
+    // Everybody may write a message: no right gate.
+    {
+        auto card = std::make_unique<TFrmNewsCommInfo>(this);
+        card->RecordID = 0;
+        card->Mode = TZKRDataInfo::ModeAdd;
+        card->InitForm();
+        card->exec();
+    }
+    refreshAndLocate({});
+}
+
+void TFrmNewsCommList::dxBLBModifyClick()
+{
+    data::MemTable *t = DM->dtSMSList;
+    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行阅读操作！"), 1);
+        return;
+    }
+    const int smsId = t->value(QStringLiteral("SMSID")).toInt();
+    const int lineId = t->value(QStringLiteral("ID")).toInt();
+    const bool unread = t->value(QStringLiteral("ISREAD")).toInt() == 0;
+    const bool mine = t->value(QStringLiteral("RECVUSER")).toInt() == OperData->OperID;
+    {
+        auto card = std::make_unique<TFrmNewsCommInfo>(this);
+        card->RecordID = smsId;
+        card->Mode = mine ? TZKRDataInfo::ModeModify : TZKRDataInfo::ModeBrowse;
+        card->InitForm();
+        card->exec();
+    }
+    // Only the receiver's own reading marks his line.
+    if (unread && mine)
+        MarkMessageLineRead(lineId);
+    refreshAndLocate({smsId, lineId});
+}
+
+void TFrmNewsCommList::dxBLBBtn1Click()
+{
+    data::MemTable *t = DM->dtSMSList;
+    if (!t->isOpen() || t->isEmpty())
+        return;
+    RequireRight(QStringLiteral("9005"));
+    ExportList();
+}
+
+} // namespace zelkor::client

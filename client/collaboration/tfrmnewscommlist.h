@@ -1,0 +1,53 @@
+#pragma once
+// TFrmNewsCommList: the message list ("消息沟通", form 3005) in a tab of the
+// main window: one line per message and receiver that the operator sent or
+// received, by creation date, read state and content. The server reads only
+// the operator's lines (the WHERE of the shared SMSLIST table, which every
+// refresh keeps); dates, read state and search are a local filter.
+
+#include "client/framework/forms/tzkrdatalist.h"
+
+#include "client/collaboration/messagequeries.h"
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
+
+namespace zelkor::client {
+
+class TFrmNewsCommList : public TZKRDataList
+{
+    Q_OBJECT
+public:
+    explicit TFrmNewsCommList(QWidget *parent = nullptr);
+    ~TFrmNewsCommList() override;
+
+    QComboBox *cbxDate = nullptr;
+    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    QButtonGroup *RadioGroup1 = nullptr;  // 未读消息, 全部消息, 已读消息
+    QLineEdit *cxFastFind = nullptr;
+
+    void InitFilter();
+    void QueryList();
+    ReadState SelectedReadState() const;
+
+    void dxBLBAddClick() override;     // 发送(A)
+    void dxBLBModifyClick() override;  // 阅读(M)
+    void dxBLBBrowserClick() override; // a double click does nothing here
+    void dxBLBFindClick() override;
+    void dxBLBBtn1Click();             // 导出消息
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildConditions();
+    void showListColumns();
+    void refreshAndLocate(const QVariantList &key);
+    bool m_firstShow = true;
+    bool m_columnsShown = false;
+};
+
+} // namespace zelkor::client
