@@ -7,6 +7,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/handover/tfrmaddtext.h"
 #include "client/framework/registry/formregistry.h"
