@@ -43,22 +43,28 @@ function(zelkor_qt_test_target)
   target_compile_definitions(zelkor_qt_test INTERFACE QT_TESTLIB_LIB)
 endfunction()
 
-# zelkor_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
+# zelkor_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SERIAL])
+# SERIAL: the program's tests run alone (ctest runs nothing beside them), for
+# tests that play sound in real time.
 # One GoogleTest program per folder; a QApplication on the offscreen platform is
 # created before the tests run, so widget tests and plain tests share one main.
 # Test files find the source tree through zelkor::testing::sourcePath(); a
 # define that carries an absolute path would defeat ccache across clones.
 function(zelkor_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
   if(ZELKOR_FUZZ)
     return()
   endif()
   zelkor_qt_test_target()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelkor_test_main GTest::gtest GTest::gmock zelkor_qt_test)
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" RUN_SERIAL ${serial})
 endfunction()
 
 # zelkor_fuzz_target(NAME SOURCES ... [DEPS ...] [CORPUS folder] [DICT file])
