@@ -63,15 +63,19 @@ void RegisterApprovalWindows()
     FormRegistry::RegisterModal(QStringLiteral("TFrmFlowInfo"), runFlowSettings);
     FormRegistry::RegisterModal(QStringLiteral("TFrmWorkPlanInfo"), runWorkPlanCard);
     FormRegistry::RegisterModal(QStringLiteral("TFrmWorkSummaryInfo"), runWorkSummaryCard);
-    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkSummaryList"), [](const WindowRequest &) -> QWidget * {
-        return new TFrmWorkSummaryList;
+    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkSummaryList"), [](const WindowRequest &request) -> QWidget * {
+        auto *list = new TFrmWorkSummaryList;
+        list->ApplyRequest(request.extra);
+        return list;
     });
     FormRegistry::RegisterTab(QStringLiteral("TFrmQueryWorkedPlan"), [](const WindowRequest &) -> QWidget * {
         return new TFrmQueryWorkedPlan;
     });
     TFrmFindWorkPlan::RegisterKeptAlive();
-    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkPlanList"), [](const WindowRequest &) -> QWidget * {
-        return new TFrmWorkPlanList;
+    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkPlanList"), [](const WindowRequest &request) -> QWidget * {
+        auto *list = new TFrmWorkPlanList;
+        list->ApplyRequest(request.extra);
+        return list;
     });
 }
 

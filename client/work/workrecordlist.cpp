@@ -17,6 +17,7 @@
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -299,6 +300,22 @@ void WorkRecordList::dxBLBDeleteClick()
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);
+}
+
+void WorkRecordList::ApplyRequest(const QVariantMap &extra)
+{
+    if (extra.contains(QStringLiteral("FindText")))
+        cxFastFind->setText(extra.value(QStringLiteral("FindText")).toString());
+    if (extra.value(QStringLiteral("HideEditButtons")).toBool())
+        for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete, ApproveAction, UnapproveAction})
+            if (action)
+                action->setVisible(false);
+}
+
+void WorkRecordList::SearchByUserName(const QString &userName)
+{
+    cxFastFind->setText(userName);
+    dxBLBFindClick();
 }
 
 void WorkRecordList::dxBLBFindClick()

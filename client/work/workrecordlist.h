@@ -12,6 +12,7 @@
 
 #include <QPair>
 #include <QVariant>
+#include <QVariantMap>
 
 class QCheckBox;
 class QComboBox;
@@ -50,6 +51,14 @@ public:
     QCheckBox *cxNoLeave = nullptr;
     QAction *ApproveAction = nullptr;
     QAction *UnapproveAction = nullptr;
+
+    // What an opener asks of the list (the employee windows' drill-down): the
+    // request's extra "FindText" as the quick search of the first query, and
+    // "HideEditButtons" (the boss view) without adding, modifying, deleting
+    // and approving.
+    void ApplyRequest(const QVariantMap &extra);
+    // Searches the list again for one employee's records.
+    Q_INVOKABLE void SearchByUserName(const QString &userName);
 
     void InitFilter();
     // The local filter of the list table by the conditions now set.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -111,6 +112,20 @@ TEST_F(WorkPlanList, EachOperatorSeesWhatHisRightsAndFiltersAllow)
         list->dxBLBFindClick();
         EXPECT_EQ(shownIds(), c.ids) << c.name;
     }
+}
+
+TEST_F(WorkPlanList, TheEmployeeDrillDownSearchesAndTheBossViewCannotEdit)
+{
+    grant("9017");
+    OperData->LoadOperatorRights(2);
+    list->ApplyRequest({{QStringLiteral("FindText"), QStringLiteral("王五")}, {QStringLiteral("HideEditButtons"), true}});
+    list->dxBLBFindClick();
+    EXPECT_EQ(shownIds(), (QList<int>{4}));
+    for (QAction *action : {list->dxBLBAdd, list->dxBLBModify, list->dxBLBDelete, list->ApproveAction})
+        EXPECT_FALSE(action->isVisible()) << action->text().toStdString();
+    // An open list is searched again by name, as the boss view does.
+    ASSERT_TRUE(QMetaObject::invokeMethod(list.get(), "SearchByUserName", Q_ARG(QString, QStringLiteral("张三"))));
+    EXPECT_EQ(shownIds(), (QList<int>{2, 3}));
 }
 
 TEST_F(WorkPlanList, TheItemsTabShowsThePendingItemsOfTheFocusedPlan)
