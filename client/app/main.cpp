@@ -9,6 +9,7 @@
 #include "client/work/approvalwindows.h"
 #include "client/work/taskwindows.h"
 #include "client/work/workwindows.h"
+#include "client/work/workbenchwindows.h"
 #include "client/framework/data/clientcontext.h"
 #include "common/applicationtitle.h"
 #include "client/framework/data/clienthome.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
     RegisterAdminConfigWindows();
     RegisterApprovalWindows();
     RegisterKnowledgeWindows();
+    RegisterWorkbenchWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled
