@@ -126,8 +126,13 @@ TFrm_MemberCenter::TFrm_MemberCenter(QWidget *parent) : QWidget(parent)
 
 TFrm_MemberCenter::~TFrm_MemberCenter()
 {
-    // The module windows outlive the centre.
+    // The list windows outlive the centre; the workbench lives as long as the
+    // panel or tab that shows it.
     for (QWidget *w : Panel2->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == Tfrm_Plat::Instance()) {
+            delete w;
+            continue;
+        }
         w->hide();
         w->setParent(nullptr);
     }
