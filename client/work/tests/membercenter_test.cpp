@@ -142,6 +142,34 @@ TEST_F(MemberCenter, TheTreeFollowsTheViewRights)
     }
 }
 
+TEST_F(MemberCenter, AnEmployeeWithoutDepartmentAndAnEmptyTreeOpenNothing)
+{
+    grant(2, "9017");
+    employee(9, "钱九", 0, 1);
+    f.execOnAccount(QStringLiteral("INSERT INTO OPERINFO (OPERID, OPERNO, OPERNAME, ISUSE) VALUES (9, 'E9', 'E9', 1)"));
+    ASSERT_TRUE(f.LogIn(2, QStringLiteral("secret")));
+    registerModules();
+    {
+        TFrm_MemberCenter centre;
+        centre.show();
+        EXPECT_EQ(findNode(centre.TreeView, QStringLiteral("钱九")), nullptr);
+        EXPECT_NE(findNode(centre.TreeView, QStringLiteral("王五")), nullptr);
+    }
+    f.execOnAccount(QStringLiteral("DELETE FROM DEPTINFO"));
+    DM->dtDeptInfo->close();
+    TFrm_MemberCenter centre;
+    centre.show();
+    EXPECT_EQ(paths(centre.TreeView), QStringList{QStringLiteral("所有部门")});
+    centre.TreeViewClick(centre.TreeView->topLevelItem(0));
+    EXPECT_EQ(centre.PickedName(), QString());
+    EXPECT_EQ(centre.CurrentModule(), 5009);
+    // The items still work without a picked employee; the picked item is red.
+    centre.OpenModule(3002);
+    EXPECT_EQ(centre.CurrentModule(), 3002);
+    EXPECT_TRUE(centre.ItemButton(3002)->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(centre.ItemButton(5009)->styleSheet().contains(QStringLiteral("highlight")));
+}
+
 TEST_F(MemberCenter, MenuControlHidesActionsAndEmptyGroups)
 {
     f.execOnAccount(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '0' WHERE SYSPARAMNAME = '菜单控制方式'"));
