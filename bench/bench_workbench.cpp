@@ -12,6 +12,7 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/work/tfrm_membercenter.h"
 #include "client/work/tfrm_plat.h"
+#include "client/work/workbenchwindows.h"
 #include "platform/data/memtable.h"
 #include "server/core/serverlog.h"
 
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
 
     client::DM->dtDeptInfo->close();
     client::DM->dtDeptInfo->open();
+    client::RegisterWorkbenchWindows();
     client::TFrm_MemberCenter centre;
     int nodes = 0;
     const double treeSeconds = best(3, [&] {
