@@ -40,7 +40,7 @@ void seed(client::testing::ClientFixture &f)
     f.execOnAccount(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
         "WHILE (I <= %1) DO BEGIN INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) "
-        "VALUES (:I + 100, 'D' || :I, '部门' || :I, IIF(MOD(:I, 5) = 0, 0, 100 + :I - MOD(:I, 5))); I = I + 1; END "
+        "VALUES (:I + 100, 'D' || :I, '部门' || :I, IIF(MOD(:I, 5) = 1, 0, 101 + :I - MOD(:I - 1, 5) - 1)); I = I + 1; END "
         "I = 10; "
         "WHILE (I < %2 + 10) DO BEGIN "
         "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) "
@@ -107,6 +107,15 @@ int main(int argc, char **argv)
     client::Tfrm_Plat plat;
     plat.Today = QDate(2025, 3, 12);
     showSeconds = best(5, [&] { plat.FormShow(); });
+    // Where the time of a showing goes: the five counts alone.
+    const double countsSeconds = best(5, [&] {
+        plat.CountNewClients();
+        plat.CountContactRecords();
+        plat.CountGoodClients();
+        plat.CountOutsideServices();
+        plat.CountRemoteServices();
+    });
+    std::printf("workbench_five_counts_seconds: %.4f\n", countsSeconds);
     data::MemTable one;
     one.setDataSource(&client::DM->RemoteDataAdapter());
     keySeconds = best(5, [&] {
