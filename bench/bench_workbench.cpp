@@ -116,6 +116,14 @@ int main(int argc, char **argv)
         plat.CountRemoteServices();
     });
     std::printf("workbench_five_counts_seconds: %.4f\n", countsSeconds);
+    data::MemTable raw;
+    raw.setDataSource(&client::DM->RemoteDataAdapter());
+    std::printf("raw_pr_plat_seconds: %.4f\n", best(5, [&] {
+        client::OpenTableBySQL(QStringLiteral("SELECT * FROM PR_PLAT(0, 1, 0, ' ', 0)"), &raw);
+    }));
+    std::printf("raw_pr_query_salechance_seconds: %.4f\n", best(5, [&] {
+        client::OpenTableBySQL(QStringLiteral("SELECT * FROM PR_QUERY_SALECHANCE(1, ' and C.CREATEUSER=1 ')"), &raw);
+    }));
     data::MemTable one;
     one.setDataSource(&client::DM->RemoteDataAdapter());
     keySeconds = best(5, [&] {
