@@ -12,6 +12,7 @@
 #include "client/work/approvalwindows.h"
 #include "client/work/taskwindows.h"
 #include "client/work/workwindows.h"
+#include "client/work/workbenchwindows.h"
 #include "client/framework/data/clientcontext.h"
 #include "common/applicationtitle.h"
 #include "client/framework/data/clienthome.h"
@@ -69,6 +70,8 @@ int main(int argc, char **argv)
     RegisterDocumentWindows();
     RegisterEmployeeWindows();
     RegisterCollaborationWindows();
+    // Last: the employee centre wraps the list windows registered before it.
+    RegisterWorkbenchWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

@@ -71,7 +71,7 @@ public:
     // The where text the last query used.
     const QString &LastWhere() const { return m_lastWhere; }
     // Shows only that employee's customers among those loaded.
-    void FilterByUserName(const QString &userName);
+    Q_INVOKABLE void FilterByUserName(const QString &userName);
     void BuildTrees();
     void RefreshApplications();
 

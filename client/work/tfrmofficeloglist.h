@@ -40,7 +40,7 @@ public:
     QString BuildWhere() const;
     void QueryList();
     // A local filter that stays over later queries (the employee centre's).
-    void FilterList(const QString &filterText);
+    Q_INVOKABLE void FilterList(const QString &filterText);
     void LoadCategoryTree();
     QString CategoryCode() const { return m_categoryCode; }
 

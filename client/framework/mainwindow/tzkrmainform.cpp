@@ -7,6 +7,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/mainwindow/menurights.h"
 #include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
@@ -267,33 +268,7 @@ bool TZKRMainForm::DoLogin()
 
 void TZKRMainForm::ApplyMenuRights()
 {
-    TZKRParams params;
-    params.LoadParam(QStringLiteral("菜单控制方式"));
-    const bool hide = params.ParamName == QStringLiteral("菜单控制方式") && params.ParamValue.trimmed() == QLatin1String("0");
-    for (QAction *action : m_actions) {
-        const int tag = ActionTag(action);
-        if (tag == 0)
-            continue;
-        if (tag == -10) {
-            action->setVisible(false);
-            continue;
-        }
-        bool granted = false;
-        for (const QString &code : OperData->RightCodes) {
-            bool ok = false;
-            if (code.toInt(&ok) == tag && ok) {
-                granted = true;
-                break;
-            }
-        }
-        if (hide) {
-            action->setVisible(granted);
-            action->setEnabled(true);
-        } else {
-            action->setEnabled(granted);
-            action->setVisible(true);
-        }
-    }
+    ApplyMenuControl(m_actions);
     AfterApplyRights();
 }
 

@@ -48,6 +48,11 @@ bool FormRegistry::HasModal(const QString &className)
     return entries().modals.contains(className.toUpper());
 }
 
+FormRegistry::TabFactory FormRegistry::TabFactoryOf(const QString &className)
+{
+    return entries().tabs.value(className.toUpper());
+}
+
 QWidget *FormRegistry::CreateTab(const QString &className, const WindowRequest &request)
 {
     const auto it = entries().tabs.constFind(className.toUpper());

@@ -47,6 +47,8 @@ public:
     static void Unregister(const QString &className);
 
     static bool HasTab(const QString &className);
+    // The registered factory (empty when none), so that a module can wrap it.
+    static TabFactory TabFactoryOf(const QString &className);
     static bool HasModal(const QString &className);
     // nullptr when the class is not registered.
     static QWidget *CreateTab(const QString &className, const WindowRequest &request = {});

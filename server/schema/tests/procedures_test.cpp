@@ -322,6 +322,36 @@ TEST_F(Procedures, DashboardCountsStayWithinTheEmployee)
                            QStringLiteral("3 我的客户 0"), QStringLiteral("4 知识宝库 2")}));
 }
 
+TEST_F(Procedures, SalesChancesCountCustomersPerStage)
+{
+    // 1001 stays without a stage; 1002, 1004 and 1005 take stages of 101 and
+    // 102; 1006 an unknown stage; the pool customer 1003 has no owner.
+    ASSERT_EQ(account().exec(QStringLiteral(
+                  "UPDATE CLIENTINFO SET CLIENTFINISH = '了解客户需求-20%' WHERE CLIENTID = 1002;"
+                  "UPDATE CLIENTINFO SET CLIENTFINISH = '业务成交-100%' WHERE CLIENTID = 1003;"
+                  "INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CABBR, CLIENTNAME, CREATEUSER, CLIENTDEPT, CLIENTFINISH) "
+                  "VALUES (1004, 'N1004', 'A1004', '丁公司', 101, 10, '业务成交-100%');"
+                  "INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CABBR, CLIENTNAME, CREATEUSER, CLIENTDEPT, CLIENTFINISH) "
+                  "VALUES (1005, 'N1005', 'A1005', '戊公司', 102, 20, '买卖商务谈判-90%');"
+                  "INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CABBR, CLIENTNAME, CREATEUSER, CLIENTDEPT, CLIENTFINISH) "
+                  "VALUES (1006, 'N1006', 'A1006', '己公司', 101, 10, '其他');")),
+              QString());
+    const QString select = QStringLiteral(
+        "SELECT COALESCE(USERID, 0) || ' ' || COALESCE(USERNAME, '-') || ' ' || COALESCE(DEPTNAME, '-') || ' ' "
+        "|| COALESCE(DEPTID, 0) || ' ' || TWENTYPERCENT || THIRTYPERCENT || FIFTYPERCENT || SIXTYPERCENT "
+        "|| SEVENTYPERCENT || NINETYPERCENT || HURDENTPERCENT || ' ' || NOSTATE || ' ' || SUMCOUNT "
+        "FROM PR_QUERY_SALECHANCE(%1, '%2')");
+    const struct { const char *name; int type; const char *where; QStringList rows; } cases[] = {
+        {"per employee", 1, "",
+         {QStringLiteral("101 张三 销售部 10 1000001 2 4"), QStringLiteral("102 李四 市场部 20 0000010 0 1")}},
+        {"one employee", 1, " and C.CREATEUSER=101 ", {QStringLiteral("101 张三 销售部 10 1000001 2 4")}},
+        {"per department", 2, "", {QStringLiteral("0 - 销售部 10 1000001 2 4"), QStringLiteral("0 - 市场部 20 0000010 0 1")}},
+        {"all customers", 0, "", {QStringLiteral("0 - - 0 1000012 2 6")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(account().rows(select.arg(c.type).arg(QString::fromUtf8(c.where))), c.rows) << c.name;
+}
+
 TEST_F(Procedures, DelayApplicationPassesItsFlow)
 {
     // A three-phase flow: 101 approves phases 1 and 3, 102 phase 2; customer

@@ -208,17 +208,10 @@ TEST_F(ServiceDefinitions, KeysAndGeneratorsAreTheTargetTables)
 
 TEST_F(ServiceDefinitions, EveryDatasetOpensOnTheDataService)
 {
-    const QSet<QString> declaredOnly{
-        QStringLiteral("PR_QUERY_SALECHANCE")};
+    ASSERT_FALSE(schema.datasets().isEmpty());
     for (const data::DatasetDef *d : schema.datasets()) {
         for (const QString &where : {QString(), QStringLiteral("1 = 0 Or 2 = 2")}) {
-            const QString error = openError(d->name, where);
-            if (declaredOnly.contains(d->name)) {
-                // Until its window comes, the procedure says so in words.
-                EXPECT_TRUE(error.contains(QStringLiteral("尚未提供"))) << d->name.toStdString() << ": " << error.toStdString();
-            } else {
-                EXPECT_EQ(error, QString()) << d->name.toStdString() << " with WHERE \"" << where.toStdString() << '"';
-            }
+            EXPECT_EQ(openError(d->name, where), QString()) << d->name.toStdString() << " with WHERE \"" << where.toStdString() << '"';
         }
     }
 }
