@@ -22,6 +22,8 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -155,7 +157,10 @@ void TFrm_MemberCenter::buildUi()
 
     RzGroupBar1 = new QWidget(this);
     RzGroupBar1->setObjectName(QStringLiteral("RzGroupBar1"));
-    const QColor end = DM && DM->Styles().background.isValid() ? DM->Styles().background : palette().window().color();
+    const QColor style = DM && DM->Styles().background.isValid() ? DM->Styles().background : palette().window().color();
+    // The style colour softened toward white, so that the dark captions stay
+    // readable down to the last group even on a dark colour.
+    const QColor end = QColor::fromRgbF(0.6 + 0.4 * style.redF(), 0.6 + 0.4 * style.greenF(), 0.6 + 0.4 * style.blueF());
     RzGroupBar1->setStyleSheet(QStringLiteral("#RzGroupBar1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                               "stop:0 white, stop:1 %1); }")
                                    .arg(end.name()));
@@ -182,7 +187,15 @@ void TFrm_MemberCenter::buildUi()
         Groups[m.group]->layout()->addWidget(button);
         m_buttons.append({m.module, button});
     }
-    left->addWidget(RzGroupBar1);
+    // The groups scroll on a short window instead of stretching the main window.
+    auto *groupScroll = new QScrollArea(this);
+    groupScroll->setObjectName(QStringLiteral("GroupBarScroll"));
+    groupScroll->setWidgetResizable(true);
+    groupScroll->setFrameShape(QFrame::NoFrame);
+    groupScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    groupScroll->setWidget(RzGroupBar1);
+    groupScroll->setMinimumWidth(RzGroupBar1->sizeHint().width() + groupScroll->verticalScrollBar()->sizeHint().width());
+    left->addWidget(groupScroll, 3);
     layout->addLayout(left);
 
     Panel2 = new QWidget(this);
