@@ -101,6 +101,7 @@ void TFrmWorkPlanInfo::buildUi()
     EdtPLANTYPE->setProperty("DataField", QStringLiteral("PLANTYPE"));
     EdtPLANSUBJECT = LineEditor(head, "EdtPLANSUBJECT", "PLANSUBJECT");
     EdtPLANSUBJECT->setMaxLength(50);
+    WatchSubjectMask(EdtPLANSUBJECT);
     EdtPLANSUBJECT->setReadOnly(true);
     EdtSTARTTIME = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
     EdtENDTIME = DateEditor(head, "EdtENDTIME", "ENDTIME");
@@ -332,6 +333,11 @@ void TFrmWorkPlanInfo::EdtPLANTYPEPropertiesChange()
 
 bool TFrmWorkPlanInfo::CheckModule()
 {
+    if (!SubjectFitsMask(EdtPLANSUBJECT)) {
+        ShowWarning(QStringLiteral("保存失败，请检查计划主题是否格式不对再重试！"));
+        EdtPLANSUBJECT->setFocus();
+        return false;
+    }
     if (dtWorkPlanInfo->value(QStringLiteral("PLANSUBJECT")).toString().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("数据项[计划主题]不能为空，请输入！"));
         return false;

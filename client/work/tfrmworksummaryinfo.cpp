@@ -91,6 +91,7 @@ void TFrmWorkSummaryInfo::buildUi()
     EdtSUMMTYPE->setProperty("DataField", QStringLiteral("SUMMTYPE"));
     EdtSUMMSUBJECT = LineEditor(head, "EdtSUMMSUBJECT", "SUMMSUBJECT");
     EdtSUMMSUBJECT->setMaxLength(50);
+    WatchSubjectMask(EdtSUMMSUBJECT);
     EdtSUMMSUBJECT->setReadOnly(true);
     QDateTimeEdit *start = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
     QDateTimeEdit *end = DateEditor(head, "EdtENDTIME", "ENDTIME");
@@ -299,6 +300,11 @@ void TFrmWorkSummaryInfo::EdtSUMMTYPEPropertiesChange()
 
 bool TFrmWorkSummaryInfo::CheckModule()
 {
+    if (!SubjectFitsMask(EdtSUMMSUBJECT)) {
+        ShowWarning(QStringLiteral("保存失败，请检查总结主题是否格式不对再重试！"));
+        EdtSUMMSUBJECT->setFocus();
+        return false;
+    }
     if (dtWorkSummaryInfo->value(QStringLiteral("SUMMSUBJECT")).toString().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("数据项[总结主题]不能为空，请输入！"));
         return false;

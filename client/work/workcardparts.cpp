@@ -3,6 +3,7 @@
 
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "common/messagebox.h"
 #include "platform/data/memtable.h"
 
 #include <QDateTimeEdit>
@@ -35,6 +36,19 @@ QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field)
     editor->setObjectName(QLatin1String(name));
     editor->setProperty("DataField", QLatin1String(field));
     return editor;
+}
+
+void WatchSubjectMask(QLineEdit *editor)
+{
+    QObject::connect(editor, &QLineEdit::editingFinished, editor, [editor] {
+        if (!editor->isReadOnly() && !SubjectFitsMask(editor))
+            ShowWarning(QStringLiteral("输入格式不对！"));
+    });
+}
+
+bool SubjectFitsMask(const QLineEdit *editor)
+{
+    return editor->inputMask().isEmpty() || editor->hasAcceptableInput();
 }
 
 bool HasWorkRow(const data::MemTable *table)

@@ -20,5 +20,10 @@ QDateTimeEdit *DateEditor(QWidget *parent, const char *name, const char *field);
 QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field);
 // A row to work on: the current one, or a new one not yet posted.
 bool HasWorkRow(const data::MemTable *table);
+// A subject editor under its stored mask says "输入格式不对！" when it is left
+// with a text that does not fit the mask.
+void WatchSubjectMask(QLineEdit *editor);
+// Whether a subject editor's text fits its mask (an editor without one always does).
+bool SubjectFitsMask(const QLineEdit *editor);
 
 } // namespace zelkor::client::workcards

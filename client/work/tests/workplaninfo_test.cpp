@@ -9,6 +9,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
 #include "platform/data/memtable.h"
 
@@ -88,6 +89,22 @@ TEST_F(WorkPlanCard, ChoosingATypePrefillsSubjectAndPeriod)
     PickData(card->EdtPLANTYPE, 2);
     EXPECT_FALSE(card->EdtPLANSUBJECT->inputMask().isEmpty());
     EXPECT_TRUE(card->EdtPLANSUBJECT->hasAcceptableInput()) << card->EdtPLANSUBJECT->text().toStdString();
+}
+
+TEST_F(WorkPlanCard, ASubjectThatDoesNotFitItsMaskIsRefusedAtTheEditorAndAtSaving)
+{
+    // A mask of required digits, as 系统配置 may store one.
+    DM->Styles().masks.insert(QStringLiteral("cxEditRepositoryMaskWeekPlan"), QStringLiteral("0000\\年00\\月第0\\周工作计划"));
+    PickData(card->EdtPLANTYPE, 2);
+    ASSERT_FALSE(card->EdtPLANSUBJECT->inputMask().isEmpty());
+    card->EdtPLANSUBJECT->setText(QStringLiteral("2026年04月第周工作计划"));
+    ASSERT_FALSE(card->EdtPLANSUBJECT->hasAcceptableInput());
+    zelkor::client::testing::ModalBoxAnswerer answerer;
+    emit card->EdtPLANSUBJECT->editingFinished();
+    card->tbSaveClick();
+    EXPECT_EQ(answerer.texts(), (QStringList{QStringLiteral("输入格式不对！"),
+                                             QStringLiteral("保存失败，请检查计划主题是否格式不对再重试！")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) AS N FROM WORKPLANINFO")), 0);
 }
 
 TEST_F(WorkPlanCard, ItemsAreSavedWithThePlanWhichIsSubmitted)
