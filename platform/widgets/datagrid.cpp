@@ -178,7 +178,8 @@ void DataGrid::applyColumnKinds()
 
 void DataGrid::writeCheck(const QModelIndex &index, const QVariant &value)
 {
-    if (!m_table || !index.isValid())
+    // The click that the table refused to move for does not tick the box it landed on.
+    if (!m_table || !index.isValid() || m_pressRefused)
         return;
     try {
         if (index.row() != m_table->currentRow())
@@ -194,7 +195,14 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
     const QModelIndex at = indexAt(event->position().toPoint());
     m_pressedCell = at.isValid() && event->button() == Qt::LeftButton ? QPoint(at.column(), at.row()) : QPoint(-1, -1);
     m_resetWhilePressed = false;
+    m_pressRefused = false;
     QTableView::mousePressEvent(event);
+    // The view selected the pressed row after the table refused to go there: the table's row is chosen again.
+    if (m_pressRefused && m_table && m_model && m_table->currentRow() >= 0) {
+        const ScopedFlag syncing(m_syncing);
+        selectionModel()->select(m_model->index(m_table->currentRow(), 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 }
 
 void DataGrid::mouseReleaseEvent(QMouseEvent *event)
@@ -204,6 +212,7 @@ void DataGrid::mouseReleaseEvent(QMouseEvent *event)
     m_pressedCell = {-1, -1};
     m_resetWhilePressed = false;
     QTableView::mouseReleaseEvent(event);
+    m_pressRefused = false;
     if (!forgotten || event->button() != Qt::LeftButton)
         return;
     // The view no longer knows the cell was pressed, so its delegate never heard of the click: the grid tells it.
@@ -284,8 +293,10 @@ void DataGrid::gridRowChanged(const QModelIndex &current)
     }
     // Refused: the table keeps its row (its edit could not be posted) and the grid goes back to it.
     showTableRow();
-    if (!refusal.isEmpty())
-        emit tableRefused(refusal);
+    if (refusal.isEmpty())
+        return;
+    m_pressRefused = m_pressedCell.y() >= 0;
+    emit tableRefused(refusal);
 }
 
 // ---- Sorting ----

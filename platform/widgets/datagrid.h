@@ -165,6 +165,7 @@ private:
     // table's edit, whose reset makes the view forget the pressed cell.
     QPoint m_pressedCell{-1, -1};  // column, row
     bool m_resetWhilePressed = false;
+    bool m_pressRefused = false;  // the table refused to go to the pressed row
 };
 
 } // namespace zelkor::widgets

@@ -4,10 +4,11 @@
 // not a key of the table stands at the top; a row that would be its own
 // ancestor is left out, and so are the rows below it, which have no place
 // to hang from). Siblings stand in the table's row order; where two rows
-// share a key, the first holds the children. No header; the shown columns are fields of the
-// table, other fields may be kept as hidden columns. The tree follows the
-// table (rebuilt when its rows change) and keeps one current node with the
-// table's current row. Node images come from a callback.
+// share a key, the first holds the children. No header; the shown columns
+// are fields of the table, other fields may be kept as hidden columns. The
+// tree follows the table (rebuilt when its rows change) and keeps one
+// current node with the table's current row. Node images come from a
+// callback.
 
 #include <QHash>
 #include <QIcon>

@@ -204,8 +204,17 @@ TEST(DataGrid, AMoveTheTableRefusesLeavesBothOnTheEditedRow)
     EXPECT_EQ(table.currentRow(), 0);
     EXPECT_EQ(table.state(), zd::MemTable::State::Edit);
     EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.selectionModel()->selectedRows(), (QModelIndexList{grid.model()->index(0, 0)}))
+        << "the edited row stays the chosen one";
     ASSERT_EQ(refused.count(), 1);
     EXPECT_TRUE(refused.first().first().toString().contains(QStringLiteral("NAME")));
+
+    // A click on another row's check box neither moves nor ticks, and is refused once.
+    grid.setCheckBoxColumn(QStringLiteral("ID"));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(grid.model()->index(1, 0)).center());
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_EQ(table.currentRow(), 0);
+    EXPECT_EQ(table.value(1, 0).toInt(), 2) << "the other row's box";
 }
 
 TEST(DataGrid, DrawsTheEmptyTextOnlyWhenThereIsNoRow)
