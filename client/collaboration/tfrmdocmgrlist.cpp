@@ -9,6 +9,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/categorytree.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/registry/formregistry.h"
@@ -200,43 +201,7 @@ void TFrmDocMgrList::buildFiles()
 
 void TFrmDocMgrList::LoadCategoryTree()
 {
-    data::MemTable *source = DM->dtClassifyInfo;
-    using T = data::FieldType;
-    dtTreeList->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
-                           {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
-                           {QStringLiteral("CODE"), T::Text, 50, 0},
-                           {QStringLiteral("PARENTCODE"), T::Text, 50, 0},
-                           {QStringLiteral("NAME"), T::Text, 100, 0},
-                           {QStringLiteral("PYM"), T::Text, 20, 0},
-                           {QStringLiteral("CLASSIFY"), T::Text, 100, 0}});
-    const auto append = [this](const QString &key, const QString &parent, const QVariantList &values) {
-        dtTreeList->insert();
-        dtTreeList->setValue(QStringLiteral("TREEKEY"), key);
-        dtTreeList->setValue(QStringLiteral("TREEPARENT"), parent);
-        const char *fields[] = {"CODE", "PARENTCODE", "NAME", "PYM", "CLASSIFY"};
-        for (int i = 0; i < 5; ++i)
-            dtTreeList->setValue(QLatin1String(fields[i]), values[i]);
-        dtTreeList->post();
-    };
-    const data::ControlsDisabled treeOff(dtTreeList);
-    append(kDocumentRootKey, QString(), {QString(""), QString(""), QStringLiteral("文档类别"), QStringLiteral("DocMgrType"),
-                                 QStringLiteral("文档类别")});
-    try {
-        const data::ControlsDisabled off(source);
-        if (!source->isOpen())
-            source->open();
-        source->setFilter(QStringLiteral(" CLASSIFY ='文档类别'"));
-        source->setFiltered(true);
-        for (int row = 0; row < source->rowCount(); ++row) {
-            const auto value = [&](const char *field) { return source->value(row, source->fieldIndex(QLatin1String(field))); };
-            const QString code = value("CODE").toString();
-            const QString parent = value("PARENTCODE").toString().trimmed();
-            const QString treeParent = parent.isEmpty() || parent == QLatin1String("0") ? kDocumentRootKey : parent;
-            append(code, treeParent, {code, value("PARENTCODE"), value("NAME"), value("PYM"), value("CLASSIFY")});
-        }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取文档类别"), error, FailureAudience::Log);
-    }
+    FillCategoryTree(dtTreeList, DM->dtClassifyInfo, QStringLiteral("文档类别"), kDocumentRootKey, QStringLiteral("DocMgrType"));
     dtTreeList->first();  // the root: every type
     TreeList->blockSignals(true);
     TreeList->rebuild();

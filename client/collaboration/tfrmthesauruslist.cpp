@@ -9,6 +9,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/categorytree.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/localfilter.h"
@@ -130,44 +131,8 @@ void TFrmThesaurusList::buildConditions()
 
 void TFrmThesaurusList::LoadCategoryTree()
 {
-    data::MemTable *source = DM->dtOfficeTypeList;
-    using T = data::FieldType;
     dtTreeList->close();
-    dtTreeList->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
-                           {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
-                           {QStringLiteral("CODE"), T::Text, 50, 0},
-                           {QStringLiteral("PARENTCODE"), T::Text, 50, 0},
-                           {QStringLiteral("NAME"), T::Text, 100, 0},
-                           {QStringLiteral("PYM"), T::Text, 20, 0},
-                           {QStringLiteral("CLASSIFY"), T::Text, 100, 0}});
-    const auto append = [this](const QString &key, const QString &parent, const QVariantList &values) {
-        dtTreeList->insert();
-        dtTreeList->setValue(QStringLiteral("TREEKEY"), key);
-        dtTreeList->setValue(QStringLiteral("TREEPARENT"), parent);
-        const char *fields[] = {"CODE", "PARENTCODE", "NAME", "PYM", "CLASSIFY"};
-        for (int i = 0; i < 5; ++i)
-            dtTreeList->setValue(QLatin1String(fields[i]), values[i]);
-        dtTreeList->post();
-    };
-    const data::ControlsDisabled treeOff(dtTreeList);
-    append(kThesaurusRootKey, QString(), {QString(""), QString(""), QStringLiteral("知识类别"), QStringLiteral("ThesaurusType"),
-                                 QStringLiteral("知识类别")});
-    try {
-        const data::ControlsDisabled off(source);
-        if (!source->isOpen())
-            source->open();
-        source->setFilter(QStringLiteral(" CLASSIFY ='知识类别'"));
-        source->setFiltered(true);
-        for (int row = 0; row < source->rowCount(); ++row) {
-            const auto value = [&](const char *field) { return source->value(row, source->fieldIndex(QLatin1String(field))); };
-            const QString code = value("CODE").toString();
-            const QString parent = value("PARENTCODE").toString().trimmed();
-            const QString treeParent = parent.isEmpty() || parent == QLatin1String("0") ? kThesaurusRootKey : parent;
-            append(code, treeParent, {code, value("PARENTCODE"), value("NAME"), value("PYM"), value("CLASSIFY")});
-        }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取知识类别"), error, FailureAudience::Log);
-    }
+    FillCategoryTree(dtTreeList, DM->dtOfficeTypeList, QStringLiteral("知识类别"), kThesaurusRootKey, QStringLiteral("ThesaurusType"));
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();

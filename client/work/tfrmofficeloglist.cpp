@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/categorytree.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/tfrmofficeloginfo.h"
 #include "common/messagebox.h"
@@ -199,44 +200,7 @@ void TFrmOfficeLogList::fillScheduler()
 
 void TFrmOfficeLogList::LoadCategoryTree()
 {
-    data::MemTable *source = DM->dtOfficeTypeList;
-    using T = data::FieldType;
-    dtTreeList->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
-                           {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
-                           {QStringLiteral("CODE"), T::Text, 50, 0},
-                           {QStringLiteral("PARENTCODE"), T::Text, 50, 0},
-                           {QStringLiteral("NAME"), T::Text, 100, 0},
-                           {QStringLiteral("PYM"), T::Text, 20, 0},
-                           {QStringLiteral("CLASSIFY"), T::Text, 100, 0}});
-    const auto append = [this](const QString &key, const QString &parent, const QVariantList &values) {
-        dtTreeList->insert();
-        dtTreeList->setValue(QStringLiteral("TREEKEY"), key);
-        dtTreeList->setValue(QStringLiteral("TREEPARENT"), parent);
-        const char *fields[] = {"CODE", "PARENTCODE", "NAME", "PYM", "CLASSIFY"};
-        for (int i = 0; i < 5; ++i)
-            dtTreeList->setValue(QLatin1String(fields[i]), values[i]);
-        dtTreeList->post();
-    };
-    const data::ControlsDisabled treeOff(dtTreeList);
-    append(kRootKey, QString(), {QString(""), QString(""), QStringLiteral("办公类别"), QStringLiteral("OfficeType"),
-                                 QStringLiteral("办公类别")});
-    try {
-        const data::ControlsDisabled off(source);
-        if (!source->isOpen())
-            source->open();
-        source->setFilter(QStringLiteral(" CLASSIFY ='办公类别'"));
-        source->setFiltered(true);
-        for (int row = 0; row < source->rowCount(); ++row) {
-            const auto value = [&](const char *field) { return source->value(row, source->fieldIndex(QLatin1String(field))); };
-            const QString code = value("CODE").toString();
-            const QString parent = value("PARENTCODE").toString().trimmed();
-            // The categories at the top hang below the root node.
-            const QString treeParent = parent.isEmpty() || parent == QLatin1String("0") ? kRootKey : parent;
-            append(code, treeParent, {code, value("PARENTCODE"), value("NAME"), value("PYM"), value("CLASSIFY")});
-        }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取办公类别"), error, FailureAudience::Log);
-    }
+    FillCategoryTree(dtTreeList, DM->dtOfficeTypeList, QStringLiteral("办公类别"), kRootKey, QStringLiteral("OfficeType"));
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();
