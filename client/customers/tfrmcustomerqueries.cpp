@@ -10,6 +10,7 @@
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
+#include "common/waitform.h"
 #include "platform/data/localfilter.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QUrl>
 
+#include <exception>
 #include <optional>
 
 namespace zelkor::client {
@@ -44,45 +46,63 @@ struct QuerySetup {
     // Fast-find columns; a leading "^" compares the text in upper case. In
     // the analyses the columns of the local filter.
     QStringList findColumns;
+    // What the user reads for them in the box's hint.
+    QStringList findNames;
     const char *grantPrefix;
     enum class Tree { None, Kinds, Office } tree;
-    QList<std::pair<QString, QString>> captions;
+    // The grid's columns; the first one shows the row number.
+    QList<widgets::DataGrid::Column> columns;
 };
 
 QuerySetup setupOf(TFrmCustomerQuery::Kind kind)
 {
     using K = TFrmCustomerQuery::Kind;
     using T = QuerySetup::Tree;
+    using C = widgets::DataGrid::Column;
     switch (kind) {
     case K::Customers:
         return {6001, "客户信息查询", "PR_QUERY_CLIENTINFO", "C.CREATEDATE", true,
-                {"C.CLIENTNO", "C.CLIENTNAME", "C.CABBR", "C.CONTACTPHONE", "C.CLIENTQQ", "^C.CLIENTPYM"}, "C.", T::Kinds,
-                {{"CLIENTNO", "客户编号"}, {"CLIENTNAME", "客户名称"}, {"CABBR", "客户简称"}, {"CONTACTPHONE", "联系电话"},
-                 {"CLIENTSTATE", "客户状态"}, {"USERNAME", "隶属员工"}, {"DEPTNAME", "所属部门"}, {"CREATEDATE", "创建时间"}}};
+                {"C.CLIENTNO", "C.CLIENTNAME", "C.CABBR", "C.CONTACTPHONE", "C.CLIENTQQ", "^C.CLIENTPYM"},
+                {"客户编码", "客户名称", "简称", "手机号码", "客户QQ", "助记码"}, "C.", T::Kinds,
+                {C{"CLIENTID", "序号", 50}, C{"CLIENTNO", "客户编码", 110}, C{"CLIENTNAME", "客户名称", 180},
+                 C{"CABBR", "简称", 100}, C{"CLIENTSTATE", "客户状态", 80}, C{"LINKMAN", "联系人", 80},
+                 C{"CONTACTPHONE", "手机号码", 110}, C{"TELEPHONE", "客户电话", 110}, C{"CLIENTQQ", "客户QQ", 90},
+                 C{"USERNAME", "隶属员工", 80}, C{"DEPTNAME", "隶属部门", 90}, C{"CREATEDATE", "创建时间", 135},
+                 C{"GOSEADELAYDAYS", "归海延期天数", 90}}};
     case K::Contacts:
         return {6002, "客户联系人查询", "PR_QUERY_CLIENTLINKMAN", "U.CREATEDATE", true,
-                {"U.USERNAME", "^U.USERPYM", "U.USERNO", "U.CONTACTPHONE", "U.USERQQ", "C.CLIENTQQ"}, "C.", T::None,
-                {{"CLIENTNAME", "客户名称"}, {"USERNAME", "姓名"}, {"USERNO", "昵称"}, {"USERSEX", "性别"},
-                 {"USERDUTY", "职务"}, {"CONTACTPHONE", "手机号码"}, {"HOMEPHONE", "办公电话"}, {"USERQQ", "QQ"}}};
+                {"U.USERNAME", "^U.USERPYM", "U.USERNO", "U.CONTACTPHONE", "U.USERQQ", "C.CLIENTQQ"},
+                {"姓名", "助记码", "昵称", "手机号码", "QQ", "客户QQ"}, "C.", T::None,
+                {C{"USERID", "序号", 50}, C{"CLIENTNAME", "客户名称", 180}, C{"USERNAME", "姓名", 80},
+                 C{"USERNO", "昵称", 80}, C{"USERSEX", "性别", 40}, C{"USERDUTY", "职位", 80},
+                 C{"CONTACTPHONE", "手机号码", 110}, C{"HOMEPHONE", "办公电话", 100}, C{"USERQQ", "QQ", 80},
+                 C{"USEREMAIL", "E-Mail", 120}, C{"BIRTHDATE", "出生日期", 90}, C{"CREATEUSER", "创建人", 80},
+                 C{"CREATEDATE", "创建时间", 135}}};
     case K::Records:
         return {6003, "联系记录查询", "PR_QUERY_RELATIONRECORD", "O.CREATETIME", true,
-                {"C.CLIENTNO", "C.CLIENTNAME", "C.CABBR", "C.CONTACTPHONE", "C.CLIENTQQ", "R.SUBJECT", "^C.CLIENTPYM"}, "O.",
-                T::Office,
-                {{"CREATETIME", "创建时间"}, {"CLIENTNAME", "客户名称"}, {"USERNAME", "隶属员工"}, {"LOGTYPENAME", "服务类别"},
-                 {"SUBJECT", "主题"}, {"PROCSTATE", "处理状态"}, {"ISREMINDER", "提醒"}}};
+                {"C.CLIENTNO", "C.CLIENTNAME", "C.CABBR", "C.CONTACTPHONE", "C.CLIENTQQ", "R.SUBJECT", "^C.CLIENTPYM"},
+                {"客户编码", "客户名称", "简称", "手机号码", "客户QQ", "主题", "助记码"}, "O.", T::Office,
+                {C{"ID", "序号", 50}, C{"CREATETIME", "创建时间", 135}, C{"CLIENTNAME", "客户名称", 180},
+                 C{"USERNAME", "操作员工", 80}, C{"DEPTNAME", "所属部门", 90}, C{"LOGTYPENAME", "联系类别", 90},
+                 C{"SUBJECT", "主题", 200}, C{"PROCSTATE", "处理状态", 70}, C{"PRIORITYLEVEL", "优先级别", 70},
+                 C{"ISREMINDER", "提醒", 50}, C{"DAYTIME", "提醒时间", 135}}};
     case K::ByClassification:
+        // The pinyin code is not shown: its column carries the row number.
         return {6004, "客户分类情况分析", "PR_QUERY_CLIENTCLASSIFY", "C.CREATEDATE", false,
-                {"CLASSIFY", "CODE", "NAME", "CABBR"}, "C.", T::Kinds,
-                {{"CLASSIFY", "分类"}, {"CODE", "编码"}, {"NAME", "名称"}, {"ICOUNT", "客户数"}}};
+                {"CLASSIFY", "CODE", "NAME", "CABBR"}, {"分类", "编码", "名称", "助记码"}, "C.", T::Kinds,
+                {C{"CABBR", "序号", 50}, C{"CLASSIFY", "分类", 90}, C{"CODE", "编码", 90}, C{"NAME", "名称", 180},
+                 C{"ICOUNT", "客户数", 80}}};
     case K::ByState:
-        return {6005, "客户状态情况分析", "PR_QUERY_CLIENTSTATE", "C.CREATEDATE", false, {"USERNAME", "DEPTNAME"}, "C.",
-                T::Kinds,
-                {{"USERNAME", "员工"}, {"DEPTNAME", "部门"}, {"NEWCRECLIENT", "新建客户"}, {"INTENTCLIENT", "意向客户"},
-                 {"HIDDENCLIENT", "潜力客户"}, {"TRADEDCLIENT", "成交客户"}, {"NOSTATE", "无状态"}, {"SUMCOUNT", "合计"}}};
+        return {6005, "客户状态情况分析", "PR_QUERY_CLIENTSTATE", "C.CREATEDATE", false, {"USERNAME", "DEPTNAME"},
+                {"员工", "部门"}, "C.", T::Kinds,
+                {C{"USERID", "序号", 50}, C{"USERNAME", "员工", 90}, C{"DEPTNAME", "部门", 100},
+                 C{"NEWCRECLIENT", "新建客户", 80}, C{"INTENTCLIENT", "意向客户", 80}, C{"HIDDENCLIENT", "潜力客户", 80},
+                 C{"TRADEDCLIENT", "成交客户", 80}, C{"NOSTATE", "无状态", 70}, C{"SUMCOUNT", "合计", 70}}};
     case K::ByCategory:
         return {6006, "客户联系情况分析", "PR_QUERY_CLIENTRELATION", "O.CREATETIME", false,
-                {"USERNO", "USERNAME", "USERPYM", "DEPTNAME"}, "O.", T::Office,
-                {{"USERNO", "员工编号"}, {"USERNAME", "员工"}, {"DEPTNAME", "部门"}, {"NAME", "联系类别"}, {"SUMCOUNT", "次数"}}};
+                {"USERNO", "USERNAME", "USERPYM", "DEPTNAME"}, {"员工编号", "员工", "助记码", "部门"}, "O.", T::Office,
+                {C{"USERID", "序号", 50}, C{"USERNO", "员工编号", 90}, C{"USERNAME", "员工", 90}, C{"DEPTNAME", "部门", 100},
+                 C{"NAME", "联系类别", 100}, C{"SUMCOUNT", "联系次数", 80}}};
     }
     return {};
 }
@@ -164,12 +184,15 @@ TFrmCustomerQuery::TFrmCustomerQuery(Kind kind, QWidget *parent) : TZKRQueryForm
         cxGrid1DBTableView1->addAction(preview);
         ConnectAction(preview, this, [this] { PreviewPhoto(); });
     }
-    connect(dtQuery, &data::MemTable::tableReset, this, [this, s] {
-        for (const auto &[field, caption] : s.captions)
-            cxGrid1DBTableView1->setColumnCaption(field, caption);
-        if (!dtQuery->fields().isEmpty())
-            cxGrid1DBTableView1->setRowNumberColumn(dtQuery->fields().first().name);
-    });
+    cxGrid1DBTableView1->showColumns(s.columns);
+    cxGrid1DBTableView1->setRowNumberColumn(s.columns.first().field);
+    if (kind == Kind::Records) {
+        cxGrid1DBTableView1->setValueTextColumn(
+            QStringLiteral("PROCSTATE"),
+            {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")}, {2, QStringLiteral("已完成")}});
+        cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("ISREMINDER"),
+                                                {{0, QStringLiteral("否")}, {1, QStringLiteral("是")}});
+    }
 }
 
 TFrmCustomerQuery::~TFrmCustomerQuery() = default;
@@ -189,6 +212,7 @@ void TFrmCustomerQuery::buildConditions()
         cxClientName = new QLineEdit(pnlFineCondition);
         cxClientName->setObjectName(QStringLiteral("cxClientName"));
         cxClientName->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
+        cxClientName->setPlaceholderText(QStringLiteral("双击或者回车获取客户信息"));
         cxClientID = new QLineEdit(QStringLiteral("-1"), pnlFineCondition);
         cxClientID->setObjectName(QStringLiteral("cxClientID"));
         cxClientID->setVisible(false);
@@ -198,10 +222,9 @@ void TFrmCustomerQuery::buildConditions()
     }
     cxFastFind = new QLineEdit(pnlFineCondition);
     cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
-    QStringList names;
-    for (const QString &c : s.findColumns)
-        names << QString(c).remove(QLatin1Char('^'));
-    cxFastFind->setToolTip(QStringLiteral("快速查找：") + names.join(QStringLiteral("、")));
+    const QString names = s.findNames.join(QStringLiteral("、"));
+    cxFastFind->setPlaceholderText(names);
+    cxFastFind->setToolTip(QStringLiteral("输入后回车查找：") + names);
     row->addWidget(new QLabel(QStringLiteral("快速查找："), pnlFineCondition));
     row->addWidget(cxFastFind, 1);
     if (isAnalysis(m_kind)) {
@@ -368,8 +391,13 @@ void TFrmCustomerQuery::DoQuery(const QString &where)
     }
     m_lastWhere = text;
     QApplication::processEvents();
+    std::exception_ptr failure;
     {
         const data::ControlsDisabled off(dtQuery);
+        ShowWaitForm(QStringLiteral("系统正在查询，请稍候..."));
+        struct CloseWait {
+            ~CloseWait() { CloseWaitForm(); }
+        } closeWait;
         dtQuery->close();
         if (m_kind == Kind::ByClassification) {
             dtQuery->setParam(QStringLiteral("ICLASSIFY"), m_classify.isNull() ? QVariant(QString()) : m_classify);
@@ -378,15 +406,30 @@ void TFrmCustomerQuery::DoQuery(const QString &where)
         dtQuery->setParam(QStringLiteral("SQLWHERE"), text);
         try {
             dtQuery->open();
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+    }
+    // Told once the wait window is gone and the grid shows the table again.
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
         } catch (const std::exception &error) {
             ReportFailure(QString::fromUtf8(s.caption), error, FailureAudience::User);
         }
     }
     if (isAnalysis(m_kind))
-        ApplyLocalFind();
+        applyLocalFilter();
 }
 
 void TFrmCustomerQuery::ApplyLocalFind()
+{
+    applyLocalFilter();
+    cxFastFind->setFocus(Qt::OtherFocusReason);
+    cxFastFind->selectAll();
+}
+
+void TFrmCustomerQuery::applyLocalFilter()
 {
     const QString t = cxFastFind->text().trimmed();
     const data::ControlsDisabled off(dtQuery);
@@ -400,8 +443,6 @@ void TFrmCustomerQuery::ApplyLocalFind()
         dtQuery->setFilter(QStringLiteral(" (") + terms.join(QStringLiteral(" Or ")) + QStringLiteral(")"));
         dtQuery->setFiltered(true);
     }
-    cxFastFind->setFocus(Qt::OtherFocusReason);
-    cxFastFind->selectAll();
 }
 
 void TFrmCustomerQuery::PickClient()

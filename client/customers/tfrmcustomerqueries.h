@@ -40,20 +40,22 @@ public:
     const QString &LastWhere() const { return m_lastWhere; }
     // Selects the tree node of that key and runs what its selection runs.
     void SelectTreeNode(const QString &key);
-    // The analyses: the local fast find over the loaded result.
+    // The analyses: the local fast find over the loaded result (Enter in the
+    // box, which keeps the focus with its text selected).
     void ApplyLocalFind();
     // The contact query: the focused contact's photo.
     void PreviewPhoto();
     void PickClient();
 
-    // The longest WHERE text the procedures take.
-    static constexpr int kMaxWhereLength = 2000;
+    // The longest WHERE text the procedures take (their SQLWHERE).
+    static constexpr int kMaxWhereLength = 8000;
 
 private:
     void buildConditions();
     void loadKindsTree();
     void loadOfficeTree();
     void treeNodeChanged(const QString &key);
+    void applyLocalFilter();
     QString fastFindCondition(const QString &text) const;
 
     Kind m_kind;

@@ -8,19 +8,36 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/modaldriver.h"
 #include "customerseed.h"
+#include "common/waitform.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridcolumndelegate.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace customerqueries_test {
 
 using namespace zelkor::client;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalDriver;
+
+// The text a grid cell shows (the column's kind applied).
+QString CellText(zelkor::widgets::DataGrid *grid, int row, const QString &field)
+{
+    const QModelIndex index = grid->model()->index(row, grid->columnOf(field));
+    if (auto *delegate = qobject_cast<zelkor::widgets::GridColumnDelegate *>(grid->itemDelegateForColumn(index.column())))
+        return delegate->cellText(index);
+    return index.data().toString();
+}
 
 QStringList Column(zelkor::data::MemTable *t, const QString &field)
 {
@@ -149,17 +166,140 @@ TEST_F(CustomerQueries, TheAnalysesFindLocallyAndTheClassificationTakesItsNode)
     EXPECT_EQ(classes.dtQuery->param(QStringLiteral("ICODE")).toString(), QStringLiteral("'001'"));
 }
 
-TEST_F(CustomerQueries, AWhereTextTooLongForTheProcedureIsRefusedBeforeItIsSent)
+TEST_F(CustomerQueries, LongGrantListsAreQueriedUpToTheProceduresLimitAndRefusedBeyondIt)
 {
-    // 400 personal grants make the visibility text longer than 2000 characters.
-    f.execOnAccount(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100000; BEGIN WHILE (I < 100400) DO BEGIN "
+    // 1000 personal grants make a visibility text of about 7,400 characters:
+    // the procedures take it, and the granted customer 3 is still found.
+    f.execOnAccount(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100000; BEGIN WHILE (I < 101000) DO BEGIN "
                                    "INSERT INTO CLIENTVISIBLERIGHT (ID, CLIENTID, USERID) VALUES (:I, :I, 2); I = I + 1; END END"));
     TFrmQueryClientState state;
+    {
+        ModalDriver<QWidget> boxes;
+        state.DoQuery(QString());
+        EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_GT(state.LastWhere().size(), 7000);
+    EXPECT_EQ(Column(state.dtQuery, QStringLiteral("SUMCOUNT")), (QStringList{"1", "2"}));
+
+    // 200 more: beyond the limit, refused before anything is sent.
+    f.execOnAccount(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 101000; BEGIN WHILE (I < 101200) DO BEGIN "
+                                   "INSERT INTO CLIENTVISIBLERIGHT (ID, CLIENTID, USERID) VALUES (:I, :I, 2); I = I + 1; END END"));
+    TFrmQueryClientState refused;
     ModalDriver<QWidget> boxes;
-    state.DoQuery(QString());
-    EXPECT_EQ(boxes.warnings, QStringList{QStringLiteral("查询条件过长（超过2000个字符），请缩小查询范围后重试！")});
-    EXPECT_FALSE(state.dtQuery->isOpen());
-    EXPECT_TRUE(state.LastWhere().isEmpty());
+    refused.DoQuery(QString());
+    EXPECT_EQ(boxes.warnings, QStringList{QStringLiteral("查询条件过长（超过8000个字符），请缩小查询范围后重试！")});
+    EXPECT_FALSE(refused.dtQuery->isOpen());
+    EXPECT_TRUE(refused.LastWhere().isEmpty());
+}
+
+TEST_F(CustomerQueries, AWhereTextOfExactlyTheLimitRunsAndOneCharacterMoreIsRefused)
+{
+    // The customer name enters the text once, so its length sets the text's
+    // length to the character; Chinese names take three bytes a character.
+    TFrmQueryClientInfo w;
+    w.cxClientName->setText(QStringLiteral("客"));
+    w.DoQuery(QString());
+    const qsizetype base = w.LastWhere().size();
+    ASSERT_LT(base, TFrmCustomerQuery::kMaxWhereLength);
+    {
+        ModalDriver<QWidget> boxes;
+        w.cxClientName->setText(QString(1 + TFrmCustomerQuery::kMaxWhereLength - base, QChar(u'客')));
+        w.DoQuery(QString());
+        EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(w.LastWhere().size(), TFrmCustomerQuery::kMaxWhereLength);
+        EXPECT_TRUE(w.dtQuery->isOpen());
+        EXPECT_EQ(w.dtQuery->rowCount(), 0);
+    }
+    ModalDriver<QWidget> boxes;
+    w.cxClientName->setText(QString(2 + TFrmCustomerQuery::kMaxWhereLength - base, QChar(u'客')));
+    w.DoQuery(QString());
+    EXPECT_EQ(boxes.warnings, QStringList{QStringLiteral("查询条件过长（超过8000个字符），请缩小查询范围后重试！")});
+    EXPECT_EQ(w.LastWhere().size(), TFrmCustomerQuery::kMaxWhereLength);  // still the one sent before
+}
+
+// Records the caption of every wait window shown.
+class WaitWatcher : public QObject
+{
+public:
+    WaitWatcher() { qApp->installEventFilter(this); }
+    ~WaitWatcher() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *wait = qobject_cast<zelkor::TFrmWaitForm *>(watched))
+                shown << wait->CaptionText();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(CustomerQueries, EveryWindowQueriesBehindTheWaitWindowAndShowsChineseColumns)
+{
+    struct Case {
+        std::function<TFrmCustomerQuery *()> make;
+        QList<std::pair<QString, QString>> headers;  // field, caption (a sample, first one the row number)
+    };
+    const QList<Case> cases = {
+        {[] { return new TFrmQueryClientInfo; },
+         {{"CLIENTID", "序号"}, {"CLIENTNO", "客户编码"}, {"CLIENTNAME", "客户名称"}, {"USERNAME", "隶属员工"}, {"GOSEADELAYDAYS", "归海延期天数"}}},
+        {[] { return new TFrmQueryClientLinkMan; }, {{"USERID", "序号"}, {"CLIENTNAME", "客户名称"}, {"USERNAME", "姓名"}}},
+        {[] { return new TFrmQueryRelationRecord; },
+         {{"ID", "序号"}, {"SUBJECT", "主题"}, {"PROCSTATE", "处理状态"}, {"ISREMINDER", "提醒"}}},
+        {[] { return new TFrmQueryClientClassify; }, {{"CABBR", "序号"}, {"NAME", "名称"}, {"ICOUNT", "客户数"}}},
+        {[] { return new TFrmQueryClientState; },
+         {{"USERID", "序号"}, {"USERNAME", "员工"}, {"NEWCRECLIENT", "新建客户"}, {"NOSTATE", "无状态"}, {"SUMCOUNT", "合计"}}},
+        {[] { return new TFrmQueryClientRelation; }, {{"USERID", "序号"}, {"NAME", "联系类别"}, {"SUMCOUNT", "联系次数"}}},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<TFrmCustomerQuery> w(c.make());
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        WaitWatcher watcher;
+        w->show();
+        EXPECT_EQ(watcher.shown, QStringList{QStringLiteral("系统正在查询，请稍候...")});
+        EXPECT_EQ(zelkor::WaitForm(), nullptr);
+        ASSERT_TRUE(w->dtQuery->isOpen());
+        auto *grid = w->cxGrid1DBTableView1;
+        auto *model = grid->model();
+        for (const auto &[field, caption] : c.headers) {
+            const int column = grid->columnOf(field);
+            ASSERT_GE(column, 0) << field.toStdString();
+            EXPECT_FALSE(grid->isColumnHidden(column)) << field.toStdString();
+            EXPECT_EQ(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), caption);
+        }
+        // No column shows a field name to the user.
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (grid->isColumnHidden(column))
+                continue;
+            const QString header = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_NE(header, w->dtQuery->fields().at(column).name) << header.toStdString();
+        }
+        if (w->dtQuery->rowCount() > 0) {
+            EXPECT_EQ(CellText(grid, 0, c.headers.first().first), QStringLiteral("1"));
+        }
+        // The hint of the fast find names its columns in words.
+        EXPECT_FALSE(w->cxFastFind->placeholderText().contains(QLatin1Char('.')));
+        EXPECT_FALSE(w->cxFastFind->placeholderText().isEmpty());
+    }
+}
+
+TEST_F(CustomerQueries, ContactRecordsShowTheirStateAndReminderInWords)
+{
+    f.execOnAccount(QStringLiteral("UPDATE OFFICELOGINFO SET PROCSTATE = 2, ISREMINDER = 1 WHERE ID = 2"));
+    f.execOnAccount(QStringLiteral("UPDATE OFFICELOGINFO SET PROCSTATE = 1, ISREMINDER = 0 WHERE ID = 1"));
+    TFrmQueryRelationRecord records;
+    records.show();
+    records.cxDT1->setDate(QDate(2026, 1, 1));
+    records.cxDT2->setDate(QDate(2026, 12, 31));
+    records.DoQuery(QString());
+    ASSERT_EQ(Column(records.dtQuery, QStringLiteral("ID")), (QStringList{"1", "2"}));
+    auto *grid = records.cxGrid1DBTableView1;
+    const auto shown = [&](int row, const char *field) { return CellText(grid, row, QLatin1String(field)); };
+    EXPECT_EQ(shown(0, "PROCSTATE"), QStringLiteral("处理中"));
+    EXPECT_EQ(shown(0, "ISREMINDER"), QStringLiteral("否"));
+    EXPECT_EQ(shown(1, "PROCSTATE"), QStringLiteral("已完成"));
+    EXPECT_EQ(shown(1, "ISREMINDER"), QStringLiteral("是"));
 }
 
 } // namespace customerqueries_test

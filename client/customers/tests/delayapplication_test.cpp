@@ -261,9 +261,17 @@ TEST_F(DelayApplication, TakeBackVoidAndAChangeInApprovalRefused)
     a.APPLYDAYS = 300;
     QString result;
     a.Save(1, a.APPLYREASONS, result);
-    EXPECT_EQ(result, QStringLiteral("-1~保存至数据库失败！"));
+    // The user reads the server's reason, not a bare failure.
+    const QString fixed = QStringLiteral("申请已进入审批或已结束，不能修改申请天数和申请理由！");
+    EXPECT_EQ(result, QStringLiteral("-1~") + fixed);
     EXPECT_EQ(app(taken, QStringLiteral("APPLYDAYS")).toInt(), 20);
     EXPECT_EQ(app(taken, QStringLiteral("CURPHASENUM")).toInt(), 1);
+    // So does the applicant whose card was opened before the approval began.
+    run = RunCard(1, taken, QStringLiteral("改理由"), 40);
+    EXPECT_EQ(run.warnings, QStringList{QStringLiteral("操作失败！\r\n\r\n") + fixed});
+    EXPECT_TRUE(run.buttonEnabledAfter);
+    EXPECT_EQ(app(taken, QStringLiteral("APPLYDAYS")).toInt(), 20);
+    EXPECT_EQ(app(taken, QStringLiteral("APPLYREASONS")).toString(), QStringLiteral("反审的申请"));
 
     run = RunCard(4, taken, QStringLiteral("再议"));
     EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join(QLatin1Char('|')).toStdString();
