@@ -373,11 +373,11 @@ void TFrmClientList::buildDetailTabs()
 
     grdGoSea = page(QStringLiteral("归海延期"), dtGOSEAAPPROVALINFO, "grdGoSea",
                     {C{QStringLiteral("ID"), QStringLiteral("序号"), 40}, C{QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称"), 150},
-                     C{QStringLiteral("APPLYUSER"), QStringLiteral("申请人"), 80}, C{QStringLiteral("APPLYTIME"), QStringLiteral("申请时间"), 130},
+                     C{QStringLiteral("APPLYUSER"), QStringLiteral("申请人"), 80}, C{QStringLiteral("APPLYTIME"), QStringLiteral("申请时间"), 140},
                      C{QStringLiteral("APPLYDAYS"), QStringLiteral("申请天数"), 70},
                      C{QStringLiteral("CURPHASENAME"), QStringLiteral("当前状态"), 90},
                      C{QStringLiteral("CURPHASEUSER"), QStringLiteral("审批人"), 80},
-                     C{QStringLiteral("CURPHASEDATE"), QStringLiteral("审批时间"), 130}},
+                     C{QStringLiteral("CURPHASEDATE"), QStringLiteral("审批时间"), 140}},
                     &row);
     btnApply = tabButton(this, row, "btnApply", QStringLiteral("申请"));
     btnApplyModify = tabButton(this, row, "btnApplyModify", QStringLiteral("修改"));

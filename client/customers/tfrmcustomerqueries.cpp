@@ -63,7 +63,7 @@ QuerySetup setupOf(TFrmCustomerQuery::Kind kind)
     case K::Customers:
         return {6001, "客户信息查询", "PR_QUERY_CLIENTINFO", "C.CREATEDATE", true,
                 {"C.CLIENTNO", "C.CLIENTNAME", "C.CABBR", "C.CONTACTPHONE", "C.CLIENTQQ", "^C.CLIENTPYM"},
-                {"客户编码", "客户名称", "简称", "手机号码", "客户QQ", "助记码"}, "C.", T::Kinds,
+                {"编码", "名称", "简称", "手机", "QQ", "助记码"}, "C.", T::Kinds,
                 {C{"CLIENTID", "序号", 50}, C{"CLIENTNO", "客户编码", 110}, C{"CLIENTNAME", "客户名称", 180},
                  C{"CABBR", "简称", 100}, C{"CLIENTSTATE", "客户状态", 80}, C{"LINKMAN", "联系人", 80},
                  C{"CONTACTPHONE", "手机号码", 110}, C{"TELEPHONE", "客户电话", 110}, C{"CLIENTQQ", "客户QQ", 90},
@@ -72,7 +72,7 @@ QuerySetup setupOf(TFrmCustomerQuery::Kind kind)
     case K::Contacts:
         return {6002, "客户联系人查询", "PR_QUERY_CLIENTLINKMAN", "U.CREATEDATE", true,
                 {"U.USERNAME", "^U.USERPYM", "U.USERNO", "U.CONTACTPHONE", "U.USERQQ", "C.CLIENTQQ"},
-                {"姓名", "助记码", "昵称", "手机号码", "QQ", "客户QQ"}, "C.", T::None,
+                {"姓名", "助记码", "昵称", "手机", "QQ", "客户QQ"}, "C.", T::None,
                 {C{"USERID", "序号", 50}, C{"CLIENTNAME", "客户名称", 180}, C{"USERNAME", "姓名", 80},
                  C{"USERNO", "昵称", 80}, C{"USERSEX", "性别", 40}, C{"USERDUTY", "职位", 80},
                  C{"CONTACTPHONE", "手机号码", 110}, C{"HOMEPHONE", "办公电话", 100}, C{"USERQQ", "QQ", 80},
@@ -81,7 +81,7 @@ QuerySetup setupOf(TFrmCustomerQuery::Kind kind)
     case K::Records:
         return {6003, "联系记录查询", "PR_QUERY_RELATIONRECORD", "O.CREATETIME", true,
                 {"C.CLIENTNO", "C.CLIENTNAME", "C.CABBR", "C.CONTACTPHONE", "C.CLIENTQQ", "R.SUBJECT", "^C.CLIENTPYM"},
-                {"客户编码", "客户名称", "简称", "手机号码", "客户QQ", "主题", "助记码"}, "O.", T::Office,
+                {"编码", "名称", "简称", "手机", "QQ", "主题", "助记码"}, "O.", T::Office,
                 {C{"ID", "序号", 50}, C{"CREATETIME", "创建时间", 135}, C{"CLIENTNAME", "客户名称", 180},
                  C{"USERNAME", "操作员工", 80}, C{"DEPTNAME", "所属部门", 90}, C{"LOGTYPENAME", "联系类别", 90},
                  C{"SUBJECT", "主题", 200}, C{"PROCSTATE", "处理状态", 70}, C{"PRIORITYLEVEL", "优先级别", 70},
@@ -167,7 +167,7 @@ TFrmCustomerQuery::TFrmCustomerQuery(Kind kind, QWidget *parent) : TZKRQueryForm
     if (s.tree == QuerySetup::Tree::None) {
         pnlLeft->setVisible(false);
     } else {
-        TreeList->setTable(dtTree, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("NAME"), QStringLiteral("CODE")});
+        TreeList->setTable(dtTree, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("NAME")});
         if (s.tree == QuerySetup::Tree::Kinds)
             loadKindsTree();
         else
@@ -177,6 +177,16 @@ TFrmCustomerQuery::TFrmCustomerQuery(Kind kind, QWidget *parent) : TZKRQueryForm
     }
     if (isAnalysis(kind))
         dxBLBBrowser->setVisible(false);
+    // A separator stays only between two groups still shown.
+    bool afterGroup = false;
+    for (QAction *action : dxToolBar->actions()) {
+        if (action->isSeparator()) {
+            action->setVisible(afterGroup);
+            afterGroup = false;
+        } else if (action->isVisible()) {
+            afterGroup = true;
+        }
+    }
     if (kind == Kind::Contacts) {
         auto *preview = new QAction(QStringLiteral("  预 览  "), cxGrid1DBTableView1);
         preview->setObjectName(QStringLiteral("pmPreview"));
@@ -213,6 +223,7 @@ void TFrmCustomerQuery::buildConditions()
         cxClientName->setObjectName(QStringLiteral("cxClientName"));
         cxClientName->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
         cxClientName->setPlaceholderText(QStringLiteral("双击或者回车获取客户信息"));
+        cxClientName->setMinimumWidth(cxClientName->fontMetrics().horizontalAdvance(cxClientName->placeholderText()) + 24);
         cxClientID = new QLineEdit(QStringLiteral("-1"), pnlFineCondition);
         cxClientID->setObjectName(QStringLiteral("cxClientID"));
         cxClientID->setVisible(false);
@@ -222,9 +233,11 @@ void TFrmCustomerQuery::buildConditions()
     }
     cxFastFind = new QLineEdit(pnlFineCondition);
     cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
+    // The hint names the columns searched; the box is wide enough to show it.
     const QString names = s.findNames.join(QStringLiteral("、"));
     cxFastFind->setPlaceholderText(names);
-    cxFastFind->setToolTip(QStringLiteral("输入后回车查找：") + names);
+    cxFastFind->setToolTip(QStringLiteral("快速查找（回车）：") + names);
+    cxFastFind->setMinimumWidth(cxFastFind->fontMetrics().horizontalAdvance(names) + 24);
     row->addWidget(new QLabel(QStringLiteral("快速查找："), pnlFineCondition));
     row->addWidget(cxFastFind, 1);
     if (isAnalysis(m_kind)) {
@@ -245,7 +258,7 @@ void TFrmCustomerQuery::loadKindsTree()
                        {QStringLiteral("NAME"), T::Text, 100, 0},
                        {QStringLiteral("CODE"), T::Text, 50, 0},
                        {QStringLiteral("KIND"), T::Text, 100, 0}});
-    const data::ControlsDisabled treeOff(dtTree);
+    std::optional<data::ControlsDisabled> treeOff(std::in_place, dtTree);
     const auto append = [this](const QString &key, const QString &parent, const QString &name, const QString &code,
                                const QString &kind) {
         dtTree->insert();
@@ -279,6 +292,7 @@ void TFrmCustomerQuery::loadKindsTree()
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取客户分类编码"), error, FailureAudience::Log);
     }
+    treeOff.reset();  // the tree is rebuilt once, and then its root is made current
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();
@@ -294,7 +308,7 @@ void TFrmCustomerQuery::loadOfficeTree()
                        {QStringLiteral("NAME"), T::Text, 100, 0},
                        {QStringLiteral("CODE"), T::Text, 50, 0},
                        {QStringLiteral("KIND"), T::Text, 100, 0}});
-    const data::ControlsDisabled treeOff(dtTree);
+    std::optional<data::ControlsDisabled> treeOff(std::in_place, dtTree);
     const auto append = [this](const QString &key, const QString &parent, const QString &name, const QString &code) {
         dtTree->insert();
         dtTree->setValue(QStringLiteral("TREEKEY"), key);
@@ -321,6 +335,7 @@ void TFrmCustomerQuery::loadOfficeTree()
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取办公类别"), error, FailureAudience::Log);
     }
+    treeOff.reset();  // the tree is rebuilt once, and then its root is made current
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();

@@ -26,9 +26,11 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <QToolBar>
 
 #include <optional>
 
@@ -81,6 +83,13 @@ TFrmGoSeaAppList::TFrmGoSeaAppList(QWidget *parent) : TZKRDataList(parent)
     dxBLBPhases = dxBLBBtn1;
     dxBLBPhases->setText(QStringLiteral("查看审批过程"));
     dxBLBPhases->setVisible(true);
+    dxBLBPhases->setIcon(QIcon::fromTheme(QStringLiteral("view-history")));
+    // It follows 查看详情 in the tool bar, in the group of the row's views.
+    const QList<QAction *> tools = dxToolBar->actions();
+    if (const qsizetype at = tools.indexOf(dxBLBBrowser); at >= 0 && at + 1 < tools.size()) {
+        dxToolBar->removeAction(dxBLBPhases);
+        dxToolBar->insertAction(tools.at(at + 1), dxBLBPhases);
+    }
     ConnectAction(dxBLBPhases, this, [this] { ViewApprovalPhases(); });
     for (QAction *hidden : {dxBLBPrint, dxBLBImpExp})
         hidden->setVisible(false);

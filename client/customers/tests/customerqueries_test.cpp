@@ -11,13 +11,16 @@
 #include "common/waitform.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
 #include "platform/widgets/gridcolumndelegate.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +281,18 @@ TEST_F(CustomerQueries, EveryWindowQueriesBehindTheWaitWindowAndShowsChineseColu
         if (w->dtQuery->rowCount() > 0) {
             EXPECT_EQ(CellText(grid, 0, c.headers.first().first), QStringLiteral("1"));
         }
+        // A tree starts on its root, which limits nothing.
+        if (!w->pnlLeft->isHidden()) {
+            EXPECT_EQ(w->TreeList->currentKey(), QStringLiteral("\x01root"));
+        }
+        // The tool bar shows no separator without a group on each side.
+        QStringList shownTools;
+        for (QAction *action : w->dxToolBar->actions()) {
+            if (action->isVisible())
+                shownTools << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        }
+        EXPECT_FALSE(shownTools.join(QLatin1Char(' ')).contains(QStringLiteral("| |"))) << shownTools.join(QLatin1Char(' ')).toStdString();
+        EXPECT_NE(shownTools.last(), QStringLiteral("|"));
         // The hint of the fast find names its columns in words.
         EXPECT_FALSE(w->cxFastFind->placeholderText().contains(QLatin1Char('.')));
         EXPECT_FALSE(w->cxFastFind->placeholderText().isEmpty());
