@@ -76,7 +76,7 @@ QuerySetup setupOf(TFrmCustomerQuery::Kind kind)
                 {C{"USERID", "序号", 50}, C{"CLIENTNAME", "客户名称", 180}, C{"USERNAME", "姓名", 80},
                  C{"USERNO", "昵称", 80}, C{"USERSEX", "性别", 40}, C{"USERDUTY", "职位", 80},
                  C{"CONTACTPHONE", "手机号码", 110}, C{"HOMEPHONE", "办公电话", 100}, C{"USERQQ", "QQ", 80},
-                 C{"USEREMAIL", "E-Mail", 120}, C{"BIRTHDATE", "出生日期", 90}, C{"CREATEUSER", "创建人", 80},
+                 C{"USEREMAIL", "E-Mail", 120}, C{"BIRTHDATE", "出生日期", 140}, C{"CREATEUSER", "创建人", 80},
                  C{"CREATEDATE", "创建时间", 135}}};
     case K::Records:
         return {6003, "联系记录查询", "PR_QUERY_RELATIONRECORD", "O.CREATETIME", true,
@@ -217,6 +217,20 @@ void TFrmCustomerQuery::buildConditions()
             static_cast<QBoxLayout *>(outer)->addLayout(row);
         else
             pnlFineCondition->setLayout(row);
+    }
+    // The search windows put the customer name and the fast find on a row of
+    // their own below the period, so both boxes show their hints in full on a
+    // small screen too.
+    auto *form = qobject_cast<QBoxLayout *>(pnlFineCondition->parentWidget() ? pnlFineCondition->parentWidget()->layout()
+                                                                             : nullptr);
+    if (s.customerName && form && form->indexOf(pnlFineCondition) >= 0) {
+        auto *panel = new QWidget(pnlFineCondition->parentWidget());
+        panel->setObjectName(QStringLiteral("pnlFindCondition"));
+        auto *second = new QHBoxLayout(panel);
+        second->setContentsMargins(row->contentsMargins());
+        second->setSpacing(row->spacing());
+        form->insertWidget(form->indexOf(pnlFineCondition) + 1, panel);
+        row = second;
     }
     if (s.customerName) {
         cxClientName = new QLineEdit(pnlFineCondition);

@@ -68,8 +68,8 @@ void TFrmShowBirthInfo::LoadBirthdays(int window)
                                       {QStringLiteral("USERNO"), QStringLiteral("昵称"), 70},
                                       {QStringLiteral("USERSEX"), QStringLiteral("性别"), 40},
                                       {QStringLiteral("USERDUTY"), QStringLiteral("职位"), 70},
-                                      {QStringLiteral("BIRTHDATE"), QStringLiteral("出生日期"), 90},
-                                      {QStringLiteral("BIRTHDAY"), QStringLiteral("农历生日"), 90},
+                                      {QStringLiteral("BIRTHDATE"), QStringLiteral("出生日期"), 140},
+                                      {QStringLiteral("BIRTHDAY"), QStringLiteral("农历生日"), 140},
                                       {QStringLiteral("USERQQ"), QStringLiteral("QQ"), 90},
                                       {QStringLiteral("CONTACTPHONE"), QStringLiteral("手机号码"), 100},
                                       {QStringLiteral("HOMEPHONE"), QStringLiteral("办公电话"), 100}});
