@@ -84,8 +84,12 @@ void TFrmFindClientInfo::Register()
     FormRegistry::RegisterKeptAlive(QStringLiteral("TFrmFindClientInfo"), [] { Instance(); });
     FormRegistry::RegisterModal(QStringLiteral("TFrmFindClientInfo"), [](QWidget *, const WindowRequest &request) {
         TClientData client;
+        // The openers pass the typed text as "searchText" ("text" is read too).
+        const QVariant typed = request.extra.contains(QStringLiteral("searchText"))
+                                   ? request.extra.value(QStringLiteral("searchText"))
+                                   : request.extra.value(QStringLiteral("text"));
         FindClient(request.extra.value(QStringLiteral("left")).toInt(), request.extra.value(QStringLiteral("top")).toInt(),
-                   request.mode, request.extra.value(QStringLiteral("text")).toString(), client);
+                   request.mode, typed.toString(), client);
         return client.CLIENTID;
     });
 }

@@ -115,6 +115,28 @@ TEST_F(CustomerQueries, TheCustomerQueryFindsVisibleCustomersByFastFindTreeAndPe
     EXPECT_TRUE(boxes.warnings.isEmpty());
 }
 
+TEST_F(CustomerQueries, TheCustomerNameBoxTakesTheOneCustomerItsTextFinds)
+{
+    TFrmQueryClientInfo w;
+    w.show();
+    // The typed mnemonic code finds one customer: it is taken without the dialog.
+    w.cxClientName->setText(QStringLiteral(" JGS "));
+    {
+        ModalDriver<QWidget> boxes;
+        w.PickClient();
+        EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(w.cxClientID->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.cxClientName->text(), QStringLiteral("甲'%_公司"));
+    w.DoQuery(QString());
+    EXPECT_EQ(Column(w.dtQuery, QStringLiteral("CLIENTID")), QStringList{"1"});
+    // A text that finds nobody clears the holder and keeps the text.
+    w.cxClientName->setText(QStringLiteral("无此客户"));
+    w.PickClient();
+    EXPECT_EQ(w.cxClientID->text(), QStringLiteral("-1"));
+    EXPECT_EQ(w.cxClientName->text(), QStringLiteral("无此客户"));
+}
+
 TEST_F(CustomerQueries, ContactRecordsAndTheirAnalysisByCategory)
 {
     TFrmQueryRelationRecord records;
