@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QPointer>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -45,8 +46,8 @@ struct OwnerNames {
 
 struct OwnerLookup {
     QHash<qint64, OwnerNames> byId;
-    const data::MemTable *table = nullptr;
-    int ownerField = -1;  // OWNERID in the rows; found again on each read
+    QPointer<data::MemTable> table;  // the table the names are for
+    int ownerField = -1;             // OWNERID in its rows; found again on each read
 
     const OwnerNames *find(const data::Row &row)
     {
