@@ -4,9 +4,11 @@
 // baseline:
 // - the personal task list's query (TASKLIST with its where text) against a
 //   plain indexed SELECT of the same rows;
-// - the progress view's full read of TASKLIST with the local filter of a
-//   department click against a raw fetch of all tasks (and, for where the
-//   time goes, against the same joined rows and columns as one plain SELECT);
+// - the progress view's full read (its TASKPROGRESS tasks with the owner
+//   names from one read of the employees) with the local filter of a
+//   department click against a raw fetch of all tasks (and against TASKLIST's
+//   joined rows and columns as one plain SELECT, which it used to read); the
+//   whole click (the cached employees refreshed, the chart filled) beside it;
 // - the Gantt layout of 20,000 events, in events per second.
 // Each timing is the best of several runs; the last lines are `name: value`.
 #include "client/framework/data/globals.h"
@@ -120,8 +122,7 @@ int main(int argc, char **argv)
     const double progressSeconds = best(5, [&] {
         const data::ControlsDisabled off(all);
         all->close();
-        all->setWhere(QString());
-        all->open();
+        view.ReadTasks();
         all->setFilter(filter);
         all->setFiltered(true);
     });
@@ -129,9 +130,10 @@ int main(int argc, char **argv)
     const double progressOpenSeconds = best(5, [&] {
         const data::ControlsDisabled off(all);
         all->close();
-        all->setWhere(QString());
-        all->open();
+        view.ReadTasks();
     });
+    const double clickSeconds = best(5, [&] { view.QueryList(QStringLiteral("部门3")); });
+    std::printf("progress_click_seconds: %.4f\n", clickSeconds);
     const double progressFilterSeconds = best(5, [&] {
         const data::ControlsDisabled off(all);
         all->setFiltered(false);

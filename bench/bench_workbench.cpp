@@ -5,7 +5,8 @@
 // - one showing of the workbench (its seven reads) against seven one-row
 //   reads by key, as a ratio;
 // - building the employee centre's department tree with its employees.
-// Each timing is the best of several runs; the last lines are `name: value`.
+// Each timing is the best of several runs (15 for the millisecond figures, on
+// a shared machine); the last lines are `name: value`.
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -106,9 +107,9 @@ int main(int argc, char **argv)
     {
     client::Tfrm_Plat plat;
     plat.Today = QDate(2025, 3, 12);
-    showSeconds = best(5, [&] { plat.FormShow(); });
+    showSeconds = best(15, [&] { plat.FormShow(); });
     // Where the time of a showing goes: the five counts alone.
-    const double countsSeconds = best(5, [&] {
+    const double countsSeconds = best(15, [&] {
         plat.CountNewClients();
         plat.CountContactRecords();
         plat.CountGoodClients();
@@ -118,15 +119,15 @@ int main(int argc, char **argv)
     std::printf("workbench_five_counts_seconds: %.4f\n", countsSeconds);
     data::MemTable raw;
     raw.setDataSource(&client::DM->RemoteDataAdapter());
-    std::printf("raw_pr_plat_seconds: %.4f\n", best(5, [&] {
+    std::printf("raw_pr_plat_seconds: %.4f\n", best(15, [&] {
         client::OpenTableBySQL(QStringLiteral("SELECT * FROM PR_PLAT(0, 1, 0, ' ', 0)"), &raw);
     }));
-    std::printf("raw_pr_query_salechance_seconds: %.4f\n", best(5, [&] {
+    std::printf("raw_pr_query_salechance_seconds: %.4f\n", best(15, [&] {
         client::OpenTableBySQL(QStringLiteral("SELECT * FROM PR_QUERY_SALECHANCE(1, ' and C.CREATEUSER=1 ')"), &raw);
     }));
     data::MemTable one;
     one.setDataSource(&client::DM->RemoteDataAdapter());
-    keySeconds = best(5, [&] {
+    keySeconds = best(15, [&] {
         for (int k = 1; k <= 7; ++k)
             client::OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(k * 1000), &one);
     });

@@ -7,6 +7,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/tfrmbillconfig.h"
+#include "client/work/departmentemployees.h"
 #include "client/work/tfrm_taskinfo.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -19,14 +20,98 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QPointer>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
+
+namespace {
+
+// The names of a task's owner, his department and its parent, as TASKLIST
+// joins them. The view reads them for every employee at once before it reads
+// the tasks, and its table computes them per row from OWNERID.
+struct OwnerNames {
+    QString name;
+    QString pinyin;
+    QString department;
+    QString parentDepartment;
+};
+
+struct OwnerLookup {
+    QHash<qint64, OwnerNames> byId;
+    QPointer<data::MemTable> table;  // the table the names are for
+    int ownerField = -1;             // OWNERID in its rows; found again on each read
+
+    const OwnerNames *find(const data::Row &row)
+    {
+        if (ownerField < 0 && table)
+            ownerField = table->fieldIndex(QStringLiteral("OWNERID"));
+        if (ownerField < 0 || ownerField >= row.size() || row[ownerField].isNull())
+            return nullptr;
+        const auto found = byId.constFind(row[ownerField].toLongLong());
+        return found == byId.constEnd() ? nullptr : &*found;
+    }
+};
+
+// One for the data module's table, which outlives every view.
+OwnerLookup &ownerLookup()
+{
+    static OwnerLookup lookup;
+    return lookup;
+}
+
+// dtTaskList reads TASKPROGRESS, and its owner names come from the lookup.
+void prepareTaskTable(data::MemTable *table)
+{
+    table->setLogicalName(QStringLiteral("TASKPROGRESS"));
+    if (table->fieldIndex(QStringLiteral("OWNERNAME")) >= 0)
+        return;
+    const struct {
+        const char *field;
+        QString OwnerNames::*name;
+    } columns[] = {{"OWNERNAME", &OwnerNames::name},
+                   {"USER_PYM", &OwnerNames::pinyin},
+                   {"OWNERDEPTNAME", &OwnerNames::department},
+                   {"PARENTDEPTNAME", &OwnerNames::parentDepartment}};
+    for (const auto &column : columns) {
+        QString OwnerNames::*name = column.name;
+        table->addCalculatedField(QLatin1String(column.field), data::FieldType::Text, [name](const data::Row &row) {
+            const OwnerNames *owner = ownerLookup().find(row);
+            return owner && !(owner->*name).isNull() ? QVariant(owner->*name) : QVariant();
+        });
+    }
+}
+
+// Every employee's names, read once for a read of the tasks; throws when the read fails.
+void readOwnerNames(data::MemTable *table)
+{
+    data::MemTable employees;
+    employees.setDataSource(&DM->DADataAdapter());
+    employees.openBySql(QStringLiteral(
+        "SELECT u.USERID, u.USERNAME, u.USERPYM, d.DEPTNAME, p.DEPTNAME AS PARENTDEPTNAME FROM USERINFO u "
+        "LEFT JOIN DEPTINFO d ON d.DEPTID = u.USERDEPT LEFT JOIN DEPTINFO p ON p.DEPTID = d.DEPTPARENT"));
+    OwnerLookup &lookup = ownerLookup();
+    lookup.byId.clear();
+    lookup.byId.reserve(employees.rowCount());
+    for (int row = 0; row < employees.rowCount(); ++row) {
+        const auto text = [&](int field) {
+            const QVariant v = employees.value(row, field);
+            return v.isNull() ? QString() : v.toString();
+        };
+        lookup.byId.insert(employees.value(row, 0).toLongLong(), {text(1), text(2), text(3), text(4)});
+    }
+    lookup.table = table;
+    lookup.ownerField = -1;
+}
+
+} // namespace
 
 TFrm_AllTaskList *TFrm_AllTaskList::Instance = nullptr;
 
@@ -60,6 +145,7 @@ TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto *rows = new QSplitter(Qt::Vertical, page);
+    prepareTaskTable(DM->dtTaskList);
     cxGrid1DBTableView1 = new widgets::DataGrid(rows);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1DBTableView1->setTable(DM->dtTaskList);
@@ -108,7 +194,8 @@ void TFrm_AllTaskList::showColumns()
                                       {QStringLiteral("TASKPERCENT"), QStringLiteral("进度"), 60},
                                       {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 130},
                                       {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 130}});
-    m_columnsShown = !DM->dtTaskList->fields().isEmpty();
+    // The calculated names exist before the first read; the task columns come with it.
+    m_columnsShown = DM->dtTaskList->fieldIndex(QStringLiteral("TASKSUBJECT")) >= 0;
 }
 
 void TFrm_AllTaskList::LoadDeptTree()
@@ -119,23 +206,15 @@ void TFrm_AllTaskList::LoadDeptTree()
     root->setData(0, TreeImageRole, 0);
     FillTreeView(TreeView, root, DM->dtDeptInfo, QStringLiteral("0"), QStringLiteral("DEPTID"),
                  QStringLiteral("DEPTPARENT"), QStringLiteral("DEPTNAME"), QString(), true);
-    // Every node (employees added on the way too) gets the employees of the departments of its name.
-    QList<QTreeWidgetItem *> nodes;
+    // Every department node gets the employees of the departments of its name.
+    QList<QTreeWidgetItem *> departments;
     for (QTreeWidgetItemIterator it(TreeView); *it; ++it)
-        nodes.append(*it);
-    for (QTreeWidgetItem *node : nodes) {
-        if (node == root || !TTreeInfo::of(node))
-            continue;  // employees carry no department record; their names name no department
-        data::MemTable users;
-        users.setDataSource(&DM->RemoteDataAdapter());
-        if (!OpenTableBySQL(QStringLiteral(" Select u.username as user_name from  userinfo u left join deptinfo d on "
-                                           "u.userdept=d.deptid where  d.deptname = ") +
-                                data::QuotedStr(node->text(0)) + QStringLiteral(" and u.usertype = 1"),
-                            &users))
-            continue;
-        for (int row = 0; row < users.rowCount(); ++row)
-            new QTreeWidgetItem(node, {users.value(row, 0).toString()});
-    }
+        if (*it != root && TTreeInfo::of(*it))
+            departments.append(*it);
+    AddEmployeesByDepartmentName(departments,
+                                 QStringLiteral(" Select u.username as user_name, d.deptname as dept_name from  userinfo u "
+                                                "left join deptinfo d on u.userdept=d.deptid where  d.deptname is not null "
+                                                "and u.usertype = 1"));
     TreeView->setUpdatesEnabled(true);
 }
 
@@ -163,14 +242,22 @@ void TFrm_AllTaskList::QueryList(const QString &name)
         const data::ControlsDisabled off(t);
         RefreshCachedTable(QStringLiteral("USERINFO"));
         t->close();
-        t->setWhere(QString());
-        t->open();
+        ReadTasks();
         t->setFilter(filter);
         t->setFiltered(true);
     }
     // The table's reset when its controls come back fills the chart.
     if (!m_columnsShown)
         showColumns();
+}
+
+void TFrm_AllTaskList::ReadTasks()
+{
+    data::MemTable *t = DM->dtTaskList;
+    prepareTaskTable(t);
+    readOwnerNames(t);
+    t->setWhere(QString());
+    t->open();
 }
 
 void TFrm_AllTaskList::FillGantt()
@@ -261,7 +348,7 @@ void TFrm_AllTaskList::openTask(int taskId)
     cxGrid1DBTableView1->setSelectionMode(selectionMode);
     {
         const data::ControlsDisabled off(t);
-        t->refresh();
+        ReadTasks();
     }
     t->locate({QStringLiteral("TASKID")}, {taskId});
     FillGantt();

@@ -44,6 +44,10 @@ public:
     void LoadDeptTree();
     // Reads every task and narrows the rows to a department's or an employee's name (empty: all).
     void QueryList(const QString &name);
+    // Reads every task into dtTaskList (TASKPROGRESS: the columns the view
+    // shows, filters and draws), the owner's names from one read of all
+    // employees; the filter stays as it is.
+    void ReadTasks();
     // The filter text for a node's name.
     QString FilterText(const QString &name) const;
     void TreeViewClick(QTreeWidgetItem *node);

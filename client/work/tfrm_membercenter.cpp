@@ -2,6 +2,8 @@
 #include "client/work/tfrm_membercenter.h"
 #include "client/work/tfrm_plat.h"
 
+#include "client/work/departmentemployees.h"
+
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -32,6 +34,12 @@
 namespace zelkor::client {
 
 namespace {
+
+// Employee nodes are told from department nodes by this mark.
+void markEmployee(QTreeWidgetItem *leaf)
+{
+    leaf->setData(0, Qt::UserRole + 1, QStringLiteral("employee"));
+}
 
 struct ModuleItem {
     int group;
@@ -250,10 +258,8 @@ void TFrm_MemberCenter::addEmployees(QTreeWidgetItem *node, const QString &sql)
     const int field = m_scratch->fieldIndex(QStringLiteral("USER_NAME"));
     if (field < 0)
         return;
-    for (int row = 0; row < m_scratch->rowCount(); ++row) {
-        auto *leaf = new QTreeWidgetItem(node, QStringList{m_scratch->value(row, field).toString()});
-        leaf->setData(0, Qt::UserRole + 1, QStringLiteral("employee"));
-    }
+    for (int row = 0; row < m_scratch->rowCount(); ++row)
+        markEmployee(new QTreeWidgetItem(node, QStringList{m_scratch->value(row, field).toString()}));
 }
 
 void TFrm_MemberCenter::LoadDeptTree()
@@ -282,11 +288,12 @@ void TFrm_MemberCenter::LoadDeptTree()
             pending << node->child(i);
         }
     }
-    for (QTreeWidgetItem *dept : departments)
-        addEmployees(dept, QStringLiteral(" Select u.username as user_name from  userinfo u  left join operinfo p on "
-                                          "u.userid=p.operid left join deptinfo d on u.userdept=d.deptid where  "
-                                          "p.isuse=1 and u.userstate=1 and  d.deptname = ") +
-                               data::QuotedStr(dept->text(0)));
+    const QList<QTreeWidgetItem *> leaves = AddEmployeesByDepartmentName(
+        departments, QStringLiteral(" Select u.username as user_name, d.deptname as dept_name from  userinfo u  left join "
+                                    "operinfo p on u.userid=p.operid left join deptinfo d on u.userdept=d.deptid where  "
+                                    "p.isuse=1 and u.userstate=1 and  d.deptname is not null"));
+    for (QTreeWidgetItem *leaf : leaves)
+        markEmployee(leaf);
     TreeView->setUpdatesEnabled(true);
 }
 

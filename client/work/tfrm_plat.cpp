@@ -264,14 +264,20 @@ QString newClientsSql(int operId, const QString &from, const QString &to)
 
 } // namespace
 
-QString Tfrm_Plat::contactRecordsSql() const
+// The operator's office logs of the week; a category narrows them by its name.
+// Only the category is joined, and only when one is asked: the employee and
+// the customer of a log, joined on their keys, could not change a count, and
+// each would cost a row read per log.
+QString Tfrm_Plat::contactRecordsSql(const QString &category) const
 {
-    return QStringLiteral("    SELECT     count(*) recordcount  from OFFICELOGINFO O "
-                          "        LEFT JOIN USERINFO U ON O.USERID=U.USERID "
-                          "        LEFT JOIN CLIENTINFO C ON O.CLIENTID=C.CLIENTID "
-                          "    LEFT JOIN CLASSIFYINFO CI ON CI.CODE = O.LOGTYPE And CI.CLASSIFY = '办公类别' WHERE  O.USERID = ") +
-           QString::number(operatorId()) + QStringLiteral(" And   O.CREATETIME>= ") + data::QuotedStr(fromText()) +
-           QStringLiteral(" And   O.CREATETIME <= ") + data::QuotedStr(toText());
+    QString sql = QStringLiteral("    SELECT     count(*) recordcount  from OFFICELOGINFO O ");
+    if (!category.isEmpty())
+        sql += QStringLiteral("    LEFT JOIN CLASSIFYINFO CI ON CI.CODE = O.LOGTYPE And CI.CLASSIFY = '办公类别' ");
+    sql += QStringLiteral("WHERE  O.USERID = ") + QString::number(operatorId()) + QStringLiteral(" And   O.CREATETIME>= ") +
+           data::QuotedStr(fromText()) + QStringLiteral(" And   O.CREATETIME <= ") + data::QuotedStr(toText());
+    if (!category.isEmpty())
+        sql += QStringLiteral(" And CI.NAME = ") + data::QuotedStr(category);
+    return sql;
 }
 
 void Tfrm_Plat::CountNewClients()
@@ -287,19 +293,17 @@ void Tfrm_Plat::CountGoodClients()
 
 void Tfrm_Plat::CountContactRecords()
 {
-    count(contactRecordsSql(), dtNewRecord, QStringLiteral("recordcount"), lblNewRecord);
+    count(contactRecordsSql(QString()), dtNewRecord, QStringLiteral("recordcount"), lblNewRecord);
 }
 
 void Tfrm_Plat::CountOutsideServices()
 {
-    count(contactRecordsSql() + QStringLiteral(" And CI.NAME = ") + data::QuotedStr(QStringLiteral("外出服务")),
-          dtShangMen, QStringLiteral("recordcount"), lblShangMen);
+    count(contactRecordsSql(QStringLiteral("外出服务")), dtShangMen, QStringLiteral("recordcount"), lblShangMen);
 }
 
 void Tfrm_Plat::CountRemoteServices()
 {
-    count(contactRecordsSql() + QStringLiteral(" And CI.NAME = ") + data::QuotedStr(QStringLiteral("远程服务")),
-          dtYuanCheng, QStringLiteral("recordcount"), lblYuanCheng);
+    count(contactRecordsSql(QStringLiteral("远程服务")), dtYuanCheng, QStringLiteral("recordcount"), lblYuanCheng);
 }
 
 void Tfrm_Plat::cxGridDBTableView2DblClick()

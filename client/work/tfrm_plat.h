@@ -88,7 +88,7 @@ private:
     void count(const QString &sql, data::MemTable *table, const QString &column, QLabel *label);
     QString fromText() const;
     QString toText() const;
-    QString contactRecordsSql() const;
+    QString contactRecordsSql(const QString &category) const;
     void openListInTab(const QString &className, const QString &caption, const QString &customerFilter);
 
     QList<QPair<QString, QLabel *>> m_chanceFigures;

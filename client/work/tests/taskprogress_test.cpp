@@ -6,6 +6,7 @@
 #include "client/work/tests/worktesting.h"
 #include "client/work/tfrm_alltasklist.h"
 
+#include "client/framework/controls/ttreeinfo.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
@@ -214,6 +215,81 @@ TEST_F(TaskProgress, TheCardOpensInEditModeFromTheGridAndFromOneEventAndTheViewR
         view.SchedulerDblClick();
         EXPECT_EQ(openedId, id);
     }
+}
+
+} // namespace taskprogress_test
+
+namespace taskprogress_test {
+
+// A node lists the employees of every department of its caption, a quote in a
+// name included; an employee without department is under no node.
+TEST_F(TaskProgress, TheTreeGroupsEmployeesByTheirDepartmentsName)
+{
+    for (const char *sql : {
+             "INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (34, 'd', '研发部', 0)",
+             "INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (35, 'e', 'O''Brien组', 31)",
+             "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) VALUES (14, 'E014', '周七', 1, 1, 34)",
+             "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) VALUES (15, 'E015', '吴八', 1, 1, 35)",
+             "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) VALUES (16, 'E016', '郑九', 1, 1, 0)",
+         })
+        f.execOnAccount(QString::fromUtf8(sql));
+    DM->dtDeptInfo->close();
+    DM->dtDeptInfo->open();
+    TFrm_AllTaskList view;
+    QStringList leaves;  // "department/employee" for every employee node (one without a department record)
+    for (QTreeWidgetItemIterator it(view.TreeView); *it; ++it)
+        if ((*it)->parent() && !zelkor::client::TTreeInfo::of(*it))
+            leaves << (*it)->parent()->text(0) + QLatin1Char('/') + (*it)->text(0);
+    QStringList expected{QStringLiteral("研发部/李四"), QStringLiteral("研发部/周七"), QStringLiteral("研发部/李四"),
+                         QStringLiteral("研发部/周七"), QStringLiteral("测试组/王五"), QStringLiteral("O'Brien组/吴八")};
+    leaves.sort();
+    expected.sort();
+    EXPECT_EQ(leaves, expected);
+    EXPECT_TRUE(view.TreeView->findItems(QStringLiteral("郑九"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+
+    // A click on the quoted name narrows to its employee's tasks.
+    task("引号任务", 15, 1, Stamp(QDateTime(QDate(2030, 4, 1), QTime(9, 0))), Stamp(QDateTime(QDate(2030, 4, 2), QTime(9, 0))),
+         "5");
+    view.show();
+    view.TreeViewClick(node(view.TreeView, QStringLiteral("O'Brien组")));
+    EXPECT_EQ(shown(), (std::set<QString>{QStringLiteral("引号任务")}));
+}
+
+// The names the view adds from its one read of the employees are those that
+// TASKLIST joins to every task: an owner of a deleted department, a task
+// without owner and an owner without parent department included.
+TEST_F(TaskProgress, TheOwnerNamesAreThoseOfTheTaskList)
+{
+    TFrm_AllTaskList view;
+    view.show();
+    zelkor::data::MemTable *progress = DM->dtTaskList;
+    zelkor::data::MemTable *list = DM->dtTaskList1;
+    list->close();
+    list->setWhere(QStringLiteral("c.tasktype = 1 and c.is_valid = 1"));
+    list->open();
+    ASSERT_EQ(progress->rowCount(), list->rowCount());
+    ASSERT_EQ(progress->rowCount(), 7);
+    const QStringList names{QStringLiteral("OWNERNAME"), QStringLiteral("USER_PYM"), QStringLiteral("OWNERDEPTNAME"),
+                            QStringLiteral("PARENTDEPTNAME")};
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QVariant id = list->value(row, list->fieldIndex(QStringLiteral("TASKID")));
+        ASSERT_TRUE(progress->locate({QStringLiteral("TASKID")}, {id}));
+        for (const QString &name : names) {
+            const QVariant expected = list->value(row, list->fieldIndex(name));
+            const QVariant actual = progress->value(name);
+            EXPECT_EQ(actual.isNull(), expected.isNull()) << name.toStdString() << " of task " << id.toInt();
+            EXPECT_EQ(actual.toString(), expected.toString()) << name.toStdString() << " of task " << id.toInt();
+        }
+    }
+    // Spot checks that the comparison covers what matters.
+    ASSERT_TRUE(progress->locate({QStringLiteral("TASKSUBJECT")}, {QStringLiteral("测试任务")}));
+    EXPECT_EQ(progress->value(QStringLiteral("OWNERNAME")).toString(), QStringLiteral("王五"));
+    EXPECT_EQ(progress->value(QStringLiteral("USER_PYM")).toString(), QStringLiteral("WW"));
+    EXPECT_EQ(progress->value(QStringLiteral("OWNERDEPTNAME")).toString(), QStringLiteral("测试组"));
+    EXPECT_EQ(progress->value(QStringLiteral("PARENTDEPTNAME")).toString(), QStringLiteral("研发部"));
+    ASSERT_TRUE(progress->locate({QStringLiteral("TASKSUBJECT")}, {QStringLiteral("离职部门")}));
+    EXPECT_EQ(progress->value(QStringLiteral("OWNERNAME")).toString(), QStringLiteral("赵六"));
+    EXPECT_TRUE(progress->value(QStringLiteral("OWNERDEPTNAME")).isNull());
 }
 
 } // namespace taskprogress_test

@@ -101,7 +101,9 @@ TEST(TaskScenario, AnAssignedTaskOfTheAdministratorShowsInHisListHisAlarmsAndThe
         EXPECT_EQ(progress.cxScheduler1->placements().size(), 1);
         zelkor::widgets::DataGrid *grid = progress.cxGrid1DBTableView1;
         EXPECT_FALSE(grid->isColumnHidden(grid->columnOf(QStringLiteral("TASKPERCENT"))));
-        EXPECT_TRUE(grid->isColumnHidden(grid->columnOf(QStringLiteral("TASKDETAIL"))));
+        // The task's rich text is not in the grid: the view does not even read it.
+        const int detail = grid->columnOf(QStringLiteral("TASKDETAIL"));
+        EXPECT_TRUE(detail < 0 || grid->isColumnHidden(detail));
         progress.close();
     }
 

@@ -269,6 +269,16 @@ left join deptinfo d2 on d2.deptid = u2.userdept
 left join deptinfo d3 on d2.deptparent=d3.deptid
 where {Where};
 
+-- The task progress view: the task columns it shows, filters and draws,
+-- without TASKLIST's five name look-ups, which cost more than the tasks
+-- themselves; the view adds the owner's names from one read of the employees.
+-- @dataset TASKPROGRESS
+SELECT c.TASKID, c.TASKTYPE, c.TASKSUBJECT, c.TASKTYPENAME, c.OWNERID, c.PRODONETIME, c.CLOSETIME,
+       c.TASKPERCENT, c.IS_VALID, 0 AS ALOGTYPE, 0 AS ALOGOPTION, 0 AS ALOGSTATE,
+       15780518 AS ALOGCOLOR, 0 AS IS_SELECT
+from taskinfo c
+where {Where};
+
 -- @dataset FLOWINFO
 -- @table FLOWINFO
 -- @key ID

@@ -121,6 +121,10 @@ TEST_F(Datasets, ListsFilterAndJoinAsTheirWindowsExpect)
     EXPECT_EQ(open("TASKLIST", QStringLiteral("TASKID || ' ' || OWNERNAME || ' ' || COALESCE(\"LEVEL\", '-') || ' ' || IS_SELECT")),
               (QStringList{QStringLiteral("1 张三 高 0"), QStringLiteral("2 李四 - 0")}));
     EXPECT_EQ(open("TASKLIST", QStringLiteral("TASKID"), QStringLiteral("c.OWNERID = 102")), QStringList{QStringLiteral("2")});
+    // The progress view's tasks: the owner's id without the names, the chart's constants.
+    EXPECT_EQ(open("TASKPROGRESS", QStringLiteral("TASKID || ' ' || OWNERID || ' ' || ALOGCOLOR || ' ' || IS_SELECT"),
+                   QStringLiteral("c.OWNERID = 102")),
+              QStringList{QStringLiteral("2 102 15780518 0")});
     // Flows only of known data types; approvals only of existing approvers;
     // an employee's phases only in flows in use.
     EXPECT_EQ(open("FLOWINFO", QStringLiteral("ID || ' ' || DATANAME")),

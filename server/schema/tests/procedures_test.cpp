@@ -320,6 +320,17 @@ TEST_F(Procedures, DashboardCountsStayWithinTheEmployee)
     EXPECT_EQ(account().rows(select.arg(QStringLiteral("102"), QStringLiteral(" And C.CLIENTSTATE = ''意向客户''"))),
               (QStringList{QStringLiteral("1 未读消息 0"), QStringLiteral("2 意向客户 0"),
                            QStringLiteral("3 我的客户 0"), QStringLiteral("4 知识宝库 2")}));
+    // FLAG 1 counts the customers of the department, with and without a fragment; the pool's too.
+    const QString byDepartment = QStringLiteral(
+        "SELECT PLATTYPE || ' ' || PLATNUM FROM PR_PLAT(0, 102, %1, '%2', 1) WHERE PLATTYPE IN (2, 3)");
+    const struct { const char *name; const char *dept; const char *where; QStringList rows; } departments[] = {
+        {"department", "10", " ", {QStringLiteral("2 1"), QStringLiteral("3 2")}},
+        {"department narrowed", "10", " And C.CLIENTSTATE = ''新建客户''", {QStringLiteral("2 0"), QStringLiteral("3 1")}},
+        {"the company pool", "-2", "", {QStringLiteral("2 1"), QStringLiteral("3 1")}},
+        {"no such department", "99", " And 1 = 1", {QStringLiteral("2 0"), QStringLiteral("3 0")}},
+    };
+    for (const auto &c : departments)
+        EXPECT_EQ(account().rows(byDepartment.arg(QString::fromLatin1(c.dept), QString::fromUtf8(c.where))), c.rows) << c.name;
 }
 
 TEST_F(Procedures, SalesChancesCountCustomersPerStage)
@@ -347,6 +358,9 @@ TEST_F(Procedures, SalesChancesCountCustomersPerStage)
         {"one employee", 1, " and C.CREATEUSER=101 ", {QStringLiteral("101 张三 销售部 10 1000001 2 4")}},
         {"per department", 2, "", {QStringLiteral("0 - 销售部 10 1000001 2 4"), QStringLiteral("0 - 市场部 20 0000010 0 1")}},
         {"all customers", 0, "", {QStringLiteral("0 - - 0 1000012 2 6")}},
+        {"all customers, none left", 0, " and C.CREATEUSER = 999", {QStringLiteral("0 - - 0 0000000 0 0")}},
+        {"no employee left", 1, " and C.CREATEUSER = 999", {}},
+        {"an owner who is no employee", 1, " and C.CLIENTID = 1003", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(account().rows(select.arg(c.type).arg(QString::fromUtf8(c.where))), c.rows) << c.name;

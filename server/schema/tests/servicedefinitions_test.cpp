@@ -150,13 +150,15 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
                            QStringLiteral("OFFICELOGLIST>OFFICELOGINFO"), QStringLiteral("SMSINFO"), QStringLiteral("THESAURUSINFO"),
                            QStringLiteral("USERINFO"), QStringLiteral("USERLIST")}));
     EXPECT_EQ(sortedNames(generated), (QStringList{QStringLiteral("BILLCONFIG"), QStringLiteral("CALLLOG")}));
-    // The procedure datasets and the field list of a report data set are read only.
-    EXPECT_EQ(readOnly.size(), 14);
+    // The procedure datasets, the field list of a report data set and the
+    // progress view's tasks are read only.
+    EXPECT_EQ(readOnly.size(), 15);
     for (const QString &name : readOnly) {
-        EXPECT_TRUE(name.startsWith(QStringLiteral("PR_")) || name == QStringLiteral("REPORTDATASETFIELD"))
+        EXPECT_TRUE(name.startsWith(QStringLiteral("PR_")) || name == QStringLiteral("REPORTDATASETFIELD") ||
+                    name == QStringLiteral("TASKPROGRESS"))
             << name.toStdString();
     }
-    EXPECT_EQ(schema.datasets().size(), 91);
+    EXPECT_EQ(schema.datasets().size(), 92);
     EXPECT_EQ(schema.commands().size(), 8);
     for (const data::CommandDef *c : schema.commands())
         EXPECT_EQ(c->procedure, c->name) << c->name.toStdString();
