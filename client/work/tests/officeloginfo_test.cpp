@@ -181,7 +181,9 @@ TEST_F(OfficeLogCard, APresetCustomerAndCaptionComeFromTheOpenersRequest)
     ASSERT_GT(saved, 0);
     EXPECT_EQ(LogValue(saved, QStringLiteral("CLIENTID")).toInt(), 7);
 
-    // Without the customer module the picker says so, and the row keeps its customer.
+    // Without the customer module the picker says so, and the row keeps its customer
+    // (another suite of this program may have registered the customer windows).
+    zelkor::client::FormRegistry::Unregister(QStringLiteral("TFrmFindClientInfo"));
     auto card = openCard(saved, 2);
     ModalBoxAnswerer boxes;
     card->Btn_EdtCLIENTNAME->click();
