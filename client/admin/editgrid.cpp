@@ -133,9 +133,16 @@ QVariant EditGridModel::data(const QModelIndex &index, int role) const
 {
     if (!m_table || !index.isValid() || index.column() >= m_columns.size())
         return {};
+    const Column &column = m_columns[index.column()];
+    if (column.checkBox) {
+        if (role == Qt::CheckStateRole)
+            return cellValue(index.row(), column).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole)
+            return {};  // the box alone, no 0 or 1 beside it
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const QVariant value = cellValue(index.row(), m_columns[index.column()]);
+    const QVariant value = cellValue(index.row(), column);
     return data::isNullValue(value) ? QVariant(QString()) : value;
 }
 
@@ -160,6 +167,8 @@ Qt::ItemFlags EditGridModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     const Column &column = m_columns[index.column()];
     const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (column.checkBox)
+        return column.readOnly ? base : base | Qt::ItemIsUserCheckable;
     return column.readOnly || column.field.isEmpty() ? base : base | Qt::ItemIsEditable;
 }
 
@@ -184,12 +193,17 @@ bool EditGridModel::moveTo(int row)
 
 bool EditGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!m_table || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    if (!m_table || !index.isValid())
+        return false;
+    const bool check = role == Qt::CheckStateRole && (flags(index) & Qt::ItemIsUserCheckable);
+    if (!check && (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)))
         return false;
     if (!isInsertRow(index.row()) && !moveTo(index.row()))
         return false;
     const Column &column = m_columns[index.column()];
-    const QVariant stored = value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value;
+    QVariant stored = value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value;
+    if (check)
+        stored = value.toInt() == Qt::Checked ? 1 : 0;
     try {
         if (m_table->value(column.field) == stored)
             return true;

@@ -166,7 +166,7 @@ void TFrmImportExcel::buildUi()
     cxGrid1DBTableView1 = new EditGrid(P_Grid1);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1DBTableView1->setTable(DtImportField, {{QString(), QStringLiteral("序号"), true},
-                                                  {QStringLiteral("CHECKNOTNULL"), QStringLiteral("是否必填"), true},
+                                                  {QStringLiteral("CHECKNOTNULL"), QStringLiteral("是否必填"), true, true},
                                                   {QStringLiteral("FIELDCNAME"), QStringLiteral("数据项名称"), true},
                                                   {QStringLiteral("EXCELCOLUMN"), QStringLiteral("对应Excel中的数据项")}});
     cxGrid1DBTableView1->setColumnWidth(2, 200);
