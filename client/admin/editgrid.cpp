@@ -4,9 +4,13 @@
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -41,6 +45,61 @@ public:
 
 private:
     QStringList m_items;
+};
+
+// The cells of a check-box column: the box alone, centred in the cell; a
+// click on it toggles a column the user may tick.
+class CheckBoxDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect box = boxRect(opt);
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        QStyleOptionViewItem check = opt;
+        check.rect = box;
+        check.state = (check.state & ~(QStyle::State_On | QStyle::State_Off | QStyle::State_HasFocus)) |
+                      (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (!(model->flags(index) & Qt::ItemIsUserCheckable))
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            if (!boxRect(opt).contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                return false;
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+        } else {
+            return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        }
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+private:
+    static QRect boxRect(const QStyleOptionViewItem &opt)
+    {
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+        return QStyle::alignedRect(opt.direction, Qt::AlignCenter, box.size(), opt.rect);
+    }
 };
 
 } // namespace
@@ -234,6 +293,9 @@ void EditGrid::setTable(data::MemTable *table, const QList<EditGridModel::Column
 {
     m_model->setColumns(columns);
     m_model->setTable(table);
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].checkBox)
+            setItemDelegateForColumn(c, new CheckBoxDelegate(this));
 }
 
 void EditGrid::followTable()

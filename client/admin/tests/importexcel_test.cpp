@@ -277,6 +277,7 @@ TEST(ImportExcel, TheRequiredMarkIsACheckBoxAndAnOlderGbkWorkbookMapsAndImports)
     const int phone = rowOf(QStringLiteral("联系电话"));
     ASSERT_GE(name, 0);
     ASSERT_GE(phone, 0);
+    EXPECT_GE(rowOf(QStringLiteral("毕业院校")), 0) << "a field the configuration does not name reads in Chinese";
     const auto mark = [&](int row) { return model->index(row, 1).data(Qt::CheckStateRole); };
     EXPECT_EQ(mark(name), QVariant(Qt::Checked));
     EXPECT_EQ(mark(phone), QVariant(Qt::Unchecked));
@@ -380,7 +381,7 @@ TEST(ImportExcel, TheMappingFileIsWrittenInUtf8AndReadInUtf8OrGb18030)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(in.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("USERNAME=人员姓名=人员姓名\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("USERQQ=USERQQ=0\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("USERQQ=QQ=0\r\n"))) << "an unconfigured field carries the caption the windows give it";
 
     const struct {
         const char *name;
