@@ -4,9 +4,13 @@
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -41,6 +45,61 @@ public:
 
 private:
     QStringList m_items;
+};
+
+// The cells of a check-box column: the box alone, centred in the cell; a
+// click on it toggles a column the user may tick.
+class CheckBoxDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect box = boxRect(opt);
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        QStyleOptionViewItem check = opt;
+        check.rect = box;
+        check.state = (check.state & ~(QStyle::State_On | QStyle::State_Off | QStyle::State_HasFocus)) |
+                      (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (!(model->flags(index) & Qt::ItemIsUserCheckable))
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            if (!boxRect(opt).contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                return false;
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+        } else {
+            return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        }
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+private:
+    static QRect boxRect(const QStyleOptionViewItem &opt)
+    {
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+        return QStyle::alignedRect(opt.direction, Qt::AlignCenter, box.size(), opt.rect);
+    }
 };
 
 } // namespace
@@ -133,9 +192,16 @@ QVariant EditGridModel::data(const QModelIndex &index, int role) const
 {
     if (!m_table || !index.isValid() || index.column() >= m_columns.size())
         return {};
+    const Column &column = m_columns[index.column()];
+    if (column.checkBox) {
+        if (role == Qt::CheckStateRole)
+            return cellValue(index.row(), column).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole)
+            return {};  // the box alone, no 0 or 1 beside it
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const QVariant value = cellValue(index.row(), m_columns[index.column()]);
+    const QVariant value = cellValue(index.row(), column);
     return data::isNullValue(value) ? QVariant(QString()) : value;
 }
 
@@ -160,6 +226,8 @@ Qt::ItemFlags EditGridModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     const Column &column = m_columns[index.column()];
     const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (column.checkBox)
+        return column.readOnly ? base : base | Qt::ItemIsUserCheckable;
     return column.readOnly || column.field.isEmpty() ? base : base | Qt::ItemIsEditable;
 }
 
@@ -184,12 +252,17 @@ bool EditGridModel::moveTo(int row)
 
 bool EditGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!m_table || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    if (!m_table || !index.isValid())
+        return false;
+    const bool check = role == Qt::CheckStateRole && (flags(index) & Qt::ItemIsUserCheckable);
+    if (!check && (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)))
         return false;
     if (!isInsertRow(index.row()) && !moveTo(index.row()))
         return false;
     const Column &column = m_columns[index.column()];
-    const QVariant stored = value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value;
+    QVariant stored = value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value;
+    if (check)
+        stored = value.toInt() == Qt::Checked ? 1 : 0;
     try {
         if (m_table->value(column.field) == stored)
             return true;
@@ -220,6 +293,9 @@ void EditGrid::setTable(data::MemTable *table, const QList<EditGridModel::Column
 {
     m_model->setColumns(columns);
     m_model->setTable(table);
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].checkBox)
+            setItemDelegateForColumn(c, new CheckBoxDelegate(this));
 }
 
 void EditGrid::followTable()

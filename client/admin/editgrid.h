@@ -5,7 +5,8 @@
 // is not posted yet, and a row-number column where asked. Cells write into
 // the table's edit buffer; the row is posted through the owner's post rule
 // (PostRow) whenever the user leaves it, so a rule that refuses the row (an
-// empty value) keeps the user on it.
+// empty value) keeps the user on it. A 1/0 field may show as a check box,
+// which the user ticks unless the column is read-only.
 
 #include "platform/data/memtable.h"
 
@@ -26,6 +27,7 @@ public:
         QString field;      // empty: the row number
         QString caption;
         bool readOnly = false;
+        bool checkBox = false;  // a 1/0 field shown as a check box (ticked for 1)
     };
     explicit EditGridModel(QObject *parent = nullptr);
 

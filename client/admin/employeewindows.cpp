@@ -19,12 +19,18 @@ void RegisterEmployeeWindows()
         return view;
     });
     // The import for the employee list ("1012") and the customer list ("2001"): Accepted when rows were saved.
+    // The target comes as the kind with "TargetTable", "CaptionText" and "SaveOnFinish" (the employee
+    // list), or as "formNo", "tableName", "title" and "openTable" (the customer list).
     FormRegistry::RegisterModal(QStringLiteral("TFrmImportExcel"), [](QWidget *owner, const WindowRequest &request) {
+        const auto extra = [&request](const char *name, const char *otherName, const QVariant &fallback = {}) {
+            const QVariant value = request.extra.value(QLatin1String(name));
+            return value.isValid() ? value : request.extra.value(QLatin1String(otherName), fallback);
+        };
         TFrmImportExcel window(owner);
-        window.TargetFormNo = request.kind;
-        window.TargetTable = request.extra.value(QStringLiteral("TargetTable")).toString();
-        window.CaptionText = request.extra.value(QStringLiteral("CaptionText")).toString();
-        window.SaveOnFinish = request.extra.value(QStringLiteral("SaveOnFinish"), true).toBool();
+        window.TargetFormNo = request.kind.isEmpty() ? extra("formNo", "TargetFormNo").toString() : request.kind;
+        window.TargetTable = extra("TargetTable", "tableName").toString();
+        window.CaptionText = extra("CaptionText", "title").toString();
+        window.SaveOnFinish = extra("SaveOnFinish", "openTable", true).toBool();
         window.exec();
         return int(window.Imported ? QDialog::Accepted : QDialog::Rejected);
     });

@@ -6,6 +6,7 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
@@ -31,6 +32,7 @@ TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent) : TZKRForm(parent)
     }
     cxGrid1DBTableView1->setTable(m_view->Table());
     cxGrid1DBTableView1->showColumns({{QStringLiteral("DTVALUE"), QStringLiteral("工作内容"), 220}});
+    cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);  // the one column fills the picker
     connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
             [this] { cxGrid1DBTableView1DblClick(); });
     connect(cxGrid1DBTableView1, &QAbstractItemView::activated, this, [this] { cxGrid1DBTableView1DblClick(); });

@@ -29,6 +29,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +37,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelkor::client {
 
@@ -93,6 +96,50 @@ QString decodeMappingFile(const QByteArray &bytes)
     if (!utf8.hasError())
         return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
     return FromGb18030(bytes);
+}
+
+// The caption of a target field that the grid configuration does not name:
+// what the employee and customer windows call it, so that the mapping reads
+// in Chinese (and matches Chinese sheet columns) before anyone configured it.
+QString DefaultLabel(const QString &formNo, const QString &field)
+{
+    static const QHash<QString, QString> employees = {
+        {"USERNO", "人员编码"}, {"USERNAME", "人员姓名"}, {"USERSEX", "性别"}, {"USERDEPT", "所属部门编号"},
+        {"DEPTNAME", "部门名称"}, {"USERDUTY", "职务"}, {"USERNATION", "民族"}, {"GRADUATESCHOOL", "毕业院校"},
+        {"PROFESSION", "所学专业"}, {"USERDEGREE", "最高学历"}, {"TECHNICALTITLE", "技术职称"}, {"USERPOST", "用户岗位"},
+        {"BIRTHDATE", "出生日期"}, {"BIRTHDAY", "农历生日"}, {"CONTACTPHONE", "联系电话"}, {"HOMEPHONE", "家庭电话"},
+        {"USERIDNO", "身份证号"}, {"USERQQ", "QQ"}, {"USEREMAIL", "E-Mail"}, {"HOMEADDRESS", "家庭住址"},
+        {"NATIVEPLACE", "籍贯"}, {"COUNTRY", "国家"}, {"PROVINCE", "省"}, {"CITY", "市"}, {"COUNTIES", "区/县"},
+        {"MARRIAGESTATUS", "婚姻状况"}, {"POLITICSSTATUS", "政治面貌"}, {"ENTRYDATE", "入职日期"},
+        {"DIMISSIONDATE", "离职日期"}, {"HEALTHCONDITION", "健康状况"}, {"HEALTHNOTE", "健康备注"},
+        {"LEFTSIGHT", "视力（左）"}, {"RIGHTSIGHT", "视力（右）"}, {"USERHEIGHT", "身高（CM）"}, {"USERWEIGHT", "体重（KG）"},
+        {"BUSINESS", "工作职责"}, {"INTEREST", "兴趣爱好"}, {"EVALUATION", "自我评价"}, {"FUTUREWORKPLAN", "工作前景"},
+        {"USERSTATE", "状态"}, {"EXFIELD1", "附加文本1"}, {"EXFIELD2", "附加文本2"}, {"EXFIELD3", "附加文本3"},
+        {"EXFIELD4", "附加文本4"}, {"EXFIELD5", "附加文本5"}, {"USERNOTE", "备注信息"}, {"USERTYPE", "人员类别"},
+        {"USERPARENT", "上级人员"}, {"CREATEDATE", "创建日期"}, {"USERPHOTO", "照片"}, {"WEIXIN", "微信"},
+    };
+    static const QHash<QString, QString> customers = {
+        {"CLIENTNO", "客户编码"}, {"CLIENTNAME", "客户名称"}, {"CABBR", "客户简称"}, {"CTYPE", "客户类型"},
+        {"REGION", "地区编码"}, {"CADDRESS", "客户地址"}, {"POSTCODE", "邮政编码"}, {"LINKMAN", "联系人"},
+        {"CONTACTPHONE", "手机号码"}, {"CLIENTQQ", "客户QQ"}, {"TELEPHONE", "客户电话"}, {"FAX", "客户传真"},
+        {"HOMEPAGE", "公司主页"}, {"EMAIL", "电子邮箱"}, {"BUSIAREA", "业务范围"}, {"CLIENTNOTE", "客户概况"},
+        {"CLIENTTYPE", "客户分类"}, {"ECONOMYTYPE", "经济类型"}, {"WORKTYPE", "经营类型"}, {"TRADETYPE", "行业分类"},
+        {"CLIENTSOURCE", "客户来源"}, {"WORKERSCOPE", "员工规模"}, {"REQUIREDPRODUCTS", "所需产品"},
+        {"YEAROFSALES", "年营业额"}, {"SETTLEDCURRENCY", "结算币种"}, {"PAYMENTTYPE", "付款方式"},
+        {"RECEIPTTYPE", "票据类型"}, {"DISPATCHTYPE", "发货方式"}, {"REGISTERMONEY", "注册资金"}, {"CREDITLIMIT", "信用额度"},
+        {"ARTIFICIALPERSON", "法人代表"}, {"CORPORATENAME", "公司名称"}, {"CORPORATEADDRESS", "公司地址"},
+        {"TAXNO", "公司税号"}, {"BANK", "开户银行"}, {"ACCOUNTNO", "银行账户"}, {"CLIENTSTATE", "客户状态"},
+        {"ECONOMYPOWER", "经济实力"}, {"WORKAREA", "经营面积"}, {"TRADEDEGREE", "行业地位"}, {"CREDITLEVEL", "信用等级"},
+        {"DEVELOPMENT", "发展潜力"}, {"IMPORTANCEDEGREE", "重要程度"}, {"EXOPTION1", "附加选项1"}, {"EXOPTION2", "附加选项2"},
+        {"EXOPTION3", "附加选项3"}, {"EXOPTION4", "附加选项4"}, {"EXTEXT1", "附加文本1"}, {"EXTEXT2", "附加文本2"},
+        {"EXTEXT3", "附加文本3"}, {"EXTEXT4", "附加文本4"}, {"EXVALUE1", "附加数值1"}, {"EXVALUE2", "附加数值2"},
+        {"EXVALUE3", "附加数值3"}, {"EXVALUE4", "附加数值4"}, {"EXDATE1", "附加日期1"}, {"EXDATE2", "附加日期2"},
+        {"CREATEDATE", "创建日期"}, {"CREATEUSER", "创建人"}, {"HANDOVERDATE", "移交日期"}, {"CLIENTDEPT", "隶属部门编号"},
+        {"LASTLINKTIME", "最后联系时间"}, {"NEXTLINKTIME", "下次联系时间"}, {"GOSEADELAYDAYS", "归海延期天数"},
+        {"OTHERINFO", "其他信息"}, {"CLIENTFINISH", "成交几率"}, {"USERNAME", "隶属员工"}, {"DEPTNAME", "隶属部门"},
+    };
+    const QHash<QString, QString> &labels = formNo == QLatin1String("2001") ? customers : employees;
+    return labels.value(field.toUpper());
 }
 
 QString withoutLineFeeds(QString text)
@@ -166,9 +213,13 @@ void TFrmImportExcel::buildUi()
     cxGrid1DBTableView1 = new EditGrid(P_Grid1);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1DBTableView1->setTable(DtImportField, {{QString(), QStringLiteral("序号"), true},
-                                                  {QStringLiteral("CHECKNOTNULL"), QStringLiteral("是否必填"), true},
+                                                  {QStringLiteral("CHECKNOTNULL"), QStringLiteral("是否必填"), true, true},
                                                   {QStringLiteral("FIELDCNAME"), QStringLiteral("数据项名称"), true},
                                                   {QStringLiteral("EXCELCOLUMN"), QStringLiteral("对应Excel中的数据项")}});
+    // The 序号 column numbers the rows: no second numbering beside it.
+    cxGrid1DBTableView1->verticalHeader()->hide();
+    cxGrid1DBTableView1->setColumnWidth(0, 50);
+    cxGrid1DBTableView1->setColumnWidth(1, 70);
     cxGrid1DBTableView1->setColumnWidth(2, 200);
     cxGrid1DBTableView1->setColumnWidth(3, 260);
     cxGrid1DBTableView1->gridModel()->postRow = [this] {
@@ -458,7 +509,9 @@ void TFrmImportExcel::OpenTargetTable()
 
 QString TFrmImportExcel::labelOf(const QString &field) const
 {
-    const QString label = m_labels.value(field.toUpper());
+    QString label = m_labels.value(field.toUpper());
+    if (label.isEmpty())
+        label = DefaultLabel(TargetFormNo, field);
     return label.isEmpty() ? field : label;
 }
 
@@ -614,8 +667,14 @@ bool TFrmImportExcel::OpenSheet(const QString &name)
     setPickColumns();
     cxGrid2DBTableView1->setTable(AdoExcel);
     cxGrid2DBTableView1->setColumnCaption(kResultField, QStringLiteral("导入情况"));
-    for (int c = 0; c < AdoExcel->fields().size(); ++c)
-        cxGrid2DBTableView1->setColumnWidth(c, c == 0 ? 150 : 100);
+    // At least 100 (150 for the result), wider where the first rows' texts (a date with its
+    // time, a long phone number) would be cut, never wider than 300.
+    cxGrid2DBTableView1->horizontalHeader()->setResizeContentsPrecision(50);
+    const QAbstractItemView *preview = cxGrid2DBTableView1;  // the view's measure is public here
+    for (int c = 0; c < AdoExcel->fields().size(); ++c) {
+        const int least = c == 0 ? 150 : 100;
+        cxGrid2DBTableView1->setColumnWidth(c, std::clamp(preview->sizeHintForColumn(c), least, 300));
+    }
     ShowMsg(QStringLiteral("Excle文件中共有 %1 条记录\r\n点击“预览数据”按钮可以查看和临时修改删除数据。").arg(AdoExcel->rowCount()), 1);
     return true;
 }

@@ -157,7 +157,7 @@ QList<data::MemTable *> TFrmUserInfo::CardTables() const
 
 void TFrmUserInfo::buildUi()
 {
-    resize(860, 600);
+    resize(880, 640);
     // The base card's first page is the general page; the others follow.
     // The base card's own first page goes: the layout engine finds a page by its name.
     QWidget *basePage = cxPageCtl->widget(0);
@@ -190,10 +190,8 @@ QWidget *TFrmUserInfo::buildGeneralPage()
     auto *sex = placeEditor(grid, 1, 0, QStringLiteral("性    别"), QStringLiteral("USERSEX"), p, newCombo(page, false));
     sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     placeEditor(grid, 1, 1, QStringLiteral("出生日期"), QStringLiteral("BIRTHDATE"), p, newDate(page));
-    auto *lunar = placeEditor(grid, 2, 0, QStringLiteral("农历生日"), QStringLiteral("BIRTHDAY"), p, newDate(page));
-    lunar->setVisible(false);
-    page->findChild<QLabel *>(QStringLiteral("Lbl_EdtBIRTHDAY"))->setVisible(false);
-    EdtUSERDUTY = placeEditor(grid, 2, 1, QStringLiteral("职    务"), QStringLiteral("USERDUTY"), p, newCombo(page, true));
+    EdtUSERDUTY = placeEditor(grid, 2, 0, QStringLiteral("职    务"), QStringLiteral("USERDUTY"), p, newCombo(page, true));
+    EdtUSERPOST = placeEditor(grid, 2, 1, QStringLiteral("用户岗位"), QStringLiteral("USERPOST"), p, newCombo(page, true));
     // The department is shown by name; USERDEPT holds its id.
     EdtUSERDEPT = new QLineEdit(page);
     EdtUSERDEPT->setObjectName(QStringLiteral("EdtUSERDEPT"));
@@ -214,13 +212,16 @@ QWidget *TFrmUserInfo::buildGeneralPage()
     placeEditor(grid, 6, 1, QStringLiteral("离职时间"), QStringLiteral("DIMISSIONDATE"), p, newDate(page));
     EdtUSERSTATE = placeEditor(grid, 7, 0, QStringLiteral("职员状态"), QStringLiteral("USERSTATE"), p, newCombo(page, false));
     DataBinder::setValueTexts(EdtUSERSTATE, {{1, QStringLiteral("在职")}, {2, QStringLiteral("离职")}});
-    EdtUSERPOST = placeEditor(grid, 7, 1, QStringLiteral("用户岗位"), QStringLiteral("USERPOST"), p, newCombo(page, true));
-    placeEditor(grid, 8, 0, QStringLiteral("技术职称"), QStringLiteral("TECHNICALTITLE"), p, new QLineEdit(page));
-    auto *pym = placeEditor(grid, 8, 1, QStringLiteral("助 记 码"), QStringLiteral("USERPYM"), p, new QLineEdit(page));
+    placeEditor(grid, 7, 1, QStringLiteral("技术职称"), QStringLiteral("TECHNICALTITLE"), p, new QLineEdit(page));
+    placeEditor(grid, 8, 0, QStringLiteral("家庭住址"), QStringLiteral("HOMEADDRESS"), p, new QLineEdit(page), 3);
+    placeEditor(grid, 9, 0, QStringLiteral("工作职责"), QStringLiteral("BUSINESS"), p, new QPlainTextEdit(page), 3);
+    // The hidden editors share the last row, which then takes no room.
+    auto *lunar = placeEditor(grid, 10, 0, QStringLiteral("农历生日"), QStringLiteral("BIRTHDAY"), p, newDate(page));
+    lunar->setVisible(false);
+    page->findChild<QLabel *>(QStringLiteral("Lbl_EdtBIRTHDAY"))->setVisible(false);
+    auto *pym = placeEditor(grid, 10, 1, QStringLiteral("助 记 码"), QStringLiteral("USERPYM"), p, new QLineEdit(page));
     pym->setVisible(false);
     page->findChild<QLabel *>(QStringLiteral("Lbl_EdtUSERPYM"))->setVisible(false);
-    placeEditor(grid, 9, 0, QStringLiteral("家庭住址"), QStringLiteral("HOMEADDRESS"), p, new QLineEdit(page), 3);
-    placeEditor(grid, 10, 0, QStringLiteral("工作职责"), QStringLiteral("BUSINESS"), p, new QPlainTextEdit(page), 3);
     return page;
 }
 

@@ -363,8 +363,12 @@ void TFrmUserList::dxBBImpClick()
     // The import window answers Accepted when it saved rows.
     const auto result = FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmImportExcel"),
                                                                 QStringLiteral("数据导入"), this, request);
-    if (result && *result == QDialog::Accepted)
+    if (result && *result == QDialog::Accepted) {
         dxBLBFindClick();
+        // The import may have created departments: the tree shows them.
+        const QSignalBlocker quiet(TreeList);
+        BuildDeptTree();
+    }
 }
 
 void TFrmUserList::dxBLBBrowserClick()

@@ -14,9 +14,12 @@
 #include "client/customers/tfrmshowbirthinfo.h"
 #include "client/framework/classify/classifytabs.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/registry/formregistry.h"
+
+#include <QAction>
 
 #include <memory>
 
@@ -31,8 +34,23 @@ void RegisterCustomerWindows()
     RegisterClassifyTab(QStringLiteral("TFrmIndustryKindList"), QStringLiteral("行业分类"), 1016);
     RegisterClassifyTab(QStringLiteral("TFrmClientFromList"), QStringLiteral("客户来源"), 1017);
 
-    FormRegistry::RegisterTab(QStringLiteral("TFrmClientList"),
-                              [](const WindowRequest &) -> QWidget * { return new TFrmClientList; });
+    // An opener may ask for one owner's customers ("FilterByUserName": the
+    // employee drill-down; a list that has not read its customers yet reads
+    // them first) and for a list without editing ("HideEditButtons").
+    FormRegistry::RegisterTab(QStringLiteral("TFrmClientList"), [](const WindowRequest &request) -> QWidget * {
+        auto *list = new TFrmClientList;
+        if (request.extra.value(QStringLiteral("HideEditButtons")).toBool())
+            for (QAction *action : {list->dxBLBAdd, list->dxBLBModify, list->dxBLBDelete})
+                if (action)
+                    action->setVisible(false);
+        const QVariant owner = request.extra.value(QStringLiteral("FilterByUserName"));
+        if (owner.isValid()) {
+            if (!DM->dtClientInfo->isOpen())
+                RunAction([list] { list->dxBLBFindClick(); });
+            list->FilterByUserName(owner.toString());
+        }
+        return list;
+    });
     TFrmFindClientInfo::Register();
     // The customer card over the opener's table (the cached customer table by default).
     FormRegistry::RegisterModal(QStringLiteral("TFrmClientInfo"), [](QWidget *owner, const WindowRequest &request) {

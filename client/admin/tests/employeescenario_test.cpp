@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolBar>
 
 #include <memory>
 
@@ -80,6 +81,9 @@ TEST(EmployeeScenario, AdminImportsEmployeesFindsThemAndLooksThroughOnesWork)
         EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("数据导入成功！共成功导入数据 3条。")});
     }
     EXPECT_EQ(resultsRead.size(), 3);
+    const QStringList created = admin_testing::Rows(QStringLiteral("SELECT DEPTID FROM DEPTINFO WHERE DEPTNAME = '研发部'"));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_NE(list->TreeList->nodeOf(created.first()), nullptr) << "the department the import created is in the tree at once";
     // The list ran "查询(R)" after the import: the new employees (state 0) are shown.
     ASSERT_TRUE(DM->dtUserList->locate({QStringLiteral("USERNAME")}, {QStringLiteral("张小明")}));
     const int userId = DM->dtUserList->value(QStringLiteral("USERID")).toInt();
@@ -87,6 +91,13 @@ TEST(EmployeeScenario, AdminImportsEmployeesFindsThemAndLooksThroughOnesWork)
 
     auto boss = tab<TFrm_LaoBan>(QStringLiteral("TFrm_LaoBan"), 2);
     EXPECT_EQ(boss->windowTitle(), QStringLiteral("员工界面"));
+    // The hidden maintenance buttons leave no separator at the tool bar's start.
+    for (QAction *action : boss->dxToolBar->actions()) {
+        if (action->isVisible()) {
+            EXPECT_FALSE(action->isSeparator());
+            break;
+        }
+    }
     boss->cxNoLeave->click();  // show the departed ones too
     ASSERT_TRUE(DM->dtUserList->locate({QStringLiteral("USERID")}, {userId}));
     for (const QString &kind : {QStringLiteral("工作计划"), QStringLiteral("客户情况"), QStringLiteral("任务情况")}) {

@@ -2,9 +2,12 @@
 // workbooks from the committed .xls fixtures and .xlsx written here with
 // libxlsxwriter, the mapping, the run with its result column, the scheme
 // saved and read again, and the mapping file in UTF-8 and GB18030.
+#include "client/admin/editgrid.h"
+#include "client/admin/employeewindows.h"
 #include "client/admin/tests/employeetesting.h"
 #include "client/admin/tfrmimportexcel.h"
 #include "client/admin/tfrmprogressbar.h"
+#include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "common/gbk.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <xlsxwriter.h>
 
@@ -250,6 +254,113 @@ TEST(ImportExcel, TheSchemeIsSavedAndReadAgainAndItsProblemsAreNamed)
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM IMPORTSCHEME WHERE FORMNO = '1012'")), QStringList{QStringLiteral("1")});
 }
 
+// The mapping grid shows "是否必填" as a check box the user cannot tick there
+// (the context menu sets and clears the mark); an older workbook whose texts
+// are GBK maps by its Chinese column names and imports them as written.
+TEST(ImportExcel, TheRequiredMarkIsACheckBoxAndAnOlderGbkWorkbookMapsAndImports)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    ASSERT_TRUE(LogInAdmin(f));
+    auto window = openWindow(false);
+    zelkor::client::EditGrid *grid = window->cxGrid1DBTableView1;
+    QAbstractItemModel *model = grid->model();
+    ASSERT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("是否必填"));
+    const auto rowOf = [&](const QString &caption) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 2).data().toString() == caption)
+                return r;
+        return -1;
+    };
+    const int name = rowOf(QStringLiteral("人员姓名"));
+    const int phone = rowOf(QStringLiteral("联系电话"));
+    ASSERT_GE(name, 0);
+    ASSERT_GE(phone, 0);
+    EXPECT_GE(rowOf(QStringLiteral("毕业院校")), 0) << "a field the configuration does not name reads in Chinese";
+    const auto mark = [&](int row) { return model->index(row, 1).data(Qt::CheckStateRole); };
+    EXPECT_EQ(mark(name), QVariant(Qt::Checked));
+    EXPECT_EQ(mark(phone), QVariant(Qt::Unchecked));
+    EXPECT_EQ(model->index(name, 1).data(Qt::DisplayRole).toString(), QString()) << "no 0 or 1 beside the box";
+
+    // A click on the box changes nothing: the grid's column is read-only.
+    EXPECT_FALSE(model->flags(model->index(phone, 1)) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable));
+    grid->scrollTo(model->index(phone, 1));
+    const QRect cell = grid->visualRect(model->index(phone, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+    EXPECT_EQ(mark(phone), QVariant(Qt::Unchecked));
+
+    // The context menu's mark shows at once and is stored.
+    ASSERT_TRUE(grid->gridModel()->moveTo(phone));
+    window->SetRequired(true);
+    EXPECT_EQ(mark(phone), QVariant(Qt::Checked));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CHECKNOTNULL FROM IMPORTFIELD WHERE FIELDNAME = 'CONTACTPHONE'")),
+              QStringList{QStringLiteral("1")});
+    window->SetRequired(false);
+    EXPECT_EQ(mark(phone), QVariant(Qt::Unchecked));
+
+    // Excel 95, GBK: the sheet's names match the captions; the rows import as Chinese.
+    ASSERT_TRUE(window->OpenWorkbook(fixture("biff5-gbk.xls")));
+    EXPECT_EQ(window->cbExcelSheet->currentText(), QStringLiteral("员工"));
+    EXPECT_EQ(window->SheetColumns,
+              (QStringList{QString(), QStringLiteral("人员姓名"), QStringLiteral("部门名称"), QStringLiteral("联系电话")}));
+    window->btnFieldMatchClick();
+    EXPECT_TRUE(window->MappingPairs().contains({QStringLiteral("USERNAME"), QStringLiteral("人员姓名")}));
+    EXPECT_TRUE(window->MappingPairs().contains({QStringLiteral("DEPTNAME"), QStringLiteral("部门名称")}));
+    EXPECT_EQ(runImport(window.get()), QStringList{QStringLiteral("数据导入成功！共成功导入数据 2条。")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT U.USERNAME, D.DEPTNAME FROM USERINFO U JOIN DEPTINFO D ON D.DEPTID = U.USERDEPT "
+                                  "WHERE U.USERNAME IN ('张小明', '欧阳锋') ORDER BY U.USERID")),
+              (QStringList{QStringLiteral("张小明|研发部"), QStringLiteral("欧阳锋|销售部")}));
+}
+
+// Both openers reach the import through the form registry, each with its
+// own request: the window opens on that target.
+TEST(ImportExcel, TheRegistryOpensTheImportForTheEmployeeAndTheCustomerList)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(LogInAdmin(f));
+    zelkor::client::RegisterEmployeeWindows();
+    const struct {
+        const char *name;
+        QString kind;
+        QVariantMap extra;
+        QString formNo, table, caption;
+    } cases[] = {
+        {"employee list", QStringLiteral("1012"),
+         {{QStringLiteral("TargetTable"), QStringLiteral("USERINFO")},
+          {QStringLiteral("CaptionText"), QStringLiteral("从Excle文件导入人员信息资料")}},
+         QStringLiteral("1012"), QStringLiteral("USERINFO"), QStringLiteral("从Excle文件导入人员信息资料")},
+        {"customer list", QString(),
+         {{QStringLiteral("formNo"), QStringLiteral("2001")}, {QStringLiteral("tableName"), QStringLiteral("CLIENTINFO")},
+          {QStringLiteral("title"), QStringLiteral("从Excle文件导入客户信息资料")}, {QStringLiteral("openTable"), true}},
+         QStringLiteral("2001"), QStringLiteral("CLIENTINFO"), QStringLiteral("从Excle文件导入客户信息资料")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        zelkor::client::WindowRequest request;
+        request.kind = c.kind;
+        request.extra = c.extra;
+        QString formNo, table, caption;
+        bool saves = false;
+        ModalDriver<TFrmImportExcel> driver([&](TFrmImportExcel *window) {
+            formNo = window->TargetFormNo;
+            table = window->TargetTable;
+            caption = window->lbCaption->text();
+            saves = window->SaveOnFinish;
+            window->btnClose->click();
+        });
+        const auto result = zelkor::client::FormRegistry::RunModal(QStringLiteral("TFrmImportExcel"), nullptr, request);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, int(QDialog::Rejected)) << "nothing imported";
+        EXPECT_EQ(formNo, c.formNo);
+        EXPECT_EQ(table, c.table);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_TRUE(saves);
+    }
+}
+
 TEST(ImportExcel, TheMappingFileIsWrittenInUtf8AndReadInUtf8OrGb18030)
 {
     ClientFixture f;
@@ -270,7 +381,7 @@ TEST(ImportExcel, TheMappingFileIsWrittenInUtf8AndReadInUtf8OrGb18030)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(in.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("USERNAME=人员姓名=人员姓名\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("USERQQ=USERQQ=0\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("USERQQ=QQ=0\r\n"))) << "an unconfigured field carries the caption the windows give it";
 
     const struct {
         const char *name;

@@ -155,6 +155,54 @@ TEST(Xls, ReadsTheFixturesSheetsTextsNumbersAndDates)
     EXPECT_TRUE(book->sheet(QStringLiteral("空表")).rows.isEmpty());
 }
 
+// Older workbooks hold 8-bit texts in a Windows code page: Excel 95 (BIFF5)
+// in GBK or Big5, and BIFF8 files of tools that declared code page 936 and
+// wrote GBK bytes into the 8-bit strings. Sheet names, column names and
+// cells read as the Chinese they are; numbers stay numbers.
+TEST(Xls, ReadsChineseTextsOfOlderCodePages)
+{
+    const struct {
+        const char *file;
+        QString sheet;
+        QStringList columns;
+        QString firstName;
+        QString secondDept;
+    } cases[] = {
+        {"biff5-gbk.xls", QStringLiteral("员工"),
+         {QStringLiteral("人员姓名"), QStringLiteral("部门名称"), QStringLiteral("联系电话")},
+         QStringLiteral("张小明"), QStringLiteral("销售部")},
+        {"biff8-cp936-8bit.xls", QStringLiteral("员工"),
+         {QStringLiteral("人员姓名"), QStringLiteral("部门名称"), QStringLiteral("联系电话")},
+         QStringLiteral("张小明"), QStringLiteral("销售部")},
+        {"biff5-big5.xls", QStringLiteral("員工"),
+         {QStringLiteral("人員姓名"), QStringLiteral("部門名稱"), QStringLiteral("聯繫電話")},
+         QStringLiteral("張小明"), QStringLiteral("銷售部")},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.file);
+        auto book = Workbook::open(fixture(each.file));
+        ASSERT_EQ(book->sheetNames(), QStringList{each.sheet});
+        const Sheet sheet = book->sheet(each.sheet);
+        EXPECT_EQ(sheet.columns, each.columns);
+        EXPECT_EQ(sheet.types, (QList<ColumnType>{ColumnType::Text, ColumnType::Text, ColumnType::Number}));
+        EXPECT_EQ(sheet.keyColumn, 0);
+        ASSERT_EQ(sheet.rows.size(), 2);
+        EXPECT_EQ(sheet.rows[0][0].toString(), each.firstName);
+        EXPECT_EQ(sheet.rows[1][1].toString(), each.secondDept);
+        EXPECT_EQ(qint64(sheet.rows[1][2].toDouble()), 13800000002LL);
+    }
+}
+
+// A Unicode BIFF8 workbook keeps Latin-1 texts as they are, though they are
+// 8-bit strings as well: only a declared double-byte code page decodes again.
+TEST(Xls, KeepsLatinTextsOfAUnicodeWorkbook)
+{
+    const Sheet sheet = Workbook::open(fixture("latin.xls"))->sheet(QStringLiteral("Sheet1"));
+    ASSERT_EQ(sheet.rows.size(), 1);
+    EXPECT_EQ(sheet.columns.first(), QStringLiteral("Café"));
+    EXPECT_EQ(sheet.rows[0][0].toString(), QStringLiteral("Crème brûlée"));
+}
+
 TEST(WorkbookBadInput, RefusesWithAMessageNeverACrash)
 {
     QTemporaryDir dir;
