@@ -115,6 +115,15 @@ TEST(DocumentProgress, NothingMovedYetAndZeroBytes)
 class Documents : public ::testing::Test
 {
 protected:
+    // uploadLimit: the server's largest upload; 0 keeps its default.
+    explicit Documents(qint64 uploadLimit = 0)
+        : f({}, [uploadLimit](zelkor::server::ServerSettings &s) {
+              if (uploadLimit > 0)
+                  s.maxUploadBytes = uploadLimit;
+          })
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(f.ok());
@@ -398,6 +407,50 @@ TEST_F(Documents, ARestrictedDocumentIsListedForItsOwnerOnly)
     list.cx_PYM->setText(QStringLiteral("O'Brien"));
     list.QueryList();
     EXPECT_TRUE(DM->dtDocMgrList->isEmpty());
+}
+
+} // namespace documents_test
+
+namespace documents_test {
+
+// A server that takes files of at most 100000 bytes.
+class SmallUploadLimit : public Documents
+{
+protected:
+    static constexpr qint64 kLimit = 100000;
+    SmallUploadLimit() : Documents(kLimit) {}
+};
+
+TEST_F(SmallUploadLimit, AFileAboveTheLimitIsRefusedWithItsSizeAndNothingIsStored)
+{
+    const QString big = localFile(QStringLiteral("big"), QStringLiteral("太大.bin"), someBytes(kLimit + 1, 8));
+    const QString fits = localFile(QStringLiteral("fits"), QStringLiteral("刚好.bin"), someBytes(kLimit, 9));
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("上传上限"));
+    {
+        ModalBoxAnswerer boxes;
+        attach(*card, big);
+        ASSERT_TRUE(ClientFixture::waitFor([&boxes] { return !boxes.boxes.isEmpty(); }));
+        // One warning naming both sizes, never the busy-file question.
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("文件太大，不能上传！\n文件大小为 98 K（100,001 字节），"
+                                                      "服务器允许上传的文件最大为 98 K（100,000 字节）。"));
+    }
+    // The row is as it was and the server holds nothing of the file.
+    zelkor::data::MemTable *files = card->dtDocDetailInfo;
+    EXPECT_TRUE(files->value(QStringLiteral("DOCNAME")).toString().isEmpty());
+    EXPECT_TRUE(files->value(QStringLiteral("DOCPATHNAME")).toString().isEmpty());
+    const QString remote = RemoteDocumentPath(f.accountName(), QDate::currentDate(), OperData->OperID, big);
+    EXPECT_FALSE(QFileInfo::exists(serverFile(remote)));
+
+    // A file of exactly the limit goes up into the same row.
+    card->ChooseLocalFile = [fits] { return fits; };
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    EXPECT_EQ(files->value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("刚好.bin"));
+    EXPECT_EQ(QFileInfo(serverFile(files->value(QStringLiteral("DOCPATHNAME")).toString())).size(), kLimit);
+    ASSERT_TRUE(card->SaveData(false));
 }
 
 } // namespace documents_test

@@ -2,9 +2,11 @@
 #include "client/framework/transfer/ttransferthread.h"
 
 #include "client/framework/data/tdm.h"
+#include "client/framework/grid/gridhelpers.h"
 #include "common/widgetsavailable.h"
 #include "platform/rpc/rpcerror.h"
 
+#include <QLocale>
 #include <QMessageBox>
 #include <QMutexLocker>
 
@@ -152,6 +154,26 @@ contract::TRFCService_Proxy &TTransferThread::RFC()
 void TTransferThread::OnUiThread(const std::function<void()> &fn)
 {
     QMetaObject::invokeMethod(this, fn, Qt::BlockingQueuedConnection);
+}
+
+QString TTransferThread::TooBigText(qint64 fileSize, qint64 limit)
+{
+    const QLocale locale(QLocale::Chinese, QLocale::China);
+    const auto size = [&locale](qint64 bytes) {
+        return QStringLiteral("%1（%2 字节）").arg(FormatFileSize(bytes), locale.toString(bytes));
+    };
+    return QStringLiteral("文件太大，不能上传！\n文件大小为 %1，服务器允许上传的文件最大为 %2。")
+        .arg(size(fileSize), size(limit));
+}
+
+void TTransferThread::Warn(const QString &caption, const QString &text)
+{
+    OnUiThread([&caption, &text] {
+        if (!WidgetsAvailable())
+            return;
+        QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);
+        box.exec();
+    });
 }
 
 int TTransferThread::AskInUse(const QString &caption)
