@@ -516,6 +516,14 @@ void TFrmDocMgrInfo::uploadEnded(int rowId, const QString &localFile, const QStr
 
 // ---------------------------------------------------------------- pickers
 
+// A new document's row is not yet among the table's rows, so its editors
+// learn of a picked value only when asked to show the row again.
+void TFrmDocMgrInfo::showPicked()
+{
+    if (Binder())
+        Binder()->refresh();
+}
+
 void TFrmDocMgrInfo::Btn_EdtDOCTYPENAMEClick()
 {
     if (Mode == ModeBrowse)
@@ -527,6 +535,7 @@ void TFrmDocMgrInfo::Btn_EdtDOCTYPENAMEClick()
     editRow(dtDocMgrInfo);
     dtDocMgrInfo->setValue(QStringLiteral("DOCTYPE"), codes);
     dtDocMgrInfo->setValue(QStringLiteral("DOCTYPENAME"), names);
+    showPicked();
     EdtDOCTYPENAME->setFocus(Qt::OtherFocusReason);
 }
 
@@ -554,6 +563,7 @@ void TFrmDocMgrInfo::Btn_EdtCLIENTNAMEClick()
     editRow(dtDocMgrInfo);
     dtDocMgrInfo->setValue(QStringLiteral("CLIENTID"), name.isEmpty() ? -1 : *picked);
     dtDocMgrInfo->setValue(QStringLiteral("CLIENTNAME"), name);
+    showPicked();
     EdtCLIENTNAME->setFocus(Qt::OtherFocusReason);
 }
 

@@ -73,6 +73,7 @@ protected:
     void done(int result) override;
 
 private:
+    void showPicked();
     void buildUi();
     void buildFiles(QWidget *page);
     void buildExtraPage();

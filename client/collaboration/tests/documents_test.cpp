@@ -10,6 +10,7 @@
 #include "client/collaboration/tfrmdocmgrlist.h"
 
 #include "client/framework/data/globals.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <memory>
 
@@ -42,6 +44,7 @@ using namespace zelkor::client::collaboration;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalBoxAnswerer;
 using Driver = zelkor::client::testing::ModalDriver<QDialog>;
+using zelkor::client::testing::ModalDriver;
 
 QByteArray someBytes(qint64 n, quint32 seed)
 {
@@ -451,6 +454,38 @@ TEST_F(SmallUploadLimit, AFileAboveTheLimitIsRefusedWithItsSizeAndNothingIsStore
     EXPECT_EQ(files->value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("刚好.bin"));
     EXPECT_EQ(QFileInfo(serverFile(files->value(QStringLiteral("DOCPATHNAME")).toString())).size(), kLimit);
     ASSERT_TRUE(card->SaveData(false));
+}
+
+} // namespace documents_test
+
+namespace documents_test {
+
+// The category picked in the tree picker fills the card's category, and the
+// document saves with it.
+TEST_F(Documents, TheCategoryPickerFillsTheCategory)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO CLASSIFYINFO (CLASSIFY, CODE, NAME, PARENTCODE) VALUES ('文档类别', '001', '合同', NULL)"));
+    auto card = openCard(0, 1);
+    {
+        ModalDriver<TFrmFindTree> driver([](TFrmFindTree *picker) {
+            auto *tree = picker->findChild<QTreeView *>(QStringLiteral("TreeList"));
+            const QModelIndexList hits = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                              QStringLiteral("合同"), 1, Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_FALSE(hits.isEmpty());
+            tree->setCurrentIndex(hits.front());
+            picker->findChild<QAbstractButton *>(QStringLiteral("btnSelect"))->click();
+        });
+        card->Btn_EdtDOCTYPENAME->click();
+        EXPECT_EQ(driver.windows, 1);
+    }
+    EXPECT_EQ(card->EdtDOCTYPENAME->text(), QStringLiteral("合同"));
+    EXPECT_EQ(card->dtDocMgrInfo->value(QStringLiteral("DOCTYPE")).toString(), QStringLiteral("001"));
+    card->dtDocMgrInfo->setValue(QStringLiteral("DOCSUBJECT"), QStringLiteral("选类别"));
+    ASSERT_TRUE(card->CheckInput());
+    ASSERT_TRUE(card->SaveData(false));
+    EXPECT_EQ(readRows(QStringLiteral("SELECT DOCTYPE FROM DOCMGRINFO WHERE ID = %1").arg(card->RecordID), {QStringLiteral("DOCTYPE")})
+                  .value(0).value(0).toString(),
+              QStringLiteral("001"));
 }
 
 } // namespace documents_test
