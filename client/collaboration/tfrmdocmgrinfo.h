@@ -74,6 +74,7 @@ protected:
 
 private:
     void showPicked();
+    bool editedFileRowComplete();
     void buildUi();
     void buildFiles(QWidget *page);
     void buildExtraPage();

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 namespace documents_test {
@@ -486,6 +487,41 @@ TEST_F(Documents, TheCategoryPickerFillsTheCategory)
     EXPECT_EQ(readRows(QStringLiteral("SELECT DOCTYPE FROM DOCMGRINFO WHERE ID = %1").arg(card->RecordID), {QStringLiteral("DOCTYPE")})
                   .value(0).value(0).toString(),
               QStringLiteral("001"));
+}
+
+} // namespace documents_test
+
+namespace documents_test {
+
+// A file row added but given no file (or no type) is named by the check, on
+// the next 添加 and on the save, instead of the table refusing it with an error.
+TEST_F(Documents, AFileRowWithoutItsFileIsNamedByTheCheck)
+{
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("没有文件"));
+    const struct {
+        const char *kind;
+        const char *message;
+    } cases[] = {{"合同", "文档内容不能为空！"}, {"", "文档类型不能为空！"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        card->BtnAddDetailClick();
+        ASSERT_EQ(card->dtDocDetailInfo->state(), zelkor::data::MemTable::State::Insert);
+        if (*c.kind)
+            card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QString::fromUtf8(c.kind));
+        for (const auto &act : {std::function<void()>([&] { card->BtnAddDetailClick(); }),
+                                std::function<void()>([&] { EXPECT_FALSE(card->CheckInput()); })}) {
+            ModalBoxAnswerer boxes;
+            act();
+            EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(card->dtDocDetailInfo->state(), zelkor::data::MemTable::State::Insert);
+        }
+        card->dtDocDetailInfo->cancel();
+    }
+    EXPECT_EQ(card->dtDocDetailInfo->rowCount(), 0);
+    // Without the unfinished row the document saves.
+    ASSERT_TRUE(card->CheckInput());
+    ASSERT_TRUE(card->SaveData(false));
 }
 
 } // namespace documents_test

@@ -6,6 +6,7 @@
 #include "common/widgetsavailable.h"
 #include "platform/rpc/rpcerror.h"
 
+#include <QAbstractButton>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMutexLocker>
@@ -172,6 +173,7 @@ void TTransferThread::Warn(const QString &caption, const QString &text)
         if (!WidgetsAvailable())
             return;
         QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.exec();
     });
 }
@@ -184,6 +186,9 @@ int TTransferThread::AskInUse(const QString &caption)
             return;
         QMessageBox box(QMessageBox::Warning, caption, QString::fromUtf8(kInUseText),
                         QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+        box.button(QMessageBox::Abort)->setText(QStringLiteral("中止(&A)"));
+        box.button(QMessageBox::Retry)->setText(QStringLiteral("重试(&R)"));
+        box.button(QMessageBox::Ignore)->setText(QStringLiteral("忽略(&I)"));
         answer = box.exec();
     });
     return answer;
