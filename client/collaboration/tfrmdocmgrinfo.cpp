@@ -448,9 +448,11 @@ void TFrmDocMgrInfo::BtnDelDetailClick()
         return;
     if (!ShowQuestion(QStringLiteral("您确认要删除当前文档明细吗？")))
         return;
+    // A new row not yet posted is the row shown: dropping it deletes nothing else.
+    const bool unposted = files->state() == data::MemTable::State::Insert;
     if (files->state() != data::MemTable::State::Browse)
         files->cancel();
-    if (files->isEmpty())
+    if (unposted || files->isEmpty())
         return;
     const QString path = files->value(QStringLiteral("DOCPATHNAME")).toString();
     files->deleteCurrent();

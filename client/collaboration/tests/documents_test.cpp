@@ -519,6 +519,18 @@ TEST_F(Documents, AFileRowWithoutItsFileIsNamedByTheCheck)
         card->dtDocDetailInfo->cancel();
     }
     EXPECT_EQ(card->dtDocDetailInfo->rowCount(), 0);
+    // 删除 on an unfinished row drops that row only, not the file row before it.
+    attach(*card, localFile(QStringLiteral("kept"), QStringLiteral("留下.txt"), QByteArray("kept")));
+    ASSERT_EQ(card->dtDocDetailInfo->rowCount(), 1);
+    card->BtnAddDetailClick();
+    {
+        Driver answers;  // 您确认要删除当前文档明细吗？ Yes
+        card->BtnDelDetailClick();
+        EXPECT_EQ(answers.questions, QStringList{QStringLiteral("您确认要删除当前文档明细吗？")});
+    }
+    EXPECT_EQ(card->dtDocDetailInfo->state(), zelkor::data::MemTable::State::Browse);
+    ASSERT_EQ(card->dtDocDetailInfo->rowCount(), 1);
+    EXPECT_EQ(card->dtDocDetailInfo->value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("留下.txt"));
     // Without the unfinished row the document saves.
     ASSERT_TRUE(card->CheckInput());
     ASSERT_TRUE(card->SaveData(false));
