@@ -319,6 +319,29 @@ TEST_F(BugCard, AFailedSaveKeepsTheEditsOfANewAndOfASavedBug)
     EXPECT_TRUE(fresh->dtBugInfo->value(QStringLiteral("BUGNO")).toString().isEmpty());
 }
 
+// The page 流程跟踪 lists the bug's confirmation steps with who confirmed them.
+TEST_F(BugCard, TheFlowPageListsTheConfirmationSteps)
+{
+    auto card = openCard(0, 1);
+    fill(*card, QStringLiteral("开发"), QStringLiteral("流程"));
+    ASSERT_TRUE(card->SaveData(false));
+    const int id = card->RecordID;
+    card.reset();
+    f.execOnAccount(QStringLiteral("INSERT INTO BUGFLOW (ID, BUGID, STEPTIME, STEP, STATE, USERID, NOTE, ISRETURN) "
+                                   "VALUES (900001, %1, '2026-03-02 10:00:00', '修改人已确认', 1, 1, '改好了', 0)").arg(id));
+    f.execOnAccount(QStringLiteral("INSERT INTO BUGFLOW (ID, BUGID, STEPTIME, STEP, STATE, USERID, NOTE, ISRETURN) "
+                                   "VALUES (900002, %1, '2026-03-02 11:00:00', '测试已确认', 2, 1, '没改好', 1)").arg(id));
+    card = openCard(id, 2);
+    zelkor::data::MemTable *steps = card->dtBugFlowSteps;
+    ASSERT_TRUE(steps->isOpen());
+    ASSERT_EQ(steps->rowCount(), 2);
+    EXPECT_EQ(steps->value(0, steps->fieldIndex(QStringLiteral("STEP"))).toString(), QStringLiteral("修改人已确认"));
+    EXPECT_EQ(steps->value(1, steps->fieldIndex(QStringLiteral("NOTE"))).toString(), QStringLiteral("没改好"));
+    EXPECT_EQ(steps->value(1, steps->fieldIndex(QStringLiteral("ISRETURN"))).toInt(), 1);
+    EXPECT_EQ(steps->value(0, steps->fieldIndex(QStringLiteral("USERNAME"))).toString(),
+              readRows(QStringLiteral("SELECT USERNAME FROM USERINFO WHERE USERID = 1"), {QStringLiteral("USERNAME")}).value(0).value(0).toString());
+}
+
 TEST_F(BugCard, AToDoOfADeletedBugSaysSoInsteadOfAnEmptyCard)
 {
     RegisterDocumentWindows();
