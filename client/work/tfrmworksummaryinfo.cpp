@@ -184,8 +184,8 @@ void TFrmWorkSummaryInfo::InitForm()
                                {kSummContext, QStringLiteral("总结内容"), 300},
                                {QStringLiteral("DETAILSTATE"), QStringLiteral("完成状态"), 80},
                                {QStringLiteral("FINISHRATE"), QStringLiteral("完成比(%)"), 70},
-                               {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 130},
-                               {QStringLiteral("FINISHTIME"), QStringLiteral("实际完成时间"), 130},
+                               {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 140},
+                               {QStringLiteral("FINISHTIME"), QStringLiteral("实际完成时间"), 140},
                                {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 80},
                                {QStringLiteral("NOTE"), QStringLiteral("备注"), 140}});
     cxGridDetail->setRowNumberColumn(id);
