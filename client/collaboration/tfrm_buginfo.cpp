@@ -349,10 +349,18 @@ void TFrm_Buginfo::openHistory()
         dtBUGDETAIL->close();
         dtBUGDETAIL->setParam(QStringLiteral("BUGID"), id > 0 ? id : 0);
         dtBUGDETAIL->open();
-        OpenTableBySQL(QStringLiteral("SELECT F.ID, U.USERNAME AS 确认人, F.STEPTIME AS 确认时间, F.STEP, F.NOTE AS 备注 "
+        OpenTableBySQL(QStringLiteral("SELECT F.ID, F.STEP, U.USERNAME, F.STEPTIME, F.NOTE, F.ISRETURN "
                                       "FROM BUGFLOW F LEFT JOIN USERINFO U ON U.USERID = F.USERID "
                                       "WHERE F.BUGID = %1 ORDER BY F.ID").arg(id > 0 ? id : 0),
                        dtBugFlowSteps);
+        cxGridFlow->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
+                                 {QStringLiteral("STEP"), QStringLiteral("流程步骤"), 110},
+                                 {QStringLiteral("USERNAME"), QStringLiteral("确认人"), 90},
+                                 {QStringLiteral("STEPTIME"), QStringLiteral("确认时间"), 140},
+                                 {QStringLiteral("NOTE"), QStringLiteral("备注"), 320},
+                                 {QStringLiteral("ISRETURN"), QStringLiteral("退回"), 50}});
+        cxGridFlow->setRowNumberColumn(QStringLiteral("ID"));
+        cxGridFlow->setCheckBoxColumn(QStringLiteral("ISRETURN"), 1, 0);
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取BUG跟踪记录"), error, FailureAudience::Log);
     }

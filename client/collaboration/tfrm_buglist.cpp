@@ -55,6 +55,12 @@ const TFrm_BugList::Step &TFrm_BugList::StepOf(int requiredState)
     return kSteps[std::clamp(requiredState, 0, 3)];
 }
 
+QString TFrm_BugList::StateName(int state)
+{
+    static const char16_t *const names[] = {u"到修改人", u"到测试员", u"到提交人", u"到管理员", u"最终解决"};
+    return state >= 0 && state < 5 ? QString::fromUtf16(names[state]) : QString();
+}
+
 QColor TFrm_BugList::RowTextColor(const QVariant &isDanher, const QVariant &state)
 {
     if (!state.isNull() && state.toInt() == 3)
@@ -84,7 +90,7 @@ TFrm_BugList::TFrm_BugList(QWidget *parent) : TZKRDataList(parent)
                                       {QStringLiteral("IMPORTANT"), QStringLiteral("严重级别"), 70},
                                       {QStringLiteral("STATENAME"), QStringLiteral("流程状态"), 80},
                                       {QStringLiteral("EXFIELD2"), QStringLiteral("优先级别"), 70},
-                                      {QStringLiteral("BUGNO"), QStringLiteral("编号"), 90},
+                                      {QStringLiteral("BUGNO"), QStringLiteral("编号"), 120},
                                       {QStringLiteral("BUGSTATE"), QStringLiteral("状态"), 70},
                                       {QStringLiteral("BUGSUBJECT"), QStringLiteral("BUG主题"), 240},
                                       {QStringLiteral("USERNAME"), QStringLiteral("创建人"), 70},
@@ -482,6 +488,15 @@ void TFrm_BugList::runStep(int requiredState)
         dtBugList->cancelPendingChanges();
         throw;
     }
+    // The row's flow text follows its new state at once, as a new read would show it.
+    if (dtBugList->fieldIndex(QStringLiteral("STATENAME")) < 0)
+        return;
+    const bool logging = dtBugList->logChanges();
+    dtBugList->setLogChanges(false);
+    dtBugList->edit();
+    dtBugList->setValue(QStringLiteral("STATENAME"), StateName(step.newState));
+    dtBugList->post();
+    dtBugList->setLogChanges(logging);
 }
 
 } // namespace zelkor::client

@@ -35,6 +35,8 @@ public:
     static const Step &StepOf(int requiredState);
     // The text colour of a bug row: blue in state 3, else red when urgent (-1), else none.
     static QColor RowTextColor(const QVariant &isDanher, const QVariant &state);
+    // The flow text of a state, as the list's read gives it.
+    static QString StateName(int state);
 
     data::MemTable *dtBugList = nullptr;
     data::MemTable *dtBugFlow = nullptr;

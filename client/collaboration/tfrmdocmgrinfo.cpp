@@ -342,17 +342,45 @@ void TFrmDocMgrInfo::done(int result)
 
 // ---------------------------------------------------------------- checks and saving
 
+namespace {
+
+// What a file row lacks, or nothing.
+QString fileRowLack(const QVariant &kind, const QVariant &name)
+{
+    if (kind.toString().trimmed().isEmpty())
+        return QStringLiteral("文档类型不能为空！");
+    if (name.toString().trimmed().isEmpty())
+        return QStringLiteral("文档内容不能为空！");
+    return {};
+}
+
+} // namespace
+
+// The file row being edited is checked before it is posted: the table would
+// refuse a row without its type or file with an error instead of a message.
+bool TFrmDocMgrInfo::editedFileRowComplete()
+{
+    data::MemTable *files = dtDocDetailInfo;
+    if (!files->isOpen() || files->state() == data::MemTable::State::Browse)
+        return true;
+    const QString text = fileRowLack(files->value(QStringLiteral("DOCKIND")), files->value(QStringLiteral("DOCNAME")));
+    if (text.isEmpty())
+        return true;
+    ShowInfo(text);
+    return false;
+}
+
 bool TFrmDocMgrInfo::CheckModule()
 {
     data::MemTable *files = dtDocDetailInfo;
     if (!files->isOpen())
         return true;
+    if (!editedFileRowComplete())
+        return false;
     PostIfEditing(files);
     const int kind = files->fieldIndex(QStringLiteral("DOCKIND")), name = files->fieldIndex(QStringLiteral("DOCNAME"));
     for (int row = 0; row < files->rowCount(); ++row) {
-        const QString text = files->value(row, kind).toString().trimmed().isEmpty() ? QStringLiteral("文档类型不能为空！")
-                             : files->value(row, name).toString().trimmed().isEmpty() ? QStringLiteral("文档内容不能为空！")
-                                                                                       : QString();
+        const QString text = fileRowLack(files->value(row, kind), files->value(row, name));
         if (text.isEmpty())
             continue;
         files->setCurrentRow(row);
@@ -404,6 +432,8 @@ void TFrmDocMgrInfo::BtnAddDetailClick()
             return;
         PostIfEditing(dtDocMgrInfo);
     }
+    if (!editedFileRowComplete())
+        return;
     PostIfEditing(dtDocDetailInfo);
     dtDocDetailInfo->insert();
     // The row belongs to the document shown (a new one's key is temporary until the save).
@@ -418,9 +448,11 @@ void TFrmDocMgrInfo::BtnDelDetailClick()
         return;
     if (!ShowQuestion(QStringLiteral("您确认要删除当前文档明细吗？")))
         return;
+    // A new row not yet posted is the row shown: dropping it deletes nothing else.
+    const bool unposted = files->state() == data::MemTable::State::Insert;
     if (files->state() != data::MemTable::State::Browse)
         files->cancel();
-    if (files->isEmpty())
+    if (unposted || files->isEmpty())
         return;
     const QString path = files->value(QStringLiteral("DOCPATHNAME")).toString();
     files->deleteCurrent();
@@ -516,6 +548,14 @@ void TFrmDocMgrInfo::uploadEnded(int rowId, const QString &localFile, const QStr
 
 // ---------------------------------------------------------------- pickers
 
+// A new document's row is not yet among the table's rows, so its editors
+// learn of a picked value only when asked to show the row again.
+void TFrmDocMgrInfo::showPicked()
+{
+    if (Binder())
+        Binder()->refresh();
+}
+
 void TFrmDocMgrInfo::Btn_EdtDOCTYPENAMEClick()
 {
     if (Mode == ModeBrowse)
@@ -527,6 +567,7 @@ void TFrmDocMgrInfo::Btn_EdtDOCTYPENAMEClick()
     editRow(dtDocMgrInfo);
     dtDocMgrInfo->setValue(QStringLiteral("DOCTYPE"), codes);
     dtDocMgrInfo->setValue(QStringLiteral("DOCTYPENAME"), names);
+    showPicked();
     EdtDOCTYPENAME->setFocus(Qt::OtherFocusReason);
 }
 
@@ -554,6 +595,7 @@ void TFrmDocMgrInfo::Btn_EdtCLIENTNAMEClick()
     editRow(dtDocMgrInfo);
     dtDocMgrInfo->setValue(QStringLiteral("CLIENTID"), name.isEmpty() ? -1 : *picked);
     dtDocMgrInfo->setValue(QStringLiteral("CLIENTNAME"), name);
+    showPicked();
     EdtCLIENTNAME->setFocus(Qt::OtherFocusReason);
 }
 

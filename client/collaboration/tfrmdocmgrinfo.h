@@ -73,6 +73,8 @@ protected:
     void done(int result) override;
 
 private:
+    void showPicked();
+    bool editedFileRowComplete();
     void buildUi();
     void buildFiles(QWidget *page);
     void buildExtraPage();

@@ -25,6 +25,8 @@ TFrmQueryWorkedPlan::TFrmQueryWorkedPlan(QWidget *parent) : TZKRQueryForm(parent
     dtQueryWorkPlan->setLogicalName(QStringLiteral("PR_QUERY_USERPLANPERCENT"));
     cxGrid1DBTableView1->setTable(dtQueryWorkPlan);
     cbxDate->setCurrentIndex(4);  // 本月
+    // The analysis is not split by department: the empty tree panel is not shown.
+    pnlLeft->setVisible(false);
 }
 
 TFrmQueryWorkedPlan::~TFrmQueryWorkedPlan() = default;

@@ -27,8 +27,8 @@ WorkListKind PlanListKind()
              {QStringLiteral("CREATEDATE"), QStringLiteral("创建日期"), 140},
              {QStringLiteral("PLANTYPE"), QStringLiteral("计划类别"), 70},
              {QStringLiteral("PLANSUBJECT"), QStringLiteral("计划主题"), 200},
-             {QStringLiteral("STARTTIME"), QStringLiteral("开始时间"), 130},
-             {QStringLiteral("ENDTIME"), QStringLiteral("结束时间"), 130},
+             {QStringLiteral("STARTTIME"), QStringLiteral("开始时间"), 140},
+             {QStringLiteral("ENDTIME"), QStringLiteral("结束时间"), 140},
              {QStringLiteral("PLANDESCRIPTION"), QStringLiteral("计划概述"), 160},
              {QStringLiteral("CURPHASENAME"), QStringLiteral("审批状态"), 100}}};
 }

@@ -184,8 +184,8 @@ void TFrmWorkSummaryInfo::InitForm()
                                {kSummContext, QStringLiteral("总结内容"), 300},
                                {QStringLiteral("DETAILSTATE"), QStringLiteral("完成状态"), 80},
                                {QStringLiteral("FINISHRATE"), QStringLiteral("完成比(%)"), 70},
-                               {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 130},
-                               {QStringLiteral("FINISHTIME"), QStringLiteral("实际完成时间"), 130},
+                               {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 140},
+                               {QStringLiteral("FINISHTIME"), QStringLiteral("实际完成时间"), 140},
                                {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 80},
                                {QStringLiteral("NOTE"), QStringLiteral("备注"), 140}});
     cxGridDetail->setRowNumberColumn(id);
@@ -324,8 +324,22 @@ void TFrmWorkSummaryInfo::RecordSaved()
         Binder()->refresh();
 }
 
-void TFrmWorkSummaryInfo::appendItem()
+// Items follow the summary's row: a new or changed summary is checked and
+// posted (not yet saved) first, so that the items it gets stay in sight.
+bool TFrmWorkSummaryInfo::postSummaryForItems()
 {
+    if (dtWorkSummaryInfo->state() == data::MemTable::State::Browse)
+        return true;
+    if (!CheckInput())
+        return false;
+    PostIfEditing(dtWorkSummaryInfo);
+    return true;
+}
+
+bool TFrmWorkSummaryInfo::appendItem()
+{
+    if (!postSummaryForItems())
+        return false;
     if (dtWorkSummaryDetail->state() != data::MemTable::State::Browse)
         dtWorkSummaryDetail->post();
     const QDateTime now = QDateTime::currentDateTime();
@@ -334,6 +348,7 @@ void TFrmWorkSummaryInfo::appendItem()
     dtWorkSummaryDetail->setValue(QStringLiteral("EXPECTFINISHTIME"), now);
     dtWorkSummaryDetail->setValue(QStringLiteral("FINISHTIME"), now);
     dtWorkSummaryDetail->setValue(QStringLiteral("FINISHRATE"), 0);
+    return true;
 }
 
 void TFrmWorkSummaryInfo::BtnAddDetailClick()
@@ -402,7 +417,8 @@ void TFrmWorkSummaryInfo::UsePlan(int planId)
                              QStringLiteral("NOTE"), QStringLiteral("EXTEXT1"), QStringLiteral("EXTEXT2"),
                              QStringLiteral("EXTEXT3"), QStringLiteral("EXTEXT4")};
     for (int row = 0; row < dtWorkPlanDetail->rowCount(); ++row) {
-        appendItem();
+        if (!appendItem())
+            break;
         for (const QString &field : fields)
             dtWorkSummaryDetail->setValue(field, dtWorkPlanDetail->value(row, dtWorkPlanDetail->fieldIndex(field)));
         dtWorkSummaryDetail->post();

@@ -69,7 +69,8 @@ protected:
 
 private:
     void buildUi();
-    void appendItem();
+    bool appendItem();
+    bool postSummaryForItems();
     widgets::DataBinder *m_itemBinder = nullptr;
     bool m_loading = false;
 };

@@ -1,6 +1,7 @@
 // Submission, approval and un-approval of work plans and summaries.
 #include "client/work/workapproval.h"
 
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -76,17 +77,34 @@ bool HasRows(const data::MemTable *table)
     return table && table->isOpen() && !table->isEmpty() && table->currentRow() >= 0;
 }
 
-// An approver row of this operator for the phase in a flow in force.
-bool IsApproverOf(int dataType, int phase)
+bool LocateApproverRow(data::MemTable *rows, int dataType, int phase)
 {
-    data::MemTable *rows = DM ? DM->dtUserFlowPhase : nullptr;
-    if (!rows || !rows->isOpen())
-        return false;
     const int keep = rows->currentRow();
     const bool found = rows->locate({QStringLiteral("DATATYPE"), QStringLiteral("PHASENUM")}, {dataType, phase});
     if (!found && keep >= 0)
         rows->setCurrentRow(keep);
     return found;
+}
+
+// An approver row of this operator for the phase in a flow in force. The rows
+// are read at login; approvers set since on another client are not among
+// them, so a miss reads them again before it refuses.
+bool IsApproverOf(int dataType, int phase)
+{
+    data::MemTable *rows = DM ? DM->dtUserFlowPhase : nullptr;
+    if (!rows || !rows->isOpen())
+        return false;
+    if (LocateApproverRow(rows, dataType, phase))
+        return true;
+    try {
+        data::ControlsDisabled quiet(rows);
+        rows->close();
+        rows->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取操作员的审批阶段"), error, FailureAudience::Log);
+        return false;
+    }
+    return rows->isOpen() && LocateApproverRow(rows, dataType, phase);
 }
 
 void LocateId(data::MemTable *table, const QVariant &id)

@@ -84,7 +84,10 @@ void WorkRecordList::buildFilterPanel()
     cxFastFind = new QLineEdit(pnlFineCondition);
     cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
     cxFastFind->setPlaceholderText(m_kind.searchHint);
-    cxFastFind->setMinimumWidth(260);
+    cxFastFind->setToolTip(m_kind.searchHint);
+    // The box takes the room the row has and shrinks on a small screen, so
+    // the filter row never pushes the main window's side panel narrow.
+    cxFastFind->setMinimumWidth(140);
     TypeCombo = new QComboBox(pnlFineCondition);
     cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
     cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
@@ -95,11 +98,10 @@ void WorkRecordList::buildFilterPanel()
     row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
     row->addWidget(cxDT2);
     row->addWidget(new QLabel(QStringLiteral("快速查询"), pnlFineCondition));
-    row->addWidget(cxFastFind);
+    row->addWidget(cxFastFind, 1);
     row->addWidget(new QLabel(m_kind.typeCaption, pnlFineCondition));
     row->addWidget(TypeCombo);
     row->addWidget(cxNoLeave);
-    row->addStretch(1);
     pnlFineCondition->setVisible(true);
     connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
     connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });

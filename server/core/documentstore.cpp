@@ -166,7 +166,15 @@ int DocumentStore::downloadBlock(const QString &fileName, int sequence, QByteArr
 int DocumentStore::getFileSizeCount(const QString &fileName, qint64 &fileSize) const
 {
     const auto target = resolve(fileName);
-    if (!target || !QFileInfo(*target).isFile())
+    if (!target)
+        return -1;
+    // A folder's count is the room for one file in it: the largest size an
+    // upload may announce, so a client can tell a refused size from a busy file.
+    if (QFileInfo(*target).isDir()) {
+        fileSize = m_maxFileSize;
+        return 0;
+    }
+    if (!QFileInfo(*target).isFile())
         return -1;
     // A size query shares the file with readers and writers alike.
     fileSize = QFileInfo(*target).size();

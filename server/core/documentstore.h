@@ -34,6 +34,7 @@ public:
     // Block sequence (from 1) of 65536 bytes; 0 with the bytes, or -1 (missing file,
     // refused name, block number below 1). A file a writer holds throws std::runtime_error.
     int downloadBlock(const QString &fileName, int sequence, QByteArray &data, qint64 &fileSize) const;
+    // 0 with a file's size; a folder answers the largest file an upload may announce.
     int getFileSizeCount(const QString &fileName, qint64 &fileSize) const;
     // 0 when deleted or already missing, -1 when refused or failed.
     int deleteOne(const QString &fileName) const;

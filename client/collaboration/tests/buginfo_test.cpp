@@ -15,7 +15,9 @@
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/richtexteditor.h"
 #include "testserver.h"
@@ -36,7 +38,9 @@ namespace buginfo_test {
 
 using namespace zelkor::client;
 using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalBoxAnswerer;
 using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::TypeText;
 
 QList<QVariantList> readRows(const QString &sql, const QStringList &fields)
 {
@@ -269,6 +273,73 @@ TEST_F(BugCard, ASeededDifficultyIsSavedAndOneThatIsNoWholeNumberIsRefused)
     EXPECT_FALSE(card->CheckInput());
     ASSERT_EQ(boxes.warnings.size(), 1);
     EXPECT_TRUE(boxes.warnings[0].contains(QStringLiteral("难易程度"))) << boxes.warnings[0].toStdString();
+}
+
+// A save the server cannot take, on a new bug (its number cannot be drawn)
+// and on a saved one (the apply fails): the box says so and every edit stays.
+TEST_F(BugCard, AFailedSaveKeepsTheEditsOfANewAndOfASavedBug)
+{
+    auto saved = openCard(0, 1);
+    fill(*saved, QStringLiteral("开发"), QStringLiteral("已保存的"));
+    ASSERT_TRUE(saved->SaveData(false));
+    const int id = saved->RecordID;
+    auto fresh = openCard(0, 1);
+    fill(*fresh, QStringLiteral("开发"), QString());
+    TypeText(fresh->cxBugSubject, QStringLiteral("新的也不丢"));
+    saved->cxBugSubject->selectAll();  // typing replaces the saved subject
+    TypeText(saved->cxBugSubject, QStringLiteral("改过的也不丢"));
+    const int progress = saved->cxBugState->findText(QStringLiteral("进行中"));
+    ASSERT_GE(progress, 0);
+    saved->cxBugState->setCurrentIndex(progress);
+    emit saved->cxBugState->activated(progress);  // as the user's choice
+    f.server().core().stopPorts();
+
+    const struct {
+        TFrm_Buginfo *card;
+        int mode;
+        const char *subject;
+    } cases[] = {{fresh.get(), TFrm_Buginfo::ModeAdd, "新的也不丢"}, {saved.get(), TFrm_Buginfo::ModeModify, "改过的也不丢"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.subject);
+        c.card->rve->rve->setPlainText(QStringLiteral("描述还在"));
+        c.card->rvenew->rve->setPlainText(QStringLiteral("修改后还在"));
+        ModalBoxAnswerer boxes;
+        c.card->tbSave->trigger();
+        EXPECT_TRUE(boxes.texts().contains(QStringLiteral("保存失败，请检查后重试！"))) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(c.card->Mode, c.mode);
+        EXPECT_EQ(c.card->cxBugSubject->text(), QString::fromUtf8(c.subject));
+        EXPECT_EQ(c.card->dtBugInfo->value(QStringLiteral("BUGSUBJECT")).toString(), QString::fromUtf8(c.subject));
+        EXPECT_EQ(c.card->rve->rve->toPlainText(), QStringLiteral("描述还在"));
+        EXPECT_EQ(c.card->rvenew->rve->toPlainText(), QStringLiteral("修改后还在"));
+        EXPECT_TRUE(c.card->HasUnsavedData());
+    }
+    EXPECT_EQ(saved->cxBugState->currentText(), QStringLiteral("进行中"));
+    EXPECT_EQ(saved->dtBugInfo->value(QStringLiteral("BUGSTATE")).toString(), QStringLiteral("进行中"));
+    EXPECT_EQ(saved->RecordID, id);
+    EXPECT_TRUE(fresh->dtBugInfo->value(QStringLiteral("BUGNO")).toString().isEmpty());
+}
+
+// The page 流程跟踪 lists the bug's confirmation steps with who confirmed them.
+TEST_F(BugCard, TheFlowPageListsTheConfirmationSteps)
+{
+    auto card = openCard(0, 1);
+    fill(*card, QStringLiteral("开发"), QStringLiteral("流程"));
+    ASSERT_TRUE(card->SaveData(false));
+    const int id = card->RecordID;
+    card.reset();
+    f.execOnAccount(QStringLiteral("INSERT INTO BUGFLOW (ID, BUGID, STEPTIME, STEP, STATE, USERID, NOTE, ISRETURN) "
+                                   "VALUES (900001, %1, '2026-03-02 10:00:00', '修改人已确认', 1, 1, '改好了', 0)").arg(id));
+    f.execOnAccount(QStringLiteral("INSERT INTO BUGFLOW (ID, BUGID, STEPTIME, STEP, STATE, USERID, NOTE, ISRETURN) "
+                                   "VALUES (900002, %1, '2026-03-02 11:00:00', '测试已确认', 2, 1, '没改好', 1)").arg(id));
+    card = openCard(id, 2);
+    zelkor::data::MemTable *steps = card->dtBugFlowSteps;
+    ASSERT_TRUE(steps->isOpen());
+    ASSERT_EQ(steps->rowCount(), 2);
+    EXPECT_EQ(steps->value(0, steps->fieldIndex(QStringLiteral("STEP"))).toString(), QStringLiteral("修改人已确认"));
+    EXPECT_EQ(steps->value(1, steps->fieldIndex(QStringLiteral("NOTE"))).toString(), QStringLiteral("没改好"));
+    EXPECT_EQ(steps->value(1, steps->fieldIndex(QStringLiteral("ISRETURN"))).toInt(), 1);
+    EXPECT_EQ(steps->value(0, steps->fieldIndex(QStringLiteral("USERNAME"))).toString(),
+              readRows(QStringLiteral("SELECT USERNAME FROM USERINFO WHERE USERID = 1"), {QStringLiteral("USERNAME")}).value(0).value(0).toString());
 }
 
 TEST_F(BugCard, AToDoOfADeletedBugSaysSoInsteadOfAnEmptyCard)

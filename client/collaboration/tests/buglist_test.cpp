@@ -146,6 +146,9 @@ TEST_F(BugList, ConfirmationStepsFileTheirRowAndMoveTheBugOnlyFromItsPredecessor
             EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
         }
         EXPECT_EQ(stateOf(id).toInt(), c.stateAfter);
+        // The row shows the flow text of the state the bug has now, without a new read.
+        ASSERT_TRUE(list.dtBugList->locate({QStringLiteral("BUGID")}, {id}));
+        EXPECT_EQ(list.dtBugList->value(QStringLiteral("STATENAME")).toString(), TFrm_BugList::StateName(c.stateAfter));
     }
 }
 

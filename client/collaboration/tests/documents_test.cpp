@@ -10,6 +10,7 @@
 #include "client/collaboration/tfrmdocmgrlist.h"
 
 #include "client/framework/data/globals.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
@@ -32,7 +33,9 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 namespace documents_test {
@@ -42,6 +45,7 @@ using namespace zelkor::client::collaboration;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalBoxAnswerer;
 using Driver = zelkor::client::testing::ModalDriver<QDialog>;
+using zelkor::client::testing::ModalDriver;
 
 QByteArray someBytes(qint64 n, quint32 seed)
 {
@@ -115,6 +119,15 @@ TEST(DocumentProgress, NothingMovedYetAndZeroBytes)
 class Documents : public ::testing::Test
 {
 protected:
+    // uploadLimit: the server's largest upload; 0 keeps its default.
+    explicit Documents(qint64 uploadLimit = 0)
+        : f({}, [uploadLimit](zelkor::server::ServerSettings &s) {
+              if (uploadLimit > 0)
+                  s.maxUploadBytes = uploadLimit;
+          })
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(f.ok());
@@ -398,6 +411,129 @@ TEST_F(Documents, ARestrictedDocumentIsListedForItsOwnerOnly)
     list.cx_PYM->setText(QStringLiteral("O'Brien"));
     list.QueryList();
     EXPECT_TRUE(DM->dtDocMgrList->isEmpty());
+}
+
+} // namespace documents_test
+
+namespace documents_test {
+
+// A server that takes files of at most 100000 bytes.
+class SmallUploadLimit : public Documents
+{
+protected:
+    static constexpr qint64 kLimit = 100000;
+    SmallUploadLimit() : Documents(kLimit) {}
+};
+
+TEST_F(SmallUploadLimit, AFileAboveTheLimitIsRefusedWithItsSizeAndNothingIsStored)
+{
+    const QString big = localFile(QStringLiteral("big"), QStringLiteral("太大.bin"), someBytes(kLimit + 1, 8));
+    const QString fits = localFile(QStringLiteral("fits"), QStringLiteral("刚好.bin"), someBytes(kLimit, 9));
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("上传上限"));
+    {
+        ModalBoxAnswerer boxes;
+        attach(*card, big);
+        ASSERT_TRUE(ClientFixture::waitFor([&boxes] { return !boxes.boxes.isEmpty(); }));
+        // One warning naming both sizes, never the busy-file question.
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("文件太大，不能上传！\n文件大小为 98 K（100,001 字节），"
+                                                      "服务器允许上传的文件最大为 98 K（100,000 字节）。"));
+    }
+    // The row is as it was and the server holds nothing of the file.
+    zelkor::data::MemTable *files = card->dtDocDetailInfo;
+    EXPECT_TRUE(files->value(QStringLiteral("DOCNAME")).toString().isEmpty());
+    EXPECT_TRUE(files->value(QStringLiteral("DOCPATHNAME")).toString().isEmpty());
+    const QString remote = RemoteDocumentPath(f.accountName(), QDate::currentDate(), OperData->OperID, big);
+    EXPECT_FALSE(QFileInfo::exists(serverFile(remote)));
+
+    // A file of exactly the limit goes up into the same row.
+    card->ChooseLocalFile = [fits] { return fits; };
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    EXPECT_EQ(files->value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("刚好.bin"));
+    EXPECT_EQ(QFileInfo(serverFile(files->value(QStringLiteral("DOCPATHNAME")).toString())).size(), kLimit);
+    ASSERT_TRUE(card->SaveData(false));
+}
+
+} // namespace documents_test
+
+namespace documents_test {
+
+// The category picked in the tree picker fills the card's category, and the
+// document saves with it.
+TEST_F(Documents, TheCategoryPickerFillsTheCategory)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO CLASSIFYINFO (CLASSIFY, CODE, NAME, PARENTCODE) VALUES ('文档类别', '001', '合同', NULL)"));
+    auto card = openCard(0, 1);
+    {
+        ModalDriver<TFrmFindTree> driver([](TFrmFindTree *picker) {
+            auto *tree = picker->findChild<QTreeView *>(QStringLiteral("TreeList"));
+            const QModelIndexList hits = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                              QStringLiteral("合同"), 1, Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_FALSE(hits.isEmpty());
+            tree->setCurrentIndex(hits.front());
+            picker->findChild<QAbstractButton *>(QStringLiteral("btnSelect"))->click();
+        });
+        card->Btn_EdtDOCTYPENAME->click();
+        EXPECT_EQ(driver.windows, 1);
+    }
+    EXPECT_EQ(card->EdtDOCTYPENAME->text(), QStringLiteral("合同"));
+    EXPECT_EQ(card->dtDocMgrInfo->value(QStringLiteral("DOCTYPE")).toString(), QStringLiteral("001"));
+    card->dtDocMgrInfo->setValue(QStringLiteral("DOCSUBJECT"), QStringLiteral("选类别"));
+    ASSERT_TRUE(card->CheckInput());
+    ASSERT_TRUE(card->SaveData(false));
+    EXPECT_EQ(readRows(QStringLiteral("SELECT DOCTYPE FROM DOCMGRINFO WHERE ID = %1").arg(card->RecordID), {QStringLiteral("DOCTYPE")})
+                  .value(0).value(0).toString(),
+              QStringLiteral("001"));
+}
+
+} // namespace documents_test
+
+namespace documents_test {
+
+// A file row added but given no file (or no type) is named by the check, on
+// the next 添加 and on the save, instead of the table refusing it with an error.
+TEST_F(Documents, AFileRowWithoutItsFileIsNamedByTheCheck)
+{
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("没有文件"));
+    const struct {
+        const char *kind;
+        const char *message;
+    } cases[] = {{"合同", "文档内容不能为空！"}, {"", "文档类型不能为空！"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        card->BtnAddDetailClick();
+        ASSERT_EQ(card->dtDocDetailInfo->state(), zelkor::data::MemTable::State::Insert);
+        if (*c.kind)
+            card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QString::fromUtf8(c.kind));
+        for (const auto &act : {std::function<void()>([&] { card->BtnAddDetailClick(); }),
+                                std::function<void()>([&] { EXPECT_FALSE(card->CheckInput()); })}) {
+            ModalBoxAnswerer boxes;
+            act();
+            EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(card->dtDocDetailInfo->state(), zelkor::data::MemTable::State::Insert);
+        }
+        card->dtDocDetailInfo->cancel();
+    }
+    EXPECT_EQ(card->dtDocDetailInfo->rowCount(), 0);
+    // 删除 on an unfinished row drops that row only, not the file row before it.
+    attach(*card, localFile(QStringLiteral("kept"), QStringLiteral("留下.txt"), QByteArray("kept")));
+    ASSERT_EQ(card->dtDocDetailInfo->rowCount(), 1);
+    card->BtnAddDetailClick();
+    {
+        Driver answers;  // 您确认要删除当前文档明细吗？ Yes
+        card->BtnDelDetailClick();
+        EXPECT_EQ(answers.questions, QStringList{QStringLiteral("您确认要删除当前文档明细吗？")});
+    }
+    EXPECT_EQ(card->dtDocDetailInfo->state(), zelkor::data::MemTable::State::Browse);
+    ASSERT_EQ(card->dtDocDetailInfo->rowCount(), 1);
+    EXPECT_EQ(card->dtDocDetailInfo->value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("留下.txt"));
+    // Without the unfinished row the document saves.
+    ASSERT_TRUE(card->CheckInput());
+    ASSERT_TRUE(card->SaveData(false));
 }
 
 } // namespace documents_test

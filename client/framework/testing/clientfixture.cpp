@@ -19,8 +19,9 @@
 
 namespace zelkor::client::testing {
 
-ClientFixture::ClientFixture(const QStringList &extraAccounts)
-    : m_server(std::make_unique<server::testing::TestServer>(QStringList{accountName()} + extraAccounts)),
+ClientFixture::ClientFixture(const QStringList &extraAccounts,
+                             const std::function<void(server::ServerSettings &)> &adjust)
+    : m_server(std::make_unique<server::testing::TestServer>(QStringList{accountName()} + extraAccounts, false, adjust)),
       m_homePath(m_home.path())
 {
     SetClientHome(m_homePath);

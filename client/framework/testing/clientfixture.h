@@ -21,8 +21,10 @@ namespace zelkor::client::testing {
 class ClientFixture
 {
 public:
-    // extraAccounts: further accounts on the same server (made like the first).
-    explicit ClientFixture(const QStringList &extraAccounts = {});
+    // extraAccounts: further accounts on the same server (made like the first);
+    // adjust changes the server's settings before it starts.
+    explicit ClientFixture(const QStringList &extraAccounts = {},
+                           const std::function<void(server::ServerSettings &)> &adjust = {});
     ~ClientFixture();
     ClientFixture(const ClientFixture &) = delete;
     ClientFixture &operator=(const ClientFixture &) = delete;

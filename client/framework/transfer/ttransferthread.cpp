@@ -2,9 +2,12 @@
 #include "client/framework/transfer/ttransferthread.h"
 
 #include "client/framework/data/tdm.h"
+#include "client/framework/grid/gridhelpers.h"
 #include "common/widgetsavailable.h"
 #include "platform/rpc/rpcerror.h"
 
+#include <QAbstractButton>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMutexLocker>
 
@@ -154,6 +157,27 @@ void TTransferThread::OnUiThread(const std::function<void()> &fn)
     QMetaObject::invokeMethod(this, fn, Qt::BlockingQueuedConnection);
 }
 
+QString TTransferThread::TooBigText(qint64 fileSize, qint64 limit)
+{
+    const QLocale locale(QLocale::Chinese, QLocale::China);
+    const auto size = [&locale](qint64 bytes) {
+        return QStringLiteral("%1（%2 字节）").arg(FormatFileSize(bytes), locale.toString(bytes));
+    };
+    return QStringLiteral("文件太大，不能上传！\n文件大小为 %1，服务器允许上传的文件最大为 %2。")
+        .arg(size(fileSize), size(limit));
+}
+
+void TTransferThread::Warn(const QString &caption, const QString &text)
+{
+    OnUiThread([&caption, &text] {
+        if (!WidgetsAvailable())
+            return;
+        QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.exec();
+    });
+}
+
 int TTransferThread::AskInUse(const QString &caption)
 {
     int answer = QMessageBox::Abort;
@@ -162,6 +186,9 @@ int TTransferThread::AskInUse(const QString &caption)
             return;
         QMessageBox box(QMessageBox::Warning, caption, QString::fromUtf8(kInUseText),
                         QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+        box.button(QMessageBox::Abort)->setText(QStringLiteral("中止(&A)"));
+        box.button(QMessageBox::Retry)->setText(QStringLiteral("重试(&R)"));
+        box.button(QMessageBox::Ignore)->setText(QStringLiteral("忽略(&I)"));
         answer = box.exec();
     });
     return answer;

@@ -71,6 +71,8 @@ public:
 
     // The box of a refused file, as the user answers it on the user-interface thread.
     static constexpr const char *kInUseText = "该文件正在使用，不能覆盖！";
+    // The box of a file larger than the server takes: the file's size, then the limit.
+    static QString TooBigText(qint64 fileSize, qint64 limit);
 
 signals:
     // Emitted on the worker, delivered on the user-interface thread; the worker waits.
@@ -91,6 +93,8 @@ protected:
     contract::TRFCService_Proxy &RFC();
     // The Abort/Retry/Ignore box with this caption, answered on the user-interface thread.
     int AskInUse(const QString &caption);
+    // A warning box with only OK, shown on the user-interface thread.
+    void Warn(const QString &caption, const QString &text);
     // Runs fn on the user-interface thread and waits for it.
     void OnUiThread(const std::function<void()> &fn);
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zelkor::client {
@@ -33,6 +34,17 @@ QByteArray TUploadThread::ReadBlock(QFile &file, qint64 blockNumber, qint64 file
     return block;
 }
 
+qint64 TUploadThread::UploadLimit()
+{
+    // The server answers a folder's size count with the largest file it takes.
+    const QString target = TargetName();
+    const QString folder = target.left(std::max<qsizetype>(target.lastIndexOf(QLatin1Char('\\')), 0));
+    qint64 limit = -1;
+    if (folder.isEmpty() || RFC().GetFileSizeCount(folder, limit) != 0)
+        return -1;
+    return limit;
+}
+
 void TUploadThread::Execute()
 {
     QFile file(SourceName());
@@ -58,6 +70,17 @@ void TUploadThread::Execute()
             return;
         }
         if (RFC().UploadBlock(TargetName(), offset, block, totalSize) != 0) {
+            // A refused first block may be a size the server does not take:
+            // say so, rather than offer to retry what can never succeed.
+            if (offset == 0) {
+                const qint64 limit = UploadLimit();
+                if (limit >= 0 && totalSize > limit) {
+                    const QString text = TooBigText(totalSize, limit);
+                    SetResult(Outcome::Failed, text);
+                    Warn(QStringLiteral("上传提示"), text);
+                    return;
+                }
+            }
             switch (AskInUse(QStringLiteral("上传提示"))) {
             case QMessageBox::Retry:
                 continue;

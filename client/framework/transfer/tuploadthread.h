@@ -26,6 +26,9 @@ protected:
 
 private:
     using TTransferThread::TTransferThread;
+
+    // The largest file the server takes in the target's folder; -1 when it does not say.
+    qint64 UploadLimit();
 };
 
 } // namespace zelkor::client

@@ -235,6 +235,26 @@ TEST_F(WorkApprovalClient, TheClientRefusesBeforeSendingAnything)
     DM->dtWorkPlanList->setFiltered(false);
 }
 
+// An approver set on another client after this one read its approver rows
+// approves without logging in again.
+TEST_F(WorkApprovalClient, AnApproverSetSinceTheLoginApprovesWithoutANewLogin)
+{
+    f.execOnAccount(QStringLiteral("UPDATE WORKPLANINFO SET PLANSTATE = 1, CURPHASENUM = 1, CURPHASENAME = '部门审核' WHERE ID = 1"));
+    f.execOnAccount(QStringLiteral("UPDATE USERFLOWPHASE SET USERID = 2 WHERE ID = 2"));
+    zelkor::client::OpenSharedTables(1);
+    openLists();
+    // Phase 2 is given to operator 1 elsewhere; the rows read above do not know it.
+    f.execOnAccount(QStringLiteral("UPDATE USERFLOWPHASE SET USERID = 1 WHERE ID = 2"));
+    {
+        ModalDriver<TFrmAddText> driver(answer(QStringLiteral("同意")));
+        EXPECT_TRUE(zelkor::client::ApproveWorkRecord(WorkKind::Plan, nullptr));
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(driver.questions, QStringList{QStringLiteral("确定要审批当前的工作计划吗？")});
+    }
+    EXPECT_EQ(serverRow(), QStringLiteral("2 2 审批完成"));
+    EXPECT_EQ(listRow(WorkKind::Plan), QStringLiteral("2 2 审批完成"));
+}
+
 TEST_F(WorkApprovalClient, ARecordMovedMeanwhileKeepsTheListRow)
 {
     f.execOnAccount(QStringLiteral("UPDATE WORKPLANINFO SET PLANSTATE = 1, CURPHASENUM = 0 WHERE ID = 1"));

@@ -83,6 +83,9 @@ TEST_F(WorkSummary, UsingAPlanCopiesItsPeriodAndPendingItems)
     EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("PLANSUBJECT")).toString(), QStringLiteral("本周计划"));
     EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("STARTTIME")).toDateTime().date(), QDate(2026, 4, 27));
     EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("SUMMTYPE")).toInt(), 3);
+    // The copied items are in sight before the save.
+    EXPECT_EQ(card.dtWorkSummaryDetail->rowCount(), 3);
+    EXPECT_EQ(card.cxGridDetail->model()->rowCount(), 3);
     {
         ModalDriver<QWidget> driver;
         ASSERT_TRUE(card.SaveData(false)) << driver.warnings.join(QLatin1Char('|')).toStdString();

@@ -172,6 +172,12 @@ TEST(DocumentStore, SizesBeyondTheLimitAreRefused)
     EXPECT_EQ(store.uploadBlock(QStringLiteral("far.bin"), 995, QByteArray(10, 'x'), 1000), -1);
     EXPECT_EQ(store.uploadBlock(QStringLiteral("neg.bin"), -1, QByteArray(10, 'x'), 100), -1);
     EXPECT_FALSE(QFile::exists(QDir(base.path()).filePath(QStringLiteral("big.bin"))));
+    // A folder's size count tells the limit; a missing name still answers -1.
+    qint64 size = 0;
+    ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("sub")));
+    EXPECT_EQ(store.getFileSizeCount(QStringLiteral("\\sub"), size), 0);
+    EXPECT_EQ(size, 1000);
+    EXPECT_EQ(store.getFileSizeCount(QStringLiteral("\\none"), size), -1);
 }
 
 TEST(DocumentStore, OffsetsAndBlocks)

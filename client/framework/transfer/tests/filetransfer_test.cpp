@@ -269,6 +269,7 @@ TEST_F(FileTransferClient, RefusedUploadAsksAbortRetryIgnore)
                 return;
             boxes << box->windowTitle() + QLatin1Char('|') + box->text();
             EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_EQ(box->button(QMessageBox::Retry)->text(), QStringLiteral("重试(&R)"));
             ::close(fd);  // the holder lets go, so a retry goes through
             fd = -1;
             box->button(c.answer)->click();
