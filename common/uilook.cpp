@@ -1,8 +1,12 @@
 // Colours, fonts and the icon theme shared by the windows of both programs.
 #include "common/uilook.h"
 
+#include <QCoreApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 
 namespace zelkor {
 
@@ -52,6 +56,18 @@ void UseIconTheme()
     }
     QIcon::setThemeSearchPaths(paths);
     QIcon::setThemeName(QStringLiteral("breeze"));
+}
+
+void UseChineseTranslations()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (const char *catalogue : {"qtbase", "qtmultimedia"}) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (!translator->load(chinese, QString::fromLatin1(catalogue), QStringLiteral("_"), folder) ||
+            !QCoreApplication::installTranslator(translator))
+            delete translator;
+    }
 }
 
 } // namespace zelkor

@@ -24,4 +24,8 @@ QFont HeiFont(int pixelSize, bool bold = false);
 // any desktop or none.
 void UseIconTheme();
 
+// Qt's own texts (standard buttons, file dialogs, editor menus) in Chinese,
+// from the system's Qt translations; without them they stay in English.
+void UseChineseTranslations();
+
 } // namespace zelkor

@@ -8,6 +8,7 @@
 // folder and name) or restore it (after a safety backup) and exit. These three
 // run only while no server holds the home folder, so no live account is touched.
 #include "common/messagebox.h"
+#include "common/uilook.h"
 #include "common/applicationtitle.h"
 #include "common/version.h"
 #include "server/core/accountadministration.h"
@@ -152,6 +153,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELKOR_VERSION_TEXT));
     zelkor::SetApplicationTitle(QStringLiteral("Zelkor企业管理应用服务器"));
+    if (!options.headless)
+        zelkor::UseChineseTranslations();
 
     const QString home = QDir(options.home.isEmpty() ? QCoreApplication::applicationDirPath() : options.home).absolutePath();
     QDir().mkpath(home);

@@ -38,6 +38,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellard"));
     QApplication::setApplicationVersion(QStringLiteral(ZELKOR_VERSION_TEXT));
+    zelkor::UseChineseTranslations();
     SetClientHome(HomeFromArguments(QApplication::arguments()));
 
     // Each copy takes one client connection of the server: a second copy on
