@@ -142,20 +142,9 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
                                             {{0, QStringLiteral("未批复")}, {1, QStringLiteral("已批复")}});
     cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->setItemDelegate(new BugRowCell(cxGrid1DBTableView1));
-    for (const char *field : {"EXTEXT5", "EXTEXT6"}) {
-        const int column = cxGrid1DBTableView1->columnOf(QLatin1String(field));
-        if (column >= 0)
-            cxGrid1DBTableView1->setItemDelegateForColumn(
-                column, new CaptionCell(field == QByteArray("EXTEXT5") ? QStringLiteral("批复") : QStringLiteral("删除"),
-                                        cxGrid1DBTableView1));
-    }
-    // Answering is for those who may manage suggestions.
-    if (!HoldsRight(QStringLiteral("9025"))) {
-        const int column = cxGrid1DBTableView1->columnOf(QStringLiteral("EXTEXT5"));
-        if (column >= 0)
-            cxGrid1DBTableView1->setColumnHidden(column, true);
-    }
+    ShowButtonCells();
     connect(DM->dtSuggList, &data::MemTable::tableReset, this, [this] {
+        ShowButtonCells();
         cxGrid1DBTableView1->setFooterText(QStringLiteral("ID"), QString::number(DM->dtSuggList->rowCount()));
     });
     disconnect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, nullptr);
@@ -182,6 +171,26 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
 }
 
 TFrm_SuggestList::~TFrm_SuggestList() = default;
+
+// The grid learns its columns when the list table is first read, so the
+// button cells, the bug mark's empty caption and the answer right are put on
+// whenever the table was read again.
+void TFrm_SuggestList::ShowButtonCells()
+{
+    widgets::DataGrid *grid = cxGrid1DBTableView1;
+    grid->setColumnCaption(QStringLiteral("EXCHECK2"), QString());
+    for (const auto &[field, caption] : {std::pair{"EXTEXT5", "批复"}, std::pair{"EXTEXT6", "删除"}}) {
+        const int column = grid->columnOf(QLatin1String(field));
+        if (column >= 0 && !dynamic_cast<CaptionCell *>(grid->itemDelegateForColumn(column)))
+            grid->setItemDelegateForColumn(column, new CaptionCell(QString::fromUtf8(caption), grid));
+    }
+    // Answering is for those who may manage suggestions.
+    if (!HoldsRight(QStringLiteral("9025"))) {
+        const int column = grid->columnOf(QStringLiteral("EXTEXT5"));
+        if (column >= 0)
+            grid->setColumnHidden(column, true);
+    }
+}
 
 // ---------------------------------------------------------------- the tree
 
@@ -227,6 +236,8 @@ void TFrm_SuggestList::LoadDeptTree()
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取部门信息"), error, FailureAudience::Log);
     }
+    // The tree follows the table's row when its controls come back: the root, not the last department.
+    dtTreeList->first();
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();

@@ -13,6 +13,7 @@
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/datatreelist.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 #include <memory>
 
@@ -137,6 +139,44 @@ TEST_F(SuggestionList, TheDepartmentTreeAndTheSearchNarrowWithoutReloading)
     EXPECT_EQ(shownIds(), QList<int>({1, 2, 3, 4}));
     list->TreeList->setCurrentKey(QStringLiteral("0"));
     EXPECT_EQ(shownIds(), QList<int>({1, 2, 3, 4})) << "the root shows every department";
+}
+
+TEST_F(SuggestionList, TheButtonCellsShowTheirCaptionsAndTheTreeStartsAtTheRoot)
+{
+    addSuggestion(f, 1, 2, 10, 0, 0, 0, 0);
+    const struct {
+        int operId;
+        bool answerShown;  // right 9025
+    } cases[] = {{1, true}, {4, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operId);
+        ASSERT_TRUE(f.LogIn(c.operId, c.operId == 1 ? QString() : QStringLiteral("secret")));
+        DM->dtDeptInfo->close();
+        DM->dtDeptInfo->open();
+        auto list = std::make_unique<TFrm_SuggestList>();
+        list->show();
+        EXPECT_EQ(list->TreeList->currentKey(), QStringLiteral("0")) << "the list shows every department";
+        zelkor::widgets::DataGrid *grid = list->cxGrid1DBTableView1;
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        const struct {
+            const char *field;
+            const char *caption;
+            bool shown;
+        } cells[] = {{"EXTEXT5", "批复", c.answerShown}, {"EXTEXT6", "删除", true}};
+        for (const auto &cell : cells) {
+            SCOPED_TRACE(cell.field);
+            const int column = grid->columnOf(QLatin1String(cell.field));
+            ASSERT_GE(column, 0);
+            EXPECT_EQ(!grid->isColumnHidden(column), cell.shown);
+            auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForColumn(column));
+            ASSERT_TRUE(delegate) << "a button cell shows its caption";
+            EXPECT_EQ(delegate->displayText(grid->model()->index(0, column).data(), QLocale()),
+                      QString::fromUtf8(cell.caption));
+        }
+        const int mark = grid->columnOf(QStringLiteral("EXCHECK2"));
+        ASSERT_GE(mark, 0);
+        EXPECT_EQ(grid->model()->headerData(mark, Qt::Horizontal).toString(), QString()) << "the bug mark has no caption";
+    }
 }
 
 TEST_F(SuggestionList, StepsAreRecordedAndMoveTheStageOnlyFromItsPredecessor)
