@@ -22,6 +22,9 @@ namespace zelkor::report {
 // data is the expression the field prints ("[DataSet.Field]") in UTF-8.
 inline constexpr char kFieldMimeType[] = "application/x-zelkor-report-field";
 
+// The size (mm) an object of this kind gets when it is placed.
+QSizeF defaultObjectSize(ObjectKind kind);
+
 class DesignCanvas : public QWidget
 {
     Q_OBJECT

@@ -70,6 +70,7 @@ protected:
 
 private:
     void buildUi();
+    double nextFreeLeft(int band) const;
     void fillFields();
     void fillBands();
     void fillProperties();
