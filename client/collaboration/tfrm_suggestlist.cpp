@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -120,6 +121,9 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     dxBarLargeButton1->setObjectName(QStringLiteral("dxBarLargeButton1"));
     dxBarLargeButton1->setMenu(steps);
     dxToolBar->insertAction(dxBLBExit, dxBarLargeButton1);
+    // The button itself drops the steps down; it runs nothing of its own.
+    if (auto *button = qobject_cast<QToolButton *>(dxToolBar->widgetForAction(dxBarLargeButton1)))
+        button->setPopupMode(QToolButton::InstantPopup);
 
     actGenBug = new QAction(QStringLiteral("生成bug"), this);
     actGenBug->setObjectName(QStringLiteral("actGenBug"));

@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -141,7 +143,7 @@ TEST_F(SuggestionList, TheDepartmentTreeAndTheSearchNarrowWithoutReloading)
     EXPECT_EQ(shownIds(), QList<int>({1, 2, 3, 4})) << "the root shows every department";
 }
 
-TEST_F(SuggestionList, TheButtonCellsShowTheirCaptionsAndTheTreeStartsAtTheRoot)
+TEST_F(SuggestionList, TheButtonCellsShowTheirCaptionsTheStepsDropDownAndTheTreeStartsAtTheRoot)
 {
     addSuggestion(f, 1, 2, 10, 0, 0, 0, 0);
     const struct {
@@ -156,6 +158,9 @@ TEST_F(SuggestionList, TheButtonCellsShowTheirCaptionsAndTheTreeStartsAtTheRoot)
         auto list = std::make_unique<TFrm_SuggestList>();
         list->show();
         EXPECT_EQ(list->TreeList->currentKey(), QStringLiteral("0")) << "the list shows every department";
+        auto *steps = qobject_cast<QToolButton *>(list->dxToolBar->widgetForAction(list->dxBarLargeButton1));
+        ASSERT_TRUE(steps);
+        EXPECT_EQ(steps->popupMode(), QToolButton::InstantPopup) << "a click on 流程管理 drops the steps down";
         zelkor::widgets::DataGrid *grid = list->cxGrid1DBTableView1;
         ASSERT_EQ(grid->model()->rowCount(), 1);
         const struct {
