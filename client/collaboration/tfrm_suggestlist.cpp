@@ -38,17 +38,6 @@ namespace {
 constexpr int kSuggestListForm = 5007;
 const QString kDeptRootKey = QStringLiteral("0");
 
-// A cell that shows one fixed caption (the grid's button cells).
-class CaptionCell : public QStyledItemDelegate
-{
-public:
-    CaptionCell(const QString &caption, QObject *parent) : QStyledItemDelegate(parent), m_caption(caption) {}
-    QString displayText(const QVariant &, const QLocale &) const override { return m_caption; }
-
-private:
-    QString m_caption;
-};
-
 // The plain cells of a suggestion that became a bug are drawn in red.
 class BugRowCell : public QStyledItemDelegate
 {
@@ -70,6 +59,28 @@ protected:
 
 private:
     widgets::DataGrid *m_grid;
+};
+
+// A cell that shows one fixed caption (the grid's button cells), red on a bug's row.
+class CaptionCell : public BugRowCell
+{
+public:
+    CaptionCell(const QString &caption, widgets::DataGrid *grid) : BugRowCell(grid), m_caption(caption) {}
+    QString displayText(const QVariant &, const QLocale &) const override { return m_caption; }
+
+private:
+    QString m_caption;
+};
+
+// The flow stage: a suggestion without one is at the first step (the steps count it so).
+class StageCell : public BugRowCell
+{
+public:
+    using BugRowCell::BugRowCell;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        return value.toString().isEmpty() ? QStringLiteral("到执行人") : BugRowCell::displayText(value, locale);
+    }
 };
 
 struct SuggestStep {
@@ -188,6 +199,9 @@ void TFrm_SuggestList::ShowButtonCells()
         if (column >= 0 && !dynamic_cast<CaptionCell *>(grid->itemDelegateForColumn(column)))
             grid->setItemDelegateForColumn(column, new CaptionCell(QString::fromUtf8(caption), grid));
     }
+    const int stage = grid->columnOf(QStringLiteral("STATENAME"));
+    if (stage >= 0 && !dynamic_cast<StageCell *>(grid->itemDelegateForColumn(stage)))
+        grid->setItemDelegateForColumn(stage, new StageCell(grid));
     // Answering is for those who may manage suggestions.
     if (!HoldsRight(QStringLiteral("9025"))) {
         const int column = grid->columnOf(QStringLiteral("EXTEXT5"));

@@ -146,6 +146,7 @@ TEST_F(SuggestionList, TheDepartmentTreeAndTheSearchNarrowWithoutReloading)
 TEST_F(SuggestionList, TheButtonCellsShowTheirCaptionsTheStepsDropDownAndTheTreeStartsAtTheRoot)
 {
     addSuggestion(f, 1, 2, 10, 0, 0, 0, 0);
+    f.execOnAccount(QStringLiteral("UPDATE SUGGESTINFO SET STATE = NULL WHERE ID = 1"));  // not in the flow yet
     const struct {
         int operId;
         bool answerShown;  // right 9025
@@ -167,14 +168,14 @@ TEST_F(SuggestionList, TheButtonCellsShowTheirCaptionsTheStepsDropDownAndTheTree
             const char *field;
             const char *caption;
             bool shown;
-        } cells[] = {{"EXTEXT5", "批复", c.answerShown}, {"EXTEXT6", "删除", true}};
+        } cells[] = {{"EXTEXT5", "批复", c.answerShown}, {"EXTEXT6", "删除", true}, {"STATENAME", "到执行人", true}};
         for (const auto &cell : cells) {
             SCOPED_TRACE(cell.field);
             const int column = grid->columnOf(QLatin1String(cell.field));
             ASSERT_GE(column, 0);
             EXPECT_EQ(!grid->isColumnHidden(column), cell.shown);
             auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForColumn(column));
-            ASSERT_TRUE(delegate) << "a button cell shows its caption";
+            ASSERT_TRUE(delegate) << "the cell shows its caption";
             EXPECT_EQ(delegate->displayText(grid->model()->index(0, column).data(), QLocale()),
                       QString::fromUtf8(cell.caption));
         }
