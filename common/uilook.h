@@ -24,4 +24,9 @@ QFont HeiFont(int pixelSize, bool bold = false);
 // any desktop or none.
 void UseIconTheme();
 
+// Qt's own dialogs (page setup, printer, file, colour and font choice) speak
+// Chinese through Qt's translation of them (package qt6-translations-l10n);
+// without that file they stay as Qt ships them. Needs the application object.
+bool UseChineseQtTexts();
+
 } // namespace zelkor

@@ -53,6 +53,7 @@ int main(int argc, char **argv)
     // The tool bars' and menus' images come from one icon theme that the
     // program names itself, so they look the same on every desktop.
     UseIconTheme();
+    UseChineseQtTexts();
     zelkor::SetApplicationTitle(QStringLiteral("Zelkor客户关系管理"));
 
     // The settings, the data module and the operator live as long as the
