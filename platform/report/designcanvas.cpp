@@ -201,9 +201,17 @@ void DesignCanvas::setModified(bool modified)
     m_modified = modified;
 }
 
+void DesignCanvas::growBands()
+{
+    for (Band &band : m_report->bands)
+        for (const ReportObject &object : band.objects)
+            band.height = std::max(band.height, object.rect.bottom());
+}
+
 void DesignCanvas::touched()
 {
     m_modified = true;
+    growBands();
     relayout();
     emit changed();
 }

@@ -66,6 +66,8 @@ public:
     QRectF bandBody(int band) const;
     QRectF objectRect(const ObjectRef &ref) const;
     QPointF toMm(const QPointF &canvasPoint, int band) const;
+    // A band is made tall enough for its objects, so none reaches into the next band.
+    void growBands();
     void relayout();
 
 signals:

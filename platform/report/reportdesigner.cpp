@@ -318,6 +318,7 @@ void ReportDesigner::buildUi()
             ReportObject *object = m_canvas->object(m_canvas->selection().first());
             object->props.insert(QStringLiteral("angle"), 90);
             object->rect.setSize(QSizeF(8, 30));
+            m_canvas->growBands();
             m_canvas->relayout();
             fillProperties();
         }
@@ -539,9 +540,10 @@ void ReportDesigner::propertyEdited(int index)
     }
     m_canvas->remember();
     const auto &selection = m_canvas->selection();
-    if (selection.size() == 1)
+    if (selection.size() == 1) {
         setObjectValue(*m_canvas->object(selection.first()), row.key, value);
-    else if (m_canvas->currentBand() >= 0)
+        m_canvas->growBands();
+    } else if (m_canvas->currentBand() >= 0)
         setBandValue(m_report.bands[m_canvas->currentBand()], row.key, value);
     m_canvas->restackBands();
     m_canvas->setModified(true);

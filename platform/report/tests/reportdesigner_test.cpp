@@ -162,6 +162,24 @@ TEST(ReportDesigner, FieldsAddedByDoubleClickGoSideBySide)
     }
 }
 
+TEST(ReportDesigner, ABandGrowsToHoldAnObjectTallerThanItself)
+{
+    OpenDesigner d;
+    const int header = d.band(QStringLiteral("PageHeader1"));
+    const double before = d.designer.report().bands.at(header).height;
+    const QRectF body = d.canvas()->bandBody(header);
+    d.designer.paletteAction(ObjectKind::RichText)->trigger();
+    QTest::mouseClick(d.canvas(), Qt::LeftButton, Qt::NoModifier, (body.topLeft() + QPointF(60, 10)).toPoint());
+    const Band &band = d.designer.report().bands.at(header);
+    ASSERT_EQ(band.objects.size(), 1);
+    EXPECT_GT(band.objects.first().rect.bottom(), before) << "the object is taller than the band was";
+    EXPECT_GE(band.height, band.objects.first().rect.bottom());
+    // The next band starts below the grown one on the canvas.
+    const int next = d.canvas()->bandOrder().value(d.canvas()->bandOrder().indexOf(header) + 1, -1);
+    ASSERT_GE(next, 0);
+    EXPECT_GE(d.canvas()->bandBody(next).top(), d.canvas()->bandBody(header).bottom());
+}
+
 TEST(ReportDesigner, ThePalettePlacesObjectsAndUndoTakesThemBack)
 {
     OpenDesigner d;
