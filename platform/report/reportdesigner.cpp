@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
@@ -430,6 +431,7 @@ void ReportDesigner::buildUi()
     layout->addWidget(tools);
     layout->addWidget(palette);
     layout->addWidget(split);
+    m_paletteBar = palette;
     fitReportWindow(this, QSize(1200, 800));
     fillFields();
     fillBands();
@@ -445,6 +447,18 @@ double ReportDesigner::nextFreeLeft(int band) const
         left = std::max(left, object.rect.right() + 1);
     const double printable = pageSizeMm(m_report.page).width() - m_report.page.left - m_report.page.right;
     return left + defaultObjectSize(ObjectKind::Text).width() > printable ? 0 : left;
+}
+
+// On a narrow screen the palette shows its icons alone (the captions become
+// tips), so every tool stays on the bar instead of behind its overflow arrow.
+void ReportDesigner::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_paletteBar)
+        return;
+    m_paletteBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (m_paletteBar->sizeHint().width() > event->size().width())
+        m_paletteBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void ReportDesigner::fillFields()

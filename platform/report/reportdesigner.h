@@ -21,6 +21,7 @@
 class QAction;
 class QListWidget;
 class QTableWidget;
+class QToolBar;
 class QTreeWidget;
 
 namespace zelkor::report {
@@ -66,6 +67,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void reject() override;
 
 private:
@@ -86,6 +88,7 @@ private:
     QTableWidget *m_properties = nullptr;
     QTreeWidget *m_fields = nullptr;
     QList<QAction *> m_palette;
+    QToolBar *m_paletteBar = nullptr;
     QAction *m_cutLastPage = nullptr;
     QList<PropertyRow> m_rows;
     bool m_filling = false;
