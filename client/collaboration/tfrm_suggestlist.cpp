@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -36,17 +37,6 @@ namespace {
 
 constexpr int kSuggestListForm = 5007;
 const QString kDeptRootKey = QStringLiteral("0");
-
-// A cell that shows one fixed caption (the grid's button cells).
-class CaptionCell : public QStyledItemDelegate
-{
-public:
-    CaptionCell(const QString &caption, QObject *parent) : QStyledItemDelegate(parent), m_caption(caption) {}
-    QString displayText(const QVariant &, const QLocale &) const override { return m_caption; }
-
-private:
-    QString m_caption;
-};
 
 // The plain cells of a suggestion that became a bug are drawn in red.
 class BugRowCell : public QStyledItemDelegate
@@ -69,6 +59,28 @@ protected:
 
 private:
     widgets::DataGrid *m_grid;
+};
+
+// A cell that shows one fixed caption (the grid's button cells), red on a bug's row.
+class CaptionCell : public BugRowCell
+{
+public:
+    CaptionCell(const QString &caption, widgets::DataGrid *grid) : BugRowCell(grid), m_caption(caption) {}
+    QString displayText(const QVariant &, const QLocale &) const override { return m_caption; }
+
+private:
+    QString m_caption;
+};
+
+// The flow stage: a suggestion without one is at the first step (the steps count it so).
+class StageCell : public BugRowCell
+{
+public:
+    using BugRowCell::BugRowCell;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        return value.toString().isEmpty() ? QStringLiteral("到执行人") : BugRowCell::displayText(value, locale);
+    }
 };
 
 struct SuggestStep {
@@ -120,6 +132,9 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     dxBarLargeButton1->setObjectName(QStringLiteral("dxBarLargeButton1"));
     dxBarLargeButton1->setMenu(steps);
     dxToolBar->insertAction(dxBLBExit, dxBarLargeButton1);
+    // The button itself drops the steps down; it runs nothing of its own.
+    if (auto *button = qobject_cast<QToolButton *>(dxToolBar->widgetForAction(dxBarLargeButton1)))
+        button->setPopupMode(QToolButton::InstantPopup);
 
     actGenBug = new QAction(QStringLiteral("生成bug"), this);
     actGenBug->setObjectName(QStringLiteral("actGenBug"));
@@ -142,20 +157,9 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
                                             {{0, QStringLiteral("未批复")}, {1, QStringLiteral("已批复")}});
     cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->setItemDelegate(new BugRowCell(cxGrid1DBTableView1));
-    for (const char *field : {"EXTEXT5", "EXTEXT6"}) {
-        const int column = cxGrid1DBTableView1->columnOf(QLatin1String(field));
-        if (column >= 0)
-            cxGrid1DBTableView1->setItemDelegateForColumn(
-                column, new CaptionCell(field == QByteArray("EXTEXT5") ? QStringLiteral("批复") : QStringLiteral("删除"),
-                                        cxGrid1DBTableView1));
-    }
-    // Answering is for those who may manage suggestions.
-    if (!HoldsRight(QStringLiteral("9025"))) {
-        const int column = cxGrid1DBTableView1->columnOf(QStringLiteral("EXTEXT5"));
-        if (column >= 0)
-            cxGrid1DBTableView1->setColumnHidden(column, true);
-    }
+    ShowButtonCells();
     connect(DM->dtSuggList, &data::MemTable::tableReset, this, [this] {
+        ShowButtonCells();
         cxGrid1DBTableView1->setFooterText(QStringLiteral("ID"), QString::number(DM->dtSuggList->rowCount()));
     });
     disconnect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, nullptr);
@@ -182,6 +186,29 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
 }
 
 TFrm_SuggestList::~TFrm_SuggestList() = default;
+
+// The grid learns its columns when the list table is first read, so the
+// button cells, the bug mark's empty caption and the answer right are put on
+// whenever the table was read again.
+void TFrm_SuggestList::ShowButtonCells()
+{
+    widgets::DataGrid *grid = cxGrid1DBTableView1;
+    grid->setColumnCaption(QStringLiteral("EXCHECK2"), QString());
+    for (const auto &[field, caption] : {std::pair{"EXTEXT5", "批复"}, std::pair{"EXTEXT6", "删除"}}) {
+        const int column = grid->columnOf(QLatin1String(field));
+        if (column >= 0 && !dynamic_cast<CaptionCell *>(grid->itemDelegateForColumn(column)))
+            grid->setItemDelegateForColumn(column, new CaptionCell(QString::fromUtf8(caption), grid));
+    }
+    const int stage = grid->columnOf(QStringLiteral("STATENAME"));
+    if (stage >= 0 && !dynamic_cast<StageCell *>(grid->itemDelegateForColumn(stage)))
+        grid->setItemDelegateForColumn(stage, new StageCell(grid));
+    // Answering is for those who may manage suggestions.
+    if (!HoldsRight(QStringLiteral("9025"))) {
+        const int column = grid->columnOf(QStringLiteral("EXTEXT5"));
+        if (column >= 0)
+            grid->setColumnHidden(column, true);
+    }
+}
 
 // ---------------------------------------------------------------- the tree
 
@@ -227,6 +254,8 @@ void TFrm_SuggestList::LoadDeptTree()
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取部门信息"), error, FailureAudience::Log);
     }
+    // The tree follows the table's row when its controls come back: the root, not the last department.
+    dtTreeList->first();
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();

@@ -60,6 +60,7 @@ protected:
 
 private:
     std::optional<int> focusedId() const;
+    void ShowButtonCells();
     void refreshList(const std::optional<int> &locateId);
     void runCard(int mode, int id);
     void modify(bool gate);

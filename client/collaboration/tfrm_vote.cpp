@@ -30,6 +30,8 @@ TFrm_Vote::TFrm_Vote(QWidget *parent) : TZKRForm(parent)
 {
     setObjectName(QStringLiteral("Frm_Vote"));
     setWindowTitle(QStringLiteral("表决"));
+    // A small dialog: fixed frame, and Escape closes it like any dialog of the system.
+    setBorderStyle(BorderStyle::Dialog);
     auto *row = new QHBoxLayout(this);
     yes = new QPushButton(QStringLiteral("赞成"), this);
     yes->setObjectName(QStringLiteral("yes"));

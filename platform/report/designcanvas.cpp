@@ -23,20 +23,6 @@ constexpr int kCaption = 18;       // a band's caption strip
 constexpr int kHandle = 7;         // the resize handle
 constexpr int kMaxUndo = 100;
 
-QSizeF defaultSize(ObjectKind kind)
-{
-    switch (kind) {
-    case ObjectKind::Line: return {40, 0};
-    case ObjectKind::CheckBox: return {5, 5};
-    case ObjectKind::Picture:
-    case ObjectKind::Barcode: return {40, 15};
-    case ObjectKind::Chart:
-    case ObjectKind::CrossTab:
-    case ObjectKind::RichText: return {80, 40};
-    default: return {40, 7};
-    }
-}
-
 QString objectLabel(const ReportObject &object)
 {
     switch (object.kind) {
@@ -51,6 +37,20 @@ QString objectLabel(const ReportObject &object)
 }
 
 } // namespace
+
+QSizeF defaultObjectSize(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Line: return {40, 0};
+    case ObjectKind::CheckBox: return {5, 5};
+    case ObjectKind::Picture:
+    case ObjectKind::Barcode: return {40, 15};
+    case ObjectKind::Chart:
+    case ObjectKind::CrossTab:
+    case ObjectKind::RichText: return {80, 40};
+    default: return {40, 7};
+    }
+}
 
 DesignCanvas::DesignCanvas(Report *report, QWidget *parent) : QWidget(parent), m_report(report)
 {
@@ -201,9 +201,17 @@ void DesignCanvas::setModified(bool modified)
     m_modified = modified;
 }
 
+void DesignCanvas::growBands()
+{
+    for (Band &band : m_report->bands)
+        for (const ReportObject &object : band.objects)
+            band.height = std::max(band.height, object.rect.bottom());
+}
+
 void DesignCanvas::touched()
 {
     m_modified = true;
+    growBands();
     relayout();
     emit changed();
 }
@@ -219,8 +227,8 @@ bool DesignCanvas::placeObject(ObjectKind kind, const QPoint &at, const QString 
     object.name = m_report->uniqueObjectName(kind);
     QPointF mm = toMm(at, band);
     mm.setY(qMax(0.0, mm.y()));
-    object.rect = QRectF(std::round(mm.x() * 2) / 2, std::round(mm.y() * 2) / 2, defaultSize(kind).width(),
-                         defaultSize(kind).height());
+    object.rect = QRectF(std::round(mm.x() * 2) / 2, std::round(mm.y() * 2) / 2, defaultObjectSize(kind).width(),
+                         defaultObjectSize(kind).height());
     if (!text.isEmpty())
         object.props.insert(QStringLiteral("text"), text);
     if (kind == ObjectKind::RichText)

@@ -22,6 +22,9 @@ namespace zelkor::report {
 // data is the expression the field prints ("[DataSet.Field]") in UTF-8.
 inline constexpr char kFieldMimeType[] = "application/x-zelkor-report-field";
 
+// The size (mm) an object of this kind gets when it is placed.
+QSizeF defaultObjectSize(ObjectKind kind);
+
 class DesignCanvas : public QWidget
 {
     Q_OBJECT
@@ -63,6 +66,8 @@ public:
     QRectF bandBody(int band) const;
     QRectF objectRect(const ObjectRef &ref) const;
     QPointF toMm(const QPointF &canvasPoint, int band) const;
+    // A band is made tall enough for its objects, so none reaches into the next band.
+    void growBands();
     void relayout();
 
 signals:

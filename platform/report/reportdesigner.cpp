@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
@@ -205,6 +206,25 @@ QAction *addTool(QToolBar *bar, const QString &text, const char *icon, QObject *
     return action;
 }
 
+// The theme icon of each tool of the object palette.
+const char *objectKindIcon(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Text: return "draw-text";
+    case ObjectKind::Line: return "draw-line";
+    case ObjectKind::Rect: return "draw-rectangle";
+    case ObjectKind::Diagonal: return "draw-path";
+    case ObjectKind::Picture: return "insert-image";
+    case ObjectKind::CheckBox: return "checkbox";
+    case ObjectKind::MoneyText: return "format-currency";
+    case ObjectKind::RichText: return "format-text-bold";
+    case ObjectKind::Barcode: return "view-barcode";
+    case ObjectKind::Chart: return "office-chart-bar";
+    case ObjectKind::CrossTab: return "insert-table";
+    }
+    return "";
+}
+
 } // namespace
 
 ReportDesigner::ReportDesigner(const Report &report, const ReportDataSets &sets, const QString &title, QWidget *parent)
@@ -274,9 +294,11 @@ void ReportDesigner::buildUi()
 
     auto *palette = new QToolBar(this);
     palette->setObjectName(QStringLiteral("Palette"));
-    palette->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    palette->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    palette->setIconSize(QSize(16, 16));
     for (int kind = kFirstObjectKind; kind <= kLastObjectKind; ++kind) {
-        QAction *action = palette->addAction(objectKindCaption(ObjectKind(kind)));
+        QAction *action = palette->addAction(QIcon::fromTheme(QLatin1String(objectKindIcon(ObjectKind(kind)))),
+                                             objectKindCaption(ObjectKind(kind)));
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, kind](bool on) {
             for (QAction *other : m_palette)
@@ -287,7 +309,7 @@ void ReportDesigner::buildUi()
         m_palette.append(action);
     }
     // A turned text is a text with an angle; the palette offers it as its own tool.
-    QAction *turned = palette->addAction(QStringLiteral("旋转文本"));
+    QAction *turned = palette->addAction(QIcon::fromTheme(QStringLiteral("object-rotate-right")), QStringLiteral("旋转文本"));
     connect(turned, &QAction::triggered, this, [this] {
         const int band = m_canvas->currentBand() >= 0 ? m_canvas->currentBand() : m_canvas->bandOrder().value(0, -1);
         if (band < 0)
@@ -297,11 +319,12 @@ void ReportDesigner::buildUi()
             ReportObject *object = m_canvas->object(m_canvas->selection().first());
             object->props.insert(QStringLiteral("angle"), 90);
             object->rect.setSize(QSizeF(8, 30));
+            m_canvas->growBands();
             m_canvas->relayout();
             fillProperties();
         }
     });
-    QAction *loadPicture = palette->addAction(QStringLiteral("载入图片…"));
+    QAction *loadPicture = palette->addAction(QIcon::fromTheme(QStringLiteral("document-open")), QStringLiteral("载入图片…"));
     connect(loadPicture, &QAction::triggered, this, [this] {
         if (m_canvas->selection().size() != 1)
             return;
@@ -389,7 +412,8 @@ void ReportDesigner::buildUi()
             band = m_canvas->bandOrder().value(0, -1);
         if (band < 0)
             return;
-        const QPointF at = m_canvas->bandBody(band).topLeft() + QPointF(m_report.page.left * m_canvas->scale() + 2, 2);
+        const QPointF at = m_canvas->bandBody(band).topLeft() +
+                           QPointF((m_report.page.left + nextFreeLeft(band)) * m_canvas->scale() + 2, 2);
         m_canvas->placeObject(ObjectKind::Text, at.toPoint(), item->data(0, Qt::UserRole).toString());
     });
     auto *right = new QSplitter(Qt::Vertical, this);
@@ -407,18 +431,45 @@ void ReportDesigner::buildUi()
     layout->addWidget(tools);
     layout->addWidget(palette);
     layout->addWidget(split);
+    m_paletteBar = palette;
     fitReportWindow(this, QSize(1200, 800));
     fillFields();
     fillBands();
     fillProperties();
 }
 
+// Fields added one after another go side by side along the band, not on top
+// of each other; a band whose line is full starts again at the left margin.
+double ReportDesigner::nextFreeLeft(int band) const
+{
+    double left = 0;
+    for (const ReportObject &object : m_report.bands.at(band).objects)
+        left = std::max(left, object.rect.right() + 1);
+    const double printable = pageSizeMm(m_report.page).width() - m_report.page.left - m_report.page.right;
+    return left + defaultObjectSize(ObjectKind::Text).width() > printable ? 0 : left;
+}
+
+// On a narrow screen the palette shows its icons alone (the captions become
+// tips), so every tool stays on the bar instead of behind its overflow arrow.
+void ReportDesigner::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_paletteBar)
+        return;
+    m_paletteBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (m_paletteBar->sizeHint().width() > event->size().width())
+        m_paletteBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
 void ReportDesigner::fillFields()
 {
     m_fields->clear();
     for (const ReportDataSet &set : m_sets) {
-        auto *top = new QTreeWidgetItem(m_fields, {set.displayName()});
+        // A data set the caller bound nothing to offers no field.
         const QList<ReportField> fields = set.fields();
+        if (fields.isEmpty())
+            continue;
+        auto *top = new QTreeWidgetItem(m_fields, {set.displayName()});
         for (const ReportField &field : fields) {
             auto *item = new QTreeWidgetItem(top, {field.caption});
             item->setData(0, Qt::UserRole, QStringLiteral("[%1.%2]").arg(set.displayName(), field.caption));
@@ -503,9 +554,10 @@ void ReportDesigner::propertyEdited(int index)
     }
     m_canvas->remember();
     const auto &selection = m_canvas->selection();
-    if (selection.size() == 1)
+    if (selection.size() == 1) {
         setObjectValue(*m_canvas->object(selection.first()), row.key, value);
-    else if (m_canvas->currentBand() >= 0)
+        m_canvas->growBands();
+    } else if (m_canvas->currentBand() >= 0)
         setBandValue(m_report.bands[m_canvas->currentBand()], row.key, value);
     m_canvas->restackBands();
     m_canvas->setModified(true);

@@ -21,6 +21,7 @@
 class QAction;
 class QListWidget;
 class QTableWidget;
+class QToolBar;
 class QTreeWidget;
 
 namespace zelkor::report {
@@ -66,10 +67,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void reject() override;
 
 private:
     void buildUi();
+    double nextFreeLeft(int band) const;
     void fillFields();
     void fillBands();
     void fillProperties();
@@ -85,6 +88,7 @@ private:
     QTableWidget *m_properties = nullptr;
     QTreeWidget *m_fields = nullptr;
     QList<QAction *> m_palette;
+    QToolBar *m_paletteBar = nullptr;
     QAction *m_cutLastPage = nullptr;
     QList<PropertyRow> m_rows;
     bool m_filling = false;

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -151,6 +153,10 @@ TEST_F(SuggestionCard, ThreeOperatorsVoteOnceEachAndTheTallyCountsThem)
         EXPECT_FALSE(dialog.yes->isEnabled());
         EXPECT_TRUE(dialog.butNo->isEnabled());
         EXPECT_FALSE(dialog.butNone->isEnabled());
+        // Having voted, the voter leaves the dialog with Escape.
+        dialog.show();
+        QTest::keyClick(dialog.yes, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
     }
     {
         // Voted elsewhere after the dialog opened: the dialog says so and writes nothing.

@@ -13,6 +13,7 @@
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/datatreelist.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -137,6 +141,48 @@ TEST_F(SuggestionList, TheDepartmentTreeAndTheSearchNarrowWithoutReloading)
     EXPECT_EQ(shownIds(), QList<int>({1, 2, 3, 4}));
     list->TreeList->setCurrentKey(QStringLiteral("0"));
     EXPECT_EQ(shownIds(), QList<int>({1, 2, 3, 4})) << "the root shows every department";
+}
+
+TEST_F(SuggestionList, TheButtonCellsShowTheirCaptionsTheStepsDropDownAndTheTreeStartsAtTheRoot)
+{
+    addSuggestion(f, 1, 2, 10, 0, 0, 0, 0);
+    f.execOnAccount(QStringLiteral("UPDATE SUGGESTINFO SET STATE = NULL WHERE ID = 1"));  // not in the flow yet
+    const struct {
+        int operId;
+        bool answerShown;  // right 9025
+    } cases[] = {{1, true}, {4, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operId);
+        ASSERT_TRUE(f.LogIn(c.operId, c.operId == 1 ? QString() : QStringLiteral("secret")));
+        DM->dtDeptInfo->close();
+        DM->dtDeptInfo->open();
+        auto list = std::make_unique<TFrm_SuggestList>();
+        list->show();
+        EXPECT_EQ(list->TreeList->currentKey(), QStringLiteral("0")) << "the list shows every department";
+        auto *steps = qobject_cast<QToolButton *>(list->dxToolBar->widgetForAction(list->dxBarLargeButton1));
+        ASSERT_TRUE(steps);
+        EXPECT_EQ(steps->popupMode(), QToolButton::InstantPopup) << "a click on 流程管理 drops the steps down";
+        zelkor::widgets::DataGrid *grid = list->cxGrid1DBTableView1;
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        const struct {
+            const char *field;
+            const char *caption;
+            bool shown;
+        } cells[] = {{"EXTEXT5", "批复", c.answerShown}, {"EXTEXT6", "删除", true}, {"STATENAME", "到执行人", true}};
+        for (const auto &cell : cells) {
+            SCOPED_TRACE(cell.field);
+            const int column = grid->columnOf(QLatin1String(cell.field));
+            ASSERT_GE(column, 0);
+            EXPECT_EQ(!grid->isColumnHidden(column), cell.shown);
+            auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForColumn(column));
+            ASSERT_TRUE(delegate) << "the cell shows its caption";
+            EXPECT_EQ(delegate->displayText(grid->model()->index(0, column).data(), QLocale()),
+                      QString::fromUtf8(cell.caption));
+        }
+        const int mark = grid->columnOf(QStringLiteral("EXCHECK2"));
+        ASSERT_GE(mark, 0);
+        EXPECT_EQ(grid->model()->headerData(mark, Qt::Horizontal).toString(), QString()) << "the bug mark has no caption";
+    }
 }
 
 TEST_F(SuggestionList, StepsAreRecordedAndMoveTheStageOnlyFromItsPredecessor)

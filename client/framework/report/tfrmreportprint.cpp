@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -61,6 +63,22 @@ QPushButton *newButton(QWidget *parent, const char *name, const QString &text)
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     return button;
+}
+
+// The theme icon beside a pop-up menu item (the print modes go without).
+QString menuIconName(const QString &text)
+{
+    static const QHash<QString, QString> icons{
+        {QStringLiteral("新增模板"), QStringLiteral("document-new")},
+        {QStringLiteral("删除模板"), QStringLiteral("edit-delete")},
+        {QStringLiteral("修改属性"), QStringLiteral("document-properties")},
+        {QStringLiteral("复制模板"), QStringLiteral("edit-copy")},
+        {QStringLiteral("设置为系统默认模板"), QStringLiteral("favorite")},
+        {QStringLiteral("设置为本机默认模板"), QStringLiteral("computer")},
+        {QStringLiteral("导入模板"), QStringLiteral("document-import")},
+        {QStringLiteral("导出模板"), QStringLiteral("document-export")},
+        {QStringLiteral("打印数据项配置"), QStringLiteral("configure")}};
+    return icons.value(text);
 }
 
 // The stored name as a file name: no folder separators.
@@ -144,7 +162,7 @@ void TFrmReportPrint::buildUi()
 
     PopupMenu = new QMenu(this);
     const auto item = [this](const QString &text, std::function<void()> handler) {
-        QAction *action = PopupMenu->addAction(text);
+        QAction *action = PopupMenu->addAction(QIcon::fromTheme(menuIconName(text)), text);
         connect(action, &QAction::triggered, this, std::move(handler));
         return action;
     };
@@ -274,10 +292,28 @@ bool TFrmReportPrint::applyOrCancel(const QString &failure)
             DtReport->cancel();
         DtReport->cancelPendingChanges();
         ReportFailure(QStringLiteral("保存打印模板"), e, FailureAudience::Log);
+        // Another machine may have changed the templates meanwhile: the list
+        // shows them as stored, so the next change does not fail the same way.
+        rereadTemplates();
         if (!failure.isEmpty())
             ShowWarning(failure);
         return false;
     }
+}
+
+void TFrmReportPrint::rereadTemplates()
+{
+    const int keep = currentId();
+    try {
+        const data::ControlsDisabled off(DtReport);
+        DtReport->close();
+        DtReport->open();
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取打印模板"), e, FailureAudience::Log);
+        return;
+    }
+    markLocalDefault(ReportLocalDefaultId(m_formNo));
+    focusId(keep);
 }
 
 void TFrmReportPrint::DtReportNewRecord()
@@ -514,7 +550,7 @@ void TFrmReportPrint::MenuRTypeClick(int mode)
         DtReport->edit();
         DtReport->setValue(QStringLiteral("RTYPE"), mode);
         DtReport->post();
-        applyOrCancel(QString());
+        applyOrCancel(QStringLiteral("设置打印模式失败，请检查后重试！"));
     }
     focusId(id);
 }
@@ -565,7 +601,7 @@ void TFrmReportPrint::BtnEditClick()
             ReportFailure(QStringLiteral("设置本机默认打印模板"), e, FailureAudience::Log);
         }
         focusId(id);
-        applyOrCancel(QString());
+        applyOrCancel(QStringLiteral("修改模板属性失败，请检查后重试！"));
     }
     focusId(id);
 }

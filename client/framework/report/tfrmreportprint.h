@@ -91,6 +91,7 @@ private:
     int currentId() const;
     void focusId(int id);
     // Posts and applies DtReport; on failure cancels and shows the warning (when not empty).
+    void rereadTemplates();
     bool applyOrCancel(const QString &failure);
     void markLocalDefault(int id);
 

@@ -132,6 +132,54 @@ TEST(ReportDesigner, AFieldPlacedMovedAndSavedComesBackFromTheStream)
     EXPECT_EQ(d.saved.size(), 1);
 }
 
+TEST(ReportDesigner, TheFieldListLeavesOutDataSetsWithoutData)
+{
+    const auto table = listTable(2);
+    const ReportDataSets sets{ReportDataSet(QStringLiteral("RMDBDataSet1"), table.get()),
+                              ReportDataSet(QStringLiteral("RMDBDataSet2"), nullptr)};
+    ReportDesigner designer(Report{}, sets, QStringLiteral("客户清单"));
+    QTreeWidget *list = designer.fieldList();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("RMDBDataSet1"));
+    EXPECT_GT(list->topLevelItem(0)->childCount(), 0);
+}
+
+TEST(ReportDesigner, FieldsAddedByDoubleClickGoSideBySide)
+{
+    OpenDesigner d;
+    for (const QString caption : {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("编号")}) {
+        QTreeWidgetItem *item = d.field(caption);
+        ASSERT_NE(item, nullptr);
+        emit d.designer.fieldList()->itemDoubleClicked(item, 0);
+    }
+    const int band = d.canvas()->bandOrder().value(0, -1);
+    ASSERT_GE(band, 0);
+    const QList<ReportObject> placed = d.designer.report().bands.at(band).objects;
+    ASSERT_EQ(placed.size(), 3);
+    for (int i = 1; i < placed.size(); ++i) {
+        EXPECT_FALSE(placed.at(i).rect.intersects(placed.at(i - 1).rect)) << i;
+        EXPECT_GT(placed.at(i).rect.left(), placed.at(i - 1).rect.left()) << i;
+    }
+}
+
+TEST(ReportDesigner, ABandGrowsToHoldAnObjectTallerThanItself)
+{
+    OpenDesigner d;
+    const int header = d.band(QStringLiteral("PageHeader1"));
+    const double before = d.designer.report().bands.at(header).height;
+    const QRectF body = d.canvas()->bandBody(header);
+    d.designer.paletteAction(ObjectKind::RichText)->trigger();
+    QTest::mouseClick(d.canvas(), Qt::LeftButton, Qt::NoModifier, (body.topLeft() + QPointF(60, 10)).toPoint());
+    const Band &band = d.designer.report().bands.at(header);
+    ASSERT_EQ(band.objects.size(), 1);
+    EXPECT_GT(band.objects.first().rect.bottom(), before) << "the object is taller than the band was";
+    EXPECT_GE(band.height, band.objects.first().rect.bottom());
+    // The next band starts below the grown one on the canvas.
+    const int next = d.canvas()->bandOrder().value(d.canvas()->bandOrder().indexOf(header) + 1, -1);
+    ASSERT_GE(next, 0);
+    EXPECT_GE(d.canvas()->bandBody(next).top(), d.canvas()->bandBody(header).bottom());
+}
+
 TEST(ReportDesigner, ThePalettePlacesObjectsAndUndoTakesThemBack)
 {
     OpenDesigner d;

@@ -239,6 +239,32 @@ TEST(ReportPrint, SystemAndLocalDefaults)
     EXPECT_EQ(ReportLocalDefaultId(QStringLiteral("t9001")), id);
 }
 
+TEST(ReportPrint, AChangeMeetingAnotherMachinesChangeIsRefusedAloudAndTheListIsReadAgain)
+{
+    OpenWindow w;
+    ASSERT_TRUE(w.world.ready);
+    {
+        DialogDriver driver([](QDialog *d) { answerName(d, QStringLiteral("甲")); });
+        w.window.BtnAdd->click();
+    }
+    // Another machine sets the mode after this window read the list.
+    w.world.f.execOnAccount(QStringLiteral("UPDATE REPORTINFO SET RTYPE = 1 WHERE FORMNO = 'T9001'"));
+    {
+        DialogDriver driver([](QDialog *) {});
+        w.window.MenuRTypeClick(2);
+        EXPECT_EQ(driver.boxes, QStringList{QStringLiteral("设置打印模式失败，请检查后重试！")});
+    }
+    EXPECT_EQ(w.window.DtReport->value(QStringLiteral("RTYPE")).toInt(), 1) << "the list shows the stored mode";
+    EXPECT_EQ(PrintWorld::storedTemplates(QStringLiteral("T9001")), QStringList{QStringLiteral("甲|1|0")});
+    // Read again, the same change goes through.
+    {
+        DialogDriver driver([](QDialog *) {});
+        w.window.MenuRTypeClick(2);
+        EXPECT_TRUE(driver.boxes.isEmpty());
+    }
+    EXPECT_EQ(PrintWorld::storedTemplates(QStringLiteral("T9001")), QStringList{QStringLiteral("甲|2|0")});
+}
+
 TEST(ReportPrint, AnUnreadableLocalFileIsKeptAsideAndPrintingGoesOn)
 {
     PrintWorld world;
