@@ -279,4 +279,11 @@ std::uint64_t Attachment::execute(Transaction &transaction, const QString &sql, 
     return statement.execute(transaction);
 }
 
+void ShutdownEngine()
+{
+    FbStatus st;
+    FbRef<Firebird::IProvider> provider(FbStatus::master()->getDispatcher());
+    provider->shutdown(st.get(), 10000, fb_shutrsn_app_stopped);
+}
+
 } // namespace zelkor::db

@@ -85,4 +85,10 @@ private:
     std::function<void()> m_schemaChangeHook;
 };
 
+// Stops the engine of this process: its attachments and worker threads end
+// before the program exits, instead of running while the library unloads
+// (an attachment killed from another one leaves such a thread behind).
+// Nothing of Firebird may be used afterwards.
+void ShutdownEngine();
+
 } // namespace zelkor::db

@@ -119,13 +119,13 @@ TEST(KeptStatements, SchemaChangesAreNotRefusedBecauseOfWarmConnections)
         t.commit();
     };
     server.core().registry().clearPools();
-    EXPECT_NO_THROW(runScript(QStringLiteral("ALTER TABLE CLIENTINFO DROP CLIENTNO")));
+    EXPECT_NO_THROW(runScript(QStringLiteral("ALTER TABLE CLIENTINFO DROP OTHERINFO")));
     EXPECT_NO_THROW(runScript(QStringLiteral("DROP TABLE NOTES")));
     // The readers get statements prepared against the changed table.
     const auto tables = data::TableStreamReader::decode(
         client.data.SQLGetData(QStringLiteral("select * from CLIENTINFO"), true, -1).bytes());
     for (const data::FieldDef &f : tables.front().fields)
-        EXPECT_NE(f.name, QStringLiteral("CLIENTNO"));
+        EXPECT_NE(f.name, QStringLiteral("OTHERINFO"));
 }
 
 } // namespace keptstatements_test
