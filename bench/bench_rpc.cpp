@@ -33,9 +33,11 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -105,10 +107,20 @@ private:
     cpu_set_t m_all;
 };
 
+// The process's CPU time so far (all threads, user and system), in microseconds.
+double cpuMicros()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
 // Runs `clients` threads, each calling the function its maker gives as often
-// as it can for two seconds once all are ready; returns the calls per second.
+// as it can for two seconds once all are ready; returns the calls per second
+// and the CPU time the process spent per call meanwhile.
 template <typename MakeClient>
-double throughput(int clients, MakeClient makeClient)
+std::pair<double, double> throughput(int clients, MakeClient makeClient)
 {
     std::atomic<int> ready {0};
     std::atomic<bool> go {false}, stop {false};
@@ -132,13 +144,15 @@ double throughput(int clients, MakeClient makeClient)
     while (ready < clients)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto started = Clock::now();
+    const double cpuStarted = cpuMicros();
     go = true;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     stop = true;
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     for (auto &t : threads)
         t.join();
-    return calls / seconds;
+    const double cpu = cpuMicros() - cpuStarted;
+    return {calls / seconds, cpu / std::max(1.0, double(calls.load()))};
 }
 
 // A table stream of customers (text fields, as the customers list fetches
@@ -189,7 +203,9 @@ int main(int argc, char **argv)
     dispatcher.bind<BenchService, BenchImpl>(perCall<BenchImpl>())
         .implement<Empty>(&BenchImpl::Empty)
         .implement<Blob>(&BenchImpl::Blob);
-    RpcServer server(dispatcher, sessions);
+    ServerSettings serverSettings;
+    if (getenv("XWORKERS")) serverSettings.workerThreads = atoi(getenv("XWORKERS"));
+    RpcServer server(dispatcher, sessions, nullptr, serverSettings);
     ChannelSettings settings;
     settings.port = server.listen(QStringLiteral("127.0.0.1"), 0);
 
@@ -241,9 +257,9 @@ int main(int argc, char **argv)
 
     // 2. Throughput: 32 clients, each on its own connection, against 32 raw ping-pong pairs.
     constexpr int kClients = 32;
-    double callsPerSecond = 0, rawPerSecond = 1;
+    double callsPerSecond = 0, rawPerSecond = 1, cpuPerCall = 0, cpuPerExchange = 0;
     if (runs("throughput")) {
-        callsPerSecond = throughput(kClients, [&](int) {
+        std::tie(callsPerSecond, cpuPerCall) = throughput(kClients, [&](int) {
             auto ch = std::make_shared<ClientChannel>();
             ch->setSettings(settings);
             return [ch, p = std::make_shared<Proxy<BenchService>>(*ch, kLibrary)] { p->call<Empty>(); };
@@ -251,7 +267,7 @@ int main(int argc, char **argv)
         std::vector<std::unique_ptr<RawEcho>> peers;
         for (int c = 0; c < kClients; ++c)
             peers.push_back(std::make_unique<RawEcho>(requestBytes, responseBytes));
-        rawPerSecond = throughput(kClients, [&](int c) {
+        std::tie(rawPerSecond, cpuPerExchange) = throughput(kClients, [&](int c) {
             QString err;
             auto s = std::make_shared<TcpSocket>(TcpSocket::connectTo(QStringLiteral("127.0.0.1"), peers[c]->port, 5000, &err));
             return [s, request = rawRequest, buffer = QByteArray(65536, Qt::Uninitialized), responseBytes]() mutable {
@@ -301,6 +317,7 @@ int main(int argc, char **argv)
     std::printf("rtt raw median us: %.1f\n", rawRtt);
     std::printf("throughput 32 clients calls/s: %.0f\n", callsPerSecond);
     std::printf("throughput 32 raw pairs exchanges/s: %.0f\n", rawPerSecond);
+    std::printf("throughput cpu us per call: %.1f, per raw exchange: %.1f\n", cpuPerCall, cpuPerExchange);
     std::printf("binary 10MB both ways ms: %.1f\n", blobMs);
     std::printf("binary raw copy ms: %.1f\n", copyMs);
     std::printf("binary of 40 symbols 10MB both ways ms: %.1f (raw copy %.1f), ratio %.2f\n", symbolsMs, symbolsCopyMs,

@@ -35,7 +35,7 @@ public:
     // encode straight from the database's buffers.
     void addEncodedRow(const char *data, qsizetype size);
     // The batch buffer, for producers that encode in place: append one row,
-    // then call rowAppended().
+    // then call rowAppended(). It starts with room for the chunk's head.
     QByteArray &batch() { return m_batch; }
     void rowAppended();
     void endTable();
@@ -47,6 +47,7 @@ public:
 
 private:
     void flushRows();
+    void startBatch();
     void emitChunk(char tag, const QByteArray &payload);
 
     Sink m_sink;
