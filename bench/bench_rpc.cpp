@@ -203,9 +203,7 @@ int main(int argc, char **argv)
     dispatcher.bind<BenchService, BenchImpl>(perCall<BenchImpl>())
         .implement<Empty>(&BenchImpl::Empty)
         .implement<Blob>(&BenchImpl::Blob);
-    ServerSettings serverSettings;
-    if (getenv("XWORKERS")) serverSettings.workerThreads = atoi(getenv("XWORKERS"));
-    RpcServer server(dispatcher, sessions, nullptr, serverSettings);
+    RpcServer server(dispatcher, sessions);
     ChannelSettings settings;
     settings.port = server.listen(QStringLiteral("127.0.0.1"), 0);
 
