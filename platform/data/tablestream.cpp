@@ -65,10 +65,9 @@ void TableStreamWriter::beginTable(const QString &name, const FieldList &fields)
 void TableStreamWriter::startBatch()
 {
     // The rows go after room for the chunk's head, so that a full batch is
-    // handed on as the chunk itself, without a copy; room for a batch and
-    // its last row, so that it rarely grows on the way.
+    // handed on as the chunk itself, without a copy. The batch grows as rows
+    // come (a small result allocates little).
     m_batch = QByteArray();
-    m_batch.reserve(kRowsHead + m_batchBytes + 4096);
     m_batch.resize(kRowsHead);
     m_batchRows = 0;
 }

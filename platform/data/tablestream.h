@@ -38,6 +38,8 @@ public:
     // then call rowAppended(). It starts with room for the chunk's head.
     QByteArray &batch() { return m_batch; }
     void rowAppended();
+    // A batch is handed on once it holds this many bytes of rows.
+    qsizetype batchBytes() const { return m_batchBytes; }
     void endTable();
     void finish();                 // writes the end-of-stream chunk
 

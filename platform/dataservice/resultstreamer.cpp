@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zelkor::data {
@@ -233,11 +234,21 @@ qint64 ResultStreamer::write(db::ResultSet &result, const QString &tableName, co
     writer.beginTable(tableName, fields);
     qint64 count = 0;
     const int n = static_cast<int>(fields.size());
+    // Rows whose longest form is short are written into room made for it;
+    // wider ones (long text columns) are appended value by value, so that a
+    // batch never grows for room its rows do not use.
+    constexpr qsizetype kRoomForRowsUpTo = 16 * 1024;
     const qsizetype bound = direct ? rowBound(result.columns()) : -1;
+    const bool bounded = bound >= 0 && bound <= kRoomForRowsUpTo;
     Row row(n);
     while ((maxRecords < 0 || count < maxRecords) && result.fetch()) {
-        if (bound >= 0) {
-            encodeBoundedRow(result, fields, writer.batch(), bound);
+        if (bounded) {
+            // Grown as appending would grow it, but never past a full batch and its last row.
+            QByteArray &batch = writer.batch();
+            if (batch.capacity() - batch.size() < bound)
+                batch.reserve(std::max(batch.size() + bound,
+                                       std::min(2 * batch.capacity(), 16 + writer.batchBytes() + bound)));
+            encodeBoundedRow(result, fields, batch, bound);
             writer.rowAppended();
         } else if (direct) {
             encodeRow(result, fields, writer.batch());

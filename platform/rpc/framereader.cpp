@@ -84,11 +84,38 @@ quint32 FrameReader::announcedSize(const char *data, qsizetype size, const Limit
     return announced;
 }
 
+namespace {
+// The zlib state of this thread, kept from frame to frame (reset, not started anew).
+class Inflater
+{
+public:
+    ~Inflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_z);
+    }
+    z_stream *stream()
+    {
+        if (!m_ready) {
+            if (inflateInit(&m_z) != Z_OK)
+                ByteReader::fail(QStringLiteral("zlib cannot start"));
+            m_ready = true;
+        } else if (inflateReset(&m_z) != Z_OK) {
+            ByteReader::fail(QStringLiteral("zlib cannot start"));
+        }
+        return &m_z;
+    }
+
+private:
+    z_stream m_z {};
+    bool m_ready = false;
+};
+} // namespace
+
 void FrameReader::inflateInto(const char *data, qsizetype size, char *to, quint32 announced)
 {
-    z_stream z {};
-    if (inflateInit(&z) != Z_OK)
-        ByteReader::fail(QStringLiteral("zlib cannot start"));
+    thread_local Inflater inflater;
+    z_stream &z = *inflater.stream();
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + 4));
     z.avail_in = static_cast<uInt>(size - 4);
     z.next_out = reinterpret_cast<Bytef *>(to);
@@ -96,7 +123,6 @@ void FrameReader::inflateInto(const char *data, qsizetype size, char *to, quint3
     // Inflation stops at the announced size: a stream that wants more is a bomb.
     const int rc = ::inflate(&z, Z_FINISH);
     const bool whole = rc == Z_STREAM_END && z.total_out == announced && z.avail_in == 0;
-    inflateEnd(&z);
     if (!whole)
         ByteReader::fail(QStringLiteral("compressed frame does not inflate to its announced %1 bytes").arg(announced));
 }

@@ -17,18 +17,51 @@
 
 namespace zelkor::rpc {
 
-// Compresses one fragment into out (announced size + zlib stream); false when zlib fails.
+// The zlib state of this thread, kept from fragment to fragment: starting
+// deflate anew allocates some 270 KB, which the C library maps and unmaps
+// (and every other thread of the process pays for the unmapping).
+class Deflater
+{
+public:
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_z);
+    }
+    // Compresses one fragment into out (announced size + zlib stream, as
+    // compress2 at level 1 writes it); false when zlib fails.
+    bool compress(QByteArray &out, const char *data, qsizetype size)
+    {
+        if (!m_ready) {
+            if (deflateInit(&m_z, 1) != Z_OK)
+                return false;
+            m_ready = true;
+        } else if (deflateReset(&m_z) != Z_OK) {
+            return false;
+        }
+        const uLong bound = deflateBound(&m_z, static_cast<uLong>(size));
+        out.resize(static_cast<qsizetype>(bound) + 4);
+        const quint32 inflated = qToLittleEndian(static_cast<quint32>(size));
+        std::memcpy(out.data(), &inflated, 4);
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        m_z.avail_in = static_cast<uInt>(size);
+        m_z.next_out = reinterpret_cast<Bytef *>(out.data() + 4);
+        m_z.avail_out = static_cast<uInt>(bound);
+        if (deflate(&m_z, Z_FINISH) != Z_STREAM_END)
+            return false;
+        out.resize(static_cast<qsizetype>(m_z.total_out) + 4);
+        return true;
+    }
+
+private:
+    z_stream m_z {};
+    bool m_ready = false;
+};
+
 static bool compressInto(QByteArray &out, const char *data, qsizetype size)
 {
-    uLongf bound = compressBound(static_cast<uLong>(size));
-    out.resize(static_cast<qsizetype>(bound) + 4);
-    const quint32 inflated = qToLittleEndian(static_cast<quint32>(size));
-    std::memcpy(out.data(), &inflated, 4);
-    if (compress2(reinterpret_cast<Bytef *>(out.data() + 4), &bound, reinterpret_cast<const Bytef *>(data),
-                  static_cast<uLong>(size), 1) != Z_OK)
-        return false;
-    out.resize(static_cast<qsizetype>(bound) + 4);
-    return true;
+    thread_local Deflater deflater;
+    return deflater.compress(out, data, size);
 }
 
 // True when a sample of the bytes is spread over nearly all byte values
