@@ -11,6 +11,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zerocopy_test {
@@ -183,6 +184,48 @@ TEST(ZeroCopy, LargeBinaryIsSentFromWhereItLies)
     const auto bodies = receive(reader, wire, 1 << 30);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0].bytes, MessageCodec::encode(m));
+}
+
+TEST(ZeroCopy, FragmentsOverManyPiecesRoundTrip)
+{
+    // Pieces of every size, packed and text, drained as they come, as a
+    // produced Binary adds them. Small ones: a fragment spans more pieces than
+    // a frame has parts, and is gathered first. Large ones: once the first
+    // fragments went stored, a fragment goes out as views of the pieces it spans.
+    const struct {
+        const char *name;
+        std::vector<qsizetype> sizes;
+        bool someText;  // every third piece text, the others packed
+        bool viewsOfSeveralPieces;
+    } cases[] = {
+        {"many small pieces", {3, 5000, 1, 17000, 9000, 2, 700, 40000, 12, 65536, 6000, 3000, 2500, 8000, 100, 4}, true, false},
+        {"few large packed pieces", {100, 70000, 60000, 50, 70000, 30}, false, true},
+    };
+    for (const auto &c : cases) {
+        QByteArray whole;
+        int mostParts = 0;
+        QByteArray wire;
+        FrameWriter frames(2, [&](const OutFrame &f) {
+            mostParts = std::max(mostParts, f.partCount);
+            f.appendTo(wire);
+        });
+        quint32 seed = 1;
+        for (const qsizetype size : c.sizes) {
+            const QByteArray piece = c.someText && seed % 3 == 0 ? text(size) : randomBytes(size, seed);
+            ++seed;
+            whole += piece;
+            frames.add(piece);
+            frames.drain();
+        }
+        frames.finish();
+        EXPECT_EQ(mostParts > 1, c.viewsOfSeveralPieces) << c.name;
+        for (const qsizetype step : {qsizetype(5), qsizetype(20000), qsizetype(1 << 30)}) {
+            FrameReader reader(Limits{});
+            const auto bodies = receive(reader, wire, step);
+            ASSERT_EQ(bodies.size(), 1u) << c.name << step;
+            EXPECT_EQ(bodies[0].bytes, whole) << c.name << step;
+        }
+    }
 }
 
 TEST(ZeroCopy, BinaryAtTheEndKeepsTheBodysBytes)
