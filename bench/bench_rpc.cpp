@@ -4,6 +4,8 @@
 // against 32 raw ping-pong pairs, and 10 MB both ways (packed bytes, bytes of
 // 40 symbols, a table stream of text) against a raw socket copy. The headline ratios are the last lines.
 //
+//   bench_rpc [rtt] [throughput] [binary] [symbols] [table]   (the parts to run, for profiling one; all by default)
+//
 // During the round trips the client threads run on one CPU and every server
 // thread (the raw peer's and the RPC server's) on another, when the machine
 // has two: left to the scheduler, the two threads of the raw ping-pong often
@@ -31,9 +33,11 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -103,10 +107,20 @@ private:
     cpu_set_t m_all;
 };
 
+// The process's CPU time so far (all threads, user and system), in microseconds.
+double cpuMicros()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
 // Runs `clients` threads, each calling the function its maker gives as often
-// as it can for two seconds once all are ready; returns the calls per second.
+// as it can for two seconds once all are ready; returns the calls per second
+// and the CPU time the process spent per call meanwhile.
 template <typename MakeClient>
-double throughput(int clients, MakeClient makeClient)
+std::pair<double, double> throughput(int clients, MakeClient makeClient)
 {
     std::atomic<int> ready {0};
     std::atomic<bool> go {false}, stop {false};
@@ -130,13 +144,15 @@ double throughput(int clients, MakeClient makeClient)
     while (ready < clients)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto started = Clock::now();
+    const double cpuStarted = cpuMicros();
     go = true;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     stop = true;
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     for (auto &t : threads)
         t.join();
-    return calls / seconds;
+    const double cpu = cpuMicros() - cpuStarted;
+    return {calls / seconds, cpu / std::max(1.0, double(calls.load()))};
 }
 
 // A table stream of customers (text fields, as the customers list fetches
@@ -178,6 +194,8 @@ QByteArray customersTable(qsizetype bytes, QRandomGenerator &gen)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList parts = app.arguments().mid(1);
+    const auto runs = [&parts](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
     QLoggingCategory::setFilterRules(QStringLiteral("zelkor.rpc.info=false"));
     ServiceLibrary library(kLibrary);
     SessionManager sessions;
@@ -213,11 +231,11 @@ int main(int argc, char **argv)
     Placement placement;
     const bool split = placement.split();
 
-    const int rounds = 20000;
+    const int rounds = runs("rtt") ? 20000 : 0;
     std::vector<double> rpcTimes, rawTimes;
     rpcTimes.reserve(rounds);
     rawTimes.reserve(rounds);
-    for (int i = 0; i < 2000; ++i) {  // warm up
+    for (int i = 0; i < std::min(rounds, 2000); ++i) {  // warm up
         proxy.call<Empty>();
         exchange(raw, rawRequest, rawBuffer, responseBytes);
     }
@@ -232,31 +250,36 @@ int main(int argc, char **argv)
         rawTimes.push_back(micros(t2 - t1));
     }
     placement.restore();
-    const double rpcRtt = median(rpcTimes);
-    const double rawRtt = median(rawTimes);
+    const double rpcRtt = rounds > 0 ? median(rpcTimes) : 0;
+    const double rawRtt = rounds > 0 ? median(rawTimes) : 1;
 
     // 2. Throughput: 32 clients, each on its own connection, against 32 raw ping-pong pairs.
     constexpr int kClients = 32;
-    const double callsPerSecond = throughput(kClients, [&](int) {
-        auto ch = std::make_shared<ClientChannel>();
-        ch->setSettings(settings);
-        return [ch, p = std::make_shared<Proxy<BenchService>>(*ch, kLibrary)] { p->call<Empty>(); };
-    });
-    std::vector<std::unique_ptr<RawEcho>> peers;
-    for (int c = 0; c < kClients; ++c)
-        peers.push_back(std::make_unique<RawEcho>(requestBytes, responseBytes));
-    const double rawPerSecond = throughput(kClients, [&](int c) {
-        QString err;
-        auto s = std::make_shared<TcpSocket>(TcpSocket::connectTo(QStringLiteral("127.0.0.1"), peers[c]->port, 5000, &err));
-        return [s, request = rawRequest, buffer = QByteArray(65536, Qt::Uninitialized), responseBytes]() mutable {
-            exchange(*s, request, buffer, responseBytes);
-        };
-    });
+    double callsPerSecond = 0, rawPerSecond = 1, cpuPerCall = 0, cpuPerExchange = 0;
+    if (runs("throughput")) {
+        std::tie(callsPerSecond, cpuPerCall) = throughput(kClients, [&](int) {
+            auto ch = std::make_shared<ClientChannel>();
+            ch->setSettings(settings);
+            return [ch, p = std::make_shared<Proxy<BenchService>>(*ch, kLibrary)] { p->call<Empty>(); };
+        });
+        std::vector<std::unique_ptr<RawEcho>> peers;
+        for (int c = 0; c < kClients; ++c)
+            peers.push_back(std::make_unique<RawEcho>(requestBytes, responseBytes));
+        std::tie(rawPerSecond, cpuPerExchange) = throughput(kClients, [&](int c) {
+            QString err;
+            auto s = std::make_shared<TcpSocket>(TcpSocket::connectTo(QStringLiteral("127.0.0.1"), peers[c]->port, 5000, &err));
+            return [s, request = rawRequest, buffer = QByteArray(65536, Qt::Uninitialized), responseBytes]() mutable {
+                exchange(*s, request, buffer, responseBytes);
+            };
+        });
+    }
 
     // 3. 10 MB up and back down as a Binary, against a raw copy of the same
     // bytes both ways: packed bytes (an image, an archive), bytes of 40
     // symbols (some redundancy) and a customers table stream of text.
-    const auto bothWays = [&](const QByteArray &data) {
+    const auto bothWays = [&](const char *part, const QByteArray &data) -> std::pair<double, double> {
+        if (!runs(part))
+            return {0, 1};
         RawEcho copy(data.size(), data.size());
         TcpSocket rawCopy = TcpSocket::connectTo(QStringLiteral("127.0.0.1"), copy.port, 5000, &error);
         QByteArray copyBuffer(1 << 20, Qt::Uninitialized);
@@ -281,9 +304,9 @@ int main(int argc, char **argv)
     for (char &c : symbols)
         c = static_cast<char>('0' + gen.bounded(40));
     const QByteArray table = customersTable(10 << 20, gen);
-    const auto [blobMs, copyMs] = bothWays(packed);
-    const auto [symbolsMs, symbolsCopyMs] = bothWays(symbols);
-    const auto [tableMs, tableCopyMs] = bothWays(table);
+    const auto [blobMs, copyMs] = bothWays("binary", packed);
+    const auto [symbolsMs, symbolsCopyMs] = bothWays("symbols", symbols);
+    const auto [tableMs, tableCopyMs] = bothWays("table", table);
 
     channel.close();
     server.stop();
@@ -292,6 +315,7 @@ int main(int argc, char **argv)
     std::printf("rtt raw median us: %.1f\n", rawRtt);
     std::printf("throughput 32 clients calls/s: %.0f\n", callsPerSecond);
     std::printf("throughput 32 raw pairs exchanges/s: %.0f\n", rawPerSecond);
+    std::printf("throughput cpu us per call: %.1f, per raw exchange: %.1f\n", cpuPerCall, cpuPerExchange);
     std::printf("binary 10MB both ways ms: %.1f\n", blobMs);
     std::printf("binary raw copy ms: %.1f\n", copyMs);
     std::printf("binary of 40 symbols 10MB both ways ms: %.1f (raw copy %.1f), ratio %.2f\n", symbolsMs, symbolsCopyMs,

@@ -17,6 +17,7 @@
 // added threads and resident size for them are printed.
 //
 //   bench_server [seconds=10] [clients=200]
+//   bench_server --single seconds   (the floors and the one client only, for profiling)
 #include "bench/benchaccount.h"
 #include "common/scrambler.h"
 #include "platform/data/statementtext.h"
@@ -48,11 +49,22 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 using namespace zelkor;
 using Clock = std::chrono::steady_clock;
 constexpr int kCustomers = 100;
+
+// The process's CPU time so far (all threads, user and system), in milliseconds.
+double cpuMillis()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 int threadCount()
 {
@@ -245,7 +257,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--idle")
         return holdIdleConnections(quint16(std::atoi(argv[2])), std::atoi(argv[3]));
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    const bool singleOnly = argc == 3 && std::string(argv[1]) == "--single";
+    const int seconds = singleOnly ? 10 : argc > 1 ? std::atoi(argv[1]) : 10;
     const int clients = argc > 2 ? std::atoi(argv[2]) : 200;
     constexpr int kConnectionCap = 1000;
     server::ServerLog::setQuiet(true);
@@ -273,6 +286,17 @@ int main(int argc, char **argv)
     // The baseline: one client alone, a tenth of the time (at least a second).
     Results single;
     const std::atomic<Clock::time_point> singleEnd = Clock::now() + std::chrono::milliseconds(std::max(1000, seconds * 100));
+    if (singleOnly) {
+        const std::atomic<Clock::time_point> profiledEnd = Clock::now() + std::chrono::seconds(std::atoi(argv[2]));
+        runClient(core.tcpPort(), profiledEnd, single);
+        core.closeSequence();
+        core.stopPorts();
+        const double p50 = percentile(single.latenciesMs, 0.50);
+        std::printf("single_client_p50_ms: %.2f\n", p50);
+        std::printf("floor_one_thread_p50_ms: %.2f\n", floorOne.p50Ms);
+        std::printf("one_client_p50_over_floor: %.2f\n", floorOne.p50Ms > 0 ? p50 / floorOne.p50Ms : 0.0);
+        return single.errors.load() == 0 ? 0 : 2;
+    }
     runClient(core.tcpPort(), singleEnd, single);
 
     Results results;
@@ -303,12 +327,14 @@ int main(int argc, char **argv)
     const long memoryWarm = bench::residentKiB();
     const long callsWarm = results.calls.load();
     const auto windowStart = Clock::now();
+    const double cpuWindowStart = cpuMillis();
     end = windowStart + std::chrono::milliseconds(std::max(3000, seconds * 700));
     for (std::thread &t : threads)
         t.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
     const double window = std::chrono::duration<double>(Clock::now() - windowStart).count();
     const long callsInWindow = results.calls.load() - callsWarm;
+    const double cpuInWindow = cpuMillis() - cpuWindowStart;
     const long memoryEnd = bench::residentKiB();
     idle.closeWriteChannel();
     idle.waitForFinished(30000);
@@ -320,6 +346,8 @@ int main(int argc, char **argv)
     std::printf("calls: %ld\n", results.calls.load());
     std::printf("throughput_calls_per_s: %.1f\n", double(callsInWindow) / window);
     std::printf("p50_ms: %.2f\n", percentile(results.latenciesMs, 0.50));
+    // Server and clients together (the clients' decoding included), while all were busy.
+    std::printf("cpu_ms_per_call: %.3f\n", cpuInWindow / double(std::max(1L, callsInWindow)));
     std::printf("p99_ms: %.2f\n", percentile(results.latenciesMs, 0.99));
     const double singleP50 = percentile(single.latenciesMs, 0.50);
     std::printf("single_client_p50_ms: %.2f\n", singleP50);

@@ -1,6 +1,8 @@
 // Table stream writer and incremental reader.
 #include "platform/data/tablestream.h"
 
+#include <QtEndian>
+
 namespace zelkor::data {
 
 namespace {
@@ -11,6 +13,8 @@ constexpr char kRowsTag = 'R';
 constexpr char kEndTableTag = 'E';
 constexpr char kEndStreamTag = 'Z';
 constexpr int kChunkHeader = 5;
+// A rows chunk's head: the chunk header, then the row count.
+constexpr qsizetype kRowsHead = kChunkHeader + 4;
 
 class Collector : public TableStreamConsumer {
 public:
@@ -25,6 +29,7 @@ public:
 TableStreamWriter::TableStreamWriter(Sink sink, qsizetype batchBytes)
     : m_sink(std::move(sink)), m_batchBytes(batchBytes)
 {
+    startBatch();
 }
 
 void TableStreamWriter::emitChunk(char tag, const QByteArray &payload)
@@ -54,6 +59,17 @@ void TableStreamWriter::beginTable(const QString &name, const FieldList &fields)
     m_fields = fields;
     m_inTable = true;
     m_tableRows = 0;
+    startBatch();
+}
+
+void TableStreamWriter::startBatch()
+{
+    // The rows go after room for the chunk's head, so that a full batch is
+    // handed on as the chunk itself, without a copy. The batch grows as rows
+    // come (a small result allocates little).
+    m_batch = QByteArray();
+    m_batch.resize(kRowsHead);
+    m_batchRows = 0;
 }
 
 void TableStreamWriter::addRow(const Row &row)
@@ -82,7 +98,7 @@ void TableStreamWriter::rowAppended()
 {
     ++m_batchRows;
     ++m_tableRows;
-    if (m_batch.size() >= m_batchBytes)
+    if (m_batch.size() - kRowsHead >= m_batchBytes)
         flushRows();
 }
 
@@ -90,14 +106,23 @@ void TableStreamWriter::flushRows()
 {
     if (m_batchRows == 0)
         return;
-    QByteArray payload;
-    payload.reserve(4 + m_batch.size());
-    ByteWriter out(payload);
-    out.u32(m_batchRows);
-    payload.append(m_batch);
-    emitChunk(kRowsTag, payload);
-    m_batch.clear();
-    m_batchRows = 0;
+    if (!m_started) {
+        // Rows before any table header (not written by this class's own
+        // order): the stream's magic goes first, through the plain path.
+        QByteArray payload;
+        ByteWriter out(payload);
+        out.u32(m_batchRows);
+        payload.append(m_batch.constData() + kRowsHead, m_batch.size() - kRowsHead);
+        emitChunk(kRowsTag, payload);
+        startBatch();
+        return;
+    }
+    char *head = m_batch.data();
+    head[0] = kRowsTag;
+    qToLittleEndian(static_cast<quint32>(m_batch.size() - kChunkHeader), head + 1);
+    qToLittleEndian(m_batchRows, head + kChunkHeader);
+    m_sink(m_batch);
+    startBatch();
 }
 
 void TableStreamWriter::endTable()

@@ -35,9 +35,11 @@ public:
     // encode straight from the database's buffers.
     void addEncodedRow(const char *data, qsizetype size);
     // The batch buffer, for producers that encode in place: append one row,
-    // then call rowAppended().
+    // then call rowAppended(). It starts with room for the chunk's head.
     QByteArray &batch() { return m_batch; }
     void rowAppended();
+    // A batch is handed on once it holds this many bytes of rows.
+    qsizetype batchBytes() const { return m_batchBytes; }
     void endTable();
     void finish();                 // writes the end-of-stream chunk
 
@@ -47,6 +49,7 @@ public:
 
 private:
     void flushRows();
+    void startBatch();
     void emitChunk(char tag, const QByteArray &payload);
 
     Sink m_sink;

@@ -4,6 +4,10 @@
 #include "platform/data/streambytes.h"
 
 #include <QDateTime>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 
 namespace zelkor::data {
 
@@ -58,6 +62,77 @@ void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
         if (isNull)
             out[bitmapAt + i / 8] = static_cast<char>(out[bitmapAt + i / 8] | (1 << (i % 8)));
     }
+}
+
+// The most bytes one row of these columns takes in the stream's encoding, or
+// -1 when a column's values have no bound (blobs).
+qsizetype rowBound(const std::vector<ColumnInfo> &columns)
+{
+    qsizetype bound = qsizetype(columns.size() + 7) / 8;
+    for (const ColumnInfo &c : columns) {
+        if (c.type == SqlType::Blob)
+            return -1;
+        bound += (c.type == SqlType::Text || c.type == SqlType::Varying) ? 4 + qsizetype(c.length) : 8;
+    }
+    return bound;
+}
+
+template <typename T>
+void put(char *&at, T v)
+{
+    qToLittleEndian(v, at);
+    at += sizeof(T);
+}
+
+void put(char *&at, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    put(at, bits);
+}
+
+// encodeRow for columns without blobs: the row is written through a pointer
+// into room made once for the longest row, not value by value through the array.
+void encodeBoundedRow(db::ResultSet &result, const FieldList &fields, QByteArray &out, qsizetype bound)
+{
+    const db::RowView row = result.row();
+    const int n = int(fields.size());
+    const qsizetype start = out.size();
+    out.resize(start + bound);
+    char *const bitmap = out.data() + start;
+    char *at = bitmap + (n + 7) / 8;
+    std::memset(bitmap, 0, std::size_t(at - bitmap));
+    for (int i = 0; i < n; ++i) {
+        const FieldType type = fields[i].type;
+        const bool isNull = row.visit(i, Overloads{
+            [](std::nullptr_t) { return true; },
+            [&](std::int64_t v) {
+                if (type == FieldType::SmallInt) put(at, static_cast<qint16>(v));
+                else if (type == FieldType::Integer) put(at, static_cast<qint32>(v));
+                else put(at, static_cast<qint64>(v));
+                return false;
+            },
+            [&](db::ScaledInteger v) { put(at, v.toDouble()); return false; },
+            [&](double v) { put(at, v); return false; },
+            [&](std::string_view v) {
+                put(at, static_cast<quint32>(v.size()));
+                std::memcpy(at, v.data(), v.size());
+                at += v.size();
+                return false;
+            },
+            [&](db::FbDate v) { put(at, static_cast<qint32>(v.days + db::FbDate::kJulianDayOfZero)); return false; },
+            [&](db::FbTime v) { put(at, static_cast<quint32>(v.ticks / 10)); return false; },
+            [&](db::FbTimestamp v) {
+                put(at, static_cast<qint64>((v.date.days + db::FbDate::kJulianDayOfZero) * kMsecsPerDay + v.time.ticks / 10));
+                return false;
+            },
+            [&](bool v) { put(at, static_cast<quint8>(v ? 1 : 0)); return false; },
+            [&](db::BlobId) { return true; },  // no blob column reaches here
+        });
+        if (isNull)
+            bitmap[i / 8] = static_cast<char>(bitmap[i / 8] | (1 << (i % 8)));
+    }
+    out.resize(start + (at - bitmap));
 }
 
 } // namespace
@@ -159,9 +234,23 @@ qint64 ResultStreamer::write(db::ResultSet &result, const QString &tableName, co
     writer.beginTable(tableName, fields);
     qint64 count = 0;
     const int n = static_cast<int>(fields.size());
+    // Rows whose longest form is short are written into room made for it;
+    // wider ones (long text columns) are appended value by value, so that a
+    // batch never grows for room its rows do not use.
+    constexpr qsizetype kRoomForRowsUpTo = 16 * 1024;
+    const qsizetype bound = direct ? rowBound(result.columns()) : -1;
+    const bool bounded = bound >= 0 && bound <= kRoomForRowsUpTo;
     Row row(n);
     while ((maxRecords < 0 || count < maxRecords) && result.fetch()) {
-        if (direct) {
+        if (bounded) {
+            // Grown as appending would grow it, but never past a full batch and its last row.
+            QByteArray &batch = writer.batch();
+            if (batch.capacity() - batch.size() < bound)
+                batch.reserve(std::max(batch.size() + bound,
+                                       std::min(2 * batch.capacity(), 16 + writer.batchBytes() + bound)));
+            encodeBoundedRow(result, fields, batch, bound);
+            writer.rowAppended();
+        } else if (direct) {
             encodeRow(result, fields, writer.batch());
             writer.rowAppended();
         } else {

@@ -54,7 +54,6 @@ struct ClientChannel::Connection {
     std::condition_variable readerWake;
     // Only the thread that is reading touches these.
     FrameReader frames {clientLimits()};
-    QByteArray buffer = QByteArray(256 * 1024, Qt::Uninitialized);
 };
 
 ClientChannel::ClientChannel(QObject *parent) : QObject(parent) {}
@@ -213,11 +212,19 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
     try {
         const std::shared_ptr<Connection> connection = ensureOpen();
         const ServiceLibrary *alphabetical = alphabeticalLibrary();
-        const QByteArray body = encodeRequest(library, service, operation, std::move(inputs), alphabetical);
+        bool sent = true;
+        FrameWriter frames(0, [&](const OutFrame &frame) {
+            std::lock_guard lock(connection->sendMutex);
+            sent = sent && frame.sendTo(connection->socket);
+        });
+        encodeRequest(library, service, operation, std::move(inputs), alphabetical, frames);
         Call call;
         call.pending.streamed = sink != nullptr;
         enlist(*connection, call);
-        writeRequest(*connection, call.id, body);
+        frames.setStreamId(call.id);
+        frames.finish();
+        if (!sent)
+            connection->socket.shutdown();  // whoever reads notices and fails every pending call
         call.sentAt = Clock::now();
         if (sink)
             call.answer.emplace(clientLimits(), alphabetical, *sink);
@@ -234,8 +241,8 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
     }
 }
 
-QByteArray ClientChannel::encodeRequest(const QString &library, const QString &service, const QString &operation,
-                                        std::vector<Value> inputs, const ServiceLibrary *alphabetical)
+void ClientChannel::encodeRequest(const QString &library, const QString &service, const QString &operation,
+                                  std::vector<Value> inputs, const ServiceLibrary *alphabetical, FrameWriter &frames)
 {
     Message request;
     request.library = library;
@@ -243,14 +250,14 @@ QByteArray ClientChannel::encodeRequest(const QString &library, const QString &s
     request.operation = operation;
     request.values = std::move(inputs);
     request.options = alphabetical ? protocol::kOptionAlphabeticalFields : 0;
-    QByteArray body = MessageCodec::encode(request, alphabetical);
+    // Large Binary values stay where they are until the socket takes them.
+    MessageCodec::encode(request, alphabetical, frames);
     // The server would close the connection (and end the session) on a request over its cap.
-    if (static_cast<quint64>(body.size()) > serverLimits().maxMessageBytes)
+    if (static_cast<quint64>(frames.queued()) > serverLimits().maxMessageBytes)
         throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("The request %1.%2 of %3 bytes is over the cap of %4 bytes")
                                                        .arg(service, operation)
-                                                       .arg(body.size())
+                                                       .arg(frames.queued())
                                                        .arg(serverLimits().maxMessageBytes));
-    return body;
 }
 
 void ClientChannel::enlist(Connection &connection, Call &call)
@@ -263,17 +270,6 @@ void ClientChannel::enlist(Connection &connection, Call &call)
     connection.pending.emplace(call.id, &call.pending);
     ++connection.callers;
     call.timeoutMs = m_settings.requestTimeoutMs;
-}
-
-void ClientChannel::writeRequest(Connection &connection, quint32 id, const QByteArray &body)
-{
-    bool sent = true;
-    FrameWriter::write(id, body, [&](const QByteArray &frame) {
-        std::lock_guard lock(connection.sendMutex);
-        sent = sent && connection.socket.sendAll(frame.constData(), frame.size());
-    });
-    if (!sent)
-        connection.socket.shutdown();  // whoever reads notices and fails every pending call
 }
 
 namespace {
@@ -460,15 +456,17 @@ bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)
 {
     // A caller polls briefly before it sleeps (spinwait.h).
     const auto spinUntil = Clock::now() + (spin && waitMs > 0 ? spinTime() : std::chrono::microseconds(0));
+    // Straight into the frame reader: a stored payload lands where its message is joined.
+    const FrameReader::Space room = connection.frames.space();
     qsizetype n;
     for (;;) {
-        n = connection.socket.receiveNow(connection.buffer.data(), connection.buffer.size());
+        n = connection.socket.receiveNow(room.data, room.size);
         if (n != TcpSocket::kWouldBlock || Clock::now() >= spinUntil)
             break;
         std::this_thread::yield();  // a busy machine may need this core for the server
     }
     if (n == TcpSocket::kWouldBlock && waitMs > 0 && connection.socket.waitReadable(waitMs))
-        n = connection.socket.receiveNow(connection.buffer.data(), connection.buffer.size());
+        n = connection.socket.receiveNow(room.data, room.size);
     if (n == TcpSocket::kWouldBlock)
         return true;
     if (n <= 0) {
@@ -476,13 +474,13 @@ bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)
         return false;
     }
     try {
-        connection.frames.feed(connection.buffer.constData(), n);
+        connection.frames.received(n);
         while (auto body = connection.frames.next()) {
             if (body->fragment) {
                 handleFragment(connection, std::move(body->bytes), body->streamId, body->more, body->aborted);
                 continue;
             }
-            Message message = MessageCodec::decode(body->bytes, clientLimits(), alphabeticalLibrary());
+            Message message = MessageCodec::decode(std::move(body->bytes), clientLimits(), alphabeticalLibrary());
             message.streamId = body->streamId;
             if (message.kind == protocol::MessageKind::Request)
                 ByteReader::fail(QStringLiteral("the server sent a request"));

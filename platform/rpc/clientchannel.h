@@ -37,6 +37,7 @@
 
 namespace zelkor::rpc {
 
+class FrameWriter;
 class ServiceLibrary;
 
 struct ChannelSettings {
@@ -103,12 +104,12 @@ private:
     // failure observer before it reaches the caller.
     std::vector<Value> send(const QString &library, const QString &service, const QString &operation,
                             std::vector<Value> inputs, const BinaryChunkSink *sink);
-    // The request's body; refused before sending when over the server's cap.
-    static QByteArray encodeRequest(const QString &library, const QString &service, const QString &operation,
-                                    std::vector<Value> inputs, const ServiceLibrary *alphabetical);
+    // The request's body, queued in the frame writer (nothing sent yet);
+    // refused when over the server's cap.
+    static void encodeRequest(const QString &library, const QString &service, const QString &operation,
+                              std::vector<Value> inputs, const ServiceLibrary *alphabetical, FrameWriter &frames);
     // Registers the call under a fresh request id, so whoever reads can hand its answer over.
     void enlist(Connection &connection, Call &call);
-    static void writeRequest(Connection &connection, quint32 id, const QByteArray &body);
     // Waits until the answer came or the time-out passed, reading the socket
     // itself while nobody else does.
     void awaitAnswer(Connection &connection, Call &call);

@@ -4,6 +4,9 @@
 #include "platform/rpc/wirebytes.h"
 #include "platform/rpc/limits.h"
 #include "platform/rpc/protocol.h"
+#include "platform/rpc/tcpsocket.h"
+
+#include <QtEndian>
 
 #include <zlib.h>
 
@@ -14,19 +17,51 @@
 
 namespace zelkor::rpc {
 
-// The compressed payload of one fragment (announced size + zlib stream), or
-// nothing when zlib fails.
-static QByteArray compressed(const char *data, qsizetype size)
+// The zlib state of this thread, kept from fragment to fragment: starting
+// deflate anew allocates some 270 KB, which the C library maps and unmaps
+// (and every other thread of the process pays for the unmapping).
+class Deflater
 {
-    uLongf bound = compressBound(static_cast<uLong>(size));
-    QByteArray out(static_cast<qsizetype>(bound) + 4, Qt::Uninitialized);
-    const quint32 inflated = static_cast<quint32>(size);
-    std::memcpy(out.data(), &inflated, 4);
-    if (compress2(reinterpret_cast<Bytef *>(out.data() + 4), &bound, reinterpret_cast<const Bytef *>(data),
-                  static_cast<uLong>(size), 1) != Z_OK)
-        return {};
-    out.resize(static_cast<qsizetype>(bound) + 4);
-    return out;
+public:
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_z);
+    }
+    // Compresses one fragment into out (announced size + zlib stream, as
+    // compress2 at level 1 writes it); false when zlib fails.
+    bool compress(QByteArray &out, const char *data, qsizetype size)
+    {
+        if (!m_ready) {
+            if (deflateInit(&m_z, 1) != Z_OK)
+                return false;
+            m_ready = true;
+        } else if (deflateReset(&m_z) != Z_OK) {
+            return false;
+        }
+        const uLong bound = deflateBound(&m_z, static_cast<uLong>(size));
+        out.resize(static_cast<qsizetype>(bound) + 4);
+        const quint32 inflated = qToLittleEndian(static_cast<quint32>(size));
+        std::memcpy(out.data(), &inflated, 4);
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        m_z.avail_in = static_cast<uInt>(size);
+        m_z.next_out = reinterpret_cast<Bytef *>(out.data() + 4);
+        m_z.avail_out = static_cast<uInt>(bound);
+        if (deflate(&m_z, Z_FINISH) != Z_STREAM_END)
+            return false;
+        out.resize(static_cast<qsizetype>(m_z.total_out) + 4);
+        return true;
+    }
+
+private:
+    z_stream m_z {};
+    bool m_ready = false;
+};
+
+static bool compressInto(QByteArray &out, const char *data, qsizetype size)
+{
+    thread_local Deflater deflater;
+    return deflater.compress(out, data, size);
 }
 
 // True when a sample of the bytes is spread over nearly all byte values
@@ -58,6 +93,39 @@ static bool looksPacked(const char *data, qsizetype size)
     return sampled >= 2048 && bits > 7.5;
 }
 
+qsizetype OutFrame::payloadSize() const
+{
+    qsizetype size = 0;
+    for (int i = 0; i < partCount; ++i)
+        size += parts[static_cast<std::size_t>(i)].size;
+    return size;
+}
+
+void OutFrame::appendTo(QByteArray &out) const
+{
+    out.reserve(out.size() + protocol::kFrameHeaderSize + payloadSize());
+    out.append(header, protocol::kFrameHeaderSize);
+    for (int i = 0; i < partCount; ++i)
+        out.append(parts[static_cast<std::size_t>(i)].data, parts[static_cast<std::size_t>(i)].size);
+}
+
+bool OutFrame::sendTo(TcpSocket &socket) const
+{
+    std::array<iovec, kMaxParts + 1> iov;
+    iov[0] = {const_cast<char *>(header), sizeof header};
+    for (int i = 0; i < partCount; ++i)
+        iov[static_cast<std::size_t>(i) + 1] = {const_cast<char *>(parts[static_cast<std::size_t>(i)].data),
+                                                static_cast<std::size_t>(parts[static_cast<std::size_t>(i)].size)};
+    return socket.sendAll(iov.data(), partCount + 1);
+}
+
+QByteArray OutFrame::joined() const
+{
+    QByteArray out;
+    appendTo(out);
+    return out;
+}
+
 QByteArray FrameWriter::frame(quint32 streamId, quint8 flags, const QByteArray &payload, quint8 version)
 {
     QByteArray out;
@@ -71,66 +139,130 @@ QByteArray FrameWriter::frame(quint32 streamId, quint8 flags, const QByteArray &
     return out;
 }
 
-void FrameWriter::fragment(const char *data, qsizetype size, bool last)
+void FrameWriter::add(QByteArray piece)
+{
+    if (piece.isEmpty())
+        return;
+    m_queued += piece.size();
+    m_pieces.push_back(std::move(piece));
+}
+
+void FrameWriter::send(quint8 flags, OutFrame &frame, qsizetype payloadSize)
+{
+    const quint32 length = qToLittleEndian(static_cast<quint32>(payloadSize));
+    const quint32 stream = qToLittleEndian(m_streamId);
+    std::memcpy(frame.header, &length, 4);
+    frame.header[4] = static_cast<char>(protocol::kVersion);
+    frame.header[5] = static_cast<char>(flags);
+    std::memcpy(frame.header + 6, &stream, 4);
+    m_started = true;
+    m_sink(frame);
+}
+
+void FrameWriter::fragment(qsizetype size, bool last)
 {
     quint8 flags = last ? 0 : protocol::kFlagMore;
-    QByteArray payload;
-    if (size >= kCompressThreshold && !m_storeRest) {
+    // The views of the pieces this fragment spans.
+    OutFrame frame;
+    bool spread = false;  // over more pieces than a frame has parts
+    {
+        qsizetype left = size;
+        qsizetype offset = m_front;
+        for (std::size_t i = 0; left > 0; ++i, offset = 0) {
+            const QByteArray &piece = m_pieces[i];
+            const qsizetype n = std::min(left, piece.size() - offset);
+            if (frame.partCount == OutFrame::kMaxParts) {
+                spread = true;
+                break;
+            }
+            frame.parts[static_cast<std::size_t>(frame.partCount++)] = {piece.constData() + offset, n};
+            left -= n;
+        }
+    }
+    const bool tryZlib = size >= kCompressThreshold && !m_storeRest;
+    if (spread || (tryZlib && frame.partCount > 1)) {
+        // zlib (and a frame of many small pieces) needs the fragment in one run.
+        m_gathered.resize(size);
+        qsizetype at = 0;
+        qsizetype left = size;
+        qsizetype offset = m_front;
+        for (std::size_t i = 0; left > 0; ++i, offset = 0) {
+            const QByteArray &piece = m_pieces[i];
+            const qsizetype n = std::min(left, piece.size() - offset);
+            std::memcpy(m_gathered.data() + at, piece.constData() + offset, static_cast<std::size_t>(n));
+            at += n;
+            left -= n;
+        }
+        frame.partCount = 1;
+        frame.parts[0] = {m_gathered.constData(), size};
+    }
+    if (tryZlib) {
         // Worth it only when it saves at least a tenth: inflating costs the
         // receiver more than the few bytes a smaller gain spares the wire.
-        if (!looksPacked(data, size))
-            payload = compressed(data, size);
-        if (!payload.isEmpty() && payload.size() * 10 < size * kWorthCompressingTenths) {
+        const char *data = frame.parts[0].data;
+        if (!looksPacked(data, size) && compressInto(m_compressed, data, size)
+            && m_compressed.size() * 10 < size * kWorthCompressingTenths) {
             flags |= protocol::kFlagCompressed;
             m_shrunk = true;
-        } else {
-            payload.clear();
         }
         // A message whose first fragments do not shrink is a packed binary
         // (an image, an archive): the rest of it is not tried.
         if (++m_tried >= kCompressTrials && !m_shrunk)
             m_storeRest = true;
     }
-    if (!(flags & protocol::kFlagCompressed))
-        payload = QByteArray::fromRawData(data, size);
-    m_started = true;
-    m_sink(frame(m_streamId, flags, payload));
-}
-
-void FrameWriter::drain(QByteArray &body)
-{
-    qsizetype offset = 0;
-    while (body.size() - offset > kFragmentSize) {
-        fragment(body.constData() + offset, kFragmentSize, false);
-        offset += kFragmentSize;
+    if (flags & protocol::kFlagCompressed) {
+        OutFrame compressed;
+        compressed.partCount = 1;
+        compressed.parts[0] = {m_compressed.constData(), m_compressed.size()};
+        send(flags, compressed, m_compressed.size());
+    } else {
+        send(flags, frame, size);
     }
-    body.remove(0, offset);
+    // The bytes sent leave the queue (only now: the frame pointed into them).
+    m_queued -= size;
+    qsizetype left = size;
+    while (left > 0) {
+        const qsizetype n = std::min(left, m_pieces.front().size() - m_front);
+        left -= n;
+        m_front += n;
+        if (m_front == m_pieces.front().size()) {
+            m_pieces.pop_front();
+            m_front = 0;
+        }
+    }
 }
 
-void FrameWriter::finish(const QByteArray &rest)
+void FrameWriter::drain()
 {
-    qsizetype offset = 0;
+    while (m_queued > kFragmentSize)
+        fragment(kFragmentSize, false);
+}
+
+void FrameWriter::finish()
+{
     do {
-        const qsizetype size = std::min<qsizetype>(kFragmentSize, rest.size() - offset);
-        fragment(rest.constData() + offset, size, offset + size == rest.size());
-        offset += size;
-    } while (offset < rest.size());
+        const qsizetype size = std::min<qsizetype>(kFragmentSize, m_queued);
+        fragment(size, size == m_queued);
+    } while (m_queued > 0);
 }
 
 void FrameWriter::abort()
 {
-    m_sink(frame(m_streamId, protocol::kFlagAbort, QByteArray()));
+    OutFrame frame;
+    send(protocol::kFlagAbort, frame, 0);
 }
 
 void FrameWriter::write(quint32 streamId, const QByteArray &body, const Sink &sink)
 {
-    FrameWriter(streamId, sink).finish(body);
+    FrameWriter writer(streamId, sink);
+    writer.add(body);
+    writer.finish();
 }
 
 QByteArray FrameWriter::frames(quint32 streamId, const QByteArray &body)
 {
     QByteArray out;
-    write(streamId, body, [&out](const QByteArray &f) { out.append(f); });
+    write(streamId, body, [&out](const OutFrame &f) { f.appendTo(out); });
     return out;
 }
 

@@ -1,6 +1,7 @@
 // MessageCodec: the message layout of docs/protocol.md.
 #include "platform/rpc/messagecodec.h"
 
+#include "platform/rpc/framewriter.h"
 #include "platform/rpc/valuecodec.h"
 
 namespace zelkor::rpc {
@@ -12,10 +13,8 @@ static bool carriesValues(MessageKind kind)
     return kind == MessageKind::Request || kind == MessageKind::Response || kind == MessageKind::Event;
 }
 
-QByteArray MessageCodec::encode(const Message &message, const ServiceLibrary *library,
-                                const std::function<void(QByteArray &)> &flush)
+static void encodeInto(QByteArray &body, const Message &message, const ServiceLibrary *library, FrameWriter *frames)
 {
-    QByteArray body;
     ByteWriter out(body);
     out.u8(static_cast<quint8>(message.kind));
     out.u8(message.options);
@@ -23,11 +22,11 @@ QByteArray MessageCodec::encode(const Message &message, const ServiceLibrary *li
         out.u8(static_cast<quint8>(message.errorKind));
         out.str8(message.className);
         out.str32(message.errorMessage);
-        return body;
+        return;
     }
     if (message.kind == MessageKind::Welcome) {
         out.str8(message.sessionId);
-        return body;
+        return;
     }
     out.str8(message.library);
     out.str8(message.service);
@@ -35,10 +34,23 @@ QByteArray MessageCodec::encode(const Message &message, const ServiceLibrary *li
     if (message.values.size() > 0xffff)
         throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("too many values in one message"));
     out.u16(static_cast<quint16>(message.values.size()));
-    const ValueCodec values(Limits{}, message.alphabeticalFields(), library, flush);
+    const ValueCodec values(Limits{}, message.alphabeticalFields(), library, frames);
     for (const Value &v : message.values)
         values.encode(out, v);
+}
+
+QByteArray MessageCodec::encode(const Message &message, const ServiceLibrary *library)
+{
+    QByteArray body;
+    encodeInto(body, message, library, nullptr);
     return body;
+}
+
+void MessageCodec::encode(const Message &message, const ServiceLibrary *library, FrameWriter &frames)
+{
+    QByteArray body;
+    encodeInto(body, message, library, &frames);
+    frames.add(std::move(body));
 }
 
 static QString readName(ByteReader &in, const Limits &limits)
@@ -49,9 +61,10 @@ static QString readName(ByteReader &in, const Limits &limits)
     return in.utf8(size);
 }
 
-Message MessageCodec::decode(const QByteArray &body, const Limits &limits, const ServiceLibrary *library)
+static Message decodeFrom(const char *data, qsizetype size, QByteArray *owned, const Limits &limits,
+                          const ServiceLibrary *library)
 {
-    ByteReader in(body);
+    ByteReader in(data, size);
     Message m;
     const quint8 kind = in.u8();
     if (kind < static_cast<quint8>(MessageKind::Request) || kind > static_cast<quint8>(MessageKind::Welcome))
@@ -80,7 +93,7 @@ Message MessageCodec::decode(const QByteArray &body, const Limits &limits, const
         const quint16 count = in.u16();
         if (count > limits.maxValues)
             ByteReader::fail(QStringLiteral("%1 values in one message").arg(count));
-        const ValueCodec values(limits, m.alphabeticalFields(), library);
+        const ValueCodec values(limits, m.alphabeticalFields(), library, nullptr, owned);
         m.values.reserve(count);
         for (quint16 i = 0; i < count; ++i)
             m.values.push_back(values.decode(in));
@@ -88,6 +101,19 @@ Message MessageCodec::decode(const QByteArray &body, const Limits &limits, const
     if (!in.atEnd())
         ByteReader::fail(QStringLiteral("%1 bytes after the message").arg(in.remaining()));
     return m;
+}
+
+Message MessageCodec::decode(const QByteArray &body, const Limits &limits, const ServiceLibrary *library)
+{
+    return decodeFrom(body.constData(), body.size(), nullptr, limits, library);
+}
+
+Message MessageCodec::decode(QByteArray &&body, const Limits &limits, const ServiceLibrary *library)
+{
+    // The bytes stay where they are when a Binary takes them over, so the
+    // reader may go on pointing into them.
+    QByteArray owned = std::move(body);
+    return decodeFrom(owned.constData(), owned.size(), &owned, limits, library);
 }
 
 } // namespace zelkor::rpc

@@ -11,7 +11,7 @@ namespace zelkor::rpc {
 ServerConnection::ServerConnection(TcpSocket socket, const Limits &limits, QueueBound bound,
                                    const ServiceLibrary *library)
     : m_socket(std::move(socket)), m_limits(limits), m_bound(bound), m_library(library),
-      m_peer(m_socket.peerAddress()), m_frames(limits), m_readBuffer(64 * 1024, Qt::Uninitialized)
+      m_peer(m_socket.peerAddress()), m_frames(limits)
 {
     if (m_socket.isValid()) {
         // A client that stops reading must not hold a worker for long.
@@ -62,7 +62,7 @@ bool ServerConnection::takeFrames(std::vector<Message> &requests, int limit, QSt
         auto body = m_frames.next();
         if (!body)
             return true;
-        Message message = MessageCodec::decode(body->bytes, m_limits, m_library);
+        Message message = MessageCodec::decode(std::move(body->bytes), m_limits, m_library);
         message.streamId = body->streamId;
         if (message.kind != protocol::MessageKind::Request) {
             *violation = QStringLiteral("a client sent a message of kind %1").arg(static_cast<int>(message.kind));
@@ -95,19 +95,24 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
             // At the limit the rest stays here (frames and socket) until answers make room.
             if (static_cast<int>(requests.size()) >= limit || total >= kReadBudget)
                 break;
-            const qsizetype n = m_socket.receiveNow(m_readBuffer.data(), m_readBuffer.size());
-            if (n == TcpSocket::kWouldBlock)
+            // Straight into the frame reader: a stored payload lands where its message is joined.
+            const FrameReader::Space room = m_frames.space();
+            const qsizetype n = m_socket.receiveNow(room.data, room.size);
+            if (n == TcpSocket::kWouldBlock) {
+                m_frames.rest();
                 break;
+            }
             if (n == 0)
                 return ended(QStringLiteral("closed by the client"));
             if (n < 0)
                 return ended(QStringLiteral("receive failed"));
             total += n;
-            m_frames.feed(m_readBuffer.constData(), n);
+            m_frames.received(n);
             // A short read took everything there was: take its frames, then stop.
-            if (n < m_readBuffer.size()) {
+            if (n < room.size) {
                 if (!takeFrames(requests, limit, &violation))
                     return ended(violation);
+                m_frames.rest();
                 break;
             }
         }
@@ -159,52 +164,44 @@ bool ServerConnection::releaseRequest(int maxInFlight)
 FrameWriter::Sink ServerConnection::frameSink(bool &ok)
 {
     // One frame at a time under the lock: other answers and events may pass
-    // between the fragments of a large answer.
-    return [this, &ok](const QByteArray &frame) {
+    // between the fragments of a large answer. A failed send throws, so that a
+    // producer stops rather than fetch for a client that is gone.
+    return [this, &ok](const OutFrame &frame) {
+        if (ok) {
+            std::lock_guard lock(m_sendMutex);
+            ok = finishPartialEvent() && frame.sendTo(m_socket);
+        }
         if (!ok)
-            return;
-        std::lock_guard lock(m_sendMutex);
-        ok = finishPartialEvent() && m_socket.sendAll(frame.constData(), frame.size());
+            throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("send failed"));
     };
-}
-
-bool ServerConnection::sendBody(quint32 streamId, const QByteArray &body)
-{
-    bool ok = true;
-    FrameWriter::write(streamId, body, frameSink(ok));
-    if (!ok)
-        close(QStringLiteral("send failed"));
-    return ok;
 }
 
 bool ServerConnection::send(const Message &message)
 {
     bool ok = true;
     FrameWriter frames(message.streamId, frameSink(ok));
-    QByteArray body;
     try {
-        // A produced Binary is sent fragment by fragment while it is produced.
-        body = MessageCodec::encode(message, m_library, [&](QByteArray &encoded) {
-            frames.drain(encoded);
-            // The client is gone: stop the producer rather than fetch for nobody.
-            if (!ok)
-                throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("send failed"));
-        });
+        // A produced Binary is sent fragment by fragment while it is produced;
+        // a large Binary goes out from where it lies.
+        MessageCodec::encode(message, m_library, frames);
+        frames.finish();
+        return true;
     } catch (const std::exception &e) {
-        if (!ok) {
-            close(QStringLiteral("send failed"));
-            return false;
+        if (ok) {
+            // The answer could not be made (a producer failed half-way): the
+            // client drops what came of it and gets the error instead.
+            const auto *rpc = dynamic_cast<const RpcError *>(&e);
+            const QByteArray exception = MessageCodec::encode(
+                Message::exception(message.streamId, rpc ? rpc->kind() : RpcError::Kind::ServerError,
+                                   rpc ? rpc->message() : QString::fromUtf8(e.what()), QStringLiteral("Exception")));
+            try {
+                if (frames.started())
+                    frames.abort();
+                FrameWriter::write(message.streamId, exception, frameSink(ok));
+            } catch (const RpcError &) {
+            }
         }
-        if (frames.started())
-            frames.abort();
-        const auto *rpc = dynamic_cast<const RpcError *>(&e);
-        return sendBody(message.streamId,
-                        MessageCodec::encode(Message::exception(message.streamId,
-                                                                rpc ? rpc->kind() : RpcError::Kind::ServerError,
-                                                                rpc ? rpc->message() : QString::fromUtf8(e.what()),
-                                                                QStringLiteral("Exception"))));
     }
-    frames.finish(body);
     if (!ok)
         close(QStringLiteral("send failed"));
     return ok;
@@ -312,7 +309,7 @@ ServerConnection::EventProgress ServerConnection::sendQueuedEvents()
         ++taken;
         m_eventOut.clear();
         m_eventOutAt = 0;
-        FrameWriter::write(stream, body, [this](const QByteArray &frame) { m_eventOut.append(frame); });
+        FrameWriter::write(stream, body, [this](const OutFrame &frame) { frame.appendTo(m_eventOut); });
     }
 }
 

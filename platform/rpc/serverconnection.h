@@ -90,7 +90,6 @@ private:
     bool takeFrames(std::vector<Message> &requests, int limit, QString *violation);
     // Under the send lock: the rest of an event the socket took in part, first.
     bool finishPartialEvent();
-    bool sendBody(quint32 streamId, const QByteArray &body);
     FrameWriter::Sink frameSink(bool &ok);
 
     TcpSocket m_socket;
@@ -101,7 +100,6 @@ private:
 
     // Touched only by the thread in readRequests.
     FrameReader m_frames;
-    QByteArray m_readBuffer;
 
     mutable std::mutex m_stateMutex;
     QString m_sessionId;

@@ -115,6 +115,32 @@ bool TcpSocket::sendAll(const char *data, qsizetype size)
     return true;
 }
 
+bool TcpSocket::sendAll(iovec *parts, int count)
+{
+    msghdr message {};
+    message.msg_iov = parts;
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    while (message.msg_iovlen > 0) {
+        const ssize_t n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        // Past what the socket took: whole parts, then into the next one.
+        auto taken = static_cast<std::size_t>(n);
+        while (message.msg_iovlen > 0 && taken >= message.msg_iov->iov_len) {
+            taken -= message.msg_iov->iov_len;
+            ++message.msg_iov;
+            --message.msg_iovlen;
+        }
+        if (message.msg_iovlen > 0) {
+            message.msg_iov->iov_base = static_cast<char *>(message.msg_iov->iov_base) + taken;
+            message.msg_iov->iov_len -= taken;
+        }
+    }
+    return true;
+}
+
 qsizetype TcpSocket::sendNow(const char *data, qsizetype size)
 {
     for (;;) {

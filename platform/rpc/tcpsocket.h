@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include <sys/uio.h>
+
 namespace zelkor::rpc {
 
 class TcpSocket
@@ -26,6 +28,8 @@ public:
     bool isValid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     bool sendAll(const char *data, qsizetype size);
+    // The parts one after another, gathered by the kernel (no copy into one buffer).
+    bool sendAll(iovec *parts, int count);
     // Sends what the socket takes now: the bytes sent, kWouldBlock when it
     // takes none, < 0 on failure.
     qsizetype sendNow(const char *data, qsizetype size);

@@ -1,11 +1,13 @@
 // ValueCodec: the value layout of docs/protocol.md.
 #include "platform/rpc/valuecodec.h"
 
+#include "platform/rpc/framewriter.h"
 #include "platform/rpc/protocol.h"
 #include "platform/rpc/servicelibrary.h"
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace zelkor::rpc {
 
@@ -23,9 +25,21 @@ QDateTime dateFromWire(qint64 ms)
 }
 } // namespace
 
-ValueCodec::ValueCodec(const Limits &limits, bool alphabetical, const ServiceLibrary *library, Flush flush)
-    : m_limits(limits), m_alphabetical(alphabetical), m_library(library), m_flush(std::move(flush))
+ValueCodec::ValueCodec(const Limits &limits, bool alphabetical, const ServiceLibrary *library, FrameWriter *frames,
+                       QByteArray *owned)
+    : m_limits(limits), m_alphabetical(alphabetical), m_library(library), m_frames(frames), m_owned(owned)
 {
+}
+
+void ValueCodec::encodeBytes(ByteWriter &out, const QByteArray &bytes) const
+{
+    out.u32(static_cast<quint32>(bytes.size()));
+    if (m_frames && bytes.size() >= kShareAtLeast) {
+        m_frames->add(std::exchange(out.buffer(), QByteArray()));
+        m_frames->add(bytes);
+        return;
+    }
+    out.raw(bytes);
 }
 
 void ValueCodec::encodeProduced(ByteWriter &out, const BinaryProducer &producer) const
@@ -34,9 +48,11 @@ void ValueCodec::encodeProduced(ByteWriter &out, const BinaryProducer &producer)
     (*producer.produce)([&](const QByteArray &chunk) {
         if (chunk.isEmpty())
             return;  // an empty chunk would end the value
-        out.blob(chunk);
-        if (m_flush)
-            m_flush(out.buffer());
+        encodeBytes(out, chunk);
+        if (m_frames) {
+            m_frames->add(std::exchange(out.buffer(), QByteArray()));
+            m_frames->drain();
+        }
     });
     out.u32(0);
 }
@@ -68,7 +84,7 @@ void ValueCodec::encode(ByteWriter &out, const Value &value) const
     case ValueType::Double: out.f64(value.toDouble()); return;
     case ValueType::Boolean: out.u8(value.toBoolean() ? 1 : 0); return;
     case ValueType::DateTime: out.i64(dateToWire(value.toDateTime())); return;
-    case ValueType::Binary: out.blob(value.bytes()); return;
+    case ValueType::Binary: encodeBytes(out, value.bytes()); return;
     case ValueType::Variant: encodeVariant(out, value.toVariant()); return;
     case ValueType::Struct: encodeStruct(out, value.toStruct()); return;
     case ValueType::Array:
@@ -147,9 +163,25 @@ Value ValueCodec::decodeScalar(ByteReader &in, ValueType type) const
         return Value::boolean(b == 1);
     }
     case ValueType::DateTime: return Value::dateTime(dateFromWire(in.i64()));
-    case ValueType::Binary: return Value::binary(in.bytes(in.u32()));
+    case ValueType::Binary: return Value::binary(decodeBytes(in));
     default: ByteReader::fail(QStringLiteral("value type %1 is not a scalar").arg(static_cast<int>(type)));
     }
+}
+
+QByteArray ValueCodec::decodeBytes(ByteReader &in) const
+{
+    const quint32 size = in.u32();
+    if (m_owned && size >= kShareAtLeast && static_cast<quint64>(size) == static_cast<quint64>(in.remaining())) {
+        // The last bytes of the body: the value keeps the body's array, which
+        // then starts at the value's first byte (no copy, the memory stays).
+        const qsizetype at = in.position();
+        in.skip(size);
+        QByteArray tail = std::move(*m_owned);
+        m_owned = nullptr;
+        tail.remove(0, at);
+        return tail;
+    }
+    return in.bytes(size);
 }
 
 Value ValueCodec::decodeVariant(ByteReader &in) const

@@ -8,10 +8,9 @@
 #include "platform/rpc/limits.h"
 #include "platform/rpc/value.h"
 
-#include <functional>
-
 namespace zelkor::rpc {
 
+class FrameWriter;
 class ServiceLibrary;
 
 class ValueCodec
@@ -19,12 +18,17 @@ class ValueCodec
 public:
     // alphabetical: structures in alphabetical field order, which needs the
     // library to know each structure's fields.
-    // Called after each chunk of a produced Binary with the bytes encoded so far,
-    // so that the caller can send (and remove) the finished fragments.
-    using Flush = std::function<void(QByteArray &encoded)>;
-
+    // frames: encoding hands the bytes so far to this writer before a large
+    // Binary, which goes in shared rather than copied, and after each chunk of a
+    // produced Binary, when the writer sends its finished fragments.
+    // owned: the body being decoded, when nobody else needs it: a large Binary
+    // at its very end takes the body's bytes over instead of a copy.
     ValueCodec(const Limits &limits, bool alphabetical = false, const ServiceLibrary *library = nullptr,
-               Flush flush = {});
+               FrameWriter *frames = nullptr, QByteArray *owned = nullptr);
+
+    // A Binary from this size on is handed to the frame writer (or taken from
+    // the decoded body) without a copy.
+    static constexpr qsizetype kShareAtLeast = 16 * 1024;
 
     void encode(ByteWriter &out, const Value &value) const;
     Value decode(ByteReader &in) const;
@@ -33,6 +37,9 @@ private:
     void encodeStruct(ByteWriter &out, const StructValue &s) const;
     void encodeVariant(ByteWriter &out, const QVariant &v) const;
     void encodeProduced(ByteWriter &out, const BinaryProducer &producer) const;
+    // Binary bytes after their count: shared with the frame writer when large.
+    void encodeBytes(ByteWriter &out, const QByteArray &bytes) const;
+    QByteArray decodeBytes(ByteReader &in) const;
     Value decodeAt(ByteReader &in, int depth) const;
     Value decodeScalar(ByteReader &in, ValueType type) const;
     Value decodeVariant(ByteReader &in) const;
@@ -46,7 +53,8 @@ private:
     mutable quint32 m_decoded = 0;
     bool m_alphabetical;
     const ServiceLibrary *m_library;
-    Flush m_flush;
+    FrameWriter *m_frames;
+    mutable QByteArray *m_owned;
 };
 
 } // namespace zelkor::rpc

@@ -127,7 +127,7 @@ TEST(Codec, FramesFragmentCompressAndInterleave)
 
     // A small message of another stream between the fragments of a big one.
     std::vector<QByteArray> bigFrames;
-    FrameWriter::write(7, big, [&](const QByteArray &f) { bigFrames.push_back(f); });
+    FrameWriter::write(7, big, [&](const OutFrame &f) { bigFrames.push_back(f.joined()); });
     ASSERT_GT(bigFrames.size(), 4u);
     QByteArray wire = bigFrames[0] + bigFrames[1] + FrameWriter::frames(8, small);
     for (std::size_t i = 2; i < bigFrames.size(); ++i)
@@ -173,10 +173,10 @@ QByteArray textBytes(qsizetype size)
 std::vector<quint8> flagsOf(quint32 streamId, const QByteArray &body, std::vector<QByteArray> *frames = nullptr)
 {
     std::vector<quint8> flags;
-    FrameWriter::write(streamId, body, [&](const QByteArray &f) {
-        flags.push_back(static_cast<quint8>(f[5]));
+    FrameWriter::write(streamId, body, [&](const OutFrame &f) {
+        flags.push_back(f.flags());
         if (frames)
-            frames->push_back(f);
+            frames->push_back(f.joined());
     });
     return flags;
 }
@@ -275,12 +275,12 @@ TEST(Codec, MessageWhoseFirstFragmentsDoNotShrinkGoesStored)
 
     // A message produced piece by piece follows the same rule.
     std::vector<quint8> drained;
-    FrameWriter writer(7, [&](const QByteArray &f) { drained.push_back(static_cast<quint8>(f[5])); });
-    QByteArray pending = packedBytes(kCompressTrials * kFragmentSize + 100, 7);
-    writer.drain(pending);
-    pending += textBytes(2 * kFragmentSize);
-    writer.drain(pending);
-    writer.finish(pending);
+    FrameWriter writer(7, [&](const OutFrame &f) { drained.push_back(f.flags()); });
+    writer.add(packedBytes(kCompressTrials * kFragmentSize + 100, 7));
+    writer.drain();
+    writer.add(textBytes(2 * kFragmentSize));
+    writer.drain();
+    writer.finish();
     ASSERT_EQ(drained.size(), static_cast<std::size_t>(kCompressTrials + 3));
     for (const quint8 f : drained)
         EXPECT_FALSE(f & protocol::kFlagCompressed);
@@ -354,7 +354,10 @@ TEST(Codec, MalformedFramesAreRefused)
     FrameReader reader(limits);
     reader.feed(ok.constData(), ok.size() - 1);
     EXPECT_FALSE(reader.next().has_value());
-    EXPECT_EQ(reader.pending(), ok.size() - 1);
+    reader.feed(ok.constData() + ok.size() - 1, 1);
+    const auto whole = reader.next();
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->bytes, QByteArray("abc"));
 }
 
 QByteArray le32(quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); }
