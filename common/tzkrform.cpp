@@ -18,6 +18,8 @@
 #include <QStyleOptionComboBox>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace zelkor {
 
 namespace {
@@ -244,14 +246,40 @@ void TZKRForm::showEvent(QShowEvent *event)
     if (placed_ || !isWindow() || event->spontaneous())
         return;
     placed_ = true;
-    if (position_ != Position::ScreenCenter)
-        return;
     const QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!scr)
         return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(scr->geometry().center());
-    move(frame.topLeft());
+    fitIntoScreen(scr->availableGeometry());
+}
+
+// A window designed for a large screen shrinks to the room of a small one
+// (1024×700 and up) and keeps its frame on the screen, so that its tool bar,
+// its buttons and its title bar stay in reach; its layout or scroll area takes
+// the smaller size. Until the window manager has framed the window once, a
+// title bar's height is reserved. move() places the frame's corner.
+void TZKRForm::fitIntoScreen(const QRect &room)
+{
+    const QRect client = geometry();
+    const QRect known = frameGeometry();
+    QMargins frameMargins(client.left() - known.left(), client.top() - known.top(), known.right() - client.right(),
+                          known.bottom() - client.bottom());
+    if (frameMargins.isNull() && !(windowFlags() & Qt::FramelessWindowHint))
+        frameMargins.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8);
+    const QSize fitted = client.size().boundedTo(room.size().shrunkBy(frameMargins)).expandedTo(minimumSize());
+    if (fitted != client.size())
+        resize(fitted);
+    QRect frame(known.topLeft(), fitted.grownBy(frameMargins));
+    if (position_ == Position::ScreenCenter) {
+        QRect centred(known.topLeft(), known.size() - client.size() + fitted);
+        centred.moveCenter(room.center());
+        frame.moveTopLeft(centred.topLeft());
+    }
+    frame.moveRight(std::min(frame.right(), room.right()));
+    frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+    frame.moveLeft(std::max(frame.left(), room.left()));
+    frame.moveTop(std::max(frame.top(), room.top()));
+    if (frame.topLeft() != known.topLeft())
+        move(frame.topLeft());
 }
 
 void TZKRForm::AttachDropDownEdit(QWidget *editor)
