@@ -10,12 +10,83 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
+
+namespace {
+
+class ConditionStrip : public QScrollArea
+{
+public:
+    ConditionStrip(QWidget *owner, QWidget *conditions) : QScrollArea(owner)
+    {
+        setObjectName(conditions->objectName() + QStringLiteral("Strip"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        const bool shown = !conditions->isHidden();
+        setWidget(conditions); // shows the panel
+        conditions->setVisible(shown);
+        setVisible(shown);
+        conditions->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), stripHeight()); }
+    QSize minimumSizeHint() const override { return QSize(0, stripHeight()); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget()) {
+            switch (event->type()) {
+            case QEvent::ShowToParent:
+                setVisible(true);
+                break;
+            case QEvent::HideToParent:
+                setVisible(false);
+                break;
+            case QEvent::LayoutRequest:
+                updateGeometry();
+                break;
+            default:
+                break;
+            }
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (height() != stripHeight())
+            updateGeometry(); // the scroll bar came or went
+    }
+
+private:
+    int stripHeight() const
+    {
+        const QWidget *conditions = widget();
+        int height = conditions ? conditions->sizeHint().height() : 0;
+        if (conditions && width() > 0 && conditions->minimumSizeHint().width() > width())
+            height += horizontalScrollBar()->sizeHint().height();
+        return height;
+    }
+};
+
+} // namespace
+
+QWidget *NewConditionStrip(QWidget *owner, QWidget *conditions)
+{
+    return new ConditionStrip(owner, conditions);
+}
 
 QAction *NewToolAction(QWidget *owner, const char *name, const QString &caption, const QKeySequence &key,
                        const char *icon)

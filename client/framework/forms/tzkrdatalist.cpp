@@ -110,7 +110,7 @@ void TZKRDataList::buildUi()
     pnlFineCondition->setObjectName(QStringLiteral("pnlFineCondition"));
     // Empty until a subclass puts its search conditions in.
     pnlFineCondition->setVisible(false);
-    layout->addWidget(pnlFineCondition);
+    layout->addWidget(NewConditionStrip(this, pnlFineCondition));
 
     const BrowsePane pane = NewBrowsePane(this, &TZKRDataList::TreeListGetNodeImageIndex);
     cxSplitter1 = pane.splitter;

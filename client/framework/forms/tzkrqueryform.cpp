@@ -114,7 +114,7 @@ void TZKRQueryForm::buildUi()
     conditions->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
     conditions->addWidget(cxDT2);
     conditions->addStretch(1);
-    layout->addWidget(pnlFineCondition);
+    layout->addWidget(NewConditionStrip(this, pnlFineCondition));
 
     const BrowsePane pane = NewBrowsePane(this, &TZKRQueryForm::TreeListGetNodeImageIndex);
     cxSplitter1 = pane.splitter;
