@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
@@ -81,7 +82,58 @@ private:
     }
 };
 
+class SeparatorTidier : public QObject
+{
+public:
+    explicit SeparatorTidier(QToolBar *bar) : QObject(bar), m_bar(bar)
+    {
+        bar->installEventFilter(this);
+        tidy();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_bar && !m_tidying &&
+            (type == QEvent::ActionAdded || type == QEvent::ActionChanged || type == QEvent::ActionRemoved))
+            tidy();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The separators' own changes come back as ActionChanged: the flag keeps
+    // them from starting another round.
+    void tidy()
+    {
+        m_tidying = true;
+        QAction *pending = nullptr; // the separator after the last visible button
+        bool buttonBefore = false;
+        for (QAction *action : m_bar->actions()) {
+            if (action->isSeparator()) {
+                action->setVisible(false);
+                if (buttonBefore && !pending)
+                    pending = action;
+            } else if (action->isVisible()) {
+                if (pending)
+                    pending->setVisible(true);
+                pending = nullptr;
+                buttonBefore = true;
+            }
+        }
+        m_tidying = false;
+    }
+
+    QToolBar *m_bar;
+    bool m_tidying = false;
+};
+
 } // namespace
+
+void KeepSeparatorsTidy(QToolBar *bar)
+{
+    new SeparatorTidier(bar);
+}
 
 QWidget *NewConditionStrip(QWidget *owner, QWidget *conditions)
 {

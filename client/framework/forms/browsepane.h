@@ -17,6 +17,7 @@ class QMenu;
 class QObject;
 class QSplitter;
 class QTabWidget;
+class QToolBar;
 class QWidget;
 
 namespace zelkor::widgets {
@@ -46,6 +47,11 @@ struct BrowsePane {
 // The pane with the category tree's images (level, selected) -> index of
 // home, folder, closed folder, open folder.
 BrowsePane NewBrowsePane(QWidget *owner, const std::function<int(int level, bool selected)> &imageIndex);
+
+// Keeps the separators of a window's tool bar tidy while its buttons come and
+// go: a separator shows only between two visible buttons, so hidden groups
+// leave no doubled or dangling bars.
+void KeepSeparatorsTidy(QToolBar *bar);
 
 // The strip that holds a window's search conditions (a row of labels and
 // editors) under its tool bar. On a window narrower than the row (1024×700

@@ -7,6 +7,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/editlayout.h"
 #include "client/framework/layout/tfrmformconfig.h"
@@ -97,6 +98,7 @@ void TZKRDataInfo::buildUi()
     dxBarManager1Bar1->addSeparator();
     dxBarManager1Bar1->addAction(tbBtn1);
     dxBarManager1Bar1->addAction(tbBtn2);
+    KeepSeparatorsTidy(dxBarManager1Bar1);
     layout->addWidget(dxBarManager1Bar1);
 
     cxPageCtl = new QTabWidget(this);

@@ -104,6 +104,7 @@ void TZKRDataList::buildUi()
     dxToolBar->addAction(dxBLBExit);
     for (QAction **extension : extensions)
         dxToolBar->addAction(*extension);
+    KeepSeparatorsTidy(dxToolBar);
     layout->addWidget(dxToolBar);
 
     pnlFineCondition = new QWidget(this);

@@ -87,6 +87,7 @@ void TZKRQueryForm::buildUi()
     dxToolBar->addAction(dxBLBExit);
     for (QAction **extension : extensions)
         dxToolBar->addAction(*extension);
+    KeepSeparatorsTidy(dxToolBar);
     layout->addWidget(dxToolBar);
 
     pnlFineCondition = new QWidget(this);
