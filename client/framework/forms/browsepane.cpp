@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -35,6 +36,7 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         const bool shown = !conditions->isHidden();
         setWidget(conditions); // shows the panel
+        keepNaturalWidth();
         conditions->setVisible(shown);
         setVisible(shown);
         conditions->installEventFilter(this);
@@ -55,6 +57,7 @@ protected:
                 setVisible(false);
                 break;
             case QEvent::LayoutRequest:
+                keepNaturalWidth();
                 updateGeometry();
                 break;
             default:
@@ -72,6 +75,14 @@ protected:
     }
 
 private:
+    // The row keeps the width its controls ask for (a search box stays wide
+    // enough to read) and scrolls, rather than squeezing them.
+    void keepNaturalWidth()
+    {
+        if (QLayout *row = widget()->layout())
+            widget()->setMinimumWidth(row->sizeHint().width());
+    }
+
     int stripHeight() const
     {
         const QWidget *conditions = widget();
