@@ -259,6 +259,9 @@ void TZKRForm::showEvent(QShowEvent *event)
 // title bar's height is reserved. move() places the frame's corner.
 void TZKRForm::fitIntoScreen(const QRect &room)
 {
+    // A maximised window (the main window) is the window manager's to place.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
     const QRect client = geometry();
     const QRect known = frameGeometry();
     QMargins frameMargins(client.left() - known.left(), client.top() - known.top(), known.right() - client.right(),
