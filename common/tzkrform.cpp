@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -48,6 +50,8 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::FocusIn)
+            showBeginningWhenSelected(qobject_cast<QLineEdit *>(watched));
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
@@ -59,6 +63,21 @@ public:
     }
 
 private:
+    // A line edit entered with its whole text selected (Tab, Enter, a card's
+    // first editor) shows the beginning of a text longer than the box, as a
+    // reader expects of a name, with the whole text still selected for typing
+    // over. The edit selects on its own focus handling, after this filter.
+    static void showBeginningWhenSelected(QLineEdit *line)
+    {
+        if (!line || !TZKRForm::FormOf(line))
+            return;
+        QTimer::singleShot(0, line, [line] {
+            const int length = int(line->text().size());
+            if (line->hasFocus() && length > 0 && line->selectionStart() == 0 && line->selectedText().size() == length)
+                line->setSelection(length, -length);
+        });
+    }
+
     static bool isFirstReceiver(QWidget *widget)
     {
         QWidget *focus = widget->window()->focusWidget();

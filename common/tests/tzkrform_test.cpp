@@ -197,6 +197,24 @@ TEST(TZKRForm, WindowsTallerOrWiderThanTheScreenFitIntoIt)
     EXPECT_EQ(small.size(), QSize(300, 200));
 }
 
+// Entered with Enter or Tab, a box whose text is longer than the box shows
+// the text's beginning, still wholly selected so that typing replaces it.
+TEST(TZKRForm, AnEnteredLongTextShowsItsBeginningStillSelected)
+{
+    CardForm card;
+    const QString name = QStringLiteral("上海市浦东新区长江软件技术有限公司第一分公司销售服务中心");
+    card.second->setText(name);
+    card.second->setFixedWidth(80);
+    card.showActive();
+    CardForm::press(card.first, Qt::Key_Return);
+    ASSERT_TRUE(card.second->hasFocus());
+    QApplication::processEvents();
+    EXPECT_EQ(card.second->selectedText(), name);
+    EXPECT_EQ(card.second->cursorPosition(), 0);
+    QTest::keyClicks(card.second, "A");
+    EXPECT_EQ(card.second->text(), QStringLiteral("A"));
+}
+
 TEST(TZKRForm, CtrlEnterDoesNotMove)
 {
     CardForm card;
