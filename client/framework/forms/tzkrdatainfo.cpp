@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -117,6 +118,17 @@ void TZKRDataInfo::buildUi()
     };
     for (const auto &[action, handler] : handlers)
         ConnectAction(action, this, [this, handler = handler] { (this->*handler)(); });
+}
+
+void TZKRDataInfo::showEvent(QShowEvent *event)
+{
+    if (!m_widenedForToolBar && isWindow() && !event->spontaneous()) {
+        m_widenedForToolBar = true;
+        const int wanted = dxBarManager1Bar1->sizeHint().width();
+        if (width() < wanted)
+            resize(wanted, height());
+    }
+    TZKRForm::showEvent(event);
 }
 
 QList<data::MemTable *> TZKRDataInfo::CardTables() const
