@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace zelkor {
 
@@ -46,6 +50,8 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::FocusIn)
+            showBeginningWhenSelected(qobject_cast<QLineEdit *>(watched));
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
@@ -57,6 +63,21 @@ public:
     }
 
 private:
+    // A line edit entered with its whole text selected (Tab, Enter, a card's
+    // first editor) shows the beginning of a text longer than the box, as a
+    // reader expects of a name, with the whole text still selected for typing
+    // over. The edit selects on its own focus handling, after this filter.
+    static void showBeginningWhenSelected(QLineEdit *line)
+    {
+        if (!line || !TZKRForm::FormOf(line))
+            return;
+        QTimer::singleShot(0, line, [line] {
+            const int length = int(line->text().size());
+            if (line->hasFocus() && length > 0 && line->selectionStart() == 0 && line->selectedText().size() == length)
+                line->setSelection(length, -length);
+        });
+    }
+
     static bool isFirstReceiver(QWidget *widget)
     {
         QWidget *focus = widget->window()->focusWidget();
@@ -244,14 +265,43 @@ void TZKRForm::showEvent(QShowEvent *event)
     if (placed_ || !isWindow() || event->spontaneous())
         return;
     placed_ = true;
-    if (position_ != Position::ScreenCenter)
-        return;
     const QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!scr)
         return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(scr->geometry().center());
-    move(frame.topLeft());
+    fitIntoScreen(scr->availableGeometry());
+}
+
+// A window designed for a large screen shrinks to the room of a small one
+// (1024×700 and up) and keeps its frame on the screen, so that its tool bar,
+// its buttons and its title bar stay in reach; its layout or scroll area takes
+// the smaller size. Until the window manager has framed the window once, a
+// title bar's height is reserved. move() places the frame's corner.
+void TZKRForm::fitIntoScreen(const QRect &room)
+{
+    // A maximised window (the main window) is the window manager's to place.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect client = geometry();
+    const QRect known = frameGeometry();
+    QMargins frameMargins(client.left() - known.left(), client.top() - known.top(), known.right() - client.right(),
+                          known.bottom() - client.bottom());
+    if (frameMargins.isNull() && !(windowFlags() & Qt::FramelessWindowHint))
+        frameMargins.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8);
+    const QSize fitted = client.size().boundedTo(room.size().shrunkBy(frameMargins)).expandedTo(minimumSize());
+    if (fitted != client.size())
+        resize(fitted);
+    QRect frame(known.topLeft(), fitted.grownBy(frameMargins));
+    if (position_ == Position::ScreenCenter) {
+        QRect centred(known.topLeft(), known.size() - client.size() + fitted);
+        centred.moveCenter(room.center());
+        frame.moveTopLeft(centred.topLeft());
+    }
+    frame.moveRight(std::min(frame.right(), room.right()));
+    frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+    frame.moveLeft(std::max(frame.left(), room.left()));
+    frame.moveTop(std::max(frame.top(), room.top()));
+    if (frame.topLeft() != known.topLeft())
+        move(frame.topLeft());
 }
 
 void TZKRForm::AttachDropDownEdit(QWidget *editor)

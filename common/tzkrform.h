@@ -77,6 +77,7 @@ protected:
 
 private:
     void applyBorderStyle();
+    void fitIntoScreen(const QRect &room);
 
     int tag_ = 0;
     QString formNo_;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -42,6 +43,7 @@ TFrmNewsCommList::TFrmNewsCommList(QWidget *parent) : TZKRDataList(parent)
     for (QAction *hidden : {dxBLBDelete, dxBLBBrowser, dxBLBImpExp, dxBLBPrint})
         hidden->setVisible(false);
     dxBLBBtn1->setText(QStringLiteral("导出消息"));
+    dxBLBBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-export")));
     dxBLBBtn1->setVisible(true);
     ConnectAction(dxBLBBtn1, this, [this] { dxBLBBtn1Click(); });
     pnlLeft->setVisible(false);

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,7 @@ TFrmThesaurusList::TFrmThesaurusList(QWidget *parent) : TZKRDataList(parent)
     setTag(kThesaurusListForm);
     setWindowTitle(QStringLiteral("知识宝库"));
     dxBLBBtn1->setText(QStringLiteral("知识导出"));
+    dxBLBBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-export")));
     dxBLBBtn1->setVisible(false);
     SetListTable(DM->dtThesaurusList);
     buildConditions();

@@ -51,6 +51,7 @@ namespace {
 
 constexpr int kColumnWidth = 250;
 constexpr int kLabelWidth = 84;
+constexpr int kWeightedLabelWidth = 118; // "经济实力（30%）"
 constexpr int kEditWidth = 136;
 constexpr int kRowHeight = 30;
 constexpr int kPinyinColumnSize = 20;
@@ -199,14 +200,17 @@ void TFrmClientInfo::buildPages()
     cxPageCtl->addTab(extra, QStringLiteral("附加信息"));
     cxPageCtl->setTabVisible(chanceIndex, false);
 
+    // A caption longer than the usual label (the weighted evaluation rows)
+    // takes its room from the editor, which keeps its right edge.
     const auto place = [](QWidget *page, QWidget *editor, const QString &caption, int col, int row, int span = 1,
-                          int height = 1) {
+                          int height = 1, int labelWidth = kLabelWidth) {
         editor->setParent(page);
         auto *label = new QLabel(caption, page);
         label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
-        label->setGeometry(10 + col * kColumnWidth, 12 + row * kRowHeight, kLabelWidth, 22);
-        editor->setGeometry(10 + col * kColumnWidth + kLabelWidth, 10 + row * kRowHeight,
-                            kEditWidth + (span - 1) * kColumnWidth, 24 + (height - 1) * kRowHeight);
+        label->setGeometry(10 + col * kColumnWidth, 12 + row * kRowHeight, labelWidth, 22);
+        editor->setGeometry(10 + col * kColumnWidth + labelWidth, 10 + row * kRowHeight,
+                            kEditWidth + (span - 1) * kColumnWidth - (labelWidth - kLabelWidth),
+                            24 + (height - 1) * kRowHeight);
         editor->setProperty("tag", page->property("pageIndex"));
     };
     const auto line = [](const char *field) {
@@ -372,7 +376,8 @@ void TFrmClientInfo::buildPages()
         QStringList items;
         for (const EvaluationItem &item : column.items)
             items << QString::fromUtf8(item.text);
-        place(evaluation, combo(column.field, items), QString::fromUtf8(evaluationCaptions[index++]), 0, row++, 2);
+        place(evaluation, combo(column.field, items), QString::fromUtf8(evaluationCaptions[index++]), 0, row++, 2, 1,
+              kWeightedLabelWidth);
     }
     auto *importance = combo("IMPORTANCEDEGREE", {QStringLiteral("重点客户"), QStringLiteral("较好客户"),
                                                   QStringLiteral("一般客户"), QStringLiteral("  ")});

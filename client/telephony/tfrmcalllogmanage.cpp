@@ -6,6 +6,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/export/gridexport.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/telephony/callboxes.h"
 #include "client/telephony/callkinds.h"
 #include "client/telephony/phoneboxdriver.h"
@@ -172,7 +173,12 @@ void TFrmCalllogmanage::buildUi()
                                                        cbCall_Kind, btnCallKind, lbLinkName, edtLinkName, btnQuery})
         filter->addWidget(w);
     filter->addStretch();
-    mainLayout->addLayout(filter);
+    // The conditions scroll sideways on a narrow window instead of widening it.
+    auto *conditions = new QWidget(main);
+    conditions->setObjectName(QStringLiteral("pnlConditions"));
+    filter->setContentsMargins(0, 0, 0, 0);
+    conditions->setLayout(filter);
+    mainLayout->addWidget(NewConditionStrip(main, conditions));
     connect(cbxDate, &QComboBox::currentIndexChanged, this, &TFrmCalllogmanage::setDatesFromPreset);
     connect(btnQuery, &QPushButton::clicked, this, &TFrmCalllogmanage::actRefreshExecute);
     connect(edtLinkName, &QLineEdit::returnPressed, this, &TFrmCalllogmanage::actRefreshExecute);

@@ -105,6 +105,9 @@ void TaskListBase::LoadTypeTree()
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取任务类别"), error, FailureAudience::Log);
     }
+    // The tree follows its table's row when the table's controls come back:
+    // the root, as every kind is listed at first.
+    dtTreeList->first();
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();

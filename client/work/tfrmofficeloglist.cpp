@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,6 +70,7 @@ TFrmOfficeLogList::TFrmOfficeLogList(QWidget *parent) : TZKRDataList(parent)
     setWindowTitle(QStringLiteral("办公日志"));
     // "导出记录" stays hidden: this list offers no export of its own beyond the base's.
     dxBLBBtn1->setText(QStringLiteral("导出记录"));
+    dxBLBBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-export")));
     dxBLBBtn1->setVisible(false);
     ConnectAction(dxBLBBtn1, this, [this] {
         RequireRight(QStringLiteral("9005"));

@@ -9,6 +9,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -152,6 +153,66 @@ TEST(TZKRForm, WindowsAppearCentredOnTheScreen)
     designed.setGeometry(10, 20, 300, 200);
     designed.show();
     EXPECT_EQ(designed.geometry().topLeft(), QPoint(10, 20));
+}
+
+// A window designed for a larger screen than the user's (a 960×720 card on
+// 1024×700) shrinks and moves until its frame lies on the screen's free area,
+// its tool bar and bottom buttons in reach; one that fits keeps its size.
+TEST(TZKRForm, WindowsTallerOrWiderThanTheScreenFitIntoIt)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char *name;
+        QSize size;
+        TZKRForm::Position position;
+        QPoint designedAt;
+    };
+    const Case cases[] = {
+        {"taller", QSize(room.width() / 2, room.height() + 120), TZKRForm::Position::ScreenCenter, {}},
+        {"wider", QSize(room.width() + 200, room.height() / 2), TZKRForm::Position::ScreenCenter, {}},
+        {"both", room.size() + QSize(300, 300), TZKRForm::Position::ScreenCenter, {}},
+        {"designed past the bottom", QSize(300, 200), TZKRForm::Position::Designed,
+         room.bottomRight() - QPoint(100, 50)},
+    };
+    for (const Case &c : cases) {
+        TZKRForm form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *ok = new QPushButton(QStringLiteral("确定"), &form);
+        layout->addWidget(new QPlainTextEdit(&form), 1);
+        layout->addWidget(ok);
+        form.setPosition(c.position);
+        form.resize(c.size);
+        if (c.position == TZKRForm::Position::Designed)
+            form.move(c.designedAt);
+        form.show();
+        EXPECT_TRUE(room.contains(form.frameGeometry())) << c.name;
+        EXPECT_TRUE(room.contains(ok->mapToGlobal(ok->rect().bottomRight()))) << c.name;
+        EXPECT_LE(form.height(), room.height()) << c.name;
+    }
+
+    TZKRForm small;
+    small.resize(300, 200);
+    small.show();
+    EXPECT_EQ(small.size(), QSize(300, 200));
+}
+
+// Entered with Enter or Tab, a box whose text is longer than the box shows
+// the text's beginning, still wholly selected so that typing replaces it.
+TEST(TZKRForm, AnEnteredLongTextShowsItsBeginningStillSelected)
+{
+    CardForm card;
+    const QString name = QStringLiteral("上海市浦东新区长江软件技术有限公司第一分公司销售服务中心");
+    card.second->setText(name);
+    card.second->setFixedWidth(80);
+    card.showActive();
+    CardForm::press(card.first, Qt::Key_Return);
+    ASSERT_TRUE(card.second->hasFocus());
+    QApplication::processEvents();
+    EXPECT_EQ(card.second->selectedText(), name);
+    EXPECT_EQ(card.second->cursorPosition(), 0);
+    QTest::keyClicks(card.second, "A");
+    EXPECT_EQ(card.second->text(), QStringLiteral("A"));
 }
 
 TEST(TZKRForm, CtrlEnterDoesNotMove)

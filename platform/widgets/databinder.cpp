@@ -413,8 +413,13 @@ void DataBinder::showValue(QWidget *editor, const QVariant &value, const QString
 {
     const QString text = data::MemTableModel::displayText(value, fieldType(field));
     if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        if (line->text() != text)
+        if (line->text() != text) {
             line->setText(text);
+            // A text longer than its box shows its beginning (a customer's
+            // name, not its tail); what the user types is already the
+            // field's text and never comes back here.
+            line->setCursorPosition(0);
+        }
     } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         int at = -1;
         for (int i = 0; i < combo->count() && at < 0; ++i) {

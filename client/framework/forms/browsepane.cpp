@@ -8,14 +8,148 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
+
+namespace {
+
+class ConditionStrip : public QScrollArea
+{
+public:
+    ConditionStrip(QWidget *owner, QWidget *conditions) : QScrollArea(owner)
+    {
+        setObjectName(conditions->objectName() + QStringLiteral("Strip"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        const bool shown = !conditions->isHidden();
+        setWidget(conditions); // shows the panel
+        keepNaturalWidth();
+        conditions->setVisible(shown);
+        setVisible(shown);
+        conditions->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), stripHeight()); }
+    QSize minimumSizeHint() const override { return QSize(0, stripHeight()); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget()) {
+            switch (event->type()) {
+            case QEvent::ShowToParent:
+                setVisible(true);
+                break;
+            case QEvent::HideToParent:
+                setVisible(false);
+                break;
+            case QEvent::LayoutRequest:
+                keepNaturalWidth();
+                updateGeometry();
+                break;
+            default:
+                break;
+            }
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (height() != stripHeight())
+            updateGeometry(); // the scroll bar came or went
+    }
+
+private:
+    // The row keeps the width its controls ask for (a search box stays wide
+    // enough to read) and scrolls, rather than squeezing them.
+    void keepNaturalWidth()
+    {
+        if (QLayout *row = widget()->layout())
+            widget()->setMinimumWidth(row->sizeHint().width());
+    }
+
+    int stripHeight() const
+    {
+        const QWidget *conditions = widget();
+        int height = conditions ? conditions->sizeHint().height() : 0;
+        if (conditions && width() > 0 && conditions->minimumSizeHint().width() > width())
+            height += horizontalScrollBar()->sizeHint().height();
+        return height;
+    }
+};
+
+class SeparatorTidier : public QObject
+{
+public:
+    explicit SeparatorTidier(QToolBar *bar) : QObject(bar), m_bar(bar)
+    {
+        bar->installEventFilter(this);
+        tidy();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_bar && !m_tidying &&
+            (type == QEvent::ActionAdded || type == QEvent::ActionChanged || type == QEvent::ActionRemoved))
+            tidy();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The separators' own changes come back as ActionChanged: the flag keeps
+    // them from starting another round.
+    void tidy()
+    {
+        m_tidying = true;
+        QAction *pending = nullptr; // the separator after the last visible button
+        bool buttonBefore = false;
+        for (QAction *action : m_bar->actions()) {
+            if (action->isSeparator()) {
+                action->setVisible(false);
+                if (buttonBefore && !pending)
+                    pending = action;
+            } else if (action->isVisible()) {
+                if (pending)
+                    pending->setVisible(true);
+                pending = nullptr;
+                buttonBefore = true;
+            }
+        }
+        m_tidying = false;
+    }
+
+    QToolBar *m_bar;
+    bool m_tidying = false;
+};
+
+} // namespace
+
+void KeepSeparatorsTidy(QToolBar *bar)
+{
+    new SeparatorTidier(bar);
+}
+
+QWidget *NewConditionStrip(QWidget *owner, QWidget *conditions)
+{
+    return new ConditionStrip(owner, conditions);
+}
 
 QAction *NewToolAction(QWidget *owner, const char *name, const QString &caption, const QKeySequence &key,
                        const char *icon)

@@ -17,6 +17,7 @@ class QMenu;
 class QObject;
 class QSplitter;
 class QTabWidget;
+class QToolBar;
 class QWidget;
 
 namespace zelkor::widgets {
@@ -46,6 +47,18 @@ struct BrowsePane {
 // The pane with the category tree's images (level, selected) -> index of
 // home, folder, closed folder, open folder.
 BrowsePane NewBrowsePane(QWidget *owner, const std::function<int(int level, bool selected)> &imageIndex);
+
+// Keeps the separators of a window's tool bar tidy while its buttons come and
+// go: a separator shows only between two visible buttons, so hidden groups
+// leave no doubled or dangling bars.
+void KeepSeparatorsTidy(QToolBar *bar);
+
+// The strip that holds a window's search conditions (a row of labels and
+// editors) under its tool bar. On a window narrower than the row (1024×700
+// with the side panel open) the row scrolls sideways instead of widening the
+// window; the strip is as tall as the row (and its scroll bar when shown) and
+// shows or hides with the conditions panel itself.
+QWidget *NewConditionStrip(QWidget *owner, QWidget *conditions);
 
 // The category tree's image of the list and query windows: 0 at the top; 2
 // deeper, 3 when that node is selected.

@@ -7,6 +7,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/editlayout.h"
 #include "client/framework/layout/tfrmformconfig.h"
@@ -22,6 +23,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -97,6 +99,7 @@ void TZKRDataInfo::buildUi()
     dxBarManager1Bar1->addSeparator();
     dxBarManager1Bar1->addAction(tbBtn1);
     dxBarManager1Bar1->addAction(tbBtn2);
+    KeepSeparatorsTidy(dxBarManager1Bar1);
     layout->addWidget(dxBarManager1Bar1);
 
     cxPageCtl = new QTabWidget(this);
@@ -115,6 +118,17 @@ void TZKRDataInfo::buildUi()
     };
     for (const auto &[action, handler] : handlers)
         ConnectAction(action, this, [this, handler = handler] { (this->*handler)(); });
+}
+
+void TZKRDataInfo::showEvent(QShowEvent *event)
+{
+    if (!m_widenedForToolBar && isWindow() && !event->spontaneous()) {
+        m_widenedForToolBar = true;
+        const int wanted = dxBarManager1Bar1->sizeHint().width();
+        if (width() < wanted)
+            resize(wanted, height());
+    }
+    TZKRForm::showEvent(event);
 }
 
 QList<data::MemTable *> TZKRDataInfo::CardTables() const

@@ -150,6 +150,9 @@ protected:
     virtual void RecordSaved() {}
 
     void reject() override;
+    // A card narrower than its tool bar widens to show every button at once
+    // (the base then fits it to the screen).
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
@@ -162,6 +165,7 @@ private:
 
     widgets::DataBinder *m_binder = nullptr;
     bool m_copying = false;
+    bool m_widenedForToolBar = false;
     QVariant m_copyKey;
     QList<std::pair<QLineEdit *, std::function<void()>>> m_pickers;
 };

@@ -104,13 +104,14 @@ void TZKRDataList::buildUi()
     dxToolBar->addAction(dxBLBExit);
     for (QAction **extension : extensions)
         dxToolBar->addAction(*extension);
+    KeepSeparatorsTidy(dxToolBar);
     layout->addWidget(dxToolBar);
 
     pnlFineCondition = new QWidget(this);
     pnlFineCondition->setObjectName(QStringLiteral("pnlFineCondition"));
     // Empty until a subclass puts its search conditions in.
     pnlFineCondition->setVisible(false);
-    layout->addWidget(pnlFineCondition);
+    layout->addWidget(NewConditionStrip(this, pnlFineCondition));
 
     const BrowsePane pane = NewBrowsePane(this, &TZKRDataList::TreeListGetNodeImageIndex);
     cxSplitter1 = pane.splitter;

@@ -87,6 +87,7 @@ void TZKRQueryForm::buildUi()
     dxToolBar->addAction(dxBLBExit);
     for (QAction **extension : extensions)
         dxToolBar->addAction(*extension);
+    KeepSeparatorsTidy(dxToolBar);
     layout->addWidget(dxToolBar);
 
     pnlFineCondition = new QWidget(this);
@@ -114,7 +115,7 @@ void TZKRQueryForm::buildUi()
     conditions->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
     conditions->addWidget(cxDT2);
     conditions->addStretch(1);
-    layout->addWidget(pnlFineCondition);
+    layout->addWidget(NewConditionStrip(this, pnlFineCondition));
 
     const BrowsePane pane = NewBrowsePane(this, &TZKRQueryForm::TreeListGetNodeImageIndex);
     cxSplitter1 = pane.splitter;

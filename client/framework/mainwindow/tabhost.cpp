@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +28,16 @@ TMycxTabSheet::TMycxTabSheet(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("SheetScroller"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setWidgetResizable(true);
+    layout->addWidget(m_scroller);
+}
+
+void TMycxTabSheet::Host(QWidget *form)
+{
+    m_scroller->setWidget(form);
 }
 
 bool ActivateFormTab(const QString &formName, QTabWidget *pageControl)
@@ -53,7 +64,7 @@ void ShowFormInTab(const QString &formName, QWidget *form, QTabWidget *pageContr
     UpdatesOff off(pageControl);
     form->hide();
     form->setParent(sheet, Qt::Widget);
-    sheet->layout()->addWidget(form);
+    sheet->Host(form);
     const int index = pageControl->addTab(sheet, QStringLiteral("  %1  ").arg(form->windowTitle()));
     pageControl->setTabVisible(index, tabVisible);
     pageControl->setCurrentIndex(index);

@@ -8,10 +8,14 @@
 #include <QString>
 #include <QWidget>
 
+class QScrollArea;
 class QTabWidget;
 
 namespace zelkor::client {
 
+// The page scrolls its window when the window needs more room than the main
+// window has (a 1024×700 screen), so no hosted window widens or lengthens the
+// main window past the screen.
 class TMycxTabSheet : public QWidget
 {
     Q_OBJECT
@@ -20,11 +24,14 @@ public:
 
     QWidget *ControlForm() const { return m_form; }
     void SetControlForm(QWidget *form) { m_form = form; }
+    // Shows the window filling the page (scrolling when it needs more room).
+    void Host(QWidget *form);
     QString ControlFormName;
     int tag = 0;
 
 private:
     QPointer<QWidget> m_form;
+    QScrollArea *m_scroller = nullptr;
 };
 
 // Activates the first page whose key equals formName (exact); false when none.

@@ -16,6 +16,7 @@
 #include "client/work/tfrm_taskinfo.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
+#include "platform/widgets/datatreelist.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,27 @@ TEST_F(TaskLists, TheDetailButtonBrowsesOnTheCandidateListAndModifiesOnTheAllTas
                   c.reread ? QStringLiteral("第一个改") : QStringLiteral("第一个"));
     }
     EXPECT_FALSE(all.dxBLBAdd->isVisible());
+}
+
+} // namespace tasklists_test
+
+namespace tasklists_test {
+
+// The lists open on every kind: the type tree shows its root as the current
+// node, not the last kind it read.
+TEST_F(TaskLists, TheTypeTreeOpensOnItsRoot)
+{
+    task("一条", "开发", 1, 1);
+    TFrm_TaskBeta beta;
+    TFrm_TaskList all;
+    TFrm_TaskListSelf self;
+    for (TaskListBase *list : std::initializer_list<TaskListBase *>{&beta, &all, &self}) {
+        list->show();
+        ASSERT_NE(list->TreeList->currentItem(), nullptr);
+        EXPECT_EQ(list->TreeList->currentItem()->parent(), nullptr) << list->windowTitle().toStdString();
+        EXPECT_EQ(list->TreeList->currentItem()->text(0), QStringLiteral("任务类别"));
+        list->close();
+    }
 }
 
 } // namespace tasklists_test

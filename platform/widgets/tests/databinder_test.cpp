@@ -217,6 +217,28 @@ TEST(DataBinder, EachEditorShowsItsFieldAndFollowsTheTable)
     EXPECT_EQ(c.table.state(), zd::MemTable::State::Browse);
 }
 
+// A name longer than its box shows its beginning when a row is shown, even in
+// the box that has the focus; typing in the box keeps its caret where it is.
+TEST(DataBinder, ALongTextShowsItsBeginning)
+{
+    Card c;
+    const QString longName = QStringLiteral("上海市浦东新区长江软件技术有限公司第一分公司销售服务中心");
+    c.name->setFixedWidth(80);
+    c.table.last();
+    c.table.edit();
+    c.table.setValue(QStringLiteral("NAME"), longName);
+    c.table.post();
+    c.table.first();
+    c.table.last();
+    EXPECT_EQ(c.name->text(), longName);
+    EXPECT_TRUE(c.name->hasFocus());
+    EXPECT_EQ(c.name->cursorPosition(), 0) << "shown by a move";
+
+    c.name->end(false);
+    QTest::keyClicks(c.name, "X");
+    EXPECT_EQ(c.name->cursorPosition(), longName.size() + 1) << "the caret of the box being typed in";
+}
+
 TEST(DataBinder, EachEditorKindWritesWhatTheUserDoes)
 {
     Card c;

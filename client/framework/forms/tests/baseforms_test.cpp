@@ -33,7 +33,9 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -449,6 +451,33 @@ TEST(BaseList, DeletingAsksThenDeletesAndSaysSo)
     EXPECT_EQ(storedCount(QStringLiteral("DTVALUE = '删甲'")), 0);
     EXPECT_EQ(storedCount(QStringLiteral("DTVALUE = '删乙'")), 1);
     EXPECT_TRUE(NoticeShown(QStringLiteral("删除成功！")));
+}
+
+// A card designed narrower than its tool bar widens when it first shows, so
+// every button of the bar stands in it (none behind the bar's overflow), and
+// stays within the screen.
+TEST(BaseCard, ANarrowCardWidensToShowEveryToolButton)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    DictCard card;
+    // The test screen is 800 pixels wide: the bar without three buttons fits it.
+    for (QAction *action : {card.tbAddCopy, card.tbSaveAdd, card.tbConfig})
+        action->setVisible(false);
+    card.resize(300, 200);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    QApplication::processEvents();
+    EXPECT_GT(card.width(), 300);
+    EXPECT_LE(card.width(), card.screen()->availableGeometry().width());
+    for (QAction *action : card.dxBarManager1Bar1->actions()) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        QWidget *button = card.dxBarManager1Bar1->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << action->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+    }
 }
 
 } // namespace baseforms_test

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,35 @@ TEST(TabHost, PagesAreFoundByTheirExactKeyAndCaptionedWithBlanks)
     EXPECT_FALSE(ActivateFormTab(QString(), pages));  // the workbench hosts no window
     EXPECT_TRUE(ActivateFormTab(QStringLiteral("TFRMCLIENTLIST"), pages));
     EXPECT_EQ(pages->currentIndex(), 1);
+}
+
+// A hosted window that needs more room than the main window has (a
+// 1024×700 screen) scrolls in its page: the page control, and with it the
+// main window, does not grow past the screen for it, and the window keeps
+// its size, its far corner in reach by scrolling.
+TEST(TabHost, AWindowLargerThanThePageScrollsInsteadOfGrowingTheMainWindow)
+{
+    TZKRMainForm main;
+    QTabWidget *pages = main.cxPageControl();
+    pages->addTab(new QWidget, QStringLiteral("工作台"));
+    bool returned = false;
+    auto *window = new SelfClosingWindow(QStringLiteral("通话记录管理"), &returned);
+    window->setMinimumSize(2400, 1600);
+    window->exitButton->move(2300, 1550);
+    ShowFormInTab(QStringLiteral("TFRMCALLLOGMANAGE"), window, pages);
+    main.resize(1000, 680);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    EXPECT_LT(pages->minimumSizeHint().width(), 2400);
+    EXPECT_LT(pages->minimumSizeHint().height(), 1600);
+    EXPECT_LE(main.width(), 1000);
+    EXPECT_GE(window->width(), 2400);
+    auto *scroller = pages->currentWidget()->findChild<QScrollArea *>();
+    ASSERT_NE(scroller, nullptr);
+    scroller->ensureWidgetVisible(window->exitButton);
+    const QPoint corner = window->exitButton->mapTo(scroller->viewport(), window->exitButton->rect().bottomRight());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(corner));
 }
 
 TEST(TabHost, AWindowClosesItsTabAfterItsOwnHandlerReturned)
