@@ -71,9 +71,10 @@ void SysConfigColorCombo::setColor(const QColor &color)
             return;
         }
     }
-    // Before the custom item, named by its stored text.
+    // Before the custom item, named by its red, green and blue values as
+    // colour pickers show them (the stored $BBGGRR text reads backwards).
     const int at = count() - 1;
-    addColorItem(color, ColorToText(color), at);
+    addColorItem(color, QStringLiteral("自定义颜色 %1").arg(color.name().toUpper()), at);
     setCurrentIndex(at);
     m_lastIndex = at;
 }

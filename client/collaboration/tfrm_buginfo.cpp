@@ -137,9 +137,9 @@ void TFrm_Buginfo::buildUi()
     buildHistory();
 
     // 研发确认, 财务确认, 领导确认 on the tool bar; 提交人确认 in the drop-down of 研发确认.
-    dxBarLargeButton2 = new QAction(QIcon::fromTheme(QStringLiteral("emblem-default")), QStringLiteral("研发确认"), this);
-    dxBarLargeButton4 = new QAction(QIcon::fromTheme(QStringLiteral("emblem-default")), QStringLiteral("财务确认"), this);
-    dxBarLargeButton3 = new QAction(QIcon::fromTheme(QStringLiteral("emblem-default")), QStringLiteral("领导确认"), this);
+    dxBarLargeButton2 = new QAction(QIcon::fromTheme(QStringLiteral("dialog-ok-apply")), QStringLiteral("研发确认"), this);
+    dxBarLargeButton4 = new QAction(QIcon::fromTheme(QStringLiteral("dialog-ok-apply")), QStringLiteral("财务确认"), this);
+    dxBarLargeButton3 = new QAction(QIcon::fromTheme(QStringLiteral("dialog-ok-apply")), QStringLiteral("领导确认"), this);
     auto *menu = new QMenu(this);
     dxBarButton1 = menu->addAction(QStringLiteral("提交人确认"));
     dxBarLargeButton2->setMenu(menu);

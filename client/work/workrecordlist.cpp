@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,8 +47,10 @@ WorkRecordList::WorkRecordList(WorkListKind kind, QWidget *parent) : TZKRDataLis
     dxBLBPrint->setVisible(false);
     dxBLBImpExp->setVisible(false);
     dxBLBBtn2->setText(m_kind.historyCaption);
+    dxBLBBtn2->setIcon(QIcon::fromTheme(QStringLiteral("view-history")));
     dxBLBBtn2->setVisible(true);
     dxBLBBtn3->setText(QStringLiteral("审核操作"));
+    dxBLBBtn3->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok-apply")));
     dxBLBBtn3->setVisible(true);
     auto *approvals = new QMenu(this);
     ApproveAction = approvals->addAction(m_kind.approveText);

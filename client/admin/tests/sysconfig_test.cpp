@@ -438,6 +438,8 @@ TEST(SysConfig, ColourTextsThatDoNotParseShowTheDefaultsAndAreLogged)
     auto w = openWindow();
     EXPECT_EQ(w->cbOddColor->color(), zelkor::client::ColorFromText(QStringLiteral("$00F0FBFF")));
     EXPECT_EQ(w->cbFocusColor->color(), zelkor::client::ColorFromText(QStringLiteral("$00F8E4D8")));
+    // A colour outside the named ones reads as its red, green and blue values.
+    EXPECT_EQ(w->cbFocusColor->currentText(), QStringLiteral("自定义颜色 #D8E4F8"));
     EXPECT_TRUE(zelkor::client::testing::TodaysErrorLog(f.home()).contains(QStringLiteral("$GGGGGG")));
 }
 
