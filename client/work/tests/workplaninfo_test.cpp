@@ -161,6 +161,16 @@ TEST_F(WorkPlanCard, ItemsAreSavedWithThePlanWhichIsSubmitted)
     EXPECT_TRUE(card->HasUnsavedData());
 }
 
+TEST_F(WorkPlanCard, AddingAnItemToAPlanWithoutSubjectIsRefusedWithAWord)
+{
+    zelkor::client::testing::ModalBoxAnswerer answerer;
+    card->BtnAddDetail->click();
+    EXPECT_EQ(answerer.texts(), QStringList{QStringLiteral("数据项[计划主题]不能为空，请输入！")});
+    EXPECT_EQ(card->dtWorkPlanDetail->state(), zelkor::data::MemTable::State::Browse) << "no item was added";
+    EXPECT_EQ(card->cxGridDetail->model()->rowCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) AS N FROM WORKPLANINFO")), 0);
+}
+
 TEST_F(WorkPlanCard, AnAddedItemIsTheGridsCurrentRowWhileItIsFilledIn)
 {
     PickData(card->EdtPLANTYPE, 2);
