@@ -401,10 +401,17 @@ bool TFrmWorkPlanInfo::deleteItem(data::MemTable *table)
 
 void TFrmWorkPlanInfo::storePlan()
 {
-    PostIfEditing(dtWorkPlanInfo);
-    {
+    // A plan that cannot be saved (no subject yet, the server refuses it) gets
+    // no items: the user is told why and the item is not added.
+    if (!CheckInput())
+        AbortAction();
+    try {
+        PostIfEditing(dtWorkPlanInfo);
         const data::ControlsDisabled quiet(dtWorkPlanInfo);
         dtWorkPlanInfo->applyUpdates();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("保存计划"), error, FailureAudience::User);
+        AbortAction();
     }
     if (Mode == ModeAdd) {
         Mode = ModeModify;

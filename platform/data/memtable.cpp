@@ -460,6 +460,13 @@ QVariant MemTable::value(const QString &field) const
     return value(m_current, f);
 }
 
+QVariant MemTable::insertedValue(int field) const
+{
+    if (m_state != State::Insert || field < 0 || field >= m_buffer.size())
+        return {};
+    return m_buffer[field];
+}
+
 void MemTable::edit()
 {
     if (m_state == State::Edit || m_state == State::Insert)
@@ -510,6 +517,8 @@ void MemTable::setValue(int field, const QVariant &value)
     recalculate(m_buffer);
     if (m_state == State::Edit)
         notifyRow(m_current);
+    else if (!controlsDisabled())
+        emit insertedRowChanged();
 }
 
 void MemTable::post()

@@ -78,6 +78,9 @@ public:
     QVariant value(int row, int field) const;
     // The current row's value (the edit buffer while editing).
     QVariant value(const QString &field) const;
+    // A value of the row being inserted (not yet among the visible rows);
+    // invalid unless the table is in insert state.
+    QVariant insertedValue(int field) const;
     Row rowValues(int row) const;
 
     // Editing with the change log.
@@ -125,6 +128,8 @@ signals:
     void tableReset();                 // fields or the visible rows changed
     void rowChanged(int row);          // one visible row's values changed
     void currentRowChanged(int row);
+    // A value of the row being inserted changed (it is no visible row until posted).
+    void insertedRowChanged();
     void stateChanged(zelkor::data::MemTable::State state);
 
 private:

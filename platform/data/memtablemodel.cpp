@@ -11,12 +11,56 @@ MemTableModel::MemTableModel(MemTable *table, QObject *parent) : QAbstractTableM
 {
     connect(table, &MemTable::tableReset, this, &MemTableModel::resetFromTable);
     connect(table, &MemTable::rowChanged, this, &MemTableModel::rowFromTable);
+    connect(table, &MemTable::stateChanged, this, &MemTableModel::stateFromTable);
+    connect(table, &MemTable::insertedRowChanged, this, &MemTableModel::insertedFromTable);
+    m_showsInserted = table->state() == MemTable::State::Insert;
+    m_rowsAtInsert = table->rowCount();
 }
 
 void MemTableModel::resetFromTable()
 {
     beginResetModel();
+    m_showsInserted = m_table && m_table->state() == MemTable::State::Insert;
+    m_rowsAtInsert = m_table ? m_table->rowCount() : 0;
     endResetModel();
+}
+
+void MemTableModel::stateFromTable(MemTable::State state)
+{
+    const bool inserting = state == MemTable::State::Insert;
+    if (inserting == m_showsInserted)
+        return;
+    const int row = m_table->rowCount();
+    if (inserting) {
+        beginInsertRows({}, row, row);
+        m_showsInserted = true;
+        m_rowsAtInsert = row;
+        endInsertRows();
+        return;
+    }
+    // Posted or cancelled: the row goes; a posted row comes back with the
+    // table's reset at its place. Rows that changed meanwhile (a close) reset.
+    if (state != MemTable::State::Browse || row != m_rowsAtInsert) {
+        resetFromTable();
+        return;
+    }
+    beginRemoveRows({}, row, row);
+    m_showsInserted = false;
+    endRemoveRows();
+}
+
+void MemTableModel::insertedFromTable()
+{
+    const int row = insertedRow();
+    if (row >= 0 && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int MemTableModel::currentRow() const
+{
+    if (!m_table)
+        return -1;
+    return m_showsInserted ? insertedRow() : m_table->currentRow();
 }
 
 void MemTableModel::rowFromTable(int row)
@@ -41,7 +85,7 @@ void MemTableModel::setFilterText(const QString &text)
 
 int MemTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_table ? 0 : m_table->rowCount();
+    return parent.isValid() || !m_table ? 0 : m_table->rowCount() + (m_showsInserted ? 1 : 0);
 }
 
 int MemTableModel::columnCount(const QModelIndex &parent) const
@@ -73,13 +117,14 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
 {
     if (!m_table || !index.isValid())
         return {};
-    const QVariant value = m_table->value(index.row(), index.column());
+    const bool inserted = index.row() == insertedRow();
+    const QVariant value = inserted ? m_table->insertedValue(index.column()) : m_table->value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole: return displayText(value, m_table->fields()[index.column()].type);
     case Qt::EditRole: return value;
     case Qt::TextAlignmentRole:
         return isNumericType(m_table->fields()[index.column()].type) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    case Qt::ForegroundRole: return m_rowForeground ? m_rowForeground(index.row()) : QVariant();
+    case Qt::ForegroundRole: return m_rowForeground && !inserted ? m_rowForeground(index.row()) : QVariant();
     default: return {};
     }
 }
@@ -108,6 +153,15 @@ bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int
 {
     if (!m_table || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    if (index.row() == insertedRow()) {
+        // The row being inserted takes the value and stays being inserted.
+        try {
+            m_table->setValue(index.column(), value);
+            return true;
+        } catch (const DataError &) {
+            return false;
+        }
+    }
     try {
         m_table->setCurrentRow(index.row());
         m_table->setValue(index.column(), value);

@@ -3,6 +3,11 @@
 // one column per field. Sorting and filtering act on the table's own row order
 // (an index list), so no row is ever copied; edits go through the table's
 // change log.
+//
+// A row being inserted is no row of the table until it is posted, yet the
+// user is filling it in: the model shows it after the table's rows while the
+// table is in insert state (its values as they are set), takes it away when it
+// is cancelled, and shows the posted row at its place in the table.
 
 #include "platform/data/memtable.h"
 
@@ -28,6 +33,11 @@ public:
     // A local filter text over the table ("" shows every row); throws DataError when it does not parse.
     void setFilterText(const QString &text);
 
+    // The model row that shows the row being inserted; -1 when none is.
+    int insertedRow() const { return m_showsInserted && m_table ? m_table->rowCount() : -1; }
+    // The model row of the table's current row: the row being inserted while there is one.
+    int currentRow() const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -42,10 +52,14 @@ public:
 private:
     void resetFromTable();
     void rowFromTable(int row);
+    void stateFromTable(MemTable::State state);
+    void insertedFromTable();
 
     QPointer<MemTable> m_table;
     std::function<QVariant(int row)> m_rowForeground;
     QHash<QString, QString> m_captions;  // by upper-case field name
+    bool m_showsInserted = false;  // the row being inserted is the model's last row
+    int m_rowsAtInsert = 0;        // the table's rows when the inserted row was shown
 };
 
 } // namespace zelkor::data

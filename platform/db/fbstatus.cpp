@@ -1,7 +1,45 @@
 // Status handling for calls of the Firebird object API.
 #include "platform/db/fbstatus.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
 namespace zelkor::db {
+
+namespace {
+
+// Bytes of an incomplete UTF-8 character at the end of text (0 when it ends whole).
+qsizetype cutCharacterBytes(QByteArrayView text)
+{
+    for (qsizetype back = 1; back <= 4 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a continuation byte: the character starts further back
+        const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return needed > back ? back : 0;
+    }
+    return 0;
+}
+
+// The engine cuts a long exception message by bytes, which may leave part of a
+// character at the end of its line: that part is dropped, the rest is read as UTF-8
+// (the connection's character set, in which the messages come).
+QString statusText(QByteArrayView bytes)
+{
+    QStringList lines;
+    for (QByteArrayView rest = bytes; !rest.isEmpty();) {
+        const qsizetype end = rest.indexOf('\n');
+        QByteArrayView line = end < 0 ? rest : rest.first(end);
+        line.chop(cutCharacterBytes(line));
+        lines.append(QString::fromUtf8(line));
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 FbStatus::FbStatus()
     : m_status(master()->getStatus())
@@ -33,12 +71,18 @@ bool FbStatus::failed() const
 
 DbError FbStatus::error(const QString &purpose, const QString &dataset) const
 {
-    char text[2048];
-    util()->formatStatus(text, sizeof text, m_status);
+    // The formatted text is cut at the buffer's size: the buffer grows until the whole text fits.
+    constexpr unsigned kMaxText = 1u << 20;
+    std::vector<char> text(4096);
+    unsigned length = 0;
+    while ((length = util()->formatStatus(text.data(), unsigned(text.size()), m_status)) >= text.size()
+           && text.size() < kMaxText)
+        text.resize(text.size() * 4);
+    length = std::min(length, unsigned(text.size()));
     const ISC_STATUS *vector = m_status->getErrors();
     const std::int64_t gds = (vector[0] == isc_arg_gds) ? vector[1] : 0;
     const int sqlCode = static_cast<int>(isc_sqlcode(vector));
-    DbError e(purpose, QString::fromUtf8(text).trimmed(), sqlCode, gds, dataset);
+    DbError e(purpose, statusText(QByteArrayView(text.data(), length)).trimmed(), sqlCode, gds, dataset);
     std::vector<std::int64_t> codes;
     // The vector is (argument kind, value) pairs; strings and numbers are parameters of the codes.
     for (const ISC_STATUS *p = vector; *p != isc_arg_end;) {

@@ -59,6 +59,8 @@ void DataGrid::setTable(data::MemTable *table)
         return;
     applyCaptions();
     connect(table, &data::MemTable::currentRowChanged, this, &DataGrid::showTableRow);
+    // A row being inserted is the current one from the start (the model shows it first).
+    connect(table, &data::MemTable::stateChanged, this, &DataGrid::showTableRow);
     // The grid's model resets the view first; the grid then finds the table's row again.
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::afterTableReset);
     connect(table, &QObject::destroyed, this, [this] { setTable(nullptr); });
@@ -182,7 +184,7 @@ void DataGrid::writeCheck(const QModelIndex &index, const QVariant &value)
     if (!m_table || !index.isValid() || m_pressRefused)
         return;
     try {
-        if (index.row() != m_table->currentRow())
+        if (index.row() != m_model->currentRow())
             m_table->setCurrentRow(index.row());
         m_table->setValue(index.column(), value);  // puts the row into edit state first
     } catch (const data::DataError &e) {
@@ -198,9 +200,9 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
     m_pressRefused = false;
     QTableView::mousePressEvent(event);
     // The view selected the pressed row after the table refused to go there: the table's row is chosen again.
-    if (m_pressRefused && m_table && m_model && m_table->currentRow() >= 0) {
+    if (m_pressRefused && m_table && m_model && m_model->currentRow() >= 0) {
         const ScopedFlag syncing(m_syncing);
-        selectionModel()->select(m_model->index(m_table->currentRow(), 0),
+        selectionModel()->select(m_model->index(m_model->currentRow(), 0),
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
@@ -259,7 +261,7 @@ void DataGrid::afterTableReset()
 
 void DataGrid::showTableRow()
 {
-    const int row = m_table ? m_table->currentRow() : -1;
+    const int row = m_model ? m_model->currentRow() : -1;
     m_indicator->setCurrentRow(row);
     if (m_syncing || !m_model)
         return;
@@ -280,7 +282,11 @@ void DataGrid::gridRowChanged(const QModelIndex &current)
 {
     if (m_syncing || !m_table || !current.isValid())
         return;
-    if (current.row() == m_table->currentRow())
+    if (current.row() == m_model->currentRow())
+        return;
+    // The model is taking away the row the table inserted and no longer does
+    // (posted or cancelled): the view moving off it is no move of the user's.
+    if (m_model->insertedRow() >= 0 && m_table->state() != data::MemTable::State::Insert)
         return;
     QString refusal;
     {

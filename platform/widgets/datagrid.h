@@ -8,7 +8,9 @@
 // and column kinds: check box, value-to-text and row number.
 //
 // The grid and the table keep one current row: moving in the grid moves the
-// table and the other way round. Every change of the columns' layout made by
+// table and the other way round. A row being inserted shows at once, last,
+// as the current row (with its values as they are set) until it is posted
+// (then it stands at its place) or cancelled. Every change of the columns' layout made by
 // the user (a move, when the drag ends; a resize, when the mouse is let go;
 // a column shown or hidden from the header menu) is signalled once, so that
 // its owner stores the layout once per change. Changes made by code (the

@@ -1,6 +1,7 @@
 // The work plan card over the real server: the week subject, the prefill by
 // plan type on an injected date, the items of all three grids saved in one
-// update with the plan and its submission, and what counts as unsaved.
+// update with the plan and its submission, what counts as unsaved, and the
+// item grid showing an item from the moment it is added.
 #include "client/work/tests/worktesting.h"
 #include "client/work/tfrmworkplaninfo.h"
 #include "client/work/weeksubject.h"
@@ -12,12 +13,14 @@
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QTest>
 
 namespace workplaninfo_test {
 
@@ -156,6 +159,47 @@ TEST_F(WorkPlanCard, ItemsAreSavedWithThePlanWhichIsSubmitted)
     }
     EXPECT_TRUE(card->isVisible());
     EXPECT_TRUE(card->HasUnsavedData());
+}
+
+TEST_F(WorkPlanCard, AddingAnItemToAPlanWithoutSubjectIsRefusedWithAWord)
+{
+    zelkor::client::testing::ModalBoxAnswerer answerer;
+    card->BtnAddDetail->click();
+    EXPECT_EQ(answerer.texts(), QStringList{QStringLiteral("数据项[计划主题]不能为空，请输入！")});
+    EXPECT_EQ(card->dtWorkPlanDetail->state(), zelkor::data::MemTable::State::Browse) << "no item was added";
+    EXPECT_EQ(card->cxGridDetail->model()->rowCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) AS N FROM WORKPLANINFO")), 0);
+}
+
+TEST_F(WorkPlanCard, AnAddedItemIsTheGridsCurrentRowWhileItIsFilledIn)
+{
+    PickData(card->EdtPLANTYPE, 2);
+    zelkor::widgets::DataGrid *grid = card->cxGridDetail;
+    const int context = grid->columnOf(QStringLiteral("DETAILCONTEXT"));
+    const auto contextShown = [&](int row) { return grid->model()->index(row, context).data().toString(); };
+
+    card->BtnAddDetailClick();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    card->EdtDETAILCONTEXT->setFocus();
+    QTest::sendKeyEvent(QTest::Click, card->EdtDETAILCONTEXT, Qt::Key_unknown, QStringLiteral("拜访客户"), Qt::NoModifier);
+    EXPECT_EQ(contextShown(0), QStringLiteral("拜访客户")) << "the grid shows what is typed below it";
+
+    // The next 添加 posts the first item and shows the second as the current row, not the first.
+    card->BtnAddDetailClick();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(contextShown(0), QStringLiteral("拜访客户"));
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(card->EdtDETAILCONTEXT->text().isEmpty());
+
+    // 删除 of the item being added takes its row away.
+    {
+        ModalDriver<QWidget> driver;
+        card->BtnDelDetailClick();
+    }
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
 } // namespace workplaninfo_test

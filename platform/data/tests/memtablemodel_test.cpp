@@ -1,4 +1,5 @@
-// The item model over a memory table: shape, display texts, editing, sorting, filtering.
+// The item model over a memory table: shape, display texts, editing, sorting,
+// filtering, and the row being inserted shown before it is posted.
 #include "platform/data/memtablemodel.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,70 @@ TEST(MemTableModel, ShowsSortsFiltersAndEditsTheTableWithoutCopies)
     EXPECT_EQ(model.rowCount(), 2);
     model.setFilterText(QString());
     EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST(MemTableModel, ShowsTheRowBeingInsertedAfterTheRowsUntilItIsPostedOrCancelled)
+{
+    MemTable table;
+    fill(table);
+    table.setSort({{QStringLiteral("NAME"), false}});  // 甲 乙 丙 in code-point order, descending
+    table.first();
+    MemTableModel model(&table);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const auto names = [&] {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.data(model.index(row, 1)).toString();
+        return shown;
+    };
+    ASSERT_EQ(names(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
+    EXPECT_EQ(model.insertedRow(), -1);
+    EXPECT_EQ(model.currentRow(), 0);
+
+    // The new row shows at once, last, as the current row, with each value as it is set.
+    table.insert();
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 3);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.insertedRow(), 3);
+    EXPECT_EQ(model.currentRow(), 3);
+    EXPECT_EQ(table.rowCount(), 3) << "the table's rows are not touched";
+    changed.clear();
+    table.setValue(QStringLiteral("NAME"), QStringLiteral("乐"));  // U+4E50: between 乙 and 丙
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.data(model.index(3, 1)).toString(), QStringLiteral("乐"));
+    EXPECT_TRUE(model.setData(model.index(3, 0), 9)) << "a cell of the new row is set without posting it";
+    EXPECT_EQ(table.state(), MemTable::State::Insert);
+    EXPECT_EQ(model.data(model.index(3, 0)).toString(), QStringLiteral("9"));
+    EXPECT_FALSE(model.setData(model.index(3, 0), QStringLiteral("不是数字")));
+    EXPECT_EQ(table.state(), MemTable::State::Insert) << "a refused value does not cancel the new row";
+
+    // Cancelled: the row goes and the table's own current row is the model's again.
+    table.cancel();
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
+    EXPECT_EQ(model.insertedRow(), -1);
+    EXPECT_EQ(model.currentRow(), 0);
+
+    // Posted: the row stays, at its sorted place in the middle, and is current there.
+    table.insert();
+    table.setValue(QStringLiteral("ID"), 9);
+    table.setValue(QStringLiteral("NAME"), QStringLiteral("乐"));
+    table.post();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乐"), QStringLiteral("丙")}));
+    EXPECT_EQ(model.insertedRow(), -1);
+    EXPECT_EQ(model.currentRow(), 2);
+    EXPECT_EQ(table.currentRow(), 2);
+
+    // A close while inserting takes every row away.
+    table.insert();
+    EXPECT_EQ(model.rowCount(), 5);
+    table.close();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.currentRow(), -1);
 }
 
 } // namespace memtablemodel_test

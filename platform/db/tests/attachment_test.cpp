@@ -310,6 +310,43 @@ TEST(Attachment, ErrorsCarryPurposeDatasetAndFirebirdMessage)
     EXPECT_THROW(Attachment::create(db.params()), DbError) << "existing file must not be overwritten";
 }
 
+// Exception messages in Chinese come whole in the connection's UTF-8: also
+// when the formatted text is long, and when the engine cuts a message by bytes
+// (then the message ends at its last whole character).
+TEST(Attachment, ChineseExceptionMessagesArriveWhole)
+{
+    TempDatabase db;
+    db.exec({"create exception E_SHORT '申请已进入审批或已结束，不能修改申请天数和申请理由！'",
+             "create exception E_TWO '@1；@2'"});
+    const QString part = QStringLiteral("该部门已有员工，不能删除").repeated(28);  // 1008 bytes
+    const QString cut = QStringLiteral("中").repeated(340);  // the engine keeps 1023 bytes of a message
+    struct Case {
+        const char *what;
+        QString raise;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a short message", QStringLiteral("exception E_SHORT"), QStringLiteral("申请已进入审批或已结束，不能修改申请天数和申请理由！")},
+        {"a text beyond 2 KiB", QStringLiteral("exception E_TWO using ('%1', '%1')").arg(part), part + QStringLiteral("；") + part},
+        {"cut two bytes into a character", QStringLiteral("exception E_SHORT 'a' || s"), QStringLiteral("\n-a") + cut + QStringLiteral("\n")},
+        {"cut one byte into a character", QStringLiteral("exception E_SHORT 'ab' || s"), QStringLiteral("\n-ab") + cut + QStringLiteral("\n")},
+    };
+    Attachment a = db.open();
+    for (const Case &c : cases) {
+        Transaction t = a.begin();
+        const QString block = QStringLiteral("execute block as declare s varchar(2000) character set UTF8 = '%1'; begin %2; end")
+                                  .arg(QStringLiteral("中").repeated(600), c.raise);
+        try {
+            a.execute(t, block, QStringLiteral("删除部门"));
+            ADD_FAILURE() << c.what << ": no exception";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(c.expected)) << c.what << ": " << e.what();
+            EXPECT_FALSE(e.message().contains(QChar(0xFFFD))) << c.what << ": " << e.what();
+        }
+        t.rollback();
+    }
+}
+
 TEST(Attachment, ExecuteProcedureAndReturningGiveOutputRow)
 {
     TempDatabase db;

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 namespace datagrid_test {
 
@@ -215,6 +216,85 @@ TEST(DataGrid, AMoveTheTableRefusesLeavesBothOnTheEditedRow)
     EXPECT_EQ(refused.count(), 2);
     EXPECT_EQ(table.currentRow(), 0);
     EXPECT_EQ(table.value(1, 0).toInt(), 2) << "the other row's box";
+}
+
+TEST(DataGrid, ARowBeingInsertedIsShownAndCurrentAtOnce)
+{
+    ShownGrid g;
+    g.table.setCurrentRow(1);
+    const auto shownRow = [&g] {
+        return std::tuple(g.grid.currentIndex().row(), g.grid.rowIndicator()->currentRow(),
+                          g.grid.selectionModel()->selectedRows().size());
+    };
+
+    // 添加: the new row is the last, the current and the only chosen one, and shows its values as they are set.
+    g.table.insert();
+    EXPECT_EQ(g.grid.model()->rowCount(), 5);
+    EXPECT_EQ(shownRow(), std::tuple(4, 4, 1));
+    EXPECT_FALSE(g.grid.selectionModel()->isRowSelected(1, {})) << "the row before is no longer marked";
+    g.table.setValue(QStringLiteral("NAME"), QStringLiteral("戊"));
+    EXPECT_EQ(g.cellText(4, "NAME"), QStringLiteral("戊"));
+
+    // A click on the new row keeps it being inserted.
+    g.clickCell(4, g.column("CITY"));
+    EXPECT_EQ(g.table.state(), zd::MemTable::State::Insert);
+    EXPECT_EQ(shownRow(), std::tuple(4, 4, 1));
+
+    // Cancelled: the row goes and the table's row is the grid's again.
+    g.table.cancel();
+    EXPECT_EQ(g.grid.model()->rowCount(), 4);
+    EXPECT_EQ(shownRow(), std::tuple(1, 1, 1));
+
+    // Posted into a sorted table: the row stays, at its place, still the current one.
+    g.table.setSort({{QStringLiteral("NAME"), true}});  // 丁 丙 乙 甲 in code-point order
+    g.table.insert();
+    g.table.setValue(QStringLiteral("ID"), 5);
+    g.table.setValue(QStringLiteral("NAME"), QStringLiteral("乐"));  // U+4E50: between 丙 and 乙
+    g.table.post();
+    EXPECT_EQ(zt::RowIds(g.table), (QList<int>{4, 3, 5, 2, 1}));
+    EXPECT_EQ(g.table.currentRow(), 2);
+    EXPECT_EQ(shownRow(), std::tuple(2, 2, 1));
+    EXPECT_EQ(g.cellText(2, "NAME"), QStringLiteral("乐"));
+
+    // A click on another row posts the new row and goes there.
+    g.table.insert();
+    g.table.setValue(QStringLiteral("ID"), 6);
+    g.table.setValue(QStringLiteral("NAME"), QStringLiteral("辛"));  // last in the sort
+    g.clickCell(0, g.column("NAME"));
+    EXPECT_EQ(g.table.state(), zd::MemTable::State::Browse);
+    EXPECT_EQ(zt::RowIds(g.table), (QList<int>{4, 3, 5, 2, 1, 6}));
+    EXPECT_EQ(shownRow(), std::tuple(0, 0, 1));
+}
+
+TEST(DataGrid, ANewRowTheTableCannotPostStaysTheCurrentOne)
+{
+    zd::MemTable table;
+    table.setFields({{QStringLiteral("ID"), zd::FieldType::Integer, 0, zd::FieldKey},
+                     {QStringLiteral("NAME"), zd::FieldType::Text, 20, zd::FieldRequired}});
+    DataGrid grid;
+    grid.resize(400, 200);
+    grid.setTable(&table);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    for (int id : {1, 2}) {
+        table.insert();
+        table.setValue(QStringLiteral("ID"), id);
+        table.setValue(QStringLiteral("NAME"), QStringLiteral("名%1").arg(id));
+        table.post();
+    }
+    EXPECT_EQ(grid.currentIndex().row(), 1) << "each posted row stays the current one";
+    QSignalSpy refused(&grid, &DataGrid::tableRefused);
+
+    table.insert();
+    table.setValue(QStringLiteral("ID"), 3);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(grid.model()->index(0, 1)).center());
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(table.state(), zd::MemTable::State::Insert);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(grid.selectionModel()->selectedRows(), (QModelIndexList{grid.model()->index(2, 0)}))
+        << "the new row stays the chosen one";
+    EXPECT_EQ(grid.rowIndicator()->currentRow(), 2);
 }
 
 TEST(DataGrid, DrawsTheEmptyTextOnlyWhenThereIsNoRow)

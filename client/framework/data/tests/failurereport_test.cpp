@@ -8,6 +8,7 @@
 #include "client/framework/data/errorlog.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "platform/rpc/rpcerror.h"
 
@@ -92,6 +93,25 @@ TEST(FailureReport, AConnectionKnownLostIsLoggedWithoutASecondBox)
     // Whatever else fails is still the user's to know.
     ReportFailure(QStringLiteral("导出"), std::runtime_error("磁盘已满"), FailureAudience::User);
     EXPECT_EQ(answerer.texts(QMessageBox::Warning), QStringList{QStringLiteral("导出失败：\r\n磁盘已满")});
+}
+
+// A trigger's exception in Chinese, longer than a short buffer holds, reaches
+// the client's error log whole.
+TEST(ReportFailure, AServerExceptionInChineseReachesTheLogWhole)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    const QString part = QStringLiteral("该部门已有员工，不能删除").repeated(28);  // 1008 bytes
+    f.execOnAccount(QStringLiteral("CREATE EXCEPTION E_DEPT_IN_USE '@1；@2'"));
+    f.execOnAccount(QStringLiteral("CREATE TRIGGER DEPTINFO_IN_USE FOR DEPTINFO BEFORE DELETE AS "
+                                   "BEGIN EXCEPTION E_DEPT_IN_USE USING ('%1', '%1'); END").arg(part));
+    f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (91, 'd91', '销售部')"));
+
+    EXPECT_FALSE(zelkor::client::ExecRemoteSQL(QStringLiteral("DELETE FROM DEPTINFO WHERE DEPTID = 91")));
+    const QString log = TodaysErrorLog(f.home());
+    EXPECT_TRUE(log.contains(QStringLiteral("-") + part + QStringLiteral("；") + part + QStringLiteral("\n"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QChar(0xFFFD))) << log.toStdString();
 }
 
 } // namespace failurereport_test
