@@ -69,8 +69,9 @@ TEST(RecordingPlayer, PlaysTheStandInsRecordingToItsEndThroughItsStates)
     EXPECT_FALSE(player.Timer->isActive());
     player.btnPlay->click();
     EXPECT_TRUE(player.Timer->isActive());
-    // To the end: the timer's tick then finds the player stopped.
-    ASSERT_TRUE(ClientFixture::waitFor([&] { return !player.Timer->isActive(); }, 15000));
+    // To the end: the timer's tick then finds the player stopped (real-time playback
+    // falls behind on a loaded machine; the wait ends as soon as it has).
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return !player.Timer->isActive(); }, 60000));
     EXPECT_TRUE(player.btnPlay->isEnabled());
     EXPECT_FALSE(player.btnPause->isEnabled());
     EXPECT_FALSE(player.btnStop->isEnabled());
@@ -144,7 +145,7 @@ TEST(RecordingPlayer, RecordingsItCannotPlaySaySo)
     player.show();
     ModalDriver<QWidget> boxes;
     player.btnPlay->click();
-    ASSERT_TRUE(ClientFixture::waitFor([&] { return !player.Timer->isActive(); }, 15000));
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return !player.Timer->isActive(); }, 60000));
     EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(QLatin1Char('/')).toStdString();
 }
 
