@@ -43,9 +43,10 @@ WorkRecordList::WorkRecordList(WorkListKind kind, QWidget *parent) : TZKRDataLis
     setTag(m_kind.formNo);
     FormCreate();
     SetListTable(WorkListTable(m_kind.kind));
-    // Print, import and export are not offered on these lists.
+    // Print, import and export are not offered on these lists, and they have no category tree.
     dxBLBPrint->setVisible(false);
     dxBLBImpExp->setVisible(false);
+    pnlLeft->setVisible(false);
     dxBLBBtn2->setText(m_kind.historyCaption);
     dxBLBBtn2->setIcon(QIcon::fromTheme(QStringLiteral("view-history")));
     dxBLBBtn2->setVisible(true);
