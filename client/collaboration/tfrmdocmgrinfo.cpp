@@ -10,6 +10,7 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/doubleclick.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -80,27 +80,6 @@ QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &hint)
     button->setGeometry(at.right() + 2, at.top(), 24, at.height());
     return button;
 }
-
-class DoubleClicks : public QObject
-{
-public:
-    DoubleClicks(QWidget *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return QObject::eventFilter(watched, event);
-        RunAction(m_handler);
-        return true;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
 
 void editRow(data::MemTable *t)
 {
@@ -179,7 +158,7 @@ void TFrmDocMgrInfo::buildUi()
     resize(930, 640);
 
     AttachPicker(EdtDOCTYPENAME, [this] { Btn_EdtDOCTYPENAMEClick(); });
-    new DoubleClicks(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
+    OnDoubleClick(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
     connect(Btn_EdtCLIENTNAME, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
     connect(EdtCLIENTNAME, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
 }

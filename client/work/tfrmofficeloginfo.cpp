@@ -8,6 +8,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/doubleclick.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/reminderschedule.h"
@@ -19,7 +20,6 @@
 #include "platform/widgets/scopedflag.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,29 +83,6 @@ QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &hint)
     button->setGeometry(at.right() + 2, at.top(), 24, at.height());
     return button;
 }
-
-// Runs a handler on a double click of the watched widget.
-class DoubleClickFilter : public QObject
-{
-public:
-    DoubleClickFilter(QWidget *watched, std::function<void()> handler)
-        : QObject(watched), m_handler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return QObject::eventFilter(watched, event);
-        RunAction(m_handler);
-        return true;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
@@ -241,7 +218,7 @@ QWidget *TFrmOfficeLogInfo::buildTop()
 
     AttachPicker(EdtLOGTYPENAME, [this] { Btn_EdtLOGTYPENAMEClick(); });
     // The customer box: Enter, a double click or the button open the picker; typing is allowed.
-    new DoubleClickFilter(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
+    OnDoubleClick(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
     connect(Btn_EdtCLIENTNAME, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
     connect(EdtCLIENTNAME, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
     return pnlTop;
