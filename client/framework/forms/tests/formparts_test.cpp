@@ -1,6 +1,8 @@
 // The small pieces the list windows and cards share: the creation-date filter
-// of a condition row and the double click that runs an action.
+// of a condition row, the double click that runs an action and the field grid
+// of a card.
 #include "client/framework/calendar/daterangepreset.h"
+#include "client/framework/forms/cardgrid.h"
 #include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/doubleclick.h"
 
@@ -11,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -80,6 +83,39 @@ TEST(DoubleClick, TheClickGoesNoFurther)
     }
     EXPECT_TRUE(plain.hasSelectedText());
     EXPECT_FALSE(box.hasSelectedText());
+}
+
+TEST(CardGrid, PlacesEachEditorWithItsCaptionInItsColumnAndRow)
+{
+    QWidget card;
+    const CardGrid grid{70, 160, 245, 30};
+    auto *bound = grid.editor<QLineEdit>(&card, "EdtSUBJECT", "SUBJECT", QStringLiteral("主题"), 1, 2);
+    auto *free = grid.editor<QLineEdit>(&card, "EdtNOTE", nullptr, QStringLiteral("备注"), 0, 3, 300, 60);
+    EXPECT_EQ(bound->objectName(), QStringLiteral("EdtSUBJECT"));
+    EXPECT_EQ(bound->property("DataField").toString(), QStringLiteral("SUBJECT"));
+    EXPECT_EQ(bound->geometry(), QRect(10 + 245 + 70 + 4, 10 + 2 * 30, 160, 24));
+    EXPECT_FALSE(free->property("DataField").isValid());
+    EXPECT_EQ(free->geometry(), QRect(10 + 70 + 4, 10 + 3 * 30, 300, 60));
+    auto *caption = card.findChild<QLabel *>(QStringLiteral("Lbl_EdtSUBJECT"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("主题"));
+    EXPECT_EQ(caption->geometry(), QRect(10 + 245, 12 + 2 * 30, 70, 22));
+    EXPECT_EQ(caption->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_NE(card.findChild<QLabel *>(QStringLiteral("Lbl_EdtNOTE")), nullptr);
+}
+
+TEST(CardGrid, ThePickerButtonSitsJustRightOfItsEditor)
+{
+    QWidget card;
+    auto *editor = CardGrid{}.editor<QLineEdit>(&card, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户"), 0, 1, 164);
+    EXPECT_EQ(editor->geometry(), QRect(10 + 68 + 4, 10 + 30, 164, 24));
+    QPushButton *named = PlacePickerButton(&card, editor, QStringLiteral("选择客户"));
+    EXPECT_EQ(named->objectName(), QStringLiteral("Btn_EdtCLIENTNAME"));
+    EXPECT_EQ(named->text(), QStringLiteral("…"));
+    EXPECT_EQ(named->toolTip(), QStringLiteral("选择客户"));
+    EXPECT_EQ(named->geometry(), QRect(editor->geometry().right() + 2, editor->geometry().top(), 24, 24));
+    EXPECT_EQ(PlacePickerButton(&card, editor, QString(), QStringLiteral("SpeedButton1"))->objectName(),
+              QStringLiteral("SpeedButton1"));
 }
 
 } // namespace formparts_test
