@@ -3,8 +3,8 @@
 // update with the plan and its submission, and what counts as unsaved.
 #include "client/work/tests/worktesting.h"
 #include "client/work/tfrmworkplaninfo.h"
-#include "client/work/weeksubject.h"
 
+#include "client/framework/calendar/weeksubject.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
