@@ -9,6 +9,7 @@
 // the medians are compared.
 //
 //   bench_calllog [runs=5]
+#include "bench/benchclient.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/telephony/tfrmcalllogmanage.h"
 #include "platform/data/memtable.h"
@@ -39,13 +40,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-db::Attachment openAccount(client::testing::ClientFixture &f)
-{
-    const server::ServerSettings &settings = f.server().core().settings();
-    const QString file = server::AccountList::load(settings.accountListPath).rows.front().accountFileName;
-    return db::Attachment::open(server::AccountDatabase::paramsFor(settings, file));
 }
 
 void seed(client::testing::ClientFixture &f)
@@ -82,7 +76,7 @@ int main(int argc, char **argv)
     manager.DT2->setDate(QDate(2025, 6, 30));
     const QString where = manager.WhereText();
 
-    db::Attachment raw = openAccount(f);
+    db::Attachment raw = bench::attachAccount(f);
     std::vector<double> serverMs, rawMs;
     int serverRows = 0, rawRows = 0;
     for (int run = 0; run < runs; ++run) {

@@ -8,6 +8,7 @@
 // - opening the suggestion list of an operator who sees 5% of the
 //   suggestions against a plain SELECT of those rows through the client.
 // Each timing is the best of several runs; the last lines are `name: value`.
+#include "bench/benchclient.h"
 #include "client/collaboration/tfrm_suggestlist.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -27,7 +28,7 @@
 namespace {
 
 using namespace zelkor;
-using Clock = std::chrono::steady_clock;
+using bench::best;
 constexpr int kItems = 100000;
 constexpr int kReaders = 50;  // each has learned every 10th item: 500,000 marks
 constexpr int kSuggestions = 100000;
@@ -35,14 +36,7 @@ constexpr int kSuggestions = 100000;
 // Operator 2 (张三) is in department 101 and reads; every 20th suggestion is visible to all.
 void seed(client::testing::ClientFixture &f)
 {
-    f.execOnAccount(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-        "WHILE (I <= 10) DO BEGIN INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (:I + 100, 'D' || :I, '部门' || :I); "
-        "I = I + 1; END "
-        "I = 10; WHILE (I < 10 + %1) DO BEGIN "
-        "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) "
-        "VALUES (:I, 'E' || :I, '员工' || :I, 1, 1, 101 + MOD(:I, 10)); I = I + 1; END "
-        "END").arg(kReaders));
+    bench::seedStaff(f, {.departments = 10, .employees = kReaders});
     f.execOnAccount(QStringLiteral("UPDATE USERINFO SET USERDEPT = 101 WHERE USERID = 2"));
     f.execOnAccount(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE T TIMESTAMP; BEGIN "
@@ -66,17 +60,6 @@ void seed(client::testing::ClientFixture &f)
     f.execOnAccount(QStringLiteral("SET STATISTICS INDEX IX_THESAURUSINFO_CREATETIME"));
 }
 
-double best(int runs, const std::function<void()> &work)
-{
-    double fastest = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const auto begin = Clock::now();
-        work();
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - begin).count());
-    }
-    return fastest;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,9 +72,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_collab: the server failed\n");
         return 1;
     }
-    const auto seedBegin = Clock::now();
-    seed(f);
-    const double seedSeconds = std::chrono::duration<double>(Clock::now() - seedBegin).count();
+    const double seedSeconds = bench::secondsOf([&] { seed(f); });
     if (!f.LogIn(2, QStringLiteral("secret"))) {
         std::fprintf(stderr, "bench_collab: the login failed\n");
         return 1;

@@ -9,6 +9,7 @@
 // grants; and one customer-picker search.
 //
 //   bench_customers [customers=100000]
+#include "bench/benchclient.h"
 #include "client/customers/clientvisibility.h"
 #include "client/customers/customerwindows.h"
 #include "client/customers/tfrmclientlist.h"
@@ -38,6 +39,7 @@
 namespace {
 
 using namespace zelkor;
+using bench::attachAccount;
 using client::testing::ClientFixture;
 
 long residentKiB()
@@ -49,13 +51,6 @@ long residentKiB()
             return std::stol(line.substr(6));
     }
     return -1;
-}
-
-db::Attachment attachAccount(ClientFixture &f)
-{
-    const server::ServerSettings &settings = f.server().core().settings();
-    const QString file = server::AccountList::load(settings.accountListPath).rows.front().accountFileName;
-    return db::Attachment::open(server::AccountDatabase::paramsFor(settings, file));
 }
 
 // Customers of several owners and departments, all created today; operator 2

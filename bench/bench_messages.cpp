@@ -6,6 +6,7 @@
 // local filter of a wide date range, all messages) against a raw read of a
 // plain SELECT of that operator's lines with the same columns. Each timing is
 // the best of several runs; the last lines are `name: value`.
+#include "bench/benchclient.h"
 #include "client/collaboration/tfrmnewscommlist.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -27,7 +28,7 @@
 namespace {
 
 using namespace zelkor;
-using Clock = std::chrono::steady_clock;
+using bench::best;
 constexpr int kOperators = 100;
 constexpr int kMessages = 250000;
 
@@ -58,17 +59,6 @@ void seed(client::testing::ClientFixture &f)
     f.execOnAccount(QStringLiteral("SET STATISTICS INDEX IX_SMSINFO_SENDUSER"));
 }
 
-double best(int runs, const std::function<void()> &work)
-{
-    double fastest = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const auto begin = Clock::now();
-        work();
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - begin).count());
-    }
-    return fastest;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,9 +71,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_messages: the server or the login failed\n");
         return 1;
     }
-    const auto seedBegin = Clock::now();
-    seed(f);
-    const double seedSeconds = std::chrono::duration<double>(Clock::now() - seedBegin).count();
+    const double seedSeconds = bench::secondsOf([&] { seed(f); });
 
     // The administrator's list of every message of the year.
     client::TFrmNewsCommList list;

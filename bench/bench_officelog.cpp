@@ -9,6 +9,7 @@
 //   against a plain indexed SELECT of his open reminders, the same two ways;
 // - the work-week layout of the scheduler view for 5,000 events.
 // Each timing is the best of several runs; the last lines are `name: value`.
+#include "bench/benchclient.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -40,7 +41,9 @@
 namespace {
 
 using namespace zelkor;
-using Clock = std::chrono::steady_clock;
+using bench::accountParams;
+using bench::best;
+using bench::Clock;
 constexpr int kEmployees = 200;
 constexpr int kLogs = 500000;
 constexpr int kEvents = 5000;
@@ -61,15 +64,9 @@ const QString kJoins = QStringLiteral(
 // five years, every 20th a reminder of one of the four kinds.
 void seed(client::testing::ClientFixture &f)
 {
-    f.execOnAccount(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-        "WHILE (I <= 10) DO BEGIN INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (:I + 100, 'D' || :I, '部门' || :I); "
-        "I = I + 1; END "
-        "I = 10; "
-        "WHILE (I < %1 + 10) DO BEGIN "
-        "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) "
-        "VALUES (:I, 'E' || :I, '员工' || :I, IIF(MOD(:I, 20) = 0, 2, 1), 1, 101 + MOD(:I, 10)); I = I + 1; END "
-        "END").arg(kEmployees));
+    bench::seedStaff(f, {.departments = 10,
+                         .employees = kEmployees,
+                         .userState = QStringLiteral("IIF(MOD(:I, 20) = 0, 2, 1)")});
     f.execOnAccount(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE T TIMESTAMP; DECLARE K INTEGER; BEGIN "
         "WHILE (I <= %1) DO BEGIN "
@@ -86,25 +83,6 @@ void seed(client::testing::ClientFixture &f)
     f.execOnAccount(QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_CREATETIME"));
     f.execOnAccount(QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_REMINDER"));
     f.execOnAccount(QStringLiteral("SET STATISTICS INDEX IX_OFFICELOGINFO_USERID"));
-}
-
-db::ConnectionParams accountParams(client::testing::ClientFixture &f)
-{
-    const server::ServerSettings &settings = f.server().core().settings();
-    const QString file = server::AccountList::load(settings.accountListPath).rows.front().accountFileName;
-    return server::AccountDatabase::paramsFor(settings, file);
-}
-
-// Seconds of the best of `runs` runs of work.
-double best(int runs, const std::function<void()> &work)
-{
-    double fastest = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const auto begin = Clock::now();
-        work();
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - begin).count());
-    }
-    return fastest;
 }
 
 // Seconds of the best of `runs` reads of every row; rows gets the count.
@@ -168,9 +146,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_officelog: the server or the login failed\n");
         return 1;
     }
-    const auto seedBegin = Clock::now();
-    seed(f);
-    const double seedSeconds = std::chrono::duration<double>(Clock::now() - seedBegin).count();
+    const double seedSeconds = bench::secondsOf([&] { seed(f); });
 
     // The list of an administrator (right 9021) for March 2024, departed employees hidden.
     const QString month = QStringLiteral(" CREATETIME >= '2024-03-01 00:00:00' And CREATETIME <='2024-03-31 23:59:59' "

@@ -10,6 +10,7 @@
 // Each figure is the best of a few runs. The last lines are "name: value".
 //
 //   bench_operlog [rows=1000000]
+#include "bench/benchclient.h"
 #include "client/admin/tfrmoperlog.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -46,13 +47,6 @@ double bestMs(const std::function<void()> &run)
         best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     return best;
-}
-
-db::ConnectionParams accountParams(client::testing::ClientFixture &f)
-{
-    const server::ServerSettings &settings = f.server().core().settings();
-    const QString file = server::AccountList::load(settings.accountListPath).rows.front().accountFileName;
-    return server::AccountDatabase::paramsFor(settings, file);
 }
 
 // Rows one every 86 seconds from 2023-01-01: 1,000,000 rows span about 33 months.
@@ -138,7 +132,7 @@ int main(int argc, char **argv)
     const QString where = client::OperLogPeriodWhere(first, last);
     const QString filter = QStringLiteral(" OPERTIME >= '%1' And OPERTIME <='%2'")
                                .arg(client::OperLogFirstBound(first), client::OperLogLastBound(last));
-    db::Attachment attachment = db::Attachment::open(accountParams(f));
+    db::Attachment attachment = bench::attachAccount(f);
 
     int viewerRows = 0, rawRows = 0, wholeRows = 0;
     const double viewerMs = bestMs([&] { viewerRows = viewerLoad(where); });

@@ -7,6 +7,7 @@
 // client's GetData calls during it and without it.
 //
 //   bench_pool [customers=100000]
+#include "bench/benchclient.h"
 #include "client/customers/clientvisibility.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -33,14 +34,8 @@
 namespace {
 
 using namespace zelkor;
+using bench::attachAccount;
 using client::testing::ClientFixture;
-
-db::Attachment attachAccount(ClientFixture &f)
-{
-    const server::ServerSettings &settings = f.server().core().settings();
-    const QString file = server::AccountList::load(settings.accountListPath).rows.front().accountFileName;
-    return db::Attachment::open(server::AccountDatabase::paramsFor(settings, file));
-}
 
 // Milliseconds to read every row of the statement (best of three).
 double timeSelect(db::Attachment &a, const QString &sql)

@@ -11,6 +11,7 @@
 //   whole click (the cached employees refreshed, the chart filled) beside it;
 // - the Gantt layout of 20,000 events, in events per second.
 // Each timing is the best of several runs; the last lines are `name: value`.
+#include "bench/benchclient.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -31,7 +32,7 @@
 namespace {
 
 using namespace zelkor;
-using Clock = std::chrono::steady_clock;
+using bench::best;
 constexpr int kEmployees = 200;
 constexpr int kTasks = 20000;
 
@@ -39,15 +40,9 @@ constexpr int kTasks = 20000;
 // employees, 20,000 tasks: every 4th a candidate, spread over two years.
 void seed(client::testing::ClientFixture &f)
 {
-    f.execOnAccount(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-        "WHILE (I <= 10) DO BEGIN INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) "
-        "VALUES (:I + 100, 'D' || :I, '部门' || :I, IIF(MOD(:I, 2) = 0, :I + 99, 0)); I = I + 1; END "
-        "I = 10; "
-        "WHILE (I < %1 + 10) DO BEGIN "
-        "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) "
-        "VALUES (:I, 'E' || :I, '员工' || :I, 1, 1, 101 + MOD(:I, 10)); I = I + 1; END "
-        "END").arg(kEmployees));
+    bench::seedStaff(f, {.departments = 10,
+                         .employees = kEmployees,
+                         .departmentParent = QStringLiteral("IIF(MOD(:I, 2) = 0, :I + 99, 0)")});
     f.execOnAccount(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE T TIMESTAMP; BEGIN "
         "WHILE (I <= %1) DO BEGIN "
@@ -58,17 +53,6 @@ void seed(client::testing::ClientFixture &f)
         "IIF(MOD(:I, 4) = 0, 0, 1), IIF(MOD(:I, 3) = 0, '测试', '开发'), 101, 0, 0); "
         "I = I + 1; END END").arg(kTasks).arg(kEmployees));
     f.execOnAccount(QStringLiteral("SET STATISTICS INDEX IX_TASKINFO_OWNERID"));
-}
-
-double best(int runs, const std::function<void()> &work)
-{
-    double fastest = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const auto begin = Clock::now();
-        work();
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - begin).count());
-    }
-    return fastest;
 }
 
 } // namespace
@@ -83,9 +67,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_tasks: the server or the login failed\n");
         return 1;
     }
-    const auto seedBegin = Clock::now();
-    seed(f);
-    const double seedSeconds = std::chrono::duration<double>(Clock::now() - seedBegin).count();
+    const double seedSeconds = bench::secondsOf([&] { seed(f); });
     client::DM->dtDeptInfo->close();
     client::DM->dtDeptInfo->open();
 

@@ -7,6 +7,7 @@
 // - building the employee centre's department tree with its employees.
 // Each timing is the best of several runs (15 for the millisecond figures, on
 // a shared machine); the last lines are `name: value`.
+#include "bench/benchclient.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -29,7 +30,7 @@
 namespace {
 
 using namespace zelkor;
-using Clock = std::chrono::steady_clock;
+using bench::best;
 constexpr int kDepartments = 50;
 constexpr int kEmployees = 500;
 constexpr int kOwners = 200;
@@ -38,17 +39,10 @@ constexpr int kLogs = 500000;
 
 void seed(client::testing::ClientFixture &f)
 {
-    f.execOnAccount(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-        "WHILE (I <= %1) DO BEGIN INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) "
-        "VALUES (:I + 100, 'D' || :I, '部门' || :I, IIF(MOD(:I, 5) = 1, 0, 101 + :I - MOD(:I - 1, 5) - 1)); I = I + 1; END "
-        "I = 10; "
-        "WHILE (I < %2 + 10) DO BEGIN "
-        "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) "
-        "VALUES (:I, 'E' || :I, '员工' || :I, 1, 1, 101 + MOD(:I, %1)); "
-        "INSERT INTO OPERINFO (OPERID, OPERNO, OPERNAME, ISUSE) VALUES (:I, 'E' || :I, '员工' || :I, 1); "
-        "I = I + 1; END "
-        "END").arg(kDepartments).arg(kEmployees));
+    bench::seedStaff(f, {.departments = kDepartments,
+                         .employees = kEmployees,
+                         .departmentParent = QStringLiteral("IIF(MOD(:I, 5) = 1, 0, 101 + :I - MOD(:I - 1, 5) - 1)"),
+                         .operators = true});
     f.execOnAccount(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
         "WHILE (I <= %1) DO BEGIN "
@@ -71,17 +65,6 @@ void seed(client::testing::ClientFixture &f)
         f.execOnAccount(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
 }
 
-double best(int runs, const std::function<void()> &work)
-{
-    double fastest = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const auto begin = Clock::now();
-        work();
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - begin).count());
-    }
-    return fastest;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,9 +77,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_workbench: the server or the login failed\n");
         return 1;
     }
-    const auto seedBegin = Clock::now();
-    seed(f);
-    const double seedSeconds = std::chrono::duration<double>(Clock::now() - seedBegin).count();
+    const double seedSeconds = bench::secondsOf([&] { seed(f); });
     // The workbench of an owner (re-logged in as employee 57 would need a
     // password; the figures are the operator's, so the operator takes 57's rows).
     f.execOnAccount(QStringLiteral("UPDATE CLIENTINFO SET CREATEUSER = 1 WHERE CREATEUSER = 57"));

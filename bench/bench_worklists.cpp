@@ -9,6 +9,7 @@
 // - PR_QUERY_USERPLANPERCENT for one month against a plain GROUP BY of the
 //   same summaries' items.
 // Each timing is the best of several runs; the last lines are `name: value`.
+#include "bench/benchclient.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -26,22 +27,16 @@
 namespace {
 
 using namespace zelkor;
-using Clock = std::chrono::steady_clock;
+using bench::best;
 constexpr int kEmployees = 200;
 constexpr int kPlans = 100000;
 constexpr int kSummaries = 20000;
 
 void seed(client::testing::ClientFixture &f)
 {
-    f.execOnAccount(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-        "WHILE (I <= 10) DO BEGIN INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (:I + 100, 'D' || :I, '部门' || :I); "
-        "I = I + 1; END "
-        "I = 10; "
-        "WHILE (I < %1 + 10) DO BEGIN "
-        "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERDEPT) "
-        "VALUES (:I, 'E' || :I, '员工' || :I, IIF(MOD(:I, 20) = 0, 2, 1), 1, 101 + MOD(:I, 10)); I = I + 1; END "
-        "END").arg(kEmployees));
+    bench::seedStaff(f, {.departments = 10,
+                         .employees = kEmployees,
+                         .userState = QStringLiteral("IIF(MOD(:I, 20) = 0, 2, 1)")});
     f.execOnAccount(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE T TIMESTAMP; BEGIN "
         "WHILE (I <= %1) DO BEGIN "
@@ -69,17 +64,6 @@ void seed(client::testing::ClientFixture &f)
     f.execOnAccount(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (1, 1, 1, 1)"));
 }
 
-double best(int runs, const std::function<void()> &work)
-{
-    double fastest = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const auto begin = Clock::now();
-        work();
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - begin).count());
-    }
-    return fastest;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,9 +76,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_worklists: the server or the login failed\n");
         return 1;
     }
-    const auto seedBegin = Clock::now();
-    seed(f);
-    const double seedSeconds = std::chrono::duration<double>(Clock::now() - seedBegin).count();
+    const double seedSeconds = bench::secondsOf([&] { seed(f); });
 
     // The plan list of an operator who sees all plans, last year's, departed employees hidden.
     const QString filter = QStringLiteral(" CREATEDATE >= '2024-01-01 00:00:00' And CREATEDATE <= '2024-12-31 23:59:59' "

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/handover/assigneetransfer.h"
 #include "client/framework/handover/tfrmaddtext.h"
@@ -49,22 +50,7 @@ constexpr int kBugLabelWidth = 70;
 constexpr int kBugEditWidth = 160;
 constexpr int kBugColumnStep = 245;
 constexpr int kBugRowStep = 30;
-
-template <typename Editor>
-Editor *placeBugEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column, int row,
-                       int width = kBugEditWidth)
-{
-    auto *editor = new Editor(parent);
-    editor->setObjectName(QLatin1String(name));
-    if (field)
-        editor->setProperty("DataField", QLatin1String(field));
-    editor->setGeometry(10 + column * kBugColumnStep + kBugLabelWidth + 4, 10 + row * kBugRowStep, width, 24);
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
-    label->setGeometry(10 + column * kBugColumnStep, 12 + row * kBugRowStep, kBugLabelWidth, 22);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return editor;
-}
+constexpr CardGrid kBugGrid{kBugLabelWidth, kBugEditWidth, kBugColumnStep, kBugRowStep};
 
 // The blob of each document, in loading order.
 const char *const kDocumentFields[] = {"BUGDETAILOLD", "BUGDETAIL", "BUGFLOW", "BUGRETURN1", "BUGRETURN2"};
@@ -159,29 +145,29 @@ QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
     auto *top = new QWidget(parent);
     top->setObjectName(QStringLiteral("pnlTop"));
     top->setMinimumHeight(12 + 6 * kBugRowStep);
-    cxBugType = placeBugEditor<QComboBox>(top, "cxBugType", "BUGTYPENAME", QStringLiteral("BUG类别*"), 0, 0);
-    cxProject = placeBugEditor<QComboBox>(top, "cxProject", "PROJECT", QStringLiteral("软件类型*"), 1, 0);
-    cxVersion = placeBugEditor<QComboBox>(top, "cxVersion", "EXFIELD3", QStringLiteral("软件版本*"), 2, 0);
-    cxDBTextEdit4 = placeBugEditor<QComboBox>(top, "cxDBTextEdit4", "PLATFORM", QStringLiteral("操作系统*"), 3, 0);
-    cxBugSubject = placeBugEditor<QLineEdit>(top, "cxBugSubject", "BUGSUBJECT", QStringLiteral("项目主题*"), 0, 1,
+    cxBugType = kBugGrid.editor<QComboBox>(top, "cxBugType", "BUGTYPENAME", QStringLiteral("BUG类别*"), 0, 0);
+    cxProject = kBugGrid.editor<QComboBox>(top, "cxProject", "PROJECT", QStringLiteral("软件类型*"), 1, 0);
+    cxVersion = kBugGrid.editor<QComboBox>(top, "cxVersion", "EXFIELD3", QStringLiteral("软件版本*"), 2, 0);
+    cxDBTextEdit4 = kBugGrid.editor<QComboBox>(top, "cxDBTextEdit4", "PLATFORM", QStringLiteral("操作系统*"), 3, 0);
+    cxBugSubject = kBugGrid.editor<QLineEdit>(top, "cxBugSubject", "BUGSUBJECT", QStringLiteral("项目主题*"), 0, 1,
                                              3 * kBugColumnStep + kBugEditWidth);
     cxBugSubject->setMaxLength(500);
-    cxImportant = placeBugEditor<QComboBox>(top, "cxImportant", "IMPORTANT", QStringLiteral("紧急程度"), 0, 2);
-    cxLever = placeBugEditor<QComboBox>(top, "cxLever", "EXFIELD2", QStringLiteral("优先级别"), 1, 2);
-    cxTestState = placeBugEditor<QComboBox>(top, "cxTestState", "EXFIELD1", QStringLiteral("测试状态"), 2, 2);
-    cxBugState = placeBugEditor<QComboBox>(top, "cxBugState", "BUGSTATE", QStringLiteral("BUG状态"), 3, 2);
+    cxImportant = kBugGrid.editor<QComboBox>(top, "cxImportant", "IMPORTANT", QStringLiteral("紧急程度"), 0, 2);
+    cxLever = kBugGrid.editor<QComboBox>(top, "cxLever", "EXFIELD2", QStringLiteral("优先级别"), 1, 2);
+    cxTestState = kBugGrid.editor<QComboBox>(top, "cxTestState", "EXFIELD1", QStringLiteral("测试状态"), 2, 2);
+    cxBugState = kBugGrid.editor<QComboBox>(top, "cxBugState", "BUGSTATE", QStringLiteral("BUG状态"), 3, 2);
     // DIFFICULT is an integer: the card writes it itself after checking the choice.
-    cxDIFFICULT = placeBugEditor<QComboBox>(top, "cxDIFFICULT", nullptr, QStringLiteral("难易程度"), 0, 3);
-    cxMODULE = placeBugEditor<QComboBox>(top, "cxMODULE", "MODULE", QStringLiteral("功能模块"), 1, 3);
-    cxDONEVERSION = placeBugEditor<QLineEdit>(top, "cxDONEVERSION", "DONEVERSION", QStringLiteral("解决版本"), 2, 3);
-    cxDBDateEdit1 = placeBugEditor<QDateTimeEdit>(top, "cxDBDateEdit1", "EXDATE1", QStringLiteral("完成时间"), 3, 3);
+    cxDIFFICULT = kBugGrid.editor<QComboBox>(top, "cxDIFFICULT", nullptr, QStringLiteral("难易程度"), 0, 3);
+    cxMODULE = kBugGrid.editor<QComboBox>(top, "cxMODULE", "MODULE", QStringLiteral("功能模块"), 1, 3);
+    cxDONEVERSION = kBugGrid.editor<QLineEdit>(top, "cxDONEVERSION", "DONEVERSION", QStringLiteral("解决版本"), 2, 3);
+    cxDBDateEdit1 = kBugGrid.editor<QDateTimeEdit>(top, "cxDBDateEdit1", "EXDATE1", QStringLiteral("完成时间"), 3, 3);
     cxDBDateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     cxDBDateEdit1->setCalendarPopup(true);
-    cxDBTextEdit1 = placeBugEditor<QLineEdit>(top, "cxDBTextEdit1", "USERNAME", QStringLiteral("提 交 人"), 0, 4);
-    cxDBTextEdit2 = placeBugEditor<QLineEdit>(top, "cxDBTextEdit2", "BUGNO", QStringLiteral("编  号"), 1, 4);
+    cxDBTextEdit1 = kBugGrid.editor<QLineEdit>(top, "cxDBTextEdit1", "USERNAME", QStringLiteral("提 交 人"), 0, 4);
+    cxDBTextEdit2 = kBugGrid.editor<QLineEdit>(top, "cxDBTextEdit2", "BUGNO", QStringLiteral("编  号"), 1, 4);
     for (QLineEdit *edit : {cxDBTextEdit1, cxDBTextEdit2})
         edit->setReadOnly(true);
-    cxDBTextEdit3 = placeBugEditor<QLineEdit>(top, "cxDBTextEdit3", "EXFIELD4", QStringLiteral("转 交 给"), 2, 4,
+    cxDBTextEdit3 = kBugGrid.editor<QLineEdit>(top, "cxDBTextEdit3", "EXFIELD4", QStringLiteral("转 交 给"), 2, 4,
                                               kBugEditWidth - 26);
     cxDBTextEdit3->setReadOnly(true);
     btn_edtBusiuser_id = new QPushButton(QStringLiteral("…"), top);

@@ -12,6 +12,7 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/handover/assigneetransfer.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
@@ -42,25 +43,10 @@ constexpr int kSugLabelWidth = 68;
 constexpr int kSugEditWidth = 190;
 constexpr int kSugColumnStep = 300;
 constexpr int kSugRowStep = 30;
+constexpr CardGrid kSugGrid{kSugLabelWidth, kSugEditWidth, kSugColumnStep, kSugRowStep};
 constexpr int kBugSubjectLength = 500;
 constexpr int kBugDataLength = 2000;
 constexpr int kOwnerNamesLength = 200;
-
-template <typename Editor>
-Editor *placeSugEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
-                       int row, int width = kSugEditWidth, int height = 24)
-{
-    auto *editor = new Editor(parent);
-    editor->setObjectName(QLatin1String(name));
-    if (field)
-        editor->setProperty("DataField", QLatin1String(field));
-    editor->setGeometry(10 + column * kSugColumnStep + kSugLabelWidth + 4, 10 + row * kSugRowStep, width, height);
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
-    label->setGeometry(10 + column * kSugColumnStep, 12 + row * kSugRowStep, kSugLabelWidth, 22);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return editor;
-}
 
 QPushButton *sugButton(QWidget *parent, QWidget *beside, const QString &name, const QString &caption,
                        const QString &hint = QString())
@@ -150,20 +136,20 @@ void TFrm_SuggestInfo::buildUi()
 
     cxPageCtl->setTabText(0, QStringLiteral("建议信息"));
     QWidget *p = cxNormal;
-    EdtUSERNAME = placeSugEditor<QLineEdit>(p, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名"), 0, 0);
-    EdtDEPTNAME = placeSugEditor<QLineEdit>(p, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("所属部门"), 1, 0);
-    EdtCREATETIME = placeSugEditor<QLineEdit>(p, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间"), 2, 0);
+    EdtUSERNAME = kSugGrid.editor<QLineEdit>(p, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名"), 0, 0);
+    EdtDEPTNAME = kSugGrid.editor<QLineEdit>(p, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("所属部门"), 1, 0);
+    EdtCREATETIME = kSugGrid.editor<QLineEdit>(p, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间"), 2, 0);
     for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATETIME})
         edit->setReadOnly(true);
-    EdtSUGGESTTYPE = placeSugEditor<QLineEdit>(p, "EdtSUGGESTTYPE", "SUGGESTTYPE", QStringLiteral("建议类别"), 0, 1,
+    EdtSUGGESTTYPE = kSugGrid.editor<QLineEdit>(p, "EdtSUGGESTTYPE", "SUGGESTTYPE", QStringLiteral("建议类别"), 0, 1,
                                                kSugEditWidth - 26);
     EdtSUGGESTTYPE->setReadOnly(true);
     Btn_EdtSUGGESTTYPE = sugButton(p, EdtSUGGESTTYPE, QStringLiteral("Btn_EdtSUGGESTTYPE"), QStringLiteral("…"),
                                    QStringLiteral("选择建议类别"));
-    EdtKEYWORD = placeSugEditor<QLineEdit>(p, "EdtKEYWORD", "KEYWORD", QStringLiteral("建议分类"), 1, 1);
+    EdtKEYWORD = kSugGrid.editor<QLineEdit>(p, "EdtKEYWORD", "KEYWORD", QStringLiteral("建议分类"), 1, 1);
     EdtKEYWORD->setReadOnly(true);
-    EdtVISIBLERIGHT = placeSugEditor<QComboBox>(p, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权可见"), 2, 1);
-    EdtEXTEXT8 = placeSugEditor<QLineEdit>(p, "EdtEXTEXT8", "EXTEXT8", QStringLiteral("授权部门"), 2, 2,
+    EdtVISIBLERIGHT = kSugGrid.editor<QComboBox>(p, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权可见"), 2, 1);
+    EdtEXTEXT8 = kSugGrid.editor<QLineEdit>(p, "EdtEXTEXT8", "EXTEXT8", QStringLiteral("授权部门"), 2, 2,
                                            kSugEditWidth - 26);
     EdtEXTEXT8->setReadOnly(true);
     Btn_EdtEXTEXT8 = sugButton(p, EdtEXTEXT8, QStringLiteral("Btn_EdtEXTEXT8"), QStringLiteral("…"),
@@ -176,12 +162,12 @@ void TFrm_SuggestInfo::buildUi()
     EdtReClass->setReadOnly(true);
     EdtReClass->setGeometry(10 + kSugLabelWidth + 90, 10 + 2 * kSugRowStep, 130, 24);
     BtnReClass = sugButton(p, EdtReClass, QStringLiteral("BtnReClass"), QStringLiteral("…"), QStringLiteral("重新分类"));
-    edtBusiuser_id = placeSugEditor<QLineEdit>(p, "edtBusiuser_id", "EXTEXT2", QStringLiteral("转 交 给"), 1, 2,
+    edtBusiuser_id = kSugGrid.editor<QLineEdit>(p, "edtBusiuser_id", "EXTEXT2", QStringLiteral("转 交 给"), 1, 2,
                                                kSugEditWidth - 26);
     edtBusiuser_id->setMaxLength(kOwnerNamesLength);
     btn_edtBusiuser_id = sugButton(p, edtBusiuser_id, QStringLiteral("btn_edtBusiuser_id"), QStringLiteral("…"),
                                    QStringLiteral("选择人员"));
-    EdtEXTEXT1 = placeSugEditor<QComboBox>(p, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("建议状态"), 0, 3,
+    EdtEXTEXT1 = kSugGrid.editor<QComboBox>(p, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("建议状态"), 0, 3,
                                            kSugEditWidth - 66);
     BtnStateMaintain = sugButton(p, EdtEXTEXT1, QStringLiteral("BtnStateMaintain"), QStringLiteral("维护"),
                                  QStringLiteral("维护建议状态"));
@@ -194,11 +180,11 @@ void TFrm_SuggestInfo::buildUi()
     btnVote = new QPushButton(QStringLiteral("表决"), p);
     btnVote->setObjectName(QStringLiteral("btnVote"));
     btnVote->setGeometry(10 + 2 * kSugColumnStep + kSugLabelWidth + 90, 10 + 3 * kSugRowStep, 80, 24);
-    EdtQUESTION = placeSugEditor<QPlainTextEdit>(p, "EdtQUESTION", "QUESTION", QStringLiteral("详细内容"), 0, 4,
+    EdtQUESTION = kSugGrid.editor<QPlainTextEdit>(p, "EdtQUESTION", "QUESTION", QStringLiteral("详细内容"), 0, 4,
                                                  2 * kSugColumnStep + kSugEditWidth, 130);
-    EdtANSWER = placeSugEditor<QPlainTextEdit>(p, "EdtANSWER", "ANSWER", QStringLiteral("批  注"), 0, 9,
+    EdtANSWER = kSugGrid.editor<QPlainTextEdit>(p, "EdtANSWER", "ANSWER", QStringLiteral("批  注"), 0, 9,
                                                2 * kSugColumnStep + kSugEditWidth, 80);
-    EdtEXTEXT7 = placeSugEditor<QPlainTextEdit>(p, "EdtEXTEXT7", "EXTEXT7", QStringLiteral("执行回复"), 0, 12,
+    EdtEXTEXT7 = kSugGrid.editor<QPlainTextEdit>(p, "EdtEXTEXT7", "EXTEXT7", QStringLiteral("执行回复"), 0, 12,
                                                 2 * kSugColumnStep + kSugEditWidth, 60);
     resize(980, 560);
 

@@ -9,6 +9,7 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/cardgrid.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
@@ -35,32 +36,7 @@ constexpr int kLabelWidth = 68;
 constexpr int kEditWidth = 190;
 constexpr int kColumnStep = 300;
 constexpr int kRowStep = 30;
-
-template <typename Editor>
-Editor *placeEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column, int row,
-                    int width = kEditWidth)
-{
-    auto *editor = new Editor(parent);
-    editor->setObjectName(QLatin1String(name));
-    if (field)
-        editor->setProperty("DataField", QLatin1String(field));
-    editor->setGeometry(10 + column * kColumnStep + kLabelWidth + 4, 10 + row * kRowStep, width, 24);
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
-    label->setGeometry(10 + column * kColumnStep, 12 + row * kRowStep, kLabelWidth, 22);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return editor;
-}
-
-QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &hint)
-{
-    auto *button = new QPushButton(QStringLiteral("…"), parent);
-    button->setObjectName(QStringLiteral("Btn_") + editor->objectName());
-    button->setToolTip(hint);
-    const QRect at = editor->geometry();
-    button->setGeometry(at.right() + 2, at.top(), 24, at.height());
-    return button;
-}
+constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
 
 QDateTimeEdit *timeEditor(QDateTimeEdit *editor)
 {
@@ -110,20 +86,20 @@ void TFrmAnnounceInfo::buildUi()
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
     top->setMinimumHeight(12 + 4 * kRowStep + 6);
-    EdtRELEASEUSER = placeEditor<QLineEdit>(top, "EdtRELEASEUSER", "RELEASEUSER", QStringLiteral("发 布 人*"), 0, 0,
+    EdtRELEASEUSER = kGrid.editor<QLineEdit>(top, "EdtRELEASEUSER", "RELEASEUSER", QStringLiteral("发 布 人*"), 0, 0,
                                             kEditWidth - 26);
-    Btn_EdtRELEASEUSER = pickerButton(top, EdtRELEASEUSER, QStringLiteral("选择发布人"));
-    EdtRELEASETIME = placeEditor<QLineEdit>(top, "EdtRELEASETIME", "RELEASETIME", QStringLiteral("发布日期"), 1, 0);
-    EdtOPERUSER = placeEditor<QLineEdit>(top, "EdtOPERUSER", "OPERUSER", QStringLiteral("操 作 员"), 2, 0);
+    Btn_EdtRELEASEUSER = PlacePickerButton(top, EdtRELEASEUSER, QStringLiteral("选择发布人"));
+    EdtRELEASETIME = kGrid.editor<QLineEdit>(top, "EdtRELEASETIME", "RELEASETIME", QStringLiteral("发布日期"), 1, 0);
+    EdtOPERUSER = kGrid.editor<QLineEdit>(top, "EdtOPERUSER", "OPERUSER", QStringLiteral("操 作 员"), 2, 0);
     EdtRELEASETIME->setReadOnly(true);
     EdtOPERUSER->setReadOnly(true);
-    EdtANNSTATE = placeEditor<QComboBox>(top, "EdtANNSTATE", "ANNSTATE", QStringLiteral("公告状态*"), 0, 1);
-    EdtANNTYPE = placeEditor<QComboBox>(top, "EdtANNTYPE", "ANNTYPE", QStringLiteral("公告类别*"), 1, 1);
-    EdtDEPTNAME = placeEditor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("发布部门"), 2, 1, kEditWidth - 26);
-    Btn_EdtDEPTNAME = pickerButton(top, EdtDEPTNAME, QStringLiteral("选择发布部门"));
-    EdtSTARTTIME = timeEditor(placeEditor<QDateTimeEdit>(top, "EdtSTARTTIME", nullptr, QStringLiteral("开始时间"), 0, 2));
-    EdtENDTIME = timeEditor(placeEditor<QDateTimeEdit>(top, "EdtENDTIME", nullptr, QStringLiteral("截止时间"), 1, 2));
-    EdtSUBJECT = placeEditor<QLineEdit>(top, "EdtSUBJECT", "SUBJECT", QStringLiteral("公告主题*"), 0, 3,
+    EdtANNSTATE = kGrid.editor<QComboBox>(top, "EdtANNSTATE", "ANNSTATE", QStringLiteral("公告状态*"), 0, 1);
+    EdtANNTYPE = kGrid.editor<QComboBox>(top, "EdtANNTYPE", "ANNTYPE", QStringLiteral("公告类别*"), 1, 1);
+    EdtDEPTNAME = kGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("发布部门"), 2, 1, kEditWidth - 26);
+    Btn_EdtDEPTNAME = PlacePickerButton(top, EdtDEPTNAME, QStringLiteral("选择发布部门"));
+    EdtSTARTTIME = timeEditor(kGrid.editor<QDateTimeEdit>(top, "EdtSTARTTIME", nullptr, QStringLiteral("开始时间"), 0, 2));
+    EdtENDTIME = timeEditor(kGrid.editor<QDateTimeEdit>(top, "EdtENDTIME", nullptr, QStringLiteral("截止时间"), 1, 2));
+    EdtSUBJECT = kGrid.editor<QLineEdit>(top, "EdtSUBJECT", "SUBJECT", QStringLiteral("公告主题*"), 0, 3,
                                         2 * kColumnStep + kEditWidth);
     EdtSUBJECT->setMaxLength(200);
     page->addWidget(top);

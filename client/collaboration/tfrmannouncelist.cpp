@@ -7,6 +7,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/data/toperdata.h"
 #include "common/messagebox.h"
@@ -68,22 +69,11 @@ void TFrmAnnounceList::buildConditions()
 {
     auto *row = new QHBoxLayout(pnlFineCondition);
     row->setContentsMargins(6, 4, 6, 4);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-    }
-    row->addWidget(new QLabel(QStringLiteral("发布时间："), pnlFineCondition));
-    row->addWidget(cbxDate);
-    row->addWidget(cxDT1);
-    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    row->addWidget(cxDT2);
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
+    AddDateFilter(row, QStringLiteral("发布时间："), dates);
     row->addStretch(1);
     pnlFineCondition->setVisible(true);
     connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });

@@ -10,6 +10,8 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/cardgrid.h"
+#include "client/framework/forms/doubleclick.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -25,7 +27,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -49,58 +50,12 @@ constexpr int kLabelWidth = 68;
 constexpr int kEditWidth = 190;
 constexpr int kColumnStep = 300;
 constexpr int kRowStep = 30;
+constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
 
 QString nowText()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
 }
-
-template <typename Editor>
-Editor *placeEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column, int row,
-                    int width = kEditWidth)
-{
-    auto *editor = new Editor(parent);
-    editor->setObjectName(QLatin1String(name));
-    if (field)
-        editor->setProperty("DataField", QLatin1String(field));
-    editor->setGeometry(10 + column * kColumnStep + kLabelWidth + 4, 10 + row * kRowStep, width, 24);
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
-    label->setGeometry(10 + column * kColumnStep, 12 + row * kRowStep, kLabelWidth, 22);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return editor;
-}
-
-QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &hint)
-{
-    auto *button = new QPushButton(QStringLiteral("…"), parent);
-    button->setObjectName(QStringLiteral("Btn_") + editor->objectName());
-    button->setToolTip(hint);
-    const QRect at = editor->geometry();
-    button->setGeometry(at.right() + 2, at.top(), 24, at.height());
-    return button;
-}
-
-class DoubleClicks : public QObject
-{
-public:
-    DoubleClicks(QWidget *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return QObject::eventFilter(watched, event);
-        RunAction(m_handler);
-        return true;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
 
 void editRow(data::MemTable *t)
 {
@@ -154,23 +109,23 @@ void TFrmDocMgrInfo::buildUi()
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
     top->setMinimumHeight(12 + 5 * kRowStep + 40);
-    EdtUSERNAME = placeEditor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名"), 0, 0);
-    EdtDEPTNAME = placeEditor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("员工部门"), 1, 0);
-    EdtCREATEDATE = placeEditor<QLineEdit>(top, "EdtCREATEDATE", "CREATEDATE", QStringLiteral("创建时间"), 2, 0);
+    EdtUSERNAME = kGrid.editor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名"), 0, 0);
+    EdtDEPTNAME = kGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("员工部门"), 1, 0);
+    EdtCREATEDATE = kGrid.editor<QLineEdit>(top, "EdtCREATEDATE", "CREATEDATE", QStringLiteral("创建时间"), 2, 0);
     for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATEDATE})
         edit->setReadOnly(true);
-    EdtDOCTYPENAME = placeEditor<QLineEdit>(top, "EdtDOCTYPENAME", "DOCTYPENAME", QStringLiteral("文档类别*"), 0, 1,
+    EdtDOCTYPENAME = kGrid.editor<QLineEdit>(top, "EdtDOCTYPENAME", "DOCTYPENAME", QStringLiteral("文档类别*"), 0, 1,
                                             kEditWidth - 26);
     EdtDOCTYPENAME->setReadOnly(true);
-    Btn_EdtDOCTYPENAME = pickerButton(top, EdtDOCTYPENAME, QStringLiteral("选择文档类别"));
-    EdtCLIENTNAME = placeEditor<QLineEdit>(top, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称"), 1, 1,
+    Btn_EdtDOCTYPENAME = PlacePickerButton(top, EdtDOCTYPENAME, QStringLiteral("选择文档类别"));
+    EdtCLIENTNAME = kGrid.editor<QLineEdit>(top, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称"), 1, 1,
                                            kEditWidth - 26);
-    Btn_EdtCLIENTNAME = pickerButton(top, EdtCLIENTNAME, QStringLiteral("选择客户信息"));
-    EdtSAFELEVEL = placeEditor<QComboBox>(top, "EdtSAFELEVEL", "SAFELEVEL", QStringLiteral("安全级别"), 2, 1);
-    EdtDOCSUBJECT = placeEditor<QLineEdit>(top, "EdtDOCSUBJECT", "DOCSUBJECT", QStringLiteral("文档主题*"), 0, 2,
+    Btn_EdtCLIENTNAME = PlacePickerButton(top, EdtCLIENTNAME, QStringLiteral("选择客户信息"));
+    EdtSAFELEVEL = kGrid.editor<QComboBox>(top, "EdtSAFELEVEL", "SAFELEVEL", QStringLiteral("安全级别"), 2, 1);
+    EdtDOCSUBJECT = kGrid.editor<QLineEdit>(top, "EdtDOCSUBJECT", "DOCSUBJECT", QStringLiteral("文档主题*"), 0, 2,
                                            2 * kColumnStep + kEditWidth);
     EdtDOCSUBJECT->setMaxLength(200);
-    EdtNote = placeEditor<QPlainTextEdit>(top, "EdtNote", "NOTE", QStringLiteral("文档备注"), 0, 3,
+    EdtNote = kGrid.editor<QPlainTextEdit>(top, "EdtNote", "NOTE", QStringLiteral("文档备注"), 0, 3,
                                           2 * kColumnStep + kEditWidth);
     EdtNote->setFixedHeight(2 * kRowStep + 20);
     page->addWidget(top);
@@ -179,7 +134,7 @@ void TFrmDocMgrInfo::buildUi()
     resize(930, 640);
 
     AttachPicker(EdtDOCTYPENAME, [this] { Btn_EdtDOCTYPENAMEClick(); });
-    new DoubleClicks(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
+    OnDoubleClick(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
     connect(Btn_EdtCLIENTNAME, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
     connect(EdtCLIENTNAME, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
 }
@@ -242,7 +197,7 @@ void TFrmDocMgrInfo::buildExtraPage()
     for (int i = 0; i < 8; ++i) {
         const QByteArray name = "EdtEXTEXT" + QByteArray::number(i + 1);
         const QByteArray field = "EXTEXT" + QByteArray::number(i + 1);
-        auto *edit = placeEditor<QLineEdit>(extra, name.constData(), field.constData(),
+        auto *edit = kGrid.editor<QLineEdit>(extra, name.constData(), field.constData(),
                                             QStringLiteral("附加文本%1").arg(i + 1), 0, i, 2 * kColumnStep);
         edit->setMaxLength(200);
     }

@@ -10,6 +10,8 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/forms/categorytree.h"
+#include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/doubleclick.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/registry/formregistry.h"
@@ -24,7 +26,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -44,27 +45,6 @@ namespace {
 
 constexpr int kDocumentListForm = 3004;
 const QString kDocumentRootKey = QStringLiteral("\x01root");
-
-class CustomerBoxDoubleClicks : public QObject
-{
-public:
-    CustomerBoxDoubleClicks(QWidget *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return QObject::eventFilter(watched, event);
-        RunAction(m_handler);
-        return true;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
@@ -114,28 +94,17 @@ void TFrmDocMgrList::buildConditions()
 {
     auto *row = new QHBoxLayout(pnlFineCondition);
     row->setContentsMargins(6, 4, 6, 4);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-    }
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
     cx_PYM = new QLineEdit(pnlFineCondition);
     cx_PYM->setObjectName(QStringLiteral("cx_PYM"));
     cx_PYM->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
     L_ClientID = new QLabel(QStringLiteral("-1"), pnlFineCondition);
     L_ClientID->setObjectName(QStringLiteral("L_ClientID"));
     L_ClientID->setVisible(false);
-    row->addWidget(new QLabel(QStringLiteral("创建日期："), pnlFineCondition));
-    row->addWidget(cbxDate);
-    row->addWidget(cxDT1);
-    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    row->addWidget(cxDT2);
+    AddDateFilter(row, QStringLiteral("创建日期："), dates);
     row->addWidget(new QLabel(QStringLiteral("所属客户："), pnlFineCondition));
     row->addWidget(cx_PYM, 1);
     row->addWidget(L_ClientID);
@@ -144,7 +113,7 @@ void TFrmDocMgrList::buildConditions()
     cbxDate->setCurrentIndex(cbxDate->findText(QStringLiteral("最近1个月")));
     SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
     connect(cx_PYM, &QLineEdit::returnPressed, this, [this] { RunAction([this] { cx_PYMDblClick(); }); });
-    new CustomerBoxDoubleClicks(cx_PYM, [this] { cx_PYMDblClick(); });
+    OnDoubleClick(cx_PYM, [this] { cx_PYMDblClick(); });
 }
 
 void TFrmDocMgrList::buildFiles()

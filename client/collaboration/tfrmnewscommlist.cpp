@@ -7,6 +7,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/data/toperdata.h"
 #include "common/msgform.h"
@@ -74,25 +75,14 @@ void TFrmNewsCommList::buildConditions()
 {
     auto *row = new QHBoxLayout(pnlFineCondition);
     row->setContentsMargins(6, 4, 6, 4);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
     cbxDate->setCurrentIndex(kLastMonthPreset);
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-    }
     RadioGroup1 = new QButtonGroup(this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    row->addWidget(new QLabel(QStringLiteral("创建时间："), pnlFineCondition));
-    row->addWidget(cbxDate);
-    row->addWidget(cxDT1);
-    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    row->addWidget(cxDT2);
+    AddDateFilter(row, QStringLiteral("创建时间："), dates);
     const QStringList states{QStringLiteral("未读消息"), QStringLiteral("全部消息"), QStringLiteral("已读消息")};
     for (int i = 0; i < states.size(); ++i) {
         auto *button = new QRadioButton(states[i], pnlFineCondition);

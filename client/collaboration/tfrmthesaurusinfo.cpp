@@ -8,6 +8,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/handover/tfrmaddtext.h"
 #include "client/framework/handover/todowriter.h"
@@ -41,38 +42,7 @@ constexpr int kThesLabelWidth = 68;
 constexpr int kThesEditWidth = 190;
 constexpr int kThesColumnStep = 300;
 constexpr int kThesRowStep = 30;
-
-QLabel *placeLabel(QWidget *parent, const QString &editorName, const QString &caption, int column, int row)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lbl_") + editorName);
-    label->setGeometry(10 + column * kThesColumnStep, 12 + row * kThesRowStep, kThesLabelWidth, 22);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-template <typename Editor>
-Editor *placeThesEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
-                    int row, int width = kThesEditWidth)
-{
-    auto *editor = new Editor(parent);
-    editor->setObjectName(QLatin1String(name));
-    if (field)
-        editor->setProperty("DataField", QLatin1String(field));
-    editor->setGeometry(10 + column * kThesColumnStep + kThesLabelWidth + 4, 10 + row * kThesRowStep, width, 24);
-    placeLabel(parent, editor->objectName(), caption, column, row);
-    return editor;
-}
-
-QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &name, const QString &hint)
-{
-    auto *button = new QPushButton(QStringLiteral("…"), parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    const QRect at = editor->geometry();
-    button->setGeometry(at.right() + 2, at.top(), 24, at.height());
-    return button;
-}
+constexpr CardGrid kThesGrid{kThesLabelWidth, kThesEditWidth, kThesColumnStep, kThesRowStep};
 
 } // namespace
 
@@ -112,29 +82,29 @@ void TFrmThesaurusInfo::buildUi()
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
     top->setMinimumHeight(12 + 4 * kThesRowStep + 6);
-    EdtVISIBLERIGHT = placeThesEditor<QComboBox>(top, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权分类*"), 0, 0);
-    EdtTHESAURUSTYPENAME = placeThesEditor<QLineEdit>(top, "EdtTHESAURUSTYPENAME", "THESAURUSTYPENAME",
+    EdtVISIBLERIGHT = kThesGrid.editor<QComboBox>(top, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权分类*"), 0, 0);
+    EdtTHESAURUSTYPENAME = kThesGrid.editor<QLineEdit>(top, "EdtTHESAURUSTYPENAME", "THESAURUSTYPENAME",
                                                   QStringLiteral("知识类别*"), 1, 0, kThesEditWidth - 26);
     Btn_EdtTHESAURUSTYPENAME =
-        pickerButton(top, EdtTHESAURUSTYPENAME, QStringLiteral("Btn_EdtTHESAURUSTYPENAME"), QStringLiteral("选择知识类别"));
-    EdtDEPTNAME = placeThesEditor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("授权部门"), 2, 0, kThesEditWidth - 26);
+        PlacePickerButton(top, EdtTHESAURUSTYPENAME, QStringLiteral("选择知识类别"), QStringLiteral("Btn_EdtTHESAURUSTYPENAME"));
+    EdtDEPTNAME = kThesGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("授权部门"), 2, 0, kThesEditWidth - 26);
     LblDEPTNAME = top->findChild<QLabel *>(QStringLiteral("Lbl_EdtDEPTNAME"));
-    Btn_EdtDEPTNAME = pickerButton(top, EdtDEPTNAME, QStringLiteral("Btn_EdtDEPTNAME"), QStringLiteral("选择部门"));
-    EdtQUESTION = placeThesEditor<QLineEdit>(top, "EdtQUESTION", "QUESTION", QStringLiteral("知识问题*"), 0, 1,
+    Btn_EdtDEPTNAME = PlacePickerButton(top, EdtDEPTNAME, QStringLiteral("选择部门"), QStringLiteral("Btn_EdtDEPTNAME"));
+    EdtQUESTION = kThesGrid.editor<QLineEdit>(top, "EdtQUESTION", "QUESTION", QStringLiteral("知识问题*"), 0, 1,
                                          kThesColumnStep + kThesEditWidth);
     EdtQUESTION->setMaxLength(200);
-    cxDBComboBoxState = placeThesEditor<QComboBox>(top, "cxDBComboBoxState", "EXTEXT4", QStringLiteral("状   态"), 2, 1);
-    EDTKEYWORD = placeThesEditor<QLineEdit>(top, "EDTKEYWORD", "KEYWORD", QStringLiteral("关 键 词*"), 0, 2,
+    cxDBComboBoxState = kThesGrid.editor<QComboBox>(top, "cxDBComboBoxState", "EXTEXT4", QStringLiteral("状   态"), 2, 1);
+    EDTKEYWORD = kThesGrid.editor<QLineEdit>(top, "EDTKEYWORD", "KEYWORD", QStringLiteral("关 键 词*"), 0, 2,
                                         kThesColumnStep + kThesEditWidth);
     EDTKEYWORD->setMaxLength(200);
-    cxDBTextEdit2 = placeThesEditor<QLineEdit>(top, "cxDBTextEdit2", "THNO", QStringLiteral("编    号"), 2, 2);
+    cxDBTextEdit2 = kThesGrid.editor<QLineEdit>(top, "cxDBTextEdit2", "THNO", QStringLiteral("编    号"), 2, 2);
     cxDBTextEdit2->setReadOnly(true);
-    cxDBTextEdit1 = placeThesEditor<QLineEdit>(top, "cxDBTextEdit1", "EXTEXT3", QStringLiteral("负 责 人"), 0, 3,
+    cxDBTextEdit1 = kThesGrid.editor<QLineEdit>(top, "cxDBTextEdit1", "EXTEXT3", QStringLiteral("负 责 人"), 0, 3,
                                            kThesEditWidth - 26);
     cxDBTextEdit1->setReadOnly(true);
-    SpeedButton1 = pickerButton(top, cxDBTextEdit1, QStringLiteral("SpeedButton1"), QStringLiteral("选择人员"));
-    EdtUSERNAME = placeThesEditor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("创 建 人"), 1, 3);
-    EdtCREATETIME = placeThesEditor<QLineEdit>(top, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间"), 2, 3);
+    SpeedButton1 = PlacePickerButton(top, cxDBTextEdit1, QStringLiteral("选择人员"), QStringLiteral("SpeedButton1"));
+    EdtUSERNAME = kThesGrid.editor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("创 建 人"), 1, 3);
+    EdtCREATETIME = kThesGrid.editor<QLineEdit>(top, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间"), 2, 3);
     EdtUSERNAME->setReadOnly(true);
     EdtCREATETIME->setReadOnly(true);
     page->addWidget(top);
@@ -159,9 +129,9 @@ void TFrmThesaurusInfo::buildUi()
     cxExtralInfo = new QWidget;
     cxExtralInfo->setObjectName(QStringLiteral("cxExtralInfo"));
     cxPageCtl->addTab(cxExtralInfo, QStringLiteral("附加信息"));
-    EdtEXTEXT1 = placeThesEditor<QLineEdit>(cxExtralInfo, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("附加文本1"), 0, 0,
+    EdtEXTEXT1 = kThesGrid.editor<QLineEdit>(cxExtralInfo, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("附加文本1"), 0, 0,
                                         2 * kThesColumnStep);
-    EdtEXTEXT2 = placeThesEditor<QLineEdit>(cxExtralInfo, "EdtEXTEXT2", "EXTEXT2", QStringLiteral("附加文本2"), 0, 1,
+    EdtEXTEXT2 = kThesGrid.editor<QLineEdit>(cxExtralInfo, "EdtEXTEXT2", "EXTEXT2", QStringLiteral("附加文本2"), 0, 1,
                                         2 * kThesColumnStep);
     for (QLineEdit *edit : {EdtEXTEXT1, EdtEXTEXT2})
         edit->setMaxLength(200);

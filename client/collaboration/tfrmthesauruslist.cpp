@@ -10,6 +10,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/forms/categorytree.h"
+#include "client/framework/forms/datefilter.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/localfilter.h"
@@ -97,24 +98,13 @@ void TFrmThesaurusList::buildConditions()
 {
     auto *row = new QHBoxLayout(pnlFineCondition);
     row->setContentsMargins(6, 4, 6, 4);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-    }
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
     cxFastFind = new QLineEdit(pnlFineCondition);
     cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
-    row->addWidget(new QLabel(QStringLiteral("创建时间："), pnlFineCondition));
-    row->addWidget(cbxDate);
-    row->addWidget(cxDT1);
-    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    row->addWidget(cxDT2);
+    AddDateFilter(row, QStringLiteral("创建时间："), dates);
     row->addWidget(new QLabel(QStringLiteral("快速查询："), pnlFineCondition));
     row->addWidget(cxFastFind, 1);
     pnlFineCondition->setVisible(true);

@@ -9,6 +9,8 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/doubleclick.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
@@ -24,7 +26,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -40,27 +41,6 @@ namespace {
 
 constexpr int kAppListForm = 2002;
 const QString kStateField = QStringLiteral("APPLYSTATE");
-
-class DoubleClicks : public QObject
-{
-public:
-    DoubleClicks(QWidget *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return QObject::eventFilter(watched, event);
-        RunAction(m_handler);
-        return true;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
@@ -142,24 +122,13 @@ void TFrmGoSeaAppList::buildConditions()
     cxClientID = new QLineEdit(QStringLiteral("-1"), pnlFineCondition);
     cxClientID->setObjectName(QStringLiteral("cxClientID"));
     cxClientID->setVisible(false);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-    }
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
     row->addWidget(new QLabel(QStringLiteral("客户名称："), pnlFineCondition));
     row->addWidget(cxClientName, 1);
-    row->addWidget(new QLabel(QStringLiteral("申请时间："), pnlFineCondition));
-    row->addWidget(cbxDate);
-    row->addWidget(cxDT1);
-    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    row->addWidget(cxDT2);
+    AddDateFilter(row, QStringLiteral("申请时间："), dates);
     pnlFineCondition->setVisible(true);
     cbxDate->setCurrentIndex(int(DateRangePresetTexts().indexOf(QStringLiteral("本月"))));
     SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
@@ -172,7 +141,7 @@ void TFrmGoSeaAppList::buildConditions()
             RunAction([this] { QueryApplications(); });
     });
     connect(cxClientName, &QLineEdit::returnPressed, this, [this] { RunAction([this] { PickClient(); }); });
-    new DoubleClicks(cxClientName, [this] { PickClient(); });
+    OnDoubleClick(cxClientName, [this] { PickClient(); });
 }
 
 void TFrmGoSeaAppList::showEvent(QShowEvent *event)

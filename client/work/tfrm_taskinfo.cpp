@@ -9,6 +9,7 @@
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
@@ -45,22 +46,7 @@ constexpr int kTaskLabelWidth = 90;
 constexpr int kTaskEditWidth = 180;
 constexpr int kTaskColumnStep = 290;
 constexpr int kTaskRowStep = 30;
-
-template <typename Editor>
-Editor *placeTaskEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
-                    int row, int width = kTaskEditWidth)
-{
-    auto *editor = new Editor(parent);
-    editor->setObjectName(QLatin1String(name));
-    if (field)
-        editor->setProperty("DataField", QLatin1String(field));
-    editor->setGeometry(10 + column * kTaskColumnStep + kTaskLabelWidth + 4, 10 + row * kTaskRowStep, width, 24);
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lbl_") + editor->objectName());
-    label->setGeometry(10 + column * kTaskColumnStep, 12 + row * kTaskRowStep, kTaskLabelWidth, 22);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return editor;
-}
+constexpr CardGrid kTaskGrid{kTaskLabelWidth, kTaskEditWidth, kTaskColumnStep, kTaskRowStep};
 
 QComboBox *taskDictionaryCombo(QComboBox *combo)
 {
@@ -185,40 +171,40 @@ void TFrm_TaskInfo::buildUi()
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
     top->setMinimumHeight(12 + 6 * kTaskRowStep);
-    edtBusiuser_id1 = placeTaskEditor<QLineEdit>(top, "edtBusiuser_id1", nullptr, QStringLiteral("提交业务员"), 0, 0,
+    edtBusiuser_id1 = kTaskGrid.editor<QLineEdit>(top, "edtBusiuser_id1", nullptr, QStringLiteral("提交业务员"), 0, 0,
                                              kTaskEditWidth - 28);
     edtBusiuser_id1->setReadOnly(true);
     btn_edtBusiuser_id = taskSideButton(top, edtBusiuser_id1, "btn_edtBusiuser_id", QStringLiteral("…"));
     cxDBComboBox4 = taskDictionaryCombo(
-        placeTaskEditor<QComboBox>(top, "cxDBComboBox4", "PLATFORM", QStringLiteral("所属平台 *"), 1, 0));
-    cxDBComboBox6 = taskDictionaryCombo(placeTaskEditor<QComboBox>(top, "cxDBComboBox6", "PROJECT", QStringLiteral("所属项目"), 2, 0));
-    cxDBTextEdit1 = placeTaskEditor<QLineEdit>(top, "cxDBTextEdit1", "CREATETIME", QStringLiteral("创建时间"), 0, 1);
+        kTaskGrid.editor<QComboBox>(top, "cxDBComboBox4", "PLATFORM", QStringLiteral("所属平台 *"), 1, 0));
+    cxDBComboBox6 = taskDictionaryCombo(kTaskGrid.editor<QComboBox>(top, "cxDBComboBox6", "PROJECT", QStringLiteral("所属项目"), 2, 0));
+    cxDBTextEdit1 = kTaskGrid.editor<QLineEdit>(top, "cxDBTextEdit1", "CREATETIME", QStringLiteral("创建时间"), 0, 1);
     cxDBTextEdit1->setReadOnly(true);
     cxDBComboBox3 = taskDictionaryCombo(
-        placeTaskEditor<QComboBox>(top, "cxDBComboBox3", "TASKTYPENAME", QStringLiteral("任务类别"), 1, 1));
+        kTaskGrid.editor<QComboBox>(top, "cxDBComboBox3", "TASKTYPENAME", QStringLiteral("任务类别"), 1, 1));
     cxDBComboBox9 = taskDictionaryCombo(
-        placeTaskEditor<QComboBox>(top, "cxDBComboBox9", "TASKSTATE", QStringLiteral("任务状态"), 2, 1));
-    edtName1 = placeTaskEditor<QLineEdit>(top, "edtName1", "TASKSUBJECT", QStringLiteral("任务主题 *"), 0, 2,
+        kTaskGrid.editor<QComboBox>(top, "cxDBComboBox9", "TASKSTATE", QStringLiteral("任务状态"), 2, 1));
+    edtName1 = kTaskGrid.editor<QLineEdit>(top, "edtName1", "TASKSUBJECT", QStringLiteral("任务主题 *"), 0, 2,
                                       2 * kTaskColumnStep + kTaskEditWidth);
     edtName1->setMaxLength(500);
-    cxDBComboBox5 = taskDictionaryCombo(placeTaskEditor<QComboBox>(top, "cxDBComboBox5", "LEVEL", QStringLiteral("优先级别"), 0, 3));
+    cxDBComboBox5 = taskDictionaryCombo(kTaskGrid.editor<QComboBox>(top, "cxDBComboBox5", "LEVEL", QStringLiteral("优先级别"), 0, 3));
     cxDBComboBox7 =
-        taskDictionaryCombo(placeTaskEditor<QComboBox>(top, "cxDBComboBox7", "IMPORTANT", QStringLiteral("重要级别"), 1, 3));
+        taskDictionaryCombo(kTaskGrid.editor<QComboBox>(top, "cxDBComboBox7", "IMPORTANT", QStringLiteral("重要级别"), 1, 3));
     cxDBComboBox8 =
-        taskDictionaryCombo(placeTaskEditor<QComboBox>(top, "cxDBComboBox8", "EXFIELD8", QStringLiteral("测试状态"), 2, 3));
+        taskDictionaryCombo(kTaskGrid.editor<QComboBox>(top, "cxDBComboBox8", "EXFIELD8", QStringLiteral("测试状态"), 2, 3));
     cxDBDateEdit3 =
-        taskDateEditor(placeTaskEditor<QDateTimeEdit>(top, "cxDBDateEdit3", "PRODONETIME", QStringLiteral("任务开始时间"), 0, 4));
+        taskDateEditor(kTaskGrid.editor<QDateTimeEdit>(top, "cxDBDateEdit3", "PRODONETIME", QStringLiteral("任务开始时间"), 0, 4));
     cxDBDateEdit2 =
-        taskDateEditor(placeTaskEditor<QDateTimeEdit>(top, "cxDBDateEdit2", "CLOSETIME", QStringLiteral("计划完成时间"), 1, 4));
-    cxTextEdit1 = placeTaskEditor<QLineEdit>(top, "cxTextEdit1", nullptr, QStringLiteral("负责人"), 2, 4);
+        taskDateEditor(kTaskGrid.editor<QDateTimeEdit>(top, "cxDBDateEdit2", "CLOSETIME", QStringLiteral("计划完成时间"), 1, 4));
+    cxTextEdit1 = kTaskGrid.editor<QLineEdit>(top, "cxTextEdit1", nullptr, QStringLiteral("负责人"), 2, 4);
     cxTextEdit1->setReadOnly(true);
-    cxDBCalcEdit1 = placeTaskEditor<QSpinBox>(top, "cxDBCalcEdit1", "TASKPERCENT", QStringLiteral("完成比（%）"), 0, 5);
+    cxDBCalcEdit1 = kTaskGrid.editor<QSpinBox>(top, "cxDBCalcEdit1", "TASKPERCENT", QStringLiteral("完成比（%）"), 0, 5);
     cxDBCalcEdit1->setRange(-1000000, 1000000);
-    cxDBCalcEdit2 = placeTaskEditor<QDoubleSpinBox>(top, "cxDBCalcEdit2", "TOTALDAY", QStringLiteral("合计天数"), 1, 5);
+    cxDBCalcEdit2 = kTaskGrid.editor<QDoubleSpinBox>(top, "cxDBCalcEdit2", "TOTALDAY", QStringLiteral("合计天数"), 1, 5);
     cxDBCalcEdit2->setRange(-1e9, 1e9);
-    edtDept_id1 = placeTaskEditor<QLineEdit>(top, "edtDept_id1", nullptr, QStringLiteral("所属部门"), 2, 5, kTaskEditWidth - 28);
+    edtDept_id1 = kTaskGrid.editor<QLineEdit>(top, "edtDept_id1", nullptr, QStringLiteral("所属部门"), 2, 5, kTaskEditWidth - 28);
     btn_edtDept_id1 = taskSideButton(top, edtDept_id1, "btn_edtDept_id1", QStringLiteral("…"));
-    cxDBTextEdit2 = placeTaskEditor<QLineEdit>(top, "cxDBTextEdit2", "EXDATE1", QStringLiteral("更新时间"), 0, 6);
+    cxDBTextEdit2 = kTaskGrid.editor<QLineEdit>(top, "cxDBTextEdit2", "EXDATE1", QStringLiteral("更新时间"), 0, 6);
     cxDBTextEdit2->setReadOnly(true);
     top->setMinimumHeight(12 + 7 * kTaskRowStep);
     page->addWidget(top);
@@ -293,7 +279,7 @@ void TFrm_TaskInfo::buildExtraPage()
     int i = 0;
     for (const Extra &extra : extras) {
         QComboBox *combo = taskDictionaryCombo(
-            placeTaskEditor<QComboBox>(cxExtra, extra.name, extra.field, extra.caption, i % 2, i / 2, kTaskEditWidth - 28));
+            kTaskGrid.editor<QComboBox>(cxExtra, extra.name, extra.field, extra.caption, i % 2, i / 2, kTaskEditWidth - 28));
         *extra.combo = combo;
         *extra.button = taskSideButton(cxExtra, combo, extra.buttonName, QStringLiteral("…"));
         (*extra.button)->setToolTip(QStringLiteral("维护") + extra.type);

@@ -8,6 +8,8 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/cardgrid.h"
+#include "client/framework/forms/doubleclick.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/reminderschedule.h"
@@ -19,7 +21,6 @@
 #include "platform/widgets/scopedflag.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,28 +45,7 @@ constexpr int kLabelWidth = 68;
 constexpr int kEditWidth = 190;
 constexpr int kColumnStep = 300;
 constexpr int kRowStep = 30;
-
-QLabel *placeLabel(QWidget *parent, const QString &editorName, const QString &caption, int column, int row)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lbl_") + editorName);
-    label->setGeometry(10 + column * kColumnStep, 12 + row * kRowStep, kLabelWidth, 22);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-template <typename Editor>
-Editor *placeEditor(QWidget *parent, const char *name, const char *field, const QString &caption, int column,
-                    int row, int width = kEditWidth)
-{
-    auto *editor = new Editor(parent);
-    editor->setObjectName(QLatin1String(name));
-    if (field)
-        editor->setProperty("DataField", QLatin1String(field));
-    editor->setGeometry(10 + column * kColumnStep + kLabelWidth + 4, 10 + row * kRowStep, width, 24);
-    placeLabel(parent, editor->objectName(), caption, column, row);
-    return editor;
-}
+constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
 
 QDateTimeEdit *dateTimeEditor(QDateTimeEdit *editor)
 {
@@ -73,39 +53,6 @@ QDateTimeEdit *dateTimeEditor(QDateTimeEdit *editor)
     editor->setCalendarPopup(true);
     return editor;
 }
-
-QPushButton *pickerButton(QWidget *parent, QWidget *editor, const QString &hint)
-{
-    auto *button = new QPushButton(QStringLiteral("…"), parent);
-    button->setObjectName(QStringLiteral("Btn_") + editor->objectName());
-    button->setToolTip(hint);
-    const QRect at = editor->geometry();
-    button->setGeometry(at.right() + 2, at.top(), 24, at.height());
-    return button;
-}
-
-// Runs a handler on a double click of the watched widget.
-class DoubleClickFilter : public QObject
-{
-public:
-    DoubleClickFilter(QWidget *watched, std::function<void()> handler)
-        : QObject(watched), m_handler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return QObject::eventFilter(watched, event);
-        RunAction(m_handler);
-        return true;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
@@ -184,28 +131,28 @@ QWidget *TFrmOfficeLogInfo::buildTop()
     pnlTop = new QWidget(cxNormal);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     pnlTop->setMinimumHeight(12 + 5 * kRowStep + 6);
-    EdtUSERNAME = placeEditor<QLineEdit>(pnlTop, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名："), 0, 0);
-    EdtDEPTNAME = placeEditor<QLineEdit>(pnlTop, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("所属部门："), 1, 0);
-    EdtCREATETIME = placeEditor<QLineEdit>(pnlTop, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间："), 2, 0);
+    EdtUSERNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名："), 0, 0);
+    EdtDEPTNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("所属部门："), 1, 0);
+    EdtCREATETIME = kGrid.editor<QLineEdit>(pnlTop, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间："), 2, 0);
     for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATETIME})
         edit->setReadOnly(true);
-    EdtCLIENTNAME = placeEditor<QLineEdit>(pnlTop, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称："), 0, 1,
+    EdtCLIENTNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称："), 0, 1,
                                            kEditWidth - 26);
-    Btn_EdtCLIENTNAME = pickerButton(pnlTop, EdtCLIENTNAME, QStringLiteral("选择客户"));
-    EdtLOGTYPENAME = placeEditor<QLineEdit>(pnlTop, "EdtLOGTYPENAME", "LOGTYPENAME", QStringLiteral("日志类别："), 1,
+    Btn_EdtCLIENTNAME = PlacePickerButton(pnlTop, EdtCLIENTNAME, QStringLiteral("选择客户"));
+    EdtLOGTYPENAME = kGrid.editor<QLineEdit>(pnlTop, "EdtLOGTYPENAME", "LOGTYPENAME", QStringLiteral("日志类别："), 1,
                                             1, kEditWidth - 26);
-    Btn_EdtLOGTYPENAME = pickerButton(pnlTop, EdtLOGTYPENAME, QStringLiteral("选择日志类别"));
+    Btn_EdtLOGTYPENAME = PlacePickerButton(pnlTop, EdtLOGTYPENAME, QStringLiteral("选择日志类别"));
     EdtPRIORITYLEVEL =
-        placeEditor<QComboBox>(pnlTop, "EdtPRIORITYLEVEL", "PRIORITYLEVEL", QStringLiteral("优先级别："), 2, 1);
+        kGrid.editor<QComboBox>(pnlTop, "EdtPRIORITYLEVEL", "PRIORITYLEVEL", QStringLiteral("优先级别："), 2, 1);
     EdtSTARTTIME = dateTimeEditor(
-        placeEditor<QDateTimeEdit>(pnlTop, "EdtSTARTTIME", "STARTTIME", QStringLiteral("开始时间："), 0, 2));
+        kGrid.editor<QDateTimeEdit>(pnlTop, "EdtSTARTTIME", "STARTTIME", QStringLiteral("开始时间："), 0, 2));
     EdtENDTIME = dateTimeEditor(
-        placeEditor<QDateTimeEdit>(pnlTop, "EdtENDTIME", "ENDTIME", QStringLiteral("结束时间："), 1, 2));
-    EdtPROCSTATE = placeEditor<QComboBox>(pnlTop, "EdtPROCSTATE", "PROCSTATE", QStringLiteral("处理状态："), 2, 2);
-    EdtSUBJECT = placeEditor<QLineEdit>(pnlTop, "EdtSUBJECT", "SUBJECT", QStringLiteral("日志主题："), 0, 3,
+        kGrid.editor<QDateTimeEdit>(pnlTop, "EdtENDTIME", "ENDTIME", QStringLiteral("结束时间："), 1, 2));
+    EdtPROCSTATE = kGrid.editor<QComboBox>(pnlTop, "EdtPROCSTATE", "PROCSTATE", QStringLiteral("处理状态："), 2, 2);
+    EdtSUBJECT = kGrid.editor<QLineEdit>(pnlTop, "EdtSUBJECT", "SUBJECT", QStringLiteral("日志主题："), 0, 3,
                                         2 * kColumnStep + kEditWidth);
     EdtSUBJECT->setMaxLength(200);
-    EdtISREMINDER = placeEditor<QComboBox>(pnlTop, "EdtISREMINDER", "ISREMINDER", QStringLiteral("是否提醒："), 0, 4,
+    EdtISREMINDER = kGrid.editor<QComboBox>(pnlTop, "EdtISREMINDER", "ISREMINDER", QStringLiteral("是否提醒："), 0, 4,
                                            80);
 
     // The schedule: kind, day, and a date and time or a time of day at the same place.
@@ -241,7 +188,7 @@ QWidget *TFrmOfficeLogInfo::buildTop()
 
     AttachPicker(EdtLOGTYPENAME, [this] { Btn_EdtLOGTYPENAMEClick(); });
     // The customer box: Enter, a double click or the button open the picker; typing is allowed.
-    new DoubleClickFilter(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
+    OnDoubleClick(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
     connect(Btn_EdtCLIENTNAME, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
     connect(EdtCLIENTNAME, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
     return pnlTop;
@@ -292,7 +239,7 @@ void TFrmOfficeLogInfo::buildExtraPage()
     for (int i = 0; i < 4; ++i) {
         const QByteArray name = "EdtEXTEXT" + QByteArray::number(i + 1);
         const QByteArray field = "EXTEXT" + QByteArray::number(i + 1);
-        *edits[i] = placeEditor<QLineEdit>(cxExtra, name.constData(), field.constData(),
+        *edits[i] = kGrid.editor<QLineEdit>(cxExtra, name.constData(), field.constData(),
                                            QStringLiteral("附加文本%1：").arg(i + 1), 0, i, 2 * kColumnStep);
         (*edits[i])->setProperty("tag", 1);
         (*edits[i])->setMaxLength(200);

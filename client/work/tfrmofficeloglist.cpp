@@ -9,6 +9,8 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/forms/categorytree.h"
+#include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/doubleclick.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/tfrmofficeloginfo.h"
 #include "common/messagebox.h"
@@ -22,7 +24,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -38,28 +39,6 @@ namespace {
 
 constexpr int kOfficeLogListForm = 3001;
 const QString kRootKey = QStringLiteral("\x01root");
-
-// Runs a handler on a double click of the watched widget.
-class DoubleClicks : public QObject
-{
-public:
-    DoubleClicks(QWidget *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return QObject::eventFilter(watched, event);
-        RunAction(m_handler);
-        return true;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
@@ -112,28 +91,17 @@ void TFrmOfficeLogList::buildConditions()
 {
     auto *row = new QHBoxLayout(pnlFineCondition);
     row->setContentsMargins(6, 4, 6, 4);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-    }
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
     cx_PYM = new QLineEdit(pnlFineCondition);
     cx_PYM->setObjectName(QStringLiteral("cx_PYM"));
     cx_PYM->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
     cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
     cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
     cxNoLeave->setChecked(true);
-    row->addWidget(new QLabel(QStringLiteral("创建时间："), pnlFineCondition));
-    row->addWidget(cbxDate);
-    row->addWidget(cxDT1);
-    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    row->addWidget(cxDT2);
+    AddDateFilter(row, QStringLiteral("创建时间："), dates);
     row->addWidget(new QLabel(QStringLiteral("客户名称："), pnlFineCondition));
     row->addWidget(cx_PYM, 1);
     row->addWidget(cxNoLeave);
@@ -143,7 +111,7 @@ void TFrmOfficeLogList::buildConditions()
     cbxDate->setCurrentIndex(0);
     SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
     connect(cx_PYM, &QLineEdit::returnPressed, this, [this] { RunAction([this] { cx_PYMDblClick(); }); });
-    new DoubleClicks(cx_PYM, [this] { cx_PYMDblClick(); });
+    OnDoubleClick(cx_PYM, [this] { cx_PYMDblClick(); });
     connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });
 }
 

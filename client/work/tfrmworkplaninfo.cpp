@@ -1,6 +1,7 @@
 // The work plan card.
 #include "client/work/tfrmworkplaninfo.h"
 
+#include "client/framework/calendar/weeksubject.h"
 #include "client/framework/controls/inputmask.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -9,7 +10,6 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/layout/gridcolumnlayout.h"
-#include "client/work/weeksubject.h"
 #include "client/work/workcardparts.h"
 #include "client/work/workapproval.h"
 #include "common/messagebox.h"

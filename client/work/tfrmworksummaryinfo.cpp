@@ -1,6 +1,7 @@
 // The work summary card.
 #include "client/work/tfrmworksummaryinfo.h"
 
+#include "client/framework/calendar/weeksubject.h"
 #include "client/framework/controls/inputmask.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -11,7 +12,6 @@
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/work/tfrmfindworkplan.h"
-#include "client/work/weeksubject.h"
 #include "client/work/workapproval.h"
 #include "client/work/workcardparts.h"
 #include "common/messagebox.h"

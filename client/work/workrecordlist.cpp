@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/registry/formregistry.h"
@@ -74,17 +75,10 @@ WorkRecordList::~WorkRecordList() = default;
 void WorkRecordList::buildFilterPanel()
 {
     auto *row = new QHBoxLayout(pnlFineCondition);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
     cxFastFind = new QLineEdit(pnlFineCondition);
     cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
     cxFastFind->setPlaceholderText(m_kind.searchHint);
@@ -96,11 +90,7 @@ void WorkRecordList::buildFilterPanel()
     cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
     cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
     cxNoLeave->setChecked(true);
-    row->addWidget(new QLabel(QStringLiteral("创建时间"), pnlFineCondition));
-    row->addWidget(cbxDate);
-    row->addWidget(cxDT1);
-    row->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    row->addWidget(cxDT2);
+    AddDateFilter(row, QStringLiteral("创建时间"), dates);
     row->addWidget(new QLabel(QStringLiteral("快速查询"), pnlFineCondition));
     row->addWidget(cxFastFind, 1);
     row->addWidget(new QLabel(m_kind.typeCaption, pnlFineCondition));

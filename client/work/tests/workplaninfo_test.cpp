@@ -4,8 +4,8 @@
 // item grid showing an item from the moment it is added.
 #include "client/work/tests/worktesting.h"
 #include "client/work/tfrmworkplaninfo.h"
-#include "client/work/weeksubject.h"
 
+#include "client/framework/calendar/weeksubject.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"

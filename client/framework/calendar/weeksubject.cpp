@@ -1,5 +1,5 @@
 // The week subject.
-#include "client/work/weeksubject.h"
+#include "client/framework/calendar/weeksubject.h"
 
 namespace zelkor::client {
 
