@@ -42,16 +42,7 @@ void TFrm_LaoBan::SetViewMode(int mode)
         setWindowTitle(QStringLiteral("员工界面"));
     for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete, dxBLBBrowser})
         action->setVisible(false);
-    // A separator shows only between visible buttons: the hidden ones leave no bars at the start.
-    bool buttonBefore = false;
-    for (QAction *action : dxToolBar->actions()) {
-        if (action->isSeparator()) {
-            action->setVisible(buttonBefore);
-            buttonBefore = false;
-        } else if (action->isVisible()) {
-            buttonBefore = true;
-        }
-    }
+    // The base list keeps the tool bar's separators between visible buttons only.
 }
 
 void TFrm_LaoBan::btnOKClick()

@@ -177,16 +177,6 @@ TFrmCustomerQuery::TFrmCustomerQuery(Kind kind, QWidget *parent) : TZKRQueryForm
     }
     if (isAnalysis(kind))
         dxBLBBrowser->setVisible(false);
-    // A separator stays only between two groups still shown.
-    bool afterGroup = false;
-    for (QAction *action : dxToolBar->actions()) {
-        if (action->isSeparator()) {
-            action->setVisible(afterGroup);
-            afterGroup = false;
-        } else if (action->isVisible()) {
-            afterGroup = true;
-        }
-    }
     if (kind == Kind::Contacts) {
         auto *preview = new QAction(QStringLiteral("  预 览  "), cxGrid1DBTableView1);
         preview->setObjectName(QStringLiteral("pmPreview"));
