@@ -220,18 +220,7 @@ void TFrm_SuggestInfo::InitForm()
 void TFrm_SuggestInfo::fillStates()
 {
     const QString current = EdtEXTEXT1->currentText();
-    EdtEXTEXT1->clear();
-    data::MemTable *dictionary = DM->dtIniDataDict;
-    try {
-        const data::ControlsDisabled off(dictionary);
-        dictionary->close();
-        dictionary->open();
-        dictionary->setFilter(QStringLiteral(" DTTYPE = '建议状态'"));
-        dictionary->setFiltered(true);
-        FillComboFromTable(EdtEXTEXT1, dictionary, QStringLiteral("DTVALUE"));
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取建议状态"), error, FailureAudience::Log);
-    }
+    FillComboFromDictionary(EdtEXTEXT1, QStringLiteral("建议状态"), true);
     EdtEXTEXT1->setCurrentIndex(EdtEXTEXT1->findText(current));
 }
 

@@ -226,18 +226,7 @@ void TFrmDocMgrInfo::InitForm()
 
 void TFrmDocMgrInfo::FillPickLists()
 {
-    EdtDOCKIND->clear();
-    data::MemTable *dictionary = DM->dtIniDataDict;
-    try {
-        const data::ControlsDisabled off(dictionary);
-        if (!dictionary->isOpen())
-            dictionary->open();
-        dictionary->setFilter(QStringLiteral(" DTTYPE = '文档类型'"));
-        dictionary->setFiltered(true);
-        FillComboFromTable(EdtDOCKIND, dictionary, QStringLiteral("DTVALUE"));
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取文档类型"), error, FailureAudience::Log);
-    }
+    FillComboFromDictionary(EdtDOCKIND, QStringLiteral("文档类型"), false);
     widgets::DataBinder::setValueTexts(EdtSAFELEVEL,
                                        {{0, QStringLiteral("公共文档")}, {1, QStringLiteral("限制访问")}});
 }

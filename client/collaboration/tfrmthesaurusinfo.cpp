@@ -171,18 +171,7 @@ void TFrmThesaurusInfo::FillPickLists()
     widgets::DataBinder::setValueTexts(EdtVISIBLERIGHT, {{0, QStringLiteral("公司知识")},
                                                          {1, QStringLiteral("部门知识")},
                                                          {2, QStringLiteral("客户知识")}});
-    cxDBComboBoxState->clear();
-    data::MemTable *dictionary = DM->dtIniDataDict;
-    try {
-        const data::ControlsDisabled off(dictionary);
-        dictionary->close();
-        dictionary->open();
-        dictionary->setFilter(QStringLiteral(" DTTYPE = '任务状态'"));
-        dictionary->setFiltered(true);
-        FillComboFromTable(cxDBComboBoxState, dictionary, QStringLiteral("DTVALUE"));
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取任务状态"), error, FailureAudience::Log);
-    }
+    FillComboFromDictionary(cxDBComboBoxState, QStringLiteral("任务状态"), true);
 }
 
 void TFrmThesaurusInfo::OpenRecord(int id)

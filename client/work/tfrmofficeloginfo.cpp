@@ -275,18 +275,7 @@ void TFrmOfficeLogInfo::InitForm()
 
 void TFrmOfficeLogInfo::FillPickLists()
 {
-    EdtPRIORITYLEVEL->clear();
-    data::MemTable *dictionary = DM->dtIniDataDict;
-    try {
-        const data::ControlsDisabled off(dictionary);
-        if (!dictionary->isOpen())
-            dictionary->open();
-        dictionary->setFilter(QStringLiteral(" DTTYPE = '优先级别'"));
-        dictionary->setFiltered(true);
-        FillComboFromTable(EdtPRIORITYLEVEL, dictionary, QStringLiteral("DTVALUE"));
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取优先级别"), error, FailureAudience::Log);
-    }
+    FillComboFromDictionary(EdtPRIORITYLEVEL, QStringLiteral("优先级别"), false);
     widgets::DataBinder::setValueTexts(
         EdtPROCSTATE, {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")}, {2, QStringLiteral("已完成")}});
     widgets::DataBinder::setValueTexts(EdtISREMINDER, {{0, QStringLiteral("否")}, {1, QStringLiteral("是")}});

@@ -9,6 +9,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/work/workcardparts.h"
 #include "client/work/workapproval.h"
@@ -236,18 +237,7 @@ void TFrmWorkPlanInfo::FillPickLists()
                                                      {1, QStringLiteral("月计划")},
                                                      {2, QStringLiteral("周计划")},
                                                      {3, QStringLiteral("日计划")}});
-    EdtDEGREETYPE->clear();
-    try {
-        data::MemTable *dict = DM->dtIniDataDict;
-        dict->close();
-        dict->open();
-        dict->setFilter(QStringLiteral(" DTTYPE = '工作等级分类'"));
-        dict->setFiltered(true);
-        for (int row = 0; row < dict->rowCount(); ++row)
-            EdtDEGREETYPE->addItem(dict->value(row, dict->fieldIndex(QStringLiteral("DTVALUE"))).toString());
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取工作等级分类"), error, FailureAudience::Log);
-    }
+    FillComboFromDictionary(EdtDEGREETYPE, QStringLiteral("工作等级分类"), true);
 }
 
 void TFrmWorkPlanInfo::OpenRecord(int id)

@@ -9,6 +9,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/work/tfrmfindworkplan.h"
@@ -202,18 +203,7 @@ void TFrmWorkSummaryInfo::FillPickLists()
     EdtDETAILSTATE->addItems({QStringLiteral("完成"), QStringLiteral("未完成"), QStringLiteral("计划终止"),
                               QStringLiteral("计划外")});
     widgets::DataBinder::setListOnly(EdtDETAILSTATE, true);
-    EdtDEGREETYPE->clear();
-    try {
-        data::MemTable *dict = DM->dtIniDataDict;
-        dict->close();
-        dict->open();
-        dict->setFilter(QStringLiteral(" DTTYPE = '工作等级分类'"));
-        dict->setFiltered(true);
-        for (int r = 0; r < dict->rowCount(); ++r)
-            EdtDEGREETYPE->addItem(dict->value(r, dict->fieldIndex(QStringLiteral("DTVALUE"))).toString());
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取工作等级分类"), error, FailureAudience::Log);
-    }
+    FillComboFromDictionary(EdtDEGREETYPE, QStringLiteral("工作等级分类"), true);
 }
 
 void TFrmWorkSummaryInfo::OpenRecord(int id)

@@ -1,6 +1,7 @@
 // Grid, tree and combo helpers of the client's windows.
 #include "client/framework/grid/gridhelpers.h"
 
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
@@ -305,6 +306,24 @@ void FillComboFromTable(QComboBox *combo, data::MemTable *table, const QString &
     FillComboPropertiesFromTable(items, table, fieldName);
     combo->clear();
     combo->addItems(items);
+}
+
+void FillComboFromDictionary(QComboBox *combo, const QString &kind, bool reread)
+{
+    combo->clear();
+    data::MemTable *dictionary = DM->dtIniDataDict;
+    try {
+        const data::ControlsDisabled off(dictionary);
+        if (reread)
+            dictionary->close();
+        if (!dictionary->isOpen())
+            dictionary->open();
+        dictionary->setFilter(QStringLiteral(" DTTYPE = %1").arg(data::QuotedStr(kind)));
+        dictionary->setFiltered(true);
+        FillComboFromTable(combo, dictionary, QStringLiteral("DTVALUE"));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取") + kind, error, FailureAudience::Log);
+    }
 }
 
 bool CheckRequiredFields(const QList<QWidget *> &edits, const QStringList &labels, QTabWidget *pageControl)

@@ -72,6 +72,11 @@ void FreeTreeNodeData(QTreeWidget *treeView, bool clearNodes);
 void FillComboFromTable(QComboBox *combo, data::MemTable *table, const QString &fieldName);
 // The same for an item list (the combo properties of a grid column).
 void FillComboPropertiesFromTable(QStringList &items, data::MemTable *table, const QString &fieldName);
+// Replaces the items with the values of one kind of the data dictionary
+// (the data module's dtIniDataDict rows of DTTYPE `kind`, left filtered so).
+// With `reread` the dictionary is read again first, else only when it is not
+// open yet. A failed read is logged as "读取<kind>" and leaves the combo empty.
+void FillComboFromDictionary(QComboBox *combo, const QString &kind, bool reread);
 
 // True when a required editor is blank: its page (the index in the editor's
 // "tag" property, else the page that holds it) is activated, it takes the
