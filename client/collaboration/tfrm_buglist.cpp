@@ -343,10 +343,8 @@ void TFrm_BugList::dxBLBModifyClick()
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
-    if (dtBugList->value(QStringLiteral("CREATERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!MayModifyRecordOf(dtBugList, QStringLiteral("CREATERID")))
         return;
-    }
     runCard(TZKRDataInfo::ModeModify, *id);
     refreshList(*id);
 }

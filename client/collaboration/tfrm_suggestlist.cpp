@@ -429,11 +429,8 @@ void TFrm_SuggestList::modify(bool gate)
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
-    if (DM->dtSuggList->value(QStringLiteral("CREATEUSER")).toInt() != OperData->OperID &&
-        !HoldsRight(QStringLiteral("9023"))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!MayModifyRecordOf(DM->dtSuggList, QStringLiteral("CREATEUSER")))
         return;
-    }
     runCard(TZKRDataInfo::ModeModify, *id);
     refreshList(*id);
 }

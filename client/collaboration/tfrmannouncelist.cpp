@@ -167,10 +167,8 @@ void TFrmAnnounceList::dxBLBModifyClick()
         return;
     }
     const int id = t->value(QStringLiteral("ANNID")).toInt();
-    if (t->value(QStringLiteral("OPERUSERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!MayModifyRecordOf(t, QStringLiteral("OPERUSERID")))
         return;
-    }
     runCard(TZKRDataInfo::ModeModify, id);
     refreshList(id);
 }

@@ -315,10 +315,8 @@ void TFrmDocMgrList::dxBLBModifyClick()
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
-    if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
         return;
-    }
     const int id = t->value(QStringLiteral("ID")).toInt();
     runCard(TZKRDataInfo::ModeModify, id);
     refreshList(id);

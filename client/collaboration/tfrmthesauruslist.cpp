@@ -275,10 +275,8 @@ void TFrmThesaurusList::dxBLBModifyClick()
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
-    if (t->value(QStringLiteral("CREATEUSER")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!MayModifyRecordOf(t, QStringLiteral("CREATEUSER")))
         return;
-    }
     runCard(TZKRDataInfo::ModeModify, t->value(QStringLiteral("ID")).toInt());
     // The item the card showed last (it may have walked the list).
     const int shown = t->isOpen() && !t->isEmpty() ? t->value(QStringLiteral("ID")).toInt() : 0;

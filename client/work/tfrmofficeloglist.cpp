@@ -358,10 +358,8 @@ void TFrmOfficeLogList::dxBLBModifyClick()
         return;
     }
     t->locate({QStringLiteral("ID")}, {*id});
-    if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
         return;
-    }
     runCard(TZKRDataInfo::ModeModify, *id);
     refreshList(*id);
 }

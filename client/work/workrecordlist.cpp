@@ -250,10 +250,8 @@ void WorkRecordList::dxBLBModifyClick()
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
-    if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID && !HoldsRight(QStringLiteral("9023"))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
         return;
-    }
     if (t->value(WorkStateField(m_kind.kind)).toInt() > 1 || t->value(QStringLiteral("CURPHASENUM")).toInt() > 0) {
         ShowWarning(QStringLiteral("该%1已进入审批流程，无法进行修改！").arg(m_kind.caption));
         return;

@@ -283,12 +283,17 @@ void TZKRDataList::ModifyRecord()
         return;
     }
     const QString creator = CreatorField();
-    if (!creator.isEmpty() && OperData && table->value(creator).toInt() != OperData->OperID &&
-        !HoldsRight(QStringLiteral("9023"))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!creator.isEmpty() && OperData && !MayModifyRecordOf(table, creator))
         return;
-    }
     runCard(TZKRDataInfo::ModeModify, table->value(KeyField()).toInt());
+}
+
+bool TZKRDataList::MayModifyRecordOf(const data::MemTable *table, const QString &ownerField) const
+{
+    if (table->value(ownerField).toInt() == OperData->OperID || HoldsRight(QStringLiteral("9023")))
+        return true;
+    ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    return false;
 }
 
 void TZKRDataList::BrowseRecord()

@@ -111,6 +111,9 @@ protected:
     // Modify (mode 2) or browse (mode 3) the current row; the checks of each.
     void ModifyRecord();
     void BrowseRecord();
+    // Another employee's row (its `ownerField` is not the operator's id) is
+    // modified only with right 9023; without it says so and answers false.
+    bool MayModifyRecordOf(const data::MemTable *table, const QString &ownerField) const;
     // Asks (with the count when several rows are selected) and deletes the
     // selected rows; the notices of success and failure. True when deleted.
     bool DeleteSelectedRows();
