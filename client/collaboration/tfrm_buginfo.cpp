@@ -99,16 +99,6 @@ TFrm_Buginfo::TFrm_Buginfo(QWidget *parent) : TZKRDataInfo(parent)
 
 TFrm_Buginfo::~TFrm_Buginfo() = default;
 
-QString TFrm_Buginfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前信息还未保存，是否继续？");
-}
-
-QString TFrm_Buginfo::CloseQuestion() const
-{
-    return QStringLiteral("当前信息还未保存，继续关闭当前窗口吗？");
-}
-
 // ---------------------------------------------------------------- the look
 
 void TFrm_Buginfo::buildUi()

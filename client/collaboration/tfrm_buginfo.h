@@ -72,8 +72,6 @@ public:
 protected:
     data::MemTable *MainTable() const override { return dtBugInfo; }
     QString KeyField() const override { return QStringLiteral("BUGID"); }
-    QString ContinueQuestion() const override;
-    QString CloseQuestion() const override;
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;

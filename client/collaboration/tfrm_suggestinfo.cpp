@@ -113,16 +113,6 @@ TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent) : TZKRDataInfo(parent)
 
 TFrm_SuggestInfo::~TFrm_SuggestInfo() = default;
 
-QString TFrm_SuggestInfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前信息还未保存，是否继续？");
-}
-
-QString TFrm_SuggestInfo::CloseQuestion() const
-{
-    return QStringLiteral("当前信息还未保存，继续关闭当前窗口吗？");
-}
-
 // ---------------------------------------------------------------- the look
 
 void TFrm_SuggestInfo::buildUi()

@@ -75,8 +75,6 @@ public:
 
 protected:
     data::MemTable *MainTable() const override { return dtSuggestInfo; }
-    QString ContinueQuestion() const override;
-    QString CloseQuestion() const override;
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;

@@ -61,16 +61,6 @@ TFrmThesaurusInfo::TFrmThesaurusInfo(QWidget *parent) : TZKRDataInfo(parent)
 
 TFrmThesaurusInfo::~TFrmThesaurusInfo() = default;
 
-QString TFrmThesaurusInfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前信息还未保存，是否继续？");
-}
-
-QString TFrmThesaurusInfo::CloseQuestion() const
-{
-    return QStringLiteral("当前信息还未保存，继续关闭当前窗口吗？");
-}
-
 // ---------------------------------------------------------------- the look
 
 void TFrmThesaurusInfo::buildUi()

@@ -66,9 +66,6 @@ public:
 
 protected:
     data::MemTable *MainTable() const override { return dtThesaurusInfo; }
-    QString Noun() const override { return QStringLiteral(""); }
-    QString ContinueQuestion() const override;
-    QString CloseQuestion() const override;
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;
