@@ -12,6 +12,7 @@
 #include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/registry/formregistry.h"
 #include "platform/data/memtable.h"
+#include "platform/data/sidebysideread.h"
 #include "platform/data/sqltext.h"
 #include "platform/widgets/datagrid.h"
 
@@ -179,27 +180,48 @@ void Tfrm_Plat::showEvent(QShowEvent *event)
 void Tfrm_Plat::FormShow()
 {
     SetDateRangeByPreset(cbxDate, cxdt1, cxdt2, Today.isValid() ? Today : QDate::currentDate());
-    openWorkItems();
-    openSalesChances();
-    CountNewClients();
-    CountContactRecords();
-    CountGoodClients();
-    CountOutsideServices();
-    CountRemoteServices();
+    // The seven reads go to the server side by side: a showing waits for the
+    // slowest of them, not for their sum. Each table is then loaded, and its
+    // figures shown, on this thread as a read of its own would.
+    prepareWorkItems();
+    prepareSalesChances();
+    const QList<WeekCount> counts = weekCounts();
+    std::vector<data::MemTable::Read> reads;
+    try {
+        reads.push_back(dtBugInfo->openRead());
+        reads.push_back(dtChance->openRead());
+        for (const WeekCount &c : counts) {
+            c.table->setDataSource(&DM->DADataAdapter());
+            reads.push_back(c.table->sqlRead(c.sql));
+        }
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取工作台"), error, FailureAudience::User);
+        return;
+    }
+    const std::vector<data::MemTable::Read> received = data::ReadSideBySide(reads);
+    loadWorkItems(received[0]);
+    loadSalesChances(received[1]);
+    for (int i = 0; i < counts.size(); ++i)
+        loadCount(counts[i], received[std::size_t(2 + i)]);
 }
 
-void Tfrm_Plat::openWorkItems()
+void Tfrm_Plat::prepareWorkItems()
+{
+    const data::ControlsDisabled off(dtBugInfo);
+    dtBugInfo->close();
+    dtBugInfo->setParam(QStringLiteral("DATETYPE"), 0);
+    dtBugInfo->setParam(QStringLiteral("USERID"), operatorId());
+    dtBugInfo->setParam(QStringLiteral("DEPTID"), 0);
+    dtBugInfo->setParam(QStringLiteral("SQLWHERE"), QStringLiteral(" "));
+    dtBugInfo->setParam(QStringLiteral("FLAG"), 0);
+}
+
+void Tfrm_Plat::loadWorkItems(const data::MemTable::Read &read)
 {
     {
         const data::ControlsDisabled off(dtBugInfo);
-        dtBugInfo->close();
-        dtBugInfo->setParam(QStringLiteral("DATETYPE"), 0);
-        dtBugInfo->setParam(QStringLiteral("USERID"), operatorId());
-        dtBugInfo->setParam(QStringLiteral("DEPTID"), 0);
-        dtBugInfo->setParam(QStringLiteral("SQLWHERE"), QStringLiteral(" "));
-        dtBugInfo->setParam(QStringLiteral("FLAG"), 0);
         try {
-            dtBugInfo->open();
+            dtBugInfo->openWith(read);
         } catch (const std::exception &error) {
             ReportFailure(QStringLiteral("读取工作项目"), error, FailureAudience::User);
         }
@@ -208,16 +230,21 @@ void Tfrm_Plat::openWorkItems()
                                      {QStringLiteral("PLATNUM"), QStringLiteral("数量"), 60}});
 }
 
-void Tfrm_Plat::openSalesChances()
+void Tfrm_Plat::prepareSalesChances()
+{
+    const data::ControlsDisabled off(dtChance);
+    dtChance->close();
+    dtChance->setParam(QStringLiteral("TYPE"), 1);
+    // The operator's own customers.
+    dtChance->setParam(QStringLiteral("SQLWHERE"), QStringLiteral(" and C.CREATEUSER=%1 ").arg(operatorId()));
+}
+
+void Tfrm_Plat::loadSalesChances(const data::MemTable::Read &read)
 {
     {
         const data::ControlsDisabled off(dtChance);
-        dtChance->close();
-        dtChance->setParam(QStringLiteral("TYPE"), 1);
-        // The operator's own customers.
-        dtChance->setParam(QStringLiteral("SQLWHERE"), QStringLiteral(" and C.CREATEUSER=%1 ").arg(operatorId()));
         try {
-            dtChance->open();
+            dtChance->openWith(read);
         } catch (const std::exception &error) {
             ReportFailure(QStringLiteral("读取销售机会数量"), error, FailureAudience::User);
         }
@@ -245,12 +272,25 @@ QString Tfrm_Plat::toText() const
     return cxdt2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
 }
 
-void Tfrm_Plat::count(const QString &sql, data::MemTable *table, const QString &column, QLabel *label)
+void Tfrm_Plat::loadCount(const WeekCount &c, const data::MemTable::Read &read)
 {
-    table->close();
-    label->clear();
-    if (OpenTableBySQL(sql, table) && !table->isEmpty())
-        label->setText(table->value(column).toString());
+    c.table->close();
+    c.label->clear();
+    try {
+        c.table->setDataSource(&DM->DADataAdapter());
+        c.table->openBySql(c.sql, read);
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("按SQL读取数据"), e, FailureAudience::Log);
+        return;
+    }
+    if (!c.table->isEmpty())
+        c.label->setText(c.table->value(c.column).toString());
+}
+
+void Tfrm_Plat::countOne(int which)
+{
+    const WeekCount c = weekCounts().at(which);
+    loadCount(c, c.table->sqlRead(c.sql));
 }
 
 namespace {
@@ -280,30 +320,39 @@ QString Tfrm_Plat::contactRecordsSql(const QString &category) const
     return sql;
 }
 
-void Tfrm_Plat::CountNewClients()
+QList<Tfrm_Plat::WeekCount> Tfrm_Plat::weekCounts() const
 {
-    count(newClientsSql(operatorId(), fromText(), toText()), dtNewClient, QStringLiteral("num"), lblNewClient);
+    const QString newClients = newClientsSql(operatorId(), fromText(), toText());
+    return {{newClients, dtNewClient, QStringLiteral("num"), lblNewClient},
+            {contactRecordsSql(QString()), dtNewRecord, QStringLiteral("recordcount"), lblNewRecord},
+            {newClients + QStringLiteral(" and CTYPE =4  "), dtGoodcount, QStringLiteral("num"), lblGoodcount},
+            {contactRecordsSql(QStringLiteral("外出服务")), dtShangMen, QStringLiteral("recordcount"), lblShangMen},
+            {contactRecordsSql(QStringLiteral("远程服务")), dtYuanCheng, QStringLiteral("recordcount"), lblYuanCheng}};
 }
 
-void Tfrm_Plat::CountGoodClients()
+void Tfrm_Plat::CountNewClients()
 {
-    count(newClientsSql(operatorId(), fromText(), toText()) + QStringLiteral(" and CTYPE =4  "), dtGoodcount,
-          QStringLiteral("num"), lblGoodcount);
+    countOne(0);
 }
 
 void Tfrm_Plat::CountContactRecords()
 {
-    count(contactRecordsSql(QString()), dtNewRecord, QStringLiteral("recordcount"), lblNewRecord);
+    countOne(1);
+}
+
+void Tfrm_Plat::CountGoodClients()
+{
+    countOne(2);
 }
 
 void Tfrm_Plat::CountOutsideServices()
 {
-    count(contactRecordsSql(QStringLiteral("外出服务")), dtShangMen, QStringLiteral("recordcount"), lblShangMen);
+    countOne(3);
 }
 
 void Tfrm_Plat::CountRemoteServices()
 {
-    count(contactRecordsSql(QStringLiteral("远程服务")), dtYuanCheng, QStringLiteral("recordcount"), lblYuanCheng);
+    countOne(4);
 }
 
 void Tfrm_Plat::cxGridDBTableView2DblClick()

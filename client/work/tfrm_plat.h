@@ -8,6 +8,7 @@
 // a tab is only activated. One instance lives at a time (Instance()).
 
 #include "common/tzkrform.h"
+#include "platform/data/memtable.h"
 
 #include <QDate>
 
@@ -17,9 +18,6 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 
-namespace zelkor::data {
-class MemTable;
-}
 namespace zelkor::widgets {
 class DataGrid;
 }
@@ -81,11 +79,22 @@ protected:
 
 private:
     void buildUi();
-    void openWorkItems();
-    void openSalesChances();
+    // One of the week's five counts: its statement, its table, the column shown and where.
+    struct WeekCount {
+        QString sql;
+        data::MemTable *table;
+        QString column;
+        QLabel *label;
+    };
+    QList<WeekCount> weekCounts() const;  // in the order of the Count... functions
+    void prepareWorkItems();
+    void loadWorkItems(const data::MemTable::Read &read);
+    void prepareSalesChances();
+    void loadSalesChances(const data::MemTable::Read &read);
     void updateChanceFigures();
-    // Reads one count into table and shows its column in label; empty on failure.
-    void count(const QString &sql, data::MemTable *table, const QString &column, QLabel *label);
+    // Loads one count from its read and shows its column in its label; empty on failure.
+    void loadCount(const WeekCount &c, const data::MemTable::Read &read);
+    void countOne(int which);
     QString fromText() const;
     QString toText() const;
     QString contactRecordsSql(const QString &category) const;

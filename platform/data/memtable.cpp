@@ -291,6 +291,13 @@ void MemTable::open()
         openBySql(m_sql);
         return;
     }
+    openWith(openRead());
+}
+
+MemTable::Read MemTable::openRead()
+{
+    if (!m_sql.isEmpty() && m_logicalName.isEmpty())
+        return sqlRead(m_sql);
     if (m_logicalName.isEmpty())
         throw DataError(QStringLiteral("a memory table without a logical name cannot be opened from the server"));
     if (m_master) {
@@ -298,11 +305,38 @@ void MemTable::open()
         for (int p = 0; p < m_detailFields.size(); ++p)
             setParam(m_detailFields[p], onRow ? m_master->value(m_masterFields[p]) : QVariant());
     }
+    if (!m_source)
+        throw DataError(QStringLiteral("%1 has no data source").arg(m_logicalName));
+    DataSource *source = m_source;
+    const QString name = m_logicalName;
     const TableRequest request{m_where, true, m_maxRecords, m_params};
-    fetch([this, &request](const DataSource::ChunkSink &sink) { m_source->getData({m_logicalName}, {request}, sink); });
+    return [source, name, request](const DataSource::ChunkSink &sink) { source->getData({name}, {request}, sink); };
+}
+
+MemTable::Read MemTable::sqlRead(const QString &sql) const
+{
+    if (!m_source)
+        throw DataError(QStringLiteral("%1 has no data source").arg(m_logicalName));
+    DataSource *source = m_source;
+    const int maxRecords = m_maxRecords;
+    return [source, sql, maxRecords](const DataSource::ChunkSink &sink) { source->sqlGetData(sql, maxRecords, sink); };
+}
+
+void MemTable::openWith(const Read &read)
+{
+    if (!m_sql.isEmpty() && m_logicalName.isEmpty()) {
+        openBySql(m_sql, read);
+        return;
+    }
+    fetch(read);
 }
 
 void MemTable::openBySql(const QString &sql)
+{
+    openBySql(sql, sqlRead(sql));
+}
+
+void MemTable::openBySql(const QString &sql, const Read &read)
 {
     // A read that fails leaves the table as it was, its statement included.
     const QString sqlBefore = m_sql;
@@ -310,7 +344,7 @@ void MemTable::openBySql(const QString &sql)
     m_sql = sql;
     m_calculated.clear();
     try {
-        fetch([this](const DataSource::ChunkSink &sink) { m_source->sqlGetData(m_sql, m_maxRecords, sink); });
+        fetch(read);
     } catch (...) {
         m_sql = sqlBefore;
         m_calculated = calculatedBefore;

@@ -54,6 +54,16 @@ public:
     void setMaxRecords(int maxRecords) { m_maxRecords = maxRecords; }
     void open();                        // the logical table, or the raw SQL last given
     void openBySql(const QString &sql);
+    // open() and openBySql() in two halves, so that several tables can read
+    // side by side (ReadSideBySide): a read asks the table's source for the
+    // rows and touches nothing of the table, so it may run on any thread; the
+    // open with a read loads what it delivers, on the table's thread, with the
+    // rules of the plain open (a failed read leaves the table as it was).
+    using Read = std::function<void(const DataSource::ChunkSink &sink)>;
+    Read openRead();  // what open() asks; a detail takes its master's values now
+    Read sqlRead(const QString &sql) const;
+    void openWith(const Read &read);
+    void openBySql(const QString &sql, const Read &read);
     void refresh();                     // the same request again; pending changes are dropped
     void close();
     bool isOpen() const { return m_state != State::Inactive; }

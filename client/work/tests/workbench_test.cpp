@@ -152,6 +152,28 @@ TEST_F(Workbench, EveryShowingReadsAgainAndSalesChancesAreTheOperators)
     EXPECT_EQ(plat.dtBugInfo->value(QStringLiteral("PLATNUM")).toInt(), 5);
 }
 
+TEST_F(Workbench, AFailedReadLeavesOnlyItsOwnFiguresEmpty)
+{
+    // The three counts of office logs take them by CREATETIME: without that
+    // column their reads fail, while the other four reads of the showing,
+    // sent at the same time, still show their figures.
+    f.execOnAccount(QStringLiteral("ALTER TABLE OFFICELOGINFO ALTER COLUMN CREATETIME TO CREATETIME_GONE"));
+    Tfrm_Plat plat;
+    plat.Today = QDate(2026, 3, 4);
+    plat.FormShow();
+    EXPECT_EQ(weekFigures(plat), (QStringList{QStringLiteral("2"), QString(), QStringLiteral("1"), QString(), QString()}));
+    EXPECT_FALSE(plat.dtShangMen->isOpen());
+    EXPECT_EQ(plat.ChanceFigure(QStringLiteral("SUMCOUNT"))->text(), QStringLiteral("4"));
+    ASSERT_TRUE(plat.dtBugInfo->locate({QStringLiteral("PLATTYPE")}, {3}));
+    EXPECT_EQ(plat.dtBugInfo->value(QStringLiteral("PLATNUM")).toInt(), 4);
+
+    // Each count alone fails the same way.
+    plat.CountOutsideServices();
+    EXPECT_EQ(plat.lblShangMen->text(), QString());
+    plat.CountNewClients();
+    EXPECT_EQ(plat.lblNewClient->text(), QStringLiteral("2"));
+}
+
 TEST_F(Workbench, DoubleClickOpensTheListOfTheItemOnce)
 {
     zelkor::client::RegisterCustomerWindows();
