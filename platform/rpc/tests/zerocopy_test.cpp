@@ -189,16 +189,17 @@ TEST(ZeroCopy, LargeBinaryIsSentFromWhereItLies)
 TEST(ZeroCopy, FragmentsOverManyPiecesRoundTrip)
 {
     // Pieces of every size, packed and text, drained as they come, as a
-    // produced Binary adds them. Small ones: a fragment spans more pieces than
-    // a frame has parts, and is gathered first. Large ones: once the first
-    // fragments went stored, a fragment goes out as views of the pieces it spans.
+    // produced Binary adds them. Small ones: a fragment that spans more pieces
+    // than a frame has parts is gathered first, one over a few packed pieces
+    // goes out as their views (the packed test reads through them). Large
+    // ones: a stored fragment goes out as views of the pieces it spans.
     const struct {
         const char *name;
         std::vector<qsizetype> sizes;
         bool someText;  // every third piece text, the others packed
         bool viewsOfSeveralPieces;
     } cases[] = {
-        {"many small pieces", {3, 5000, 1, 17000, 9000, 2, 700, 40000, 12, 65536, 6000, 3000, 2500, 8000, 100, 4}, true, false},
+        {"many small pieces", {3, 5000, 1, 17000, 9000, 2, 700, 40000, 12, 65536, 6000, 3000, 2500, 8000, 100, 4}, true, true},
         {"few large packed pieces", {100, 70000, 60000, 50, 70000, 30}, false, true},
     };
     for (const auto &c : cases) {
@@ -207,6 +208,9 @@ TEST(ZeroCopy, FragmentsOverManyPiecesRoundTrip)
         QByteArray wire;
         FrameWriter frames(2, [&](const OutFrame &f) {
             mostParts = std::max(mostParts, f.partCount);
+            // zlib's output is one run.
+            if (f.flags() & protocol::kFlagCompressed)
+                EXPECT_EQ(f.partCount, 1) << c.name;
             f.appendTo(wire);
         });
         quint32 seed = 1;
