@@ -241,7 +241,10 @@ TEST(ZeroCopy, BinaryAtTheEndKeepsTheBodysBytes)
         bool shares;
     } cases[] = {
         {"large, last", {Value::integer(1), Value::binary(large)}, true},
-        {"large, not last", {Value::binary(large), Value::integer(1)}, false},
+        // A file block's shape: the name and offset before it, the size after it.
+        {"large, a few values after it", {Value::utf8(QStringLiteral("报价单.bin")), Value::binary(large), Value::int64(7), Value::utf8(QStringLiteral("尾"))}, true},
+        {"large, more than the tail room after it", {Value::binary(large), Value::binary(QByteArray(ValueCodec::kShareTail, 'x'))}, false},
+        {"large, a longer value before it", {Value::utf8(QString(large.size() + 10, QLatin1Char('y'))), Value::binary(large)}, false},
         {"small, last", {Value::integer(1), Value::binary(large.left(100))}, false},
     };
     for (const auto &c : cases) {
