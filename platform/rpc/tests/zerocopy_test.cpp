@@ -232,6 +232,54 @@ TEST(ZeroCopy, FragmentsOverManyPiecesRoundTrip)
     }
 }
 
+TEST(ZeroCopy, AFileBlockStaysWhereTheSocketWroteIt)
+{
+    // An upload block's request: the name and offset before the block, the
+    // file's size after it, so its body is a full fragment and a short one.
+    const QByteArray block = randomBytes(kFragmentSize, 5);
+    const std::vector<Value> values {Value::utf8(QStringLiteral("\\演示帐套\\报价单.bin")), Value::int64(0),
+                                     Value::binary(block), Value::int64(1 << 20)};
+    QByteArray wire;
+    int frameCount = 0;
+    FrameWriter frames(4, [&](const OutFrame &f) {
+        ++frameCount;
+        f.appendTo(wire);
+    });
+    MessageCodec::encode(blobRequest(values), nullptr, frames);
+    frames.finish();
+    ASSERT_EQ(frameCount, 2);
+    // Read as a socket does, each read as large as the room the reader gives.
+    FrameReader reader(Limits{});
+    std::vector<const char *> places;
+    std::vector<FrameReader::Body> bodies;
+    qsizetype at = 0;
+    while (at < wire.size()) {
+        const FrameReader::Space room = reader.space();
+        const qsizetype n = std::min(room.size, wire.size() - at);
+        places.push_back(room.data);
+        std::memcpy(room.data, wire.constData() + at, static_cast<std::size_t>(n));
+        reader.received(n);
+        at += n;
+        while (auto body = reader.next())
+            bodies.push_back(std::move(*body));
+    }
+    ASSERT_EQ(bodies.size(), 1u);
+    const char *begin = bodies[0].bytes.constData();
+    const char *end = begin + bodies[0].bytes.size();
+    const auto inBody = [&](const char *p) { return p >= begin && p < end; };
+    // Staging (the header and the payload's start), the rest of the first
+    // payload straight into the message, staging (the short last frame, copied
+    // on into the message): the message is still where the socket wrote.
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_TRUE(inBody(places[1]));
+    // Decoded, the block keeps those bytes, and the size after it reads right.
+    const Message back = MessageCodec::decode(std::move(bodies[0].bytes), Limits{});
+    ASSERT_EQ(back.values.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(back.values[i], values[i]) << i;
+    EXPECT_TRUE(inBody(back.values[2].bytes().constData()));
+}
+
 TEST(ZeroCopy, BinaryAtTheEndKeepsTheBodysBytes)
 {
     const QByteArray large = randomBytes(ValueCodec::kShareAtLeast + 5, 4);
