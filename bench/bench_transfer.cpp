@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -84,19 +85,23 @@ Figures throughServer(contract::TRFCService_Proxy &rfc, const QString &name, con
     for (qint64 offset = 0; offset < size; offset += kBlock)
         rfc.UploadBlock(name, offset, content.mid(offset, kBlock), size);
     f.uploadMs = millisSince(start);
-    QByteArray back;
-    back.reserve(size);
+    // Each block is compared with the content where it belongs: joining a
+    // copy of the whole file would add the benchmark's own work (a 64 KiB
+    // copy into fresh memory, 16 page faults) to every block of the figure.
+    qint64 received = 0;
+    bool same = true;
     start = Clock::now();
     for (qint64 block = 1;; ++block) {
         QByteArray data;
         qint64 fileSize = 0;
         if (rfc.DownloadBlock(name, block, data, fileSize) != 0 || data.isEmpty())
             break;
-        back += data;
+        same = same && received + data.size() <= size
+            && std::memcmp(content.constData() + received, data.constData(), std::size_t(data.size())) == 0;
+        received += data.size();
     }
     f.downloadMs = millisSince(start);
-    f.intact = back == content;
-    back = QByteArray();  // the benchmark's own copy does not count
+    f.intact = same && received == size;
     f.residentGrowthKiB = bench::residentKiB() - before;
     return f;
 }

@@ -16,6 +16,8 @@ namespace {
 constexpr qsizetype kStagingSize = 16 * 1024;
 // A read into the staging buffer is given at least this much room.
 constexpr qsizetype kLeastRead = 4 * 1024;
+// Room left after a message's first fragment for the bytes of a short last one.
+constexpr qsizetype kTailRoom = 4 * 1024;
 } // namespace
 
 void FrameReader::stage(qsizetype wanted)
@@ -165,9 +167,10 @@ char *FrameReader::open(quint32 streamId, bool more, qsizetype size)
     if (bytes.capacity() < need) {
         // Doubling keeps the moves few (a large array is remapped, not
         // copied), and never beyond what the cap on all messages being joined
-        // still allows.
+        // still allows. The first fragment leaves room for a short last one:
+        // a 64 KiB block with the few values after it is joined without a move.
         const quint64 allowance = m_limits.maxMessageBytes - (m_partialBytes + static_cast<quint64>(size));
-        const auto doubled = static_cast<quint64>(2 * bytes.capacity());
+        const auto doubled = std::max(static_cast<quint64>(2 * bytes.capacity()), static_cast<quint64>(need + kTailRoom));
         bytes.reserve(static_cast<qsizetype>(
             std::max<quint64>(static_cast<quint64>(need), std::min(doubled, static_cast<quint64>(need) + allowance))));
     }

@@ -64,31 +64,60 @@ static bool compressInto(QByteArray &out, const char *data, qsizetype size)
     return deflater.compress(out, data, size);
 }
 
-// True when a sample of the bytes is spread over nearly all byte values
-// (above 7.5 bits of entropy per byte, where random bytes give 8): packed data
-// (an image, an archive, random bytes) that zlib would spend a millisecond per
-// fragment on without shrinking it. Sixteen runs of 256 bytes across the
-// fragment cost a few microseconds.
-static bool looksPacked(const char *data, qsizetype size)
+namespace {
+constexpr qsizetype kSampleRuns = 16;
+constexpr qsizetype kSampleRun = 256;
+constexpr qsizetype kSampleBytes = kSampleRuns * kSampleRun;
+
+// c * log2(c) for every count a sample can reach, worked out once: calling
+// log2 for each of 256 byte values took tens of microseconds per fragment on
+// some threads, far more than the counting.
+const std::array<double, kSampleBytes + 1> &countTimesLog2()
 {
-    constexpr qsizetype kRuns = 16;
-    constexpr qsizetype kRun = 256;
+    static const std::array<double, kSampleBytes + 1> table = [] {
+        std::array<double, kSampleBytes + 1> t {};
+        for (qsizetype c = 1; c <= kSampleBytes; ++c)
+            t[static_cast<std::size_t>(c)] = double(c) * std::log2(double(c));
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
+// True when a sample of the fragment's bytes is spread over nearly all byte
+// values (above 7.5 bits of entropy per byte, where random bytes give 8):
+// packed data (an image, an archive, random bytes) that zlib would spend a
+// millisecond per fragment on without shrinking it. Sixteen runs of 256 bytes
+// across the fragment cost a few microseconds. They are read through the
+// frame's views, so a packed fragment spread over pieces is not gathered.
+static bool looksPacked(const OutFrame &frame, qsizetype size)
+{
     std::array<int, 256> counts {};
     qsizetype sampled = 0;
-    const qsizetype step = std::max<qsizetype>(kRun, size / kRuns);
-    for (qsizetype at = 0; at < size && sampled < kRuns * kRun; at += step) {
-        const qsizetype n = std::min(kRun, size - at);
-        for (qsizetype i = 0; i < n; ++i)
-            ++counts[static_cast<unsigned char>(data[at + i])];
-        sampled += n;
-    }
-    double bits = 0;
-    for (const int c : counts) {
-        if (c > 0) {
-            const double p = double(c) / double(sampled);
-            bits -= p * std::log2(p);
+    const qsizetype step = std::max<qsizetype>(kSampleRun, size / kSampleRuns);
+    std::size_t part = 0;
+    qsizetype partStart = 0;  // where the view `part` begins in the fragment
+    for (qsizetype at = 0; at < size && sampled < kSampleBytes; at += step) {
+        const qsizetype end = std::min(at + kSampleRun, size);
+        for (qsizetype i = at; i < end;) {
+            while (i >= partStart + frame.parts[part].size)
+                partStart += frame.parts[part++].size;
+            const OutFrame::Part &view = frame.parts[part];
+            const qsizetype n = std::min(end, partStart + view.size) - i;
+            const auto *bytes = reinterpret_cast<const unsigned char *>(view.data + (i - partStart));
+            for (qsizetype k = 0; k < n; ++k)
+                ++counts[bytes[k]];
+            i += n;
         }
+        sampled += end - at;
     }
+    // Entropy per byte: the sum of -p log2 p, with p = c / n, is log2 n - (sum of c log2 c) / n.
+    const auto &table = countTimesLog2();
+    double sum = 0;
+    for (const int c : counts)
+        sum += table[static_cast<std::size_t>(c)];
+    const double n = double(sampled);
+    const double bits = std::log2(n) - sum / n;
     // A small sample cannot show 8 bits even for random bytes; it needs enough bytes to tell.
     return sampled >= 2048 && bits > 7.5;
 }
@@ -159,6 +188,23 @@ void FrameWriter::send(quint8 flags, OutFrame &frame, qsizetype payloadSize)
     m_sink(frame);
 }
 
+void FrameWriter::gather(OutFrame &frame, qsizetype size)
+{
+    m_gathered.resize(size);
+    qsizetype at = 0;
+    qsizetype left = size;
+    qsizetype offset = m_front;
+    for (std::size_t i = 0; left > 0; ++i, offset = 0) {
+        const QByteArray &piece = m_pieces[i];
+        const qsizetype n = std::min(left, piece.size() - offset);
+        std::memcpy(m_gathered.data() + at, piece.constData() + offset, static_cast<std::size_t>(n));
+        at += n;
+        left -= n;
+    }
+    frame.partCount = 1;
+    frame.parts[0] = {m_gathered.constData(), size};
+}
+
 void FrameWriter::fragment(qsizetype size, bool last)
 {
     quint8 flags = last ? 0 : protocol::kFlagMore;
@@ -179,31 +225,21 @@ void FrameWriter::fragment(qsizetype size, bool last)
             left -= n;
         }
     }
-    const bool tryZlib = size >= kCompressThreshold && !m_storeRest;
-    if (spread || (tryZlib && frame.partCount > 1)) {
-        // zlib (and a frame of many small pieces) needs the fragment in one run.
-        m_gathered.resize(size);
-        qsizetype at = 0;
-        qsizetype left = size;
-        qsizetype offset = m_front;
-        for (std::size_t i = 0; left > 0; ++i, offset = 0) {
-            const QByteArray &piece = m_pieces[i];
-            const qsizetype n = std::min(left, piece.size() - offset);
-            std::memcpy(m_gathered.data() + at, piece.constData() + offset, static_cast<std::size_t>(n));
-            at += n;
-            left -= n;
-        }
-        frame.partCount = 1;
-        frame.parts[0] = {m_gathered.constData(), size};
-    }
-    if (tryZlib) {
+    // A frame of many small pieces goes out gathered: its views would not fit.
+    if (spread)
+        gather(frame, size);
+    if (size >= kCompressThreshold && !m_storeRest) {
         // Worth it only when it saves at least a tenth: inflating costs the
         // receiver more than the few bytes a smaller gain spares the wire.
-        const char *data = frame.parts[0].data;
-        if (!looksPacked(data, size) && compressInto(m_compressed, data, size)
-            && m_compressed.size() * 10 < size * kWorthCompressingTenths) {
-            flags |= protocol::kFlagCompressed;
-            m_shrunk = true;
+        if (!looksPacked(frame, size)) {
+            // zlib needs the fragment in one run.
+            if (frame.partCount > 1)
+                gather(frame, size);
+            if (compressInto(m_compressed, frame.parts[0].data, size)
+                && m_compressed.size() * 10 < size * kWorthCompressingTenths) {
+                flags |= protocol::kFlagCompressed;
+                m_shrunk = true;
+            }
         }
         // A message whose first fragments do not shrink is a packed binary
         // (an image, an archive): the rest of it is not tried.

@@ -79,6 +79,9 @@ public:
 private:
     // Sends the next fragment of `size` bytes from the front of the queue.
     void fragment(qsizetype size, bool last);
+    // Copies the fragment's `size` bytes from the front of the queue into one
+    // buffer and points the frame at it.
+    void gather(OutFrame &frame, qsizetype size);
     void send(quint8 flags, OutFrame &frame, qsizetype payloadSize);
 
     quint32 m_streamId;

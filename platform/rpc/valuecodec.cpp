@@ -171,17 +171,25 @@ Value ValueCodec::decodeScalar(ByteReader &in, ValueType type) const
 QByteArray ValueCodec::decodeBytes(ByteReader &in) const
 {
     const quint32 size = in.u32();
-    if (m_owned && size >= kShareAtLeast && static_cast<quint64>(size) == static_cast<quint64>(in.remaining())) {
-        // The last bytes of the body: the value keeps the body's array, which
-        // then starts at the value's first byte (no copy, the memory stays).
-        const qsizetype at = in.position();
-        in.skip(size);
-        QByteArray tail = std::move(*m_owned);
-        m_owned = nullptr;
-        tail.remove(0, at);
-        return tail;
-    }
-    return in.bytes(size);
+    if (!m_owned || size < kShareAtLeast || static_cast<quint64>(size) > static_cast<quint64>(in.remaining()))
+        return in.bytes(size);
+    const qsizetype at = in.position();
+    const qsizetype after = in.remaining() - static_cast<qsizetype>(size);
+    // Most of the body (at least half of it, with at most kShareTail bytes
+    // after it: a file block and the few values behind it): the value keeps
+    // the body's array, which then starts at the value's first byte and ends
+    // at its last (no copy, the memory stays). The bytes after it are read
+    // on from a copy, as the array's end is then written over.
+    if (at > static_cast<qsizetype>(size) || after > kShareTail)
+        return in.bytes(size);
+    in.skip(size);
+    m_rest = QByteArray(in.current(), after);
+    QByteArray taken = std::move(*m_owned);
+    m_owned = nullptr;
+    taken.remove(0, at);
+    taken.truncate(static_cast<qsizetype>(size));
+    in = ByteReader(m_rest.constData(), m_rest.size());
+    return taken;
 }
 
 Value ValueCodec::decodeVariant(ByteReader &in) const

@@ -22,13 +22,16 @@ public:
     // Binary, which goes in shared rather than copied, and after each chunk of a
     // produced Binary, when the writer sends its finished fragments.
     // owned: the body being decoded, when nobody else needs it: a large Binary
-    // at its very end takes the body's bytes over instead of a copy.
+    // that makes most of it (with no more than kShareTail bytes after it)
+    // takes the body's bytes over instead of a copy.
     ValueCodec(const Limits &limits, bool alphabetical = false, const ServiceLibrary *library = nullptr,
                FrameWriter *frames = nullptr, QByteArray *owned = nullptr);
 
     // A Binary from this size on is handed to the frame writer (or taken from
     // the decoded body) without a copy.
     static constexpr qsizetype kShareAtLeast = 16 * 1024;
+    // The most bytes after a Binary that takes the decoded body over.
+    static constexpr qsizetype kShareTail = 4 * 1024;
 
     void encode(ByteWriter &out, const Value &value) const;
     Value decode(ByteReader &in) const;
@@ -55,6 +58,8 @@ private:
     const ServiceLibrary *m_library;
     FrameWriter *m_frames;
     mutable QByteArray *m_owned;
+    // The bytes after a Binary that took the body over, read on from here.
+    mutable QByteArray m_rest;
 };
 
 } // namespace zelkor::rpc

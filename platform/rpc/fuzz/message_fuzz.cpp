@@ -34,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const zelkor::rpc::Message back = zelkor::rpc::MessageCodec::decode(again, zelkor::rpc::Limits{}, &fuzzLibrary());
         if (zelkor::rpc::MessageCodec::encode(back, &fuzzLibrary()) != again)
             __builtin_trap();
+        // A body nobody else holds (a large Binary may take its array over) decodes the same.
+        const zelkor::rpc::Message owned = zelkor::rpc::MessageCodec::decode(
+            QByteArray(body.constData(), body.size()), zelkor::rpc::Limits{}, &fuzzLibrary());
+        if (zelkor::rpc::MessageCodec::encode(owned, &fuzzLibrary()) != again)
+            __builtin_trap();
     } catch (const zelkor::rpc::RpcError &) {
     }
     return 0;

@@ -189,16 +189,17 @@ TEST(ZeroCopy, LargeBinaryIsSentFromWhereItLies)
 TEST(ZeroCopy, FragmentsOverManyPiecesRoundTrip)
 {
     // Pieces of every size, packed and text, drained as they come, as a
-    // produced Binary adds them. Small ones: a fragment spans more pieces than
-    // a frame has parts, and is gathered first. Large ones: once the first
-    // fragments went stored, a fragment goes out as views of the pieces it spans.
+    // produced Binary adds them. Small ones: a fragment that spans more pieces
+    // than a frame has parts is gathered first, one over a few packed pieces
+    // goes out as their views (the packed test reads through them). Large
+    // ones: a stored fragment goes out as views of the pieces it spans.
     const struct {
         const char *name;
         std::vector<qsizetype> sizes;
         bool someText;  // every third piece text, the others packed
         bool viewsOfSeveralPieces;
     } cases[] = {
-        {"many small pieces", {3, 5000, 1, 17000, 9000, 2, 700, 40000, 12, 65536, 6000, 3000, 2500, 8000, 100, 4}, true, false},
+        {"many small pieces", {3, 5000, 1, 17000, 9000, 2, 700, 40000, 12, 65536, 6000, 3000, 2500, 8000, 100, 4}, true, true},
         {"few large packed pieces", {100, 70000, 60000, 50, 70000, 30}, false, true},
     };
     for (const auto &c : cases) {
@@ -207,6 +208,9 @@ TEST(ZeroCopy, FragmentsOverManyPiecesRoundTrip)
         QByteArray wire;
         FrameWriter frames(2, [&](const OutFrame &f) {
             mostParts = std::max(mostParts, f.partCount);
+            // zlib's output is one run.
+            if (f.flags() & protocol::kFlagCompressed)
+                EXPECT_EQ(f.partCount, 1) << c.name;
             f.appendTo(wire);
         });
         quint32 seed = 1;
@@ -228,6 +232,54 @@ TEST(ZeroCopy, FragmentsOverManyPiecesRoundTrip)
     }
 }
 
+TEST(ZeroCopy, AFileBlockStaysWhereTheSocketWroteIt)
+{
+    // An upload block's request: the name and offset before the block, the
+    // file's size after it, so its body is a full fragment and a short one.
+    const QByteArray block = randomBytes(kFragmentSize, 5);
+    const std::vector<Value> values {Value::utf8(QStringLiteral("\\演示帐套\\报价单.bin")), Value::int64(0),
+                                     Value::binary(block), Value::int64(1 << 20)};
+    QByteArray wire;
+    int frameCount = 0;
+    FrameWriter frames(4, [&](const OutFrame &f) {
+        ++frameCount;
+        f.appendTo(wire);
+    });
+    MessageCodec::encode(blobRequest(values), nullptr, frames);
+    frames.finish();
+    ASSERT_EQ(frameCount, 2);
+    // Read as a socket does, each read as large as the room the reader gives.
+    FrameReader reader(Limits{});
+    std::vector<const char *> places;
+    std::vector<FrameReader::Body> bodies;
+    qsizetype at = 0;
+    while (at < wire.size()) {
+        const FrameReader::Space room = reader.space();
+        const qsizetype n = std::min(room.size, wire.size() - at);
+        places.push_back(room.data);
+        std::memcpy(room.data, wire.constData() + at, static_cast<std::size_t>(n));
+        reader.received(n);
+        at += n;
+        while (auto body = reader.next())
+            bodies.push_back(std::move(*body));
+    }
+    ASSERT_EQ(bodies.size(), 1u);
+    const char *begin = bodies[0].bytes.constData();
+    const char *end = begin + bodies[0].bytes.size();
+    const auto inBody = [&](const char *p) { return p >= begin && p < end; };
+    // Staging (the header and the payload's start), the rest of the first
+    // payload straight into the message, staging (the short last frame, copied
+    // on into the message): the message is still where the socket wrote.
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_TRUE(inBody(places[1]));
+    // Decoded, the block keeps those bytes, and the size after it reads right.
+    const Message back = MessageCodec::decode(std::move(bodies[0].bytes), Limits{});
+    ASSERT_EQ(back.values.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(back.values[i], values[i]) << i;
+    EXPECT_TRUE(inBody(back.values[2].bytes().constData()));
+}
+
 TEST(ZeroCopy, BinaryAtTheEndKeepsTheBodysBytes)
 {
     const QByteArray large = randomBytes(ValueCodec::kShareAtLeast + 5, 4);
@@ -237,7 +289,10 @@ TEST(ZeroCopy, BinaryAtTheEndKeepsTheBodysBytes)
         bool shares;
     } cases[] = {
         {"large, last", {Value::integer(1), Value::binary(large)}, true},
-        {"large, not last", {Value::binary(large), Value::integer(1)}, false},
+        // A file block's shape: the name and offset before it, the size after it.
+        {"large, a few values after it", {Value::utf8(QStringLiteral("报价单.bin")), Value::binary(large), Value::int64(7), Value::utf8(QStringLiteral("尾"))}, true},
+        {"large, more than the tail room after it", {Value::binary(large), Value::binary(QByteArray(ValueCodec::kShareTail, 'x'))}, false},
+        {"large, a longer value before it", {Value::utf8(QString(large.size() + 10, QLatin1Char('y'))), Value::binary(large)}, false},
         {"small, last", {Value::integer(1), Value::binary(large.left(100))}, false},
     };
     for (const auto &c : cases) {
