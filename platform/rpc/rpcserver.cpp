@@ -19,8 +19,12 @@ quint16 RpcServer::listen(const QString &host, quint16 port)
     const quint16 bound = m_listener.listen(host, port, &error);
     if (bound == 0)
         throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("cannot listen on %1:%2: %3").arg(host).arg(port).arg(error));
+    m_slotCount = static_cast<std::size_t>(std::max(1, m_settings.maxConnections));
+    m_slots = std::make_unique<Slot[]>(m_slotCount);
+    for (std::size_t i = m_slotCount; i > 0; --i)
+        m_freeSlots.push_back(i - 1);
     m_eventSender = std::make_unique<EventSender>();
-    m_pool = std::make_unique<WorkerPool>(m_settings.workerThreads, [this](void *key) { onReadable(key); });
+    m_pool = std::make_unique<WorkerPool>(m_settings.workerThreads, [this](std::uint64_t key) { onReadable(key); });
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return bound;
 }
@@ -34,8 +38,8 @@ void RpcServer::stop()
     {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
-        for (const auto &[key, c] : m_connections)
-            live.push_back(c);
+        for (const auto &[key, entry] : m_connections)
+            live.push_back(entry.first);
     }
     // The workers see each connection close and end it, as for any other disconnect.
     for (const auto &c : live)
@@ -50,8 +54,8 @@ void RpcServer::stop()
     {
         std::lock_guard lock(m_mutex);
         live.clear();
-        for (const auto &[key, c] : m_connections)
-            live.push_back(c);
+        for (const auto &[key, entry] : m_connections)
+            live.push_back(entry.first);
     }
     for (const auto &c : live)
         endConnection(c, c->closeReason());
@@ -70,9 +74,9 @@ void RpcServer::setDisconnectHook(DisconnectHook hook)
 bool RpcServer::disconnectSession(const QString &sessionId)
 {
     std::lock_guard lock(m_mutex);
-    for (const auto &[key, c] : m_connections) {
-        if (c->sessionId().compare(sessionId, Qt::CaseInsensitive) == 0) {
-            c->close(QStringLiteral("cut off by the server"));
+    for (const auto &[key, entry] : m_connections) {
+        if (entry.first->sessionId().compare(sessionId, Qt::CaseInsensitive) == 0) {
+            entry.first->close(QStringLiteral("cut off by the server"));
             return true;
         }
     }
@@ -116,13 +120,21 @@ void RpcServer::acceptLoop()
         }
         auto connection = std::make_shared<ServerConnection>(std::move(socket), m_settings.limits, m_settings.queueBound,
                                                              &m_dispatcher.library());
+        std::uint64_t key;
         {
             std::lock_guard lock(m_mutex);
-            m_connections.emplace(connection.get(), connection);
+            // Under the cap a slot is free: a connection's slot is given back when it ends.
+            const std::size_t index = m_freeSlots.back();
+            m_freeSlots.pop_back();
+            Slot &slot = m_slots[index];
+            std::lock_guard slotLock(slot.mutex);
+            slot.connection = connection;
+            key = (std::uint64_t(++slot.generation) << 32) | index;
+            m_connections.emplace(connection.get(), std::pair {connection, key});
         }
         issueSession(connection);
         connection->start(m_eventSender.get());
-        m_pool->watch(connection->fd(), connection.get());
+        m_pool->watch(connection->fd(), key);
     }
 }
 
@@ -137,11 +149,22 @@ void RpcServer::issueSession(const ConnectionPtr &connection)
     connection->send(welcome);
 }
 
-void RpcServer::onReadable(void *key)
+void RpcServer::onReadable(std::uint64_t key)
 {
-    // The socket is watched one-shot and only the worker it woke ends its
-    // connection, so the connection is alive (and in m_connections) here.
-    readAndServe(static_cast<ServerConnection *>(key)->shared_from_this());
+    const std::size_t index = key & 0xffffffffu;
+    if (index >= m_slotCount)
+        return;
+    ConnectionPtr connection;
+    {
+        Slot &slot = m_slots[index];
+        std::lock_guard lock(slot.mutex);
+        // An older readiness of a connection that has ended since.
+        if (slot.generation != quint32(key >> 32))
+            return;
+        connection = slot.connection;
+    }
+    if (connection && connection->claimReading())
+        readAndServe(connection);
 }
 
 void RpcServer::readAndServe(const ConnectionPtr &connection)
@@ -151,21 +174,20 @@ void RpcServer::readAndServe(const ConnectionPtr &connection)
     const int limit = connection->room(m_settings.maxRequestsInFlight);
     std::vector<Message> requests;
     QString reason;
-    if (!connection->readRequests(requests, &reason, limit)) {
+    bool drained = false;
+    if (!connection->readRequests(requests, &reason, limit, &drained)) {
         endConnection(connection, reason);
         return;
     }
-    // Stopped at the limit: more requests may wait in the buffer, where no
-    // socket readiness would announce them.
-    const bool atLimit = static_cast<int>(requests.size()) >= limit;
-    // With its fill of unanswered requests the connection waits for answers
-    // (serveAndRelease goes on); otherwise this worker goes on reading, or the
-    // socket is watched again.
+    // Stopped at the limit or at its share of bytes: more requests may wait in
+    // the buffer or the socket, where no new readiness would announce them.
+    const bool more = !drained || static_cast<int>(requests.size()) >= limit;
+    // With its fill of unanswered requests the connection keeps its reading
+    // and waits for answers (serveAndRelease goes on); otherwise reading goes
+    // on after the other waiting work, or the reading is given back.
     if (connection->takeRequests(static_cast<int>(requests.size()), m_settings.maxRequestsInFlight)) {
-        if (atLimit)
+        if (more || connection->releaseReading())
             m_pool->post([this, connection] { readAndServe(connection); });
-        else
-            m_pool->rearm(connection->fd(), connection.get());
     }
     if (requests.empty())
         return;
@@ -195,7 +217,18 @@ void RpcServer::endConnection(const ConnectionPtr &connection, const QString &re
     DisconnectHook hook;
     {
         std::lock_guard lock(m_mutex);
-        m_connections.erase(connection.get());
+        const auto it = m_connections.find(connection.get());
+        if (it != m_connections.end()) {
+            const std::size_t index = it->second.second & 0xffffffffu;
+            {
+                Slot &slot = m_slots[index];
+                std::lock_guard slotLock(slot.mutex);
+                slot.connection.reset();
+                ++slot.generation;
+            }
+            m_freeSlots.push_back(index);
+            m_connections.erase(it);
+        }
         m_finished.push_back(connection);
         hook = m_disconnectHook;
     }

@@ -77,8 +77,32 @@ bool ServerConnection::takeFrames(std::vector<Message> &requests, int limit, QSt
     return true;
 }
 
-bool ServerConnection::readRequests(std::vector<Message> &requests, QString *reason, int limit)
+bool ServerConnection::claimReading()
 {
+    int state = m_readState.load(std::memory_order_acquire);
+    for (;;) {
+        if (state == ReadAgain)
+            return false;
+        const int next = state == Idle ? Reading : ReadAgain;
+        if (m_readState.compare_exchange_weak(state, next, std::memory_order_acq_rel))
+            return state == Idle;
+    }
+}
+
+bool ServerConnection::releaseReading()
+{
+    // From Reading to Idle; from ReadAgain back to Reading, and read again.
+    int state = m_readState.load(std::memory_order_acquire);
+    for (;;) {
+        const int next = state == ReadAgain ? Reading : Idle;
+        if (m_readState.compare_exchange_weak(state, next, std::memory_order_acq_rel))
+            return state == ReadAgain;
+    }
+}
+
+bool ServerConnection::readRequests(std::vector<Message> &requests, QString *reason, int limit, bool *drained)
+{
+    *drained = false;
     // Enough per wake-up for fairness: what is left wakes a worker again.
     constexpr qsizetype kReadBudget = 1 << 20;
     const auto ended = [&](const QString &why) {
@@ -100,6 +124,7 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
             const qsizetype n = m_socket.receiveNow(room.data, room.size);
             if (n == TcpSocket::kWouldBlock) {
                 m_frames.rest();
+                *drained = true;
                 break;
             }
             if (n == 0)
@@ -108,11 +133,13 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
                 return ended(QStringLiteral("receive failed"));
             total += n;
             m_frames.received(n);
-            // A short read took everything there was: take its frames, then stop.
+            // A short read took everything there was (bytes that come later
+            // are a new readiness): take its frames, then stop.
             if (n < room.size) {
                 if (!takeFrames(requests, limit, &violation))
                     return ended(violation);
                 m_frames.rest();
+                *drained = true;
                 break;
             }
         }

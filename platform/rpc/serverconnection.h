@@ -18,6 +18,7 @@
 #include "platform/rpc/message.h"
 #include "platform/rpc/tcpsocket.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -48,12 +49,23 @@ public:
     void setSessionId(const QString &id);
     const QString &peerAddress() const { return m_peer; }
 
+    // Who reads: a readiness of the socket may reach a worker while another
+    // one still reads this connection (or holds its reading while it waits
+    // for room). claimReading() is true for the worker that reads now;
+    // otherwise the reader is told to look again. releaseReading() gives the
+    // reading back when nothing came meanwhile; true when a readiness came
+    // while it read: the caller still holds the reading and reads again.
+    bool claimReading();
+    bool releaseReading();
+
     // Reads what has arrived without waiting and appends the complete requests
     // in arrival order, at most `limit` of them (the rest stays buffered).
-    // False when the connection has ended (the client left, close() was
-    // called, or the bytes broke the protocol); *reason says why. One thread
-    // at a time: the worker the socket woke, or the one that resumed reading.
-    bool readRequests(std::vector<Message> &requests, QString *reason, int limit);
+    // *drained tells whether the socket had nothing more to give (otherwise
+    // the read stopped at the limit or at its share of bytes, and no new
+    // readiness will announce what is left). False when the connection has
+    // ended (the client left, close() was called, or the bytes broke the
+    // protocol); *reason says why. Only the thread holding the reading.
+    bool readRequests(std::vector<Message> &requests, QString *reason, int limit, bool *drained);
 
     // How many more requests may be handed out now (at least one).
     int room(int maxInFlight) const;
@@ -100,6 +112,9 @@ private:
 
     // Touched only by the thread in readRequests.
     FrameReader m_frames;
+    // Nobody reads, one worker reads, or it reads and a readiness came meanwhile.
+    enum ReadState { Idle, Reading, ReadAgain };
+    std::atomic<int> m_readState {Idle};
 
     mutable std::mutex m_stateMutex;
     QString m_sessionId;
