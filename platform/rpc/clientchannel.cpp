@@ -13,7 +13,7 @@
 #include <optional>
 
 #include <chrono>
-#include <deque>
+#include <vector>
 
 namespace zelkor::rpc {
 
@@ -28,7 +28,7 @@ struct ClientChannel::Pending {
         bool aborted = false;
     };
     bool streamed = false;
-    std::deque<Piece> pieces;
+    std::vector<Piece> pieces;  // a deque would allocate for every call
 };
 
 struct ClientChannel::Connection {
@@ -309,7 +309,7 @@ void ClientChannel::awaitAnswer(Connection &connection, Call &call)
 
 void ClientChannel::decodePieces(std::unique_lock<std::mutex> &lock, Call &call)
 {
-    std::deque<Pending::Piece> pieces;
+    std::vector<Pending::Piece> pieces;
     pieces.swap(call.pending.pieces);
     lock.unlock();
     try {

@@ -141,7 +141,7 @@ void RpcServer::acceptLoop()
 void RpcServer::issueSession(const ConnectionPtr &connection)
 {
     const auto session = m_sessions.create(std::weak_ptr<EventTarget>(connection));
-    connection->setSessionId(session->id());
+    connection->setSession(session);
     Message welcome;
     welcome.kind = protocol::MessageKind::Welcome;
     welcome.streamId = protocol::kServerStreamBit;
@@ -248,10 +248,11 @@ void RpcServer::serve(const ConnectionPtr &connection, const Message &request)
     reply.operation = request.operation + QStringLiteral("Response");
     reply.options = request.options;  // answered in the caller's field order
     try {
-        const QString sessionId = connection->sessionId();
-        const std::shared_ptr<Session> session = m_sessions.find(sessionId);
-        if (!session)
-            throw RpcError(RpcError::Kind::SessionNotFound, QStringLiteral("Session %1 could not be found").arg(sessionId));
+        // The connection's own session, without a lookup under the manager's lock.
+        const std::shared_ptr<Session> session = connection->session();
+        if (!session || session->hasEnded())
+            throw RpcError(RpcError::Kind::SessionNotFound,
+                           QStringLiteral("Session %1 could not be found").arg(connection->sessionId()));
         if (request.service == QLatin1String(protocol::kPlatformService)) {
             reply.values = platformCall(*session, request);
             connection->send(reply);

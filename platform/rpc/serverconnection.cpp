@@ -3,6 +3,7 @@
 
 #include "platform/rpc/eventsender.h"
 #include "platform/rpc/messagecodec.h"
+#include "platform/rpc/session.h"
 
 #include <utility>
 
@@ -44,10 +45,17 @@ QString ServerConnection::sessionId() const
     return m_sessionId;
 }
 
-void ServerConnection::setSessionId(const QString &id)
+std::shared_ptr<Session> ServerConnection::session() const
 {
     std::lock_guard lock(m_stateMutex);
-    m_sessionId = id;
+    return m_session;
+}
+
+void ServerConnection::setSession(std::shared_ptr<Session> session)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_sessionId = session->id();
+    m_session = std::move(session);
 }
 
 QString ServerConnection::closeReason() const

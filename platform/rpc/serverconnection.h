@@ -28,6 +28,7 @@ namespace zelkor::rpc {
 
 class EventSender;
 class ServiceLibrary;
+class Session;
 
 struct QueueBound {
     int maxEvents = 10000;
@@ -46,7 +47,9 @@ public:
     int fd() const { return m_socket.fd(); }
 
     QString sessionId() const;
-    void setSessionId(const QString &id);
+    // The connection's session, kept at hand for its calls (it may have ended since).
+    std::shared_ptr<Session> session() const;
+    void setSession(std::shared_ptr<Session> session);
     const QString &peerAddress() const { return m_peer; }
 
     // Who reads: a readiness of the socket may reach a worker while another
@@ -118,6 +121,7 @@ private:
 
     mutable std::mutex m_stateMutex;
     QString m_sessionId;
+    std::shared_ptr<Session> m_session;
     QString m_closeReason;
     int m_inFlight = 0;
     bool m_paused = false;
