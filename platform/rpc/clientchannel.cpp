@@ -74,8 +74,7 @@ void ClientChannel::setSettings(const ChannelSettings &settings)
 
 void ClientChannel::setAlphabeticalFields(const ServiceLibrary *library)
 {
-    std::lock_guard lock(m_mutex);
-    m_alphabetical = library;
+    m_alphabetical.store(library, std::memory_order_release);
 }
 
 bool ClientChannel::isOpen() const
@@ -448,8 +447,7 @@ void ClientChannel::fail(Connection &connection, const QString &reason)
 
 const ServiceLibrary *ClientChannel::alphabeticalLibrary() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_alphabetical;
+    return m_alphabetical.load(std::memory_order_acquire);
 }
 
 bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)

@@ -24,7 +24,7 @@ quint16 RpcServer::listen(const QString &host, quint16 port)
     for (std::size_t i = m_slotCount; i > 0; --i)
         m_freeSlots.push_back(i - 1);
     m_eventSender = std::make_unique<EventSender>();
-    m_pool = std::make_unique<WorkerPool>(m_settings.workerThreads, [this](std::uint64_t key) { onReadable(key); });
+    m_pool = std::make_unique<WorkerPool>(m_settings.workerThreads, [this](std::uint64_t key, bool hungUp) { onReadable(key, hungUp); });
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return bound;
 }
@@ -149,7 +149,7 @@ void RpcServer::issueSession(const ConnectionPtr &connection)
     connection->send(welcome);
 }
 
-void RpcServer::onReadable(std::uint64_t key)
+void RpcServer::onReadable(std::uint64_t key, bool hungUp)
 {
     const std::size_t index = key & 0xffffffffu;
     if (index >= m_slotCount)
@@ -163,7 +163,12 @@ void RpcServer::onReadable(std::uint64_t key)
             return;
         connection = slot.connection;
     }
-    if (connection && connection->claimReading())
+    if (!connection)
+        return;
+    // Told before the reading is claimed, so that whoever reads next reads to the end.
+    if (hungUp)
+        connection->noteHangUp();
+    if (connection->claimReading())
         readAndServe(connection);
 }
 

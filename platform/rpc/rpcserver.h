@@ -74,7 +74,7 @@ private:
 
     void acceptLoop();
     void issueSession(const ConnectionPtr &connection);
-    void onReadable(std::uint64_t key);
+    void onReadable(std::uint64_t key, bool hungUp);
     void readAndServe(const ConnectionPtr &connection);
     void serveAndRelease(const ConnectionPtr &connection, const Message &request);
     void endConnection(const ConnectionPtr &connection, const QString &reason);
@@ -92,7 +92,8 @@ private:
     std::thread m_acceptThread;
 
     // The watched connections by key: one slot per connection the cap allows.
-    struct Slot {
+    // A cache line each: workers on other connections do not share it.
+    struct alignas(64) Slot {
         std::mutex mutex;
         quint32 generation = 0;
         ConnectionPtr connection;

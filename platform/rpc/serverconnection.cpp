@@ -142,12 +142,14 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
             total += n;
             m_frames.received(n);
             // A short read took everything there was (bytes that come later
-            // are a new readiness): take its frames, then stop.
+            // are a new readiness): take its frames, then stop. After a hang-up
+            // the end of the stream is still to be read, and nothing will
+            // announce it: the caller reads again once these are handed out.
             if (n < room.size) {
                 if (!takeFrames(requests, limit, &violation))
                     return ended(violation);
                 m_frames.rest();
-                *drained = true;
+                *drained = !m_hungUp.load(std::memory_order_acquire);
                 break;
             }
         }
@@ -155,21 +157,19 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
         *reason = QStringLiteral("bad bytes: %1").arg(e.message());
         return false;
     }
-    if (!closeReason().isEmpty())
+    if (m_closed.load(std::memory_order_acquire))
         return ended({});
     return true;
 }
 
 bool ServerConnection::markEnded()
 {
-    std::lock_guard lock(m_stateMutex);
-    return !std::exchange(m_ended, true);
+    return !m_ended.exchange(true, std::memory_order_acq_rel);
 }
 
 bool ServerConnection::hasEnded() const
 {
-    std::lock_guard lock(m_stateMutex);
-    return m_ended;
+    return m_ended.load(std::memory_order_acquire);
 }
 
 int ServerConnection::room(int maxInFlight) const
@@ -282,6 +282,8 @@ void ServerConnection::close(const QString &reason)
         std::lock_guard state(m_stateMutex);
         if (m_closeReason.isEmpty())
             m_closeReason = reason;
+        if (!m_closeReason.isEmpty())
+            m_closed.store(true, std::memory_order_release);
     }
     m_socket.shutdown();
 }

@@ -60,6 +60,10 @@ public:
     // while it read: the caller still holds the reading and reads again.
     bool claimReading();
     bool releaseReading();
+    // The client closed its side (or the socket failed): a short read then
+    // does not mean that nothing is left; the end of the stream is still to
+    // be read, and no new readiness would announce it.
+    void noteHangUp() { m_hungUp.store(true, std::memory_order_release); }
 
     // Reads what has arrived without waiting and appends the complete requests
     // in arrival order, at most `limit` of them (the rest stays buffered).
@@ -118,6 +122,7 @@ private:
     // Nobody reads, one worker reads, or it reads and a readiness came meanwhile.
     enum ReadState { Idle, Reading, ReadAgain };
     std::atomic<int> m_readState {Idle};
+    std::atomic<bool> m_hungUp {false};
 
     mutable std::mutex m_stateMutex;
     QString m_sessionId;
@@ -125,7 +130,9 @@ private:
     QString m_closeReason;
     int m_inFlight = 0;
     bool m_paused = false;
-    bool m_ended = false;
+    // Read by every request without the lock.
+    std::atomic<bool> m_ended {false};
+    std::atomic<bool> m_closed {false};  // a close reason was given
 
     std::mutex m_sendMutex;
     // The frames of the event being sent and how far the socket took them (send lock).

@@ -134,7 +134,7 @@ void WorkerPool::run()
             ::eventfd_read(m_taskSignal, &count);
             continue;
         }
-        m_onReady(ev.data.u64);
+        m_onReady(ev.data.u64, (ev.events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
     }
 }
 

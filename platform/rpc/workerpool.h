@@ -25,8 +25,9 @@ namespace zelkor::rpc {
 class WorkerPool
 {
 public:
-    // Runs on a worker when bytes arrived on a watched socket (or it closed).
-    using ReadyHandler = std::function<void(std::uint64_t key)>;
+    // Runs on a worker when bytes arrived on a watched socket, or the peer
+    // closed it (hungUp: no more bytes will follow what is waiting).
+    using ReadyHandler = std::function<void(std::uint64_t key, bool hungUp)>;
 
     WorkerPool(int threads, ReadyHandler onReady);
     ~WorkerPool();

@@ -13,6 +13,8 @@
 #include <set>
 #include <thread>
 
+#include <sys/socket.h>
+
 namespace readiness_test {
 
 using namespace zelkor::rpc;
@@ -62,6 +64,36 @@ INSTANTIATE_TEST_SUITE_P(Bounds, Readiness,
                          ::testing::Values(OneByOne {"roomy", 64, 3000}, OneByOne {"tight", 2, 2000},
                                            OneByOne {"single", 1, 500}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Readiness, AHangUpRightAfterRequestsEndsTheConnection)
+{
+    DemoServer demo;
+    // The requests and the end of the stream often reach the server as one
+    // readiness: the end must still be read although nothing announces it
+    // again (whether the requests are answered first does not matter to a
+    // client that has gone).
+    constexpr int kClients = 100;
+    for (int c = 0; c < kClients; ++c) {
+        RawClient client(demo.port);
+        ASSERT_FALSE(client.sessionId.isEmpty());
+        QByteArray both;
+        for (quint32 id = 1; id <= 2; ++id) {
+            Message m;
+            m.library = kLibrary;
+            m.service = QStringLiteral("DemoService");
+            m.operation = QStringLiteral("Echo");
+            m.values = {Value::utf8(QStringLiteral("bye"))};
+            both += FrameWriter::frames(id, MessageCodec::encode(m));
+        }
+        client.send(both);
+        ::shutdown(client.socket.fd(), SHUT_WR);
+        EXPECT_TRUE(client.closedByServer()) << "client " << c;
+        ASSERT_TRUE(demo.waitDisconnects(c + 1)) << "client " << c;
+        EXPECT_TRUE(demo.disconnected().last().contains(QLatin1String("closed by the client")))
+            << demo.disconnected().last().toStdString();
+    }
+    EXPECT_EQ(demo.server->connectionCount(), 0u);
+}
 
 TEST(Fairness, AConnectionThatKeepsEveryWorkerBusyDoesNotHoldUpAnother)
 {
