@@ -174,28 +174,40 @@ void RpcServer::onReadable(std::uint64_t key, bool hungUp)
 
 void RpcServer::readAndServe(const ConnectionPtr &connection)
 {
-    if (connection->hasEnded())
-        return;  // resumed after its end
-    const int limit = connection->room(m_settings.maxRequestsInFlight);
     std::vector<Message> requests;
-    QString reason;
-    bool drained = false;
-    if (!connection->readRequests(requests, &reason, limit, &drained)) {
-        endConnection(connection, reason);
-        return;
-    }
-    // Stopped at the limit or at its share of bytes: more requests may wait in
-    // the buffer or the socket, where no new readiness would announce them.
-    const bool more = !drained || static_cast<int>(requests.size()) >= limit;
-    // With its fill of unanswered requests the connection keeps its reading
-    // and waits for answers (serveAndRelease goes on); otherwise reading goes
-    // on after the other waiting work, or the reading is given back.
-    if (connection->takeRequests(static_cast<int>(requests.size()), m_settings.maxRequestsInFlight)) {
-        if (more || connection->releaseReading())
+    for (;;) {
+        if (connection->hasEnded())
+            return;  // resumed after its end
+        const int limit = connection->room(m_settings.maxRequestsInFlight);
+        QString reason;
+        bool drained = false;
+        if (!connection->readRequests(requests, &reason, limit, &drained)) {
+            endConnection(connection, reason);
+            return;
+        }
+        // Stopped at the limit or at its share of bytes: more requests may wait in
+        // the buffer or the socket, where no new readiness would announce them.
+        const bool more = !drained || static_cast<int>(requests.size()) >= limit;
+        // With its fill of unanswered requests the connection keeps its reading
+        // and waits for answers (serveAndRelease goes on); otherwise reading goes
+        // on after the other waiting work, or the reading is given back.
+        bool readOn = false;
+        if (connection->takeRequests(static_cast<int>(requests.size()), m_settings.maxRequestsInFlight)) {
+            if (more)
+                m_pool->post([this, connection] { readAndServe(connection); });
+            else if (connection->releaseReading())
+                readOn = true;  // bytes came while this worker read
+        }
+        if (requests.empty()) {
+            // Nothing to run yet (a large message on its way): this worker reads on itself.
+            if (readOn)
+                continue;
+            return;
+        }
+        if (readOn)
             m_pool->post([this, connection] { readAndServe(connection); });
+        break;
     }
-    if (requests.empty())
-        return;
     // Requests that came together run side by side; the last one on this worker.
     for (std::size_t i = 0; i + 1 < requests.size(); ++i)
         m_pool->post([this, connection, request = std::move(requests[i])] { serveAndRelease(connection, request); });
