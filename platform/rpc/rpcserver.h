@@ -12,10 +12,11 @@
 // connection. Each socket is registered once, under the key of its slot in a
 // fixed table (index and generation): a readiness that reaches a worker after
 // its connection ended finds the slot emptied or reused and does nothing
-// harmful. A connection with
-// too many unanswered requests is not read until some are answered, so a
-// client that sends faster than it is served waits in TCP flow control instead
-// of filling the server's memory. When a connection ends (the client left, the
+// harmful. Between two posted tasks a worker looks at the sockets, so a
+// connection with many requests at once does not keep another one unread. A
+// connection with too many unanswered requests is not read until some are
+// answered, so a client that sends faster than it is served waits in TCP flow
+// control instead of filling the server's memory. When a connection ends (the client left, the
 // bytes were bad, its event queue stayed over the bound, the server cut it
 // off) the disconnect hook is told, then the session is deleted.
 
