@@ -5,6 +5,7 @@
 // 40 symbols, a table stream of text) against a raw socket copy. The headline ratios are the last lines.
 //
 //   bench_rpc [rtt] [throughput] [binary] [symbols] [table]   (the parts to run, for profiling one; all by default)
+//   bench_rpc calls | pairs   (only the 32 clients, or only the 32 raw pairs, of the throughput part)
 //
 // During the round trips the client threads run on one CPU and every server
 // thread (the raw peer's and the RPC server's) on another, when the machine
@@ -256,12 +257,14 @@ int main(int argc, char **argv)
     // 2. Throughput: 32 clients, each on its own connection, against 32 raw ping-pong pairs.
     constexpr int kClients = 32;
     double callsPerSecond = 0, rawPerSecond = 1, cpuPerCall = 0, cpuPerExchange = 0;
-    if (runs("throughput")) {
+    if (runs("throughput") || runs("calls")) {
         std::tie(callsPerSecond, cpuPerCall) = throughput(kClients, [&](int) {
             auto ch = std::make_shared<ClientChannel>();
             ch->setSettings(settings);
             return [ch, p = std::make_shared<Proxy<BenchService>>(*ch, kLibrary)] { p->call<Empty>(); };
         });
+    }
+    if (runs("throughput") || runs("pairs")) {
         std::vector<std::unique_ptr<RawEcho>> peers;
         for (int c = 0; c < kClients; ++c)
             peers.push_back(std::make_unique<RawEcho>(requestBytes, responseBytes));

@@ -60,11 +60,18 @@ public:
     // A u8 byte count, then UTF-8 of at most 255 bytes (the names of the wire).
     void str8(QStringView text)
     {
-        const QByteArray utf8 = text.toUtf8();
-        if (utf8.size() > 255)
+        // Straight into the output too: names go out with every message.
+        QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const qsizetype at = m_out.size();
+        m_out.resize(at + 1 + utf8.requiredSpace(text.size()));
+        char *begin = m_out.data() + at + 1;
+        const qsizetype n = utf8.appendToBuffer(begin, text) - begin;
+        if (n > 255) {
+            m_out.resize(at);
             Errors::badValue(overlongNameText(text));
-        u8(static_cast<quint8>(utf8.size()));
-        m_out.append(utf8);
+        }
+        m_out[at] = static_cast<char>(n);
+        m_out.resize(at + 1 + n);
     }
 
     QByteArray &buffer() { return m_out; }

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include <chrono>
-#include <deque>
+#include <vector>
 
 namespace zelkor::rpc {
 
@@ -28,7 +28,7 @@ struct ClientChannel::Pending {
         bool aborted = false;
     };
     bool streamed = false;
-    std::deque<Piece> pieces;
+    std::vector<Piece> pieces;  // a deque would allocate for every call
 };
 
 struct ClientChannel::Connection {
@@ -74,8 +74,7 @@ void ClientChannel::setSettings(const ChannelSettings &settings)
 
 void ClientChannel::setAlphabeticalFields(const ServiceLibrary *library)
 {
-    std::lock_guard lock(m_mutex);
-    m_alphabetical = library;
+    m_alphabetical.store(library, std::memory_order_release);
 }
 
 bool ClientChannel::isOpen() const
@@ -309,7 +308,7 @@ void ClientChannel::awaitAnswer(Connection &connection, Call &call)
 
 void ClientChannel::decodePieces(std::unique_lock<std::mutex> &lock, Call &call)
 {
-    std::deque<Pending::Piece> pieces;
+    std::vector<Pending::Piece> pieces;
     pieces.swap(call.pending.pieces);
     lock.unlock();
     try {
@@ -448,8 +447,7 @@ void ClientChannel::fail(Connection &connection, const QString &reason)
 
 const ServiceLibrary *ClientChannel::alphabeticalLibrary() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_alphabetical;
+    return m_alphabetical.load(std::memory_order_acquire);
 }
 
 bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)

@@ -27,6 +27,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -142,7 +143,8 @@ private:
     ChannelSettings m_settings;
     std::shared_ptr<Connection> m_connection;
     quint32 m_nextRequest = 1;
-    const ServiceLibrary *m_alphabetical = nullptr;
+    // Read for every message, so without the lock.
+    std::atomic<const ServiceLibrary *> m_alphabetical {nullptr};
     FailureObserver m_failureObserver;
 };
 

@@ -195,7 +195,7 @@ void FrameWriter::gather(OutFrame &frame, qsizetype size)
     qsizetype left = size;
     qsizetype offset = m_front;
     for (std::size_t i = 0; left > 0; ++i, offset = 0) {
-        const QByteArray &piece = m_pieces[i];
+        const QByteArray &piece = m_pieces[m_first + i];
         const qsizetype n = std::min(left, piece.size() - offset);
         std::memcpy(m_gathered.data() + at, piece.constData() + offset, static_cast<std::size_t>(n));
         at += n;
@@ -215,7 +215,7 @@ void FrameWriter::fragment(qsizetype size, bool last)
         qsizetype left = size;
         qsizetype offset = m_front;
         for (std::size_t i = 0; left > 0; ++i, offset = 0) {
-            const QByteArray &piece = m_pieces[i];
+            const QByteArray &piece = m_pieces[m_first + i];
             const qsizetype n = std::min(left, piece.size() - offset);
             if (frame.partCount == OutFrame::kMaxParts) {
                 spread = true;
@@ -258,13 +258,23 @@ void FrameWriter::fragment(qsizetype size, bool last)
     m_queued -= size;
     qsizetype left = size;
     while (left > 0) {
-        const qsizetype n = std::min(left, m_pieces.front().size() - m_front);
+        QByteArray &first = m_pieces[m_first];
+        const qsizetype n = std::min(left, first.size() - m_front);
         left -= n;
         m_front += n;
-        if (m_front == m_pieces.front().size()) {
-            m_pieces.pop_front();
+        if (m_front == first.size()) {
+            first = QByteArray();
+            ++m_first;
             m_front = 0;
         }
+    }
+    // The slots of sent pieces go once they are half of the vector (a long produced stream).
+    if (m_first == m_pieces.size()) {
+        m_pieces.clear();
+        m_first = 0;
+    } else if (m_first * 2 >= m_pieces.size() && m_first >= 64) {
+        m_pieces.erase(m_pieces.begin(), m_pieces.begin() + static_cast<std::ptrdiff_t>(m_first));
+        m_first = 0;
     }
 }
 

@@ -21,8 +21,8 @@
 #include <QByteArray>
 
 #include <array>
-#include <deque>
 #include <functional>
+#include <vector>
 
 namespace zelkor::rpc {
 
@@ -86,7 +86,10 @@ private:
 
     quint32 m_streamId;
     Sink m_sink;
-    std::deque<QByteArray> m_pieces;
+    // The pieces not yet sent from m_first on (a vector: a deque allocates
+    // twice at construction, for every message); sent ones are let go at once.
+    std::vector<QByteArray> m_pieces;
+    std::size_t m_first = 0;
     qsizetype m_front = 0;  // bytes of the first piece already sent
     qsizetype m_queued = 0;
     QByteArray m_gathered;   // a fragment spread over pieces, gathered for zlib

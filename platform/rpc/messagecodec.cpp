@@ -4,6 +4,8 @@
 #include "platform/rpc/framewriter.h"
 #include "platform/rpc/valuecodec.h"
 
+#include <array>
+
 namespace zelkor::rpc {
 
 using protocol::MessageKind;
@@ -15,6 +17,8 @@ static bool carriesValues(MessageKind kind)
 
 static void encodeInto(QByteArray &body, const Message &message, const ServiceLibrary *library, FrameWriter *frames)
 {
+    // Room for the names and a few values at once, rather than growing step by step.
+    body.reserve(256);
     ByteWriter out(body);
     out.u8(static_cast<quint8>(message.kind));
     out.u8(message.options);
@@ -58,7 +62,28 @@ static QString readName(ByteReader &in, const Limits &limits)
     const quint8 size = in.u8();
     if (size > limits.maxNameBytes)
         ByteReader::fail(QStringLiteral("name of %1 bytes").arg(size));
-    return in.utf8(size);
+    const char *bytes = in.take(size, "a name");
+    // The names of the wire (library, service, operation) come from a small
+    // set: each thread keeps the last ones it decoded and hands out shared
+    // copies, instead of a fresh string for each name of each message.
+    struct Known {
+        QByteArray bytes;
+        QString text;
+    };
+    constexpr std::size_t kKept = 16;
+    thread_local std::array<Known, kKept> known;
+    thread_local std::size_t next = 0;
+    const QByteArrayView view(bytes, size);
+    if (size == 0)
+        return QString::fromUtf8(view);
+    for (const Known &k : known) {
+        if (k.bytes.size() == size && k.bytes == view)
+            return k.text;
+    }
+    QString text = QString::fromUtf8(view);
+    known[next] = Known {view.toByteArray(), text};
+    next = (next + 1) % kKept;
+    return text;
 }
 
 static Message decodeFrom(const char *data, qsizetype size, QByteArray *owned, const Limits &limits,

@@ -19,8 +19,12 @@ quint16 RpcServer::listen(const QString &host, quint16 port)
     const quint16 bound = m_listener.listen(host, port, &error);
     if (bound == 0)
         throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("cannot listen on %1:%2: %3").arg(host).arg(port).arg(error));
+    m_slotCount = static_cast<std::size_t>(std::max(1, m_settings.maxConnections));
+    m_slots = std::make_unique<Slot[]>(m_slotCount);
+    for (std::size_t i = m_slotCount; i > 0; --i)
+        m_freeSlots.push_back(i - 1);
     m_eventSender = std::make_unique<EventSender>();
-    m_pool = std::make_unique<WorkerPool>(m_settings.workerThreads, [this](void *key) { onReadable(key); });
+    m_pool = std::make_unique<WorkerPool>(m_settings.workerThreads, [this](std::uint64_t key, bool hungUp) { onReadable(key, hungUp); });
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return bound;
 }
@@ -34,8 +38,8 @@ void RpcServer::stop()
     {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
-        for (const auto &[key, c] : m_connections)
-            live.push_back(c);
+        for (const auto &[key, entry] : m_connections)
+            live.push_back(entry.first);
     }
     // The workers see each connection close and end it, as for any other disconnect.
     for (const auto &c : live)
@@ -50,8 +54,8 @@ void RpcServer::stop()
     {
         std::lock_guard lock(m_mutex);
         live.clear();
-        for (const auto &[key, c] : m_connections)
-            live.push_back(c);
+        for (const auto &[key, entry] : m_connections)
+            live.push_back(entry.first);
     }
     for (const auto &c : live)
         endConnection(c, c->closeReason());
@@ -70,9 +74,9 @@ void RpcServer::setDisconnectHook(DisconnectHook hook)
 bool RpcServer::disconnectSession(const QString &sessionId)
 {
     std::lock_guard lock(m_mutex);
-    for (const auto &[key, c] : m_connections) {
-        if (c->sessionId().compare(sessionId, Qt::CaseInsensitive) == 0) {
-            c->close(QStringLiteral("cut off by the server"));
+    for (const auto &[key, entry] : m_connections) {
+        if (entry.first->sessionId().compare(sessionId, Qt::CaseInsensitive) == 0) {
+            entry.first->close(QStringLiteral("cut off by the server"));
             return true;
         }
     }
@@ -116,20 +120,28 @@ void RpcServer::acceptLoop()
         }
         auto connection = std::make_shared<ServerConnection>(std::move(socket), m_settings.limits, m_settings.queueBound,
                                                              &m_dispatcher.library());
+        std::uint64_t key;
         {
             std::lock_guard lock(m_mutex);
-            m_connections.emplace(connection.get(), connection);
+            // Under the cap a slot is free: a connection's slot is given back when it ends.
+            const std::size_t index = m_freeSlots.back();
+            m_freeSlots.pop_back();
+            Slot &slot = m_slots[index];
+            std::lock_guard slotLock(slot.mutex);
+            slot.connection = connection;
+            key = (std::uint64_t(++slot.generation) << 32) | index;
+            m_connections.emplace(connection.get(), std::pair {connection, key});
         }
         issueSession(connection);
         connection->start(m_eventSender.get());
-        m_pool->watch(connection->fd(), connection.get());
+        m_pool->watch(connection->fd(), key);
     }
 }
 
 void RpcServer::issueSession(const ConnectionPtr &connection)
 {
     const auto session = m_sessions.create(std::weak_ptr<EventTarget>(connection));
-    connection->setSessionId(session->id());
+    connection->setSession(session);
     Message welcome;
     welcome.kind = protocol::MessageKind::Welcome;
     welcome.streamId = protocol::kServerStreamBit;
@@ -137,38 +149,65 @@ void RpcServer::issueSession(const ConnectionPtr &connection)
     connection->send(welcome);
 }
 
-void RpcServer::onReadable(void *key)
+void RpcServer::onReadable(std::uint64_t key, bool hungUp)
 {
-    // The socket is watched one-shot and only the worker it woke ends its
-    // connection, so the connection is alive (and in m_connections) here.
-    readAndServe(static_cast<ServerConnection *>(key)->shared_from_this());
+    const std::size_t index = key & 0xffffffffu;
+    if (index >= m_slotCount)
+        return;
+    ConnectionPtr connection;
+    {
+        Slot &slot = m_slots[index];
+        std::lock_guard lock(slot.mutex);
+        // An older readiness of a connection that has ended since.
+        if (slot.generation != quint32(key >> 32))
+            return;
+        connection = slot.connection;
+    }
+    if (!connection)
+        return;
+    // Told before the reading is claimed, so that whoever reads next reads to the end.
+    if (hungUp)
+        connection->noteHangUp();
+    if (connection->claimReading())
+        readAndServe(connection);
 }
 
 void RpcServer::readAndServe(const ConnectionPtr &connection)
 {
-    if (connection->hasEnded())
-        return;  // resumed after its end
-    const int limit = connection->room(m_settings.maxRequestsInFlight);
     std::vector<Message> requests;
-    QString reason;
-    if (!connection->readRequests(requests, &reason, limit)) {
-        endConnection(connection, reason);
-        return;
-    }
-    // Stopped at the limit: more requests may wait in the buffer, where no
-    // socket readiness would announce them.
-    const bool atLimit = static_cast<int>(requests.size()) >= limit;
-    // With its fill of unanswered requests the connection waits for answers
-    // (serveAndRelease goes on); otherwise this worker goes on reading, or the
-    // socket is watched again.
-    if (connection->takeRequests(static_cast<int>(requests.size()), m_settings.maxRequestsInFlight)) {
-        if (atLimit)
+    for (;;) {
+        if (connection->hasEnded())
+            return;  // resumed after its end
+        const int limit = connection->room(m_settings.maxRequestsInFlight);
+        QString reason;
+        bool drained = false;
+        if (!connection->readRequests(requests, &reason, limit, &drained)) {
+            endConnection(connection, reason);
+            return;
+        }
+        // Stopped at the limit or at its share of bytes: more requests may wait in
+        // the buffer or the socket, where no new readiness would announce them.
+        const bool more = !drained || static_cast<int>(requests.size()) >= limit;
+        // With its fill of unanswered requests the connection keeps its reading
+        // and waits for answers (serveAndRelease goes on); otherwise reading goes
+        // on after the other waiting work, or the reading is given back.
+        bool readOn = false;
+        if (connection->takeRequests(static_cast<int>(requests.size()), m_settings.maxRequestsInFlight)) {
+            if (more)
+                m_pool->post([this, connection] { readAndServe(connection); });
+            else if (connection->releaseReading())
+                readOn = true;  // bytes came while this worker read
+        }
+        if (requests.empty()) {
+            // Nothing to run yet (a large message on its way): this worker reads on itself.
+            if (readOn)
+                continue;
+            return;
+        }
+        if (readOn)
             m_pool->post([this, connection] { readAndServe(connection); });
-        else
-            m_pool->rearm(connection->fd(), connection.get());
+        break;
     }
-    if (requests.empty())
-        return;
     // Requests that came together run side by side; the last one on this worker.
     for (std::size_t i = 0; i + 1 < requests.size(); ++i)
         m_pool->post([this, connection, request = std::move(requests[i])] { serveAndRelease(connection, request); });
@@ -195,7 +234,18 @@ void RpcServer::endConnection(const ConnectionPtr &connection, const QString &re
     DisconnectHook hook;
     {
         std::lock_guard lock(m_mutex);
-        m_connections.erase(connection.get());
+        const auto it = m_connections.find(connection.get());
+        if (it != m_connections.end()) {
+            const std::size_t index = it->second.second & 0xffffffffu;
+            {
+                Slot &slot = m_slots[index];
+                std::lock_guard slotLock(slot.mutex);
+                slot.connection.reset();
+                ++slot.generation;
+            }
+            m_freeSlots.push_back(index);
+            m_connections.erase(it);
+        }
         m_finished.push_back(connection);
         hook = m_disconnectHook;
     }
@@ -215,10 +265,11 @@ void RpcServer::serve(const ConnectionPtr &connection, const Message &request)
     reply.operation = request.operation + QStringLiteral("Response");
     reply.options = request.options;  // answered in the caller's field order
     try {
-        const QString sessionId = connection->sessionId();
-        const std::shared_ptr<Session> session = m_sessions.find(sessionId);
-        if (!session)
-            throw RpcError(RpcError::Kind::SessionNotFound, QStringLiteral("Session %1 could not be found").arg(sessionId));
+        // The connection's own session, without a lookup under the manager's lock.
+        const std::shared_ptr<Session> session = connection->session();
+        if (!session || session->hasEnded())
+            throw RpcError(RpcError::Kind::SessionNotFound,
+                           QStringLiteral("Session %1 could not be found").arg(connection->sessionId()));
         if (request.service == QLatin1String(protocol::kPlatformService)) {
             reply.values = platformCall(*session, request);
             connection->send(reply);

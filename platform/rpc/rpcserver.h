@@ -6,12 +6,17 @@
 // server's one event sender thread empties without blocking (threads do not
 // grow with connections; a client that stops reading holds up no other). A
 // fixed pool of workers waits on the connections' sockets: the worker a socket
-// wakes reads the complete requests, lets the socket be watched again, and
-// runs them through the dispatcher (the last one itself, the others on idle
-// workers), always on the session of their own connection. A connection with
-// too many unanswered requests is not read until some are answered, so a
-// client that sends faster than it is served waits in TCP flow control instead
-// of filling the server's memory. When a connection ends (the client left, the
+// wakes reads the complete requests, gives the reading back (bytes that came
+// meanwhile are read first), and runs them through the dispatcher (the last
+// one itself, the others on idle workers), always on the session of their own
+// connection. Each socket is registered once, under the key of its slot in a
+// fixed table (index and generation): a readiness that reaches a worker after
+// its connection ended finds the slot emptied or reused and does nothing
+// harmful. Between two posted tasks a worker looks at the sockets, so a
+// connection with many requests at once does not keep another one unread. A
+// connection with too many unanswered requests is not read until some are
+// answered, so a client that sends faster than it is served waits in TCP flow
+// control instead of filling the server's memory. When a connection ends (the client left, the
 // bytes were bad, its event queue stayed over the bound, the server cut it
 // off) the disconnect hook is told, then the session is deleted.
 
@@ -25,6 +30,7 @@
 #include "platform/rpc/workerpool.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,7 +75,7 @@ private:
 
     void acceptLoop();
     void issueSession(const ConnectionPtr &connection);
-    void onReadable(void *key);
+    void onReadable(std::uint64_t key, bool hungUp);
     void readAndServe(const ConnectionPtr &connection);
     void serveAndRelease(const ConnectionPtr &connection, const Message &request);
     void endConnection(const ConnectionPtr &connection, const QString &reason);
@@ -86,9 +92,21 @@ private:
     TcpListener m_listener;
     std::thread m_acceptThread;
 
+    // The watched connections by key: one slot per connection the cap allows.
+    // A cache line each: workers on other connections do not share it.
+    struct alignas(64) Slot {
+        std::mutex mutex;
+        quint32 generation = 0;
+        ConnectionPtr connection;
+    };
+    std::unique_ptr<Slot[]> m_slots;
+    std::size_t m_slotCount = 0;
+
     mutable std::mutex m_mutex;
     std::condition_variable m_connectionsChanged;
-    std::map<ServerConnection *, ConnectionPtr> m_connections;
+    // Each connection with the key of its slot.
+    std::map<ServerConnection *, std::pair<ConnectionPtr, std::uint64_t>> m_connections;
+    std::vector<std::size_t> m_freeSlots;
     std::vector<ConnectionPtr> m_finished;
     DisconnectHook m_disconnectHook;
     bool m_stopped = false;

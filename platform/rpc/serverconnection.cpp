@@ -3,6 +3,7 @@
 
 #include "platform/rpc/eventsender.h"
 #include "platform/rpc/messagecodec.h"
+#include "platform/rpc/session.h"
 
 #include <utility>
 
@@ -44,10 +45,17 @@ QString ServerConnection::sessionId() const
     return m_sessionId;
 }
 
-void ServerConnection::setSessionId(const QString &id)
+std::shared_ptr<Session> ServerConnection::session() const
 {
     std::lock_guard lock(m_stateMutex);
-    m_sessionId = id;
+    return m_session;
+}
+
+void ServerConnection::setSession(std::shared_ptr<Session> session)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_sessionId = session->id();
+    m_session = std::move(session);
 }
 
 QString ServerConnection::closeReason() const
@@ -77,8 +85,32 @@ bool ServerConnection::takeFrames(std::vector<Message> &requests, int limit, QSt
     return true;
 }
 
-bool ServerConnection::readRequests(std::vector<Message> &requests, QString *reason, int limit)
+bool ServerConnection::claimReading()
 {
+    int state = m_readState.load(std::memory_order_acquire);
+    for (;;) {
+        if (state == ReadAgain)
+            return false;
+        const int next = state == Idle ? Reading : ReadAgain;
+        if (m_readState.compare_exchange_weak(state, next, std::memory_order_acq_rel))
+            return state == Idle;
+    }
+}
+
+bool ServerConnection::releaseReading()
+{
+    // From Reading to Idle; from ReadAgain back to Reading, and read again.
+    int state = m_readState.load(std::memory_order_acquire);
+    for (;;) {
+        const int next = state == ReadAgain ? Reading : Idle;
+        if (m_readState.compare_exchange_weak(state, next, std::memory_order_acq_rel))
+            return state == ReadAgain;
+    }
+}
+
+bool ServerConnection::readRequests(std::vector<Message> &requests, QString *reason, int limit, bool *drained)
+{
+    *drained = false;
     // Enough per wake-up for fairness: what is left wakes a worker again.
     constexpr qsizetype kReadBudget = 1 << 20;
     const auto ended = [&](const QString &why) {
@@ -100,6 +132,7 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
             const qsizetype n = m_socket.receiveNow(room.data, room.size);
             if (n == TcpSocket::kWouldBlock) {
                 m_frames.rest();
+                *drained = true;
                 break;
             }
             if (n == 0)
@@ -108,11 +141,15 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
                 return ended(QStringLiteral("receive failed"));
             total += n;
             m_frames.received(n);
-            // A short read took everything there was: take its frames, then stop.
+            // A short read took everything there was (bytes that come later
+            // are a new readiness): take its frames, then stop. After a hang-up
+            // the end of the stream is still to be read, and nothing will
+            // announce it: the caller reads again once these are handed out.
             if (n < room.size) {
                 if (!takeFrames(requests, limit, &violation))
                     return ended(violation);
                 m_frames.rest();
+                *drained = !m_hungUp.load(std::memory_order_acquire);
                 break;
             }
         }
@@ -120,21 +157,19 @@ bool ServerConnection::readRequests(std::vector<Message> &requests, QString *rea
         *reason = QStringLiteral("bad bytes: %1").arg(e.message());
         return false;
     }
-    if (!closeReason().isEmpty())
+    if (m_closed.load(std::memory_order_acquire))
         return ended({});
     return true;
 }
 
 bool ServerConnection::markEnded()
 {
-    std::lock_guard lock(m_stateMutex);
-    return !std::exchange(m_ended, true);
+    return !m_ended.exchange(true, std::memory_order_acq_rel);
 }
 
 bool ServerConnection::hasEnded() const
 {
-    std::lock_guard lock(m_stateMutex);
-    return m_ended;
+    return m_ended.load(std::memory_order_acquire);
 }
 
 int ServerConnection::room(int maxInFlight) const
@@ -247,6 +282,8 @@ void ServerConnection::close(const QString &reason)
         std::lock_guard state(m_stateMutex);
         if (m_closeReason.isEmpty())
             m_closeReason = reason;
+        if (!m_closeReason.isEmpty())
+            m_closed.store(true, std::memory_order_release);
     }
     m_socket.shutdown();
 }

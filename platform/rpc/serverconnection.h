@@ -18,6 +18,7 @@
 #include "platform/rpc/message.h"
 #include "platform/rpc/tcpsocket.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,7 @@ namespace zelkor::rpc {
 
 class EventSender;
 class ServiceLibrary;
+class Session;
 
 struct QueueBound {
     int maxEvents = 10000;
@@ -45,15 +47,32 @@ public:
     int fd() const { return m_socket.fd(); }
 
     QString sessionId() const;
-    void setSessionId(const QString &id);
+    // The connection's session, kept at hand for its calls (it may have ended since).
+    std::shared_ptr<Session> session() const;
+    void setSession(std::shared_ptr<Session> session);
     const QString &peerAddress() const { return m_peer; }
+
+    // Who reads: a readiness of the socket may reach a worker while another
+    // one still reads this connection (or holds its reading while it waits
+    // for room). claimReading() is true for the worker that reads now;
+    // otherwise the reader is told to look again. releaseReading() gives the
+    // reading back when nothing came meanwhile; true when a readiness came
+    // while it read: the caller still holds the reading and reads again.
+    bool claimReading();
+    bool releaseReading();
+    // The client closed its side (or the socket failed): a short read then
+    // does not mean that nothing is left; the end of the stream is still to
+    // be read, and no new readiness would announce it.
+    void noteHangUp() { m_hungUp.store(true, std::memory_order_release); }
 
     // Reads what has arrived without waiting and appends the complete requests
     // in arrival order, at most `limit` of them (the rest stays buffered).
-    // False when the connection has ended (the client left, close() was
-    // called, or the bytes broke the protocol); *reason says why. One thread
-    // at a time: the worker the socket woke, or the one that resumed reading.
-    bool readRequests(std::vector<Message> &requests, QString *reason, int limit);
+    // *drained tells whether the socket had nothing more to give (otherwise
+    // the read stopped at the limit or at its share of bytes, and no new
+    // readiness will announce what is left). False when the connection has
+    // ended (the client left, close() was called, or the bytes broke the
+    // protocol); *reason says why. Only the thread holding the reading.
+    bool readRequests(std::vector<Message> &requests, QString *reason, int limit, bool *drained);
 
     // How many more requests may be handed out now (at least one).
     int room(int maxInFlight) const;
@@ -100,13 +119,20 @@ private:
 
     // Touched only by the thread in readRequests.
     FrameReader m_frames;
+    // Nobody reads, one worker reads, or it reads and a readiness came meanwhile.
+    enum ReadState { Idle, Reading, ReadAgain };
+    std::atomic<int> m_readState {Idle};
+    std::atomic<bool> m_hungUp {false};
 
     mutable std::mutex m_stateMutex;
     QString m_sessionId;
+    std::shared_ptr<Session> m_session;
     QString m_closeReason;
     int m_inFlight = 0;
     bool m_paused = false;
-    bool m_ended = false;
+    // Read by every request without the lock.
+    std::atomic<bool> m_ended {false};
+    std::atomic<bool> m_closed {false};  // a close reason was given
 
     std::mutex m_sendMutex;
     // The frames of the event being sent and how far the socket took them (send lock).

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,11 @@ public:
     // False when the session has no connection (or it is gone).
     bool deliver(const QByteArray &eventBody) const;
 
+    // Set when the session manager removed the session: a connection that
+    // keeps its session at hand asks this instead of looking it up per call.
+    void markEnded() { m_ended.store(true, std::memory_order_release); }
+    bool hasEnded() const { return m_ended.load(std::memory_order_acquire); }
+
 private:
     const QString m_id;
     const std::weak_ptr<EventTarget> m_target;
@@ -47,6 +53,7 @@ private:
     std::chrono::steady_clock::time_point m_lastUsed = std::chrono::steady_clock::now();
     QHash<QString, QVariant> m_values;
     QSet<QString> m_sinks;
+    std::atomic<bool> m_ended {false};
 };
 
 } // namespace zelkor::rpc

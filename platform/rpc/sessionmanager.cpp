@@ -48,6 +48,7 @@ bool SessionManager::remove(const QString &id)
             return false;
         session = it->second;
         m_sessions.erase(it);
+        session->markEnded();
         hook = m_deleted;
     }
     session->unregisterAll();

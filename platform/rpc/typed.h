@@ -267,7 +267,12 @@ struct Operation {
     // declared with it, and the client's proxy method has it.
     using Signature = typename R::cpp(ParamArg<P>...);
 
-    static QString name() { return N.toString(); }
+    // Made once and shared: a proxy names its operation in every call.
+    static QString name()
+    {
+        static const QString text = N.toString();
+        return text;
+    }
     static OperationDecl decl() { return OperationDecl{name(), Flags, R::ref(), {P::decl()...}}; }
     static void declareTypes(ServiceLibrary &lib)
     {

@@ -1,4 +1,4 @@
-// WorkerPool: fixed threads over one task queue and one epoll set.
+// WorkerPool: fixed threads over one task queue and one edge-triggered epoll set.
 #include "platform/rpc/workerpool.h"
 
 #include "platform/rpc/rpclog.h"
@@ -14,8 +14,8 @@
 namespace zelkor::rpc {
 
 namespace {
-// The key of the task signal in the epoll set (no connection has this address).
-char taskSignalKey;
+// The key of the task signal in the epoll set (no connection's key).
+constexpr std::uint64_t kTaskSignalKey = ~std::uint64_t(0);
 } // namespace
 
 WorkerPool::WorkerPool(int threads, ReadyHandler onReady) : m_onReady(std::move(onReady))
@@ -27,7 +27,7 @@ WorkerPool::WorkerPool(int threads, ReadyHandler onReady) : m_onReady(std::move(
     // Level-triggered: while tasks are counted, every idle worker may take one.
     epoll_event ev {};
     ev.events = EPOLLIN;
-    ev.data.ptr = &taskSignalKey;
+    ev.data.u64 = kTaskSignalKey;
     ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_taskSignal, &ev);
     for (int i = 0; i < std::max(1, threads); ++i)
         m_threads.emplace_back([this] { run(); });
@@ -40,18 +40,14 @@ WorkerPool::~WorkerPool()
     ::close(m_epoll);
 }
 
-void WorkerPool::control(int op, int fd, void *key)
+void WorkerPool::watch(int fd, std::uint64_t key)
 {
     epoll_event ev {};
-    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-    ev.data.ptr = key;
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+    ev.data.u64 = key;
     // A failure means the socket is gone already; its connection is ending anyway.
-    ::epoll_ctl(m_epoll, op, fd, &ev);
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev);
 }
-
-void WorkerPool::watch(int fd, void *key) { control(EPOLL_CTL_ADD, fd, key); }
-
-void WorkerPool::rearm(int fd, void *key) { control(EPOLL_CTL_MOD, fd, key); }
 
 void WorkerPool::unwatch(int fd) { ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); }
 
@@ -96,38 +92,49 @@ std::optional<std::function<void()>> WorkerPool::takeTask()
 
 void WorkerPool::run()
 {
+    // After a task the sockets get a turn before the next task: a connection
+    // whose requests keep the task queue full must not keep the requests of
+    // the others unread until it is done.
+    bool socketsFirst = false;
     for (;;) {
-        if (auto task = takeTask()) {
-            if (!*task)
-                return;
-            (*task)();
-            continue;
-        }
         epoll_event ev {};
-        // A worker that just finished polls briefly before it sleeps (spinwait.h).
         int n = 0;
-        const auto spinUntil = std::chrono::steady_clock::now() + spinTime();
-        for (;;) {
+        if (socketsFirst) {
+            socketsFirst = false;
             n = ::epoll_wait(m_epoll, &ev, 1, 0);
-            if (n != 0 || std::chrono::steady_clock::now() >= spinUntil)
-                break;
-            std::this_thread::yield();  // a busy machine may need this core
         }
-        if (n == 0)
-            n = ::epoll_wait(m_epoll, &ev, 1, -1);
+        if (n == 0) {
+            if (auto task = takeTask()) {
+                if (!*task)
+                    return;
+                (*task)();
+                socketsFirst = true;
+                continue;
+            }
+            // A worker that just finished polls briefly before it sleeps (spinwait.h).
+            const auto spinUntil = std::chrono::steady_clock::now() + spinTime();
+            for (;;) {
+                n = ::epoll_wait(m_epoll, &ev, 1, 0);
+                if (n != 0 || std::chrono::steady_clock::now() >= spinUntil)
+                    break;
+                std::this_thread::yield();  // a busy machine may need this core
+            }
+            if (n == 0)
+                n = ::epoll_wait(m_epoll, &ev, 1, -1);
+        }
         if (n < 0 && errno != EINTR) {
             qCCritical(lcRpc) << "epoll_wait failed:" << std::strerror(errno);
             return;
         }
         if (n <= 0)
             continue;
-        if (ev.data.ptr == &taskSignalKey) {
+        if (ev.data.u64 == kTaskSignalKey) {
             // Take one count; the task may have gone to a worker that looked first.
             eventfd_t count;
             ::eventfd_read(m_taskSignal, &count);
             continue;
         }
-        m_onReady(ev.data.ptr);
+        m_onReady(ev.data.u64, (ev.events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
     }
 }
 

@@ -3,10 +3,16 @@
 // tasks, and otherwise waits on the connections' sockets (epoll): the worker
 // that a socket's readiness wakes reads the waiting requests and runs one of
 // them itself, so a call costs no hand-over from a network thread to a worker.
-// A socket is watched one-shot: after it woke a worker, no other worker hears
-// of it until it is re-armed, so one connection is read by one thread at a time.
+// A socket is watched edge-triggered, registered once: each arrival of bytes
+// wakes one worker, and nothing has to be re-armed after a read (a re-arm per
+// request took the epoll set's lock twice per call, which every worker
+// contended for). The handler decides who reads (see ServerConnection::
+// claimReading): a readiness may reach a worker while another still reads the
+// same socket, and for a connection that has ended already. Posted tasks and
+// sockets take turns: after each task a worker looks at the sockets first.
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -19,18 +25,17 @@ namespace zelkor::rpc {
 class WorkerPool
 {
 public:
-    // Runs on a worker when a watched socket is readable (or closed).
-    using ReadyHandler = std::function<void(void *key)>;
+    // Runs on a worker when bytes arrived on a watched socket, or the peer
+    // closed it (hungUp: no more bytes will follow what is waiting).
+    using ReadyHandler = std::function<void(std::uint64_t key, bool hungUp)>;
 
     WorkerPool(int threads, ReadyHandler onReady);
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
 
-    // Watches fd for one readiness; key comes back to the handler.
-    void watch(int fd, void *key);
-    // Watches fd again after its readiness was handled.
-    void rearm(int fd, void *key);
+    // Watches fd until unwatched; key comes back to the handler (not ~0).
+    void watch(int fd, std::uint64_t key);
     void unwatch(int fd);
 
     void post(std::function<void()> task);
@@ -40,7 +45,6 @@ public:
 private:
     void run();
     std::optional<std::function<void()>> takeTask();
-    void control(int op, int fd, void *key);
 
     ReadyHandler m_onReady;
     int m_epoll = -1;
