@@ -157,16 +157,7 @@ TEST(BadInput, AClientThatSendsFasterThanItIsServedWaitsForRoom)
     RawClient flood(demo.port);
     // Twenty requests in one burst: the server takes four at a time and reads
     // the rest only as answers make room, although eight workers are idle.
-    QByteArray burst;
-    for (quint32 id = 1; id <= 20; ++id) {
-        Message m;
-        m.library = kLibrary;
-        m.service = QStringLiteral("DemoService");
-        m.operation = QStringLiteral("Hold");
-        m.values = {Value::integer(200)};
-        burst += FrameWriter::frames(id, MessageCodec::encode(m));
-    }
-    flood.send(burst);
+    flood.send(HoldBurst(20, 200));
     std::set<quint32> answered;
     int mostInside = 0;
     for (int i = 0; i < 20; ++i) {

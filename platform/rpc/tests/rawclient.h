@@ -69,4 +69,19 @@ public:
     QString sessionId;
 };
 
+// Requests 1..count of DemoService.Hold(millis), framed back to back as one burst.
+inline QByteArray HoldBurst(quint32 count, int millis)
+{
+    QByteArray burst;
+    for (quint32 id = 1; id <= count; ++id) {
+        Message m;
+        m.library = kLibrary;
+        m.service = QStringLiteral("DemoService");
+        m.operation = QStringLiteral("Hold");
+        m.values = {Value::integer(millis)};
+        burst += FrameWriter::frames(id, MessageCodec::encode(m));
+    }
+    return burst;
+}
+
 } // namespace zelkor::rpc::demo

@@ -104,16 +104,7 @@ TEST(Fairness, AConnectionThatKeepsEveryWorkerBusyDoesNotHoldUpAnother)
     // Far more requests than workers, all at once: the flood's own requests
     // would give every worker work until the last of them is answered.
     constexpr int kFlood = 400;
-    QByteArray burst;
-    for (quint32 id = 1; id <= kFlood; ++id) {
-        Message m;
-        m.library = kLibrary;
-        m.service = QStringLiteral("DemoService");
-        m.operation = QStringLiteral("Hold");
-        m.values = {Value::integer(5)};
-        burst += FrameWriter::frames(id, MessageCodec::encode(m));
-    }
-    flood.send(burst);
+    flood.send(HoldBurst(kFlood, 5));
     std::atomic<int> floodAnswered {0};
     std::thread reader([&] {
         while (floodAnswered < kFlood && flood.read())

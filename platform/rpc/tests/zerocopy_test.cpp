@@ -209,8 +209,9 @@ TEST(ZeroCopy, FragmentsOverManyPiecesRoundTrip)
         FrameWriter frames(2, [&](const OutFrame &f) {
             mostParts = std::max(mostParts, f.partCount);
             // zlib's output is one run.
-            if (f.flags() & protocol::kFlagCompressed)
+            if (f.flags() & protocol::kFlagCompressed) {
                 EXPECT_EQ(f.partCount, 1) << c.name;
+            }
             f.appendTo(wire);
         });
         quint32 seed = 1;
