@@ -103,6 +103,7 @@ long readAllFields(db::Attachment &a, db::Statement &statement)
 struct Floor {
     double p50Ms = 0;
     double readsPerSecond = 0;
+    std::vector<double> latenciesMs;  // sorted
 };
 
 // The statement the server runs for the clients' request, straight on the engine.
@@ -147,6 +148,7 @@ Floor measureFloor(const db::ConnectionParams &params, const QString &sql, doubl
     Floor floor;
     floor.p50Ms = latencies.empty() ? 0 : latencies[latencies.size() / 2];
     floor.readsPerSecond = double(reads.load()) / elapsed;
+    floor.latenciesMs = std::move(latencies);
     return floor;
 }
 
@@ -242,6 +244,30 @@ void runClient(quint16 port, const std::atomic<Clock::time_point> &end, Results 
     results.latenciesMs.insert(results.latenciesMs.end(), mine.begin(), mine.end());
 }
 
+// The one-thread floor and the single client take turns in short slices, so
+// that both see the same machine: on a shared or virtual machine a core's
+// speed and the placement of threads change from one second to the next, and
+// a floor taken wholly before the client would be set against another machine.
+Floor measureBaseline(const db::ConnectionParams &params, const QString &sql, quint16 port, double seconds,
+                      Results &single)
+{
+    constexpr int kTurns = 5;
+    const double slice = seconds / kTurns;
+    std::vector<double> floorLatencies;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const Floor f = measureFloor(params, sql, slice, 1);
+        floorLatencies.insert(floorLatencies.end(), f.latenciesMs.begin(), f.latenciesMs.end());
+        const std::atomic<Clock::time_point> end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(slice));
+        runClient(port, end, single);
+    }
+    std::sort(floorLatencies.begin(), floorLatencies.end());
+    Floor floor;
+    floor.p50Ms = floorLatencies.empty() ? 0 : floorLatencies[floorLatencies.size() / 2];
+    floor.latenciesMs = std::move(floorLatencies);
+    return floor;
+}
+
 double percentile(std::vector<double> &v, double p)
 {
     if (v.empty())
@@ -280,15 +306,13 @@ int main(int argc, char **argv)
     const data::DatasetDef &dataset = core.dataSchema().requireDataset(QStringLiteral("CLIENTINFO"));
     const QString floorSql = data::StatementText::build(dataset.sql, QStringLiteral("1 = 1"), {}).text;
     const auto accountParams = server::AccountDatabase::paramsFor(core.settings(), core.accounts().rows.back().accountFileName);
-    const Floor floorOne = measureFloor(accountParams, floorSql, std::max(1.0, seconds / 10.0), 1);
     const Floor floorEight = measureFloor(accountParams, floorSql, std::max(2.0, seconds / 5.0), 8);
 
-    // The baseline: one client alone, a tenth of the time (at least a second).
+    // The baseline: one client alone against the one-thread floor, taking
+    // turns, twice a tenth of the time (at least two seconds).
     Results single;
-    const std::atomic<Clock::time_point> singleEnd = Clock::now() + std::chrono::milliseconds(std::max(1000, seconds * 100));
     if (singleOnly) {
-        const std::atomic<Clock::time_point> profiledEnd = Clock::now() + std::chrono::seconds(std::atoi(argv[2]));
-        runClient(core.tcpPort(), profiledEnd, single);
+        const Floor floorOne = measureBaseline(accountParams, floorSql, core.tcpPort(), std::atoi(argv[2]), single);
         core.closeSequence();
         core.stopPorts();
         const double p50 = percentile(single.latenciesMs, 0.50);
@@ -297,7 +321,8 @@ int main(int argc, char **argv)
         std::printf("one_client_p50_over_floor: %.2f\n", floorOne.p50Ms > 0 ? p50 / floorOne.p50Ms : 0.0);
         return single.errors.load() == 0 ? 0 : 2;
     }
-    runClient(core.tcpPort(), singleEnd, single);
+    const Floor floorOne =
+        measureBaseline(accountParams, floorSql, core.tcpPort(), std::max(1.0, seconds / 10.0) * 2, single);
 
     Results results;
     const auto begin = Clock::now();
