@@ -7,6 +7,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/doubleclick.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,29 +124,11 @@ bool isAnalysis(TFrmCustomerQuery::Kind kind)
     return kind == K::ByClassification || kind == K::ByState || kind == K::ByCategory;
 }
 
-class Enters : public QObject
+// Enter in the box runs onEnter.
+void OnEnter(QLineEdit *edit, std::function<void()> onEnter)
 {
-public:
-    Enters(QLineEdit *edit, std::function<void()> onEnter, std::function<void()> onDouble)
-        : QObject(edit), m_double(std::move(onDouble))
-    {
-        QObject::connect(edit, &QLineEdit::returnPressed, edit, [onEnter] { RunAction(onEnter); });
-        if (m_double)
-            edit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return QObject::eventFilter(watched, event);
-        RunAction(m_double);
-        return true;
-    }
-
-private:
-    std::function<void()> m_double;
-};
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, [onEnter = std::move(onEnter)] { RunAction(onEnter); });
+}
 
 } // namespace
 
@@ -233,7 +215,8 @@ void TFrmCustomerQuery::buildConditions()
         cxClientID->setVisible(false);
         row->addWidget(new QLabel(QStringLiteral("客户名称："), pnlFineCondition));
         row->addWidget(cxClientName);
-        new Enters(cxClientName, [this] { PickClient(); }, [this] { PickClient(); });
+        OnEnter(cxClientName, [this] { PickClient(); });
+        OnDoubleClick(cxClientName, [this] { PickClient(); });
     }
     cxFastFind = new QLineEdit(pnlFineCondition);
     cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
@@ -245,12 +228,12 @@ void TFrmCustomerQuery::buildConditions()
     row->addWidget(new QLabel(QStringLiteral("快速查找："), pnlFineCondition));
     row->addWidget(cxFastFind, 1);
     if (isAnalysis(m_kind)) {
-        new Enters(cxFastFind, [this] { ApplyLocalFind(); }, {});
+        OnEnter(cxFastFind, [this] { ApplyLocalFind(); });
     } else {
-        new Enters(cxFastFind, [this] {
+        OnEnter(cxFastFind, [this] {
             DoQuery(QString());
             cxFastFind->setFocus(Qt::OtherFocusReason);
-        }, {});
+        });
     }
 }
 

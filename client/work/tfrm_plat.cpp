@@ -79,8 +79,10 @@ Tfrm_Plat::Tfrm_Plat(QWidget *parent) : TZKRForm(parent)
     dtChance = newTable(this, "dtChance");
     dtChance->setDataSource(&DM->RemoteDataAdapter());
     dtChance->setLogicalName(QStringLiteral("PR_QUERY_SALECHANCE"));
-    for (data::MemTable **t : {&dtNewClient, &dtNewRecord, &dtGoodcount, &dtShangMen, &dtYuanCheng})
+    for (data::MemTable **t : {&dtNewClient, &dtNewRecord, &dtGoodcount, &dtShangMen, &dtYuanCheng}) {
         *t = new data::MemTable(this);
+        (*t)->setDataSource(&DM->DADataAdapter());
+    }
     dtNewClient->setObjectName(QStringLiteral("dtNewClient"));
     dtNewRecord->setObjectName(QStringLiteral("dtNewRecord"));
     dtGoodcount->setObjectName(QStringLiteral("dtGoodcount"));
@@ -190,10 +192,8 @@ void Tfrm_Plat::FormShow()
     try {
         reads.push_back(dtBugInfo->openRead());
         reads.push_back(dtChance->openRead());
-        for (const WeekCount &c : counts) {
-            c.table->setDataSource(&DM->DADataAdapter());
+        for (const WeekCount &c : counts)
             reads.push_back(c.table->sqlRead(c.sql));
-        }
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取工作台"), error, FailureAudience::User);
         return;
@@ -277,7 +277,6 @@ void Tfrm_Plat::loadCount(const WeekCount &c, const data::MemTable::Read &read)
     c.table->close();
     c.label->clear();
     try {
-        c.table->setDataSource(&DM->DADataAdapter());
         c.table->openBySql(c.sql, read);
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("按SQL读取数据"), e, FailureAudience::Log);

@@ -287,10 +287,6 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
 
 void MemTable::open()
 {
-    if (!m_sql.isEmpty() && m_logicalName.isEmpty()) {
-        openBySql(m_sql);
-        return;
-    }
     openWith(openRead());
 }
 

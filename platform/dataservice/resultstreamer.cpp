@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace zelkor::data {
 
@@ -28,15 +29,50 @@ bool encodesDirectly(const ColumnInfo &column, const FieldDef &field)
     return ResultStreamer::fieldOf(column).type == field.type;
 }
 
-// Appends one row in the stream's encoding straight from the fetched buffer:
-// no QVariant, no QString; text goes through as the engine's UTF-8.
-void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
+// Writes the stream's encoding through a pointer into room made beforehand,
+// with the names of ByteWriter.
+class PointerWriter
+{
+public:
+    explicit PointerWriter(char *at) : m_at(at) {}
+    char *at() const { return m_at; }
+    void u8(quint8 v) { put(v); }
+    void u32(quint32 v) { put(v); }
+    void i16(qint16 v) { put(v); }
+    void i32(qint32 v) { put(v); }
+    void i64(qint64 v) { put(v); }
+    void f64(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        put(bits);
+    }
+    void blob(const char *data, qsizetype size)
+    {
+        u32(static_cast<quint32>(size));
+        std::memcpy(m_at, data, std::size_t(size));
+        m_at += size;
+    }
+
+private:
+    template <typename T>
+    void put(T v)
+    {
+        qToLittleEndian(v, m_at);
+        m_at += sizeof(T);
+    }
+    char *m_at;
+};
+
+// Writes one row's values in the stream's encoding straight from the fetched
+// buffer (no QVariant, no QString; text goes through as the engine's UTF-8)
+// and tells markNull(i) of each null. Blobs are read only where the writer
+// can take them; a bounded row has none.
+template <typename Writer, typename MarkNull>
+void encodeValues(db::ResultSet &result, const FieldList &fields, Writer &w, MarkNull markNull)
 {
     const db::RowView row = result.row();
     const int n = int(fields.size());
-    const qsizetype bitmapAt = out.size();
-    out.append((n + 7) / 8, '\0');
-    ByteWriter w(out);
     for (int i = 0; i < n; ++i) {
         const FieldType type = fields[i].type;
         const bool isNull = row.visit(i, Overloads{
@@ -57,11 +93,29 @@ void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
                 return false;
             },
             [&](bool v) { w.u8(v ? 1 : 0); return false; },
-            [&](db::BlobId) { w.blob(result.readBlob(i)); return false; },
+            [&](db::BlobId) {
+                if constexpr (std::is_same_v<Writer, ByteWriter>) {
+                    w.blob(result.readBlob(i));
+                    return false;
+                } else {
+                    return true;  // no blob column reaches here
+                }
+            },
         });
         if (isNull)
-            out[bitmapAt + i / 8] = static_cast<char>(out[bitmapAt + i / 8] | (1 << (i % 8)));
+            markNull(i);
     }
+}
+
+// Appends one row, value by value through the array.
+void encodeRow(db::ResultSet &result, const FieldList &fields, QByteArray &out)
+{
+    const qsizetype bitmapAt = out.size();
+    out.append((int(fields.size()) + 7) / 8, '\0');
+    ByteWriter w(out);
+    encodeValues(result, fields, w, [&](int i) {
+        out[bitmapAt + i / 8] = static_cast<char>(out[bitmapAt + i / 8] | (1 << (i % 8)));
+    });
 }
 
 // The most bytes one row of these columns takes in the stream's encoding, or
@@ -77,62 +131,18 @@ qsizetype rowBound(const std::vector<ColumnInfo> &columns)
     return bound;
 }
 
-template <typename T>
-void put(char *&at, T v)
-{
-    qToLittleEndian(v, at);
-    at += sizeof(T);
-}
-
-void put(char *&at, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    put(at, bits);
-}
-
 // encodeRow for columns without blobs: the row is written through a pointer
 // into room made once for the longest row, not value by value through the array.
 void encodeBoundedRow(db::ResultSet &result, const FieldList &fields, QByteArray &out, qsizetype bound)
 {
-    const db::RowView row = result.row();
     const int n = int(fields.size());
     const qsizetype start = out.size();
     out.resize(start + bound);
     char *const bitmap = out.data() + start;
-    char *at = bitmap + (n + 7) / 8;
-    std::memset(bitmap, 0, std::size_t(at - bitmap));
-    for (int i = 0; i < n; ++i) {
-        const FieldType type = fields[i].type;
-        const bool isNull = row.visit(i, Overloads{
-            [](std::nullptr_t) { return true; },
-            [&](std::int64_t v) {
-                if (type == FieldType::SmallInt) put(at, static_cast<qint16>(v));
-                else if (type == FieldType::Integer) put(at, static_cast<qint32>(v));
-                else put(at, static_cast<qint64>(v));
-                return false;
-            },
-            [&](db::ScaledInteger v) { put(at, v.toDouble()); return false; },
-            [&](double v) { put(at, v); return false; },
-            [&](std::string_view v) {
-                put(at, static_cast<quint32>(v.size()));
-                std::memcpy(at, v.data(), v.size());
-                at += v.size();
-                return false;
-            },
-            [&](db::FbDate v) { put(at, static_cast<qint32>(v.days + db::FbDate::kJulianDayOfZero)); return false; },
-            [&](db::FbTime v) { put(at, static_cast<quint32>(v.ticks / 10)); return false; },
-            [&](db::FbTimestamp v) {
-                put(at, static_cast<qint64>((v.date.days + db::FbDate::kJulianDayOfZero) * kMsecsPerDay + v.time.ticks / 10));
-                return false;
-            },
-            [&](bool v) { put(at, static_cast<quint8>(v ? 1 : 0)); return false; },
-            [&](db::BlobId) { return true; },  // no blob column reaches here
-        });
-        if (isNull)
-            bitmap[i / 8] = static_cast<char>(bitmap[i / 8] | (1 << (i % 8)));
-    }
-    out.resize(start + (at - bitmap));
+    std::memset(bitmap, 0, std::size_t((n + 7) / 8));
+    PointerWriter w(bitmap + (n + 7) / 8);
+    encodeValues(result, fields, w, [bitmap](int i) { bitmap[i / 8] = static_cast<char>(bitmap[i / 8] | (1 << (i % 8))); });
+    out.resize(start + (w.at() - bitmap));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "customerseed.h"
+#include "customerworld.h"
 #include "platform/data/memtable.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +21,12 @@
 namespace clientlistrequest_test {
 
 using customerseed::AddClient;
+using customerworld::ShownCustomerIds;
 using zelkor::client::DM;
 using zelkor::client::FormRegistry;
 using zelkor::client::TFrmClientList;
 using zelkor::client::WindowRequest;
 using zelkor::client::testing::ClientFixture;
-
-QList<int> shownIds()
-{
-    QList<int> ids;
-    zelkor::data::MemTable *t = DM->dtClientInfo;
-    if (!t->isOpen())
-        return ids;
-    for (int r = 0; r < t->rowCount(); ++r)
-        ids << t->value(r, t->fieldIndex(QStringLiteral("CLIENTID"))).toInt();
-    return ids;
-}
 
 TEST(TFrmClientListRequest, ShowsTheOwnersCustomersAndHidesEditingWhenAsked)
 {
@@ -82,7 +73,7 @@ TEST(TFrmClientListRequest, ShowsTheOwnersCustomersAndHidesEditingWhenAsked)
         ASSERT_NE(list, nullptr);
         list->setAttribute(Qt::WA_DeleteOnClose, false);
         EXPECT_EQ(table->isOpen(), c.tableOpenBefore || c.extra.contains(QStringLiteral("FilterByUserName")));
-        EXPECT_EQ(shownIds(), c.ids);
+        EXPECT_EQ(ShownCustomerIds(), c.ids);
         for (QAction *action : {list->dxBLBAdd, list->dxBLBModify, list->dxBLBDelete})
             EXPECT_EQ(action->isVisible(), c.editing) << action->text().toStdString();
         EXPECT_TRUE(list->dxBLBFind->isVisible());

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <functional>
 #include <memory>
 
@@ -135,6 +137,23 @@ TEST_F(CustomerQueries, TheCustomerNameBoxTakesTheOneCustomerItsTextFinds)
     w.PickClient();
     EXPECT_EQ(w.cxClientID->text(), QStringLiteral("-1"));
     EXPECT_EQ(w.cxClientName->text(), QStringLiteral("无此客户"));
+}
+
+TEST_F(CustomerQueries, EnterAndADoubleClickInTheCustomerNameBoxPick)
+{
+    TFrmQueryClientInfo w;
+    w.show();
+    const std::function<void()> gestures[] = {
+        [&] { QTest::keyClick(w.cxClientName, Qt::Key_Return); },
+        [&] { QTest::mouseDClick(w.cxClientName, Qt::LeftButton); },
+    };
+    for (const auto &gesture : gestures) {
+        w.cxClientID->setText(QStringLiteral("-1"));
+        w.cxClientName->setText(QStringLiteral(" JGS "));
+        ModalDriver<QWidget> boxes;
+        gesture();
+        EXPECT_EQ(w.cxClientID->text(), QStringLiteral("1"));
+    }
 }
 
 TEST_F(CustomerQueries, ContactRecordsAndTheirAnalysisByCategory)

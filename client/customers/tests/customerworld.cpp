@@ -40,6 +40,11 @@ void CustomerWorld::query()
 
 QList<int> CustomerWorld::shownIds() const
 {
+    return ShownCustomerIds();
+}
+
+QList<int> ShownCustomerIds()
+{
     QList<int> ids;
     zelkor::data::MemTable *t = DM->dtClientInfo;
     if (!t->isOpen())

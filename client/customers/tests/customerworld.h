@@ -11,6 +11,9 @@
 
 namespace customerworld {
 
+// The ids of the customers the data module's customer table shows; none while it is closed.
+QList<int> ShownCustomerIds();
+
 struct CustomerWorld {
     zelkor::client::testing::ClientFixture f;
     std::unique_ptr<zelkor::client::TFrmClientList> list;

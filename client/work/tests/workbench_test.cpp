@@ -174,6 +174,15 @@ TEST_F(Workbench, AFailedReadLeavesOnlyItsOwnFiguresEmpty)
     EXPECT_EQ(plat.lblNewClient->text(), QStringLiteral("2"));
 }
 
+TEST_F(Workbench, ACountAloneReadsOnAWorkbenchNeverShown)
+{
+    Tfrm_Plat plat;
+    plat.cxdt1->setDate(QDate(2026, 3, 2));
+    plat.cxdt2->setDate(QDate(2026, 3, 8));
+    plat.CountNewClients();
+    EXPECT_EQ(plat.lblNewClient->text(), QStringLiteral("2"));
+}
+
 TEST_F(Workbench, DoubleClickOpensTheListOfTheItemOnce)
 {
     zelkor::client::RegisterCustomerWindows();
