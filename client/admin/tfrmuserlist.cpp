@@ -9,6 +9,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/departmenttree.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -156,34 +157,23 @@ void TFrmUserList::BuildDeptTree()
 {
     if (!DM)
         return;
-    data::MemTable *depts = DM->dtDeptInfo;
-    const data::ControlsDisabled offDepts(depts);
-    const data::ControlsDisabled offTree(dtTreeList);
-    const QString filter = depts->filter();
-    const bool filtered = depts->filtered();
-    depts->setFiltered(false);
-    try {
-        if (!depts->isOpen())
-            depts->open();
-        CloneMemTable(depts, dtTreeList);
-        dtTreeList->insert();
-        dtTreeList->setValue(QStringLiteral("DEPTID"), 0);
-        dtTreeList->setValue(QStringLiteral("DEPTPARENT"), -1);
-        dtTreeList->setValue(QStringLiteral("DEPTNAME"), QStringLiteral("部门信息"));
-        dtTreeList->setValue(QStringLiteral("DEPTPYM"), QStringLiteral("DeptInfo"));
-        dtTreeList->setValue(QStringLiteral("DEPTNO"), QStringLiteral("DEPTNO"));
-        dtTreeList->post();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取部门信息"), error, FailureAudience::Log);
-    }
-    depts->setFilter(filter);
-    depts->setFiltered(filtered);
+    FillDepartmentTree(dtTreeList);
     TreeList->setTable(dtTreeList, QStringLiteral("DEPTID"), QStringLiteral("DEPTPARENT"), {QStringLiteral("DEPTNAME")},
                        {QStringLiteral("DEPTID")});
     TreeList->setHeaderHidden(true);
     TreeList->rebuild();
-    if (QTreeWidgetItem *root = TreeList->nodeOf(QStringLiteral("0")))
+    if (QTreeWidgetItem *root = TreeList->nodeOf(kDepartmentRootKey))
         root->setExpanded(true);
+}
+
+void TFrmUserList::rebuildDeptTree()
+{
+    // The focused department stays focused; the list is not searched again.
+    const QString focused = TreeList->currentKey();
+    const QSignalBlocker quiet(TreeList);
+    BuildDeptTree();
+    if (focused.isEmpty() || !TreeList->setCurrentKey(focused))
+        TreeList->setCurrentKey(kDepartmentRootKey);
 }
 
 void TFrmUserList::TreeListFocusedNodeChanged()
@@ -192,7 +182,7 @@ void TFrmUserList::TreeListFocusedNodeChanged()
     if (key.isEmpty())
         return;
     // The root stands for every department; a department for its whole subtree.
-    SearchUsers(key == QLatin1String("0") ? QString() : TreeList->subtreeKeys(key).join(QLatin1Char(',')));
+    SearchUsers(key == kDepartmentRootKey ? QString() : TreeList->subtreeKeys(key).join(QLatin1Char(',')));
 }
 
 // ---------------------------------------------------------------- searching
@@ -366,8 +356,7 @@ void TFrmUserList::dxBBImpClick()
     if (result && *result == QDialog::Accepted) {
         dxBLBFindClick();
         // The import may have created departments: the tree shows them.
-        const QSignalBlocker quiet(TreeList);
-        BuildDeptTree();
+        rebuildDeptTree();
     }
 }
 
@@ -413,8 +402,11 @@ bool TFrmUserList::eventFilter(QObject *watched, QEvent *event)
 void TFrmUserList::showEvent(QShowEvent *event)
 {
     TZKRDataList::showEvent(event);
-    if (m_listShown)
+    if (m_listShown) {
+        // Back on this tab: departments made meanwhile show in the tree.
+        rebuildDeptTree();
         return;
+    }
     m_listShown = true;
     cx_PYM->setFocus();
     RunAction([this] { SearchUsers(QString()); });

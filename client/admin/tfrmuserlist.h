@@ -52,6 +52,8 @@ protected:
 private:
     void buildSearchPanel();
     void setupGrid();
+    // Builds the tree afresh and focuses the department focused before.
+    void rebuildDeptTree();
     // Runs the employee card (mode 1 or 2) and reads the list again afterwards.
     void runUserCard(int mode, int userId);
     void reloadUserList();

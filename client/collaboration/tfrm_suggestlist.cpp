@@ -238,9 +238,8 @@ void TFrm_SuggestList::LoadDeptTree()
     append(0, -1, QStringLiteral("部门信息"), QStringLiteral("DeptInfo"), QStringLiteral("DEPTNO"));
     data::MemTable *source = DM->dtDeptInfo;
     try {
+        CurrentDepartments();
         const data::ControlsDisabled off(source);
-        if (!source->isOpen())
-            source->open();
         const QString filterBefore = source->filter();
         const bool filteredBefore = source->filtered();
         source->setFiltered(false);

@@ -567,6 +567,17 @@ void TFrmClientInfo::openDetailTables()
     }
 }
 
+void TFrmClientInfo::RecordSaved()
+{
+    // A customer added on this card has its id only now: its follow-ups and
+    // reminders, added from here later, are read by it.
+    try {
+        openDetailTables();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取客户的跟进记录和提醒"), error, FailureAudience::Log);
+    }
+}
+
 void TFrmClientInfo::showEvent(QShowEvent *event)
 {
     TZKRDataInfo::showEvent(event);

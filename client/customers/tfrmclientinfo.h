@@ -85,6 +85,7 @@ protected:
     QString CreatorField() const override { return QStringLiteral("CREATEUSER"); }
     QString CreateTimeField() const override { return QStringLiteral("CREATEDATE"); }
     void BeforeSave() override;
+    void RecordSaved() override;
     void showEvent(QShowEvent *event) override;
     QString SaveFailedText(const std::exception &error) const override;
     using TZKRDataInfo::SaveFailedText;

@@ -204,6 +204,12 @@ void TFrm_AllTaskList::LoadDeptTree()
     FreeTreeNodeData(TreeView, true);
     auto *root = new QTreeWidgetItem(TreeView, {QStringLiteral("所有部门")});
     root->setData(0, TreeImageRole, 0);
+    try {
+        CurrentDepartments();
+    } catch (const std::exception &error) {
+        // The departments read before still make the tree.
+        ReportFailure(QStringLiteral("读取部门信息"), error, FailureAudience::Log);
+    }
     FillTreeView(TreeView, root, DM->dtDeptInfo, QStringLiteral("0"), QStringLiteral("DEPTID"),
                  QStringLiteral("DEPTPARENT"), QStringLiteral("DEPTNAME"), QString(), true);
     // Every department node gets the employees of the departments of its name.

@@ -270,9 +270,7 @@ void TFrm_MemberCenter::LoadDeptTree()
     auto *root = new QTreeWidgetItem(TreeView, QStringList{QStringLiteral("所有部门")});
     if (DM) {
         try {
-            if (!DM->dtDeptInfo->isOpen())
-                DM->dtDeptInfo->open();
-            FillTreeView(TreeView, root, DM->dtDeptInfo, QStringLiteral("0"), QStringLiteral("deptid"),
+            FillTreeView(TreeView, root, CurrentDepartments(), QStringLiteral("0"), QStringLiteral("deptid"),
                          QStringLiteral("DEPTPARENT"), QStringLiteral("deptname"), QString(), true);
         } catch (const std::exception &error) {
             ReportFailure(QStringLiteral("读取部门"), error, FailureAudience::User);

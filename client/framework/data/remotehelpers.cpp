@@ -134,6 +134,7 @@ void RefreshCachedTable(const QString &tableName)
         {"OFFICELOGINFO", &TDM::dtOfficeLogList, true},
         {"SMSINFO", &TDM::dtSMSList, false},
         {"THESAURUSINFO", &TDM::dtThesaurusList, true},
+        {"DEPTINFO", &TDM::dtDeptInfo, true},
     };
     for (const Entry &entry : entries) {
         if (tableName != QLatin1String(entry.name))
@@ -168,14 +169,25 @@ void OpenSharedTables(int operId)
     }
 }
 
-int GetDeptIDByName(const QString &name)
+data::MemTable *CurrentDepartments()
 {
     data::MemTable *table = DM->dtDeptInfo;
+    const data::ControlsDisabled off(table);
+    if (!table->isOpen()) {
+        table->open();
+        DM->SetTableChanged(QStringLiteral("DEPTINFO"), false);
+    } else if (DM->TableChanged(QStringLiteral("DEPTINFO"))) {
+        RefreshCachedTable(QStringLiteral("DEPTINFO"));
+    }
+    return table;
+}
+
+int GetDeptIDByName(const QString &name)
+{
+    data::MemTable *table = nullptr;
     try {
-        if (!table->isOpen()) {
-            data::ControlsDisabled off(table);
-            table->open();
-        }
+        // A department another client made under this name since is found, not made twice.
+        table = CurrentDepartments();
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("读取部门信息"), e, FailureAudience::Log);
         return 0;

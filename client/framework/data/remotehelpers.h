@@ -41,6 +41,10 @@ void RefreshCachedTable(const QString &tableName);
 // of one is logged and passed over), and the approval phases of the operator
 // who logged in.
 void OpenSharedTables(int operId);
+// The data module's cached department table as the server holds it now:
+// opened when closed, read again when the server announced a change of
+// departments since. Exceptions of the read pass to the caller.
+data::MemTable *CurrentDepartments();
 // The id of the department of that name; a new department row is added (and
 // saved) when there is none. 0 on failure (logged).
 int GetDeptIDByName(const QString &name);

@@ -239,7 +239,8 @@ const QStringList &TDM::ChangeFlagTables()
 {
     static const QStringList tables{QStringLiteral("USERINFO"),      QStringLiteral("DATADICTINFO"),
                                     QStringLiteral("OFFICELOGINFO"), QStringLiteral("THESAURUSINFO"),
-                                    QStringLiteral("CLIENTINFO"),    QStringLiteral("SMSINFO")};
+                                    QStringLiteral("CLIENTINFO"),    QStringLiteral("SMSINFO"),
+                                    QStringLiteral("DEPTINFO")};
     return tables;
 }
 

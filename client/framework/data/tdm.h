@@ -108,8 +108,9 @@ public:
     void TcpChannelException(const rpc::RpcError &error);
     void BinMessageServerException(const rpc::RpcError &error);
 
-    // The six table-changed flags: USERINFO, DATADICTINFO, OFFICELOGINFO,
-    // THESAURUSINFO, CLIENTINFO and SMSINFO.
+    // The table-changed flags: USERINFO, DATADICTINFO, OFFICELOGINFO,
+    // THESAURUSINFO, CLIENTINFO, SMSINFO and DEPTINFO (the departments that
+    // trees and pickers show).
     static const QStringList &ChangeFlagTables();
     bool TableChanged(const QString &tableName) const { return m_changed.value(tableName, false); }
     void SetTableChanged(const QString &tableName, bool changed);

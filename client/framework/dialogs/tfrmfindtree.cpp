@@ -3,6 +3,7 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
 #include "platform/data/dataerror.h"
@@ -353,6 +354,8 @@ bool SelectFromTree(const QString &kind, QString &names, QString &codes)
             data::MemTable *table = DM ? DM->Table(QLatin1String(source.table)) : nullptr;
             if (!table)
                 break;
+            if (table == DM->dtDeptInfo)
+                CurrentDepartments();  // departments made since the last read are offered too
             if (kind == QStringLiteral("部门信息"))
                 picker->LoadTree(table, kind, QString(), QStringLiteral("DEPTPYM"), QStringLiteral("DEPTNAME"),
                                  QStringLiteral("DEPTPARENT"), QStringLiteral("DEPTID"));

@@ -449,6 +449,13 @@ void MainRightPanel::OpenToDo(int id)
     request.navigationId = id;
     request.table = list;
     FormRegistry::RunModal(className, window(), request);
+    // The card saved its own row: the office-log list shows the new state at once.
+    try {
+        RefreshCachedTable(QStringLiteral("OFFICELOGINFO"));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("刷新办公日志"), error, FailureAudience::Log);
+    }
+    locateRow(list, {QStringLiteral("ID")}, {id});
 }
 
 void MainRightPanel::LoadReminders()

@@ -1,10 +1,10 @@
 // The picker of one employee.
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 
-#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/departmenttree.h"
 #include "common/widgetplacement.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
@@ -12,6 +12,7 @@
 #include "platform/widgets/datatreelist.h"
 
 #include <QLineEdit>
+#include <QTreeWidgetItem>
 
 #include <memory>
 
@@ -41,22 +42,19 @@ void TFrmFindUserInfo::loadDepartments()
 {
     if (!DM)
         return;
-    try {
-        if (!DM->dtDeptInfo->isOpen())
-            DM->dtDeptInfo->open();
-        CloneMemTable(DM->dtDeptInfo, dtTreeList);
-        TreeList->rebuild();
-    } catch (const std::exception &error) {
-        // Without the tree every department is searched.
-        ReportFailure(QStringLiteral("读取部门信息"), error, FailureAudience::Log);
-    }
+    FillDepartmentTree(dtTreeList);
+    TreeList->rebuild();
+    // The picker opens on the root: every employee, whichever department he is in.
+    TreeList->setCurrentKey(kDepartmentRootKey);
+    if (QTreeWidgetItem *root = TreeList->nodeOf(kDepartmentRootKey))
+        root->setExpanded(true);
 }
 
 QList<int> TFrmFindUserInfo::focusedDepartments() const
 {
     QList<int> ids;
     const QString key = TreeList->currentKey();
-    if (key.isEmpty())
+    if (key.isEmpty() || key == kDepartmentRootKey)
         return ids;
     for (const QString &each : TreeList->subtreeKeys(key)) {
         bool ok = false;

@@ -1,7 +1,8 @@
 #pragma once
 // TFrmFindUserInfo: the picker of one employee (a USERINFO row of type 1),
 // handed back as a TUserData record. The department tree on the left narrows
-// the result to the focused department and the departments below it; the
+// the result to the focused department and the departments below it; its
+// root, on which the picker opens, lists every employee. The
 // search matches the typed text anywhere in the employee's number, name and
 // mnemonic code, without regard to case.
 

@@ -146,6 +146,7 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
     EXPECT_EQ(sortedNames(announced),
               (QStringList{QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTOFFICELOG1>OFFICELOGINFO"),
                            QStringLiteral("CLIENTOFFICELOG>OFFICELOGINFO"), QStringLiteral("DATADICTINFO"),
+                           QStringLiteral("DEPTINFO"),
                            QStringLiteral("OFFICELOGINFO1>OFFICELOGINFO"), QStringLiteral("OFFICELOGINFO>OFFICELOGINFO"),
                            QStringLiteral("OFFICELOGLIST>OFFICELOGINFO"), QStringLiteral("SMSINFO"), QStringLiteral("THESAURUSINFO"),
                            QStringLiteral("USERINFO"), QStringLiteral("USERLIST")}));
