@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -153,6 +154,22 @@ void TypeKeys(QWidget *form, const char *editor, const QString &text)
     }
     widget->setFocus();
     QTest::keyClicks(widget, text);
+}
+
+void ChooseItem(QWidget *form, const char *editor, const QString &text)
+{
+    auto *combo = form->findChild<QComboBox *>(QLatin1String(editor));
+    if (!combo) {
+        ADD_FAILURE() << "no combo " << editor;
+        return;
+    }
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    const QModelIndex item = rowShowing(list, text);
+    if (item.isValid())
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    if (combo->currentText() != text)
+        ADD_FAILURE() << "the drop-down of " << editor << " gave no " << text.toStdString();
 }
 
 QStringList AddThroughList(TZKRDataList *list, const std::function<void(TZKRDataInfo *card)> &steps)

@@ -36,6 +36,9 @@ void ClickAction(QAction *action);
 // Focuses the editor of the form with that object name and types the
 // (Latin) text into it key by key.
 void TypeKeys(QWidget *form, const char *editor, const QString &text);
+// Opens the drop-down of the combo editor of the form with that object name
+// and clicks its item that shows text.
+void ChooseItem(QWidget *form, const char *editor, const QString &text);
 
 // Clicks the list's 增加, hands the card it opens to steps and then closes
 // the card, answering Yes when it asks. Answers the texts of the message
