@@ -94,7 +94,7 @@ TEST_F(EmployeeCard, AnEditableComboKeepsEveryKeyTypedAlsoWithItsListOpen)
             c.enter(combo);
             EXPECT_TRUE(combo->view()->isVisible()) << "the list is open";
             keys(c.typed);
-            EXPECT_EQ(combo->currentText(), c.typed);
+            EXPECT_EQ(combo->currentText().toStdString(), c.typed.toStdString());
         }
         ClickAction(card->tbSave);
         id = card->RecordID;
@@ -103,7 +103,7 @@ TEST_F(EmployeeCard, AnEditableComboKeepsEveryKeyTypedAlsoWithItsListOpen)
     ASSERT_GT(id, 0);
     const QStringList stored =
         admin_testing::Rows(QStringLiteral("SELECT USERDUTY, USERPOST FROM USERINFO WHERE USERID = %1").arg(id));
-    EXPECT_EQ(stored, QStringList{QStringLiteral("Clerk|Sales")});
+    EXPECT_EQ(stored.join(QLatin1Char(',')).toStdString(), "Clerk|Sales");
 }
 
 } // namespace admin_cardpickers_test

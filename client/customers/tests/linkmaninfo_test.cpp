@@ -191,9 +191,9 @@ TEST(TFrmLinkManInfo, TheNicknameTakesTheWholeNameTypedKeyByKey)
             zelkor::client::testing::ClickAction(card->tbClose);
         });
         w.list->btnLinkAdd->click();
-        EXPECT_EQ(shown, c.nickname) << "shown";
+        EXPECT_EQ(shown.toStdString(), c.nickname.toStdString()) << "shown";
         ASSERT_GT(id, 0) << "saved";
-        EXPECT_EQ(w.storedNickname(id), c.nickname) << "stored";
+        EXPECT_EQ(w.storedNickname(id).toStdString(), c.nickname.toStdString()) << "stored";
     }
 }
 

@@ -109,7 +109,7 @@ QStringList pickAndSave(const PickerCard &c, TZKRDataInfo *card, bool first)
             QTest::keyClick(edit, Qt::Key_Delete);
         }
         if (PickRow(card->findChild<QAbstractButton *>(QLatin1String(pick.button)), pick.dialog, name))
-            EXPECT_EQ(edit->text(), name) << (first ? "on the new record" : "on the saved record");
+            EXPECT_EQ(edit->text().toStdString(), name.toStdString()) << (first ? "on the new record" : "on the saved record");
     }
     ClickAction(card->tbSave);
     EXPECT_GT(card->RecordID, 0) << "not saved";

@@ -2,6 +2,8 @@
 // from its list's 增加, each "…" clicked, a row chosen in the picker and 选择
 // pressed. The edit shows the pick at once, on the new record and again on
 // the saved one, and 保存 stores it.
+#include "client/work/tests/worktesting.h"
+#include "client/work/tfmreminder.h"
 #include "client/work/tfrm_tasklistself.h"
 #include "client/work/tfrmofficeloglist.h"
 #include "client/work/workwindows.h"
@@ -11,6 +13,11 @@
 #include "client/framework/testing/pickertesting.h"
 
 #include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace work_cardpickers_test {
 
@@ -65,6 +72,22 @@ TEST_F(WorkCardPickers, APickShowsAtOnceOnNewAndSavedRecordsAndIsSaved)
     };
     for (const PickerCard &card : cards)
         CheckPickerCard(card);
+}
+
+// The reminder dialog of the customer card (设置提醒) is no card, but its
+// category is picked the same way and shows at once on a new reminder too.
+TEST_F(WorkCardPickers, TheReminderDialogShowsThePickedCategoryAtOnce)
+{
+    zelkor::client::Tfmreminder dialog;
+    dialog.InitForm();
+    dialog.show();
+    TypeKeys(&dialog, "EdtSUBJECT", QStringLiteral("Call back"));
+    ASSERT_TRUE(zelkor::client::testing::PickRow(dialog.Btn_EdtLOGTYPENAME, Dialog::Tree, QStringLiteral("拜访")));
+    EXPECT_EQ(dialog.EdtLOGTYPENAME->text().toStdString(), "拜访");
+    dialog.cxRadioGroup1->button(0)->click();
+    dialog.Button1->click();
+    ASSERT_EQ(dialog.Mode, 2);
+    EXPECT_EQ(zelkor::client::work::testing::LogValue(dialog.RecordID, QStringLiteral("LOGTYPE")).toString().toStdString(), "31");
 }
 
 } // namespace work_cardpickers_test

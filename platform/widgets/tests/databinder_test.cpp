@@ -383,8 +383,8 @@ TEST(DataBinder, AnEditableComboWithItsListOpenTakesTheTypedText)
         ASSERT_EQ(QApplication::focusWidget(), k.combo->view()) << k.name;
         k.type();
         EXPECT_FALSE(k.combo->view()->isVisible()) << k.name << ": the list closes";
-        EXPECT_EQ(k.combo->currentText(), k.stored) << k.name;
-        EXPECT_EQ(c.value(k.field).toString(), k.stored) << k.name;
+        EXPECT_EQ(k.combo->currentText().toStdString(), k.stored.toStdString()) << k.name;
+        EXPECT_EQ(c.value(k.field).toString().toStdString(), k.stored.toStdString()) << k.name;
         c.table.cancel();
     }
     // Keys that move in the list still move in it.
