@@ -176,7 +176,7 @@ void TFrmUserInfo::buildUi()
         if (old == EdtUSERNAME)
             EdtUSERNAMEExit();
     });
-    AttachPicker(EdtUSERDEPT, [this] { Btn_EdtUSERDEPTClick(); });
+    AttachPicker(EdtUSERDEPT, [this] { return pickDepartment(); });
 }
 
 QWidget *TFrmUserInfo::buildGeneralPage()
@@ -755,17 +755,12 @@ void TFrmUserInfo::EdtUSERNAMEExit()
         Binder()->refresh();
 }
 
-void TFrmUserInfo::Btn_EdtUSERDEPTClick()
+std::optional<TZKRDataInfo::Picked> TFrmUserInfo::pickDepartment()
 {
-    if (Mode == ModeBrowse)
-        return;
     QString names, codes;
     if (!SelectFromTree(QStringLiteral("部门信息"), names, codes) || codes.isEmpty())
-        return;
-    editRow();
-    dtUserInfo->setValue(QStringLiteral("USERDEPT"), codes.toInt());
-    EdtUSERDEPT->setText(names);
-    EdtUSERDEPT->setFocus();
+        return std::nullopt;
+    return Picked{{{QStringLiteral("USERDEPT"), codes.toInt()}}, names};
 }
 
 void TFrmUserInfo::AddRow(data::MemTable *table)

@@ -42,7 +42,6 @@ public:
     void AddRow(data::MemTable *table);
     void DeleteRow(data::MemTable *table, const QString &question);
     void GridConfigClick(const QString &suffix, EditGrid *grid);
-    void Btn_EdtUSERDEPTClick();
     void EdtUSERNAMEExit();
 
     data::MemTable *dtUserInfo = nullptr;
@@ -123,6 +122,7 @@ private:
     bool isAdminRecord() const;
     // Puts the employee's row into edit unless it is being edited or inserted.
     void editRow();
+    std::optional<Picked> pickDepartment();
     bool hasRow() const;
 
     bool m_regionsQuiet = false;

@@ -171,8 +171,7 @@ QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
     widgets::DataBinder::setCheckValues(cxDBCheckBox1, -1, 0);
     auto *hint = new QLabel(QStringLiteral("提示：功能点描述和界面不能为空，如果没有内容可填写无"), top);
     hint->setGeometry(10, 12 + 5 * kBugRowStep, 600, 22);
-    connect(cxDBTextEdit3, &QLineEdit::returnPressed, this, [this] { RunAction([this] { btn_edtBusiuser_idClick(); }); });
-    connect(btn_edtBusiuser_id, &QPushButton::clicked, this, [this] { RunAction([this] { btn_edtBusiuser_idClick(); }); });
+    AttachPicker(cxDBTextEdit3, [this] { return pickAssignees(); }, PickerKeys::Enter, btn_edtBusiuser_id);
     connect(cxBugType, &QComboBox::currentTextChanged, this, [this] { cxBugTypePropertiesChange(); });
     return top;
 }
@@ -365,7 +364,6 @@ void TFrm_Buginfo::RecordLoaded()
             editor->Reset();
     }
     rve->SetReadOnly(browse);
-    btn_edtBusiuser_id->setVisible(!browse);
     Button1->setVisible(!browse);
     m_shownBefore = hasRow ? dtBugInfo->value(QStringLiteral("BUGDETAILOLD")).toByteArray() : QByteArray();
     m_shownAfter = hasRow ? dtBugInfo->value(QStringLiteral("BUGDETAIL")).toByteArray() : QByteArray();
@@ -551,20 +549,18 @@ void TFrm_Buginfo::note(widgets::RichTextEditor *target)
     addHistoryRow(QStringLiteral("新反馈:") + who + QStringLiteral(":") + text, prompt->OwnerNames);
 }
 
-void TFrm_Buginfo::btn_edtBusiuser_idClick()
+std::optional<TZKRDataInfo::Picked> TFrm_Buginfo::pickAssignees()
 {
-    if (Mode == ModeBrowse || !ensureSaved())
-        return;
+    if (!ensureSaved())
+        return std::nullopt;
     const int bugId = dtBugInfo->value(QStringLiteral("BUGID")).toInt();
     const std::optional<QString> names = TransferAssignees(
         this, AssigneeKind::Bug(),
         {bugId, cxDBTextEdit2->text(), cxBugSubject->text(), dtBugInfo->value(QStringLiteral("BUGDETAIL"))});
     if (!names)
-        return;
-    if (dtBugInfo->state() == data::MemTable::State::Browse)
-        dtBugInfo->edit();
-    dtBugInfo->setValue(QStringLiteral("EXFIELD4"), *names);
+        return std::nullopt;
     addHistoryRow(QStringLiteral("转交"), *names);
+    return Picked{{{QStringLiteral("EXFIELD4"), *names}}, {}};
 }
 
 // ---------------------------------------------------------------- the viewer

@@ -62,7 +62,6 @@ public:
     void dxBarLargeButton2Click();
     void dxBarLargeButton4Click();
     void dxBarLargeButton3Click();
-    void btn_edtBusiuser_idClick();
     void cxBugTypePropertiesChange();
     void rveDblClick();
     void rvenewDblClick();
@@ -88,6 +87,8 @@ private:
     void buildHistory();
     void note(widgets::RichTextEditor *target);
     bool ensureSaved();
+    // The assignees' picker: a new bug is saved first; each assignee gets a to-do.
+    std::optional<Picked> pickAssignees();
     void openHistory();
     void addHistoryRow(const QString &reason, const QString &names);
     widgets::RichTextEditor *editorOf(const QString &field) const;

@@ -25,7 +25,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,32 +68,6 @@ QString cutToColumn(const QString &text, int length)
         --keep;
     return text.left(keep);
 }
-
-// Runs the handler on Enter in the watched line edit.
-class EnterKeys : public QObject
-{
-public:
-    EnterKeys(QLineEdit *watched, std::function<void()> handler) : QObject(watched), m_handler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                RunAction(m_handler);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
@@ -178,13 +151,12 @@ void TFrm_SuggestInfo::buildUi()
                                                 2 * kSugColumnStep + kSugEditWidth, 60);
     resize(980, 560);
 
-    connect(Btn_EdtSUGGESTTYPE, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtSUGGESTTYPEClick(); }); });
-    new EnterKeys(EdtSUGGESTTYPE, [this] { Btn_EdtSUGGESTTYPEClick(); });
-    AttachPicker(EdtEXTEXT8, [this] { Btn_EdtEXTEXT8Click(); });
-    connect(BtnReClass, &QPushButton::clicked, this, [this] { RunAction([this] { BtnReClassClick(); }); });
+    AttachPicker(EdtSUGGESTTYPE, [this] { return pickCategory(EdtSUGGESTTYPE); }, PickerKeys::Enter);
+    AttachPicker(EdtReClass, [this] { return pickCategory(EdtReClass); }, PickerKeys::Enter, BtnReClass);
+    AttachPicker(EdtEXTEXT8, [this] { return pickDepartment(); });
+    // The assignees: the typed text marks the one operator it names.
+    AttachPicker(edtBusiuser_id, [this] { return pickAssignees(); }, PickerKeys::Enter, btn_edtBusiuser_id);
     connect(BtnStateMaintain, &QPushButton::clicked, this, [this] { RunAction([this] { BtnStateMaintainClick(); }); });
-    connect(btn_edtBusiuser_id, &QPushButton::clicked, this, [this] { RunAction([this] { btn_edtBusiuser_idClick(); }); });
-    new EnterKeys(edtBusiuser_id, [this] { btn_edtBusiuser_idClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
     connect(btnVote, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
     connect(EdtVISIBLERIGHT, &QComboBox::activated, this,
@@ -294,9 +266,6 @@ void TFrm_SuggestInfo::RecordLoaded()
     for (QWidget *w : std::initializer_list<QWidget *>{btn_edtBusiuser_id, EdtVISIBLERIGHT, Btn_EdtEXTEXT8, cbISRETURN,
                                                        EdtReClass, BtnReClass, edtBusiuser_id, EdtEXTEXT1, EdtANSWER})
         w->setEnabled(manage);
-    Btn_EdtSUGGESTTYPE->setVisible(!browse);
-    btn_edtBusiuser_id->setVisible(!browse);
-    BtnReClass->setVisible(!browse);
 
     const bool reclassify = hasRow && t->value(QStringLiteral("ISRETURN")).toInt() == 1;
     cbISRETURN->setChecked(reclassify);
@@ -369,42 +338,27 @@ void TFrm_SuggestInfo::cbISRETURNClick()
     BtnReClass->setVisible(on);
 }
 
-void TFrm_SuggestInfo::Btn_EdtSUGGESTTYPEClick()
+// The category, picked beside the category box or, when re-classifying, beside the re-classification box.
+std::optional<TZKRDataInfo::Picked> TFrm_SuggestInfo::pickCategory(const QLineEdit *box)
 {
-    if (Mode == ModeBrowse || !EdtSUGGESTTYPE->isEnabled())
-        return;
+    if (!box->isEnabled())
+        return std::nullopt;
     QString names, codes;
     SelectFromTree(QStringLiteral("建议类别"), names, codes);
     if (codes.isEmpty())
-        return;
-    editRow();
-    dtSuggestInfo->setValue(QStringLiteral("SUGGESTTYPE"), names);
+        return std::nullopt;
+    return Picked{{{QStringLiteral("SUGGESTTYPE"), names}}, names};
 }
 
-void TFrm_SuggestInfo::BtnReClassClick()
+std::optional<TZKRDataInfo::Picked> TFrm_SuggestInfo::pickDepartment()
 {
-    if (Mode == ModeBrowse)
-        return;
-    QString names, codes;
-    SelectFromTree(QStringLiteral("建议类别"), names, codes);
-    if (codes.isEmpty())
-        return;
-    editRow();
-    dtSuggestInfo->setValue(QStringLiteral("SUGGESTTYPE"), names);
-    EdtReClass->setText(names);
-}
-
-void TFrm_SuggestInfo::Btn_EdtEXTEXT8Click()
-{
-    if (Mode == ModeBrowse || !EdtEXTEXT8->property("pickerOn").toBool() || !EdtEXTEXT8->isEnabled())
-        return;
+    if (!EdtEXTEXT8->property("pickerOn").toBool() || !EdtEXTEXT8->isEnabled())
+        return std::nullopt;
     QString names, codes;
     SelectFromTree(QStringLiteral("部门信息"), names, codes);
     if (codes.isEmpty())
-        return;
-    editRow();
-    dtSuggestInfo->setValue(QStringLiteral("VISIBLEDEPT"), codes.toInt());
-    dtSuggestInfo->setValue(QStringLiteral("EXTEXT8"), names);
+        return std::nullopt;
+    return Picked{{{QStringLiteral("VISIBLEDEPT"), codes.toInt()}, {QStringLiteral("EXTEXT8"), names}}, {}};
 }
 
 void TFrm_SuggestInfo::BtnStateMaintainClick()
@@ -473,13 +427,13 @@ std::optional<int> TFrm_SuggestInfo::FindOwnersByText() const
     return one;
 }
 
-void TFrm_SuggestInfo::btn_edtBusiuser_idClick()
+std::optional<TZKRDataInfo::Picked> TFrm_SuggestInfo::pickAssignees()
 {
-    if (Mode == ModeBrowse || !edtBusiuser_id->isEnabled())
-        return;
+    if (!edtBusiuser_id->isEnabled())
+        return std::nullopt;
     const std::optional<int> typed = FindOwnersByText();
     if (!ensureSaved())
-        return;
+        return std::nullopt;
     TransferRecord record;
     record.recordId = RecordID;
     const QString question = dtSuggestInfo->value(QStringLiteral("QUESTION")).toString();
@@ -492,9 +446,8 @@ void TFrm_SuggestInfo::btn_edtBusiuser_idClick()
     const std::optional<QString> names =
         TransferAssignees(this, AssigneeKind::Suggestion(), record, alsoMarked);
     if (!names)
-        return;
-    editRow();
-    dtSuggestInfo->setValue(QStringLiteral("EXTEXT2"), cutToColumn(*names, kOwnerNamesLength));
+        return std::nullopt;
+    return Picked{{{QStringLiteral("EXTEXT2"), cutToColumn(*names, kOwnerNamesLength)}}, {}};
 }
 
 // ---------------------------------------------------------------- votes

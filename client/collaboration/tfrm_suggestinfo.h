@@ -54,13 +54,9 @@ public:
     // Operators whose number, name or code holds the last item of the
     // "转 交 给" text; the one operator when exactly one matches.
     std::optional<int> FindOwnersByText() const;
-    void btn_edtBusiuser_idClick();
     void Button1Click();
     // Files the suggestion as a bug once; true when a bug now stands for it.
     bool GenerateBug();
-    void Btn_EdtSUGGESTTYPEClick();
-    void Btn_EdtEXTEXT8Click();
-    void BtnReClassClick();
     void BtnStateMaintainClick();
     void EdtVISIBLERIGHTPropertiesEditValueChanged();
     void EdtEXTEXT1PropertiesChange();
@@ -86,6 +82,9 @@ private:
     void buildUi();
     void fillStates();
     void showDepartmentPicker(bool on);
+    std::optional<Picked> pickCategory(const QLineEdit *box);
+    std::optional<Picked> pickDepartment();
+    std::optional<Picked> pickAssignees();
     void showTally();
     void editRow();
     // A new suggestion is checked and saved first; false stops the action.

@@ -110,10 +110,9 @@ void TFrmAnnounceInfo::buildUi()
     page->addWidget(rve, 1);
     resize(930, 640);
 
-    // The releaser: the button, a double click or Enter; typing is the search text.
-    connect(Btn_EdtRELEASEUSER, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtRELEASEUSERClick(); }); });
-    connect(EdtRELEASEUSER, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtRELEASEUSERClick(); }); });
-    AttachPicker(EdtDEPTNAME, [this] { Btn_EdtDEPTNAMEClick(); });
+    // The releaser: typing is the search text.
+    AttachPicker(EdtRELEASEUSER, [this] { return pickReleaser(); }, PickerKeys::Enter);
+    AttachPicker(EdtDEPTNAME, [this] { return pickDepartment(); });
     // The time editors write their text form: the panel compares texts.
     for (QDateTimeEdit *editor : {EdtSTARTTIME, EdtENDTIME})
         connect(editor, &QDateTimeEdit::dateTimeChanged, this, [this] { markEdited(); });
@@ -186,7 +185,6 @@ void TFrmAnnounceInfo::RecordLoaded()
     EdtSTARTTIME->setReadOnly(browse);
     EdtENDTIME->setReadOnly(browse);
     EdtRELEASEUSER->setReadOnly(browse);
-    Btn_EdtRELEASEUSER->setVisible(!browse);
     rve->SetReadOnly(false);
     const widgets::StoredTextKind kind =
         rve->SetStoredContent(hasRow ? t->value(QStringLiteral("CONTENT")).toByteArray() : QByteArray());
@@ -204,33 +202,25 @@ void TFrmAnnounceInfo::showEvent(QShowEvent *event)
 
 // ---------------------------------------------------------------- pickers
 
-void TFrmAnnounceInfo::Btn_EdtRELEASEUSERClick()
+std::optional<TZKRDataInfo::Picked> TFrmAnnounceInfo::pickReleaser()
 {
-    if (Mode == ModeBrowse)
-        return;
     TUserData user;
     const QPoint below = EdtRELEASEUSER->mapToGlobal(QPoint(0, EdtRELEASEUSER->height()));
     TFrmFindUserInfo::PickUser(below.x(), below.y(), 1, EdtRELEASEUSER->text().trimmed(), user);
-    if (dtAnnounceInfo->state() == data::MemTable::State::Browse)
-        dtAnnounceInfo->edit();
+    // No employee found or chosen empties the releaser.
     const bool nobody = user.USERID <= 0;
-    dtAnnounceInfo->setValue(QStringLiteral("RELEASEUSERID"), nobody ? -1 : user.USERID);
-    dtAnnounceInfo->setValue(QStringLiteral("RELEASEUSER"), nobody ? QString("") : user.USERNAME);
+    return Picked{{{QStringLiteral("RELEASEUSERID"), nobody ? -1 : user.USERID},
+                   {QStringLiteral("RELEASEUSER"), nobody ? QString("") : user.USERNAME}},
+                  {}};
 }
 
-void TFrmAnnounceInfo::Btn_EdtDEPTNAMEClick()
+std::optional<TZKRDataInfo::Picked> TFrmAnnounceInfo::pickDepartment()
 {
-    if (Mode == ModeBrowse)
-        return;
     QString names, codes;
     SelectFromTree(QStringLiteral("部门信息"), names, codes);
     if (codes.isEmpty())
-        return;
-    if (dtAnnounceInfo->state() == data::MemTable::State::Browse)
-        dtAnnounceInfo->edit();
-    dtAnnounceInfo->setValue(QStringLiteral("ANNDEPT"), codes.toInt());
-    dtAnnounceInfo->setValue(QStringLiteral("DEPTNAME"), names);
-    EdtDEPTNAME->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    return Picked{{{QStringLiteral("ANNDEPT"), codes.toInt()}, {QStringLiteral("DEPTNAME"), names}}, {}};
 }
 
 // ---------------------------------------------------------------- saving

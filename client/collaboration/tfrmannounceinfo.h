@@ -37,8 +37,6 @@ public:
     widgets::RichTextEditor *rve = nullptr;
 
     void InitForm();
-    void Btn_EdtRELEASEUSERClick();
-    void Btn_EdtDEPTNAMEClick();
 
     QString ContinueQuestion() const override;
     QString CloseQuestion() const override;
@@ -58,6 +56,8 @@ protected:
 private:
     void buildUi();
     void markEdited();
+    std::optional<Picked> pickReleaser();
+    std::optional<Picked> pickDepartment();
     bool m_loading = false;
 };
 

@@ -11,7 +11,6 @@
 #include "client/framework/data/tpubvars.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/cardgrid.h"
-#include "client/framework/forms/doubleclick.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -55,12 +54,6 @@ constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
 QString nowText()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
-}
-
-void editRow(data::MemTable *t)
-{
-    if (t->state() == data::MemTable::State::Browse)
-        t->edit();
 }
 
 } // namespace
@@ -133,10 +126,9 @@ void TFrmDocMgrInfo::buildUi()
     buildExtraPage();
     resize(930, 640);
 
-    AttachPicker(EdtDOCTYPENAME, [this] { Btn_EdtDOCTYPENAMEClick(); });
-    OnDoubleClick(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
-    connect(Btn_EdtCLIENTNAME, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
-    connect(EdtCLIENTNAME, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
+    AttachPicker(EdtDOCTYPENAME, [this] { return pickDocType(); });
+    // The customer box is typed into: the picker searches the text.
+    AttachPicker(EdtCLIENTNAME, [this] { return pickClient(); }, PickerKeys::Enter);
 }
 
 void TFrmDocMgrInfo::buildFiles(QWidget *page)
@@ -259,7 +251,6 @@ void TFrmDocMgrInfo::RecordLoaded()
     const bool browse = Mode == ModeBrowse;
     tbAddCopy->setVisible(false);
     for (QWidget *w : {static_cast<QWidget *>(BtnAddDetail), static_cast<QWidget *>(BtnDelDetail),
-                       static_cast<QWidget *>(Btn_EdtCLIENTNAME), static_cast<QWidget *>(Btn_EdtDOCTYPENAME),
                        static_cast<QWidget *>(BtnDOCNAME)})
         w->setVisible(!browse);
     EdtCLIENTNAME->setReadOnly(browse);
@@ -492,33 +483,17 @@ void TFrmDocMgrInfo::uploadEnded(int rowId, const QString &localFile, const QStr
 
 // ---------------------------------------------------------------- pickers
 
-// A new document's row is not yet among the table's rows, so its editors
-// learn of a picked value only when asked to show the row again.
-void TFrmDocMgrInfo::showPicked()
+std::optional<TZKRDataInfo::Picked> TFrmDocMgrInfo::pickDocType()
 {
-    if (Binder())
-        Binder()->refresh();
-}
-
-void TFrmDocMgrInfo::Btn_EdtDOCTYPENAMEClick()
-{
-    if (Mode == ModeBrowse)
-        return;
     QString names, codes;
     SelectFromTree(QStringLiteral("文档类别"), names, codes);
     if (codes.isEmpty())
-        return;
-    editRow(dtDocMgrInfo);
-    dtDocMgrInfo->setValue(QStringLiteral("DOCTYPE"), codes);
-    dtDocMgrInfo->setValue(QStringLiteral("DOCTYPENAME"), names);
-    showPicked();
-    EdtDOCTYPENAME->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    return Picked{{{QStringLiteral("DOCTYPE"), codes}, {QStringLiteral("DOCTYPENAME"), names}}, {}};
 }
 
-void TFrmDocMgrInfo::Btn_EdtCLIENTNAMEClick()
+std::optional<TZKRDataInfo::Picked> TFrmDocMgrInfo::pickClient()
 {
-    if (Mode == ModeBrowse)
-        return;
     WindowRequest request;
     const QPoint below = Btn_EdtCLIENTNAME->mapToGlobal(QPoint(0, Btn_EdtCLIENTNAME->height()));
     request.extra = {{QStringLiteral("searchText"), EdtCLIENTNAME->text().trimmed()},
@@ -527,7 +502,7 @@ void TFrmDocMgrInfo::Btn_EdtCLIENTNAMEClick()
     const std::optional<int> picked = FormRegistry::RunModalOrSayNotAvailable(
         QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
     if (!picked)
-        return;
+        return std::nullopt;
     QString name;
     if (*picked > 0) {
         data::MemTable found;
@@ -536,11 +511,7 @@ void TFrmDocMgrInfo::Btn_EdtCLIENTNAMEClick()
             !found.isEmpty())
             name = found.value(QStringLiteral("CLIENTNAME")).toString();
     }
-    editRow(dtDocMgrInfo);
-    dtDocMgrInfo->setValue(QStringLiteral("CLIENTID"), name.isEmpty() ? -1 : *picked);
-    dtDocMgrInfo->setValue(QStringLiteral("CLIENTNAME"), name);
-    showPicked();
-    EdtCLIENTNAME->setFocus(Qt::OtherFocusReason);
+    return Picked{{{QStringLiteral("CLIENTID"), name.isEmpty() ? -1 : *picked}, {QStringLiteral("CLIENTNAME"), name}}, {}};
 }
 
 } // namespace zelkor::client

@@ -55,8 +55,6 @@ public:
     void BtnDelDetailClick();
     void BtnCfgDetailClick();
     void cxGridDBTableView2DOCNAMEPropertiesButtonClick();
-    void Btn_EdtDOCTYPENAMEClick();
-    void Btn_EdtCLIENTNAMEClick();
 
 protected:
     data::MemTable *MainTable() const override { return dtDocMgrInfo; }
@@ -73,7 +71,8 @@ protected:
     void done(int result) override;
 
 private:
-    void showPicked();
+    std::optional<Picked> pickDocType();
+    std::optional<Picked> pickClient();
     bool editedFileRowComplete();
     void buildUi();
     void buildFiles(QWidget *page);

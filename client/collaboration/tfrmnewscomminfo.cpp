@@ -134,14 +134,13 @@ void TFrmNewsCommInfo::buildUi()
     Btn_EdtRECVUSERNAME->setObjectName(QStringLiteral("Btn_EdtRECVUSERNAME"));
     Btn_EdtRECVUSERNAME->setToolTip(QStringLiteral("选择接收人员"));
     Btn_EdtRECVUSERNAME->setGeometry(480, 40, 24, 24);
-    connect(Btn_EdtRECVUSERNAME, &QPushButton::clicked, this,
-            [this] { RunAction([this] { Btn_EdtRECVUSERNAMEClick(); }); });
     EdtSMCONTEXT = new QPlainTextEdit(cxNormal);
     EdtSMCONTEXT->setObjectName(QStringLiteral("EdtSMCONTEXT"));
     EdtSMCONTEXT->setProperty("DataField", QStringLiteral("SMCONTEXT"));
     EdtSMCONTEXT->setGeometry(10, 72, 494, 210);
     new EnterSends(EdtSMCONTEXT, tbAdd);
     resize(540, 390);
+    AttachPicker(EdtRECVUSERNAME, [this] { return pickReceivers(); });
 }
 
 void TFrmNewsCommInfo::InitForm()
@@ -203,11 +202,7 @@ void TFrmNewsCommInfo::SetReceiver(const QString &name)
 {
     if (!dtSMSINFO->isOpen() || (dtSMSINFO->isEmpty() && dtSMSINFO->state() != data::MemTable::State::Insert))
         return;
-    if (dtSMSINFO->state() == data::MemTable::State::Browse)
-        dtSMSINFO->edit();
-    dtSMSINFO->setValue(QStringLiteral("RECVUSERNAME"), name);
-    if (Binder())
-        Binder()->refresh();
+    FillPicked(Picked{{{QStringLiteral("RECVUSERNAME"), name}}, {}});
 }
 
 void TFrmNewsCommInfo::tbAddCopyClick()
@@ -221,15 +216,15 @@ void TFrmNewsCommInfo::tbAddCopyClick()
 
 // ---------------------------------------------------------------- receivers
 
-void TFrmNewsCommInfo::Btn_EdtRECVUSERNAMEClick()
+std::optional<TZKRDataInfo::Picked> TFrmNewsCommInfo::pickReceivers()
 {
     if (Mode != ModeAdd || m_replying)
-        return;
+        return std::nullopt;
     std::unique_ptr<TFrmFindOperator> picker(TFrmFindOperator::Instance() ? TFrmFindOperator::Instance()
                                                                            : new TFrmFindOperator(this));
     picker->ResetSelection();
     if (picker->exec() != QDialog::Accepted)
-        return;
+        return std::nullopt;
     data::MemTable *operators = DM->dtOperInfo;
     QList<std::pair<int, QString>> marked;
     for (int row = 0; row < operators->rowCount(); ++row) {
@@ -257,7 +252,7 @@ void TFrmNewsCommInfo::Btn_EdtRECVUSERNAMEClick()
             dtSMSRECVINFO->post();
         }
     }
-    SetReceiver(names.join(QLatin1Char(',')));
+    return Picked{{{QStringLiteral("RECVUSERNAME"), names.join(QLatin1Char(','))}}, {}};
 }
 
 QStringList TFrmNewsCommInfo::receiverNames() const

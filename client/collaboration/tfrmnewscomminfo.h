@@ -57,7 +57,6 @@ public:
 
     void tbAddClick() override;      // 发送
     void tbAddCopyClick() override;  // 回复
-    void Btn_EdtRECVUSERNAMEClick();
 
     QString ContinueQuestion() const override;
     QString CloseQuestion() const override;
@@ -71,6 +70,8 @@ protected:
     void RecordLoaded() override;
 
 private:
+    // The operators marked in the picker become the receivers, one row each.
+    std::optional<Picked> pickReceivers();
     struct Receiver {
         QString name;
         int operId = 0;

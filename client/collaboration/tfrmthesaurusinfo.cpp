@@ -127,11 +127,11 @@ void TFrmThesaurusInfo::buildUi()
         edit->setMaxLength(200);
     resize(930, 640);
 
-    AttachPicker(EdtTHESAURUSTYPENAME, [this] { Btn_EdtTHESAURUSTYPENAMEClick(); });
-    AttachPicker(EdtDEPTNAME, [this] { Btn_EdtDEPTNAMEClick(); });
+    AttachPicker(EdtTHESAURUSTYPENAME, [this] { return pickCategory(); });
+    AttachPicker(EdtDEPTNAME, [this] { return pickDepartment(); });
+    AttachPicker(cxDBTextEdit1, [this] { return pickResponsible(); }, PickerKeys::Typing, SpeedButton1);
     connect(EdtVISIBLERIGHT, &QComboBox::activated, this,
             [this] { RunAction([this] { EdtVISIBLERIGHTPropertiesEditValueChanged(); }); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { RunAction([this] { SpeedButton1Click(); }); });
     connect(cxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { cxButton1Click(); }); });
     connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { RunAction([this] { cxCheckBox1Click(); }); });
     // Typing the answer counts as an unsaved change.
@@ -199,8 +199,6 @@ void TFrmThesaurusInfo::RecordLoaded()
     if (rve->SetStoredContent(answer.toByteArray()) == widgets::StoredTextKind::Unreadable)
         ReportFailure(QStringLiteral("读取知识答案"), QStringLiteral("内容无法识别，已保留原内容"), FailureAudience::Log);
     rve->SetReadOnly(browse);
-    Btn_EdtTHESAURUSTYPENAME->setVisible(!browse);
-    SpeedButton1->setVisible(!browse);
     // A follow-up goes into the answer, which browsing cannot save.
     cxButton1->setEnabled(!browse);
     showDepartmentPicker(!browse && hasRow && t->value(QStringLiteral("VISIBLERIGHT")).toInt() == 1);
@@ -243,30 +241,24 @@ void TFrmThesaurusInfo::EdtVISIBLERIGHTPropertiesEditValueChanged()
     dtThesaurusInfo->setValue(QStringLiteral("DEPTNAME"), QString(""));
 }
 
-void TFrmThesaurusInfo::Btn_EdtTHESAURUSTYPENAMEClick()
+std::optional<TZKRDataInfo::Picked> TFrmThesaurusInfo::pickCategory()
 {
-    if (Mode == ModeBrowse)
-        return;
     QString names, codes;
     SelectFromTree(QStringLiteral("知识类别"), names, codes);
     if (codes.isEmpty())
-        return;
-    editRow();
-    dtThesaurusInfo->setValue(QStringLiteral("THESAURUSTYPE"), codes);
-    dtThesaurusInfo->setValue(QStringLiteral("THESAURUSTYPENAME"), names);
+        return std::nullopt;
+    return Picked{{{QStringLiteral("THESAURUSTYPE"), codes}, {QStringLiteral("THESAURUSTYPENAME"), names}}, {}};
 }
 
-void TFrmThesaurusInfo::Btn_EdtDEPTNAMEClick()
+std::optional<TZKRDataInfo::Picked> TFrmThesaurusInfo::pickDepartment()
 {
-    if (Mode == ModeBrowse || !EdtDEPTNAME->property("pickerOn").toBool())
-        return;
+    if (!EdtDEPTNAME->property("pickerOn").toBool())
+        return std::nullopt;
     QString names, codes;
     SelectFromTree(QStringLiteral("部门信息"), names, codes);
     if (codes.isEmpty())
-        return;
-    editRow();
-    dtThesaurusInfo->setValue(QStringLiteral("VISIBLEDEPT"), codes.toInt());
-    dtThesaurusInfo->setValue(QStringLiteral("DEPTNAME"), names);
+        return std::nullopt;
+    return Picked{{{QStringLiteral("VISIBLEDEPT"), codes.toInt()}, {QStringLiteral("DEPTNAME"), names}}, {}};
 }
 
 // ---------------------------------------------------------------- checks and saving
@@ -302,28 +294,30 @@ void TFrmThesaurusInfo::RecordSaved()
 
 // ---------------------------------------------------------------- the responsible person
 
-void TFrmThesaurusInfo::SpeedButton1Click()
+std::optional<TZKRDataInfo::Picked> TFrmThesaurusInfo::pickResponsible()
 {
-    if (Mode == ModeBrowse)
-        return;
     TUserData user;
     const QPoint below = cxDBTextEdit1->mapToGlobal(QPoint(0, cxDBTextEdit1->height()));
     TFrmFindUserInfo::PickUser(below.x(), below.y(), 1, QString(), user);
     if (user.USERID <= 0)
-        return;
-    SetResponsible(user);
+        return std::nullopt;
+    return responsibleNamed(user);
 }
 
 void TFrmThesaurusInfo::SetResponsible(const TUserData &user)
 {
-    editRow();
-    dtThesaurusInfo->setValue(QStringLiteral("EXTEXT3"), user.USERNAME);
+    FillPicked(responsibleNamed(user), cxDBTextEdit1);
+}
+
+TZKRDataInfo::Picked TFrmThesaurusInfo::responsibleNamed(const TUserData &user)
+{
     Responsible = user;
     ToDoAssignee assignee{user.USERID, user.USERNAME, user.USERDEPT, user.DEPTNAME};
     ToDoSource source;
     source.recordId = RecordID;
     source.subject = cxDBTextEdit2->text() + EdtQUESTION->text();
     WriteToDo(assignee, source);
+    return Picked{{{QStringLiteral("EXTEXT3"), user.USERNAME}}, {}};
 }
 
 // ---------------------------------------------------------------- follow-ups and learning

@@ -50,10 +50,7 @@ public:
     // The responsible person picked last.
     TUserData Responsible;
 
-    void Btn_EdtTHESAURUSTYPENAMEClick();
-    void Btn_EdtDEPTNAMEClick();
     void EdtVISIBLERIGHTPropertiesEditValueChanged();
-    void SpeedButton1Click();
     // Names the employee responsible and writes the to-do at once.
     void SetResponsible(const TUserData &user);
     void cxButton1Click();
@@ -78,6 +75,12 @@ protected:
 private:
     void buildUi();
     void showDepartmentPicker(bool on);
+    // The pickers of the category, the department and the responsible person.
+    std::optional<Picked> pickCategory();
+    std::optional<Picked> pickDepartment();
+    std::optional<Picked> pickResponsible();
+    // The responsible person's pick: the to-do is written as the name is picked.
+    Picked responsibleNamed(const TUserData &user);
     void editRow();
     void refreshListIfChanged();
     bool m_loading = false;

@@ -268,7 +268,7 @@ void TFrmClientInfo::buildPages()
         place(normal, edit, QString::fromUtf8(each.caption), row % 3, row / 3);
         button(normal, edit, QStringLiteral("…"));
         const QString kind = QString::fromUtf8(each.kind);
-        AttachPicker(edit, [this, kind] { PickClassification(kind); });
+        AttachPicker(edit, [this, kind] { return pickClassification(kind); });
         ++row;
     }
     place(normal, line("CLIENTNAME"), QStringLiteral("客户名称*"), 1, 1, 2);
@@ -657,23 +657,20 @@ void TFrmClientInfo::ApplyDuplicateMark(const QString &field)
     edit->setPalette(palette);
 }
 
-void TFrmClientInfo::PickClassification(const QString &kind)
+std::optional<TZKRDataInfo::Picked> TFrmClientInfo::pickClassification(const QString &kind)
 {
-    QString names, codes;
     QString field;
     for (const auto &each : kClassifications)
         if (kind == QString::fromUtf8(each.kind))
             field = QLatin1String(each.field);
-    if (SelectFromTree(kind, names, codes) && !codes.isEmpty()) {
-        if (m_table->state() == data::MemTable::State::Browse)
-            m_table->edit();
-        m_table->setValue(field, codes);
-        QLineEdit *edit = ClassificationEdit(kind);
-        edit->setText(names);
-        edit->setFocus();
-    }
-    if (kind == QStringLiteral("客户来源") && m_table->value(QStringLiteral("CLIENTSOURCE")).toString().left(3) == QStringLiteral("001"))
+    QString names, codes;
+    const bool picked = SelectFromTree(kind, names, codes) && !codes.isEmpty();
+    const QString source = picked ? codes : m_table->value(QStringLiteral("CLIENTSOURCE")).toString();
+    if (kind == QStringLiteral("客户来源") && source.left(3) == QStringLiteral("001"))
         ShowInfo(QStringLiteral("当客户来源是互联网时，客户名称简称自动匹配为QQ,输入QQ后直接保存即可"));
+    if (!picked)
+        return std::nullopt;
+    return Picked{{{field, codes}}, names};
 }
 
 void TFrmClientInfo::MaintainChoiceList(const QString &dictType)

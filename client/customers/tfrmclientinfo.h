@@ -49,7 +49,6 @@ public:
     // The pushed JSON of the table's current row (compact, one member per field).
     static QByteArray ClientJson(const data::MemTable *table);
 
-    void PickClassification(const QString &kind);
     void MaintainChoiceList(const QString &dictType);
     void ShowDuplicateView(int mode);
     void ApplyDuplicateMark(const QString &field);
@@ -91,6 +90,8 @@ protected:
     using TZKRDataInfo::SaveFailedText;
 
 private:
+    // The tree picker of a classification: the code is stored, its name shown.
+    std::optional<Picked> pickClassification(const QString &kind);
     void buildPages();
     bool onRow() const;
     void afterRowLoaded();

@@ -39,6 +39,9 @@ TFrmLinkManInfo::TFrmLinkManInfo(data::MemTable *table, QWidget *parent) : TZKRD
         never->setVisible(false);
     buildEditors();
     resize(620, 420);
+    // Leaving the name editor ends the typing of one name (see nameEdited).
+    connect(qobject_cast<QLineEdit *>(Editor(QStringLiteral("USERNAME"))), &QLineEdit::editingFinished, this,
+            [this] { m_nicknameFollowsName.reset(); });
 }
 
 TFrmLinkManInfo::~TFrmLinkManInfo() = default;
@@ -156,6 +159,11 @@ void TFrmLinkManInfo::SetDefaults()
     m_table->setValue(QStringLiteral("USERDEPT"), 0);
 }
 
+void TFrmLinkManInfo::RecordLoaded()
+{
+    m_nicknameFollowsName.reset();
+}
+
 void TFrmLinkManInfo::showEvent(QShowEvent *event)
 {
     TZKRDataInfo::showEvent(event);
@@ -174,8 +182,13 @@ void TFrmLinkManInfo::nameEdited(const QString &field)
     const QString name = qobject_cast<QLineEdit *>(Editor(QStringLiteral("USERNAME")))->text();
     if (m_table->state() == data::MemTable::State::Browse)
         m_table->edit();
-    // The nickname follows the first name typed; the mnemonic follows every change.
-    if (m_table->value(QStringLiteral("USERNO")).toString().isEmpty())
+    // The nickname follows the first name typed, all of it: every key of the
+    // name is a change, so a name typed into an empty nickname is followed
+    // until the name editor is left. A later change keeps the nickname; the
+    // mnemonic follows every change.
+    if (!m_nicknameFollowsName)
+        m_nicknameFollowsName = m_table->value(QStringLiteral("USERNO")).toString().isEmpty();
+    if (*m_nicknameFollowsName)
         m_table->setValue(QStringLiteral("USERNO"), name.left(kNicknameSize));
     m_table->setValue(QStringLiteral("USERPYM"), GetPYCode(name, 0, 255).toUpper().left(kPinyinSize));
     Binder()->refresh();

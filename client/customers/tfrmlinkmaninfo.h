@@ -7,6 +7,8 @@
 
 #include "client/framework/forms/tzkrdatainfo.h"
 
+#include <optional>
+
 class QAbstractItemView;
 class QComboBox;
 
@@ -39,6 +41,7 @@ protected:
     void FillPickLists() override;
     QString CreatorField() const override { return QStringLiteral("CREATEUSERID"); }
     QString CreateTimeField() const override { return QStringLiteral("CREATEDATE"); }
+    void RecordLoaded() override;
     void showEvent(QShowEvent *event) override;
     QString LayoutKey() const override;
 
@@ -48,6 +51,8 @@ private:
 
     data::MemTable *m_table;
     bool m_inNameChange = false;
+    // Whether the name being typed fills the nickname; decided at its first key, until the name editor is left.
+    std::optional<bool> m_nicknameFollowsName;
 };
 
 } // namespace zelkor::client

@@ -240,10 +240,9 @@ void TFrm_TaskInfo::buildUi()
     buildExtraPage();
     resize(960, 720);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { RunAction([this] { SpeedButton1Click(); }); });
-    connect(btn_edtBusiuser_id, &QPushButton::clicked, this,
-            [this] { RunAction([this] { btn_edtBusiuser_idClick(); }); });
-    AttachPicker(edtDept_id1, [this] { edtDept_id1Click(); });
+    AttachPicker(edtBusiuser_id, [this] { return pickOwner(); }, PickerKeys::Typing, SpeedButton1);
+    AttachPicker(edtBusiuser_id1, [this] { return pickSubmitter(); }, PickerKeys::Typing, btn_edtBusiuser_id);
+    AttachPicker(edtDept_id1, [this] { return pickDepartment(); }, PickerKeys::Typing, btn_edtDept_id1);
     // Typing the description counts as an unsaved change, as typing a field does.
     connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
         if (!m_loading && Mode != ModeBrowse && rve->IsModified())
@@ -471,50 +470,40 @@ void TFrm_TaskInfo::RecordSaved()
 
 // ---------------------------------------------------------------- pickers
 
-void TFrm_TaskInfo::SpeedButton1Click()
+std::optional<TZKRDataInfo::Picked> TFrm_TaskInfo::pickOwner()
 {
-    if (Mode == ModeBrowse)
-        return;
     TUserData user;
     const QPoint at = edtBusiuser_id->mapToGlobal(QPoint(0, edtBusiuser_id->height()));
     TFrmFindUserInfo::PickUser(at.x(), at.y(), 0, QString(), user);
     if (user.USERID == -1)
-        return;
-    edtBusiuser_id->setText(user.USERNAME);
+        return std::nullopt;
+    // The owner is written as the task is saved: the first assigns it, a later one reassigns it.
     PickedOwnerID = user.USERID;
-    editRow();
+    return Picked{{}, user.USERNAME};
 }
 
-void TFrm_TaskInfo::btn_edtBusiuser_idClick()
+std::optional<TZKRDataInfo::Picked> TFrm_TaskInfo::pickSubmitter()
 {
-    if (Mode == ModeBrowse)
-        return;
     TUserData user;
     const QPoint at = edtBusiuser_id1->mapToGlobal(QPoint(0, edtBusiuser_id1->height()));
     TFrmFindUserInfo::PickUser(at.x(), at.y(), 0, QString(), user);
     if (user.USERID == -1)
-        return;
+        return std::nullopt;
     // The submitter picked is stored, as shown.
-    editRow();
-    dtTaskInfo->setValue(QStringLiteral("CREATERID"), user.USERID);
-    edtBusiuser_id1->setText(user.USERNAME);
+    return Picked{{{QStringLiteral("CREATERID"), user.USERID}}, user.USERNAME};
 }
 
-void TFrm_TaskInfo::edtDept_id1Click()
+std::optional<TZKRDataInfo::Picked> TFrm_TaskInfo::pickDepartment()
 {
-    if (Mode == ModeBrowse)
-        return;
     QString names, codes;
     if (!SelectFromTree(QStringLiteral("部门信息"), names, codes))
-        return;
+        return std::nullopt;
+    Picked department{{}, names};
     bool number = false;
     const int deptId = codes.trimmed().toInt(&number);
-    if (number && deptId > 0) {
-        editRow();
-        dtTaskInfo->setValue(QStringLiteral("DEPTID"), deptId);
-    }
-    edtDept_id1->setText(names);
-    edtDept_id1->setFocus(Qt::OtherFocusReason);
+    if (number && deptId > 0)
+        department.fields.append({QStringLiteral("DEPTID"), deptId});
+    return department;
 }
 
 void TFrm_TaskInfo::MaintainDictionary(QComboBox *combo, const QString &dictType)

@@ -78,9 +78,6 @@ public:
     QPushButton *btn_cbxSource = nullptr, *btn_cbxTrade = nullptr, *btn_cbxSend = nullptr,
                 *btn_cbxWorktype = nullptr, *btn_cbxLevel = nullptr, *btn_cbxClientState = nullptr;
 
-    void SpeedButton1Click();
-    void btn_edtBusiuser_idClick();
-    void edtDept_id1Click();
     // Edits the dictionary type of an extra field and refills its combo.
     void MaintainDictionary(QComboBox *combo, const QString &dictType);
 
@@ -106,6 +103,10 @@ private:
     void buildUi();
     void buildExtraPage();
     void showNames();
+    // The pickers of the owner (分派给), the submitter and the department.
+    std::optional<Picked> pickOwner();
+    std::optional<Picked> pickSubmitter();
+    std::optional<Picked> pickDepartment();
     void editRow();
     QList<std::pair<QComboBox *, QString>> dictionaryCombos() const;
     bool m_loading = false;

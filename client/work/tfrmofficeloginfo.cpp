@@ -9,7 +9,6 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/cardgrid.h"
-#include "client/framework/forms/doubleclick.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/reminderschedule.h"
@@ -186,11 +185,9 @@ QWidget *TFrmOfficeLogInfo::buildTop()
     connect(EdtDayDateTime, &QDateTimeEdit::dateTimeChanged, this, edited);
     connect(EdtDayTime, &QTimeEdit::timeChanged, this, edited);
 
-    AttachPicker(EdtLOGTYPENAME, [this] { Btn_EdtLOGTYPENAMEClick(); });
-    // The customer box: Enter, a double click or the button open the picker; typing is allowed.
-    OnDoubleClick(EdtCLIENTNAME, [this] { Btn_EdtCLIENTNAMEClick(); });
-    connect(Btn_EdtCLIENTNAME, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
-    connect(EdtCLIENTNAME, &QLineEdit::returnPressed, this, [this] { RunAction([this] { Btn_EdtCLIENTNAMEClick(); }); });
+    AttachPicker(EdtLOGTYPENAME, [this] { return pickLogType(); });
+    // The customer box: typing is allowed, the picker searches the text.
+    AttachPicker(EdtCLIENTNAME, [this] { return pickClient(); }, PickerKeys::Enter);
     return pnlTop;
 }
 
@@ -536,25 +533,19 @@ void TFrmOfficeLogInfo::BtnDelDetailClick()
 
 // ---------------------------------------------------------------- pickers
 
-void TFrmOfficeLogInfo::Btn_EdtLOGTYPENAMEClick()
+std::optional<TZKRDataInfo::Picked> TFrmOfficeLogInfo::pickLogType()
 {
-    if (Mode == ModeBrowse)
-        return;
     QString names, codes;
     SelectFromTree(QStringLiteral("办公类别"), names, codes);
     if (codes.isEmpty())
-        return;
-    if (dtOfficeLogInfo->state() == data::MemTable::State::Browse)
-        dtOfficeLogInfo->edit();
-    dtOfficeLogInfo->setValue(QStringLiteral("LOGTYPE"), codes);
-    dtOfficeLogInfo->setValue(QStringLiteral("LOGTYPENAME"), names);
-    EdtLOGTYPENAME->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    return Picked{{{QStringLiteral("LOGTYPE"), codes}, {QStringLiteral("LOGTYPENAME"), names}}, {}};
 }
 
-void TFrmOfficeLogInfo::Btn_EdtCLIENTNAMEClick()
+std::optional<TZKRDataInfo::Picked> TFrmOfficeLogInfo::pickClient()
 {
-    if (Mode == ModeBrowse || EdtCLIENTNAME->isReadOnly() || (Mode == ModeAdd && PresetClient))
-        return;
+    if (EdtCLIENTNAME->isReadOnly() || (Mode == ModeAdd && PresetClient))
+        return std::nullopt;
     WindowRequest request;
     request.mode = 0;
     const QPoint below = EdtCLIENTNAME->mapToGlobal(QPoint(0, EdtCLIENTNAME->height()));
@@ -565,18 +556,13 @@ void TFrmOfficeLogInfo::Btn_EdtCLIENTNAMEClick()
     const std::optional<int> picked =
         FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
     if (!picked)
-        return;
-    setClient(*picked);
-}
-
-void TFrmOfficeLogInfo::setClient(int clientId)
-{
+        return std::nullopt;
     QVariantList values{-1, QString(""), -1, -1, QString("")};
-    if (clientId > 0) {
+    if (*picked > 0) {
         data::MemTable found;
         found.setDataSource(&DM->RemoteDataAdapter());
         if (OpenTableBySQL(QStringLiteral("SELECT CLIENTID, CLIENTNAME, CREATEUSER, CLIENTDEPT, CLIENTSTATE "
-                                          "FROM CLIENTINFO WHERE CLIENTID = %1").arg(clientId),
+                                          "FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked),
                            &found) &&
             !found.isEmpty()) {
             values = {found.value(QStringLiteral("CLIENTID")), found.value(QStringLiteral("CLIENTNAME")),
@@ -584,12 +570,11 @@ void TFrmOfficeLogInfo::setClient(int clientId)
                       found.value(QStringLiteral("CLIENTSTATE"))};
         }
     }
-    if (dtOfficeLogInfo->state() == data::MemTable::State::Browse)
-        dtOfficeLogInfo->edit();
+    Picked client;
     const char *fields[] = {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"};
     for (int i = 0; i < 5; ++i)
-        dtOfficeLogInfo->setValue(QLatin1String(fields[i]), values[i]);
-    EdtCLIENTNAME->setFocus(Qt::OtherFocusReason);
+        client.fields.append({QLatin1String(fields[i]), values[i]});
+    return client;
 }
 
 } // namespace zelkor::client

@@ -67,8 +67,6 @@ public:
 
     void BtnAddDetailClick();
     void BtnDelDetailClick();
-    void Btn_EdtLOGTYPENAMEClick();
-    void Btn_EdtCLIENTNAMEClick();
     void EdtISREMINDERPropertiesEditValueChanged();
     void EdtDAYTYPEPropertiesEditValueChanged();
 
@@ -93,7 +91,8 @@ private:
     void showSchedule(const QString &kind, const QVariant &dayName, const QVariant &dayTime);
     void fillDayItems(const QString &kind, const QString &current);
     void writeSchedule();
-    void setClient(int clientId);
+    std::optional<Picked> pickLogType();
+    std::optional<Picked> pickClient();
     void focusFirstEditor();
 
     QVariantMap m_preset;

@@ -383,19 +383,15 @@ void TFrmWorkSummaryInfo::tbAddCopyClick()
     if (planId < 0)
         return;
     data::MemTable *plan = picker->dtData;
-    data::MemTable *t = dtWorkSummaryInfo;
-    if (t->state() == data::MemTable::State::Browse)
-        t->edit();
-    t->setValue(QStringLiteral("PLANID"), planId);
+    Picked picked{{{QStringLiteral("PLANID"), planId}}, {}};
     const std::pair<const char *, const char *> copies[] = {
         {"PCREATEDATE", "CREATEDATE"}, {"PLANTYPE", "PLANTYPE"},   {"PLANSUBJECT", "PLANSUBJECT"},
         {"PSTARTTIME", "STARTTIME"},   {"PENDTIME", "ENDTIME"},    {"PLANSTATE", "PLANSTATE"},
         {"PCURPHASENAME", "CURPHASENAME"}, {"STARTTIME", "STARTTIME"}, {"ENDTIME", "ENDTIME"}};
     for (const auto &[to, from] : copies)
-        t->setValue(QLatin1String(to), plan->value(QLatin1String(from)));
+        picked.fields.append({QLatin1String(to), plan->value(QLatin1String(from))});
+    FillPicked(picked);
     UsePlan(planId);
-    if (Binder())
-        Binder()->refresh();
 }
 
 void TFrmWorkSummaryInfo::UsePlan(int planId)

@@ -8,13 +8,16 @@
 #include "platform/widgets/scopedflag.h"
 #include "platform/widgets/storedvalue.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -300,6 +303,7 @@ void DataBinder::unbind()
         if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->lineEdit()) {
             disconnect(combo->lineEdit(), nullptr, this, nullptr);
             combo->lineEdit()->removeEventFilter(this);
+            combo->view()->removeEventFilter(this);
         }
         // Only a state the binder imposed is taken back; the designer's own stays as it is now.
         if (m_readOnly)
@@ -321,6 +325,7 @@ void DataBinder::connectEditor(QWidget *editor)
             connect(line, &QLineEdit::textEdited, this, [this, combo] { comboTextEdited(combo); });
             connect(line, &QLineEdit::editingFinished, this, [this, combo] { comboFinished(combo); });
             line->installEventFilter(this);
+            combo->view()->installEventFilter(this);
         }
     } else if (auto *date = qobject_cast<QDateTimeEdit *>(editor)) {
         connect(date, &QDateTimeEdit::dateTimeChanged, this, [this, date] {
@@ -591,8 +596,47 @@ void DataBinder::applyReadOnly(Binding &binding)
         setEditorReadOnly(binding.editor, m_readOnly || binding.ownReadOnly);
 }
 
+QComboBox *DataBinder::editableComboOfList(const QObject *view) const
+{
+    for (const Binding &b : m_bindings) {
+        auto *combo = qobject_cast<QComboBox *>(b.editor.data());
+        if (combo && combo->lineEdit() && combo->view() == view)
+            return combo;
+    }
+    return nullptr;
+}
+
+bool DataBinder::typeIntoOpenList(QObject *view, QEvent *event)
+{
+    QComboBox *combo = editableComboOfList(view);
+    if (!combo || m_readOnly)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text().isEmpty() || !key->text().front().isPrint() ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+    } else if (event->type() != QEvent::InputMethod ||
+               static_cast<QInputMethodEvent *>(event)->commitString().isEmpty()) {
+        return false;
+    }
+    // The open list would take the key as a search among its items and the
+    // text would never see it: the list closes and the text takes the key.
+    // Without a selection the list closes at once rather than flashing its
+    // item first, so the next key reaches the text too.
+    if (QItemSelectionModel *selection = combo->view()->selectionModel())
+        selection->clear();
+    combo->hidePopup();
+    QCoreApplication::sendEvent(combo->lineEdit(), event);
+    return true;
+}
+
 bool DataBinder::eventFilter(QObject *watched, QEvent *event)
 {
+    // An editable combo whose list is open (its user opened it, or entering
+    // an empty one did) is still typed into.
+    if (typeIntoOpenList(watched, event))
+        return true;
     // A list-only combo left with half an item, which its line edit does not call finished.
     if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
         auto *combo = qobject_cast<QComboBox *>(watched);

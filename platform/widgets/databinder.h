@@ -106,6 +106,8 @@ private:
     void comboTextEdited(QComboBox *combo);
     void comboFinished(QComboBox *combo);
     void takeItem(QComboBox *combo, int index);
+    QComboBox *editableComboOfList(const QObject *view) const;
+    bool typeIntoOpenList(QObject *view, QEvent *event);
 
     QPointer<data::MemTable> m_table;
     QPointer<QWidget> m_form;

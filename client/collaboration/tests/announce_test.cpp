@@ -81,8 +81,8 @@ protected:
     {
         ModalBoxAnswerer boxes;
         auto card = openCard(0, TZKRDataInfo::ModeAdd);
-        card->EdtRELEASEUSER->setText(QStringLiteral("张三"));
-        card->Btn_EdtRELEASEUSERClick();
+        TypeText(card->EdtRELEASEUSER, QStringLiteral("张三"));
+        card->Btn_EdtRELEASEUSER->click();
         card->EdtSUBJECT->setFocus();
         TypeText(card->EdtSUBJECT, subject);
         pickData(card->EdtANNSTATE, state);
@@ -108,8 +108,8 @@ TEST_F(Announcements, ARichBodyAndTheWindowReadBackEqual)
         auto card = openCard(0, TZKRDataInfo::ModeAdd);
         EXPECT_EQ(card->EdtOPERUSER->text(), QStringLiteral("管理员"));
         EXPECT_EQ(card->EdtRELEASETIME->text().size(), 19);
-        card->EdtRELEASEUSER->setText(QStringLiteral("张三"));
-        card->Btn_EdtRELEASEUSERClick();
+        TypeText(card->EdtRELEASEUSER, QStringLiteral("张三"));
+        card->Btn_EdtRELEASEUSER->click();
         EXPECT_EQ(card->EdtRELEASEUSER->text(), QStringLiteral("张三"));
         card->EdtSUBJECT->setFocus();
         TypeText(card->EdtSUBJECT, QStringLiteral("春节放假通知"));
@@ -152,8 +152,8 @@ TEST_F(Announcements, ADepartmentAnnouncementNeedsItsDepartment)
 {
     ModalBoxAnswerer boxes;
     auto card = openCard(0, TZKRDataInfo::ModeAdd);
-    card->EdtRELEASEUSER->setText(QStringLiteral("张三"));
-    card->Btn_EdtRELEASEUSERClick();
+    TypeText(card->EdtRELEASEUSER, QStringLiteral("张三"));
+    card->Btn_EdtRELEASEUSER->click();
     card->EdtSUBJECT->setFocus();
     TypeText(card->EdtSUBJECT, QStringLiteral("部门例会"));
     pickData(card->EdtANNTYPE, 1);

@@ -203,7 +203,7 @@ TEST_F(BugCard, ATransferOnANewBugSavesItWritesAssigneesAndToDosAndRemovesTheUnm
             p->MarkOperator(2, true);
             p->btnSelectClick();
         });
-        card->btn_edtBusiuser_idClick();
+        card->btn_edtBusiuser_id->click();
         EXPECT_EQ(picker.windows, 1);
     }
     const int id = card->RecordID;
@@ -231,7 +231,7 @@ TEST_F(BugCard, ATransferOnANewBugSavesItWritesAssigneesAndToDosAndRemovesTheUnm
             p->MarkOperator(1, false);
             p->btnSelectClick();
         });
-        card->btn_edtBusiuser_idClick();
+        card->btn_edtBusiuser_id->click();
     }
     EXPECT_EQ(owners(), QList<int>{2});
     EXPECT_EQ(readRows(QStringLiteral("SELECT ID FROM OFFICELOGINFO WHERE EXTEXT1 = '%1'").arg(id), {QStringLiteral("ID")}).size(), 2);

@@ -115,7 +115,7 @@ TEST(CollaborationJourney, AFileGoesUpAndDownAndABugReachesItsAssigneeWhoConfirm
             p->MarkOperator(2, true);
             p->btnSelectClick();
         });
-        card.btn_edtBusiuser_idClick();
+        card.btn_edtBusiuser_id->click();
     }
     ASSERT_GT(bugId, 0);
 

@@ -3,8 +3,10 @@
 // the mobile number.
 #include "client/customers/tfrmlinkmaninfo.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "customerseed.h"
 #include "customerworld.h"
@@ -13,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -45,6 +51,13 @@ struct ContactWorld : customerworld::CustomerWorld {
             QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERTYPE = 3 AND USERPARENT = %1").arg(clientId), &t);
         return t.isEmpty() ? -1 : t.value(0, 0).toInt();
     }
+    QString storedNickname(int contactId) const
+    {
+        zelkor::data::MemTable t;
+        t.setDataSource(&zelkor::client::DM->DADataAdapter());
+        zelkor::client::OpenTableBySQL(QStringLiteral("SELECT USERNO FROM USERINFO WHERE USERID = %1").arg(contactId), &t);
+        return t.isEmpty() ? QString() : t.value(0, 0).toString();
+    }
 };
 
 TEST(TFrmLinkManInfo, NicknameFollowsTheFirstNameAndPinyinEveryName)
@@ -61,6 +74,7 @@ TEST(TFrmLinkManInfo, NicknameFollowsTheFirstNameAndPinyinEveryName)
     zelkor::client::testing::TypeText(name, QStringLiteral("张三"));
     EXPECT_EQ(w.value("USERNO"), QStringLiteral("张三"));
     EXPECT_EQ(w.value("USERPYM"), QStringLiteral("ZS"));
+    QTest::keyClick(name, Qt::Key_Return);  // the name is done
     zelkor::client::testing::TypeText(name, QStringLiteral("丰"));
     EXPECT_EQ(w.value("USERNO"), QStringLiteral("张三")) << "a nickname once set stays";
     EXPECT_EQ(w.value("USERPYM"), QStringLiteral("ZSF"));
@@ -118,6 +132,69 @@ TEST(TFrmLinkManInfo, NicknameFollowsTheFirstNameAndPinyinEveryName)
         EXPECT_TRUE(driver.questions.isEmpty());
     }
     EXPECT_FALSE(card->Binder()->readOnly()) << "the table is writable again after the card";
+}
+
+} // namespace linkmaninfo_test
+
+namespace linkmaninfo_test {
+
+// The nickname as a person gets it, keys typed into the focused editor: a
+// name typed key by key fills the nickname with all of it, a nickname typed
+// over it stays, and so does one set before the name was changed again.
+TEST(TFrmLinkManInfo, TheNicknameTakesTheWholeNameTypedKeyByKey)
+{
+    ContactWorld w;
+    customerseed::AddClient(w.f, {.id = 1, .name = QStringLiteral("华信")});
+    ASSERT_TRUE(w.open());
+    w.query();
+    const auto keys = [](const QString &text) { QTest::keyClicks(static_cast<QWidget *>(nullptr), text); };
+    const auto enter = [](QWidget *editor) {
+        QTest::mouseClick(editor, Qt::LeftButton);
+        qobject_cast<QLineEdit *>(editor)->selectAll();
+    };
+    const struct {
+        const char *name;
+        std::function<void(TFrmLinkManInfo *)> type;
+        QString nickname;
+    } cases[] = {
+        {"a name typed key by key", [&](TFrmLinkManInfo *) { keys(QStringLiteral("Tom")); }, QStringLiteral("Tom")},
+        {"a nickname typed over the name's",
+         [&](TFrmLinkManInfo *card) {
+             keys(QStringLiteral("Tom"));
+             enter(card->Editor(QStringLiteral("USERNO")));
+             keys(QStringLiteral("Tommy"));
+         },
+         QStringLiteral("Tommy")},
+        {"a name changed after it was left",
+         [&](TFrmLinkManInfo *card) {
+             keys(QStringLiteral("Tom"));
+             QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+             QWidget *name = card->Editor(QStringLiteral("USERNAME"));
+             QTest::mouseClick(name, Qt::LeftButton);
+             qobject_cast<QLineEdit *>(name)->end(false);
+             keys(QStringLiteral(" Lee"));
+         },
+         QStringLiteral("Tom")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shown;
+        int id = 0;
+        zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
+            card->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+            ASSERT_EQ(QApplication::focusWidget(), card->Editor(QStringLiteral("USERNAME")));
+            c.type(card);
+            shown = qobject_cast<QLineEdit *>(card->Editor(QStringLiteral("USERNO")))->text();
+            zelkor::client::testing::ClickAction(card->tbSave);
+            id = card->RecordID;
+            zelkor::client::testing::ClickAction(card->tbClose);
+        });
+        w.list->btnLinkAdd->click();
+        EXPECT_EQ(shown.toStdString(), c.nickname.toStdString()) << "shown";
+        ASSERT_GT(id, 0) << "saved";
+        EXPECT_EQ(w.storedNickname(id).toStdString(), c.nickname.toStdString()) << "stored";
+    }
 }
 
 } // namespace linkmaninfo_test

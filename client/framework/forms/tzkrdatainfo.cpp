@@ -192,10 +192,9 @@ void TZKRDataInfo::setBrowseOnly(bool browse)
 {
     for (QAction *action : {tbAdd, tbAddCopy, tbSave, tbSaveAdd, tbSaveClose})
         action->setVisible(!browse);
-    for (const auto &[edit, open] : m_pickers) {
-        Q_UNUSED(open);
-        if (auto *button = findChild<QAbstractButton *>(QStringLiteral("Btn_") + edit->objectName()))
-            button->setVisible(!browse);
+    for (const PickerEdit &each : m_pickers) {
+        if (each.button)
+            each.button->setVisible(!browse);
     }
     if (m_binder)
         m_binder->setReadOnly(browse);
@@ -443,37 +442,77 @@ void TZKRDataInfo::reject()
 
 // ---------------------------------------------------------------- step 4
 
-void TZKRDataInfo::AttachPicker(QLineEdit *edit, std::function<void()> openPicker)
+void TZKRDataInfo::AttachPicker(QLineEdit *edit, Picker picker, PickerKeys keys, QAbstractButton *button)
 {
-    m_pickers.append({edit, openPicker});
+    if (!button)
+        button = findChild<QAbstractButton *>(QStringLiteral("Btn_") + edit->objectName());
+    m_pickers.append({edit, std::move(picker), keys, button});
     edit->installEventFilter(this);
-    if (auto *button = findChild<QAbstractButton *>(QStringLiteral("Btn_") + edit->objectName()))
-        connect(button, &QAbstractButton::clicked, this, [this, openPicker] {
-            if (Mode != ModeBrowse)
-                RunAction(openPicker);
-        });
+    if (button)
+        connect(button, &QAbstractButton::clicked, this, [this, edit] { RunAction([this, edit] { OpenPicker(edit); }); });
+}
+
+const TZKRDataInfo::PickerEdit *TZKRDataInfo::pickerOf(const QObject *edit) const
+{
+    for (const PickerEdit &each : m_pickers) {
+        if (each.edit == edit)
+            return &each;
+    }
+    return nullptr;
+}
+
+void TZKRDataInfo::OpenPicker(QLineEdit *edit)
+{
+    const PickerEdit *picker = pickerOf(edit);
+    if (!picker || Mode == ModeBrowse)
+        return;
+    // A copy: the picker runs a dialog, during which the card may attach or walk.
+    const Picker pick = picker->picker;
+    if (const std::optional<Picked> picked = pick())
+        FillPicked(*picked, edit);
+}
+
+void TZKRDataInfo::FillPicked(const Picked &picked, QLineEdit *edit)
+{
+    data::MemTable *table = MainTable();
+    if (table->isOpen() && !table->isEmpty() && table->state() == data::MemTable::State::Browse)
+        table->edit();
+    for (const auto &[field, value] : picked.fields)
+        table->setValue(field, value);
+    if (edit && !(m_binder && m_binder->editors().contains(edit)))
+        edit->setText(picked.text);
+    // A new record's row is no row of the table until it is posted, so the
+    // binder hears nothing of what goes into it: it is told to show it.
+    if (m_binder)
+        m_binder->refresh();
+    if (edit)
+        edit->setFocus(Qt::OtherFocusReason);
 }
 
 bool TZKRDataInfo::eventFilter(QObject *watched, QEvent *event)
 {
-    for (const auto &[edit, open] : m_pickers) {
-        if (watched != edit || Mode == ModeBrowse)
-            continue;
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            RunAction(open);
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
-                key == Qt::Key_Enter)
-                return TZKRForm::eventFilter(watched, event);
-            // The key opens the picker and is dropped: the edit takes only picked values.
-            RunAction(open);
-            return true;
-        }
+    const PickerEdit *picker = pickerOf(watched);
+    if (!picker || Mode == ModeBrowse)
+        return TZKRForm::eventFilter(watched, event);
+    QLineEdit *edit = picker->edit;
+    const auto open = [this, edit] { RunAction([this, edit] { OpenPicker(edit); }); };
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        open();
+        return true;
     }
-    return TZKRForm::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress)
+        return TZKRForm::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    // A key that types a character; shortcuts, moving on and deleting are no request to pick.
+    const bool typing = !key->text().isEmpty() && key->text().front().isPrint() &&
+                        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool opens = picker->keys == PickerKeys::Enter ? enter && !key->isAutoRepeat() : typing;
+    if (!opens)
+        return TZKRForm::eventFilter(watched, event);
+    // A typed character that opens the picker is dropped: the edit takes only picked values.
+    open();
+    return true;
 }
 
 } // namespace zelkor::client

@@ -27,7 +27,10 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
+class QAbstractButton;
 class QAction;
 class QLineEdit;
 class QTabWidget;
@@ -88,10 +91,26 @@ public:
     // The binder of the card's editors (after Initialize).
     widgets::DataBinder *Binder() const { return m_binder; }
 
-    // Picker edits (step 4): the button "Btn_" + the edit's name and a double
-    // click open the picker; any key but Backspace, Tab and Enter opens it
-    // and is dropped.
-    void AttachPicker(QLineEdit *edit, std::function<void()> openPicker);
+    // Picker edits (step 4). A picker asks the user (its dialog) and answers
+    // what was chosen: the fields of the main table it fills and, for an edit
+    // bound to no field, the text the edit shows. The card fills them into
+    // the record (new or saved alike) and the editors show them at once.
+    struct Picked {
+        QList<std::pair<QString, QVariant>> fields;
+        QString text;
+    };
+    using Picker = std::function<std::optional<Picked>()>;
+    // The keys that open a picker: with Typing a typed character opens it and
+    // is dropped (the edit takes only picked values; Backspace, Tab and Enter
+    // do what they always do); with Enter the edit is typed into (the text the
+    // picker starts its search with) and Enter opens the picker.
+    enum class PickerKeys { Typing, Enter };
+    // The button (by default "Btn_" + the edit's name) and a double click open
+    // the picker too; none of them does while browsing.
+    void AttachPicker(QLineEdit *edit, Picker picker, PickerKeys keys = PickerKeys::Typing,
+                      QAbstractButton *button = nullptr);
+    // Runs the edit's picker as its button does, and fills what it answers.
+    void OpenPicker(QLineEdit *edit);
 
     // The handlers of the tool bar.
     virtual void tbAddClick();
@@ -148,6 +167,10 @@ protected:
     virtual void RecordLoaded() {}
     // After a save succeeded (the mode and record id are already updated).
     virtual void RecordSaved() {}
+    // Fills a pick into the record and shows it: the fields, the text of an
+    // unbound edit, and the focus back on the edit (edit may be null for a
+    // picker that is no edit's, such as a tool-bar button's).
+    void FillPicked(const Picked &picked, QLineEdit *edit = nullptr);
 
     void reject() override;
     // A card narrower than its tool bar widens to show every button at once
@@ -167,7 +190,14 @@ private:
     bool m_copying = false;
     bool m_widenedForToolBar = false;
     QVariant m_copyKey;
-    QList<std::pair<QLineEdit *, std::function<void()>>> m_pickers;
+    struct PickerEdit {
+        QLineEdit *edit = nullptr;
+        Picker picker;
+        PickerKeys keys = PickerKeys::Typing;
+        QAbstractButton *button = nullptr;
+    };
+    const PickerEdit *pickerOf(const QObject *edit) const;
+    QList<PickerEdit> m_pickers;
 };
 
 } // namespace zelkor::client

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -350,6 +351,47 @@ TEST(DataBinder, AListOnlyComboRefusesTextOutsideItsList)
         EXPECT_EQ(c.grade->currentText(), QString::fromUtf8(l.shown)) << l.name;
         EXPECT_EQ(c.value("GRADE").toString(), QString::fromUtf8(l.shown)) << l.name;
     }
+}
+
+// An editable combo whose list is open (as entering an empty one opens it)
+// still takes what is typed: the keys go to its text (the list would only
+// search its items with them) and are written, for Latin keys and for text
+// an input method commits alike.
+TEST(DataBinder, AnEditableComboWithItsListOpenTakesTheTypedText)
+{
+    Card c;
+    const struct {
+        const char *name;
+        QComboBox *combo;
+        std::function<void()> type;
+        const char *field;
+        QString stored;
+    } cases[] = {
+        {"keys", c.city, [] { QTest::keyClicks(static_cast<QWidget *>(nullptr), "Xian"); }, "CITY", QStringLiteral("Xian")},
+        {"an input method's text", c.city,
+         [] { commitText(QApplication::focusWidget(), QStringLiteral("西安")); }, "CITY", QStringLiteral("西安")},
+        {"a list-only combo's whole item", c.grade,
+         [] { commitText(QApplication::focusWidget(), QStringLiteral("三级甲")); }, "GRADE", QStringLiteral("三级甲")},
+    };
+    QApplication::setActiveWindow(&c.form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c.form));
+    for (const auto &k : cases) {
+        c.table.insert();
+        k.combo->setFocus();
+        k.combo->showPopup();
+        ASSERT_TRUE(k.combo->view()->isVisible()) << k.name;
+        ASSERT_EQ(QApplication::focusWidget(), k.combo->view()) << k.name;
+        k.type();
+        EXPECT_FALSE(k.combo->view()->isVisible()) << k.name << ": the list closes";
+        EXPECT_EQ(k.combo->currentText().toStdString(), k.stored.toStdString()) << k.name;
+        EXPECT_EQ(c.value(k.field).toString().toStdString(), k.stored.toStdString()) << k.name;
+        c.table.cancel();
+    }
+    // Keys that move in the list still move in it.
+    c.city->showPopup();
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
+    EXPECT_TRUE(c.city->view()->isVisible());
+    c.city->hidePopup();
 }
 
 TEST(DataBinder, ReadOnlyEditorsShowButRefuseInput)
