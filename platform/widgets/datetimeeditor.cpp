@@ -4,10 +4,11 @@
 #include "platform/data/fielddef.h"
 #include "platform/data/memtablemodel.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFrame>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QScreen>
@@ -381,7 +382,10 @@ QCalendarWidget *DateTimeEditor::calendarWidget()
         layout->setContentsMargins(1, 1, 1, 1);
         m_calendar = new QCalendarWidget(m_popup);
         m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        m_calendar->setDateEditEnabled(false);
         layout->addWidget(m_calendar);
+        if (auto *days = m_calendar->findChild<QAbstractItemView *>())
+            days->installEventFilter(this);
         connect(m_calendar, &QCalendarWidget::clicked, this, &DateTimeEditor::pick);
         connect(m_calendar, &QCalendarWidget::activated, this, &DateTimeEditor::pick);
     }
@@ -468,6 +472,24 @@ void DateTimeEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// Keys that type (digits, separators, Backspace) go from the calendar's days to the text.
+bool DateTimeEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !calendarVisible())
+        return QLineEdit::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool typing = (!key->text().isEmpty() && key->text().front().isPrint()
+                         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                        || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    if (!typing)
+        return QLineEdit::eventFilter(watched, event);
+    hideCalendar();
+    setFocus(Qt::PopupFocusReason);
+    QKeyEvent typed(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(this, &typed);
+    return true;
 }
 
 void DateTimeEditor::changeEvent(QEvent *event)

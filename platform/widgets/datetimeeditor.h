@@ -15,7 +15,9 @@
 // The date kinds drop a calendar down from their button, Down, Alt+Down or
 // F4; it opens at the editor's day, or at today when the editor is empty, and
 // a click or Enter on a day takes that day (a date and time keeps its time of
-// day, midnight when it had none). A time steps with Up and Down in the part
+// day, midnight when it had none). Typing while the calendar is open closes
+// it and types into the editor, so that a card's empty date, whose calendar
+// opens when it is entered, still takes a date typed at once. A time steps with Up and Down in the part
 // under the cursor.
 //
 // valueEdited says that the person changed the value (typing, clearing,
@@ -92,6 +94,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void takeText(const QString &text, bool byUser);

@@ -1,7 +1,8 @@
 // The date and time editor on the offscreen platform, driven by keys and
 // clicks: typed texts and what they become, a text that is no value, clearing,
-// the calendar (where it opens, a day picked by key and by mouse), the time
-// kind's steps, read-only, and a grid's date cells edited with it.
+// the calendar (where it opens, a day picked by key and by mouse, typing while
+// it is open), the time kind's steps, read-only, and a grid's date cells
+// edited with it.
 #include "platform/widgets/datetimeeditor.h"
 
 #include "platform/data/memtable.h"
@@ -218,6 +219,26 @@ TEST(DateTimeEditor, TheCalendarOpensAtTheDayOrTodayAndAPickTakesTheDay)
         EXPECT_EQ(shown(edited.last().first()), shown(c.picked));
         EXPECT_FALSE(s.editor->text().isEmpty());
     }
+}
+
+// A card opens an empty date's calendar as the date is entered; the person types the date all the same.
+TEST(DateTimeEditor, TypingWhileTheCalendarIsOpenTypesIntoTheEditor)
+{
+    Shown s(Kind::Date);
+    ASSERT_TRUE(s.editor->showCalendar());
+    for (const char key : {'1', '9', '8', '5', '-', '3', '-', '1', '2'}) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+    }
+    EXPECT_FALSE(s.editor->calendarVisible());
+    EXPECT_EQ(s.editor->text(), QStringLiteral("1985-3-12"));
+    EXPECT_EQ(s.editor->date(), QDate(1985, 3, 12));
+    // The calendar's own keys stay the calendar's.
+    ASSERT_TRUE(s.editor->showCalendar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_TRUE(s.editor->calendarVisible());
+    EXPECT_EQ(s.editor->calendarWidget()->selectedDate(), QDate(1985, 3, 11));
 }
 
 TEST(DateTimeEditor, ATimeHasNoCalendarAndStepsThePartUnderTheCursor)
