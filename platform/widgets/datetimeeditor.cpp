@@ -7,12 +7,15 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
-#include <QFrame>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -161,6 +164,19 @@ std::optional<QDateTime> parseDateTime(const QString &text, QDate today)
 QDateTime wallClock(const QDateTime &at)
 {
     return at.isValid() ? QDateTime(at.date(), at.time()) : QDateTime();
+}
+
+// Without an icon theme the button shows the arrow of the style's drop-downs.
+QIcon dropDownArrow(const QWidget *editor)
+{
+    QPixmap arrow(12, 12);
+    arrow.fill(Qt::transparent);
+    QPainter painter(&arrow);
+    QStyleOption option;
+    option.initFrom(editor);
+    option.rect = arrow.rect();
+    editor->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, editor);
+    return QIcon(arrow);
 }
 
 QString defaultFormat(DateTimeEditor::Kind kind)
@@ -364,8 +380,8 @@ void DateTimeEditor::updateCalendarButton()
     }
     if (m_calendarButton)
         return;
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("x-office-calendar"), style()->standardIcon(QStyle::SP_ArrowDown));
-    m_calendarButton = addAction(icon, QLineEdit::TrailingPosition);
+    m_calendarButton = addAction(QIcon::fromTheme(QStringLiteral("view-calendar"), dropDownArrow(this)),
+                                 QLineEdit::TrailingPosition);
     m_calendarButton->setEnabled(!isReadOnly());
     connect(m_calendarButton, &QAction::triggered, this, &DateTimeEditor::showCalendar);
 }

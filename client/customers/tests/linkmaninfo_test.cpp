@@ -155,9 +155,8 @@ QCalendarWidget *enterEmptyDate(QWidget *editor)
 // As a person: 添加 under the customer's contacts, a name, the empty 出生日期
 // entered (its calendar drops down) and a birth date typed by keys at once,
 // the empty 农历生日 entered and today taken from its calendar with Enter, 保存;
-// 修改 from the list shows both, and the database holds them. Then the birth
-// date cleared and saved: the database holds NULL.
-TEST(TFrmLinkManInfo, ADateTypedOrPickedIsStoredAndAClearedOneIsNull)
+// the database holds both and 修改 from the list shows them.
+TEST(TFrmLinkManInfo, ADateTypedOrPickedIsStored)
 {
     using zelkor::client::testing::TypeKeysAtFocus;
     ContactWorld w;
@@ -171,13 +170,12 @@ TEST(TFrmLinkManInfo, ADateTypedOrPickedIsStoredAndAClearedOneIsNull)
         zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
             QApplication::setActiveWindow(card);
             zelkor::client::testing::TypeText(card->Editor(QStringLiteral("USERNAME")), QStringLiteral("王经理"));
-            QCalendarWidget *birthCalendar = enterEmptyDate(card->Editor(QStringLiteral("BIRTHDATE")));
-            EXPECT_NE(birthCalendar, nullptr) << "the empty date drops down when entered";
+            EXPECT_NE(enterEmptyDate(card->Editor(QStringLiteral("BIRTHDATE"))), nullptr)
+                << "the empty date drops down when entered";
             TypeKeysAtFocus(QStringLiteral("19850312"));
-            QCalendarWidget *lunarCalendar = enterEmptyDate(card->Editor(QStringLiteral("BIRTHDAY")));
-            if (lunarCalendar) {
-                EXPECT_EQ(lunarCalendar->selectedDate(), today) << "an empty date's calendar opens at today";
-                EXPECT_EQ(lunarCalendar->monthShown(), today.month());
+            if (QCalendarWidget *calendar = enterEmptyDate(card->Editor(QStringLiteral("BIRTHDAY")))) {
+                EXPECT_EQ(calendar->selectedDate(), today) << "an empty date's calendar opens at today";
+                EXPECT_EQ(calendar->monthShown(), today.month());
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             } else {
                 ADD_FAILURE() << "no calendar on entering the empty lunar birthday";
@@ -198,24 +196,42 @@ TEST(TFrmLinkManInfo, ADateTypedOrPickedIsStoredAndAClearedOneIsNull)
     EXPECT_EQ(storedContactValue(id, "BIRTHDATE").toDateTime(), QDateTime(QDate(1985, 3, 12), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(storedContactValue(id, "BIRTHDAY").toDateTime().date(), today);
 
-    {
-        zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
-            QApplication::setActiveWindow(card);
-            QWidget *birth = card->Editor(QStringLiteral("BIRTHDATE"));
-            EXPECT_EQ(shownText(birth), QStringLiteral("1985-03-12"));
-            EXPECT_EQ(shownText(card->Editor(QStringLiteral("BIRTHDAY"))), today.toString(QStringLiteral("yyyy-MM-dd")));
-            birth->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(birth, Qt::Key_Delete);
-            card->tbSave->trigger();
-            card->tbClose->trigger();
-        });
-        w.list->btnLinkModify->click();
-        ASSERT_EQ(driver.windows, 1);
-        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
-    }
-    EXPECT_TRUE(storedContactValue(id, "BIRTHDATE").isNull()) << storedContactValue(id, "BIRTHDATE").toString().toStdString();
-    EXPECT_EQ(storedContactValue(id, "BIRTHDAY").toDateTime().date(), today) << "the other date stays";
+    zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
+        EXPECT_EQ(shownText(card->Editor(QStringLiteral("BIRTHDATE"))), QStringLiteral("1985-03-12"));
+        EXPECT_EQ(shownText(card->Editor(QStringLiteral("BIRTHDAY"))), today.toString(QStringLiteral("yyyy-MM-dd")));
+        card->tbClose->trigger();
+    });
+    w.list->btnLinkModify->click();
+    EXPECT_EQ(driver.windows, 1);
+}
+
+// A stored birth date selected and deleted by keys, 保存: the database holds NULL; the other date stays.
+TEST(TFrmLinkManInfo, AClearedDateIsStoredAsNull)
+{
+    ContactWorld w;
+    customerseed::AddClient(w.f, {.id = 1, .name = QStringLiteral("华信")});
+    w.f.execOnAccount(QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERPARENT, "
+                                     "BIRTHDATE, BIRTHDAY) VALUES (50, '李', '李经理', 0, 3, 1, '1985-03-12', '1985-04-20')"));
+    ASSERT_TRUE(w.open());
+    w.list->show();
+    w.query();
+    ASSERT_EQ(w.contacts()->rowCount(), 1);
+    zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
+        QApplication::setActiveWindow(card);
+        QWidget *birth = card->Editor(QStringLiteral("BIRTHDATE"));
+        EXPECT_EQ(shownText(birth), QStringLiteral("1985-03-12"));
+        birth->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(birth, Qt::Key_Delete);
+        card->tbSave->trigger();
+        card->tbClose->trigger();
+    });
+    w.list->btnLinkModify->click();
+    ASSERT_EQ(driver.windows, 1);
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(driver.questions.isEmpty()) << "saved: nothing left to ask";
+    EXPECT_TRUE(storedContactValue(50, "BIRTHDATE").isNull()) << storedContactValue(50, "BIRTHDATE").toString().toStdString();
+    EXPECT_EQ(storedContactValue(50, "BIRTHDAY").toDateTime().date(), QDate(1985, 4, 20)) << "the other date stays";
 }
 
 } // namespace linkmaninfo_test

@@ -330,12 +330,12 @@ void clickDay(QCalendarWidget *calendar, int day)
     ADD_FAILURE() << "no day " << day;
 }
 
-// As a person on the list 备用任务: 增加, a subject and a type, the empty 任务开始时间
-// entered (its calendar drops down) and the start typed by keys at once, the
-// empty 计划完成时间 entered and the 15th clicked in its calendar, which opens
-// at today; 保存. 修改 from the list shows both and the database holds them;
-// then the start cleared and saved: the database holds NULL.
-TEST_F(TaskCard, ADateTypedOrPickedIsStoredAndAClearedOneIsNull)
+// As a person on the list 备用任务: 增加, a subject and a type, the empty
+// 任务开始时间 entered (its calendar drops down) and the start typed by keys at
+// once, the empty 计划完成时间 entered and the 15th clicked in its calendar,
+// which opens at today; 保存. The database holds both and 修改 from the list
+// shows them.
+TEST_F(TaskCard, ADateTypedOrPickedIsStored)
 {
     using zelkor::client::testing::ModalDriver;
     TFrm_TaskBeta list;
@@ -370,24 +370,42 @@ TEST_F(TaskCard, ADateTypedOrPickedIsStoredAndAClearedOneIsNull)
     EXPECT_EQ(TaskValue(id, "PRODONETIME").toDateTime(), QDateTime(QDate(2024, 3, 12), QTime(9, 30), Qt::UTC));
     EXPECT_EQ(TaskValue(id, "CLOSETIME").toDateTime(), QDateTime(fifteenth, QTime(0, 0), Qt::UTC));
 
-    {
-        ModalDriver<TFrm_TaskInfo> driver([&](TFrm_TaskInfo *card) {
-            QApplication::setActiveWindow(card);
-            QWidget *start = card->cxDBDateEdit3;
-            EXPECT_EQ(shownText(start), QStringLiteral("2024-03-12 9:30"));
-            EXPECT_EQ(shownText(card->cxDBDateEdit2), fifteenth.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 0:00"));
-            start->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(start, Qt::Key_Delete);
-            card->tbSave->trigger();
-            card->tbClose->trigger();
-        });
-        list.dxBLBModify->trigger();
-        ASSERT_EQ(driver.windows, 1);
-        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
-    }
+    ModalDriver<TFrm_TaskInfo> driver([&](TFrm_TaskInfo *card) {
+        EXPECT_EQ(shownText(card->cxDBDateEdit3), QStringLiteral("2024-03-12 9:30"));
+        EXPECT_EQ(shownText(card->cxDBDateEdit2), fifteenth.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 0:00"));
+        card->tbClose->trigger();
+    });
+    list.dxBLBModify->trigger();
+    EXPECT_EQ(driver.windows, 1);
+}
+
+// A stored start selected and deleted by keys, 保存: the database holds NULL; the finish stays.
+TEST_F(TaskCard, AClearedDateIsStoredAsNull)
+{
+    const int id = SeedTask(f, {{"TASKSUBJECT", "'有日期的任务'"}, {"TASKTYPE", "1"}, {"TASKTYPENAME", "'开发'"},
+                                {"OWNERID", "0"}, {"IS_VALID", "0"}, {"PRODONETIME", "'2024-03-12 09:30:00'"},
+                                {"CLOSETIME", "'2024-03-20 18:00:00'"}});
+    TFrm_TaskBeta list;
+    list.show();
+    list.QueryList(QString());
+    ASSERT_TRUE(list.Table()->locate({QStringLiteral("TASKID")}, {id}));
+    zelkor::client::testing::ModalDriver<TFrm_TaskInfo> driver([&](TFrm_TaskInfo *card) {
+        QApplication::setActiveWindow(card);
+        QWidget *start = card->cxDBDateEdit3;
+        EXPECT_EQ(shownText(start), QStringLiteral("2024-03-12 9:30"));
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(start, Qt::Key_Delete);
+        card->tbSave->trigger();
+        card->tbClose->trigger();
+    });
+    list.dxBLBModify->trigger();
+    ASSERT_EQ(driver.windows, 1);
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(driver.questions.isEmpty()) << "saved: nothing left to ask";
     EXPECT_TRUE(TaskValue(id, "PRODONETIME").isNull()) << TaskValue(id, "PRODONETIME").toString().toStdString();
-    EXPECT_EQ(TaskValue(id, "CLOSETIME").toDateTime(), QDateTime(fifteenth, QTime(0, 0), Qt::UTC)) << "the other date stays";
+    EXPECT_EQ(TaskValue(id, "CLOSETIME").toDateTime(), QDateTime(QDate(2024, 3, 20), QTime(18, 0), Qt::UTC))
+        << "the finish stays";
 }
 
 } // namespace taskcard_test
