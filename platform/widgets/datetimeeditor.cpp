@@ -477,8 +477,11 @@ void DateTimeEditor::stepTime(int steps)
 void DateTimeEditor::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
-    if (hasCalendar() && plain && (key == Qt::Key_F4 || key == Qt::Key_Down) && showCalendar()) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = !modifiers;
+    // Down and Alt+Down drop the calendar down, and F4 alone (Alt+F4 closes the window).
+    const bool dropsDown = (key == Qt::Key_Down && (plain || modifiers == Qt::AltModifier)) || (key == Qt::Key_F4 && plain);
+    if (hasCalendar() && dropsDown && showCalendar()) {
         event->accept();
         return;
     }
