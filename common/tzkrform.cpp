@@ -3,6 +3,7 @@
 #include "common/tzkrform.h"
 
 #include "common/uilook.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -99,22 +100,25 @@ bool keepsEnter(const QWidget *widget)
            || qobject_cast<const QPushButton *>(widget);
 }
 
+widgets::DateTimeEditor *calendarEditor(QWidget *editor)
+{
+    auto *edit = qobject_cast<widgets::DateTimeEditor *>(editor);
+    return edit && edit->hasCalendar() ? edit : nullptr;
+}
+
+// The date pairs of list filters (never empty) keep Qt's date editor.
 QDateTimeEdit *popupDateEdit(QWidget *editor)
 {
     auto *edit = qobject_cast<QDateTimeEdit *>(editor);
     return edit && edit->calendarPopup() ? edit : nullptr;
 }
 
-// A date editor shows an empty date as its special value text (for example " "
-// at the minimum date), so both an empty text and that text count as empty.
 bool editorIsEmpty(QWidget *editor)
 {
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         return combo->currentText().isEmpty();
-    if (auto *edit = qobject_cast<QDateTimeEdit *>(editor)) {
-        const QString text = edit->text();
-        return text.trimmed().isEmpty() || (!edit->specialValueText().isEmpty() && text == edit->specialValueText());
-    }
+    if (auto *edit = qobject_cast<widgets::DateTimeEditor *>(editor))
+        return edit->text().trimmed().isEmpty();
     return false;
 }
 
@@ -144,6 +148,8 @@ bool openDropDown(QWidget *editor)
         combo->showPopup();
         return combo->view()->isVisible();
     }
+    if (widgets::DateTimeEditor *edit = calendarEditor(editor))
+        return edit->showCalendar();
     if (QDateTimeEdit *edit = popupDateEdit(editor))
         return openCalendar(edit);
     return false;

@@ -54,7 +54,7 @@ public:
     // itself goes on to the control. Subclasses that add keys call this first.
     virtual void FormKeyPress(QKeyEvent *event);
 
-    // Makes a date editor (QDateTimeEdit with a calendar popup) or a combo
+    // Makes a date editor (a DateTimeEditor with a calendar) or a combo
     // editor (QComboBox) drop down when entered empty and on the Down key.
     void AttachDropDownEdit(QWidget *editor);
 

@@ -3,6 +3,7 @@
 
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
+#include "platform/widgets/grideditdelegate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -193,6 +194,10 @@ QVariant EditGridModel::data(const QModelIndex &index, int role) const
     if (!m_table || !index.isValid() || index.column() >= m_columns.size())
         return {};
     const Column &column = m_columns[index.column()];
+    if (role == widgets::GridEditDelegate::FieldTypeRole) {
+        const int field = column.field.isEmpty() ? -1 : m_table->fieldIndex(column.field);
+        return field < 0 ? QVariant() : QVariant(int(m_table->fields()[field].type));
+    }
     if (column.checkBox) {
         if (role == Qt::CheckStateRole)
             return cellValue(index.row(), column).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
@@ -279,6 +284,8 @@ bool EditGridModel::setData(const QModelIndex &index, const QVariant &value, int
 EditGrid::EditGrid(QWidget *parent) : QTableView(parent), m_model(new EditGridModel(this))
 {
     setModel(m_model);
+    // Date and time cells are edited with the cards' date editor.
+    setItemDelegate(new widgets::GridEditDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

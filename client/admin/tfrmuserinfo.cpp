@@ -17,10 +17,10 @@
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
 #include "platform/widgets/databinder.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -70,14 +70,9 @@ QComboBox *newCombo(QWidget *page, bool editable)
     return combo;
 }
 
-QDateEdit *newDate(QWidget *page)
+widgets::DateTimeEditor *newDate(QWidget *page)
 {
-    auto *edit = new QDateEdit(page);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setMinimumDate(QDate(1900, 1, 1));
-    edit->setSpecialValueText(QStringLiteral(" "));
-    return edit;
+    return new widgets::DateTimeEditor(widgets::DateTimeEditor::Kind::Date, page);
 }
 
 QDoubleSpinBox *newNumber(QWidget *page)

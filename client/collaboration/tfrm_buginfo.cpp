@@ -16,11 +16,11 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/richtexteditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -150,9 +150,8 @@ QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
     cxDIFFICULT = kBugGrid.editor<QComboBox>(top, "cxDIFFICULT", nullptr, QStringLiteral("难易程度"), 0, 3);
     cxMODULE = kBugGrid.editor<QComboBox>(top, "cxMODULE", "MODULE", QStringLiteral("功能模块"), 1, 3);
     cxDONEVERSION = kBugGrid.editor<QLineEdit>(top, "cxDONEVERSION", "DONEVERSION", QStringLiteral("解决版本"), 2, 3);
-    cxDBDateEdit1 = kBugGrid.editor<QDateTimeEdit>(top, "cxDBDateEdit1", "EXDATE1", QStringLiteral("完成时间"), 3, 3);
-    cxDBDateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    cxDBDateEdit1->setCalendarPopup(true);
+    cxDBDateEdit1 =
+        kBugGrid.editor<widgets::DateTimeEditor>(top, "cxDBDateEdit1", "EXDATE1", QStringLiteral("完成时间"), 3, 3);
     cxDBTextEdit1 = kBugGrid.editor<QLineEdit>(top, "cxDBTextEdit1", "USERNAME", QStringLiteral("提 交 人"), 0, 4);
     cxDBTextEdit2 = kBugGrid.editor<QLineEdit>(top, "cxDBTextEdit2", "BUGNO", QStringLiteral("编  号"), 1, 4);
     for (QLineEdit *edit : {cxDBTextEdit1, cxDBTextEdit2})

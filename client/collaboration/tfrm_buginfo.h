@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,6 +20,7 @@ class QPushButton;
 
 namespace zelkor::widgets {
 class DataGrid;
+class DateTimeEditor;
 class RichTextEditor;
 }
 
@@ -43,7 +43,7 @@ public:
               *cxImportant = nullptr, *cxLever = nullptr, *cxTestState = nullptr, *cxBugState = nullptr,
               *cxDIFFICULT = nullptr, *cxMODULE = nullptr;
     QLineEdit *cxBugSubject = nullptr, *cxDONEVERSION = nullptr;
-    QDateTimeEdit *cxDBDateEdit1 = nullptr;
+    widgets::DateTimeEditor *cxDBDateEdit1 = nullptr;
     QCheckBox *cxDBCheckBox1 = nullptr;
     QLineEdit *cxDBTextEdit1 = nullptr, *cxDBTextEdit2 = nullptr, *cxDBTextEdit3 = nullptr;
     QPushButton *btn_edtBusiuser_id = nullptr;

@@ -14,11 +14,11 @@
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/richtexteditor.h"
 #include "platform/widgets/scopedflag.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,10 +38,10 @@ constexpr int kColumnStep = 300;
 constexpr int kRowStep = 30;
 constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
 
-QDateTimeEdit *timeEditor(QDateTimeEdit *editor)
+widgets::DateTimeEditor *timeEditor(widgets::DateTimeEditor *editor)
 {
+    editor->setKind(widgets::DateTimeEditor::Kind::DateTime);
     editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    editor->setCalendarPopup(true);
     return editor;
 }
 
@@ -97,8 +97,9 @@ void TFrmAnnounceInfo::buildUi()
     EdtANNTYPE = kGrid.editor<QComboBox>(top, "EdtANNTYPE", "ANNTYPE", QStringLiteral("公告类别*"), 1, 1);
     EdtDEPTNAME = kGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("发布部门"), 2, 1, kEditWidth - 26);
     Btn_EdtDEPTNAME = PlacePickerButton(top, EdtDEPTNAME, QStringLiteral("选择发布部门"));
-    EdtSTARTTIME = timeEditor(kGrid.editor<QDateTimeEdit>(top, "EdtSTARTTIME", nullptr, QStringLiteral("开始时间"), 0, 2));
-    EdtENDTIME = timeEditor(kGrid.editor<QDateTimeEdit>(top, "EdtENDTIME", nullptr, QStringLiteral("截止时间"), 1, 2));
+    using widgets::DateTimeEditor;
+    EdtSTARTTIME = timeEditor(kGrid.editor<DateTimeEditor>(top, "EdtSTARTTIME", nullptr, QStringLiteral("开始时间"), 0, 2));
+    EdtENDTIME = timeEditor(kGrid.editor<DateTimeEditor>(top, "EdtENDTIME", nullptr, QStringLiteral("截止时间"), 1, 2));
     EdtSUBJECT = kGrid.editor<QLineEdit>(top, "EdtSUBJECT", "SUBJECT", QStringLiteral("公告主题*"), 0, 3,
                                         2 * kColumnStep + kEditWidth);
     EdtSUBJECT->setMaxLength(200);
@@ -114,8 +115,8 @@ void TFrmAnnounceInfo::buildUi()
     AttachPicker(EdtRELEASEUSER, [this] { return pickReleaser(); }, PickerKeys::Enter);
     AttachPicker(EdtDEPTNAME, [this] { return pickDepartment(); });
     // The time editors write their text form: the panel compares texts.
-    for (QDateTimeEdit *editor : {EdtSTARTTIME, EdtENDTIME})
-        connect(editor, &QDateTimeEdit::dateTimeChanged, this, [this] { markEdited(); });
+    for (widgets::DateTimeEditor *editor : {EdtSTARTTIME, EdtENDTIME})
+        connect(editor, &widgets::DateTimeEditor::valueChanged, this, [this] { markEdited(); });
     connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
         if (rve->IsModified())
             markEdited();

@@ -9,11 +9,11 @@
 #include "client/framework/forms/tzkrdatainfo.h"
 
 class QComboBox;
-class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
 
 namespace zelkor::widgets {
+class DateTimeEditor;
 class RichTextEditor;
 }
 
@@ -33,7 +33,7 @@ public:
     QLineEdit *EdtDEPTNAME = nullptr, *EdtSUBJECT = nullptr;
     QPushButton *Btn_EdtRELEASEUSER = nullptr, *Btn_EdtDEPTNAME = nullptr;
     QComboBox *EdtANNSTATE = nullptr, *EdtANNTYPE = nullptr;
-    QDateTimeEdit *EdtSTARTTIME = nullptr, *EdtENDTIME = nullptr;
+    widgets::DateTimeEditor *EdtSTARTTIME = nullptr, *EdtENDTIME = nullptr;
     widgets::RichTextEditor *rve = nullptr;
 
     void InitForm();

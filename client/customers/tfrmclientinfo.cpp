@@ -25,11 +25,10 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -237,10 +236,10 @@ void TFrmClientInfo::buildPages()
         return spin;
     };
     const auto date = [](const char *field, bool withTime) {
-        QDateTimeEdit *edit = withTime ? new QDateTimeEdit : new QDateEdit;
+        using Kind = widgets::DateTimeEditor::Kind;
+        auto *edit = new widgets::DateTimeEditor(withTime ? Kind::DateTime : Kind::Date);
         edit->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
         edit->setProperty("DataField", QLatin1String(field));
-        edit->setCalendarPopup(true);
         return edit;
     };
     const auto memo = [](const char *field) {

@@ -9,11 +9,11 @@
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
 #include "platform/widgets/databinder.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,12 +84,8 @@ void TFrmLinkManInfo::buildEditors()
     sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     widgets::DataBinder::setListOnly(sex, true);
     place(sex, "USERSEX", QStringLiteral("性    别"));
-    auto *birth = new QDateEdit;
-    birth->setCalendarPopup(true);
-    place(birth, "BIRTHDATE", QStringLiteral("出生日期"));
-    auto *lunar = new QDateEdit;
-    lunar->setCalendarPopup(true);
-    place(lunar, "BIRTHDAY", QStringLiteral("农历生日"));
+    place(new widgets::DateTimeEditor, "BIRTHDATE", QStringLiteral("出生日期"));
+    place(new widgets::DateTimeEditor, "BIRTHDAY", QStringLiteral("农历生日"));
     auto *mobile = new QLineEdit;
     AcceptMobileKeysOnly(mobile);
     place(mobile, "CONTACTPHONE", QStringLiteral("手机号码"));

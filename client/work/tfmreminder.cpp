@@ -13,17 +13,16 @@
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
@@ -80,14 +79,13 @@ void Tfmreminder::buildUi()
     cxRadioGroup1 = new QButtonGroup(this);
     cxRadioGroup1->setObjectName(QStringLiteral("cxRadioGroup1"));
     const auto dateTime = [this](const char *name) {
-        auto *edit = new QDateTimeEdit(this);
+        auto *edit = new widgets::DateTimeEditor(widgets::DateTimeEditor::Kind::DateTime, this);
         edit->setObjectName(QLatin1String(name));
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm:ss"));
-        edit->setCalendarPopup(true);
         return edit;
     };
     const auto time = [this](const char *name) {
-        auto *edit = new QTimeEdit(this);
+        auto *edit = new widgets::DateTimeEditor(widgets::DateTimeEditor::Kind::Time, this);
         edit->setObjectName(QLatin1String(name));
         edit->setDisplayFormat(QStringLiteral("H:mm"));
         return edit;

@@ -11,11 +11,9 @@
 
 class QButtonGroup;
 class QComboBox;
-class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTimeEdit;
 
 namespace zelkor::data {
 class MemTable;
@@ -23,6 +21,7 @@ class MemTable;
 
 namespace zelkor::widgets {
 class DataBinder;
+class DateTimeEditor;
 }
 
 namespace zelkor::client {
@@ -45,13 +44,13 @@ public:
     QLineEdit *EdtCREATETIME = nullptr;
     QLineEdit *EdtSUBJECT = nullptr;
     QButtonGroup *cxRadioGroup1 = nullptr;  // 定时, 每天, 每周, 每月, 每年 (ids 0 to 4)
-    QDateTimeEdit *cxDateEdit1 = nullptr;
-    QTimeEdit *cxTimeEdit2 = nullptr;
+    widgets::DateTimeEditor *cxDateEdit1 = nullptr;
+    widgets::DateTimeEditor *cxTimeEdit2 = nullptr;
     QComboBox *cxComboBox3 = nullptr;
-    QTimeEdit *cxTimeEdit3 = nullptr;
+    widgets::DateTimeEditor *cxTimeEdit3 = nullptr;
     QComboBox *cxComboBox4 = nullptr;
-    QTimeEdit *cxTimeEdit4 = nullptr;
-    QDateTimeEdit *cxDateEdit5 = nullptr;
+    widgets::DateTimeEditor *cxTimeEdit4 = nullptr;
+    widgets::DateTimeEditor *cxDateEdit5 = nullptr;
     QPushButton *Button1 = nullptr;  // 保存
     QPushButton *Button2 = nullptr;  // 取消
 

@@ -17,13 +17,13 @@
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
 #include "platform/widgets/databinder.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/richtexteditor.h"
 #include "platform/widgets/scopedflag.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -55,11 +55,10 @@ QComboBox *taskDictionaryCombo(QComboBox *combo)
     return combo;
 }
 
-QDateTimeEdit *taskDateEditor(QDateTimeEdit *editor)
+widgets::DateTimeEditor *taskDateEditor(widgets::DateTimeEditor *editor)
 {
+    editor->setKind(widgets::DateTimeEditor::Kind::DateTime);
     editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm"));
-    editor->setCalendarPopup(true);
-    editor->setSpecialValueText(QStringLiteral(" "));
     return editor;
 }
 
@@ -192,10 +191,11 @@ void TFrm_TaskInfo::buildUi()
         taskDictionaryCombo(kTaskGrid.editor<QComboBox>(top, "cxDBComboBox7", "IMPORTANT", QStringLiteral("重要级别"), 1, 3));
     cxDBComboBox8 =
         taskDictionaryCombo(kTaskGrid.editor<QComboBox>(top, "cxDBComboBox8", "EXFIELD8", QStringLiteral("测试状态"), 2, 3));
-    cxDBDateEdit3 =
-        taskDateEditor(kTaskGrid.editor<QDateTimeEdit>(top, "cxDBDateEdit3", "PRODONETIME", QStringLiteral("任务开始时间"), 0, 4));
-    cxDBDateEdit2 =
-        taskDateEditor(kTaskGrid.editor<QDateTimeEdit>(top, "cxDBDateEdit2", "CLOSETIME", QStringLiteral("计划完成时间"), 1, 4));
+    using widgets::DateTimeEditor;
+    cxDBDateEdit3 = taskDateEditor(
+        kTaskGrid.editor<DateTimeEditor>(top, "cxDBDateEdit3", "PRODONETIME", QStringLiteral("任务开始时间"), 0, 4));
+    cxDBDateEdit2 = taskDateEditor(
+        kTaskGrid.editor<DateTimeEditor>(top, "cxDBDateEdit2", "CLOSETIME", QStringLiteral("计划完成时间"), 1, 4));
     cxTextEdit1 = kTaskGrid.editor<QLineEdit>(top, "cxTextEdit1", nullptr, QStringLiteral("负责人"), 2, 4);
     cxTextEdit1->setReadOnly(true);
     cxDBCalcEdit1 = kTaskGrid.editor<QSpinBox>(top, "cxDBCalcEdit1", "TASKPERCENT", QStringLiteral("完成比（%）"), 0, 5);

@@ -17,7 +17,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,6 +24,7 @@ class QPushButton;
 class QSpinBox;
 
 namespace zelkor::widgets {
+class DateTimeEditor;
 class RichTextEditor;
 }
 
@@ -57,8 +57,8 @@ public:
     QComboBox *cxDBComboBox5 = nullptr;    // 优先级别
     QComboBox *cxDBComboBox7 = nullptr;    // 重要级别
     QLineEdit *cxTextEdit1 = nullptr;      // 负责人
-    QDateTimeEdit *cxDBDateEdit3 = nullptr;  // 任务开始时间
-    QDateTimeEdit *cxDBDateEdit2 = nullptr;  // 计划完成时间
+    widgets::DateTimeEditor *cxDBDateEdit3 = nullptr;  // 任务开始时间
+    widgets::DateTimeEditor *cxDBDateEdit2 = nullptr;  // 计划完成时间
     QComboBox *cxDBComboBox9 = nullptr;    // 任务状态
     QSpinBox *cxDBCalcEdit1 = nullptr;     // 完成比（%）
     QComboBox *cxDBComboBox8 = nullptr;    // 测试状态

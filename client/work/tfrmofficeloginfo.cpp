@@ -16,11 +16,11 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/richtexteditor.h"
 #include "platform/widgets/scopedflag.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +29,6 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTimeEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -46,10 +45,10 @@ constexpr int kColumnStep = 300;
 constexpr int kRowStep = 30;
 constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
 
-QDateTimeEdit *dateTimeEditor(QDateTimeEdit *editor)
+widgets::DateTimeEditor *dateTimeEditor(widgets::DateTimeEditor *editor)
 {
+    editor->setKind(widgets::DateTimeEditor::Kind::DateTime);
     editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm:ss"));
-    editor->setCalendarPopup(true);
     return editor;
 }
 
@@ -144,9 +143,9 @@ QWidget *TFrmOfficeLogInfo::buildTop()
     EdtPRIORITYLEVEL =
         kGrid.editor<QComboBox>(pnlTop, "EdtPRIORITYLEVEL", "PRIORITYLEVEL", QStringLiteral("优先级别："), 2, 1);
     EdtSTARTTIME = dateTimeEditor(
-        kGrid.editor<QDateTimeEdit>(pnlTop, "EdtSTARTTIME", "STARTTIME", QStringLiteral("开始时间："), 0, 2));
+        kGrid.editor<widgets::DateTimeEditor>(pnlTop, "EdtSTARTTIME", "STARTTIME", QStringLiteral("开始时间："), 0, 2));
     EdtENDTIME = dateTimeEditor(
-        kGrid.editor<QDateTimeEdit>(pnlTop, "EdtENDTIME", "ENDTIME", QStringLiteral("结束时间："), 1, 2));
+        kGrid.editor<widgets::DateTimeEditor>(pnlTop, "EdtENDTIME", "ENDTIME", QStringLiteral("结束时间："), 1, 2));
     EdtPROCSTATE = kGrid.editor<QComboBox>(pnlTop, "EdtPROCSTATE", "PROCSTATE", QStringLiteral("处理状态："), 2, 2);
     EdtSUBJECT = kGrid.editor<QLineEdit>(pnlTop, "EdtSUBJECT", "SUBJECT", QStringLiteral("日志主题："), 0, 3,
                                         2 * kColumnStep + kEditWidth);
@@ -165,10 +164,10 @@ QWidget *TFrmOfficeLogInfo::buildTop()
     EdtDAYNAME = new QComboBox(pnlIsReminder);
     EdtDAYNAME->setObjectName(QStringLiteral("EdtDAYNAME"));
     EdtDAYNAME->setGeometry(86, 2, 90, 24);
-    EdtDayDateTime = dateTimeEditor(new QDateTimeEdit(pnlIsReminder));
+    EdtDayDateTime = dateTimeEditor(new widgets::DateTimeEditor(pnlIsReminder));
     EdtDayDateTime->setObjectName(QStringLiteral("EdtDayDateTime"));
     EdtDayDateTime->setGeometry(182, 2, 170, 24);
-    EdtDayTime = new QTimeEdit(pnlIsReminder);
+    EdtDayTime = new widgets::DateTimeEditor(widgets::DateTimeEditor::Kind::Time, pnlIsReminder);
     EdtDayTime->setObjectName(QStringLiteral("EdtDayTime"));
     EdtDayTime->setDisplayFormat(QStringLiteral("H:mm"));
     EdtDayTime->setGeometry(182, 2, 100, 24);
@@ -182,8 +181,8 @@ QWidget *TFrmOfficeLogInfo::buildTop()
             dtOfficeLogInfo->edit();
     };
     connect(EdtDAYNAME, &QComboBox::activated, this, edited);
-    connect(EdtDayDateTime, &QDateTimeEdit::dateTimeChanged, this, edited);
-    connect(EdtDayTime, &QTimeEdit::timeChanged, this, edited);
+    connect(EdtDayDateTime, &widgets::DateTimeEditor::valueChanged, this, edited);
+    connect(EdtDayTime, &widgets::DateTimeEditor::valueChanged, this, edited);
 
     AttachPicker(EdtLOGTYPENAME, [this] { return pickLogType(); });
     // The customer box: typing is allowed, the picker searches the text.

@@ -16,17 +16,16 @@
 #include <QVariantMap>
 
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimeEdit;
 class QWidget;
 
 namespace zelkor::widgets {
 class DataBinder;
 class DataGrid;
+class DateTimeEditor;
 class RichTextEditor;
 }
 
@@ -51,11 +50,11 @@ public:
     QLineEdit *EdtCLIENTNAME = nullptr, *EdtLOGTYPENAME = nullptr, *EdtSUBJECT = nullptr;
     QPushButton *Btn_EdtCLIENTNAME = nullptr, *Btn_EdtLOGTYPENAME = nullptr;
     QComboBox *EdtPRIORITYLEVEL = nullptr, *EdtPROCSTATE = nullptr, *EdtISREMINDER = nullptr;
-    QDateTimeEdit *EdtSTARTTIME = nullptr, *EdtENDTIME = nullptr;
+    widgets::DateTimeEditor *EdtSTARTTIME = nullptr, *EdtENDTIME = nullptr;
     QWidget *pnlIsReminder = nullptr;
     QComboBox *EdtDAYTYPE = nullptr, *EdtDAYNAME = nullptr;
-    QDateTimeEdit *EdtDayDateTime = nullptr;
-    QTimeEdit *EdtDayTime = nullptr;
+    widgets::DateTimeEditor *EdtDayDateTime = nullptr;
+    widgets::DateTimeEditor *EdtDayTime = nullptr;
     widgets::DataGrid *cxGridDBTableView2 = nullptr;
     QPushButton *BtnAddDetail = nullptr, *BtnDelDetail = nullptr;
     QPlainTextEdit *EdtDONE = nullptr;

@@ -13,12 +13,12 @@
 #include <functional>
 
 class QComboBox;
-class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
 
 namespace zelkor::widgets {
 class DataBinder;
+class DateTimeEditor;
 class DataGrid;
 }
 
@@ -42,7 +42,7 @@ public:
     QLineEdit *EdtCREATEUSER = nullptr, *EdtDEPTNAME = nullptr, *EdtCREATEDATE = nullptr;
     QComboBox *EdtPLANTYPE = nullptr;
     QLineEdit *EdtPLANSUBJECT = nullptr;
-    QDateTimeEdit *EdtSTARTTIME = nullptr, *EdtENDTIME = nullptr;
+    widgets::DateTimeEditor *EdtSTARTTIME = nullptr, *EdtENDTIME = nullptr;
     QLineEdit *EdtCURPHASENAME = nullptr;
     widgets::DataGrid *cxGridDetail = nullptr, *cxGridConfirmed = nullptr, *cxGridExtra = nullptr;
     QComboBox *EdtDEGREETYPE = nullptr;

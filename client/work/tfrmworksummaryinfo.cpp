@@ -19,10 +19,10 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/scopedflag.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -94,8 +94,8 @@ void TFrmWorkSummaryInfo::buildUi()
     EdtSUMMSUBJECT->setMaxLength(50);
     WatchSubjectMask(EdtSUMMSUBJECT);
     EdtSUMMSUBJECT->setReadOnly(true);
-    QDateTimeEdit *start = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
-    QDateTimeEdit *end = DateEditor(head, "EdtENDTIME", "ENDTIME");
+    widgets::DateTimeEditor *start = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
+    widgets::DateTimeEditor *end = DateEditor(head, "EdtENDTIME", "ENDTIME");
     end->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     QLineEdit *rate = LineEditor(head, "EdtSUMMRATE", "SUMMRATE");
     const struct { const char *caption; QWidget *editor; int row, column; } places[] = {

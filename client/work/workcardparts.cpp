@@ -5,8 +5,8 @@
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datetimeeditor.h"
 
-#include <QDateTimeEdit>
 #include <QLineEdit>
 
 namespace zelkor::client::workcards {
@@ -20,13 +20,12 @@ data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &log
     return table;
 }
 
-QDateTimeEdit *DateEditor(QWidget *parent, const char *name, const char *field)
+widgets::DateTimeEditor *DateEditor(QWidget *parent, const char *name, const char *field)
 {
-    auto *editor = new QDateTimeEdit(parent);
+    auto *editor = new widgets::DateTimeEditor(widgets::DateTimeEditor::Kind::DateTime, parent);
     editor->setObjectName(QLatin1String(name));
     editor->setProperty("DataField", QLatin1String(field));
     editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm"));
-    editor->setCalendarPopup(true);
     return editor;
 }
 

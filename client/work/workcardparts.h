@@ -4,7 +4,6 @@
 
 #include <QString>
 
-class QDateTimeEdit;
 class QLineEdit;
 class QObject;
 class QWidget;
@@ -13,10 +12,14 @@ namespace zelkor::data {
 class MemTable;
 }
 
+namespace zelkor::widgets {
+class DateTimeEditor;
+}
+
 namespace zelkor::client::workcards {
 
 data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName);
-QDateTimeEdit *DateEditor(QWidget *parent, const char *name, const char *field);
+widgets::DateTimeEditor *DateEditor(QWidget *parent, const char *name, const char *field);
 QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field);
 // A row to work on: the current one, or a new one not yet posted.
 bool HasWorkRow(const data::MemTable *table);

@@ -1,6 +1,7 @@
 // The base form: form number, look, Enter and Escape, and the drop-down habits
 // of date and combo editors, on real widgets.
 #include "common/tzkrform.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,14 +27,14 @@ namespace tzkrform_test {
 using zelkor::TZKRForm;
 using Border = TZKRForm::BorderStyle;
 
-// A card-like form: two line edits, a date editor (empty shown as " " at its
-// minimum date), a combo, a memo, a rich-text editor and a line edit, in tab order.
+// A card-like form: two line edits, an empty date editor, a combo, a memo, a
+// rich-text editor and a line edit, in tab order.
 struct CardForm
 {
     TZKRForm form;
     QLineEdit *first = new QLineEdit(&form);
     QLineEdit *second = new QLineEdit(&form);
-    QDateEdit *date = new QDateEdit(&form);
+    zelkor::widgets::DateTimeEditor *date = new zelkor::widgets::DateTimeEditor(&form);
     QComboBox *combo = new QComboBox(&form);
     QPlainTextEdit *memo = new QPlainTextEdit(&form);
     QTextEdit *rich = new QTextEdit(&form);
@@ -49,10 +49,6 @@ struct CardForm
                            static_cast<QWidget *>(last)})
             layout->addWidget(w);
         form.setBorderStyle(border);
-        date->setCalendarPopup(true);
-        date->setMinimumDate(QDate(1900, 1, 1));
-        date->setSpecialValueText(QStringLiteral(" "));
-        date->setDate(date->minimumDate());
         combo->addItems({QStringLiteral("新建客户"), QStringLiteral("意向客户"), QStringLiteral("成交客户")});
         combo->setCurrentIndex(-1);
         form.AttachDropDownEdit(date);
@@ -276,6 +272,11 @@ TEST(TZKRForm, EmptyDateEditorDropsDownWhenEntered)
     CardForm::press(card.second, Qt::Key_Return);
     ASSERT_EQ(card.form.focusWidget(), card.date);
     EXPECT_TRUE(card.date->calendarWidget()->isVisible());
+    // An empty date's calendar opens at today, not at the editor's earliest date.
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(card.date->calendarWidget()->selectedDate(), today);
+    EXPECT_EQ(card.date->calendarWidget()->yearShown(), today.year());
+    EXPECT_EQ(card.date->calendarWidget()->monthShown(), today.month());
 }
 
 TEST(TZKRForm, DateEditorHoldingADateDoesNotDropDown)

@@ -4,6 +4,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/listonlyvalidator.h"
 #include "platform/widgets/scopedflag.h"
 #include "platform/widgets/storedvalue.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -84,51 +84,6 @@ bool lineIsEmpty(const QLineEdit *line)
 {
     const QString text = line->text();
     return text.isEmpty() || (!line->inputMask().isEmpty() && text == emptyMaskedText(line->inputMask()));
-}
-
-// The client's empty date: a blank text, or the special-value text shown at the minimum.
-bool dateIsEmpty(const QDateTimeEdit *edit)
-{
-    const QString text = edit->text();
-    return text.trimmed().isEmpty() || (!edit->specialValueText().isEmpty() && text == edit->specialValueText());
-}
-
-bool showsTime(const QDateTimeEdit *edit)
-{
-    return edit->displayedSections() & QDateTimeEdit::TimeSections_Mask;
-}
-
-bool showsDate(const QDateTimeEdit *edit)
-{
-    return edit->displayedSections() & QDateTimeEdit::DateSections_Mask;
-}
-
-QVariant dateValue(const QDateTimeEdit *edit, data::FieldType type)
-{
-    if (dateIsEmpty(edit))
-        return {};
-    if (type == data::FieldType::Time || !showsDate(edit))
-        return edit->time();
-    if (type == data::FieldType::Date || !showsTime(edit))
-        return edit->date();
-    return edit->dateTime();
-}
-
-void showDate(QDateTimeEdit *edit, const QVariant &value)
-{
-    if (data::isNullValue(value)) {
-        if (edit->specialValueText().isEmpty())
-            edit->setSpecialValueText(QStringLiteral(" "));
-        edit->setDateTime(edit->minimumDateTime());
-        return;
-    }
-    QDateTime at;
-    if (value.typeId() == QMetaType::QTime)
-        at = QDateTime(edit->date(), value.toTime());
-    else
-        at = data::convertToFieldType(value, data::FieldType::DateTime).toDateTime();
-    // The table keeps wall-clock times; the editor gets the same wall clock as a local time.
-    edit->setDateTime(QDateTime(at.date(), at.time()));
 }
 
 QVariant spinValue(const QAbstractSpinBox *spin)
@@ -315,7 +270,12 @@ void DataBinder::unbind()
 
 void DataBinder::connectEditor(QWidget *editor)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+    if (auto *date = qobject_cast<DateTimeEditor *>(editor)) {
+        connect(date, &DateTimeEditor::valueEdited, this, [this, date](const QVariant &value) {
+            if (const Binding *b = bindingOf(date))
+                write(date, DateTimeFieldValue(value, fieldType(b->field), storedValue(b->field)));
+        });
+    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         connect(line, &QLineEdit::textEdited, this, [this, line] { lineEdited(line); });
         connect(line, &QLineEdit::editingFinished, this, [this, line] { lineFinished(line); });
     } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
@@ -327,11 +287,6 @@ void DataBinder::connectEditor(QWidget *editor)
             line->installEventFilter(this);
             combo->view()->installEventFilter(this);
         }
-    } else if (auto *date = qobject_cast<QDateTimeEdit *>(editor)) {
-        connect(date, &QDateTimeEdit::dateTimeChanged, this, [this, date] {
-            if (const Binding *b = bindingOf(date))
-                write(date, dateValue(date, fieldType(b->field)));
-        });
     } else if (auto *whole = qobject_cast<QSpinBox *>(editor)) {
         connect(whole, &QSpinBox::valueChanged, this, [this, whole] { write(whole, spinValue(whole)); });
     } else if (auto *real = qobject_cast<QDoubleSpinBox *>(editor)) {
@@ -417,7 +372,9 @@ data::FieldType DataBinder::fieldType(const QString &field) const
 void DataBinder::showValue(QWidget *editor, const QVariant &value, const QString &field)
 {
     const QString text = data::MemTableModel::displayText(value, fieldType(field));
-    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+    if (auto *date = qobject_cast<DateTimeEditor *>(editor)) {
+        date->setValue(value);
+    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         if (line->text() != text) {
             line->setText(text);
             // A text longer than its box shows its beginning (a customer's
@@ -434,8 +391,6 @@ void DataBinder::showValue(QWidget *editor, const QVariant &value, const QString
         combo->setCurrentIndex(at);
         if (at < 0 && combo->isEditable())
             combo->setEditText(isValueTextCombo(combo) ? QString() : text);
-    } else if (auto *date = qobject_cast<QDateTimeEdit *>(editor)) {
-        showDate(date, value);
     } else if (auto *whole = qobject_cast<QSpinBox *>(editor)) {
         const bool empty = data::isNullValue(value);
         whole->setValue(empty && !whole->specialValueText().isEmpty() ? whole->minimum() : qRound(value.toDouble()));

@@ -5,23 +5,23 @@
 // (the table goes into edit state first; the caller posts). Editors: line
 // edits (with their input masks), combo boxes (editable ones write their
 // text; list-only ones take only a text of their list; value-to-text ones
-// write the item's value and show its text), spin boxes, date and date-time
-// editors (an empty date is null), check boxes (a value for ticked and one
-// for not), and plain or rich text editors.
+// write the item's value and show its text), spin boxes, date and time
+// editors (DateTimeEditor: an empty one is null), check boxes (a value for
+// ticked and one for not), and plain or rich text editors.
 //
 // The binder follows the table: a move to another row, a cancel or a reload
 // shows the new values; writing never re-enters itself.
 //
 // What counts as the user's change: Qt's user-only signals where an editor
 // has them (a line edit's textEdited, a combo box's activated and its line
-// edit's textEdited, a check box's clicked); spin, date and text editors
-// report every change, so there every change but the binder's own showing
-// writes. An empty text (a masked line edit showing only its literals
-// included) and an empty date write null. A date editor shows null as its
-// special-value text at its minimum date, as the client's empty date
-// editors do; one without a special-value text is given " ". A QTextEdit
-// that accepts rich text writes HTML, a QPlainTextEdit or a QTextEdit that
-// does not writes plain text.
+// edit's textEdited, a check box's clicked, a date editor's valueEdited);
+// spin and text editors report every change, so there every change but the
+// binder's own showing writes. An empty text (a masked line edit showing
+// only its literals included) and an empty date write null. A date or time
+// goes into its field as DateTimeFieldValue puts it (a time of day in a
+// date-and-time field on the zero date). A QTextEdit that accepts rich text
+// writes HTML, a QPlainTextEdit or a QTextEdit that does not writes plain
+// text.
 
 #include <QList>
 #include <QObject>

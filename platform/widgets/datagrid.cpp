@@ -5,6 +5,7 @@
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
 #include "platform/widgets/gridcolumndelegate.h"
+#include "platform/widgets/grideditdelegate.h"
 #include "platform/widgets/gridfooter.h"
 #include "platform/widgets/gridheader.h"
 #include "platform/widgets/rowindicator.h"
@@ -25,6 +26,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_indicator = new RowIndicator(this);
     setVerticalHeader(m_indicator);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A grid made editable edits its date and time cells with the cards' editor.
+    setItemDelegate(new GridEditDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);

@@ -11,7 +11,7 @@
 
 namespace zelkor::widgets {
 
-GridColumnDelegate::GridColumnDelegate(QObject *parent, bool checkBox) : QStyledItemDelegate(parent), m_checkBox(checkBox)
+GridColumnDelegate::GridColumnDelegate(QObject *parent, bool checkBox) : GridEditDelegate(parent), m_checkBox(checkBox)
 {
 }
 

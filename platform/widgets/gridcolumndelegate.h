@@ -9,15 +9,17 @@
 // a check box (ticked where the cell holds the checked value), as a text per
 // stored value, or as the row's number. The delegate only shows and asks:
 // a tick is announced with checkToggled, and the view's owner writes it.
+// Its cells are edited as every grid cell is (GridEditDelegate).
+
+#include "platform/widgets/grideditdelegate.h"
 
 #include <QList>
 #include <QPair>
-#include <QStyledItemDelegate>
 #include <QVariant>
 
 namespace zelkor::widgets {
 
-class GridColumnDelegate : public QStyledItemDelegate
+class GridColumnDelegate : public GridEditDelegate
 {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 
 #include <memory>
 
@@ -404,6 +405,49 @@ TEST(UserCard, BrowseModeHidesSavingAndTheGridButtonsAndConfigNeedsItsRight)
     card->BtnCfgFL->click();
     card->tbConfig->trigger();
     EXPECT_EQ(driver.warnings, (QStringList{QStringLiteral("对不起，您无此权限！"), QStringLiteral("对不起，您无此权限！")}));
+}
+
+// A family member's 阴历生日 typed by keys into its empty cell (a double
+// click opens the cell's date editor; Enter takes it), saved with the card:
+// the database holds the date.
+TEST(UserCard, AFamilyMembersBirthdayTypedIntoItsCellIsSaved)
+{
+    ClientFixture f;
+    ASSERT_TRUE(LogInAdmin(f));
+    auto card = openCard(TZKRDataInfo::ModeAdd, 0);
+    retype(card->EdtUSERNAME, QStringLiteral("王芳"));
+    retype(card->EdtUSERNO, QStringLiteral("E901"));
+    card->AddRow(card->dtUserLinkMan);
+    typeCell(card->gridLinkMan, 0, QStringLiteral("王母"));
+    EditGrid *grid = card->gridLinkMan;
+    const int row = grid->gridModel()->editingRow();
+    ASSERT_GE(row, 0);
+    // The grid's page, then a double click on the cell.
+    auto *pages = card->findChild<QTabWidget *>();
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->isAncestorOf(grid))
+            pages->setCurrentIndex(i);
+    ASSERT_TRUE(grid->isVisible());
+    const QPoint at = grid->visualRect(grid->model()->index(row, 2)).center();  // 阴历生日
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(cell, nullptr) << "the cell's editor has the focus";
+    EXPECT_TRUE(cell->text().isEmpty()) << "an empty date shows empty";
+    QTest::keyClicks(cell, "19600501");
+    QTest::keyClick(cell, Qt::Key_Return);
+    QApplication::processEvents();
+    {
+        Driver driver;
+        card->tbSave->trigger();
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    }
+    const int id = storedId(QStringLiteral("王芳"));
+    ASSERT_GT(id, 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT USERNAME, CAST(BIRTHDAY AS DATE) FROM USERINFO WHERE USERPARENT = %1 AND USERTYPE = 2")
+                       .arg(id)),
+              QStringList{QStringLiteral("王母|1960-05-01")});
 }
 
 } // namespace userinfo_test

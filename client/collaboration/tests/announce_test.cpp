@@ -13,13 +13,13 @@
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/richtexteditor.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>

@@ -1,6 +1,6 @@
 // The contact card over the customer list's contact table: the nickname and
-// pinyin rules, save and new, the close question, browse mode and the keys of
-// the mobile number.
+// pinyin rules, save and new, the close question, browse mode, the keys of
+// the mobile number, and dates typed, picked and cleared.
 #include "client/customers/tfrmlinkmaninfo.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -132,6 +134,116 @@ TEST(TFrmLinkManInfo, NicknameFollowsTheFirstNameAndPinyinEveryName)
         EXPECT_TRUE(driver.questions.isEmpty());
     }
     EXPECT_FALSE(card->Binder()->readOnly()) << "the table is writable again after the card";
+}
+
+// The text an editor shows (a line edit's or a spin box's).
+QString shownText(QWidget *editor)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line->text();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        return spin->text().trimmed();
+    return QString();
+}
+
+// A stored column of a contact, read from the database.
+QVariant storedContactValue(int userId, const char *column)
+{
+    zelkor::data::MemTable t;
+    t.setDataSource(&zelkor::client::DM->DADataAdapter());
+    zelkor::client::OpenTableBySQL(
+        QStringLiteral("SELECT %1 FROM USERINFO WHERE USERID = %2").arg(QLatin1String(column)).arg(userId), &t);
+    return t.isEmpty() ? QVariant(QStringLiteral("no row")) : t.value(0, 0);
+}
+
+// Entering an empty date of the card opens its calendar.
+QCalendarWidget *enterEmptyDate(QWidget *editor)
+{
+    editor->setFocus(Qt::TabFocusReason);
+    QWidget *popup = QApplication::activePopupWidget();
+    return popup ? popup->findChild<QCalendarWidget *>() : nullptr;
+}
+
+// As a person: 添加 under the customer's contacts, a name, the empty 出生日期
+// entered (its calendar drops down) and a birth date typed by keys at once,
+// the empty 农历生日 entered and today taken from its calendar with Enter, 保存;
+// the database holds both and 修改 from the list shows them.
+TEST(TFrmLinkManInfo, ADateTypedOrPickedIsStored)
+{
+    using zelkor::client::testing::TypeKeysAtFocus;
+    ContactWorld w;
+    customerseed::AddClient(w.f, {.id = 1, .name = QStringLiteral("华信")});
+    ASSERT_TRUE(w.open());
+    w.list->show();
+    w.query();
+    const QDate today = QDate::currentDate();
+    QStringList notices;
+    {
+        zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
+            QApplication::setActiveWindow(card);
+            zelkor::client::testing::TypeText(card->Editor(QStringLiteral("USERNAME")), QStringLiteral("王经理"));
+            EXPECT_NE(enterEmptyDate(card->Editor(QStringLiteral("BIRTHDATE"))), nullptr)
+                << "the empty date drops down when entered";
+            TypeKeysAtFocus(QStringLiteral("19850312"));
+            if (QCalendarWidget *calendar = enterEmptyDate(card->Editor(QStringLiteral("BIRTHDAY")))) {
+                EXPECT_EQ(calendar->selectedDate(), today) << "an empty date's calendar opens at today";
+                EXPECT_EQ(calendar->monthShown(), today.month());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else {
+                ADD_FAILURE() << "no calendar on entering the empty lunar birthday";
+            }
+            card->tbSave->trigger();
+            notices = zelkor::client::testing::NoticeTexts();
+            card->tbClose->trigger();
+        });
+        w.list->btnLinkAdd->click();
+        ASSERT_EQ(driver.windows, 1);
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(driver.questions.isEmpty()) << "saved: nothing left to ask";
+    }
+    EXPECT_TRUE(notices.contains(QStringLiteral("保存成功"))) << notices.join(QLatin1Char('|')).toStdString();
+    w.query();
+    ASSERT_EQ(w.contacts()->rowCount(), 1);
+    const int id = w.contacts()->value(QStringLiteral("USERID")).toInt();
+    EXPECT_EQ(storedContactValue(id, "BIRTHDATE").toDateTime(), QDateTime(QDate(1985, 3, 12), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(storedContactValue(id, "BIRTHDAY").toDateTime().date(), today);
+
+    zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
+        EXPECT_EQ(shownText(card->Editor(QStringLiteral("BIRTHDATE"))), QStringLiteral("1985-03-12"));
+        EXPECT_EQ(shownText(card->Editor(QStringLiteral("BIRTHDAY"))), today.toString(QStringLiteral("yyyy-MM-dd")));
+        card->tbClose->trigger();
+    });
+    w.list->btnLinkModify->click();
+    EXPECT_EQ(driver.windows, 1);
+}
+
+// A stored birth date selected and deleted by keys, 保存: the database holds NULL; the other date stays.
+TEST(TFrmLinkManInfo, AClearedDateIsStoredAsNull)
+{
+    ContactWorld w;
+    customerseed::AddClient(w.f, {.id = 1, .name = QStringLiteral("华信")});
+    w.f.execOnAccount(QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERPARENT, "
+                                     "BIRTHDATE, BIRTHDAY) VALUES (50, '李', '李经理', 0, 3, 1, '1985-03-12', '1985-04-20')"));
+    ASSERT_TRUE(w.open());
+    w.list->show();
+    w.query();
+    ASSERT_EQ(w.contacts()->rowCount(), 1);
+    zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
+        QApplication::setActiveWindow(card);
+        QWidget *birth = card->Editor(QStringLiteral("BIRTHDATE"));
+        EXPECT_EQ(shownText(birth), QStringLiteral("1985-03-12"));
+        birth->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(birth, Qt::Key_Delete);
+        card->tbSave->trigger();
+        card->tbClose->trigger();
+    });
+    w.list->btnLinkModify->click();
+    ASSERT_EQ(driver.windows, 1);
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(driver.questions.isEmpty()) << "saved: nothing left to ask";
+    EXPECT_TRUE(storedContactValue(50, "BIRTHDATE").isNull()) << storedContactValue(50, "BIRTHDATE").toString().toStdString();
+    EXPECT_EQ(storedContactValue(50, "BIRTHDAY").toDateTime().date(), QDate(1985, 4, 20)) << "the other date stays";
 }
 
 } // namespace linkmaninfo_test

@@ -15,11 +15,11 @@
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -179,7 +179,7 @@ void TZKRDataInfo::Initialize()
         ApplyFormLayoutConfig(LayoutKey(), this, cxPageCtl, RequiredEdits, RequiredLabels);
     FillPickLists();
     for (QWidget *editor : findChildren<QWidget *>()) {
-        if (qobject_cast<QDateTimeEdit *>(editor) || qobject_cast<QComboBox *>(editor))
+        if (qobject_cast<widgets::DateTimeEditor *>(editor) || qobject_cast<QComboBox *>(editor))
             AttachDropDownEdit(editor);
     }
     off.clear();

@@ -3,8 +3,8 @@
 // (kind 1 of billconfig.h, on the server only) to a card's editors and
 // captures a card's design into such rows.
 //
-// A card editor is a QLineEdit, QComboBox, QAbstractSpinBox (number or date),
-// QCheckBox or, data-aware only, a QTextEdit/QPlainTextEdit; it is data-aware
+// A card editor is a QLineEdit (a date and time editor is one), QComboBox,
+// QAbstractSpinBox, QCheckBox or, data-aware only, a QTextEdit/QPlainTextEdit; it is data-aware
 // when its "DataField" property names a field; tags are the "tag" property;
 // the tab order is kept in the "TabOrder" property and the focus chain. An
 // editor's label is the widget "Lbl_<editor>", its picker button "Btn_<editor>".

@@ -4,12 +4,14 @@
 #include "client/framework/data/errorlog.h"
 #include "common/msgform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QTcpServer>
+#include <QTest>
 
 namespace zelkor::client::testing {
 
@@ -18,6 +20,14 @@ void TypeText(QWidget *editor, const QString &text)
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(editor, &commit);
+}
+
+void TypeKeysAtFocus(const QString &text)
+{
+    for (const QChar ch : text) {
+        if (QWidget *target = QApplication::focusWidget())
+            QTest::keyClick(target, ch.toLatin1());
+    }
 }
 
 QStringList ComboItems(const QComboBox *combo)

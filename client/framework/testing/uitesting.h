@@ -12,6 +12,10 @@ namespace zelkor::client::testing {
 
 // Types text the way an input method commits it (QTest::keyClicks cannot type Chinese).
 void TypeText(QWidget *editor, const QString &text);
+// Types Latin text key by key into whatever has the keyboard focus at each
+// key, as a keyboard does: a drop-down that opens or closes meanwhile gets or
+// loses the keys.
+void TypeKeysAtFocus(const QString &text);
 QStringList ComboItems(const QComboBox *combo);
 // The texts of the corner notices alive now, oldest first.
 QStringList NoticeTexts();

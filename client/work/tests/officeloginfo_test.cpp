@@ -14,6 +14,7 @@
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/richtexteditor.h"
 #include "testserver.h"
@@ -22,14 +23,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimeEdit>
 
 #include <memory>
 

@@ -15,13 +15,13 @@
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 

@@ -1,13 +1,16 @@
 // The task card over the real server and account on the offscreen platform:
 // the owner rule, repeated saves, EXDATE1 from the card's clock, the
-// description of a task without one, a failed save and the view mode.
+// description of a task without one, a failed save, the view mode, and the
+// dates typed, picked and cleared from the list's 增加 and 修改.
 #include "client/work/tests/tasktesting.h"
 #include "client/work/tests/worktesting.h"
+#include "client/work/tfrm_taskbeta.h"
 #include "client/work/tfrm_taskinfo.h"
 
 #include "client/framework/data/tdm.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
+#include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/richtexteditor.h"
@@ -15,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 
@@ -26,6 +33,7 @@
 
 namespace taskcard_test {
 
+using zelkor::client::TFrm_TaskBeta;
 using zelkor::client::TFrm_TaskInfo;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalBoxAnswerer;
@@ -285,6 +293,119 @@ TEST_F(TaskCard, AMaintainButtonRefillsItsComboFromTheDictionary)
     EXPECT_EQ(zelkor::client::testing::ComboItems(card->cbxSource),
               (QStringList{QStringLiteral("外包"), QStringLiteral("自研'内部")}));
     EXPECT_EQ(card->cbxTrade->count(), 0) << "only that one combo is refilled";
+}
+
+// The text an editor shows (a line edit's or a spin box's).
+QString shownText(QWidget *editor)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line->text();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        return spin->text().trimmed();
+    return QString();
+}
+
+// Entering an empty date of the card opens its calendar.
+QCalendarWidget *enterEmptyDate(QWidget *editor)
+{
+    editor->setFocus(Qt::TabFocusReason);
+    QWidget *popup = QApplication::activePopupWidget();
+    return popup ? popup->findChild<QCalendarWidget *>() : nullptr;
+}
+
+// A click on a day of the month the calendar shows.
+void clickDay(QCalendarWidget *calendar, int day)
+{
+    auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(view, nullptr);
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QModelIndex index = view->model()->index(row, column);
+            if (index.data(Qt::DisplayRole).toString() == QString::number(day)) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << "no day " << day;
+}
+
+// As a person on the list 备用任务: 增加, a subject and a type, the empty
+// 任务开始时间 entered (its calendar drops down) and the start typed by keys at
+// once, the empty 计划完成时间 entered and the 15th clicked in its calendar,
+// which opens at today; 保存. The database holds both and 修改 from the list
+// shows them.
+TEST_F(TaskCard, ADateTypedOrPickedIsStored)
+{
+    using zelkor::client::testing::ModalDriver;
+    TFrm_TaskBeta list;
+    list.show();
+    list.QueryList(QString());
+    const QDate today = QDate::currentDate();
+    const QDate fifteenth(today.year(), today.month(), 15);
+    {
+        ModalDriver<TFrm_TaskInfo> driver([&](TFrm_TaskInfo *card) {
+            QApplication::setActiveWindow(card);
+            TypeText(card->edtName1, QStringLiteral("日期任务"));
+            PickText(card->cxDBComboBox3, QStringLiteral("开发"));  // the list shows typed tasks
+            EXPECT_NE(enterEmptyDate(card->cxDBDateEdit3), nullptr) << "the empty start drops down when entered";
+            zelkor::client::testing::TypeKeysAtFocus(QStringLiteral("2024-03-12 9:30"));
+            if (QCalendarWidget *calendar = enterEmptyDate(card->cxDBDateEdit2)) {
+                EXPECT_EQ(calendar->selectedDate(), today) << "an empty date's calendar opens at today";
+                EXPECT_EQ(calendar->monthShown(), today.month());
+                clickDay(calendar, 15);
+            } else {
+                ADD_FAILURE() << "no calendar on entering the empty finish";
+            }
+            card->tbSave->trigger();
+            card->tbClose->trigger();
+        });
+        list.dxBLBAdd->trigger();
+        ASSERT_EQ(driver.windows, 1);
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(driver.questions.isEmpty()) << "saved: nothing left to ask";
+    }
+    ASSERT_TRUE(list.Table()->locate({QStringLiteral("TASKSUBJECT")}, {QStringLiteral("日期任务")}));
+    const int id = list.Table()->value(QStringLiteral("TASKID")).toInt();
+    EXPECT_EQ(TaskValue(id, "PRODONETIME").toDateTime(), QDateTime(QDate(2024, 3, 12), QTime(9, 30), Qt::UTC));
+    EXPECT_EQ(TaskValue(id, "CLOSETIME").toDateTime(), QDateTime(fifteenth, QTime(0, 0), Qt::UTC));
+
+    ModalDriver<TFrm_TaskInfo> driver([&](TFrm_TaskInfo *card) {
+        EXPECT_EQ(shownText(card->cxDBDateEdit3), QStringLiteral("2024-03-12 9:30"));
+        EXPECT_EQ(shownText(card->cxDBDateEdit2), fifteenth.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 0:00"));
+        card->tbClose->trigger();
+    });
+    list.dxBLBModify->trigger();
+    EXPECT_EQ(driver.windows, 1);
+}
+
+// A stored start selected and deleted by keys, 保存: the database holds NULL; the finish stays.
+TEST_F(TaskCard, AClearedDateIsStoredAsNull)
+{
+    const int id = SeedTask(f, {{"TASKSUBJECT", "'有日期的任务'"}, {"TASKTYPE", "1"}, {"TASKTYPENAME", "'开发'"},
+                                {"OWNERID", "0"}, {"IS_VALID", "0"}, {"PRODONETIME", "'2024-03-12 09:30:00'"},
+                                {"CLOSETIME", "'2024-03-20 18:00:00'"}});
+    TFrm_TaskBeta list;
+    list.show();
+    list.QueryList(QString());
+    ASSERT_TRUE(list.Table()->locate({QStringLiteral("TASKID")}, {id}));
+    zelkor::client::testing::ModalDriver<TFrm_TaskInfo> driver([&](TFrm_TaskInfo *card) {
+        QApplication::setActiveWindow(card);
+        QWidget *start = card->cxDBDateEdit3;
+        EXPECT_EQ(shownText(start), QStringLiteral("2024-03-12 9:30"));
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(start, Qt::Key_Delete);
+        card->tbSave->trigger();
+        card->tbClose->trigger();
+    });
+    list.dxBLBModify->trigger();
+    ASSERT_EQ(driver.windows, 1);
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(driver.questions.isEmpty()) << "saved: nothing left to ask";
+    EXPECT_TRUE(TaskValue(id, "PRODONETIME").isNull()) << TaskValue(id, "PRODONETIME").toString().toStdString();
+    EXPECT_EQ(TaskValue(id, "CLOSETIME").toDateTime(), QDateTime(QDate(2024, 3, 20), QTime(18, 0), Qt::UTC))
+        << "the finish stays";
 }
 
 } // namespace taskcard_test

@@ -16,6 +16,7 @@
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/schedulerview.h"
 
@@ -24,10 +25,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 namespace taskscenario_test {
 
@@ -58,8 +59,8 @@ TEST(TaskScenario, AnAssignedTaskOfTheAdministratorShowsInHisListHisAlarmsAndThe
         EXPECT_TRUE(zelkor::client::testing::ComboItems(card.cxDBComboBox3).contains(QStringLiteral("开发")));
         TypeText(card.edtName1, QStringLiteral("完成登录页"));
         PickText(card.cxDBComboBox3, QStringLiteral("开发"));
-        card.cxDBDateEdit3->setDateTime(QDateTime(today.addDays(-2), QTime(9, 0)));
-        card.cxDBDateEdit2->setDateTime(QDateTime(today.addDays(3), QTime(18, 0)));
+        QTest::keyClicks(card.cxDBDateEdit3, today.addDays(-2).toString(Qt::ISODate) + QStringLiteral(" 9:00"));
+        QTest::keyClicks(card.cxDBDateEdit2, today.addDays(3).toString(Qt::ISODate) + QStringLiteral(" 18:00"));
         card.cxDBCalcEdit1->setValue(60);
         card.cbkValid->click();
         card.edtBusiuser_id->setText(QStringLiteral("管理员"));  // what the picker leaves for the administrator

@@ -5,6 +5,7 @@
 #include "platform/widgets/databinder.h"
 
 #include "platform/data/memtable.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QInputMethodEvent>
@@ -31,6 +30,7 @@ namespace databinder_test {
 
 namespace zd = zelkor::data;
 using zelkor::widgets::DataBinder;
+using zelkor::widgets::DateTimeEditor;
 
 zd::FieldList cardFields()
 {
@@ -94,8 +94,8 @@ struct Card {
     QComboBox *kind = new QComboBox;
     QSpinBox *amount = new QSpinBox;
     QDoubleSpinBox *price = new QDoubleSpinBox;
-    QDateEdit *birthday = new QDateEdit;
-    QDateTimeEdit *visit = new QDateTimeEdit;
+    DateTimeEditor *birthday = new DateTimeEditor(DateTimeEditor::Kind::Date);
+    DateTimeEditor *visit = new DateTimeEditor(DateTimeEditor::Kind::DateTime);
     QCheckBox *vip = new QCheckBox;
     QCheckBox *active = new QCheckBox;
     QPlainTextEdit *note = new QPlainTextEdit;
@@ -127,11 +127,6 @@ struct Card {
         DataBinder::setListOnly(kind, true);
         amount->setRange(0, 1000);
         price->setRange(0, 1000);
-        birthday->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        birthday->setMinimumDate(QDate(1900, 1, 1));
-        birthday->setSpecialValueText(QStringLiteral(" "));
-        visit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-        visit->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
         DataBinder::setCheckValues(vip, QStringLiteral("Y"), QStringLiteral("N"));
         vip->setText(QStringLiteral("贵宾"));
         active->setText(QStringLiteral("有效"));
@@ -192,7 +187,7 @@ TEST(DataBinder, EachEditorShowsItsFieldAndFollowsTheTable)
     EXPECT_EQ(c.name->text(), QStringLiteral("乙公司"));
     EXPECT_EQ(c.plan->text(), QStringLiteral("年工作计划")) << "an empty masked text shows its literals";
     EXPECT_EQ(c.kind->currentText(), QStringLiteral("重要"));
-    EXPECT_EQ(c.birthday->text(), QStringLiteral(" ")) << "a null date shows the special value text";
+    EXPECT_EQ(c.birthday->text(), QString()) << "a null date shows empty";
     EXPECT_FALSE(c.vip->isChecked());
     EXPECT_FALSE(c.active->isChecked());
     EXPECT_EQ(c.table.state(), zd::MemTable::State::Browse) << "showing a row writes nothing back";
@@ -265,9 +260,11 @@ TEST(DataBinder, EachEditorKindWritesWhatTheUserDoes)
         {"value-to-text combo, chosen", "KIND", [&] { QTest::keyClick(c.kind, Qt::Key_Up); }, 2},
         {"spin box", "AMOUNT", [&] { QTest::keyClick(c.amount, Qt::Key_Up); }, 6},
         {"double spin box", "PRICE", [&] { QTest::keyClick(c.price, Qt::Key_Up); }, 3.5},
-        {"date editor", "BIRTHDAY", [&] { QTest::keyClick(c.birthday, Qt::Key_Up); }, QDate(1991, 5, 1)},
-        {"date editor emptied", "BIRTHDAY", [&] { c.birthday->setDate(c.birthday->minimumDate()); }, QVariant()},
-        {"date-time editor", "VISIT", [&] { QTest::keyClick(c.visit, Qt::Key_Up); },
+        {"date editor", "BIRTHDAY", [&] { c.birthday->selectAll(); QTest::keyClicks(c.birthday, "19910501"); },
+         QDate(1991, 5, 1)},
+        {"date editor emptied", "BIRTHDAY", [&] { c.birthday->selectAll(); QTest::keyClick(c.birthday, Qt::Key_Delete); },
+         QVariant()},
+        {"date-time editor", "VISIT", [&] { c.visit->selectAll(); QTest::keyClicks(c.visit, "2025-3-8 9:30"); },
          QDateTime(QDate(2025, 3, 8), QTime(9, 30), Qt::UTC)},
         {"check box with its values", "VIP", [&] { Card::tick(c.vip); }, QStringLiteral("N")},
         {"check box", "ACTIVE", [&] { Card::tick(c.active); }, 0},
@@ -410,7 +407,10 @@ TEST(DataBinder, ReadOnlyEditorsShowButRefuseInput)
         {"combo box", [&] { QTest::keyClick(c.city, Qt::Key_Down); }, [&] { return c.city->currentText() == QStringLiteral("北京"); }},
         {"value-to-text combo", [&] { QTest::keyClick(c.kind, Qt::Key_Down); }, [&] { return c.kind->currentText() == QStringLiteral("普通"); }},
         {"spin box", [&] { QTest::keyClick(c.amount, Qt::Key_Up); }, [&] { return c.amount->value() == 5; }},
-        {"date editor", [&] { QTest::keyClick(c.birthday, Qt::Key_Up); }, [&] { return c.birthday->date() == QDate(1990, 5, 1); }},
+        {"date editor", [&] { c.birthday->selectAll(); QTest::keyClicks(c.birthday, "20000101"); },
+         [&] { return c.birthday->date() == QDate(1990, 5, 1); }},
+        {"date editor's calendar", [&] { QTest::keyClick(c.birthday, Qt::Key_Down); },
+         [&] { return !c.birthday->calendarVisible(); }},
         {"check box", [&] { Card::tick(c.vip); }, [&] { return c.vip->isChecked(); }},
         {"check box by key", [&] { QTest::keyClick(c.active, Qt::Key_Space); }, [&] { return c.active->isChecked(); }},
         {"text editor", [&] { QTest::keyClicks(c.intro, "x"); }, [&] { return c.intro->toPlainText() == QStringLiteral("简介一"); }},
