@@ -173,7 +173,7 @@ QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
     hint->setGeometry(10, 12 + 5 * kBugRowStep, 600, 22);
     connect(cxDBTextEdit3, &QLineEdit::returnPressed, this, [this] { RunAction([this] { btn_edtBusiuser_idClick(); }); });
     connect(btn_edtBusiuser_id, &QPushButton::clicked, this, [this] { RunAction([this] { btn_edtBusiuser_idClick(); }); });
-    connect(cxBugType, &QComboBox::currentTextChanged, this, [this] { cxBugTypePropertiesChange(); });
+    connect(cxBugType, &QComboBox::currentTextChanged, this, Guarded([this] { cxBugTypePropertiesChange(); }));
     return top;
 }
 

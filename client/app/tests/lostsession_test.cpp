@@ -1,0 +1,145 @@
+// A session the server no longer knows (it restarted, or the same operator
+// logged in elsewhere) is a lost connection to the user: the disconnected
+// state's notice says how to log in again, no right check reads as a missing
+// right, no box shows the channel's English, and a half-typed card keeps its
+// typing and saves once the operator has logged in again.
+#include "pellardfixture.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/mainwindow/tfrmmainform.h"
+#include "server/core/tests/testserver.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace lostsession_test {
+
+using zelkor::client::DM;
+using zelkor::client::OpenTableBySQL;
+using namespace zelkor::client::testing;
+namespace data = zelkor::data;
+
+// The same operator (管理员, empty password) logs in from a phone: the server
+// ends his desktop session, whose connection stays open.
+void logInElsewhere(PellardFixture &f)
+{
+    zelkor::server::testing::TestClient phone(f.client().port());
+    QString operInfo;
+    phone.login.mbLogin(ClientFixture::accountName(), QStringLiteral("管理员"), QString(), operInfo);
+    ASSERT_TRUE(operInfo.contains(QStringLiteral("sessionId"))) << operInfo.toStdString();
+}
+
+struct LostSession {
+    const char *name;
+    std::function<void(PellardFixture &)> lose;
+};
+
+const LostSession kWays[] = {
+    {"the server restarted", [](PellardFixture &f) { f.RestartServer(); }},
+    {"the operator logged in elsewhere", [](PellardFixture &f) { logInElsewhere(f); }},
+};
+
+QString subjectInDatabase(const QString &subject)
+{
+    if (!OpenTableBySQL(QStringLiteral("SELECT SUBJECT FROM OFFICELOGINFO WHERE SUBJECT = '%1'").arg(subject),
+                        DM->dtTemp) ||
+        DM->dtTemp->isEmpty())
+        return QString();
+    return DM->dtTemp->value(QStringLiteral("SUBJECT")).toString();
+}
+
+TEST(LostSession, ARightCheckThatCannotBeMadeIsNoMissingRight)
+{
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    for (const LostSession &way : kWays) {
+        SCOPED_TRACE(way.name);
+        QWidget *list = f.OpenTab(QStringLiteral("TFrmClientList"));
+        ASSERT_NE(list, nullptr);
+        QAction *add = OwnAction(list, QStringLiteral("增加"));
+        ASSERT_NE(add, nullptr);
+        int cards = 0;
+        ToldUser told(false, [&cards](QDialog *card) {
+            ++cards;
+            card->reject();
+        });
+        way.lose(f);
+        Press(add);
+        const QStringList texts = told.texts();
+        EXPECT_FALSE(texts.contains(QStringLiteral("对不起，您无此权限！"))) << texts.join('|').toStdString();
+        ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.front().contains(QStringLiteral("更换操作员")));
+        EXPECT_EQ(cards, 0);  // nothing opens on a right not known
+        EXPECT_TRUE(DM->Disconnected());
+        f.CloseTabs();
+        ASSERT_TRUE(f.LogInAgain());
+    }
+}
+
+TEST(LostSession, TheCustomerQueryTellsTheLostSessionInChinese)
+{
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    QWidget *query = f.OpenTab(QStringLiteral("TFrmQueryClientInfo"));
+    ASSERT_NE(query, nullptr);
+    QAction *run = OwnAction(query, QStringLiteral("查询"));
+    ASSERT_NE(run, nullptr);
+    ToldUser told;
+    logInElsewhere(f);
+    Press(run);
+    const QStringList texts = told.texts();
+    EXPECT_EQ(told.english(), QStringList());
+    ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.front().contains(QStringLiteral("更换操作员")));
+    EXPECT_TRUE(DM->Disconnected());
+}
+
+TEST(LostSession, AHalfTypedCardKeepsItsTypingAndSavesAfterLoggingInAgain)
+{
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFrmOfficeLogList"));
+    ASSERT_NE(list, nullptr);
+    QAction *add = OwnAction(list, QStringLiteral("增加"));
+    ASSERT_NE(add, nullptr);
+    const QString subject = QStringLiteral("Weekly review");
+    QString keptAfterFailure, savedBeforeClose;
+    bool loggedInAgain = false;
+    ToldUser told(true, [&](QDialog *card) {
+        auto *subjectEdit = card->findChild<QLineEdit *>(QStringLiteral("EdtSUBJECT"));
+        auto *save = card->findChild<QAction *>(QStringLiteral("tbSave"));
+        auto *close = card->findChild<QAction *>(QStringLiteral("tbClose"));
+        if (!subjectEdit || !save || !close) {
+            card->reject();
+            return;
+        }
+        subjectEdit->setFocus();
+        QTest::keyClicks(subjectEdit, subject);
+        f.RestartServer();
+        // 保存 fails; the box offers to log in again, and the answer Yes does.
+        Press(save);
+        loggedInAgain = DM->LoggedIn() && !DM->Disconnected();
+        keptAfterFailure = subjectEdit->text();
+        Press(save);
+        savedBeforeClose = subjectInDatabase(subject);
+        Press(close);
+    });
+    Press(add);
+    const QStringList texts = told.texts();
+    EXPECT_TRUE(loggedInAgain) << texts.join('|').toStdString();
+    EXPECT_EQ(keptAfterFailure, subject);
+    EXPECT_EQ(savedBeforeClose, subject);
+    EXPECT_EQ(subjectInDatabase(subject), subject);
+    EXPECT_EQ(told.english(), QStringList());
+    EXPECT_TRUE(texts.contains(QStringLiteral("保存成功"))) << texts.join('|').toStdString();
+}
+
+} // namespace lostsession_test
