@@ -75,7 +75,7 @@ TEST(ListSweep, AQueryWithoutTheServerOrItsSessionIsToldOnceInChinese)
             const QStringList texts = told.texts();
             ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(texts.front().contains(QStringLiteral("更换操作员"))) << texts.front().toStdString();
-            EXPECT_EQ(told.english(), QStringList());
+            EXPECT_TRUE(told.english().isEmpty()) << told.english().join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(window);
             EXPECT_EQ(f.mainForm().cxPageControl()->count(), tabs);
             way.back(f);
@@ -84,7 +84,6 @@ TEST(ListSweep, AQueryWithoutTheServerOrItsSessionIsToldOnceInChinese)
         f.CloseTabs();
     }
     // The lists of every module were reached (a sweep that finds none proves nothing).
-    qInfo("swept %s; passed over %s", qPrintable(swept.join(", ")), qPrintable(passedOver.join(", ")));
     EXPECT_GE(swept.size(), 20) << "swept: " << swept.join(QStringLiteral("、")).toStdString()
                                 << "; passed over: " << passedOver.join(QStringLiteral(", ")).toStdString();
 }

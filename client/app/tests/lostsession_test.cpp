@@ -74,8 +74,8 @@ TEST(LostSession, ARightCheckThatCannotBeMadeIsNoMissingRight)
         way.lose(f);
         Press(add);
         const QStringList texts = told.texts();
-        EXPECT_FALSE(texts.contains(QStringLiteral("对不起，您无此权限！"))) << texts.join('|').toStdString();
-        ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("对不起，您无此权限！"))) << texts.join(QStringLiteral(" | ")).toStdString();
+        ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(texts.front().contains(QStringLiteral("更换操作员")));
         EXPECT_EQ(cards, 0);  // nothing opens on a right not known
         EXPECT_TRUE(DM->Disconnected());
@@ -96,8 +96,8 @@ TEST(LostSession, TheCustomerQueryTellsTheLostSessionInChinese)
     logInElsewhere(f);
     Press(run);
     const QStringList texts = told.texts();
-    EXPECT_EQ(told.english(), QStringList());
-    ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+    EXPECT_TRUE(told.english().isEmpty()) << told.english().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(texts.front().contains(QStringLiteral("更换操作员")));
     EXPECT_TRUE(DM->Disconnected());
 }
@@ -134,12 +134,16 @@ TEST(LostSession, AHalfTypedCardKeepsItsTypingAndSavesAfterLoggingInAgain)
     });
     Press(add);
     const QStringList texts = told.texts();
-    EXPECT_TRUE(loggedInAgain) << texts.join('|').toStdString();
+    // The failed 保存 said so and offered the login in one box.
+    const QStringList offers = texts.filter(QStringLiteral("是否以操作员「管理员」重新登录"));
+    ASSERT_EQ(offers.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(offers.front().startsWith(QStringLiteral("保存失败"))) << offers.front().toStdString();
+    EXPECT_TRUE(loggedInAgain) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(keptAfterFailure, subject);
     EXPECT_EQ(savedBeforeClose, subject);
     EXPECT_EQ(subjectInDatabase(subject), subject);
-    EXPECT_EQ(told.english(), QStringList());
-    EXPECT_TRUE(texts.contains(QStringLiteral("保存成功"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(told.english().isEmpty()) << told.english().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("保存成功"))) << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace lostsession_test

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
 
@@ -71,9 +72,8 @@ void reportEscape(const GuardedApplication::Escape &escape)
         QThread::currentThread() != qApp->thread())
         return;
     told.insert(key);
-    telling = true;
+    const QScopedValueRollback<bool> tellingNow(telling, true);
     ShowWarning(text);
-    telling = false;
 }
 
 } // namespace
@@ -89,13 +89,11 @@ bool OfferLogInAgain(const QString &failureText, const std::exception &error)
     static bool asking = false;
     if (asking || !logInAgainHandler() || !QApplication::activeModalWidget() || !FailedForLostConnection(error))
         return false;
-    asking = true;
+    const QScopedValueRollback<bool> askingNow(asking, true);
     const QString name = OperData ? OperData->OperName : QString();
-    const bool again = ShowQuestion(failureText + QStringLiteral("\r\n\r\n与应用服务器的连接已断开，是否以操作员「%1」重新登录？"
-                                                                 "（当前窗口中的内容将保留）")
-                                                      .arg(name));
-    asking = false;
-    if (again)
+    if (ShowQuestion(failureText + QStringLiteral("\r\n\r\n与应用服务器的连接已断开，是否以操作员「%1」重新登录？"
+                                                  "（当前窗口中的内容将保留）")
+                                       .arg(name)))
         logInAgainHandler()();
     return true;
 }
