@@ -4,6 +4,8 @@
 // told once, in Chinese, how to log in again.
 #include "pellardfixture.h"
 
+#include "client/framework/testing/uitesting.h"
+
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
@@ -83,6 +85,9 @@ TEST(ListSweep, AQueryWithoutTheServerOrItsSessionIsToldOnceInChinese)
         }
         f.CloseTabs();
     }
+    // Every failure was the action guard's: none escaped to the application's last guard.
+    const QString log = TodaysErrorLog(f.client().home());
+    EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
     // The lists of every module were reached (a sweep that finds none proves nothing).
     EXPECT_GE(swept.size(), 20) << "swept: " << swept.join(QStringLiteral("、")).toStdString()
                                 << "; passed over: " << passedOver.join(QStringLiteral(", ")).toStdString();

@@ -8,13 +8,16 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "server/core/tests/testserver.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,55 @@ TEST(LostSession, AHalfTypedCardKeepsItsTypingAndSavesAfterLoggingInAgain)
     EXPECT_EQ(subjectInDatabase(subject), subject);
     EXPECT_TRUE(told.english().isEmpty()) << told.english().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("保存成功"))) << texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// 更换操作员 as the disconnected state's notice says, with the windows still
+// open: the same operator logs in again and keeps them; another operator may
+// not take them over.
+TEST(LostSession, TheSameOperatorLogsInAgainKeepingHisOpenWindows)
+{
+    struct Case {
+        const char *name;
+        int operId;
+        QString password;
+        bool loggedIn;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"another operator", 2, QStringLiteral("secret"), false,
+         QStringLiteral("已打开的窗口属于操作员「管理员」，请以该操作员重新登录！")},
+        {"the same operator", 1, QString(), true, QString()},
+    };
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFrmOfficeLogList"));
+    ASSERT_NE(list, nullptr);
+    const QPointer<QWidget> kept(list);
+    const int tabs = f.mainForm().cxPageControl()->count();
+    f.RestartServer();
+    QAction *changeOperator = nullptr;
+    for (QAction *action : f.mainForm().ToolBar()->actions()) {
+        if (action->objectName().startsWith(QStringLiteral("ActLogin")))
+            changeOperator = action;
+    }
+    ASSERT_NE(changeOperator, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.LoginDialogLogsIn(c.operId, c.password);
+        ToldUser told(true);
+        Press(changeOperator);
+        const QStringList texts = told.texts();
+        EXPECT_EQ(texts.filter(QStringLiteral("重新登录？")).size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(DM->LoggedIn() && !DM->Disconnected(), c.loggedIn);
+        EXPECT_EQ(zelkor::client::OperData->OperID, 1);
+        EXPECT_EQ(texts.contains(c.warning), !c.warning.isEmpty()) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(f.mainForm().cxPageControl()->count(), tabs);
+    }
+    // Back on the server: the kept list queries again without a word.
+    ToldUser told;
+    Press(OwnAction(list, QStringLiteral("查询")));
+    EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace lostsession_test

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 namespace zelkor::client::testing {
 
 namespace {
@@ -63,7 +65,7 @@ PellardFixture::PellardFixture()
     if (!m_client.ok())
         return;
     m_port = m_client.port();
-    TZKRMainForm::SetLoginRunner([this](QWidget *) { return m_client.LogIn(1); });
+    TZKRMainForm::SetLoginRunner([this](QWidget *) { return logInAsTheDialogDoes(); });
     m_main = std::make_unique<TFrmMainForm>();
     m_main->exitWithoutQuestion = true;
     if (!m_main->InitApplication()) {
@@ -130,6 +132,32 @@ void PellardFixture::RestartServer()
     m_client.server().core().stopPorts();
     StartServer();
     ClientFixture::waitFor([] { return DM->Disconnected(); });
+}
+
+void PellardFixture::LoginDialogLogsIn(int operId, const QString &password)
+{
+    m_operId = operId;
+    m_password = password;
+}
+
+bool PellardFixture::logInAsTheDialogDoes()
+{
+    contract::TOperInfo info;
+    bool success = false;
+    try {
+        DM->ActivateChannel();
+        DM->LoginService().Login(ClientFixture::accountName(), m_operId, m_password, server::ServerCore::serverVersion(),
+                                 info, success);
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "the login failed: " << error.what();
+        return false;
+    }
+    if (!success)
+        return false;
+    DM->SetLoginOperInfo(info);
+    DM->SetLoggedIn(true);
+    DM->SetWaits(TDM::kSessionWaitMs);
+    return true;
 }
 
 bool PellardFixture::LogInAgain()

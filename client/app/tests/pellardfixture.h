@@ -58,13 +58,20 @@ public:
     // Both: the session the client logged in with is gone; waits until the
     // client shows it disconnected.
     void RestartServer();
-    // The main window's login again of the same operator (the fixture's
-    // login stands in for the dialog); true when logged in.
+    // Who the login dialog logs in from now on (operator 1 with the empty
+    // password at first): the fixture stands in for the dialog and does what
+    // its 登录 does, the main window the rest.
+    void LoginDialogLogsIn(int operId, const QString &password);
+    // The main window's login again of the same operator; true when logged in.
     bool LogInAgain();
 
 private:
+    bool logInAsTheDialogDoes();
+
     ClientFixture m_client;
     quint16 m_port = 0;
+    int m_operId = 1;
+    QString m_password;
     std::unique_ptr<TFrmMainForm> m_main;
 };
 
