@@ -703,7 +703,8 @@ bool TFrmUserInfo::postDetail(data::MemTable *table)
     try {
         table->post();
     } catch (const std::exception &error) {
-        ShowWarning(QStringLiteral("输入的数据无效：") + QString::fromUtf8(error.what()));
+        ReportFailure(QStringLiteral("录入明细"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("输入的数据无效：") + UserReason(error));
         return false;
     }
     return true;
