@@ -57,7 +57,7 @@ ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption
         choice->setCheckable(true);
         choice->setChecked(style == m_style);
         group->addAction(choice);
-        connect(choice, &QAction::triggered, this, [this, style] { SetViewStyle(style); });
+        connect(choice, &QAction::triggered, this, Guarded([this, style] { SetViewStyle(style); }));
     }
     tbGroup->setMenu(menu);
     if (auto *button = qobject_cast<QToolButton *>(ToolBar->widgetForAction(tbGroup)))

@@ -1,6 +1,7 @@
 // The colour choosers of the system configuration.
 #include "client/admin/sysconfigcolorcombo.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/controls/colortext.h"
 
 #include <QColorDialog>
@@ -41,12 +42,12 @@ SysConfigColorCombo::SysConfigColorCombo(QWidget *parent) : QComboBox(parent)
     for (const NamedColor &named : kNamedColors)
         addColorItem(ColorFromText(QLatin1String(named.stored)), QString::fromUtf8(named.text));
     addItem(CustomItemText());
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+    connect(this, qOverload<int>(&QComboBox::activated), this, Guarded([this](int index) {
         if (itemText(index) == CustomItemText())
             chooseCustom();
         else
             m_lastIndex = index;
-    });
+    }));
 }
 
 void SysConfigColorCombo::addColorItem(const QColor &color, const QString &text, int index)

@@ -1,6 +1,7 @@
 // The classification centre.
 #include "client/admin/tfrm_classfy.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -85,7 +86,7 @@ void TFrm_Classfy::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    connect(KindTree, &QTreeWidget::currentItemChanged, this, &TFrm_Classfy::kindChanged);
+    connect(KindTree, &QTreeWidget::currentItemChanged, this, Guarded(this, &TFrm_Classfy::kindChanged));
     SelectKind(Kinds().first());
 }
 

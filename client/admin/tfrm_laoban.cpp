@@ -2,6 +2,7 @@
 #include "client/admin/tfrm_laoban.h"
 
 #include "client/admin/employeework.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "platform/data/memtable.h"
@@ -24,7 +25,7 @@ TFrm_LaoBan::TFrm_LaoBan(QWidget *parent) : TFrmUserList(parent)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     if (auto *row = qobject_cast<QHBoxLayout *>(pnlFineCondition->layout()))
         row->insertWidget(row->count() - 1, btnOK);
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { btnOKClick(); }));
     for (const char *field : {"USERSEX", "USERSTATE", "CONTACTPHONE", "USERQQ", "USEREMAIL", "HOMEADDRESS",
                               "BIRTHDATE", "ENTRYDATE", "DIMISSIONDATE"}) {
         const int column = cxGrid1DBTableView1->columnOf(QLatin1String(field));

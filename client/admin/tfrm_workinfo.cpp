@@ -2,6 +2,7 @@
 #include "client/admin/tfrm_workinfo.h"
 
 #include "client/admin/datadictview.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
@@ -34,8 +35,8 @@ TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent) : TZKRForm(parent)
     cxGrid1DBTableView1->showColumns({{QStringLiteral("DTVALUE"), QStringLiteral("工作内容"), 220}});
     cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);  // the one column fills the picker
     connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
-            [this] { cxGrid1DBTableView1DblClick(); });
-    connect(cxGrid1DBTableView1, &QAbstractItemView::activated, this, [this] { cxGrid1DBTableView1DblClick(); });
+            Guarded([this] { cxGrid1DBTableView1DblClick(); }));
+    connect(cxGrid1DBTableView1, &QAbstractItemView::activated, this, Guarded([this] { cxGrid1DBTableView1DblClick(); }));
 }
 
 TFrm_WorkInfo::~TFrm_WorkInfo() = default;

@@ -1,6 +1,7 @@
 // The password change of the logged-in operator.
 #include "client/admin/tfrmchangepass.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/toperdata.h"
 #include "common/messagebox.h"
 #include "common/scrambler.h"
@@ -56,7 +57,7 @@ void TFrmChangePass::buildUi()
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
-    connect(btnOK, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] { OkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -132,7 +132,7 @@ void TFrmDataDictList::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    connect(TreeView, &QTreeWidget::currentItemChanged, this, &TFrmDataDictList::treeCurrentChanged);
+    connect(TreeView, &QTreeWidget::currentItemChanged, this, Guarded(this, &TFrmDataDictList::treeCurrentChanged));
     SelectDictType(DictTypes().first());
 }
 

@@ -107,7 +107,7 @@ void TFrmDeptInfo::buildUi()
     cxNOTE->installEventFilter(this);
 
     m_binder = new widgets::DataBinder(m_table, this, this);
-    connect(m_binder, &widgets::DataBinder::fieldEdited, this, &TFrmDeptInfo::nameEdited);
+    connect(m_binder, &widgets::DataBinder::fieldEdited, this, Guarded(this, &TFrmDeptInfo::nameEdited));
     connect(m_binder, &widgets::DataBinder::writeRefused, this, [](const QString &, const QString &message) {
         ShowWarning(QStringLiteral("输入的数据无效：") + message);
     });

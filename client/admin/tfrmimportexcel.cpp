@@ -3,6 +3,7 @@
 
 #include "client/admin/editgrid.h"
 #include "client/admin/tfrmprogressbar.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/paramboolean.h"
@@ -277,42 +278,42 @@ void TFrmImportExcel::buildUi()
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
 
-    connect(btnSelect, &QPushButton::clicked, this, [this] {
+    connect(btnSelect, &QPushButton::clicked, this, Guarded([this] {
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("请选择要导入的Excel文件"), QString(),
                                                           QStringLiteral("Excel文件(*.xls *.xlsx)"));
         if (!path.isEmpty())
             OpenWorkbook(path);
-    });
-    connect(cbExcelSheet, &QComboBox::activated, this, [this] { OpenSheet(cbExcelSheet->currentText()); });
+    }));
+    connect(cbExcelSheet, &QComboBox::activated, this, Guarded([this] { OpenSheet(cbExcelSheet->currentText()); }));
     connect(lbParam, &QLabel::linkActivated, this, [this] {
         pnlOptions->setVisible(!pnlOptions->isVisible());
         lbFlag->setText(pnlOptions->isVisible() ? QStringLiteral("<<") : QStringLiteral(">>"));
     });
-    connect(btnViewExcel, &QPushButton::clicked, this, [this] {
+    connect(btnViewExcel, &QPushButton::clicked, this, Guarded([this] {
         if (edtFile->text().trimmed().isEmpty()) {
             ShowInfo(QStringLiteral("请先选择要导入的Excel文件！"));
             return;
         }
         P_Grid1->setVisible(false);
         P_Grid2->setVisible(true);
-    });
-    connect(btnCloseExcel, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnCloseExcel, &QPushButton::clicked, this, Guarded([this] {
         PostIfEditing(AdoExcel);
         P_Grid2->setVisible(false);
         P_Grid1->setVisible(true);
-    });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnDelete, &QPushButton::clicked, this, Guarded([this] { btnDeleteClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, Guarded([this] {
         try {
             PostIfEditing(AdoExcel);
             ShowMsg(QStringLiteral("对数据的临时修改已保存！"), 1);
         } catch (const std::exception &) {
             ShowMsg(QStringLiteral("对导入数据的修改保存失败！"), 1);
         }
-    });
-    connect(btnFieldMatch, &QPushButton::clicked, this, [this] { btnFieldMatchClick(); });
-    connect(btnSaveScheme, &QPushButton::clicked, this, [this] { btnSaveSchemeClick(); });
-    connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+    }));
+    connect(btnFieldMatch, &QPushButton::clicked, this, Guarded([this] { btnFieldMatchClick(); }));
+    connect(btnSaveScheme, &QPushButton::clicked, this, Guarded([this] { btnSaveSchemeClick(); }));
+    connect(btnImport, &QPushButton::clicked, this, Guarded([this] { btnImportClick(); }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     buildMenu();
 }
@@ -322,10 +323,10 @@ void TFrmImportExcel::buildMenu()
     PopupMenu1 = new QMenu(this);
     const auto add = [this](const QString &caption, std::function<void()> run) {
         QAction *action = PopupMenu1->addAction(caption);
-        connect(action, &QAction::triggered, this, [this, run] {
+        connect(action, &QAction::triggered, this, Guarded([this, run] {
             if (fieldRowCount() > 0 || !DtImportField->isOpen())
                 run();
-        });
+        }));
     };
     add(QStringLiteral("设置为必填项"), [this] { SetRequired(true); });
     add(QStringLiteral("取消必填标志"), [this] { SetRequired(false); });

@@ -5,6 +5,7 @@
 #include "client/admin/rightchecklist.h"
 #include "client/admin/tfrmroleinfo.h"
 #include "client/admin/workitemspage.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
@@ -99,10 +100,10 @@ void TFrmOperInfo::buildUi()
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
 
-    connect(btnSelectUser, &QPushButton::clicked, this, &TFrmOperInfo::SelectUserClick);
+    connect(btnSelectUser, &QPushButton::clicked, this, Guarded(this, &TFrmOperInfo::SelectUserClick));
     connect(btnSelectAll, &QPushButton::clicked, this, [this] { LVRightInfo->TickAll(true); });
     connect(btnSelectNone, &QPushButton::clicked, this, [this] { LVRightInfo->TickAll(false); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { SaveClick(); });
+    connect(btnSave, &QPushButton::clicked, this, Guarded([this] { SaveClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

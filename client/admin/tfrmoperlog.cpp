@@ -102,7 +102,7 @@ void TFrmOperLog::buildConditions()
     conditions->addWidget(cxDT2);
     conditions->addStretch(1);
     pnlFineCondition->setVisible(true);
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { cbxDatePropertiesChange(); });
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded([this] { cbxDatePropertiesChange(); }));
 }
 
 void TFrmOperLog::SetDefaultRange()

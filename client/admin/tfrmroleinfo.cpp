@@ -1,6 +1,8 @@
 // The role dialog.
 #include "client/admin/tfrmroleinfo.h"
 
+#include "client/framework/data/actionguard.h"
+
 #include "client/admin/rightchecklist.h"
 #include "client/admin/troledata.h"
 #include "client/admin/workitemspage.h"
@@ -87,7 +89,7 @@ void TFrmRoleInfo::buildUi()
 
     connect(btnSelectAll, &QPushButton::clicked, this, [this] { LVRight->TickAll(true); });
     connect(btnSelectNone, &QPushButton::clicked, this, [this] { LVRight->TickAll(false); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { SaveClick(); });
+    connect(btnSave, &QPushButton::clicked, this, Guarded([this] { SaveClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -2,6 +2,7 @@
 #include "client/admin/tfrmsysconfig.h"
 
 #include "client/admin/sysconfigcolorcombo.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/controls/colortext.h"
 #include "client/framework/controls/digitkeys.h"
 #include "client/framework/controls/dropdowncombo.h"
@@ -207,8 +208,8 @@ void TfrmSysConfig::buildUi()
     buttons->addWidget(BtnClose);
     layout->addLayout(buttons);
 
-    connect(btnSave, &QPushButton::clicked, this, &TfrmSysConfig::btnSaveClick);
-    connect(BtnClose, &QPushButton::clicked, this, &TfrmSysConfig::BtnCloseClick);
+    connect(btnSave, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::btnSaveClick));
+    connect(BtnClose, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::BtnCloseClick));
     resize(640, 520);
 }
 
@@ -323,8 +324,8 @@ QWidget *TfrmSysConfig::buildLookPage()
     layout->addWidget(gridGroup);
     layout->addStretch(1);
 
-    connect(btn_SelColor, &QToolButton::clicked, this, &TfrmSysConfig::btn_SelColorClick);
-    connect(BtnLineColor, &QPushButton::clicked, this, &TfrmSysConfig::BtnLineColorClick);
+    connect(btn_SelColor, &QToolButton::clicked, this, Guarded(this, &TfrmSysConfig::btn_SelColorClick));
+    connect(BtnLineColor, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::BtnLineColorClick));
     return page;
 }
 
@@ -348,7 +349,7 @@ QWidget *TfrmSysConfig::buildSubjectPage()
     bottom->addWidget(BtnWorkSubject);
     layout->addLayout(bottom);
     layout->addStretch(1);
-    connect(BtnWorkSubject, &QPushButton::clicked, this, &TfrmSysConfig::BtnWorkSubjectClick);
+    connect(BtnWorkSubject, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::BtnWorkSubjectClick));
     return page;
 }
 
@@ -435,9 +436,9 @@ QWidget *TfrmSysConfig::buildWeixinPage()
 
     // Typing into a company field makes the company's row when there is none.
     for (QLineEdit *edit : {E_AgentID, E_CorpID, E_Secret})
-        connect(edit, &QLineEdit::textEdited, this, [this] { ensureCompanyRow(); });
-    connect(sbSelectLogo, &QPushButton::clicked, this, &TfrmSysConfig::sbSelectLogoClick);
-    connect(sbDeleteLogo, &QPushButton::clicked, this, &TfrmSysConfig::sbDeleteLogoClick);
+        connect(edit, &QLineEdit::textEdited, this, Guarded([this] { ensureCompanyRow(); }));
+    connect(sbSelectLogo, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::sbSelectLogoClick));
+    connect(sbDeleteLogo, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::sbDeleteLogoClick));
     return page;
 }
 

@@ -167,10 +167,10 @@ void TFrmUserInfo::buildUi()
         cxPageCtl->addTab(page, caption);
     cxNormal = cxPageCtl->widget(0);
     // Leaving the name editor fills the number and the mnemonic from the name.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *) {
+    connect(qApp, &QApplication::focusChanged, this, Guarded([this](QWidget *old, QWidget *) {
         if (old == EdtUSERNAME)
             EdtUSERNAMEExit();
-    });
+    }));
     AttachPicker(EdtUSERDEPT, [this] { return pickDepartment(); });
 }
 
@@ -262,7 +262,7 @@ QWidget *TFrmUserInfo::buildBasicPage()
     photo->addWidget(btnClearPhoto);
     photo->addStretch();
     grid->addLayout(photo, 0, 4, 8, 1);
-    connect(btnLoadPhoto, &QPushButton::clicked, this, [this] {
+    connect(btnLoadPhoto, &QPushButton::clicked, this, Guarded([this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择照片"), QString(),
                                                           QStringLiteral("JPEG 图片(*.jpg *.jpeg)"));
         if (file.isEmpty())
@@ -270,14 +270,14 @@ QWidget *TFrmUserInfo::buildBasicPage()
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly) || !TakePhoto(in.readAll()))
             ShowWarning(QStringLiteral("照片文件不是有效的JPEG图片！"));
-    });
-    connect(btnClearPhoto, &QPushButton::clicked, this, [this] {
+    }));
+    connect(btnClearPhoto, &QPushButton::clicked, this, Guarded([this] {
         if (Mode == ModeBrowse || !hasRow())
             return;
         editRow();
         dtUserInfo->setValue(QStringLiteral("USERPHOTO"), QVariant());
         showPhoto();
-    });
+    }));
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("sbBasic"));
     scroll->setWidgetResizable(true);
@@ -323,14 +323,14 @@ QWidget *TFrmUserInfo::buildEducationPage()
     gridForeignLang->setPickList(4, kAbilityItems);
     gridForeignLang->gridModel()->postRow = [this] { return postDetail(dtForeignLang); };
     gridEducation->gridModel()->postRow = [this] { return postDetail(dtEducationInfo); };
-    connect(BtnAddFL, &QPushButton::clicked, this, [this] { AddRow(dtForeignLang); });
+    connect(BtnAddFL, &QPushButton::clicked, this, Guarded([this] { AddRow(dtForeignLang); }));
     connect(BtnDelFL, &QPushButton::clicked, this,
-            [this] { DeleteRow(dtForeignLang, QStringLiteral("您确认要删除当前外语语种信息吗？")); });
-    connect(BtnCfgFL, &QPushButton::clicked, this, [this] { GridConfigClick(QStringLiteral("BF"), gridForeignLang); });
-    connect(BtnAddEdu, &QPushButton::clicked, this, [this] { AddRow(dtEducationInfo); });
+            Guarded([this] { DeleteRow(dtForeignLang, QStringLiteral("您确认要删除当前外语语种信息吗？")); }));
+    connect(BtnCfgFL, &QPushButton::clicked, this, Guarded([this] { GridConfigClick(QStringLiteral("BF"), gridForeignLang); }));
+    connect(BtnAddEdu, &QPushButton::clicked, this, Guarded([this] { AddRow(dtEducationInfo); }));
     connect(BtnDelEdu, &QPushButton::clicked, this,
-            [this] { DeleteRow(dtEducationInfo, QStringLiteral("您确认要删除当前教育经历吗？")); });
-    connect(BtnCfgEdu, &QPushButton::clicked, this, [this] { GridConfigClick(QStringLiteral("BE"), gridEducation); });
+            Guarded([this] { DeleteRow(dtEducationInfo, QStringLiteral("您确认要删除当前教育经历吗？")); }));
+    connect(BtnCfgEdu, &QPushButton::clicked, this, Guarded([this] { GridConfigClick(QStringLiteral("BE"), gridEducation); }));
     return page;
 }
 
@@ -353,10 +353,10 @@ QWidget *TFrmUserInfo::buildWorkPage()
     layout->addWidget(gridWork);
     layout->addLayout(gridButtons(BtnAddWork, BtnDelWork, BtnCfgWork));
     gridWork->gridModel()->postRow = [this] { return postDetail(dtWorkInfo); };
-    connect(BtnAddWork, &QPushButton::clicked, this, [this] { AddRow(dtWorkInfo); });
+    connect(BtnAddWork, &QPushButton::clicked, this, Guarded([this] { AddRow(dtWorkInfo); }));
     connect(BtnDelWork, &QPushButton::clicked, this,
-            [this] { DeleteRow(dtWorkInfo, QStringLiteral("您确认要删除当前工作经历吗？")); });
-    connect(BtnCfgWork, &QPushButton::clicked, this, [this] { GridConfigClick(QStringLiteral("BW"), gridWork); });
+            Guarded([this] { DeleteRow(dtWorkInfo, QStringLiteral("您确认要删除当前工作经历吗？")); }));
+    connect(BtnCfgWork, &QPushButton::clicked, this, Guarded([this] { GridConfigClick(QStringLiteral("BW"), gridWork); }));
     return page;
 }
 
@@ -383,10 +383,10 @@ QWidget *TFrmUserInfo::buildRelationsPage()
     layout->addWidget(gridLinkMan);
     layout->addLayout(gridButtons(btnAddLink, btnDelLink, btnCfgLink));
     gridLinkMan->gridModel()->postRow = [this] { return postDetail(dtUserLinkMan); };
-    connect(btnAddLink, &QPushButton::clicked, this, [this] { AddRow(dtUserLinkMan); });
+    connect(btnAddLink, &QPushButton::clicked, this, Guarded([this] { AddRow(dtUserLinkMan); }));
     connect(btnDelLink, &QPushButton::clicked, this,
-            [this] { DeleteRow(dtUserLinkMan, QStringLiteral("您确认要删除当前联系人员吗？")); });
-    connect(btnCfgLink, &QPushButton::clicked, this, [this] { GridConfigClick(QStringLiteral("BL"), gridLinkMan); });
+            Guarded([this] { DeleteRow(dtUserLinkMan, QStringLiteral("您确认要删除当前联系人员吗？")); }));
+    connect(btnCfgLink, &QPushButton::clicked, this, Guarded([this] { GridConfigClick(QStringLiteral("BL"), gridLinkMan); }));
     return page;
 }
 
@@ -429,7 +429,7 @@ void TFrmUserInfo::PrepareForm()
     }
     Initialize();
     // The cascade follows the user's choice of a country, province or city.
-    connect(Binder(), &DataBinder::fieldEdited, this, [this](const QString &field) {
+    connect(Binder(), &DataBinder::fieldEdited, this, Guarded([this](const QString &field) {
         if (m_regionsQuiet)
             return;
         const int level =
@@ -437,7 +437,7 @@ void TFrmUserInfo::PrepareForm()
                 field.toUpper());
         if (level >= 0)
             LoadRegionItems(level + 1);
-    });
+    }));
 }
 
 void TFrmUserInfo::FillPickLists()
@@ -698,7 +698,8 @@ bool TFrmUserInfo::postDetail(data::MemTable *table)
     try {
         table->post();
     } catch (const std::exception &error) {
-        ShowWarning(QStringLiteral("输入的数据无效：") + QString::fromUtf8(error.what()));
+        ReportFailure(QStringLiteral("录入明细"), error, FailureAudience::Log);
+        ShowWarning(QStringLiteral("输入的数据无效：") + UserReason(error));
         return false;
     }
     return true;

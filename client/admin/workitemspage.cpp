@@ -3,6 +3,7 @@
 
 #include "client/admin/adminsql.h"
 #include "client/admin/editgrid.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -44,8 +45,8 @@ WorkItemsPage::WorkItemsPage(const QString &logicalName, const QString &ownerFie
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnDelete);
     layout->addLayout(buttons);
-    connect(btnAdd, &QPushButton::clicked, this, &WorkItemsPage::AddRow);
-    connect(btnDelete, &QPushButton::clicked, this, &WorkItemsPage::DeleteRow);
+    connect(btnAdd, &QPushButton::clicked, this, Guarded(this, &WorkItemsPage::AddRow));
+    connect(btnDelete, &QPushButton::clicked, this, Guarded(this, &WorkItemsPage::DeleteRow));
     loadWorkNames();
 }
 

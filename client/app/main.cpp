@@ -1,23 +1,12 @@
 // Pellard: the desktop client. The program block warns before a second copy
 // on the same home folder, fixes the date and time formats, and creates the
 // main window, whose creation runs the whole start-up including the login.
-#include "client/admin/adminconfigwindows.h"
-#include "client/admin/adminwindows.h"
-#include "client/admin/employeewindows.h"
-#include "client/collaboration/collaborationwindows.h"
-#include "client/collaboration/documentwindows.h"
-#include "client/collaboration/knowledgewindows.h"
-#include "client/customers/customerwindows.h"
-#include "client/telephony/telephonymodule.h"
-#include "client/work/approvalwindows.h"
-#include "client/work/taskwindows.h"
-#include "client/work/workbenchwindows.h"
-#include "client/work/workwindows.h"
+#include "client/app/clientwindows.h"
 #include "client/framework/data/clientcontext.h"
 #include "common/applicationtitle.h"
+#include "common/guardedapplication.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/registry/formregistry.h"
-#include "client/framework/mainwindow/frameworkwindows.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/export/tfrmpublic.h"
 #include "common/messagebox.h"
@@ -35,7 +24,8 @@ using namespace zelkor::client;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Its notify() is the last guard: nothing a handler throws ends the program.
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellard"));
     QApplication::setApplicationVersion(QStringLiteral(ZELKOR_VERSION_TEXT));
     zelkor::UseChineseTranslations();
@@ -59,20 +49,7 @@ int main(int argc, char **argv)
     // The settings, the data module and the operator live as long as the
     // program; the windows below are freed before them.
     ClientContext context;
-    RegisterFrameworkWindows();
-    RegisterCustomerWindows();
-    RegisterAdminWindows();
-    RegisterTelephony();
-    RegisterWorkWindows();
-    RegisterTaskWindows();
-    RegisterAdminConfigWindows();
-    RegisterApprovalWindows();
-    RegisterKnowledgeWindows();
-    RegisterDocumentWindows();
-    RegisterEmployeeWindows();
-    RegisterCollaborationWindows();
-    // Last: the employee centre wraps the list windows registered before it.
-    RegisterWorkbenchWindows();
+    RegisterClientWindows();
     auto mainForm = std::make_unique<TFrmMainForm>();
     if (!mainForm->InitApplication())
         return 0;  // the login was cancelled

@@ -171,7 +171,7 @@ QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
     auto *hint = new QLabel(QStringLiteral("提示：功能点描述和界面不能为空，如果没有内容可填写无"), top);
     hint->setGeometry(10, 12 + 5 * kBugRowStep, 600, 22);
     AttachPicker(cxDBTextEdit3, [this] { return pickAssignees(); }, PickerKeys::Enter, btn_edtBusiuser_id);
-    connect(cxBugType, &QComboBox::currentTextChanged, this, [this] { cxBugTypePropertiesChange(); });
+    connect(cxBugType, &QComboBox::currentTextChanged, this, Guarded([this] { cxBugTypePropertiesChange(); }));
     return top;
 }
 

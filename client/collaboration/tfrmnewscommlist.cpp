@@ -98,7 +98,7 @@ void TFrmNewsCommList::buildConditions()
     row->addWidget(cxFastFind, 1);
     pnlFineCondition->setVisible(true);
     // A preset only sets the dates; the next query uses them.
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { InitFilter(); });
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded([this] { InitFilter(); }));
     connect(RadioGroup1, &QButtonGroup::idClicked, this, [this] { RunAction([this] { QueryList(); }); });
     connect(cxFastFind, &QLineEdit::returnPressed, this, [this] {
         RunAction([this] { QueryList(); });

@@ -1,6 +1,7 @@
 // The enterprise messaging post.
 #include "client/collaboration/wechatpost.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -119,7 +120,9 @@ bool WeChatPoster::Post(const CorpMessaging &corp, const QString &toUser, const 
         if (received > kAnswerCap)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, receiverName] { handleReply(reply, receiverName); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, receiverName] {
+        RunBackground(QStringLiteral("发送企业微信消息给") + receiverName, [&] { handleReply(reply, receiverName); });
+    });
     return true;
 }
 

@@ -584,7 +584,7 @@ void TFrmClientInfo::showEvent(QShowEvent *event)
     Editor(QStringLiteral("CLIENTNAME"))->setFocus(Qt::OtherFocusReason);
     if (Binder() && !property("clientFieldsWatched").toBool()) {
         setProperty("clientFieldsWatched", true);
-        connect(Binder(), &widgets::DataBinder::fieldEdited, this, [this](const QString &field) { fieldEdited(field); });
+        connect(Binder(), &widgets::DataBinder::fieldEdited, this, Guarded([this](const QString &field) { fieldEdited(field); }));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "client/customers/tfrmlinkmaninfo.h"
 
 #include "client/customers/mobilekeys.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/grid/gridhelpers.h"
@@ -166,7 +167,7 @@ void TFrmLinkManInfo::showEvent(QShowEvent *event)
     Editor(QStringLiteral("USERNAME"))->setFocus(Qt::OtherFocusReason);
     if (Binder() && !property("nameWatched").toBool()) {
         setProperty("nameWatched", true);
-        connect(Binder(), &widgets::DataBinder::fieldEdited, this, [this](const QString &field) { nameEdited(field); });
+        connect(Binder(), &widgets::DataBinder::fieldEdited, this, Guarded([this](const QString &field) { nameEdited(field); }));
     }
 }
 

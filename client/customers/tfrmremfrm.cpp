@@ -1,6 +1,8 @@
 // The birthday notice.
 #include "client/customers/tfrmremfrm.h"
 
+#include "client/framework/data/actionguard.h"
+
 #include "client/customers/tfrmshowbirthinfo.h"
 
 #include <QApplication>
@@ -56,7 +58,7 @@ TFrmRemFrm::TFrmRemFrm()
         grid->addWidget(count, r, 1);
         button = new QPushButton(QStringLiteral("查看"), this);
         grid->addWidget(button, r, 2);
-        connect(button, &QPushButton::clicked, this, [this, window] { showList(window); });
+        connect(button, &QPushButton::clicked, this, Guarded([this, window] { showList(window); }));
     };
     row(0, QStringLiteral("今天的生日人数："), lblToday, btnToday, 0);
     row(1, QStringLiteral("明天的生日人数："), lblTomorrow, btnTomorrow, 1);

@@ -1,5 +1,6 @@
 #include "client/telephony/tcallout.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/telephony/callboxes.h"
 #include "client/telephony/phoneboxdriver.h"
@@ -50,7 +51,7 @@ TCallOut::TCallOut(QWidget *parent) : TZKRForm(parent)
         key->setFont(big);
         key->setMinimumSize(56, 40);
         key->setFocusPolicy(Qt::NoFocus);
-        connect(key, &QToolButton::clicked, this, [this, c] { KeyClick(c); });
+        connect(key, &QToolButton::clicked, this, Guarded([this, c] { KeyClick(c); }));
         Keys << key;
     }
     // The phone's layout: 1 2 3 / 4 5 6 / 7 8 9 / * 0 #.
@@ -75,8 +76,8 @@ TCallOut::TCallOut(QWidget *parent) : TZKRForm(parent)
     layout->addWidget(imgCancel, 5, 2);
     imgCall->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     imgCancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(imgCall, &QToolButton::clicked, this, &TCallOut::imgCallClick);
-    connect(imgCancel, &QToolButton::clicked, this, &TCallOut::imgCancelClick);
+    connect(imgCall, &QToolButton::clicked, this, Guarded(this, &TCallOut::imgCallClick));
+    connect(imgCancel, &QToolButton::clicked, this, Guarded(this, &TCallOut::imgCancelClick));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

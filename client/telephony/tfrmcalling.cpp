@@ -1,5 +1,6 @@
 #include "client/telephony/tfrmcalling.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -125,8 +126,8 @@ void TFrmCalling::buildUi()
     auto *note = new QLabel(QStringLiteral("注意：如果不显示客户资料，则表示该电话对应的客户资料不存在"), bar);
     note->setStyleSheet(QStringLiteral("color: #c00000;"));
     bar->addWidget(note);
-    connect(btnAddClient, &QToolButton::clicked, this, &TFrmCalling::btnAddClientClick);
-    connect(btnSearchNumber, &QToolButton::clicked, this, &TFrmCalling::btnSearchNumberClick);
+    connect(btnAddClient, &QToolButton::clicked, this, Guarded(this, &TFrmCalling::btnAddClientClick));
+    connect(btnSearchNumber, &QToolButton::clicked, this, Guarded(this, &TFrmCalling::btnSearchNumberClick));
     layout->addWidget(bar);
 
     auto *header = new QHBoxLayout;
@@ -146,7 +147,7 @@ void TFrmCalling::buildUi()
     imgStartRec->setObjectName(QStringLiteral("imgStartRec"));
     imgStartRec->setIcon(QIcon::fromTheme(QStringLiteral("media-record")));
     imgStartRec->setToolTip(QStringLiteral("开始录制通话内容"));
-    connect(imgStopRec, &QToolButton::clicked, this, &TFrmCalling::imgStopRecClick);
+    connect(imgStopRec, &QToolButton::clicked, this, Guarded(this, &TFrmCalling::imgStopRecClick));
     imgClose = new QToolButton(this);
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
@@ -236,7 +237,7 @@ QWidget *TFrmCalling::buildNotePage()
     btnCallKind = new QToolButton(page);
     btnCallKind->setObjectName(QStringLiteral("btnCallKind"));
     btnCallKind->setText(QStringLiteral("维护来电类型"));
-    connect(btnCallKind, &QToolButton::clicked, this, &TFrmCalling::btnCallKindClick);
+    connect(btnCallKind, &QToolButton::clicked, this, Guarded(this, &TFrmCalling::btnCallKindClick));
     cxMemo1 = new QPlainTextEdit(page);
     cxMemo1->setObjectName(QStringLiteral("cxMemo1"));
     cxMemo1->setMaximumHeight(90);

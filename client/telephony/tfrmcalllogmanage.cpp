@@ -1,5 +1,6 @@
 #include "client/telephony/tfrmcalllogmanage.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -94,7 +95,7 @@ void TFrmCalllogmanage::buildUi()
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         if (slot)
-            connect(a, &QAction::triggered, this, slot);
+            connect(a, &QAction::triggered, this, Guarded(this, slot));
         return a;
     };
     actDelete = action("actDelete", QStringLiteral("删除通话记录"), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D),
@@ -136,7 +137,7 @@ void TFrmCalllogmanage::buildUi()
     NavBar->addItem(new QListWidgetItem(QIcon::fromTheme(QStringLiteral("call-outgoing")), QStringLiteral("去电记录")));
     NavBar->addItem(new QListWidgetItem(QIcon::fromTheme(QStringLiteral("call-missed")), QStringLiteral("未接来电")));
     navLayout->addWidget(NavBar);
-    connect(NavBar, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { SelectItem(NavBar->row(item)); });
+    connect(NavBar, &QListWidget::itemClicked, this, Guarded([this](QListWidgetItem *item) { SelectItem(NavBar->row(item)); }));
 
     auto *main = new QWidget(split);
     auto *mainLayout = new QVBoxLayout(main);
@@ -179,10 +180,10 @@ void TFrmCalllogmanage::buildUi()
     filter->setContentsMargins(0, 0, 0, 0);
     conditions->setLayout(filter);
     mainLayout->addWidget(NewConditionStrip(main, conditions));
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, &TFrmCalllogmanage::setDatesFromPreset);
-    connect(btnQuery, &QPushButton::clicked, this, &TFrmCalllogmanage::actRefreshExecute);
-    connect(edtLinkName, &QLineEdit::returnPressed, this, &TFrmCalllogmanage::actRefreshExecute);
-    connect(btnCallKind, &QToolButton::clicked, this, [this] { MaintainCallKinds(cbCall_Kind, kAll); });
+    connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded(this, &TFrmCalllogmanage::setDatesFromPreset));
+    connect(btnQuery, &QPushButton::clicked, this, Guarded(this, &TFrmCalllogmanage::actRefreshExecute));
+    connect(edtLinkName, &QLineEdit::returnPressed, this, Guarded(this, &TFrmCalllogmanage::actRefreshExecute));
+    connect(btnCallKind, &QToolButton::clicked, this, Guarded([this] { MaintainCallKinds(cbCall_Kind, kAll); }));
 
     cxGrid1 = new widgets::DataGrid(main);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));

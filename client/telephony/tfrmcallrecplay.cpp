@@ -1,5 +1,7 @@
 #include "client/telephony/tfrmcallrecplay.h"
 
+#include "client/framework/data/actionguard.h"
+
 #include "client/telephony/callboxes.h"
 
 #include <QAudioOutput>
@@ -76,9 +78,9 @@ TFrmCallRecPlay::TFrmCallRecPlay(QWidget *parent) : TZKRForm(parent)
     MediaPlayer = new QMediaPlayer(this);
     AudioOutput = new QAudioOutput(this);
     MediaPlayer->setAudioOutput(AudioOutput);
-    connect(btnPlay, &QPushButton::clicked, this, &TFrmCallRecPlay::btnPlayClick);
-    connect(btnPause, &QPushButton::clicked, this, &TFrmCallRecPlay::btnPauseClick);
-    connect(btnStop, &QPushButton::clicked, this, &TFrmCallRecPlay::btnStopClick);
+    connect(btnPlay, &QPushButton::clicked, this, Guarded(this, &TFrmCallRecPlay::btnPlayClick));
+    connect(btnPause, &QPushButton::clicked, this, Guarded(this, &TFrmCallRecPlay::btnPauseClick));
+    connect(btnStop, &QPushButton::clicked, this, Guarded(this, &TFrmCallRecPlay::btnStopClick));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(Timer, &QTimer::timeout, this, &TFrmCallRecPlay::TimerTimer);
     connect(TrackBar, &QSlider::sliderPressed, this, &TFrmCallRecPlay::TrackBarPressed);

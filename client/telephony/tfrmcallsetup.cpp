@@ -1,5 +1,6 @@
 #include "client/telephony/tfrmcallsetup.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/controls/digitkeys.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/failurereport.h"
@@ -99,14 +100,14 @@ TFrmCallSetup::TFrmCallSetup(QWidget *parent) : TZKRForm(parent)
     buttons->addWidget(btnSave);
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
-    connect(btnSave, &QPushButton::clicked, this, [this] {
+    connect(btnSave, &QPushButton::clicked, this, Guarded([this] {
         if (SaveSettings())
             accept();
-    });
+    }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     for (QCheckBox *box : {chkUsePhoneBox, chkCallAddNo, chkCallAddIPNo, chkPlayPhoneWav})
-        connect(box, &QCheckBox::toggled, this, &TFrmCallSetup::ApplyEnablingRules);
-    connect(cbDeviceType, &QComboBox::currentIndexChanged, this, &TFrmCallSetup::ApplyEnablingRules);
+        connect(box, &QCheckBox::toggled, this, Guarded(this, &TFrmCallSetup::ApplyEnablingRules));
+    connect(cbDeviceType, &QComboBox::currentIndexChanged, this, Guarded(this, &TFrmCallSetup::ApplyEnablingRules));
     for (QLineEdit *edit : {edtPhoneNum1, edtPhoneNum2, edtVoltage1, edtVoltage2, edtVoltage3})
         edit->installEventFilter(this);
     connect(&PhoneBox(), &PhoneBoxDriver::VoltageRead, this,
@@ -161,8 +162,8 @@ QWidget *TFrmCallSetup::buildGeneralPage()
     ring->addWidget(btnPhoneWav);
     ring->addWidget(btnTestWav);
     form->addRow(chkPlayPhoneWav, ring);
-    connect(btnPhoneWav, &QToolButton::clicked, this, &TFrmCallSetup::chooseRingFileClick);
-    connect(btnTestWav, &QPushButton::clicked, this, &TFrmCallSetup::TestRing);
+    connect(btnPhoneWav, &QToolButton::clicked, this, Guarded(this, &TFrmCallSetup::chooseRingFileClick));
+    connect(btnTestWav, &QPushButton::clicked, this, Guarded(this, &TFrmCallSetup::TestRing));
     return page;
 }
 
@@ -209,7 +210,7 @@ QWidget *TFrmCallSetup::buildDialPage()
     path->addWidget(edtSaveRecPath);
     path->addWidget(btnSaveRecPath);
     form->addRow(QStringLiteral("录音文件保存路径："), path);
-    connect(btnSaveRecPath, &QToolButton::clicked, this, &TFrmCallSetup::chooseFolderClick);
+    connect(btnSaveRecPath, &QToolButton::clicked, this, Guarded(this, &TFrmCallSetup::chooseFolderClick));
     return page;
 }
 
@@ -232,7 +233,7 @@ QWidget *TFrmCallSetup::buildVoltagePage()
     btnVoltage = new QPushButton(QStringLiteral("摘机电压门限值检测"), page);
     btnVoltage->setObjectName(QStringLiteral("btnVoltage"));
     form->addRow(btnVoltage);
-    connect(btnVoltage, &QPushButton::clicked, this, &TFrmCallSetup::Calibrate);
+    connect(btnVoltage, &QPushButton::clicked, this, Guarded(this, &TFrmCallSetup::Calibrate));
     return page;
 }
 

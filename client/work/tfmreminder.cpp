@@ -128,7 +128,7 @@ void Tfmreminder::buildUi()
     layout->addLayout(buttons);
     resize(460, 330);
 
-    connect(cxRadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { cxRadioGroup1Click(id); });
+    connect(cxRadioGroup1, &QButtonGroup::idClicked, this, Guarded([this](int id) { cxRadioGroup1Click(id); }));
     connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btn_EdtLOGTYPENAME, &QPushButton::clicked, this, [this] { RunAction([this] { Btn_EdtLOGTYPENAMEClick(); }); });

@@ -1,6 +1,7 @@
 // The task list "个人任务界面".
 #include "client/work/tfrm_tasklistself.h"
 
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "platform/data/memtable.h"
@@ -86,8 +87,9 @@ void TFrm_TaskListSelf::ShowByDeadline(int kind)
         t->close();
     try {
         t->open();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The first query of the window reads it again.
+        ReportFailure(QStringLiteral("读取到期任务"), error, FailureAudience::Log);
     }
     applyDeadline();
 }

@@ -87,8 +87,8 @@ TFrmFlowInfo::TFrmFlowInfo(QWidget *parent) : TZKRForm(parent)
     dtUserFlowPhase->setMaster(dtFlowInfo, {kId}, {QStringLiteral("FLOWID")});
     buildUi();
 
-    connect(dtFlowInfo, &data::MemTable::currentRowChanged, this, [this] { flowRowChanged(); });
-    connect(cbxPhaseNum, &QComboBox::currentIndexChanged, this, [this] { phaseCountChosen(); });
+    connect(dtFlowInfo, &data::MemTable::currentRowChanged, this, Guarded([this] { flowRowChanged(); }));
+    connect(cbxPhaseNum, &QComboBox::currentIndexChanged, this, Guarded([this] { phaseCountChosen(); }));
     connect(cxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { cxButton1Click(); }); });
     connect(btnSaveAll, &QPushButton::clicked, this, [this] { RunAction([this] { btnSaveAllClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);

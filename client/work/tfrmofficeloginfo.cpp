@@ -173,16 +173,16 @@ QWidget *TFrmOfficeLogInfo::buildTop()
     EdtDayTime->setGeometry(182, 2, 100, 24);
 
     // The change rules answer the user only: loading a record never runs them.
-    connect(EdtISREMINDER, &QComboBox::activated, this, [this] { EdtISREMINDERPropertiesEditValueChanged(); });
-    connect(EdtDAYTYPE, &QComboBox::activated, this, [this] { EdtDAYTYPEPropertiesEditValueChanged(); });
+    connect(EdtISREMINDER, &QComboBox::activated, this, Guarded([this] { EdtISREMINDERPropertiesEditValueChanged(); }));
+    connect(EdtDAYTYPE, &QComboBox::activated, this, Guarded([this] { EdtDAYTYPEPropertiesEditValueChanged(); }));
     const auto edited = [this] {
         if (!m_loading && Mode != ModeBrowse && dtOfficeLogInfo->isOpen() && !dtOfficeLogInfo->isEmpty() &&
             dtOfficeLogInfo->state() == data::MemTable::State::Browse)
             dtOfficeLogInfo->edit();
     };
-    connect(EdtDAYNAME, &QComboBox::activated, this, edited);
-    connect(EdtDayDateTime, &widgets::DateTimeEditor::valueChanged, this, edited);
-    connect(EdtDayTime, &widgets::DateTimeEditor::valueChanged, this, edited);
+    connect(EdtDAYNAME, &QComboBox::activated, this, Guarded(edited));
+    connect(EdtDayDateTime, &widgets::DateTimeEditor::valueChanged, this, Guarded(edited));
+    connect(EdtDayTime, &widgets::DateTimeEditor::valueChanged, this, Guarded(edited));
 
     AttachPicker(EdtLOGTYPENAME, [this] { return pickLogType(); });
     // The customer box: typing is allowed, the picker searches the text.

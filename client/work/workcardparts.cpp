@@ -1,6 +1,7 @@
 // Parts of the plan and summary cards.
 #include "client/work/workcardparts.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
@@ -39,10 +40,10 @@ QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field)
 
 void WatchSubjectMask(QLineEdit *editor)
 {
-    QObject::connect(editor, &QLineEdit::editingFinished, editor, [editor] {
+    QObject::connect(editor, &QLineEdit::editingFinished, editor, Guarded([editor] {
         if (!editor->isReadOnly() && !SubjectFitsMask(editor))
             ShowWarning(QStringLiteral("输入格式不对！"));
-    });
+    }));
 }
 
 bool SubjectFitsMask(const QLineEdit *editor)

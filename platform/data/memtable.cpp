@@ -5,6 +5,7 @@
 #include "platform/data/tablestream.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QSet>
 
@@ -13,6 +14,8 @@
 namespace zelkor::data {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMemTable, "zelkor.data")
 
 QString keyText(const Row &values, const QList<int> &keys)
 {
@@ -850,6 +853,15 @@ void MemTable::setFiltered(bool on)
     m_filtered = on;
     rebuildView(m_current >= 0 ? m_view[m_current] : -1);
     notifyReset();
+}
+
+ControlsDisabled::~ControlsDisabled()
+{
+    try {
+        m_table->enableControls();
+    } catch (const std::exception &error) {
+        qCWarning(lcMemTable, "the details of %s did not follow it: %s", qPrintable(m_table->logicalName()), error.what());
+    }
 }
 
 void MemTable::enableControls()

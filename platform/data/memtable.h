@@ -221,7 +221,11 @@ private:
 class ControlsDisabled {
 public:
     explicit ControlsDisabled(MemTable *table) : m_table(table) { m_table->disableControls(); }
-    ~ControlsDisabled() { m_table->enableControls(); }
+    // Switching the controls back on refetches the detail tables. A scope
+    // guard has nobody to hand a failure of that read to (and is often left
+    // by the same failure on its way to the caller): the detail keeps what it
+    // showed, as after any failed read, and the failure goes to the log.
+    ~ControlsDisabled();
     ControlsDisabled(const ControlsDisabled &) = delete;
     ControlsDisabled &operator=(const ControlsDisabled &) = delete;
 

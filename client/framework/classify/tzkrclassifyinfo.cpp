@@ -1,4 +1,5 @@
 // The editor of one classification row, bound to the opening list's table.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/classify/tzkrclassifyinfo.h"
 
 #include "client/framework/data/remotehelpers.h"
@@ -126,24 +127,24 @@ void TZKRClassifyInfo::buildUi()
     bindEdit(cxNOTE, QStringLiteral("NOTE"));
     cxNOTE->installEventFilter(this);
 
-    connect(tbAdd, &QAction::triggered, this, &TZKRClassifyInfo::tbAddClick);
-    connect(tbSave, &QAction::triggered, this, &TZKRClassifyInfo::tbSaveClick);
-    connect(tbPrior, &QAction::triggered, this, &TZKRClassifyInfo::tbPriorClick);
-    connect(tbNext, &QAction::triggered, this, &TZKRClassifyInfo::tbNextClick);
-    connect(tbClose, &QAction::triggered, this, &TZKRClassifyInfo::tbCloseClick);
+    connect(tbAdd, &QAction::triggered, this, Guarded(this, &TZKRClassifyInfo::tbAddClick));
+    connect(tbSave, &QAction::triggered, this, Guarded(this, &TZKRClassifyInfo::tbSaveClick));
+    connect(tbPrior, &QAction::triggered, this, Guarded(this, &TZKRClassifyInfo::tbPriorClick));
+    connect(tbNext, &QAction::triggered, this, Guarded(this, &TZKRClassifyInfo::tbNextClick));
+    connect(tbClose, &QAction::triggered, this, Guarded(this, &TZKRClassifyInfo::tbCloseClick));
 }
 
 void TZKRClassifyInfo::bindEdit(QLineEdit *edit, const QString &field)
 {
     m_bound.append({edit, field});
-    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
+    connect(edit, &QLineEdit::textChanged, this, Guarded([this, field](const QString &text) {
         if (m_showing || !m_table || !m_table->isOpen() || m_table->fieldIndex(field) < 0)
             return;
         if (m_table->isEmpty() && !classifyRowEditing(m_table))
             return;
         m_table->setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
         dsClassifyInfoDataChange(field);
-    });
+    }));
 }
 
 void TZKRClassifyInfo::showRow()

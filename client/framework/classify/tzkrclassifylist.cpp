@@ -125,7 +125,7 @@ void TZKRClassifyList::buildUi()
     ConnectAction(tbClose, this, [this] { tbCloseClick(); });
     connect(cxDBTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbViewClick(); }); });
     connect(cxDBTreeList1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { treeCurrentChanged(current); });
+            Guarded([this](QTreeWidgetItem *current) { treeCurrentChanged(current); }));
 }
 
 void TZKRClassifyList::SetClassify(const QString &kind, data::MemTable *table)

@@ -1,6 +1,7 @@
 // The owner of the client's long-lived objects.
 #include "client/framework/data/clientcontext.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
@@ -28,6 +29,8 @@ ClientContext::ClientContext()
         throw;
     }
     currentContext = this;
+    // What escapes every handler reaches the error log while the context lives.
+    InstallLastGuard();
 }
 
 void ClientContext::create()
@@ -52,6 +55,7 @@ void ClientContext::clearNames()
 
 ClientContext::~ClientContext()
 {
+    RemoveLastGuard();
     clearNames();
     currentContext = nullptr;
 }

@@ -21,21 +21,15 @@ QString messageOf(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// A channel failure that the disconnected state has already shown to the user.
-bool knownLostConnection(const std::exception &error)
+// Words the user can read: no Latin letters (the channel's, the engine's and
+// the platform's own texts are English).
+bool readableByUser(const QString &text)
 {
-    const auto *rpc = dynamic_cast<const rpc::RpcError *>(&error);
-    if (!rpc || !DM || !DM->Disconnected())
-        return false;
-    switch (rpc->kind()) {
-    case rpc::RpcError::Kind::NoConnection:
-    case rpc::RpcError::Kind::Timeout:
-    case rpc::RpcError::Kind::Protocol:
-    case rpc::RpcError::Kind::SessionNotFound:
-        return true;
-    default:
-        return false;
+    for (const QChar c : text) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+            return false;
     }
+    return true;
 }
 
 void writeLog(const QString &line)
@@ -44,14 +38,47 @@ void writeLog(const QString &line)
         qWarning("error log: cannot write to %s: %s", qPrintable(ClientHome()), qPrintable(line));
 }
 
-void tellUser(const QString &purpose, const QString &message)
+QString warningText(const QString &purpose, const QString &reason)
 {
-    const QString reason = message.trimmed();
-    ShowWarning(reason.isEmpty() ? purpose + QStringLiteral("失败！")
-                                 : purpose + QStringLiteral("失败：\r\n") + reason);
+    const QString trimmed = reason.trimmed();
+    return trimmed.isEmpty() ? purpose + QStringLiteral("失败！") : purpose + QStringLiteral("失败：\r\n") + trimmed;
 }
 
 } // namespace
+
+bool FailedForLostConnection(const std::exception &error)
+{
+    const auto *rpc = dynamic_cast<const rpc::RpcError *>(&error);
+    return rpc && DM && DM->FailedForLostConnection(*rpc);
+}
+
+QString UserReason(const std::exception &error)
+{
+    if (const auto *rpc = dynamic_cast<const rpc::RpcError *>(&error)) {
+        switch (rpc->kind()) {
+        case rpc::RpcError::Kind::NoConnection:
+        case rpc::RpcError::Kind::Timeout:
+        case rpc::RpcError::Kind::Protocol:
+            return QStringLiteral("与应用服务器的连接异常，请稍后重试！");
+        case rpc::RpcError::Kind::SessionNotFound:
+            return QStringLiteral("会话不存在或未登录，请重新登录！");
+        case rpc::RpcError::Kind::ServerError:
+            // A service's refusal in its own words; an engine's failure has a class name.
+            if (rpc->className().isEmpty())
+                return rpc->message();
+            break;
+        default:
+            break;
+        }
+    }
+    const QString message = messageOf(error);
+    return readableByUser(message) ? message : QStringLiteral("详细信息已记入出错日志。");
+}
+
+QString UserFailureText(const QString &purpose, const std::exception &error)
+{
+    return warningText(purpose, UserReason(error));
+}
 
 QString FailureText(const QString &purpose, const QString &message)
 {
@@ -62,15 +89,15 @@ void ReportFailure(const QString &purpose, const std::exception &error, FailureA
 {
     const QString message = messageOf(error);
     writeLog(FailureText(purpose, message));
-    if (audience == FailureAudience::User && !knownLostConnection(error))
-        tellUser(purpose, message);
+    if (audience == FailureAudience::User && !FailedForLostConnection(error))
+        ShowWarning(UserFailureText(purpose, error));
 }
 
 void ReportFailure(const QString &purpose, const QString &message, FailureAudience audience)
 {
     writeLog(FailureText(purpose, message));
     if (audience == FailureAudience::User)
-        tellUser(purpose, message);
+        ShowWarning(warningText(purpose, readableByUser(message) ? message : QStringLiteral("详细信息已记入出错日志。")));
 }
 
 } // namespace zelkor::client

@@ -6,9 +6,13 @@
 //
 // Failures of the channel are the data module's first: it has logged the
 // server's exceptions and switched to the disconnected state on a lost
-// connection (whose corner notice already told the user). What reaches this
-// path after that adds the purpose to the log, and the user sees no second
-// box for a connection that is known to be gone.
+// connection or session (whose corner notice already told the user). What
+// reaches this path after that adds the purpose to the log, and the user sees
+// no second box for a connection that is known to be gone.
+//
+// The user reads Chinese only: the reason in a box is the system's own words
+// (a service's refusal, a text of the client); the channel's, the platform's
+// and the database engine's English stays in the log and the box says where.
 //
 // Helpers that answer bool for their callers report here before they answer
 // false, so the reason is never lost.
@@ -29,5 +33,13 @@ void ReportFailure(const QString &purpose, const QString &message, FailureAudien
 
 // "purpose：message", the line the log gets.
 QString FailureText(const QString &purpose, const QString &message);
+
+// The reason of a failure as the user reads it (see above).
+QString UserReason(const std::exception &error);
+// "purpose失败：reason", the warning the user gets.
+QString UserFailureText(const QString &purpose, const std::exception &error);
+// Whether the failure is the lost connection or session that the disconnected
+// state has already told the user about.
+bool FailedForLostConnection(const std::exception &error);
 
 } // namespace zelkor::client

@@ -5,8 +5,6 @@
 #include "client/framework/data/toperdata.h"
 #include "common/messagebox.h"
 
-#include <QAction>
-
 namespace zelkor::client {
 
 QString NoRightText()
@@ -25,26 +23,6 @@ void RequireRight(const QString &code)
         return;
     ShowWarning(NoRightText());
     AbortAction();
-}
-
-void AbortAction()
-{
-    throw ActionAborted();
-}
-
-bool RunAction(const std::function<void()> &handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (const ActionAborted &) {
-        return false;  // told already
-    }
-}
-
-void ConnectAction(QAction *action, QObject *context, std::function<void()> handler)
-{
-    QObject::connect(action, &QAction::triggered, context, [handler = std::move(handler)] { RunAction(handler); });
 }
 
 } // namespace zelkor::client

@@ -15,7 +15,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
-#include <QTimer>
 
 namespace zelkor::client {
 
@@ -312,6 +311,40 @@ void TDM::observeFailure(const rpc::RpcError &error)
     }
 }
 
+bool TDM::sessionLostBy(const rpc::RpcError &error) const
+{
+    if (!m_loggedIn)
+        return false;
+    if (error.kind() == rpc::RpcError::Kind::SessionNotFound)
+        return true;
+    // A restarted server answers the channel's next connection with a fresh
+    // session that never logged in: it refuses the call with its own words.
+    return error.kind() == rpc::RpcError::Kind::ServerError && !onLoginSession();
+}
+
+bool TDM::onLoginSession() const
+{
+    const QString current = m_channel->sessionId();
+    return !current.isEmpty() && current == m_loginOperInfo.SessionID;
+}
+
+bool TDM::FailedForLostConnection(const rpc::RpcError &error) const
+{
+    if (!m_disconnected)
+        return false;
+    switch (error.kind()) {
+    case rpc::RpcError::Kind::NoConnection:
+    case rpc::RpcError::Kind::Timeout:
+    case rpc::RpcError::Kind::Protocol:
+    case rpc::RpcError::Kind::SessionNotFound:
+        return true;
+    case rpc::RpcError::Kind::ServerError:
+        return !onLoginSession();
+    default:
+        return false;
+    }
+}
+
 void TDM::TcpChannelException(const rpc::RpcError &error)
 {
     if (!m_loggedIn)
@@ -325,18 +358,13 @@ void TDM::TcpChannelException(const rpc::RpcError &error)
 
 void TDM::BinMessageServerException(const rpc::RpcError &error)
 {
-    if (error.kind() == rpc::RpcError::Kind::SessionNotFound) {
-        // The box waits for the running handler to return, so that no modal loop
-        // runs while the failed call's caller still holds the shared tables.
-        if (!m_disconnected) {
-            const QString message = error.message();
-            QTimer::singleShot(0, this, [message] { ShowInfo(message); });
-        }
-        enterDisconnectedState(kConnectionBroken);
-        return;
-    }
     if (!AppendErrorLog(ClientHome(), error.message()))
         qWarning("error log: cannot write to %s", qPrintable(ClientHome()));
+    // The server no longer knows the session: restarted, or the operator
+    // logged in elsewhere. The notice says how to log in again; the
+    // platform's own English text stays in the log.
+    if (sessionLostBy(error))
+        enterDisconnectedState(kConnectionBroken);
 }
 
 void TDM::ApplySkin(int style)

@@ -107,6 +107,11 @@ public:
     // exception reaches the caller.
     void TcpChannelException(const rpc::RpcError &error);
     void BinMessageServerException(const rpc::RpcError &error);
+    // Whether a failed call failed for the lost connection or session that
+    // the disconnected state has told the user about (its notice says how to
+    // log in again): a broken or refused connection, a session the server no
+    // longer knows, or a refusal of the fresh session the channel reconnected with.
+    bool FailedForLostConnection(const rpc::RpcError &error) const;
 
     // The table-changed flags: USERINFO, DATADICTINFO, OFFICELOGINFO,
     // THESAURUSINFO, CLIENTINFO, SMSINFO and DEPTINFO (the departments that
@@ -158,6 +163,10 @@ private:
     data::MemTable *localTable(const char *component);
     void enterDisconnectedState(const QString &notice);
     void observeFailure(const rpc::RpcError &error);
+    // The failure says the server no longer knows the session this client logged in with.
+    bool sessionLostBy(const rpc::RpcError &error) const;
+    // The channel's connection still carries the session of the last login.
+    bool onLoginSession() const;
 
     std::unique_ptr<rpc::ClientChannel> m_channel;
     std::unique_ptr<contract::TLoginService_Proxy> m_loginService;

@@ -36,6 +36,49 @@ bool readColumn(const QString &sql, const QString &column, QStringList &list, QS
     return true;
 }
 
+// Reads a raw SELECT into the scratch table; the read's failure passes to the caller.
+data::MemTable *readBySql(const QString &sql)
+{
+    data::MemTable *t = DM->dtTemp;
+    t->close();
+    t->setDataSource(&DM->DADataAdapter());
+    t->openBySql(sql);
+    return t;
+}
+
+QStringList columnOf(const data::MemTable *t, const QString &column)
+{
+    QStringList list;
+    const int field = t->fieldIndex(column);
+    for (int row = 0; row < t->rowCount(); ++row)
+        list << t->value(row, field).toString();
+    return list;
+}
+
+QString operatorSql(int id)
+{
+    return QStringLiteral("Select O.*, U.USERDEPT, D.DEPTNAME From OPERINFO O "
+                          "LEFT JOIN USERINFO U ON O.OPERID=U.USERID "
+                          "LEFT JOIN DEPTINFO D ON U.USERDEPT=D.DEPTID Where O.OPERID = %1")
+        .arg(id);
+}
+
+QString rightsSql(int id)
+{
+    return QStringLiteral(" Select  Distinct RIGHTCODE, RIGHTNAME From V_OPERRIGHT Where OperID = %1 "
+                          "Order By RIGHTCODE").arg(id);
+}
+
+QString directRightsSql(int id)
+{
+    return QStringLiteral(" Select  RIGHTCODE From OPERRIGHT Where OperID = %1 Order By RIGHTCODE").arg(id);
+}
+
+QString rolesSql(int id)
+{
+    return QStringLiteral(" Select ROLEID From OPERROLE Where OperID = %1 Order By ROLEID").arg(id);
+}
+
 // A role id goes into SQL as an integer; anything else is refused.
 std::optional<int> roleNumber(const QString &roleId)
 {
@@ -63,50 +106,67 @@ void TOperData::ClearOperator()
     EditedRoles.clear();
 }
 
+void TOperData::fillOperator(const data::MemTable *t, int id)
+{
+    const auto value = [t](const char *field) { return t->value(0, t->fieldIndex(QLatin1String(field))); };
+    OperID = id;
+    OperNo = value("OPERNO").toString();
+    OperName = value("OPERNAME").toString();
+    OperPYM = value("OPERPYM").toString();
+    OperPWD = value("OPERPWD").toString();
+    IsUse = value("ISUSE").toInt();
+    const QVariant dept = value("USERDEPT");
+    DeptID = dept.isNull() ? 0 : dept.toInt();
+    DeptName = value("DEPTNAME").toString();
+}
+
 bool TOperData::LoadOperator(int id)
 {
-    const QString sql = QStringLiteral("Select O.*, U.USERDEPT, D.DEPTNAME From OPERINFO O "
-                                       "LEFT JOIN USERINFO U ON O.OPERID=U.USERID "
-                                       "LEFT JOIN DEPTINFO D ON U.USERDEPT=D.DEPTID Where O.OPERID = %1")
-                            .arg(id);
     data::MemTable *t = DM->dtTemp;
-    if (!OpenTableBySQL(sql, t))
+    if (!OpenTableBySQL(operatorSql(id), t))
         return false;  // the operator stays as he was; the next check reads again
     if (t->isEmpty()) {
         ClearOperator();
         return false;
     }
-    t->first();
-    OperID = id;
-    OperNo = t->value(QStringLiteral("OPERNO")).toString();
-    OperName = t->value(QStringLiteral("OPERNAME")).toString();
-    OperPYM = t->value(QStringLiteral("OPERPYM")).toString();
-    OperPWD = t->value(QStringLiteral("OPERPWD")).toString();
-    IsUse = t->value(QStringLiteral("ISUSE")).toInt();
-    const QVariant dept = t->value(QStringLiteral("USERDEPT"));
-    DeptID = dept.isNull() ? 0 : dept.toInt();
-    DeptName = t->value(QStringLiteral("DEPTNAME")).toString();
+    fillOperator(t, id);
     return true;
 }
 
 bool TOperData::LoadOperatorRights(int id)
 {
     bool ok = LoadOperator(id);
-    ok = readColumn(QStringLiteral(" Select  Distinct RIGHTCODE, RIGHTNAME From V_OPERRIGHT Where OperID = %1 "
-                                   "Order By RIGHTCODE").arg(id),
-                    QStringLiteral("RIGHTCODE"), RightCodes, &RightNames, QStringLiteral("RIGHTNAME")) && ok;
-    ok = readColumn(QStringLiteral(" Select  RIGHTCODE From OPERRIGHT Where OperID = %1 Order By RIGHTCODE").arg(id),
-                    QStringLiteral("RIGHTCODE"), DirectRights) && ok;
-    ok = readColumn(QStringLiteral(" Select ROLEID From OPERROLE Where OperID = %1 Order By ROLEID").arg(id),
-                    QStringLiteral("ROLEID"), RoleIDs) && ok;
+    ok = readColumn(rightsSql(id), QStringLiteral("RIGHTCODE"), RightCodes, &RightNames, QStringLiteral("RIGHTNAME")) && ok;
+    ok = readColumn(directRightsSql(id), QStringLiteral("RIGHTCODE"), DirectRights) && ok;
+    ok = readColumn(rolesSql(id), QStringLiteral("ROLEID"), RoleIDs) && ok;
     EditedRights.clear();
     EditedRoles.clear();
     return ok;
 }
 
+void TOperData::ReloadOperatorRights()
+{
+    // Everything is read before anything changes: a failed read leaves the operator as he was.
+    TOperData read = *this;
+    const data::MemTable *t = readBySql(operatorSql(OperID));
+    if (t->isEmpty()) {
+        ClearOperator();
+        return;
+    }
+    read.fillOperator(t, OperID);
+    t = readBySql(rightsSql(OperID));
+    read.RightCodes = columnOf(t, QStringLiteral("RIGHTCODE"));
+    read.RightNames = columnOf(t, QStringLiteral("RIGHTNAME"));
+    read.DirectRights = columnOf(readBySql(directRightsSql(OperID)), QStringLiteral("RIGHTCODE"));
+    read.RoleIDs = columnOf(readBySql(rolesSql(OperID)), QStringLiteral("ROLEID"));
+    read.EditedRights.clear();
+    read.EditedRoles.clear();
+    *this = read;
+}
+
 bool TOperData::HasRight(const QString &code)
 {
-    LoadOperatorRights(OperID);
+    ReloadOperatorRights();
     return HoldsLoadedRight(code);
 }
 

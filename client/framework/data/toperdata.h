@@ -3,10 +3,17 @@
 // The global OperData holds the logged-in operator; the operator editor uses
 // instances of its own. HasRight is the one rights test of the whole client:
 // it reloads the rights before every answer, so a right granted or withdrawn
-// by an administrator counts at the next check without a new login.
+// by an administrator counts at the next check without a new login. A check
+// that cannot be made (the server unreachable, the session lost) is no
+// answer: the read's exception reaches the action's guard, which says what
+// failed, never "对不起，您无此权限！".
 
 #include <QString>
 #include <QStringList>
+
+namespace zelkor::data {
+class MemTable;
+}
 
 namespace zelkor::client {
 
@@ -35,8 +42,12 @@ public:
     bool LoadOperator(int id);
     // The operator, effective rights, direct rights and roles.
     bool LoadOperatorRights(int id);
-    // Reloads the rights, then looks the code up (exact text).
+    // Reloads the operator and his rights (throws when they cannot be read),
+    // then looks the code up (exact text).
     bool HasRight(const QString &code);
+    // The reload of HasRight: the read's failure passes to the caller and
+    // changes nothing; an operator no longer found is cleared.
+    void ReloadOperatorRights();
     // Looks the code up in the rights loaded last, without asking the server.
     bool HoldsLoadedRight(const QString &code) const;
 
@@ -51,6 +62,9 @@ public:
     void SyncOperatorRoles(QString &result);
     void SaveOperator(QString &result);
     void DeleteOperator(int id, QString &result);
+
+private:
+    void fillOperator(const data::MemTable *t, int id);
 };
 
 } // namespace zelkor::client

@@ -1,4 +1,5 @@
 // The one-value prompt.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 
 #include "client/framework/controls/digitkeys.h"
@@ -42,7 +43,7 @@ TFrmAddValue::TFrmAddValue(QWidget *parent)
     resize(320, sizeHint().height());
 
     edtValue->installEventFilter(this);
-    connect(btnOK, &QPushButton::clicked, this, &TFrmAddValue::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TFrmAddValue::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,4 +1,5 @@
 // The find window over a grid.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/dialogs/tfrmfindrecord.h"
 
 #include "client/framework/grid/gridhelpers.h"
@@ -92,8 +93,8 @@ TFrmFindRecord::TFrmFindRecord(QWidget *parent)
     layout->addWidget(grpScope);
     layout->addLayout(buttons);
 
-    connect(btnFind, &QPushButton::clicked, this, &TFrmFindRecord::DoFind);
-    connect(btnNext, &QPushButton::clicked, this, &TFrmFindRecord::DoFind);
+    connect(btnFind, &QPushButton::clicked, this, Guarded(this, &TFrmFindRecord::DoFind));
+    connect(btnNext, &QPushButton::clicked, this, Guarded(this, &TFrmFindRecord::DoFind));
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 

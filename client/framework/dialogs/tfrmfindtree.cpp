@@ -1,4 +1,5 @@
 // The tree picker of departments and classification kinds.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 
 #include "client/framework/data/failurereport.h"
@@ -140,11 +141,11 @@ TFrmFindTree::TFrmFindTree(QWidget *parent)
     layout->addLayout(top);
     layout->addWidget(TreeList, 1);
 
-    connect(CxEdtFind, &QLineEdit::textChanged, this, &TFrmFindTree::CxEdtFindPropertiesChange);
+    connect(CxEdtFind, &QLineEdit::textChanged, this, Guarded(this, &TFrmFindTree::CxEdtFindPropertiesChange));
     CxEdtFind->installEventFilter(this);
-    connect(btnSelect, &QPushButton::clicked, this, &TFrmFindTree::btnSelectClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TFrmFindTree::btnCancelClick);
-    connect(TreeList, &QTreeView::doubleClicked, this, &TFrmFindTree::btnSelectClick);
+    connect(btnSelect, &QPushButton::clicked, this, Guarded(this, &TFrmFindTree::btnSelectClick));
+    connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TFrmFindTree::btnCancelClick));
+    connect(TreeList, &QTreeView::doubleClicked, this, Guarded(this, &TFrmFindTree::btnSelectClick));
     connect(TreeList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFrmFindTree::trackSelection);
 }
 

@@ -1,4 +1,5 @@
 // The login dialog.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/dialogs/tfrmlogin.h"
 #include "common/applicationtitle.h"
 
@@ -111,7 +112,7 @@ TFrmLogin::TFrmLogin(QWidget *parent)
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, Guarded(this, handler));
         return action;
     };
     ActLogin = makeAction(QStringLiteral("登录(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &TFrmLogin::ActLoginExecute);

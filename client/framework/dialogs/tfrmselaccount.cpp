@@ -1,4 +1,5 @@
 // The dialog that chooses the server and the account set.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/dialogs/tfrmselaccount.h"
 
 #include "client/framework/controls/digitkeys.h"
@@ -61,9 +62,9 @@ TFrmSelAccount::TFrmSelAccount(QWidget *parent)
     Btn_TestDB = new QPushButton(QStringLiteral("连接测试"), this);
     btn_OK = new QPushButton(QStringLiteral("确认(&S)"), this);
     Btn_Close = new QPushButton(QStringLiteral("取消(&C)"), this);
-    connect(Btn_TestDB, &QPushButton::clicked, this, &TFrmSelAccount::Btn_TestDBClick);
-    connect(btn_OK, &QPushButton::clicked, this, &TFrmSelAccount::btn_OKClick);
-    connect(Btn_Close, &QPushButton::clicked, this, &TFrmSelAccount::Btn_CloseClick);
+    connect(Btn_TestDB, &QPushButton::clicked, this, Guarded(this, &TFrmSelAccount::Btn_TestDBClick));
+    connect(btn_OK, &QPushButton::clicked, this, Guarded(this, &TFrmSelAccount::btn_OKClick));
+    connect(Btn_Close, &QPushButton::clicked, this, Guarded(this, &TFrmSelAccount::Btn_CloseClick));
 
     auto *fields = new QGridLayout;
     fields->setContentsMargins(24, 20, 24, 12);

@@ -268,7 +268,9 @@ bool TZKRDataInfo::SaveData(bool announce)
         // The input stays as typed, to be saved again; closing asks before it is dropped.
         ReportFailure(QStringLiteral("保存") + (Noun().isEmpty() ? windowTitle() : Noun()), error,
                       FailureAudience::Log);
-        ShowWarning(SaveFailedText(error));
+        // A lost connection: the same words, and the offer to log in again at once.
+        if (!OfferLogInAgain(SaveFailedText(error), error))
+            ShowWarning(SaveFailedText(error));
         return false;
     }
     if (Mode == ModeAdd) {

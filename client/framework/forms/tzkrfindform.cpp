@@ -88,7 +88,7 @@ void TZKRFindForm::buildUi()
     layout->addLayout(bottom);
     resize(700, 460);
 
-    connect(E_PinYM, &QLineEdit::textChanged, this, [this](const QString &text) { DoSearch(text); });
+    connect(E_PinYM, &QLineEdit::textChanged, this, Guarded([this](const QString &text) { DoSearch(text); }));
     connect(btnSelect, &QPushButton::clicked, this, [this] { RunAction([this] { btnSelectClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnBillConfig, &QPushButton::clicked, this, [this] { RunAction([this] { btnBillConfigClick(); }); });

@@ -138,7 +138,7 @@ void TZKRQueryForm::buildUi()
     ConnectAction(dxBLBExit, this, [this] { dxBLBExitClick(); });
     connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
             [this] { RunAction([this] { dxBLBBrowserClick(); }); });
-    connect(cbxDate, &QComboBox::currentTextChanged, this, [this] { cbxDatePropertiesChange(); });
+    connect(cbxDate, &QComboBox::currentTextChanged, this, Guarded([this] { cbxDatePropertiesChange(); }));
     connect(cxGrid1DBTableView1, &widgets::DataGrid::columnLayoutChanged, this, [this] {
         if (!FormNo().isEmpty())
             SaveGridColumnLayout(FormNo(), cxGrid1DBTableView1);

@@ -49,7 +49,7 @@ TFrmAddText::TFrmAddText(QWidget *parent) : TZKRForm(parent)
     layout->addLayout(buttons);
     resize(420, 240);
 
-    connect(btnOK, &QPushButton::clicked, this, &TFrmAddText::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TFrmAddText::btnOKClick));
     connect(btnCancle, &QPushButton::clicked, this, &QDialog::reject);
     connect(cxBo, &QPushButton::clicked, this, [this] { RunAction([this] { cxBoClick(); }); });
 }

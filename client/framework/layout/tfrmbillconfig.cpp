@@ -1,4 +1,5 @@
 // The grid-column dialog and its launchers.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 
 #include "client/framework/layout/billconfig.h"
@@ -155,11 +156,11 @@ TFrmBillConfig::TFrmBillConfig(QWidget *parent) : TZKRForm(parent)
     layout->addLayout(buttons);
     setFixedSize(560, 420);
 
-    connect(btnMoveUp, &QPushButton::clicked, this, &TFrmBillConfig::btnMoveUpClick);
-    connect(btnMoveDown, &QPushButton::clicked, this, &TFrmBillConfig::btnMoveDownClick);
-    connect(btnSave, &QPushButton::clicked, this, &TFrmBillConfig::btnSaveClick);
-    connect(btnDefault, &QPushButton::clicked, this, &TFrmBillConfig::btnDefaultClick);
-    connect(btnClose, &QPushButton::clicked, this, &TFrmBillConfig::btnCloseClick);
+    connect(btnMoveUp, &QPushButton::clicked, this, Guarded(this, &TFrmBillConfig::btnMoveUpClick));
+    connect(btnMoveDown, &QPushButton::clicked, this, Guarded(this, &TFrmBillConfig::btnMoveDownClick));
+    connect(btnSave, &QPushButton::clicked, this, Guarded(this, &TFrmBillConfig::btnSaveClick));
+    connect(btnDefault, &QPushButton::clicked, this, Guarded(this, &TFrmBillConfig::btnDefaultClick));
+    connect(btnClose, &QPushButton::clicked, this, Guarded(this, &TFrmBillConfig::btnCloseClick));
     FormCreate();
 }
 

@@ -1,4 +1,5 @@
 // The edit-layout dialog and the card's layout command.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/layout/tfrmformconfig.h"
 
 #include "client/framework/layout/billconfig.h"
@@ -155,21 +156,21 @@ TFrmFormConfig::TFrmFormConfig(QWidget *parent) : TZKRForm(parent)
     layout->addLayout(buttons);
     resize(720, 460);
 
-    connect(btnMoveUp, &QPushButton::clicked, this, &TFrmFormConfig::btnMoveUpClick);
-    connect(btnMoveDown, &QPushButton::clicked, this, &TFrmFormConfig::btnMoveDownClick);
-    connect(BtnSave, &QPushButton::clicked, this, &TFrmFormConfig::BtnSaveClick);
-    connect(BtnDefault, &QPushButton::clicked, this, &TFrmFormConfig::BtnDefaultClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TFrmFormConfig::btnDeleteClick);
-    connect(BtnColse, &QPushButton::clicked, this, &TFrmFormConfig::BtnColseClick);
-    connect(cxGrid1, &QTableView::clicked, this, &TFrmFormConfig::cxGrid1DBTableView1CellClick);
-    connect(colFont, &ConfigGridDelegate::buttonClicked, this, [this](const QModelIndex &index) {
+    connect(btnMoveUp, &QPushButton::clicked, this, Guarded(this, &TFrmFormConfig::btnMoveUpClick));
+    connect(btnMoveDown, &QPushButton::clicked, this, Guarded(this, &TFrmFormConfig::btnMoveDownClick));
+    connect(BtnSave, &QPushButton::clicked, this, Guarded(this, &TFrmFormConfig::BtnSaveClick));
+    connect(BtnDefault, &QPushButton::clicked, this, Guarded(this, &TFrmFormConfig::BtnDefaultClick));
+    connect(btnDelete, &QPushButton::clicked, this, Guarded(this, &TFrmFormConfig::btnDeleteClick));
+    connect(BtnColse, &QPushButton::clicked, this, Guarded(this, &TFrmFormConfig::BtnColseClick));
+    connect(cxGrid1, &QTableView::clicked, this, Guarded(this, &TFrmFormConfig::cxGrid1DBTableView1CellClick));
+    connect(colFont, &ConfigGridDelegate::buttonClicked, this, Guarded([this](const QModelIndex &index) {
         formLayoutRows()->setCurrentRow(index.row());
         colFontPropertiesButtonClick();
-    });
-    connect(colISDISPLAY, &ConfigGridDelegate::checkToggled, this, [this](const QModelIndex &index, int value) {
+    }));
+    connect(colISDISPLAY, &ConfigGridDelegate::checkToggled, this, Guarded([this](const QModelIndex &index, int value) {
         formLayoutRows()->setCurrentRow(index.row());
         colISDISPLAYPropertiesEditValueChanged(value);
-    });
+    }));
 }
 
 TFrmFormConfig::~TFrmFormConfig()

@@ -3,6 +3,7 @@
 // and the hiding of the submenus that the operator's rights leave empty.
 #include "client/framework/mainwindow/tfrmmainform.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 
@@ -118,7 +119,7 @@ void TFrmMainForm::createActions()
         const QString className = row.className ? QLatin1String(row.className) : QString();
         switch (row.opens) {
         case Opens::Tab:
-            connect(act, &QAction::triggered, this, [this, name, className, caption] {
+            ConnectAction(act, this, [this, name, className, caption] {
                 WindowRequest request;
                 // The two windows with a preparing step before their tab is shown.
                 if (name == QLatin1String("Action6"))
@@ -131,7 +132,7 @@ void TFrmMainForm::createActions()
         case Opens::Classify: {
             const QString kind = QString::fromUtf8(row.kind);
             data::MemTable *TDM::*table = row.table;
-            connect(act, &QAction::triggered, this, [this, className, caption, kind, table] {
+            ConnectAction(act, this, [this, className, caption, kind, table] {
                 WindowRequest request;
                 request.kind = kind;
                 request.table = DM ? DM->*table : nullptr;
@@ -142,7 +143,7 @@ void TFrmMainForm::createActions()
         case Opens::Modal:
         case Opens::ModalAlone: {
             const bool owned = row.opens == Opens::Modal;
-            connect(act, &QAction::triggered, this, [this, className, caption, owned] {
+            ConnectAction(act, this, [this, className, caption, owned] {
                 OpenModal(className, caption, owned ? this : nullptr);
             });
             break;
@@ -159,19 +160,19 @@ void TFrmMainForm::createActions()
     status->setCheckable(true);
     status->setChecked(true);
     connect(status, &QAction::toggled, this, [this](bool on) { StatusBar()->setVisible(on); });
-    connect(action("ActHelp"), &QAction::triggered, this, &TFrmMainForm::ActHelpExecute);
-    connect(action("ActLogin"), &QAction::triggered, this, &TFrmMainForm::ActLoginExecute);
+    ConnectAction(action("ActHelp"), this, [this] { ActHelpExecute(); });
+    ConnectAction(action("ActLogin"), this, [this] { ActLoginExecute(); });
     connect(action("ActQuit"), &QAction::triggered, this, &QWidget::close);
 
     for (QAction *skin : {dxBM_Windows, dxBM_Off2003, dxBM_Off2007})
-        connect(skin, &QAction::triggered, this, [this, skin] { ActChangeSkin(skin); });
+        ConnectAction(skin, this, [this, skin] { ActChangeSkin(skin); });
 
     dxBM_CloseAllFrm = new QAction(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("关闭所有窗口"), this);
     dxBM_CloseAllFrm->setObjectName(QStringLiteral("dxBM_CloseAllFrm"));
-    connect(dxBM_CloseAllFrm, &QAction::triggered, this, &TFrmMainForm::dxBM_CloseAllFrmClick);
+    ConnectAction(dxBM_CloseAllFrm, this, [this] { dxBM_CloseAllFrmClick(); });
     dxBM_CloseCurFrm = new QAction(QIcon::fromTheme(QStringLiteral("tab-close")), QStringLiteral("关闭当前窗口"), this);
     dxBM_CloseCurFrm->setObjectName(QStringLiteral("dxBM_CloseCurFrm"));
-    connect(dxBM_CloseCurFrm, &QAction::triggered, this, &TFrmMainForm::dxBM_CloseCurFrmClick);
+    ConnectAction(dxBM_CloseCurFrm, this, [this] { dxBM_CloseCurFrmClick(); });
 }
 
 // An entry of a menu or the tool bar: the action itself, or, where the entry

@@ -1,6 +1,7 @@
 // The right-hand panel of the main window.
 #include "client/framework/mainwindow/mainrightpanel.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -142,21 +143,25 @@ MainRightPanel::MainRightPanel(QWidget *parent) : QWidget(parent)
     DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
     messages->addWidget(DBGridEh3, 1);
 
-    const auto onDoubleClick = [this](QTableView *grid, data::MemTable *table, void (MainRightPanel::*handler)()) {
-        connect(grid, &QAbstractItemView::doubleClicked, this, [this, table, handler](const QModelIndex &index) {
-            if (table->isOpen() && index.isValid())
-                table->setCurrentRow(index.row());
-            (this->*handler)();
+    const auto onDoubleClick = [this](QTableView *grid, data::MemTable *table, const QString &purpose,
+                                      void (MainRightPanel::*handler)()) {
+        connect(grid, &QAbstractItemView::doubleClicked, this, [this, table, purpose, handler](const QModelIndex &index) {
+            RunAction(purpose, [this, table, handler, index] {
+                if (table->isOpen() && index.isValid())
+                    table->setCurrentRow(index.row());
+                (this->*handler)();
+            });
         });
     };
-    onDoubleClick(DBGridEh1, dtForDoSth, &MainRightPanel::DBGridEh1DblClick);
-    onDoubleClick(DBGridEh2, dtReminderSth, &MainRightPanel::DBGridEh2DblClick);
-    onDoubleClick(DBGridEh3, dtSMS, &MainRightPanel::DBGridEh3DblClick);
+    onDoubleClick(DBGridEh1, dtForDoSth, QStringLiteral("打开待办事宜"), &MainRightPanel::DBGridEh1DblClick);
+    onDoubleClick(DBGridEh2, dtReminderSth, QStringLiteral("打开提醒事件"), &MainRightPanel::DBGridEh2DblClick);
+    onDoubleClick(DBGridEh3, dtSMS, QStringLiteral("打开短消息"), &MainRightPanel::DBGridEh3DblClick);
 
     T_ResfreshUI = new QTimer(this);
     T_ResfreshUI->setObjectName(QStringLiteral("T_ResfreshUI"));
     T_ResfreshUI->setInterval(60000);
-    connect(T_ResfreshUI, &QTimer::timeout, this, &MainRightPanel::T_ResfreshUITimer);
+    connect(T_ResfreshUI, &QTimer::timeout, this,
+            [this] { RunBackground(QStringLiteral("刷新告示栏"), [this] { T_ResfreshUITimer(); }); });
     T_ScrollAnnounce = new QTimer(this);
     T_ScrollAnnounce->setObjectName(QStringLiteral("T_ScrollAnnounce"));
     T_ScrollAnnounce->setInterval(50000000);

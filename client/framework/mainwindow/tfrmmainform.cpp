@@ -2,6 +2,7 @@
 // panel, birthdays, incoming calls and the change of operator.
 #include "client/framework/mainwindow/tfrmmainform.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/mainwindow/mainrightpanel.h"
@@ -103,16 +104,21 @@ TFrmMainForm::TFrmMainForm(QWidget *parent) : TZKRMainForm(parent)
     cxPageControl()->insertTab(0, cxTabSheet1, QStringLiteral("工作台"));
     cxPageControl()->setCurrentIndex(0);
     cxPageControl()->setTabsClosable(true);
-    connect(cxPageControl(), &QTabWidget::tabCloseRequested, this, &TFrmMainForm::cxPageControlCanClose);
-    connect(cxPageControl(), &QTabWidget::tabBarDoubleClicked, this, [this] { dxBM_CloseCurFrmClick(); });
+    connect(cxPageControl(), &QTabWidget::tabCloseRequested, this,
+            [this](int index) { RunAction(QStringLiteral("关闭窗口"), [this, index] { cxPageControlCanClose(index); }); });
+    connect(cxPageControl(), &QTabWidget::tabBarDoubleClicked, this,
+            [this] { RunAction(QStringLiteral("关闭窗口"), [this] { dxBM_CloseCurFrmClick(); }); });
     createRightPanel();
     createTimers();
+    // A card or dialog that lost its connection offers this login again.
+    SetLogInAgain([this] { return LogInAgain(); });
 }
 
 void TFrmMainForm::createRightPanel()
 {
     RightPanel = new MainRightPanel;
-    connect(RightPanel, &MainRightPanel::birthdayReminderRequested, this, &TFrmMainForm::spRemBirthClick);
+    connect(RightPanel, &MainRightPanel::birthdayReminderRequested, this,
+            [this] { RunAction(QStringLiteral("生日提醒"), [this] { spRemBirthClick(); }); });
     // The boxes keep readable heights on a short screen; the panel scrolls instead of squeezing them.
     auto *scroll = new QScrollArea(pnlRight());
     scroll->setObjectName(QStringLiteral("pnlRightScroll"));
@@ -129,6 +135,7 @@ TFrmMainForm::~TFrmMainForm()
 {
     if (FrmMainForm == this)
         FrmMainForm = nullptr;
+    SetLogInAgain({});
 }
 
 // ---------------------------------------------------------------- opening windows
@@ -213,6 +220,14 @@ void TFrmMainForm::ActHelpExecute()
 void TFrmMainForm::ActLoginExecute()
 {
     if (cxPageControl()->count() > 1) {
+        // After a lost connection the same operator comes back to his open windows.
+        if (DM && DM->Disconnected()) {
+            const QString name = OperData ? OperData->OperName : QString();
+            if (ShowQuestion(QStringLiteral("与应用服务器的连接已断开，是否以操作员「%1」重新登录？\r\n（已打开的窗口将保留）")
+                                 .arg(name)))
+                LogInAgain();
+            return;
+        }
         ShowInfo(QStringLiteral("更换操作员前，请先关闭已打开的窗口"));
         return;
     }
@@ -221,18 +236,7 @@ void TFrmMainForm::ActLoginExecute()
         return;
     // Nothing reads the server while nobody is logged in.
     StopServerTimers();
-    if (DM && DM->ChannelActive()) {
-        // Failures of a connection being given up are no longer the user's concern.
-        DM->SetLoggedIn(false);
-        try {
-            DM->LoginService().Logout();
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("注销操作员"), error, FailureAudience::Log);
-        }
-        DM->DeactivateChannel();
-        DM->DeactivateServerEvents();
-        ShowConnectionState(false);
-    }
+    LeaveSession();
     if (!DoLogin()) {
         // A cancelled login ends the program, without a question or a log row.
         m_terminating = true;
@@ -241,6 +245,22 @@ void TFrmMainForm::ActLoginExecute()
         QCoreApplication::quit();
         return;
     }
+    afterLogin();
+}
+
+bool TFrmMainForm::LogInAgain()
+{
+    StopServerTimers();
+    LeaveSession();
+    // A cancelled or refused login leaves the client disconnected, its windows as they are.
+    if (!DoLogin(OperData ? std::optional<int>(OperData->OperID) : std::nullopt))
+        return false;
+    afterLogin();
+    return true;
+}
+
+void TFrmMainForm::afterLogin()
+{
     applyPanelParameter(false);
     // The new operator's panel at once, not the last one's until the next tick.
     RightPanel->StartRefresh();
@@ -341,16 +361,16 @@ QWidget *TFrmMainForm::createWorkbench()
 
 void TFrmMainForm::createTimers()
 {
-    const auto timer = [this](const char *name, int interval, void (TFrmMainForm::*tick)()) {
+    const auto timer = [this](const char *name, int interval, const QString &purpose, void (TFrmMainForm::*tick)()) {
         auto *t = new QTimer(this);
         t->setObjectName(QLatin1String(name));
         t->setInterval(interval);
-        connect(t, &QTimer::timeout, this, tick);
+        connect(t, &QTimer::timeout, this, [this, purpose, tick] { RunBackground(purpose, [this, tick] { (this->*tick)(); }); });
         return t;
     };
-    T_RemBirth = timer("T_RemBirth", 1000, &TFrmMainForm::T_RemBirthTimer);
-    Timercall = timer("Timercall", 2000, &TFrmMainForm::TimercallTimer);
-    TimerShowMsg = timer("TimerShowMsg", 1000, &TFrmMainForm::TimerShowMsgTimer);
+    T_RemBirth = timer("T_RemBirth", 1000, QStringLiteral("检查客户生日"), &TFrmMainForm::T_RemBirthTimer);
+    Timercall = timer("Timercall", 2000, QStringLiteral("显示来电"), &TFrmMainForm::TimercallTimer);
+    TimerShowMsg = timer("TimerShowMsg", 1000, QStringLiteral("显示提示"), &TFrmMainForm::TimerShowMsgTimer);
 }
 
 // ---------------------------------------------------------------- birthdays

@@ -92,8 +92,14 @@ public:
     void cxPageControlCanClose(int index);
 
     void ActChangeSkin(QAction *button);
+    // 更换操作员: with windows open only after a lost connection, as a login
+    // again of the same operator.
     void ActLoginExecute();
     void ActHelpExecute();
+    // Logs the same operator in again after the connection or session was
+    // lost; the open windows (and a card's typing) stay. False when the login
+    // was cancelled or refused.
+    bool LogInAgain();
 
     // The timers that read the server: the panel's refresh and the birthday
     // check start when the window shows; they stop while nobody is logged in
@@ -150,6 +156,7 @@ private:
     void place(QMenu *menu, const char *name, const QString &caption = QString());
     void place(QToolBar *bar, const char *name, const QString &caption = QString());
     void applyPanelParameter(bool atShow);
+    void afterLogin();
 
     QPointer<QWidget> m_calling;
     QPointer<QWidget> m_callMsg;

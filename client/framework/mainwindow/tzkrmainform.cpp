@@ -3,6 +3,7 @@
 #include "common/applicationtitle.h"
 
 #include "client/framework/controls/colortext.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/clientcontext.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -140,7 +141,9 @@ TZKRMainForm::TZKRMainForm(QWidget *parent) : TZKRForm(parent)
 
     m_tabCloseTimer = new QTimer(this);
     m_tabCloseTimer->setInterval(1);
-    connect(m_tabCloseTimer, &QTimer::timeout, this, &TZKRMainForm::TimerTimer);
+    // The close a window asked for (its 关闭) runs once its handler has returned.
+    connect(m_tabCloseTimer, &QTimer::timeout, this,
+            [this] { RunAction(QStringLiteral("关闭窗口"), [this] { TimerTimer(); }); });
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &TZKRMainForm::T_DateTimeTimer);
@@ -242,10 +245,17 @@ bool TZKRMainForm::InitApplication()
     return true;
 }
 
-bool TZKRMainForm::DoLogin()
+bool TZKRMainForm::DoLogin(std::optional<int> sameOperator)
 {
     if (!loginRunner() || !loginRunner()(this))
         return false;
+    if (sameOperator && DM->LoginOperInfo().OperID != *sameOperator) {
+        // The open windows are the other operator's: this one may not take them over.
+        LeaveSession();
+        ShowWarning(QStringLiteral("已打开的窗口属于操作员「%1」，请以该操作员重新登录！")
+                        .arg(OperData ? OperData->OperName : QString()));
+        return false;
+    }
     setWindowTitle(ApplicationTitle() + QStringLiteral(" V") + ClientVersion);
     SetStatusPanel(0, QStringLiteral(" 应用服务器：%1:%2").arg(PubVars->AppServer).arg(PubVars->Port));
     ShowConnectionState(true);
@@ -264,6 +274,22 @@ bool TZKRMainForm::DoLogin()
         ReportFailure(QStringLiteral("注册服务器事件"), error, FailureAudience::Log);
     }
     return true;
+}
+
+void TZKRMainForm::LeaveSession()
+{
+    if (!DM || !DM->ChannelActive())
+        return;
+    // Failures of a connection being given up are no longer the user's concern.
+    DM->SetLoggedIn(false);
+    try {
+        DM->LoginService().Logout();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("注销操作员"), error, FailureAudience::Log);
+    }
+    DM->DeactivateChannel();
+    DM->DeactivateServerEvents();
+    ShowConnectionState(false);
 }
 
 void TZKRMainForm::ApplyMenuRights()

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -41,7 +42,9 @@ public:
     // program then ends without reading parameters or writing a log row).
     virtual bool InitApplication();
     // Shows the login dialog and applies its result; false when cancelled.
-    virtual bool DoLogin();
+    // With sameOperator (a login again while windows stay open) a login of
+    // any other operator is undone with a warning and answers false.
+    virtual bool DoLogin(std::optional<int> sameOperator = std::nullopt);
     // Runs the login dialog modally; true after a successful login. The
     // program sets the real dialog; tests may log in directly.
     using LoginRunner = std::function<bool(QWidget *owner)>;
@@ -95,6 +98,9 @@ protected:
     void T_DateTimeTimer();
     // The operation-log row of entering or leaving the window.
     void WriteEntryLog(bool entering);
+    // Gives up the session of the channel (logout, channel and events off,
+    // status "已断开"); nothing when the channel is not open.
+    void LeaveSession();
 
 private:
     std::unique_ptr<ClientContext> m_ownContext;

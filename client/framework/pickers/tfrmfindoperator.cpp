@@ -137,7 +137,7 @@ void TFrmFindOperator::buildUi()
     layout->addLayout(bottom);
     resize(640, 420);
 
-    connect(E_PinYM, &QLineEdit::textChanged, this, [this] { SearchChanged(); });
+    connect(E_PinYM, &QLineEdit::textChanged, this, Guarded([this] { SearchChanged(); }));
     connect(btnSelect, &QPushButton::clicked, this, [this] { RunAction([this] { btnSelectClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnBillConfig, &QPushButton::clicked, this, [this] { RunAction([this] { btnBillConfigClick(); }); });

@@ -1,4 +1,5 @@
 // The picker of one employee.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 
 #include "client/framework/data/globals.h"
@@ -33,7 +34,7 @@ TFrmFindUserInfo::TFrmFindUserInfo(QWidget *parent) : TZKRFindForm(parent)
     TreeList->setTable(dtTreeList, QStringLiteral("DEPTID"), QStringLiteral("DEPTPARENT"), {QStringLiteral("DEPTNAME")},
                        {QStringLiteral("DEPTID"), QStringLiteral("DEPTNO")});
     loadDepartments();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this, [this] { DoSearch(E_PinYM->text()); });
+    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this, Guarded([this] { DoSearch(E_PinYM->text()); }));
 }
 
 TFrmFindUserInfo::~TFrmFindUserInfo() = default;

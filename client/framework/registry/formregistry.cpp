@@ -43,6 +43,13 @@ bool FormRegistry::HasTab(const QString &className)
     return entries().tabs.contains(className.toUpper());
 }
 
+QStringList FormRegistry::TabClasses()
+{
+    QStringList names = entries().tabs.keys();
+    names.sort();
+    return names;
+}
+
 bool FormRegistry::HasModal(const QString &className)
 {
     return entries().modals.contains(className.toUpper());

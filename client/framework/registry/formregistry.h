@@ -47,6 +47,8 @@ public:
     static void Unregister(const QString &className);
 
     static bool HasTab(const QString &className);
+    // The class names of every registered tabbed window (upper case, sorted).
+    static QStringList TabClasses();
     // The registered factory (empty when none), so that a module can wrap it.
     static TabFactory TabFactoryOf(const QString &className);
     static bool HasModal(const QString &className);

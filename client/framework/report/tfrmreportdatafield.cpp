@@ -1,4 +1,5 @@
 // The print data-field dialog.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/report/tfrmreportdatafield.h"
 
 #include "client/framework/data/clienthome.h"
@@ -117,16 +118,16 @@ void TFrmReportDataField::buildUi()
     layout->addWidget(status);
     setFixedSize(640, 480);
 
-    connect(cbxDataSet, &QComboBox::currentIndexChanged, this, [this] {
+    connect(cbxDataSet, &QComboBox::currentIndexChanged, this, Guarded([this] {
         if (!m_filling)
             cbxDataSetPropertiesChange();
-    });
-    connect(lbEditDataset, &QLabel::linkActivated, this, [this] { lbEditDatasetClick(); });
-    connect(lbDeleteDataSet, &QLabel::linkActivated, this, [this] { lbDeleteDataSetClick(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnIniData, &QPushButton::clicked, this, [this] { btnIniDataClick(); });
-    connect(btnImp, &QPushButton::clicked, this, [this] { btnImpClick(); });
-    connect(btnExp, &QPushButton::clicked, this, [this] { btnExpClick(); });
+    }));
+    connect(lbEditDataset, &QLabel::linkActivated, this, Guarded([this] { lbEditDatasetClick(); }));
+    connect(lbDeleteDataSet, &QLabel::linkActivated, this, Guarded([this] { lbDeleteDataSetClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, Guarded([this] { btnSaveClick(); }));
+    connect(btnIniData, &QPushButton::clicked, this, Guarded([this] { btnIniDataClick(); }));
+    connect(btnImp, &QPushButton::clicked, this, Guarded([this] { btnImpClick(); }));
+    connect(btnExp, &QPushButton::clicked, this, Guarded([this] { btnExpClick(); }));
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
 }
 

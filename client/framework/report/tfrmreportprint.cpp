@@ -1,4 +1,5 @@
 // The print-template window.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/report/tfrmreportprint.h"
 
 #include "client/framework/data/clienthome.h"
@@ -163,7 +164,7 @@ void TFrmReportPrint::buildUi()
     PopupMenu = new QMenu(this);
     const auto item = [this](const QString &text, std::function<void()> handler) {
         QAction *action = PopupMenu->addAction(QIcon::fromTheme(menuIconName(text)), text);
-        connect(action, &QAction::triggered, this, std::move(handler));
+        connect(action, &QAction::triggered, this, Guarded(std::move(handler)));
         return action;
     };
     item(QStringLiteral("新增模板"), [this] { BtnAddClick(); });
@@ -186,16 +187,16 @@ void TFrmReportPrint::buildUi()
     connect(cxGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu->popup(cxGrid1->viewport()->mapToGlobal(at)); });
 
-    connect(btnDesign, &QPushButton::clicked, this, [this] { btnDesignClick(); });
-    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
-    connect(BtnAdd, &QPushButton::clicked, this, [this] { BtnAddClick(); });
-    connect(BtnDel, &QPushButton::clicked, this, [this] { BtnDelClick(); });
-    connect(BtnEdit, &QPushButton::clicked, this, [this] { BtnEditClick(); });
-    connect(BtnCopyReport, &QPushButton::clicked, this, [this] { BtnCopyReportClick(); });
-    connect(BtnImp, &QPushButton::clicked, this, [this] { BtnImpClick(); });
-    connect(BtnExp, &QPushButton::clicked, this, [this] { BtnExpClick(); });
+    connect(btnDesign, &QPushButton::clicked, this, Guarded([this] { btnDesignClick(); }));
+    connect(btnPrint, &QPushButton::clicked, this, Guarded([this] { btnPrintClick(); }));
+    connect(BtnAdd, &QPushButton::clicked, this, Guarded([this] { BtnAddClick(); }));
+    connect(BtnDel, &QPushButton::clicked, this, Guarded([this] { BtnDelClick(); }));
+    connect(BtnEdit, &QPushButton::clicked, this, Guarded([this] { BtnEditClick(); }));
+    connect(BtnCopyReport, &QPushButton::clicked, this, Guarded([this] { BtnCopyReportClick(); }));
+    connect(BtnImp, &QPushButton::clicked, this, Guarded([this] { BtnImpClick(); }));
+    connect(BtnExp, &QPushButton::clicked, this, Guarded([this] { BtnExpClick(); }));
     connect(BtnClose, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnPrintHidden, &QPushButton::clicked, this, [this] { btnPrintClick(); });
+    connect(btnPrintHidden, &QPushButton::clicked, this, Guarded([this] { btnPrintClick(); }));
 }
 
 void TFrmReportPrint::showEvent(QShowEvent *event)

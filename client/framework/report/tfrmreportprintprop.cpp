@@ -1,4 +1,5 @@
 // The template properties dialog.
+#include "client/framework/data/actionguard.h"
 #include "client/framework/report/tfrmreportprintprop.h"
 
 #include "common/messagebox.h"
@@ -53,10 +54,10 @@ TFrmReportPrintProp::TFrmReportPrintProp(QWidget *parent) : TZKRForm(parent)
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(400, 150)));
 
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnSave, &QPushButton::clicked, this, Guarded([this] { btnSaveClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { cxCheckBox1Click(); });
-    connect(cxCheckBox2, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
+    connect(cxCheckBox1, &QCheckBox::clicked, this, Guarded([this] { cxCheckBox1Click(); }));
+    connect(cxCheckBox2, &QCheckBox::clicked, this, Guarded([this] { cxCheckBox2Click(); }));
 }
 
 void TFrmReportPrintProp::showEvent(QShowEvent *event)

@@ -11,6 +11,7 @@
 #include "client/framework/data/tpubvars.h"
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/data/tzkrparams.h"
+#include "platform/rpc/rpcerror.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -169,16 +170,20 @@ TEST(TOperData, HasRightSeesGrantsAtOnceAndComparesExactText)
     EXPECT_FALSE(OperData->HasRight(QStringLiteral(" 9011")));
 }
 
-TEST(TOperData, AFailedReadRefusesButKeepsTheOperator)
+// A check that cannot be made is no answer: the read's failure reaches the
+// caller (the action's guard, which never says 无此权限 for it), and the
+// operator and the rights read last stay.
+TEST(TOperData, AFailedReadIsNoAnswerAndKeepsTheOperator)
 {
     ClientFixture f;
     ASSERT_TRUE(f.ok());
     ASSERT_TRUE(f.LogIn());
     ASSERT_TRUE(OperData->HasRight(QStringLiteral("1001")));
     f.server().core().stopPorts();
-    EXPECT_FALSE(OperData->HasRight(QStringLiteral("1001")));
+    EXPECT_THROW(OperData->HasRight(QStringLiteral("1001")), zelkor::rpc::RpcError);
     EXPECT_EQ(OperData->OperID, 1);
     EXPECT_EQ(OperData->OperName, QStringLiteral("管理员"));
+    EXPECT_TRUE(OperData->HoldsLoadedRight(QStringLiteral("1001")));
 }
 
 TEST(TOperData, SavingSynchronisesRightsAndRoles)

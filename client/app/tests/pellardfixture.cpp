@@ -1,0 +1,243 @@
+// The whole client for the tests that sweep its windows.
+#include "pellardfixture.h"
+
+#include "client/app/clientwindows.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/mainwindow/tabhost.h"
+#include "client/framework/mainwindow/tfrmmainform.h"
+#include "client/framework/registry/formregistry.h"
+#include "common/guardedapplication.h"
+#include "common/msgform.h"
+#include "common/tzkrform.h"
+#include "server/core/servercore.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zelkor::client::testing {
+
+namespace {
+
+// The notices stay until the test has counted them.
+struct LongNotices {
+    LongNotices() : before(TMsgForm::CurrentTimings())
+    {
+        TMsgForm::Timings timings = before;
+        timings.displayMs = 600000;
+        TMsgForm::SetTimings(timings);
+    }
+    ~LongNotices() { TMsgForm::SetTimings(before); }
+    TMsgForm::Timings before;
+};
+
+LongNotices &longNotices()
+{
+    static LongNotices notices;
+    return notices;
+}
+
+bool holdsLatin(const QString &text)
+{
+    for (const QChar c : text) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PellardFixture::PellardFixture()
+{
+    static const bool registered = [] {
+        RegisterClientWindows();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    longNotices();
+    if (!m_client.ok())
+        return;
+    m_port = m_client.port();
+    TZKRMainForm::SetLoginRunner([this](QWidget *) { return logInAsTheDialogDoes(); });
+    m_main = std::make_unique<TFrmMainForm>();
+    m_main->exitWithoutQuestion = true;
+    if (!m_main->InitApplication()) {
+        m_main.reset();
+        return;
+    }
+    m_main->show();
+}
+
+PellardFixture::~PellardFixture()
+{
+    if (m_main)
+        CloseTabs();
+    m_main.reset();
+    TZKRMainForm::SetLoginRunner({});
+}
+
+bool PellardFixture::ok() const
+{
+    return m_client.ok() && m_main && DM && DM->LoggedIn();
+}
+
+QStringList PellardFixture::TabClasses()
+{
+    return FormRegistry::TabClasses();
+}
+
+QWidget *PellardFixture::OpenTab(const QString &className)
+{
+    QTabWidget *tabs = m_main->cxPageControl();
+    const int before = tabs->count();
+    m_main->OpenTab(className, className);
+    if (tabs->count() == before)
+        return nullptr;
+    auto *page = qobject_cast<TMycxTabSheet *>(tabs->currentWidget());
+    return page ? page->ControlForm() : nullptr;
+}
+
+void PellardFixture::CloseTabs()
+{
+    m_main->dxBM_CloseAllFrmClick();
+}
+
+void PellardFixture::StopServer()
+{
+    m_client.server().core().stopPorts();
+    ClientFixture::waitFor([] { return DM->Disconnected(); });
+}
+
+void PellardFixture::StartServer()
+{
+    server::ServerCore &core = m_client.server().core();
+    core.sessions().removeAll();
+    server::StartOptions options;
+    options.listenAddress = QStringLiteral("127.0.0.1");
+    options.tcpPort = m_port;
+    options.webPort = 0;
+    options.workerThreads = 4;
+    core.start(options);
+}
+
+void PellardFixture::RestartServer()
+{
+    m_client.server().core().stopPorts();
+    StartServer();
+    ClientFixture::waitFor([] { return DM->Disconnected(); });
+}
+
+void PellardFixture::LoginDialogLogsIn(int operId, const QString &password)
+{
+    m_operId = operId;
+    m_password = password;
+}
+
+bool PellardFixture::logInAsTheDialogDoes()
+{
+    contract::TOperInfo info;
+    bool success = false;
+    try {
+        DM->ActivateChannel();
+        DM->LoginService().Login(ClientFixture::accountName(), m_operId, m_password, server::ServerCore::serverVersion(),
+                                 info, success);
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "the login failed: " << error.what();
+        return false;
+    }
+    if (!success)
+        return false;
+    DM->SetLoginOperInfo(info);
+    DM->SetLoggedIn(true);
+    DM->SetWaits(TDM::kSessionWaitMs);
+    return true;
+}
+
+bool PellardFixture::LogInAgain()
+{
+    return m_main->LogInAgain() && DM->LoggedIn() && !DM->Disconnected();
+}
+
+void Press(QAction *action)
+{
+    for (QObject *shown : action->associatedObjects()) {
+        auto *button = qobject_cast<QToolButton *>(shown);
+        if (button && button->isVisible()) {
+            Press(button);
+            return;
+        }
+    }
+    action->trigger();
+}
+
+void Press(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QAction *OwnAction(QWidget *window, const QString &caption)
+{
+    for (QAction *action : window->findChildren<QAction *>(Qt::FindDirectChildrenOnly)) {
+        if (PlainCaption(action->text()) == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+ToldUser::ToldUser(bool answerYes, std::function<void(QDialog *)> otherModal)
+    : m_driver([otherModal](QDialog *dialog) {
+          if (otherModal)
+              otherModal(dialog);
+          else
+              dialog->reject();
+      })
+{
+    m_driver.answerYes = answerYes;
+    // The notices up to here were there before.
+    for (TMsgForm *notice : TMsgForm::LiveNotices())
+        m_seen.append(notice);
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { noteNotices(); });
+    m_timer.start();
+}
+
+ToldUser::~ToldUser() = default;
+
+void ToldUser::noteNotices()
+{
+    for (TMsgForm *notice : TMsgForm::LiveNotices()) {
+        bool known = false;
+        for (const QPointer<TMsgForm> &seen : m_seen)
+            known = known || seen.data() == notice;
+        if (known)
+            continue;
+        m_seen.append(notice);
+        m_notices << notice->text();
+    }
+}
+
+QStringList ToldUser::texts()
+{
+    QCoreApplication::processEvents();
+    noteNotices();
+    return m_driver.questions + m_driver.warnings + m_notices;
+}
+
+QStringList ToldUser::english()
+{
+    QStringList latin;
+    for (const QString &text : texts()) {
+        if (holdsLatin(text))
+            latin << text;
+    }
+    return latin;
+}
+
+} // namespace zelkor::client::testing
