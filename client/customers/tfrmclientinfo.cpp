@@ -641,7 +641,6 @@ void TFrmClientInfo::fieldEdited(const QString &field)
             m_table->edit();
         m_table->setValue(QStringLiteral("IMPORTANCEDEGREE"), ComputeEvaluation());
     }
-    Binder()->refresh();
 }
 
 void TFrmClientInfo::ApplyDuplicateMark(const QString &field)
@@ -852,8 +851,6 @@ bool TFrmClientInfo::ValidateClient()
         m_table->setValue(QStringLiteral("CLIENTNAME"), qq);
     if (qobject_cast<QLineEdit *>(Editor(QStringLiteral("CABBR")))->text().isEmpty())
         m_table->setValue(QStringLiteral("CABBR"), qq);
-    if (Binder())
-        Binder()->refresh();
     // The deal probability first: nothing else is checked without it.
     auto *finish = qobject_cast<QComboBox *>(Editor(QStringLiteral("CLIENTFINISH")));
     if (finish->currentText().isEmpty()) {

@@ -483,10 +483,6 @@ void TZKRDataInfo::FillPicked(const Picked &picked, QLineEdit *edit)
         table->setValue(field, value);
     if (edit && !(m_binder && m_binder->editors().contains(edit)))
         edit->setText(picked.text);
-    // A new record's row is no row of the table until it is posted, so the
-    // binder hears nothing of what goes into it: it is told to show it.
-    if (m_binder)
-        m_binder->refresh();
     if (edit)
         edit->setFocus(Qt::OtherFocusReason);
 }
