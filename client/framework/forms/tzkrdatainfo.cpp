@@ -463,6 +463,14 @@ const TZKRDataInfo::PickerEdit *TZKRDataInfo::pickerOf(const QObject *edit) cons
     return nullptr;
 }
 
+QList<std::pair<QLineEdit *, QAbstractButton *>> TZKRDataInfo::PickerEdits() const
+{
+    QList<std::pair<QLineEdit *, QAbstractButton *>> edits;
+    for (const PickerEdit &each : m_pickers)
+        edits.append({each.edit, each.button});
+    return edits;
+}
+
 void TZKRDataInfo::OpenPicker(QLineEdit *edit)
 {
     const PickerEdit *picker = pickerOf(edit);
