@@ -789,8 +789,7 @@ void TFrmClientInfo::DeleteFollowUp()
         dtFollowUp->applyUpdates();
     } catch (const std::exception &error) {
         dtFollowUp->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除跟进记录"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除跟进记录"), error, QStringLiteral("删除失败，请检查后重试！"));
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);

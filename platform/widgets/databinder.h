@@ -73,7 +73,8 @@ signals:
     void fieldEdited(const QString &field);
     // The table refused the user's value for a field (a text that is no
     // number, no row to edit); the editor shows the stored value again and
-    // the owner tells the user.
+    // the owner tells the user in its own words: message is the data layer's
+    // (English), for the log.
     void writeRefused(const QString &field, const QString &message);
 
 protected:

@@ -238,6 +238,12 @@ QStringList ToldUser::boxes()
     return m_driver.questions + m_driver.warnings;
 }
 
+QStringList ToldUser::questions()
+{
+    QCoreApplication::processEvents();
+    return m_driver.questions;
+}
+
 QStringList ToldUser::english()
 {
     QStringList latin;

@@ -100,6 +100,8 @@ public:
     QStringList texts();
     // The message boxes alone (questions, then the others).
     QStringList boxes();
+    // The questions alone.
+    QStringList questions();
     // The texts that hold a Latin letter (the channel's or the engine's words).
     QStringList english();
 

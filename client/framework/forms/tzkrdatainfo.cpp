@@ -183,8 +183,10 @@ void TZKRDataInfo::Initialize()
             AttachDropDownEdit(editor);
     }
     off.clear();
-    if (!m_binder)
+    if (!m_binder) {
         m_binder = new widgets::DataBinder(MainTable(), this, this);
+        connect(m_binder, &widgets::DataBinder::writeRefused, this, &ReportRefusedInput);
+    }
     LoadRecord();
 }
 
