@@ -208,8 +208,7 @@ void TFrmDataDictList::tbDeleteClick()
             table->cancel();
         table->deleteCurrent();
     } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("删除数据资料"), e, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除数据资料"), e, QStringLiteral("删除失败，请检查后重试！"));
     }
 }
 

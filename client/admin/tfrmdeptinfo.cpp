@@ -108,9 +108,7 @@ void TFrmDeptInfo::buildUi()
 
     m_binder = new widgets::DataBinder(m_table, this, this);
     connect(m_binder, &widgets::DataBinder::fieldEdited, this, Guarded(this, &TFrmDeptInfo::nameEdited));
-    connect(m_binder, &widgets::DataBinder::writeRefused, this, [](const QString &, const QString &message) {
-        ShowWarning(QStringLiteral("输入的数据无效：") + message);
-    });
+    connect(m_binder, &widgets::DataBinder::writeRefused, this, &ReportRefusedInput);
 
     ConnectAction(tbPrior, this, [this] { tbPriorClick(); });
     ConnectAction(tbNext, this, [this] { tbNextClick(); });

@@ -190,8 +190,7 @@ void TFrmDeptList::tbDeleteClick()
         m_table->applyUpdates();
     } catch (const std::exception &e) {
         m_table->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除部门"), e, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除部门"), e, QStringLiteral("删除失败，请检查后重试！"));
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);

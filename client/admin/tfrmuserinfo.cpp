@@ -747,8 +747,6 @@ void TFrmUserInfo::EdtUSERNAMEExit()
     if (!name.isEmpty() && !isAdminRecord())
         dtUserInfo->setValue(QStringLiteral("USERNO"), initials);
     dtUserInfo->setValue(QStringLiteral("USERPYM"), initials);
-    if (Binder())
-        Binder()->refresh();
 }
 
 std::optional<TZKRDataInfo::Picked> TFrmUserInfo::pickDepartment()

@@ -397,8 +397,7 @@ void TFrm_BugList::dxBLBDeleteClick()
         }
     } catch (const std::exception &error) {
         bug.cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除BUG"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除BUG"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
     refreshList(std::nullopt);
 }

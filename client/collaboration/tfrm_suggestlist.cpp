@@ -489,8 +489,7 @@ void TFrm_SuggestList::dxBLBDeleteClick()
         }
     } catch (const std::exception &error) {
         row.cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除建议"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除建议"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
     refreshList(std::nullopt);
 }

@@ -195,8 +195,7 @@ void TFrmAnnounceList::dxBLBDeleteClick()
         ShowMsg(QStringLiteral("删除成功！"), 1);
     } catch (const std::exception &error) {
         t->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除系统公告"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除系统公告"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
 }
 

@@ -354,8 +354,7 @@ void TFrmDocMgrList::dxBLBDeleteClick()
         ShowMsg(QStringLiteral("删除成功！"), 1);
     } catch (const std::exception &error) {
         t->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除文档信息"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除文档信息"), error, QStringLiteral("删除失败，请检查后重试！"));
         QueryList();
     }
 }

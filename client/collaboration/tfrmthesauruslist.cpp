@@ -335,8 +335,7 @@ void TFrmThesaurusList::dxBLBDeleteClick()
         }
     } catch (const std::exception &error) {
         item.cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除知识"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除知识"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
     refreshList(std::nullopt);
 }

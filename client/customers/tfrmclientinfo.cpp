@@ -641,7 +641,6 @@ void TFrmClientInfo::fieldEdited(const QString &field)
             m_table->edit();
         m_table->setValue(QStringLiteral("IMPORTANCEDEGREE"), ComputeEvaluation());
     }
-    Binder()->refresh();
 }
 
 void TFrmClientInfo::ApplyDuplicateMark(const QString &field)
@@ -790,8 +789,7 @@ void TFrmClientInfo::DeleteFollowUp()
         dtFollowUp->applyUpdates();
     } catch (const std::exception &error) {
         dtFollowUp->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除跟进记录"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除跟进记录"), error, QStringLiteral("删除失败，请检查后重试！"));
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);
@@ -852,8 +850,6 @@ bool TFrmClientInfo::ValidateClient()
         m_table->setValue(QStringLiteral("CLIENTNAME"), qq);
     if (qobject_cast<QLineEdit *>(Editor(QStringLiteral("CABBR")))->text().isEmpty())
         m_table->setValue(QStringLiteral("CABBR"), qq);
-    if (Binder())
-        Binder()->refresh();
     // The deal probability first: nothing else is checked without it.
     auto *finish = qobject_cast<QComboBox *>(Editor(QStringLiteral("CLIENTFINISH")));
     if (finish->currentText().isEmpty()) {

@@ -81,8 +81,7 @@ void deleteDetailRow(data::MemTable *table)
         table->applyUpdates();
     } catch (const std::exception &error) {
         table->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除记录"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除记录"), error, QStringLiteral("删除失败，请检查后重试！"));
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);
@@ -887,8 +886,7 @@ void TFrmClientList::RemoveVisibleUser()
         grants->applyUpdates();
     } catch (const std::exception &error) {
         grants->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除授权员工"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除授权员工"), error, QStringLiteral("删除失败，请检查后重试！"));
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);

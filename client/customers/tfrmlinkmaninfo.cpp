@@ -188,7 +188,6 @@ void TFrmLinkManInfo::nameEdited(const QString &field)
     if (*m_nicknameFollowsName)
         m_table->setValue(QStringLiteral("USERNO"), name.left(kNicknameSize));
     m_table->setValue(QStringLiteral("USERPYM"), GetPYCode(name, 0, 255).toUpper().left(kPinyinSize));
-    Binder()->refresh();
     m_inNameChange = false;
 }
 

@@ -235,8 +235,7 @@ void TaskListBase::dxBLBDeleteClick()
         ShowMsg(QStringLiteral("删除成功！"), 1);
     } catch (const std::exception &error) {
         m_table->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除任务"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除任务"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
 }
 

@@ -242,10 +242,6 @@ void Tfmreminder::Btn_EdtLOGTYPENAMEClick()
         dtOfficeLogInfo->edit();
     dtOfficeLogInfo->setValue(QStringLiteral("LOGTYPE"), codes);
     dtOfficeLogInfo->setValue(QStringLiteral("LOGTYPENAME"), names);
-    // A new reminder's row is no row of the table until it is posted, so the
-    // binder hears nothing of the pick: it is told to show it.
-    if (m_binder)
-        m_binder->refresh();
 }
 
 // Writes the chosen kind's schedule; false when no kind is chosen (nothing written).

@@ -406,8 +406,7 @@ void TFrmOfficeLogList::dxBLBDeleteClick()
         ShowMsg(QStringLiteral("删除成功！"), 1);
     } catch (const std::exception &error) {
         logs->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除办公日志"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除办公日志"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
     refreshList(std::nullopt);
 }

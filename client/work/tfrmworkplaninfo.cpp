@@ -317,8 +317,6 @@ void TFrmWorkPlanInfo::EdtPLANTYPEPropertiesChange()
     t->setValue(QStringLiteral("PLANSUBJECT"), subject);
     t->setValue(QStringLiteral("STARTTIME"), QDateTime(start, QTime(0, 0)));
     t->setValue(QStringLiteral("ENDTIME"), QDateTime(end, QTime(0, 0)));
-    if (Binder())
-        Binder()->refresh();
 }
 
 bool TFrmWorkPlanInfo::CheckModule()

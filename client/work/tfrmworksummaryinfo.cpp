@@ -284,8 +284,6 @@ void TFrmWorkSummaryInfo::EdtSUMMTYPEPropertiesChange()
         t->setValue(QStringLiteral("STARTTIME"), QDateTime(start, QTime(0, 0)));
         t->setValue(QStringLiteral("ENDTIME"), QDateTime(end, QTime(0, 0)));
     }
-    if (Binder())
-        Binder()->refresh();
 }
 
 bool TFrmWorkSummaryInfo::CheckModule()

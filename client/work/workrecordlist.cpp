@@ -288,9 +288,8 @@ void WorkRecordList::dxBLBDeleteClick()
         t->deleteCurrent();
         t->applyUpdates();
     } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("删除") + m_kind.caption, error, FailureAudience::Log);
         t->cancelPendingChanges();
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除") + m_kind.caption, error, QStringLiteral("删除失败，请检查后重试！"));
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);

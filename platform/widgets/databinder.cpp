@@ -201,6 +201,9 @@ void DataBinder::followTable()
         if (m_table && row == m_table->currentRow())
             refreshAll(false);
     });
+    // A new record's row is no row of the table until posted: what code
+    // writes into it (defaults, rules, picks) is heard here.
+    connect(m_table, &data::MemTable::insertedRowChanged, this, [this] { refreshAll(false); });
 }
 
 void DataBinder::fieldsMayHaveChanged()

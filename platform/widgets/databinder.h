@@ -10,7 +10,8 @@
 // ticked and one for not), and plain or rich text editors.
 //
 // The binder follows the table: a move to another row, a cancel or a reload
-// shows the new values; writing never re-enters itself.
+// shows the new values, and so does a value written by code into the current
+// row or the row being inserted; writing never re-enters itself.
 //
 // What counts as the user's change: Qt's user-only signals where an editor
 // has them (a line edit's textEdited, a combo box's activated and its line
@@ -72,7 +73,8 @@ signals:
     void fieldEdited(const QString &field);
     // The table refused the user's value for a field (a text that is no
     // number, no row to edit); the editor shows the stored value again and
-    // the owner tells the user.
+    // the owner tells the user in its own words: message is the data layer's
+    // (English), for the log.
     void writeRefused(const QString &field, const QString &message);
 
 protected:

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ using zelkor::client::TFrmDeptList;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalDriver;
 using zelkor::client::testing::NoticeShown;
+using zelkor::client::testing::TodaysErrorLog;
 using zelkor::client::testing::TypeText;
 
 // Replaces a box's text as the user types it.
@@ -223,6 +225,25 @@ TEST(DeptInfo, AFailedSaveKeepsTheTypedValuesAndTheDialogOpen)
     EXPECT_TRUE(stayed);
     EXPECT_EQ(kept, QStringLiteral("研发部|赵六|yfb"));
     EXPECT_TRUE(warnings.contains(QStringLiteral("保存失败！请检查后重试！"))) << warnings.join('\n').toStdString();
+    list->close();
+}
+
+// A member count the field cannot hold is refused in Chinese; the data layer's words go to the log.
+TEST(DeptInfo, ARefusedValueIsToldInChinese)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    auto list = openList(f);
+    QStringList warnings;
+    ASSERT_TRUE(withDialog(list->tbAdd, [&](TFrmDeptInfo *dialog) {
+        dialog->cxMember->setFocus();
+        QTest::keyClicks(dialog->cxMember, QStringLiteral("99999999999"));
+        QTest::keyClick(dialog->cxMember, Qt::Key_Return);
+    }, &warnings));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_EQ(warnings.front(), QStringLiteral("输入的数据无效，请重新输入！"));
+    EXPECT_FALSE(TodaysErrorLog(f.home()).isEmpty()) << "the data layer's words are logged";
     list->close();
 }
 

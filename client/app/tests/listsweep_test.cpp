@@ -11,9 +11,14 @@
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "common/guardedapplication.h"
 #include "common/tzkrform.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QDateTime>
 #include <QPointer>
 #include <QTabWidget>
 
@@ -91,6 +96,80 @@ TEST(ListSweep, AQueryWithoutTheServerOrItsSessionIsToldOnceInChinese)
     // The lists of every module were reached (a sweep that finds none proves nothing).
     EXPECT_GE(swept.size(), 20) << "swept: " << swept.join(QStringLiteral("、")).toStdString()
                                 << "; passed over: " << passedOver.join(QStringLiteral(", ")).toStdString();
+}
+
+// A row in the lists of announcements, knowledge and bugs.
+void seedRows(ClientFixture &f)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    f.execOnAccount(QStringLiteral("INSERT INTO ANNOUNCEINFO (ANNID, OPERUSERID, RELEASETIME, ANNSTATE, SUBJECT, ANNTYPE, ANNDEPT) "
+                                   "VALUES (GEN_ID(GEN_ANNOUNCEINFO, 1), 1, '%1', 0, '公告', 0, -1)").arg(now));
+    f.execOnAccount(QStringLiteral("INSERT INTO THESAURUSINFO (ID, CREATEUSER, THNO, CREATETIME, VISIBLERIGHT, QUESTION) "
+                                   "VALUES (GEN_ID(GEN_THESAURUSINFO, 1), 1, 'T1', '%1', 0, '问题')").arg(now));
+    f.execOnAccount(QStringLiteral("INSERT INTO BUGINFO (BUGID, BUGNO, CREATERID, CREATETIME, BUGSUBJECT, STATE, ISDANHER, "
+                                   "BUGTYPENAME) VALUES (GEN_ID(GEN_BUGINFO_ID, 1), 'B', 1, '%1', '问题', 0, 0, 'BUG')").arg(now));
+}
+
+// The server's ports close the moment the user is asked (while he reads the question).
+class StopServerWhenAsked : public QObject
+{
+public:
+    explicit StopServerWhenAsked(PellardFixture &f) : m_f(f) { qApp->installEventFilter(this); }
+    ~StopServerWhenAsked() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_stopped && event->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched)) {
+            m_stopped = true;
+            m_f.client().server().core().stopPorts();
+        }
+        return false;
+    }
+
+private:
+    PellardFixture &m_f;
+    bool m_stopped = false;
+};
+
+// 删除 of a list's current row, the server gone while the user was asked:
+// the notice of the lost connection alone (no second box saying the delete failed).
+TEST(ListSweep, ADeleteWhoseServerWentAwayIsToldOnce)
+{
+    PellardFixture f(&seedRows);
+    ASSERT_TRUE(f.ok());
+    QStringList swept;
+    for (const QString &className : PellardFixture::TabClasses()) {
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QWidget> window = f.OpenTab(className);
+        if (const std::function<void()> query = window ? queryOf(window) : std::function<void()>())
+            query();
+        QAction *remove = window ? OwnAction(window, QStringLiteral("删除")) : nullptr;
+        auto *rows = window ? window->findChild<zelkor::widgets::DataGrid *>(QStringLiteral("cxGrid1DBTableView1")) : nullptr;
+        if (!remove || !remove->isVisible() || !rows || !rows->table() || rows->table()->isEmpty()) {
+            f.CloseTabs();
+            continue;
+        }
+        swept << window->windowTitle();
+        {
+            ToldUser told(true);
+            {
+                const StopServerWhenAsked stop(f);
+                Press(remove);
+            }
+            ClientFixture::waitFor([] { return DM->Disconnected(); });
+            ASSERT_EQ(told.questions().size(), 1);
+            QStringList said = told.texts();
+            said.removeOne(told.questions().front());
+            ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(said.front().contains(QStringLiteral("更换操作员"))) << said.front().toStdString();
+            EXPECT_TRUE(window);
+            f.StartServer();
+            ASSERT_TRUE(f.LogInAgain());
+        }
+        f.CloseTabs();
+    }
+    EXPECT_GE(swept.size(), 3) << "swept: " << swept.join(QStringLiteral("、")).toStdString();
 }
 
 } // namespace listsweep_test

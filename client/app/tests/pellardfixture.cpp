@@ -54,7 +54,7 @@ bool holdsLatin(const QString &text)
 
 } // namespace
 
-PellardFixture::PellardFixture()
+PellardFixture::PellardFixture(const std::function<void(ClientFixture &)> &seed)
 {
     static const bool registered = [] {
         RegisterClientWindows();
@@ -64,6 +64,8 @@ PellardFixture::PellardFixture()
     longNotices();
     if (!m_client.ok())
         return;
+    if (seed)
+        seed(m_client);
     m_port = m_client.port();
     TZKRMainForm::SetLoginRunner([this](QWidget *) { return logInAsTheDialogDoes(); });
     m_main = std::make_unique<TFrmMainForm>();
@@ -228,6 +230,18 @@ QStringList ToldUser::texts()
     QCoreApplication::processEvents();
     noteNotices();
     return m_driver.questions + m_driver.warnings + m_notices;
+}
+
+QStringList ToldUser::boxes()
+{
+    QCoreApplication::processEvents();
+    return m_driver.questions + m_driver.warnings;
+}
+
+QStringList ToldUser::questions()
+{
+    QCoreApplication::processEvents();
+    return m_driver.questions;
 }
 
 QStringList ToldUser::english()

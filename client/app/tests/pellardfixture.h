@@ -33,7 +33,8 @@ namespace zelkor::client::testing {
 class PellardFixture
 {
 public:
-    PellardFixture();
+    // seed writes the rows a test needs into the account before the client starts.
+    explicit PellardFixture(const std::function<void(ClientFixture &)> &seed = {});
     ~PellardFixture();
     PellardFixture(const PellardFixture &) = delete;
     PellardFixture &operator=(const PellardFixture &) = delete;
@@ -97,6 +98,10 @@ public:
     // Every box so far, then every notice; handles what the running handler
     // left queued first, so that a box shown after it returns is counted too.
     QStringList texts();
+    // The message boxes alone (questions, then the others).
+    QStringList boxes();
+    // The questions alone.
+    QStringList questions();
     // The texts that hold a Latin letter (the channel's or the engine's words).
     QStringList english();
 

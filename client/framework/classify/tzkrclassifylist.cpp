@@ -402,8 +402,7 @@ void TZKRClassifyList::tbDelClick()
         m_table->applyUpdates();
     } catch (const std::exception &e) {
         m_table->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除分类"), e, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除分类"), e, QStringLiteral("删除失败，请检查后重试！"));
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);

@@ -93,6 +93,19 @@ void ReportFailure(const QString &purpose, const std::exception &error, FailureA
         ShowWarning(UserFailureText(purpose, error));
 }
 
+void ReportRefusedInput(const QString &field, const QString &message)
+{
+    ReportFailure(QStringLiteral("输入") + field, message, FailureAudience::Log);
+    ShowWarning(QStringLiteral("输入的数据无效，请重新输入！"));
+}
+
+void ReportFailure(const QString &purpose, const std::exception &error, const QString &userText)
+{
+    ReportFailure(purpose, error, FailureAudience::Log);
+    if (!FailedForLostConnection(error))
+        ShowWarning(userText);
+}
+
 void ReportFailure(const QString &purpose, const QString &message, FailureAudience audience)
 {
     writeLog(FailureText(purpose, message));

@@ -30,6 +30,14 @@ enum class FailureAudience {
 
 void ReportFailure(const QString &purpose, const std::exception &error, FailureAudience audience);
 void ReportFailure(const QString &purpose, const QString &message, FailureAudience audience);
+// A value the data layer refused for an editor the user typed into (the
+// binder's writeRefused): the log keeps the layer's words, the user reads
+// "输入的数据无效，请重新输入！".
+void ReportRefusedInput(const QString &field, const QString &message);
+// An action of the user that words its own failure ("删除失败，请检查后重试！"):
+// the log as above, and the user the text, unless the connection was lost
+// and the disconnected state told him already.
+void ReportFailure(const QString &purpose, const std::exception &error, const QString &userText);
 
 // "purpose：message", the line the log gets.
 QString FailureText(const QString &purpose, const QString &message);

@@ -183,8 +183,10 @@ void TZKRDataInfo::Initialize()
             AttachDropDownEdit(editor);
     }
     off.clear();
-    if (!m_binder)
+    if (!m_binder) {
         m_binder = new widgets::DataBinder(MainTable(), this, this);
+        connect(m_binder, &widgets::DataBinder::writeRefused, this, &ReportRefusedInput);
+    }
     LoadRecord();
 }
 
@@ -463,6 +465,14 @@ const TZKRDataInfo::PickerEdit *TZKRDataInfo::pickerOf(const QObject *edit) cons
     return nullptr;
 }
 
+QList<std::pair<QLineEdit *, QAbstractButton *>> TZKRDataInfo::PickerEdits() const
+{
+    QList<std::pair<QLineEdit *, QAbstractButton *>> edits;
+    for (const PickerEdit &each : m_pickers)
+        edits.append({each.edit, each.button});
+    return edits;
+}
+
 void TZKRDataInfo::OpenPicker(QLineEdit *edit)
 {
     const PickerEdit *picker = pickerOf(edit);
@@ -483,10 +493,6 @@ void TZKRDataInfo::FillPicked(const Picked &picked, QLineEdit *edit)
         table->setValue(field, value);
     if (edit && !(m_binder && m_binder->editors().contains(edit)))
         edit->setText(picked.text);
-    // A new record's row is no row of the table until it is posted, so the
-    // binder hears nothing of what goes into it: it is told to show it.
-    if (m_binder)
-        m_binder->refresh();
     if (edit)
         edit->setFocus(Qt::OtherFocusReason);
 }

@@ -111,6 +111,8 @@ public:
                       QAbstractButton *button = nullptr);
     // Runs the edit's picker as its button does, and fills what it answers.
     void OpenPicker(QLineEdit *edit);
+    // The edits that have a picker, each with the button that opens it (null: none).
+    QList<std::pair<QLineEdit *, QAbstractButton *>> PickerEdits() const;
 
     // The handlers of the tool bar.
     virtual void tbAddClick();

@@ -333,8 +333,7 @@ bool TZKRDataList::DeleteSelectedRows()
     } catch (const std::exception &error) {
         // The table returns to the server's state: the rows are back.
         table->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除%1").arg(windowTitle()), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("删除失败，请检查后重试！"));
+        ReportFailure(QStringLiteral("删除%1").arg(windowTitle()), error, QStringLiteral("删除失败，请检查后重试！"));
         return false;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);

@@ -213,6 +213,28 @@ TEST(DataBinder, EachEditorShowsItsFieldAndFollowsTheTable)
     EXPECT_EQ(c.table.state(), zd::MemTable::State::Browse);
 }
 
+// A new row is no row of the table until posted: what code writes into it
+// (a default, a rule that follows another field, a pick) shows at once, and
+// the editor being typed into keeps its text.
+TEST(DataBinder, CodeWritingIntoANewRowShowsAtOnce)
+{
+    Card c;
+    c.table.insert();
+    c.name->setFocus();
+    QTest::keyClicks(c.name, "Acme");
+    c.table.setValue(QStringLiteral("CITY"), QStringLiteral("上海"));
+    c.table.setValue(QStringLiteral("KIND"), 3);
+    c.table.setValue(QStringLiteral("BIRTHDAY"), QDate(2001, 2, 3));
+    c.table.setValue(QStringLiteral("NOTE"), QStringLiteral("规则"));
+    EXPECT_EQ(c.city->currentText(), QStringLiteral("上海"));
+    EXPECT_EQ(c.kind->currentText(), QStringLiteral("紧急"));
+    EXPECT_EQ(c.birthday->date(), QDate(2001, 2, 3));
+    EXPECT_EQ(c.note->toPlainText(), QStringLiteral("规则"));
+    EXPECT_EQ(c.name->text(), QStringLiteral("Acme"));
+    EXPECT_EQ(c.value("NAME").toString(), QStringLiteral("Acme"));
+    EXPECT_EQ(c.table.state(), zd::MemTable::State::Insert);
+}
+
 // A name longer than its box shows its beginning when a row is shown, even in
 // the box that has the focus; typing in the box keeps its caret where it is.
 TEST(DataBinder, ALongTextShowsItsBeginning)
