@@ -268,9 +268,12 @@ void TFrmOfficeLogInfo::InitForm()
                                      {QStringLiteral("PROBLEM"), QStringLiteral("疑难问题"), 380},
                                      {QStringLiteral("LEADERSUG"), QStringLiteral("领导批注"), 300}});
     cxGridDBTableView2->setRowNumberColumn(QStringLiteral("ID"));
+    // The problem and the superior's remark are typed in their cells; the solution in the memo below.
+    cxGridDBTableView2->setEditableColumns({QStringLiteral("PROBLEM"), QStringLiteral("LEADERSUG")});
     cxGridDBTableView2->setFooterVisible(true);
     cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
     m_problemBinder->setReadOnly(Mode == ModeBrowse);
+    cxGridDBTableView2->setCellsReadOnly(Mode == ModeBrowse);
 }
 
 void TFrmOfficeLogInfo::FillPickLists()
@@ -337,6 +340,7 @@ void TFrmOfficeLogInfo::RecordLoaded()
     BtnDelDetail->setEnabled(!browse);
     if (m_problemBinder)
         m_problemBinder->setReadOnly(browse);
+    cxGridDBTableView2->setCellsReadOnly(browse);
     // A row bound to a preset customer keeps it.
     Btn_EdtCLIENTNAME->setVisible(!browse && !(Mode == ModeAdd && PresetClient));
     const bool reminder = hasRow && t->value(QStringLiteral("ISREMINDER")).toInt() != 0;
@@ -520,6 +524,8 @@ void TFrmOfficeLogInfo::BtnAddDetailClick()
     RecordSaved();
     dtOffProblem->insert();
     dtOffProblem->setValue(QStringLiteral("OFFICEID"), dtOfficeLogInfo->value(QStringLiteral("ID")));
+    // The new problem is typed at once.
+    cxGridDBTableView2->editCurrentRow(QStringLiteral("PROBLEM"));
 }
 
 void TFrmOfficeLogInfo::BtnDelDetailClick()

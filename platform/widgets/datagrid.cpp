@@ -266,8 +266,8 @@ void DataGrid::applyEditTriggers()
             closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     const bool typing = !m_cellsReadOnly && !m_editableFields.isEmpty();
-    setEditTriggers(typing ? EditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed)
-                           : EditTriggers(NoEditTriggers));
+    // A click only chooses the cell (no editor opens behind a timer while the user goes on to type or press F2).
+    setEditTriggers(typing ? EditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed) : EditTriggers(NoEditTriggers));
 }
 
 bool DataGrid::isCellEditable(const QModelIndex &index) const

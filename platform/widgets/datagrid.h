@@ -17,8 +17,8 @@
 // its owner stores the layout once per change. Changes made by code (the
 // layout engine applying a stored layout, showColumns) are not signalled.
 //
-// Typing in a cell: a double click, F2, a click on a cell of the current row
-// or a key typed on the cell (an input method's text too) opens the cell's
+// Typing in a cell: a double click, F2 or a key typed on the chosen cell (an
+// input method's text too) opens the cell's
 // editor; leaving the cell (Tab, Enter, a click elsewhere) writes the value
 // into the table's row, which stays being edited (or inserted) until the user
 // leaves the row or the owner posts it. A text editor takes no more

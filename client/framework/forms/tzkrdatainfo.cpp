@@ -15,6 +15,7 @@
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
+#include "platform/widgets/datagrid.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -226,6 +227,8 @@ void TZKRDataInfo::LoadRecord()
 
 bool TZKRDataInfo::CheckInput()
 {
+    // The checks see what is typed into an open grid cell, as they see a typed field.
+    CommitCellEdits();
     if (CheckRequiredFields(RequiredEdits, RequiredLabels, cxPageCtl))
         return false;
     return CheckModule();
@@ -244,9 +247,16 @@ bool TZKRDataInfo::HasUnsavedData() const
     return false;
 }
 
+void TZKRDataInfo::CommitCellEdits()
+{
+    for (widgets::DataGrid *grid : findChildren<widgets::DataGrid *>())
+        grid->commitEdit();
+}
+
 bool TZKRDataInfo::SaveData(bool announce)
 {
     data::MemTable *table = MainTable();
+    CommitCellEdits();
     if (!BeforePost())
         return false;
     try {
@@ -381,6 +391,7 @@ void TZKRDataInfo::walk(bool forward)
         ShowMsg(forward ? QStringLiteral("当前已是最后一条记录") : QStringLiteral("当前已是第一条记录"), 1);
         return;
     }
+    CommitCellEdits();
     if (Mode != ModeBrowse && HasUnsavedData()) {
         if (!ShowQuestion(ContinueQuestion()))
             return;
@@ -430,6 +441,7 @@ void TZKRDataInfo::tbCloseClick()
 
 void TZKRDataInfo::reject()
 {
+    CommitCellEdits();
     if (Mode != ModeBrowse && HasUnsavedData()) {
         if (!ShowQuestion(CloseQuestion()))
             return;

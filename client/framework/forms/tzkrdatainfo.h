@@ -149,6 +149,10 @@ protected:
     // After a save succeeded (the mode and record id are already updated).
     virtual void RecordSaved() {}
 
+    // Writes what is typed into an open cell of the card's grids into its
+    // table: the checks, saving, walking and closing see it as they see a typed field.
+    void CommitCellEdits();
+
     void reject() override;
     // A card narrower than its tool bar widens to show every button at once
     // (the base then fits it to the screen).
