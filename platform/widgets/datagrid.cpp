@@ -352,22 +352,16 @@ void DataGrid::fitEditorToField(QWidget *editor, int column) const
 
 void DataGrid::commitEdit()
 {
-    QWidget *editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
-    if (editor) {
-        // Half a number ("-") is not written, as leaving the cell would not write it.
-        auto *line = qobject_cast<QLineEdit *>(editor);
-        if (!line || line->hasAcceptableInput())
-            commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-    // The stored row being typed is finished; a new row stays being inserted for its owner.
-    if (!m_table || m_editableFields.isEmpty() || m_table->state() != data::MemTable::State::Edit)
+    if (state() != EditingState)
         return;
-    try {
-        m_table->post();
-    } catch (const data::DataError &e) {
-        emit tableRefused(e.message());
-    }
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    // Half a number ("-") is not written, as leaving the cell would not write it.
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line || line->hasAcceptableInput())
+        commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 // ---- Current row ----

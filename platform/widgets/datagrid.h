@@ -95,11 +95,10 @@ public:
     void editCurrentRow(const QString &field);
     // Whether the cell opens an editor for the user.
     bool isCellEditable(const QModelIndex &index) const;
-    // Writes the open cell editor's value into the table, closes the editor
-    // and posts the stored row being typed (a new row stays being inserted):
-    // a tool bar's button takes no focus from the cell, so whoever saves or
-    // closes asks for this first. A row the table cannot post is announced
-    // with tableRefused and stays being edited.
+    // Writes the open cell editor's value into the table's row and closes the
+    // editor: a tool bar's button takes no focus from the cell, so whoever
+    // checks, saves or closes asks for this first (and posts the row).
+    // Nothing happens when no cell is being edited.
     void commitEdit();
 
     // "没有可以显示的数据" by default.

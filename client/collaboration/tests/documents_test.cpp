@@ -582,7 +582,7 @@ TEST_F(Documents, AFilesNoteAndExtensionFieldsAreTypedInTheirCells)
     const QModelIndex row = rows->model()->index(DM->dtDocMgrList->currentRow(), shown);
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->visualRect(row).center());
     ModalDriver<TFrmDocMgrInfo> driver([&](TFrmDocMgrInfo *card) {
-        ASSERT_EQ(card->dtDocDetailInfo->rowCount(), 1);
+        EXPECT_EQ(card->dtDocDetailInfo->rowCount(), 1);
         for (const auto &c : cells) {
             SCOPED_TRACE(c.field);
             zelkor::client::testing::TypeIntoCell(card->cxGridDBTableView2, QLatin1String(c.field),

@@ -240,8 +240,10 @@ bool TZKRDataInfo::HasUnsavedData() const
         if (!table || !table->isOpen())
             continue;
         const auto state = table->state();
-        if ((table == MainTable() && (state == data::MemTable::State::Edit || state == data::MemTable::State::Insert)) ||
-            table->hasPendingChanges())
+        // A detail row being edited holds what the user typed into its cells or editors; an
+        // added detail row alone is no change until something is typed and posted.
+        if (state == data::MemTable::State::Edit ||
+            (table == MainTable() && state == data::MemTable::State::Insert) || table->hasPendingChanges())
             return true;
     }
     return false;

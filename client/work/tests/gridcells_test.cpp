@@ -145,7 +145,7 @@ void clickListRow(TZKRDataList *list, int id)
                                   pages->tabBar()->tabRect(page).center());
         }
     }
-    ASSERT_TRUE(grid->isVisible());
+    EXPECT_TRUE(grid->isVisible());
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->value(row, table->fieldIndex(QStringLiteral("ID"))).toInt() != id)
             continue;
@@ -247,6 +247,27 @@ TEST_F(GridCells, WhatIsTypedInAnItemCellIsSavedWithItsCard)
     }
 }
 
+// Adds a summary item and steps its expected finishing time in the cell's
+// own date editor; answers the cell's value before and after.
+void stepExpectedTime(TZKRDataInfo *card, QVariant &before, QVariant &after)
+{
+    DataGrid *grid = summary.addItem(card);
+    const QModelIndex cell = itemCell(grid, QStringLiteral("EXPECTFINISHTIME"));
+    ASSERT_FALSE(grid->isColumnHidden(cell.column()));
+    before = cell.data(Qt::EditRole);
+    // A double click opens it (F2 is the card's 上一条).
+    const QPoint at = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QWidget *editor = grid->indexWidget(grid->currentIndex());
+    ASSERT_NE(editor, nullptr) << "the cell has its date editor open";
+    // Up steps the section the editor stands in.
+    QTest::keyClick(editor->focusProxy() ? editor->focusProxy() : editor, Qt::Key_Up);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    after = itemCell(grid, QStringLiteral("EXPECTFINISHTIME")).data(Qt::EditRole);
+}
+
 // The expected finishing time of a summary item is a date: the grid's own
 // date editor opens on it, and the date chosen there is what is saved.
 TEST_F(GridCells, TheExpectedFinishingTimeOfASummaryItemIsChangedInItsCell)
@@ -256,21 +277,7 @@ TEST_F(GridCells, TheExpectedFinishingTimeOfASummaryItemIsChangedInItsCell)
     int id = 0;
     QVariant before, after;
     ModalDriver<TZKRDataInfo> driver([&](TZKRDataInfo *card) {
-        DataGrid *grid = summary.addItem(card);
-        const QModelIndex cell = itemCell(grid, QStringLiteral("EXPECTFINISHTIME"));
-        ASSERT_FALSE(grid->isColumnHidden(cell.column()));
-        before = cell.data(Qt::EditRole);
-        // A double click opens it (F2 is the card's 上一条).
-        const QPoint at = grid->visualRect(cell).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QWidget *editor = grid->indexWidget(grid->currentIndex());
-        ASSERT_NE(editor, nullptr) << "the cell has its date editor open";
-        // Up steps the section the editor starts in.
-        QTest::keyClick(editor->focusProxy() ? editor->focusProxy() : editor, Qt::Key_Up);
-        QTest::keyClick(editor, Qt::Key_Tab);
-        after = itemCell(grid, QStringLiteral("EXPECTFINISHTIME")).data(Qt::EditRole);
+        stepExpectedTime(card, before, after);
         press(card, card->tbSave);
         id = card->RecordID;
         card->tbClose->trigger();

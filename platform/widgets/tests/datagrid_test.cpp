@@ -658,10 +658,8 @@ TEST(DataGrid, NamedColumnsAreTypedIntoAndLeavingTheCellWritesTheTable)
     QApplication::processEvents();  // the view writes an Enter's value once control returns
     EXPECT_EQ(g.table.value(QStringLiteral("NAME")).toString(), QStringLiteral("王五"));
     EXPECT_EQ(cellEditor(g.grid), nullptr);
-    // The owner finishing the row (a save) posts it.
-    g.grid.commitEdit();
-    EXPECT_EQ(g.table.state(), zd::MemTable::State::Browse);
-    EXPECT_EQ(g.table.value(2, g.column("NAME")).toString(), QStringLiteral("王五"));
+    EXPECT_EQ(g.table.state(), zd::MemTable::State::Edit) << "the owner posts the row (a save)";
+    g.table.post();
 
     // A number with a value opens the view's number editor on F2; closing it unchanged writes nothing.
     rows.clear();
