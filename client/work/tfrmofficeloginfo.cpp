@@ -289,8 +289,7 @@ void TFrmOfficeLogInfo::OpenRecord(int id)
     dtOfficeLogInfo->close();
     dtOffProblem->close();
     dtOfficeLogInfo->setParam(QStringLiteral("ID"), id);
-    // Only this log's problems are read.
-    dtOffProblem->setWhere(QStringLiteral("OFFICEID = %1").arg(id));
+    readProblemsOf(id);
     try {
         dtOfficeLogInfo->open();
         dtOffProblem->open();
@@ -298,6 +297,12 @@ void TFrmOfficeLogInfo::OpenRecord(int id)
         // The card shows no row; the user sees that nothing was read.
         ReportFailure(QStringLiteral("读取办公日志"), error, FailureAudience::Log);
     }
+}
+
+void TFrmOfficeLogInfo::readProblemsOf(int logId)
+{
+    // Only this log's problems are read.
+    dtOffProblem->setWhere(QStringLiteral("OFFICEID = %1").arg(logId));
 }
 
 void TFrmOfficeLogInfo::SetDefaults()
@@ -521,6 +526,8 @@ void TFrmOfficeLogInfo::BtnAddDetailClick()
         Mode = ModeModify;
         RecordID = dtOfficeLogInfo->value(QStringLiteral("ID")).toInt();
     }
+    // A save reads the problems again: those of the log's new id.
+    readProblemsOf(RecordID);
     RecordSaved();
     dtOffProblem->insert();
     dtOffProblem->setValue(QStringLiteral("OFFICEID"), dtOfficeLogInfo->value(QStringLiteral("ID")));

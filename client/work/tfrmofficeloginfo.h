@@ -94,6 +94,8 @@ private:
     void fillDayItems(const QString &kind, const QString &current);
     void writeSchedule();
     void setClient(int clientId);
+    // The problems the card reads (and reads again after a save): those of the log.
+    void readProblemsOf(int logId);
     void focusFirstEditor();
 
     QVariantMap m_preset;

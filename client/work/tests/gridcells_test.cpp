@@ -188,6 +188,10 @@ protected:
             press(card, card->tbSave);
             id = card->RecordID;
             EXPECT_FALSE(card->HasUnsavedData());
+            // The saved item stays on the card as typed.
+            EXPECT_EQ(grid->model()->rowCount(), 1);
+            if (grid->model()->rowCount() > 0)
+                EXPECT_TRUE(sameValue(grid->model()->index(0, grid->columnOf(QLatin1String(c.field))).data(Qt::EditRole), c.stored));
             card->tbClose->trigger();
         });
         list->dxBLBAdd->trigger();
