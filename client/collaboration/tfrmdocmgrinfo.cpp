@@ -213,7 +213,11 @@ void TFrmDocMgrInfo::InitForm()
                                      {QStringLiteral("EXTEXT3"), QStringLiteral("扩展字段3"), 80},
                                      {QStringLiteral("EXTEXT4"), QStringLiteral("扩展字段4"), 80}});
     cxGridDBTableView2->setRowNumberColumn(QStringLiteral("ID"));
+    // The note and the extension fields are typed in their cells; the kind is chosen below the grid.
+    cxGridDBTableView2->setEditableColumns({QStringLiteral("DOCNOTE"), QStringLiteral("EXTEXT1"), QStringLiteral("EXTEXT2"),
+                                            QStringLiteral("EXTEXT3"), QStringLiteral("EXTEXT4")});
     m_fileBinder->setReadOnly(Mode == ModeBrowse);
+    cxGridDBTableView2->setCellsReadOnly(Mode == ModeBrowse);
 }
 
 void TFrmDocMgrInfo::FillPickLists()
@@ -256,6 +260,7 @@ void TFrmDocMgrInfo::RecordLoaded()
     EdtCLIENTNAME->setReadOnly(browse);
     if (m_fileBinder)
         m_fileBinder->setReadOnly(browse);
+    cxGridDBTableView2->setCellsReadOnly(browse);
     m_filesToDelete.clear();
 }
 

@@ -264,9 +264,12 @@ void TFrmOfficeLogInfo::InitForm()
                                      {QStringLiteral("PROBLEM"), QStringLiteral("疑难问题"), 380},
                                      {QStringLiteral("LEADERSUG"), QStringLiteral("领导批注"), 300}});
     cxGridDBTableView2->setRowNumberColumn(QStringLiteral("ID"));
+    // The problem and the superior's remark are typed in their cells; the solution in the memo below.
+    cxGridDBTableView2->setEditableColumns({QStringLiteral("PROBLEM"), QStringLiteral("LEADERSUG")});
     cxGridDBTableView2->setFooterVisible(true);
     cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
     m_problemBinder->setReadOnly(Mode == ModeBrowse);
+    cxGridDBTableView2->setCellsReadOnly(Mode == ModeBrowse);
 }
 
 void TFrmOfficeLogInfo::FillPickLists()
@@ -282,8 +285,7 @@ void TFrmOfficeLogInfo::OpenRecord(int id)
     dtOfficeLogInfo->close();
     dtOffProblem->close();
     dtOfficeLogInfo->setParam(QStringLiteral("ID"), id);
-    // Only this log's problems are read.
-    dtOffProblem->setWhere(QStringLiteral("OFFICEID = %1").arg(id));
+    readProblemsOf(id);
     try {
         dtOfficeLogInfo->open();
         dtOffProblem->open();
@@ -291,6 +293,12 @@ void TFrmOfficeLogInfo::OpenRecord(int id)
         // The card shows no row; the user sees that nothing was read.
         ReportFailure(QStringLiteral("读取办公日志"), error, FailureAudience::Log);
     }
+}
+
+void TFrmOfficeLogInfo::readProblemsOf(int logId)
+{
+    // Only this log's problems are read.
+    dtOffProblem->setWhere(QStringLiteral("OFFICEID = %1").arg(logId));
 }
 
 void TFrmOfficeLogInfo::SetDefaults()
@@ -333,6 +341,7 @@ void TFrmOfficeLogInfo::RecordLoaded()
     BtnDelDetail->setEnabled(!browse);
     if (m_problemBinder)
         m_problemBinder->setReadOnly(browse);
+    cxGridDBTableView2->setCellsReadOnly(browse);
     // A row bound to a preset customer keeps it.
     Btn_EdtCLIENTNAME->setVisible(!browse && !(Mode == ModeAdd && PresetClient));
     const bool reminder = hasRow && t->value(QStringLiteral("ISREMINDER")).toInt() != 0;
@@ -513,9 +522,13 @@ void TFrmOfficeLogInfo::BtnAddDetailClick()
         Mode = ModeModify;
         RecordID = dtOfficeLogInfo->value(QStringLiteral("ID")).toInt();
     }
+    // A save reads the problems again: those of the log's new id.
+    readProblemsOf(RecordID);
     RecordSaved();
     dtOffProblem->insert();
     dtOffProblem->setValue(QStringLiteral("OFFICEID"), dtOfficeLogInfo->value(QStringLiteral("ID")));
+    // The new problem is typed at once.
+    cxGridDBTableView2->editCurrentRow(QStringLiteral("PROBLEM"));
 }
 
 void TFrmOfficeLogInfo::BtnDelDetailClick()

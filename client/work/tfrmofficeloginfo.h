@@ -92,6 +92,8 @@ private:
     void writeSchedule();
     std::optional<Picked> pickLogType();
     std::optional<Picked> pickClient();
+    // The problems the card reads (and reads again after a save): those of the log.
+    void readProblemsOf(int logId);
     void focusFirstEditor();
 
     QVariantMap m_preset;

@@ -228,6 +228,12 @@ void TFrmWorkPlanInfo::InitForm()
                               {QStringLiteral("NOTE"), QStringLiteral("备注"), 160}});
     for (widgets::DataGrid *g : {cxGridDetail, cxGridConfirmed, cxGridExtra})
         g->setRowNumberColumn(id);
+    // Items are typed in their cells; the graded list is chosen in the row of editors below.
+    const QStringList typed{kContext, QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("NOTE")};
+    cxGridDetail->setEditableColumns(typed + QStringList{QStringLiteral("EXTEXT1"), QStringLiteral("EXTEXT2"),
+                                                        QStringLiteral("EXTEXT3"), QStringLiteral("EXTEXT4")});
+    cxGridConfirmed->setEditableColumns(typed + QStringList{QStringLiteral("FINISHRATE")});
+    cxGridExtra->setEditableColumns(typed);
     ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), cxGridDetail, true);
 }
 
@@ -276,6 +282,8 @@ void TFrmWorkPlanInfo::RecordLoaded()
         b->setVisible(!browse);
     for (widgets::DataBinder *binder : std::as_const(m_itemBinders))
         binder->setReadOnly(browse);
+    for (widgets::DataGrid *g : {cxGridDetail, cxGridConfirmed, cxGridExtra})
+        g->setCellsReadOnly(browse);
     // The subject stays read-only and unmasked until the user chooses a type.
     EdtPLANSUBJECT->setInputMask(QString());
     EdtPLANSUBJECT->setReadOnly(true);
@@ -349,6 +357,7 @@ void TFrmWorkPlanInfo::RecordSaved()
 
 void TFrmWorkPlanInfo::reject()
 {
+    CommitCellEdits();
     for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2}) {
         if (items->state() == data::MemTable::State::Browse)
             continue;

@@ -188,8 +188,16 @@ void TFrmWorkSummaryInfo::InitForm()
                                {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 140},
                                {QStringLiteral("FINISHTIME"), QStringLiteral("实际完成时间"), 140},
                                {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 80},
-                               {QStringLiteral("NOTE"), QStringLiteral("备注"), 140}});
+                               {QStringLiteral("NOTE"), QStringLiteral("备注"), 140},
+                               {QStringLiteral("EXTEXT1"), QStringLiteral("扩展字段1"), 90},
+                               {QStringLiteral("EXTEXT2"), QStringLiteral("扩展字段2"), 90},
+                               {QStringLiteral("EXTEXT3"), QStringLiteral("扩展字段3"), 90},
+                               {QStringLiteral("EXTEXT4"), QStringLiteral("扩展字段4"), 90}});
     cxGridDetail->setRowNumberColumn(id);
+    // Items are typed in their cells; the state and grade lists are chosen in the row of editors below.
+    cxGridDetail->setEditableColumns({kSummContext, QStringLiteral("FINISHRATE"), QStringLiteral("EXPECTFINISHTIME"),
+                                      QStringLiteral("FINISHTIME"), QStringLiteral("NOTE"), QStringLiteral("EXTEXT1"),
+                                      QStringLiteral("EXTEXT2"), QStringLiteral("EXTEXT3"), QStringLiteral("EXTEXT4")});
     ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), cxGridDetail, true);
 }
 
@@ -241,6 +249,7 @@ void TFrmWorkSummaryInfo::RecordLoaded()
     BtnAddDetail->setVisible(!browse);
     BtnDelDetail->setVisible(!browse);
     m_itemBinder->setReadOnly(browse);
+    cxGridDetail->setCellsReadOnly(browse);
     EdtSUMMSUBJECT->setInputMask(QString());
     EdtSUMMSUBJECT->setReadOnly(true);
 }

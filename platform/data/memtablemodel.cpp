@@ -153,6 +153,9 @@ bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int
 {
     if (!m_table || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    // A cell left as it was writes nothing, so the row does not count as changed.
+    if (sameAsStored(index, value))
+        return true;
     if (index.row() == insertedRow()) {
         // The row being inserted takes the value and stays being inserted.
         try {
@@ -162,15 +165,38 @@ bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int
             return false;
         }
     }
+    const bool wasEditing = m_table->state() == MemTable::State::Edit;
     try {
-        m_table->setCurrentRow(index.row());
+        // Moving to the row posts the row being edited; staying on it must not.
+        if (index.row() != m_table->currentRow())
+            m_table->setCurrentRow(index.row());
         m_table->setValue(index.column(), value);
-        m_table->post();
+        if (m_postsWrites)
+            m_table->post();
         return true;
     } catch (const DataError &) {
-        m_table->cancel();
+        // Only an edit this write began is undone: a row already being edited keeps its other values.
+        if (!wasEditing)
+            m_table->cancel();
         return false;
     }
+}
+
+bool MemTableModel::sameAsStored(const QModelIndex &index, const QVariant &value) const
+{
+    const FieldType type = m_table->fields()[index.column()].type;
+    bool ok = true;
+    const QVariant wanted = convertToFieldType(value, type, &ok);
+    if (!ok)
+        return false;
+    const QVariant stored = data(index, Qt::EditRole);
+    // An empty text is no value, as an empty field is.
+    const auto empty = [type](const QVariant &v) {
+        return isNullValue(v) || (isTextType(type) && v.toString().isEmpty());
+    };
+    if (empty(stored) || empty(wanted))
+        return empty(stored) && empty(wanted);
+    return stored == wanted;
 }
 
 void MemTableModel::sort(int column, Qt::SortOrder order)

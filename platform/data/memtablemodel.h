@@ -32,6 +32,12 @@ public:
     void setRowForeground(std::function<QVariant(int row)> foreground);
     // A local filter text over the table ("" shows every row); throws DataError when it does not parse.
     void setFilterText(const QString &text);
+    // Whether a value written into a stored row (setData) posts the row at
+    // once (the default) or leaves it being edited for whoever posts it: a
+    // grid the user types in posts when the user leaves the row, so that the
+    // post's reset does not take the cell editor away while it hands its value in.
+    void setPostsWrites(bool on) { m_postsWrites = on; }
+    bool postsWrites() const { return m_postsWrites; }
 
     // The model row that shows the row being inserted; -1 when none is.
     int insertedRow() const { return m_showsInserted && m_table ? m_table->rowCount() : -1; }
@@ -50,6 +56,7 @@ public:
     static QString displayText(const QVariant &value, FieldType type);
 
 private:
+    bool sameAsStored(const QModelIndex &index, const QVariant &value) const;
     void resetFromTable();
     void rowFromTable(int row);
     void stateFromTable(MemTable::State state);
@@ -58,6 +65,7 @@ private:
     QPointer<MemTable> m_table;
     std::function<QVariant(int row)> m_rowForeground;
     QHash<QString, QString> m_captions;  // by upper-case field name
+    bool m_postsWrites = true;
     bool m_showsInserted = false;  // the row being inserted is the model's last row
     int m_rowsAtInsert = 0;        // the table's rows when the inserted row was shown
 };

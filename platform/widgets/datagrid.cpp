@@ -11,6 +11,11 @@
 #include "platform/widgets/rowindicator.h"
 #include "platform/widgets/scopedflag.h"
 
+#include <QCoreApplication>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,6 +59,8 @@ void DataGrid::setTable(data::MemTable *table)
     data::MemTableModel *old = m_model;
     m_table = table;
     m_model = table ? new data::MemTableModel(table, this) : nullptr;
+    if (m_model)
+        m_model->setPostsWrites(m_editableFields.isEmpty());
     QItemSelectionModel *oldSelection = selectionModel();
     setModel(m_model);  // a view keeps its old selection model: it goes with the old model
     delete oldSelection;
@@ -233,6 +240,131 @@ void DataGrid::mouseReleaseEvent(QMouseEvent *event)
     option.rect = visualRect(index);
     if (delegate->checkRect(option).contains(at))
         delegate->toggle(index);
+}
+
+// ---- Typing in cells ----
+
+void DataGrid::setEditableColumns(const QStringList &fields)
+{
+    m_editableFields.clear();
+    for (const QString &field : fields)
+        m_editableFields.append(field.toUpper());
+    // A row being typed is posted when the user leaves it (or its owner saves), not after every cell.
+    if (m_model)
+        m_model->setPostsWrites(m_editableFields.isEmpty());
+    applyEditTriggers();
+}
+
+void DataGrid::setCellsReadOnly(bool readOnly)
+{
+    m_cellsReadOnly = readOnly;
+    applyEditTriggers();
+}
+
+void DataGrid::applyEditTriggers()
+{
+    if (m_cellsReadOnly && state() == EditingState) {
+        // What was typed into the open cell is dropped with the editor.
+        if (QWidget *editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    const bool typing = !m_cellsReadOnly && !m_editableFields.isEmpty();
+    // A click only chooses the cell (no editor opens behind a timer while the user goes on to type or press F2).
+    setEditTriggers(typing ? EditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed) : EditTriggers(NoEditTriggers));
+}
+
+bool DataGrid::isCellEditable(const QModelIndex &index) const
+{
+    if (m_cellsReadOnly || !m_table || !index.isValid() || index.column() >= m_table->fields().size())
+        return false;
+    if (!(index.flags() & Qt::ItemIsEditable))
+        return false;
+    if (m_editableFields.isEmpty())
+        return editTriggers() != NoEditTriggers;
+    return m_editableFields.contains(m_table->fields()[index.column()].name.toUpper());
+}
+
+void DataGrid::editCurrentRow(const QString &field)
+{
+    const int column = columnOf(field);
+    const int row = m_model ? m_model->currentRow() : -1;
+    if (column < 0 || row < 0 || isColumnHidden(column))
+        return;
+    const QModelIndex at = m_model->index(row, column);
+    if (!isCellEditable(at))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(at);
+    edit(at);
+}
+
+bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A read-only cell still lets its delegate answer (a check box is ticked); no editor opens.
+    if (!isCellEditable(index))
+        return QTableView::edit(index, NoEditTriggers, event);
+    const bool typed = trigger == AnyKeyPressed && event
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod);
+    if (!typed) {
+        if (!QTableView::edit(index, trigger, event))
+            return false;
+        fitEditorToField(indexWidget(index), index.column());
+        return true;
+    }
+    // The delegate answers a key first (a check box takes the space bar). The
+    // key (or the input method's text) that opens the editor is its first
+    // input, handed over once the editor fits its field; the view itself would
+    // drop an input method's text.
+    if (QTableView::edit(index, NoEditTriggers, event))
+        return true;
+    if (!QTableView::edit(index, trigger, nullptr))
+        return false;
+    QWidget *editor = indexWidget(index);
+    if (!editor)
+        return true;
+    fitEditorToField(editor, index.column());
+    QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+    return true;
+}
+
+void DataGrid::fitEditorToField(QWidget *editor, int column) const
+{
+    // Only a plain text editor is fitted: spin and date editors check their own input.
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line || !m_table || column < 0 || column >= m_table->fields().size())
+        return;
+    const data::FieldDef &field = m_table->fields()[column];
+    if (data::isTextType(field.type) && field.size > 0) {
+        // Setting the length sets the text again, which drops the view's selection of it.
+        const bool wholeSelected = !line->text().isEmpty() && line->selectedText() == line->text();
+        line->setMaxLength(int(field.size));
+        if (wholeSelected)
+            line->selectAll();
+    } else if (field.type == data::FieldType::Float) {
+        auto *number = new QDoubleValidator(line);
+        number->setLocale(QLocale::c());
+        number->setNotation(QDoubleValidator::StandardNotation);
+        line->setValidator(number);
+    } else if (data::isNumericType(field.type)) {
+        auto *number = new QIntValidator(line);
+        number->setLocale(QLocale::c());
+        line->setValidator(number);
+    }
+}
+
+void DataGrid::commitEdit()
+{
+    if (state() != EditingState)
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    // Half a number ("-") is not written, as leaving the cell would not write it.
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line || line->hasAcceptableInput())
+        commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 // ---- Current row ----

@@ -1,6 +1,7 @@
 #pragma once
 // DataGrid: the list grid of every window, a QTableView over a memory table
-// (through a data::MemTableModel it owns), read-only. It adds what the
+// (through a data::MemTableModel it owns), read-only unless the owner names
+// the columns the user types into (setEditableColumns). It adds what the
 // windows' grids show besides the cells: a row indicator that marks the
 // table's current row, a footer strip below the rows, a text when there is
 // no row, alternating row colours, a header menu that shows and hides
@@ -16,8 +17,15 @@
 // its owner stores the layout once per change. Changes made by code (the
 // layout engine applying a stored layout, showColumns) are not signalled.
 //
+// Typing in a cell: a double click, F2 or a key typed on the chosen cell (an
+// input method's text too) opens the cell's
+// editor; leaving the cell (Tab, Enter, a click elsewhere) writes the value
+// into the table's row, which stays being edited (or inserted) until the user
+// leaves the row or the owner posts it. A text editor takes no more
+// characters than its field holds, a number editor only a number.
+//
 // Out of the box: the row indicator shows, the footer does not, header
-// sorting and the header menu are on.
+// sorting and the header menu are on, and no cell can be typed into.
 
 #include <QHash>
 #include <QList>
@@ -46,6 +54,7 @@ class DataGrid : public QTableView
 public:
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
+    using QTableView::edit;
 
     // Shows the table (nullptr shows nothing); the grid's own model replaces any earlier one.
     void setTable(data::MemTable *table);
@@ -72,6 +81,25 @@ public:
     void setValueTextColumn(const QString &field, const QList<QPair<QVariant, QString>> &texts);
     // A column that shows the row's number from 1, whatever its field holds.
     void setRowNumberColumn(const QString &field);
+
+    // The fields whose cells the user types into; every other column stays
+    // read-only. An empty list makes the grid read-only again. (A grid that
+    // sets its edit triggers itself, without a list, edits every writable column.)
+    void setEditableColumns(const QStringList &fields);
+    QStringList editableColumns() const { return m_editableFields; }
+    // Read-only cells (a card in browse mode) keep the list for later.
+    void setCellsReadOnly(bool readOnly);
+    bool cellsReadOnly() const { return m_cellsReadOnly; }
+    // Focuses the table's current row (the row being inserted too) in the
+    // column of field and opens that cell's editor, when it can be typed into.
+    void editCurrentRow(const QString &field);
+    // Whether the cell opens an editor for the user.
+    bool isCellEditable(const QModelIndex &index) const;
+    // Writes the open cell editor's value into the table's row and closes the
+    // editor: a tool bar's button takes no focus from the cell, so whoever
+    // checks, saves or closes asks for this first (and posts the row).
+    // Nothing happens when no cell is being edited.
+    void commitEdit();
 
     // "没有可以显示的数据" by default.
     void setEmptyText(const QString &text);
@@ -127,8 +155,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
+    void applyEditTriggers();
+    void fitEditorToField(QWidget *editor, int column) const;
     void showTableRow();
     void gridRowChanged(const QModelIndex &current);
     void afterTableReset();
@@ -158,6 +189,8 @@ private:
     QStringList m_gridFields;  // the fields showColumns made the grid's columns; empty: every field
     QList<Column> m_shownColumns;   // what showColumns was last given
     QStringList m_columnsShownFor;  // the table's field names it was applied to
+    QStringList m_editableFields;   // upper-case; empty: the edit triggers alone decide
+    bool m_cellsReadOnly = false;
     QStringList tableFieldNames() const;
     bool m_footerVisible = false;
     bool m_headerSorting = true;

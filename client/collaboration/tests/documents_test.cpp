@@ -6,6 +6,7 @@
 // visibility of restricted documents, one transfer at a time, and the
 // progress texts of a transfer that has moved nothing yet.
 #include "client/collaboration/doctransfer.h"
+#include "client/collaboration/documentwindows.h"
 #include "client/collaboration/tfrmdocmgrinfo.h"
 #include "client/collaboration/tfrmdocmgrlist.h"
 
@@ -15,12 +16,14 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
+#include "client/framework/testing/celltyping.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "contract/trfcservice_proxy.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
 #include "testserver.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +35,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QTest>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -534,6 +539,69 @@ TEST_F(Documents, AFileRowWithoutItsFileIsNamedByTheCheck)
     // Without the unfinished row the document saves.
     ASSERT_TRUE(card->CheckInput());
     ASSERT_TRUE(card->SaveData(false));
+}
+
+} // namespace documents_test
+
+namespace documents_test {
+
+// A file row's note and extension fields are typed in their cells of the
+// card's file grid, opened from the list with 修改, and saved with 保存.
+TEST_F(Documents, AFilesNoteAndExtensionFieldsAreTypedInTheirCells)
+{
+    using zelkor::client::testing::CellLeaving;
+    using zelkor::client::testing::CellOpening;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+    f.execOnAccount(QStringLiteral("INSERT INTO DOCMGRINFO (ID, USERID, CREATEDATE, DOCTYPE, DOCSUBJECT, SAFELEVEL) "
+                                   "VALUES (71, %1, '%2', '01', '带明细的文档', 0)")
+                        .arg(OperData->OperID)
+                        .arg(today));
+    f.execOnAccount(QStringLiteral("INSERT INTO DOCDETAILINFO (ID, DOCID, CREATETIME, DOCNAME, DOCKIND, DOCPATHNAME) "
+                                   "VALUES (GEN_ID(GEN_DOCDETAILINFO, 1), 71, '%1', '方案.txt', '合同', '\\x\\方案.txt')")
+                        .arg(today));
+    const struct {
+        const char *field;
+        const char *text;
+        CellOpening opening;
+        CellLeaving leaving;
+    } cells[] = {
+        {"EXTEXT1", "ext-1", CellOpening::Typing, CellLeaving::Tab},
+        {"EXTEXT2", "第二扩展", CellOpening::DoubleClick, CellLeaving::Enter},
+        {"EXTEXT3", "e3", CellOpening::DoubleClick, CellLeaving::Click},
+        {"DOCNOTE", "签字版", CellOpening::Typing, CellLeaving::Tab},
+        {"EXTEXT4", "扩展四", CellOpening::DoubleClick, CellLeaving::StaysOpen},
+    };
+    RegisterDocumentWindows();
+    TFrmDocMgrList list;
+    list.show();
+    ASSERT_TRUE(DM->dtDocMgrList->locate({QStringLiteral("ID")}, {71}));
+    zelkor::widgets::DataGrid *rows = list.cxGrid1DBTableView1;
+    int shown = 0;
+    while (rows->isColumnHidden(shown))
+        ++shown;
+    const QModelIndex row = rows->model()->index(DM->dtDocMgrList->currentRow(), shown);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->visualRect(row).center());
+    ModalDriver<TFrmDocMgrInfo> driver([&](TFrmDocMgrInfo *card) {
+        EXPECT_EQ(card->dtDocDetailInfo->rowCount(), 1);
+        for (const auto &c : cells) {
+            SCOPED_TRACE(c.field);
+            zelkor::client::testing::TypeIntoCell(card->cxGridDBTableView2, QLatin1String(c.field),
+                                                  QString::fromUtf8(c.text), c.opening, c.leaving);
+        }
+        QTest::mouseClick(card->dxBarManager1Bar1->widgetForAction(card->tbSave), Qt::LeftButton);
+        EXPECT_FALSE(card->HasUnsavedData());
+        card->tbClose->trigger();
+    });
+    list.dxBLBModify->trigger();
+    ASSERT_EQ(driver.windows, 1);
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
+    QStringList fields;
+    for (const auto &c : cells)
+        fields << QLatin1String(c.field);
+    const auto stored = readRows(QStringLiteral("SELECT %1 FROM DOCDETAILINFO WHERE DOCID = 71").arg(fields.join(',')), fields);
+    ASSERT_EQ(stored.size(), 1);
+    for (int i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(stored[0][i].toString(), QString::fromUtf8(cells[i].text)) << cells[i].field;
 }
 
 } // namespace documents_test

@@ -16,6 +16,7 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datetimeeditor.h"
+#include "platform/widgets/datagrid.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -227,6 +228,8 @@ void TZKRDataInfo::LoadRecord()
 
 bool TZKRDataInfo::CheckInput()
 {
+    // The checks see what is typed into an open grid cell, as they see a typed field.
+    CommitCellEdits();
     if (CheckRequiredFields(RequiredEdits, RequiredLabels, cxPageCtl))
         return false;
     return CheckModule();
@@ -238,16 +241,25 @@ bool TZKRDataInfo::HasUnsavedData() const
         if (!table || !table->isOpen())
             continue;
         const auto state = table->state();
-        if ((table == MainTable() && (state == data::MemTable::State::Edit || state == data::MemTable::State::Insert)) ||
-            table->hasPendingChanges())
+        // A detail row being edited holds what the user typed into its cells or editors; an
+        // added detail row alone is no change until something is typed and posted.
+        if (state == data::MemTable::State::Edit ||
+            (table == MainTable() && state == data::MemTable::State::Insert) || table->hasPendingChanges())
             return true;
     }
     return false;
 }
 
+void TZKRDataInfo::CommitCellEdits()
+{
+    for (widgets::DataGrid *grid : findChildren<widgets::DataGrid *>())
+        grid->commitEdit();
+}
+
 bool TZKRDataInfo::SaveData(bool announce)
 {
     data::MemTable *table = MainTable();
+    CommitCellEdits();
     if (!BeforePost())
         return false;
     try {
@@ -384,6 +396,7 @@ void TZKRDataInfo::walk(bool forward)
         ShowMsg(forward ? QStringLiteral("当前已是最后一条记录") : QStringLiteral("当前已是第一条记录"), 1);
         return;
     }
+    CommitCellEdits();
     if (Mode != ModeBrowse && HasUnsavedData()) {
         if (!ShowQuestion(ContinueQuestion()))
             return;
@@ -433,6 +446,7 @@ void TZKRDataInfo::tbCloseClick()
 
 void TZKRDataInfo::reject()
 {
+    CommitCellEdits();
     if (Mode != ModeBrowse && HasUnsavedData()) {
         if (!ShowQuestion(CloseQuestion()))
             return;

@@ -86,7 +86,8 @@ public:
     virtual bool CheckInput();
     // Step 6: true when saved; "保存成功" slides in when announce is set.
     virtual bool SaveData(bool announce);
-    // Step 8: the main table is being edited, or a table of the card holds changes not applied.
+    // Step 8: a table of the card is being edited (the main table also when
+    // a new row is being inserted), or holds changes not applied.
     bool HasUnsavedData() const;
     // The binder of the card's editors (after Initialize).
     widgets::DataBinder *Binder() const { return m_binder; }
@@ -173,6 +174,10 @@ protected:
     // unbound edit, and the focus back on the edit (edit may be null for a
     // picker that is no edit's, such as a tool-bar button's).
     void FillPicked(const Picked &picked, QLineEdit *edit = nullptr);
+
+    // Writes what is typed into an open cell of the card's grids into its
+    // table: the checks, saving, walking and closing see it as they see a typed field.
+    void CommitCellEdits();
 
     void reject() override;
     // A card narrower than its tool bar widens to show every button at once

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTest>
 #include <QTextEdit>
 
 #include <memory>
@@ -98,9 +99,19 @@ TEST_F(OfficeLogCard, ALogWithBodyPictureProblemsAndWeeklyReminderReadsBackEqual
         ASSERT_EQ(card->Mode, TFrmOfficeLogInfo::ModeModify) << "adding a problem applies the new log";
         id = card->RecordID;
         ASSERT_GT(id, 0);
-        card->dtOffProblem->setValue(QStringLiteral("PROBLEM"), QStringLiteral("网络不稳定"));
-        card->dtOffProblem->setValue(QStringLiteral("LEADERSUG"), QStringLiteral("尽快处理"));
-        card->EdtDONE->setPlainText(QStringLiteral("更换交换机"));
+        // 添加 opens the new problem's cell: the problem is typed there, Tab opens the remark beside it.
+        zelkor::widgets::DataGrid *problems = card->cxGridDBTableView2;
+        QWidget *cell = problems->indexWidget(problems->currentIndex());
+        ASSERT_NE(cell, nullptr) << "the new problem's cell is open";
+        TypeText(cell, QStringLiteral("网络不稳定"));
+        QTest::keyClick(cell, Qt::Key_Tab);
+        cell = problems->indexWidget(problems->currentIndex());
+        ASSERT_NE(cell, nullptr) << "Tab opens the remark's cell";
+        EXPECT_EQ(problems->currentIndex().column(), problems->columnOf(QStringLiteral("LEADERSUG")));
+        TypeText(cell, QStringLiteral("尽快处理"));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the grid takes an Enter's value once control returns
+        TypeText(card->EdtDONE, QStringLiteral("更换交换机"));
         ModalBoxAnswerer boxes;
         card->tbSave->trigger();
         EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();

@@ -62,6 +62,38 @@ TEST(MemTableModel, ShowsSortsFiltersAndEditsTheTableWithoutCopies)
     EXPECT_EQ(model.rowCount(), 3);
 }
 
+TEST(MemTableModel, ACellGivenTheValueItHoldsWritesNothing)
+{
+    const QDateTime created(QDate(2024, 5, 3), QTime(13, 45, 10), Qt::UTC);
+    const struct {
+        const char *name;
+        int column;
+        QVariant stored;
+        QVariant given;
+        bool writes;
+    } cases[] = {
+        {"another text", 1, QStringLiteral("丙"), QStringLiteral("丁"), true},
+        {"the same text", 1, QStringLiteral("丙"), QStringLiteral("丙"), false},
+        {"an empty text for an empty field", 1, QVariant(), QString(), false},
+        {"an empty text for a text", 1, QStringLiteral("丙"), QString(), true},
+        {"the same number as text", 0, 3, QStringLiteral("3"), false},
+        {"the same time", 2, created, created, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemTable table;
+        fill(table);
+        table.setCurrentRow(0);
+        table.setValue(c.column, c.stored);
+        table.post();
+        MemTableModel model(&table);
+        QSignalSpy written(&table, &MemTable::rowChanged);
+        EXPECT_TRUE(model.setData(model.index(0, c.column), c.given));
+        EXPECT_EQ(written.count() > 0, c.writes);
+        EXPECT_EQ(table.state(), MemTable::State::Browse);
+    }
+}
+
 TEST(MemTableModel, ShowsTheRowBeingInsertedAfterTheRowsUntilItIsPostedOrCancelled)
 {
     MemTable table;

@@ -1,6 +1,7 @@
 // The list grid over a real memory table on the offscreen platform: rows,
 // the current row both ways, the empty text, the header menu, user layout
-// changes announced once, sorting by clicks, the column kinds and the footer.
+// changes announced once, sorting by clicks, the column kinds, the footer and
+// typing into the cells the owner names.
 #include "platform/widgets/datagrid.h"
 
 #include "platform/data/memtable.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -588,6 +590,151 @@ TEST(DataGrid, TheFooterSitsBelowTheRowsAndFollowsTheColumns)
     g.grid.setFooterVisible(false);
     EXPECT_FALSE(footer->isVisible());
     EXPECT_EQ(g.spaceBelowRows(), 0);
+}
+
+// ---- Typing in cells ----
+
+// The open cell editor of the grid (the current cell's), or null.
+QLineEdit *cellEditor(const DataGrid &grid)
+{
+    return qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+}
+
+// A person's double click: a click, then the second press and its release.
+void doubleClick(QWidget *on, QPoint at)
+{
+    QTest::mouseClick(on, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(on, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(on, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Text as an input method commits it.
+void commitText(QWidget *to, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(to, &commit);
+}
+
+// Latin keys typed on the grid's current cell: the first opens the cell's
+// editor, the others go to the editor, which has the keyboard then.
+void typeOnCell(DataGrid &grid, const QString &keys)
+{
+    QTest::keyClick(&grid, keys.at(0).toLatin1());
+    if (QLineEdit *editor = cellEditor(grid))
+        QTest::keyClicks(editor, keys.mid(1));
+}
+
+TEST(DataGrid, NamedColumnsAreTypedIntoAndLeavingTheCellWritesTheTable)
+{
+    ShownGrid g;
+    EXPECT_EQ(g.grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    g.grid.setEditableColumns({QStringLiteral("name"), QStringLiteral("AMOUNT")});
+    QSignalSpy rows(&g.table, &zd::MemTable::rowChanged);
+
+    // The good case: a double click opens the cell's editor, Latin keys replace the text, Tab writes it.
+    doubleClick(g.grid.viewport(), g.cellCentre(1, g.column("NAME")));
+    QLineEdit *editor = cellEditor(g.grid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("甲"));
+    EXPECT_EQ(editor->maxLength(), 20) << "no more characters than the field holds";
+    QTest::keyClicks(editor, QStringLiteral("Tom"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(g.table.value(QStringLiteral("NAME")).toString(), QStringLiteral("Tom"));
+    EXPECT_EQ(g.table.state(), zd::MemTable::State::Edit) << "the row is being typed";
+    EXPECT_EQ(g.table.currentRow(), 1);
+    EXPECT_EQ(g.grid.currentIndex(), g.grid.model()->index(1, g.column("CITY"))) << "Tab goes on to the next cell";
+
+    // Leaving the row posts it. Text of an input method typed on a chosen cell opens its editor with that text.
+    g.clickCell(2, g.column("CITY"));
+    EXPECT_EQ(g.table.state(), zd::MemTable::State::Browse);
+    EXPECT_EQ(g.table.value(1, g.column("NAME")).toString(), QStringLiteral("Tom"));
+    g.grid.setCurrentIndex(g.grid.model()->index(2, g.column("NAME")));
+    commitText(&g.grid, QStringLiteral("王五"));
+    editor = cellEditor(g.grid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("王五"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the view writes an Enter's value once control returns
+    EXPECT_EQ(g.table.value(QStringLiteral("NAME")).toString(), QStringLiteral("王五"));
+    EXPECT_EQ(cellEditor(g.grid), nullptr);
+    EXPECT_EQ(g.table.state(), zd::MemTable::State::Edit) << "the owner posts the row (a save)";
+    g.table.post();
+
+    // A number with a value opens the view's number editor on F2; closing it unchanged writes nothing.
+    rows.clear();
+    g.grid.setCurrentIndex(g.grid.model()->index(0, g.column("AMOUNT")));
+    QTest::keyClick(&g.grid, Qt::Key_F2);
+    ASSERT_NE(g.grid.indexWidget(g.grid.currentIndex()), nullptr);
+    g.grid.commitEdit();
+    EXPECT_EQ(g.grid.indexWidget(g.grid.currentIndex()), nullptr);
+    doubleClick(g.grid.viewport(), g.cellCentre(3, g.column("NAME")));
+    ASSERT_NE(cellEditor(g.grid), nullptr);
+    QTest::keyClick(cellEditor(g.grid), Qt::Key_Tab);
+    EXPECT_EQ(rows.count(), 0) << "cells left as they were write nothing";
+    EXPECT_EQ(g.table.state(), zd::MemTable::State::Browse);
+
+    // What a cell refuses: a column not named, text past the field's size, a read-only grid.
+    const struct {
+        const char *name;
+        const char *field;
+        bool readOnly;
+        const char *typed;
+        const char *stored;
+    } refused[] = {
+        {"column not named", "CITY", false, "Zed", "北京"},
+        {"longer than the field", "FLAG", false, "Yes", "Y"},
+        {"read-only grid", "NAME", true, "Zed", "丙"},
+    };
+    g.grid.setEditableColumns({QStringLiteral("NAME"), QStringLiteral("FLAG")});
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        g.grid.setCellsReadOnly(c.readOnly);
+        g.grid.setCurrentIndex(g.grid.model()->index(0, g.column(c.field)));
+        typeOnCell(g.grid, QLatin1String(c.typed));
+        if (QLineEdit *open = cellEditor(g.grid))
+            QTest::keyClick(open, Qt::Key_Tab);
+        EXPECT_EQ(g.table.value(0, g.column(c.field)).toString(), QString::fromUtf8(c.stored));
+    }
+    EXPECT_EQ(g.grid.editTriggers(), QAbstractItemView::NoEditTriggers) << "read-only";
+    g.grid.setCellsReadOnly(false);
+    EXPECT_NE(g.grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    g.grid.setEditableColumns({});
+    EXPECT_EQ(g.grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST(DataGrid, AnEmptyNumberCellTakesDigitsOnlyAndARowBeingAddedIsTypedAtOnce)
+{
+    ShownGrid g;
+    zd::MemTable &t = g.table;
+    t.setCurrentRow(0);
+    t.edit();
+    t.setValue(QStringLiteral("AMOUNT"), QVariant());
+    t.post();
+    g.grid.setEditableColumns({QStringLiteral("AMOUNT"), QStringLiteral("NAME")});
+
+    // An empty number cell opens a text editor that takes a number only.
+    g.grid.setCurrentIndex(g.grid.model()->index(0, g.column("AMOUNT")));
+    typeOnCell(g.grid, QStringLiteral("x4y2"));
+    QLineEdit *editor = cellEditor(g.grid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("42"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(t.value(0, g.column("AMOUNT")).toInt(), 42);
+
+    // 添加: the new row's cell is open for typing; what is typed stays in the row being inserted.
+    t.insert();
+    t.setValue(QStringLiteral("ID"), 9);
+    g.grid.editCurrentRow(QStringLiteral("NAME"));
+    editor = cellEditor(g.grid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(g.grid.currentIndex().row(), 4);
+    commitText(editor, QStringLiteral("新人"));
+    // Saving asks the grid for the open cell first.
+    g.grid.commitEdit();
+    EXPECT_EQ(cellEditor(g.grid), nullptr);
+    EXPECT_EQ(t.state(), zd::MemTable::State::Insert);
+    EXPECT_EQ(t.value(QStringLiteral("NAME")).toString(), QStringLiteral("新人"));
 }
 
 } // namespace datagrid_test
