@@ -251,9 +251,9 @@ TEST_F(GridCells, WhatIsTypedInAnItemCellIsSavedWithItsCard)
     }
 }
 
-// Adds a summary item and steps its expected finishing time in the cell's
+// Adds a summary item and types its expected finishing time in the cell's
 // own date editor; answers the cell's value before and after.
-void stepExpectedTime(TZKRDataInfo *card, QVariant &before, QVariant &after)
+void typeExpectedTime(TZKRDataInfo *card, QVariant &before, QVariant &after)
 {
     DataGrid *grid = summary.addItem(card);
     const QModelIndex cell = itemCell(grid, QStringLiteral("EXPECTFINISHTIME"));
@@ -266,9 +266,11 @@ void stepExpectedTime(TZKRDataInfo *card, QVariant &before, QVariant &after)
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QWidget *editor = grid->indexWidget(grid->currentIndex());
     ASSERT_NE(editor, nullptr) << "the cell has its date editor open";
-    // Up steps the section the editor stands in.
-    QTest::keyClick(editor->focusProxy() ? editor->focusProxy() : editor, Qt::Key_Up);
-    QTest::keyClick(editor, Qt::Key_Tab);
+    // A person selects what the cell holds and types another day over it.
+    QWidget *keys = editor->focusProxy() ? editor->focusProxy() : editor;
+    QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(keys, QStringLiteral("2031-05-20"));
+    QTest::keyClick(keys, Qt::Key_Tab);
     after = itemCell(grid, QStringLiteral("EXPECTFINISHTIME")).data(Qt::EditRole);
 }
 
@@ -281,7 +283,7 @@ TEST_F(GridCells, TheExpectedFinishingTimeOfASummaryItemIsChangedInItsCell)
     int id = 0;
     QVariant before, after;
     ModalDriver<TZKRDataInfo> driver([&](TZKRDataInfo *card) {
-        stepExpectedTime(card, before, after);
+        typeExpectedTime(card, before, after);
         press(card, card->tbSave);
         id = card->RecordID;
         card->tbClose->trigger();
@@ -290,7 +292,7 @@ TEST_F(GridCells, TheExpectedFinishingTimeOfASummaryItemIsChangedInItsCell)
     ASSERT_EQ(driver.windows, 1);
     ASSERT_GT(id, 0);
     ASSERT_TRUE(before.toDateTime().isValid());
-    EXPECT_NE(after.toDateTime(), before.toDateTime()) << "the date was changed in the cell";
+    EXPECT_EQ(after.toDate(), QDate(2031, 5, 20)) << "the day typed in the cell";
     const auto rows = ReadRows(QStringLiteral("SELECT EXPECTFINISHTIME FROM WORKDETAILINFO WHERE WORKID = %1 AND WORKTYPE = 1").arg(id),
                                {QStringLiteral("EXPECTFINISHTIME")});
     ASSERT_EQ(rows.size(), 1);
