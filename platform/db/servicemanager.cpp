@@ -4,6 +4,7 @@
 #include "platform/db/fbref.h"
 #include "platform/db/fbstatus.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -96,6 +97,65 @@ bool nextLine(Firebird::IService *service, const QString &purpose, QString &line
     return true;
 }
 
+// One exchange with a service that reads its input from us: hands over the
+// bytes it asked for last time (an empty block once the input is at its end)
+// and takes what it says now: an output line, and how much input it wants.
+struct Exchange
+{
+    QString line;
+    bool hasLine = false;
+    unsigned wanted = 0;
+};
+
+Exchange exchange(Firebird::IService *service, const QString &purpose, QIODevice &input, unsigned toSend)
+{
+    static const unsigned char receive[] = {isc_info_svc_stdin, isc_info_svc_line};
+    std::vector<unsigned char> send;
+    if (toSend > 0) {
+        const unsigned block = std::min(toSend, 32768u);
+        send.resize(3 + block);
+        const qint64 got = input.read(reinterpret_cast<char *>(send.data() + 3), qint64(block));
+        if (got < 0)
+            throw DbError(purpose, QStringLiteral("读取备份文件失败：%1").arg(input.errorString()));
+        send.resize(3 + std::size_t(got));
+        send[0] = isc_info_svc_line;
+        send[1] = static_cast<unsigned char>(got & 0xff);
+        send[2] = static_cast<unsigned char>((got >> 8) & 0xff);
+    }
+    unsigned char buffer[16384];
+    FbStatus st;
+    service->query(st.get(), unsigned(send.size()), send.empty() ? nullptr : send.data(), sizeof receive, receive,
+                   sizeof buffer, buffer);
+    st.check(purpose);
+    Exchange result;
+    std::size_t at = 0;
+    while (at < sizeof buffer && buffer[at] != isc_info_end) {
+        const unsigned char tag = buffer[at++];
+        if (tag == isc_info_svc_stdin) {
+            if (at + 4 > sizeof buffer)
+                break;
+            result.wanted = unsigned(buffer[at]) | (unsigned(buffer[at + 1]) << 8) | (unsigned(buffer[at + 2]) << 16)
+                | (unsigned(buffer[at + 3]) << 24);
+            at += 4;
+        } else if (tag == isc_info_svc_line) {
+            if (at + 2 > sizeof buffer)
+                break;
+            const unsigned length = unsigned(buffer[at]) | (unsigned(buffer[at + 1]) << 8);
+            at += 2;
+            if (at + length > sizeof buffer)
+                break;
+            if (length > 0) {
+                result.line = QString::fromUtf8(reinterpret_cast<const char *>(buffer + at), qsizetype(length));
+                result.hasLine = true;
+            }
+            at += length;
+        } else {
+            break;  // isc_info_truncated, isc_info_data_not_ready: nothing more in this answer
+        }
+    }
+    return result;
+}
+
 // Whether the service still runs: a server may answer an empty line while the
 // service is busy (a restore building its indexes), which is not its end.
 bool stillRunning(Firebird::IService *service, const QString &purpose)
@@ -114,7 +174,8 @@ bool stillRunning(Firebird::IService *service, const QString &purpose)
 
 } // namespace
 
-QStringList ServiceManager::run(const QString &purpose, const Request &request, const LineSink &sink)
+QStringList ServiceManager::run(const QString &purpose, const Request &request, const LineSink &sink,
+                                QIODevice *input)
 {
     FbRef<Firebird::IService> service = attachService(m_server, purpose);
     {
@@ -124,17 +185,45 @@ QStringList ServiceManager::run(const QString &purpose, const Request &request, 
         st.check(purpose);
     }
     QStringList lines;
-    QString line;
-    for (;;) {
-        if (nextLine(service.get(), purpose, line)) {
-            if (sink)
-                sink(line);
-            lines << line;
-            continue;
+    const auto take = [&](const QString &line) {
+        if (sink)
+            sink(line);
+        lines << line;
+    };
+    if (input) {
+        unsigned wanted = 0;
+        int askedPastTheEnd = 0;
+        for (;;) {
+            const bool atEnd = wanted > 0 && input->atEnd();
+            const Exchange answer = exchange(service.get(), purpose, *input, wanted);
+            wanted = answer.wanted;
+            if (answer.hasLine) {
+                take(answer.line);
+                continue;
+            }
+            // A service still asking after it was told the input ended is
+            // given the end again, for a while, then left.
+            if (atEnd && wanted > 0 && ++askedPastTheEnd > 500) {
+                detachService(service);
+                throw DbError(purpose, QStringLiteral("备份文件不完整或已损坏，恢复未完成"));
+            }
+            if (wanted > 0 && !atEnd)
+                continue;
+            if (!stillRunning(service.get(), purpose))
+                break;
+            QThread::msleep(20);
         }
-        if (!stillRunning(service.get(), purpose))
-            break;
-        QThread::msleep(20);
+    } else {
+        QString line;
+        for (;;) {
+            if (nextLine(service.get(), purpose, line)) {
+                take(line);
+                continue;
+            }
+            if (!stillRunning(service.get(), purpose))
+                break;
+            QThread::msleep(20);
+        }
     }
     detachService(service);
     return lines;
@@ -176,8 +265,16 @@ QStringList ServiceManager::backup(const QString &databasePath, const QString &b
 QStringList ServiceManager::restore(const QString &backupFile, const QString &databasePath,
                                     const RestoreOptions &options, const LineSink &sink)
 {
+    const QString purpose = QStringLiteral("恢复数据库 %1").arg(databasePath);
+    // The engine reads the backup through the service, from us, never from a
+    // file of its own: at a premature end of a file it would ask for the next
+    // volume on its process's standard input (a terminal, or a descriptor the
+    // process uses for something else) instead of failing.
+    QFile input(backupFile);
+    if (!input.open(QIODevice::ReadOnly))
+        throw DbError(purpose, QStringLiteral("无法打开备份文件%1：%2").arg(backupFile, input.errorString()));
     Request request(isc_action_svc_restore);
-    request.text(isc_spb_bkp_file, backupFile);
+    request.text(isc_spb_bkp_file, QStringLiteral("stdin"));
     request.text(isc_spb_dbname, databasePath);
     request.tag(isc_spb_verbose);
     int flags = options.replace ? isc_spb_res_replace : isc_spb_res_create;
@@ -188,8 +285,7 @@ QStringList ServiceManager::restore(const QString &backupFile, const QString &da
         request.number(isc_spb_res_page_size, options.pageSize);
     if (options.pageBuffers > 0)
         request.number(isc_spb_res_buffers, options.pageBuffers);
-    const QString purpose = QStringLiteral("恢复数据库 %1").arg(databasePath);
-    QStringList lines = run(purpose, request, sink);
+    QStringList lines = run(purpose, request, sink, &input);
     throwOnReportedErrors(purpose, lines);
     // A backup file cut short ends the service early and normally, its data
     // half restored: only a restore that reached its last step counts.

@@ -14,7 +14,10 @@
 // backup or restore whose output reports an error while the service ends
 // normally, and a restore that did not reach its last step (a backup file
 // cut short ends it early, half restored, without an error). Restores run
-// verbose for that reason.
+// verbose for that reason. A restore reads the backup file in this process
+// and hands it to the service as its input, so the engine never opens it: on
+// a file that ends too early the engine's own reader would ask for the next
+// volume on its process's standard input.
 //
 // Firebird has no creation service: createDatabase() attaches with "create"
 // on the same engine; an account made from a template is a restore of the
@@ -23,6 +26,7 @@
 #include "platform/db/attachment.h"
 #include "platform/db/connectionparams.h"
 
+#include <QIODevice>
 #include <QStringList>
 
 #include <functional>
@@ -62,7 +66,8 @@ public:
 
 private:
     class Request;
-    QStringList run(const QString &purpose, const Request &request, const LineSink &sink);
+    // `input`, when given, is what the service reads as its standard input.
+    QStringList run(const QString &purpose, const Request &request, const LineSink &sink, QIODevice *input = nullptr);
 
     ConnectionParams m_server;
 };

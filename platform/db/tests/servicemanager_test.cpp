@@ -10,6 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <algorithm>
+
 namespace servicemanager_test {
 
 using zelkor::db::Attachment;
@@ -184,6 +190,25 @@ TEST(ServiceManager, FailuresCarryTheServiceMessage)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(db.filePath(QStringLiteral("r2.ydb"))));
+
+    // The cut backup fails without touching this process's standard input:
+    // the engine's own reader would ask there for the next volume and, given
+    // a line, read on from whatever descriptor 0 is.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const QByteArray typed("\nsomeone typed this\n");
+    ASSERT_EQ(::write(pipeEnds[1], typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    ::close(pipeEnds[1]);
+    const int savedStdin = ::dup(0);
+    ::dup2(pipeEnds[0], 0);
+    ::close(pipeEnds[0]);
+    std::clearerr(stdin);  // an end met earlier in this process would stop a read before it starts
+    EXPECT_THROW(services.restore(cut, db.filePath(QStringLiteral("r4.ydb"))), DbError);
+    char left[64] = {};
+    const ssize_t unread = ::read(0, left, sizeof left);
+    ::dup2(savedStdin, 0);
+    ::close(savedStdin);
+    EXPECT_EQ(QByteArray(left, int(std::max<ssize_t>(unread, 0))), typed);
 }
 
 } // namespace servicemanager_test
