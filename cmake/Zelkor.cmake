@@ -58,13 +58,18 @@ function(zelkor_test name)
   zelkor_qt_test_target()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelkor_test_main GTest::gtest GTest::gmock zelkor_qt_test)
-  set(serial FALSE)
+  # Only the properties that are set: an empty LABELS value would shift the
+  # list and make "RUN_SERIAL" a label of every test instead of a property.
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   if(ARG_SERIAL)
-    set(serial TRUE)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" RUN_SERIAL ${serial})
+    PROPERTIES ${properties})
 endfunction()
 
 # zelkor_fuzz_target(NAME SOURCES ... [DEPS ...] [CORPUS folder] [DICT file])

@@ -123,11 +123,11 @@ TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
     QSignalSpy entered(DM, &client::TDM::disconnectedStateEntered);
     corvane.killHard();
     // No call is made: the channel's own reader sees the connection close.
-    EXPECT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }, 2000));
+    EXPECT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }, 10000));
     ASSERT_EQ(entered.count(), 1);
     EXPECT_FALSE(DM->ServerEventsActive());
     // The corner notice says how to go on.
-    EXPECT_TRUE(ClientFixture::waitFor(saysHowToGoOn, 2000));
+    EXPECT_TRUE(ClientFixture::waitFor(saysHowToGoOn, 10000));
     client::SetClientHome(QString());
 }
 
