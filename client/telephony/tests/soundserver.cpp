@@ -1,13 +1,14 @@
-// A sound server for the tests that play sound: machines without a sound
-// card (CI) get a PulseAudio daemon of their own with a null sink, started
-// before the first test and stopped after the last. A server that is
-// already reachable is used as it is.
+// Sound for the tests that play it. A sound server that is already reachable
+// (a developer's desktop) is used as it is. Elsewhere (CI) no server is
+// started or spawned: GStreamer's audio sink then falls back to its fake
+// sink, which keeps time as a sound card does. A PulseAudio daemon of the
+// test's own with a null sink stalled now and then after a pause and resume
+// on a loaded machine (2 runs in 14 side by side; none in 28 without it).
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace soundserver {
@@ -21,29 +22,18 @@ public:
         if (!qEnvironmentVariableIsEmpty("PULSE_SERVER") ||
             (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native"))))
             return;
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() || !m_dir.isValid())
+        if (!m_dir.isValid())
             return;
-        // A daemon of this process alone: test programs run side by side.
-        const QString socket = m_dir.filePath(QStringLiteral("native"));
-        qputenv("PULSE_RUNTIME_PATH", m_dir.path().toLocal8Bit());
-        qputenv("PULSE_STATE_PATH", m_dir.path().toLocal8Bit());
-        m_started = QProcess::execute(QStringLiteral("pulseaudio"),
-                                      {QStringLiteral("-n"), QStringLiteral("--daemonize=yes"),
-                                       QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=yes"),
-                                       QStringLiteral("--load=module-null-sink"),
-                                       QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket}) == 0;
-        if (m_started)
-            qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        if (m_started)
-            QProcess::execute(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
+        // The client library would otherwise start a daemon on the first connection.
+        QFile config(m_dir.filePath(QStringLiteral("client.conf")));
+        if (config.open(QIODevice::WriteOnly) && config.write("autospawn = no\n") > 0) {
+            config.close();
+            qputenv("PULSE_CLIENTCONFIG", QFile::encodeName(config.fileName()));
+        }
     }
 
 private:
     QTemporaryDir m_dir;
-    bool m_started = false;
 };
 
 const auto *registered = ::testing::AddGlobalTestEnvironment(new SoundServer);
