@@ -51,6 +51,16 @@ struct Options {
     bool command() const { return !createAccount.isEmpty() || !backupAccount.isEmpty() || !restoreAccount.isEmpty(); }
 };
 
+// A maintenance verb never works on a home a running server holds: it says
+// what it did not do and that the server must be stopped first.
+QString commandRefusal(const Options &o, const QString &home)
+{
+    const QString what = !o.createAccount.isEmpty() ? QStringLiteral("创建")
+        : !o.backupAccount.isEmpty()                ? QStringLiteral("备份")
+                                                    : QStringLiteral("恢复");
+    return QStringLiteral("账套未%1：目录%2正由运行中的应用服务器使用，请先停止该服务器再%1账套！").arg(what, home);
+}
+
 bool hasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -91,8 +101,7 @@ int createAccount(const QString &home, const QString &name)
         ServerLog::write(message);
         return 1;
     }
-    ServerLog::write(QStringLiteral("账套“%1”已创建：%2").arg(name, list.rows.back().accountFileName));
-    return 0;
+    return 0;  // the administration has logged the new file
 }
 
 // The command line's backup and restore: the core's operations on the
@@ -160,10 +169,11 @@ int main(int argc, char **argv)
     QDir().mkpath(home);
     InstanceLock instance(home);
     if (!instance.acquired()) {
+        const QString refusal = options.command() ? commandRefusal(options, home) : kAlreadyRunning;
         if (options.headless)
-            std::fprintf(stderr, "%s\n", kAlreadyRunning.toUtf8().constData());
+            std::fprintf(stderr, "%s\n", refusal.toUtf8().constData());
         else
-            zelkor::ShowInfo(kAlreadyRunning);
+            zelkor::ShowInfo(refusal);
         return 1;
     }
     if (!options.createAccount.isEmpty())

@@ -3,6 +3,7 @@
 
 #include "common/pinyin.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/enginefailure.h"
 #include "server/core/serverlog.h"
 #include "server/schema/accounttemplate.h"
 
@@ -21,6 +22,13 @@ QString fileNamePart(const QString &path)
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p.section(QLatin1Char('/'), -1);
+}
+
+// A file whose version cannot be read: why, in the operator's words, and what was left undone.
+QString versionRefusal(const QString &why, const QString &leftAsItWas)
+{
+    return QStringLiteral("获取账套版本失败！错误信息如下：\r\n") + (why.isEmpty() ? EngineFailure::notAnAccount() : why)
+        + QStringLiteral("\r\n") + leftAsItWas;
 }
 
 } // namespace
@@ -247,7 +255,7 @@ AdminOutcome AccountAdministration::editAccount(const QString &accountName, cons
         QString why;
         version = AccountDatabase::readVersion(AccountDatabase::paramsFor(m_settings, file), &why);
         if (version == QStringLiteral("0"))
-            return AdminOutcome::refused(Tell::Warning, QStringLiteral("获取账套版本失败！错误信息如下：\r\n") + why);
+            return AdminOutcome::refused(Tell::Warning, versionRefusal(why, QStringLiteral("账套属性未修改。")));
         status = AccountDatabase::statusForVersion(version);
     } else if (row.status == AccountStatus::kNeedsUpgrade) {
         status = row.status;
@@ -315,7 +323,7 @@ AdminOutcome AccountAdministration::attachAccount(const QString &accountName, co
     QString why;
     const QString version = AccountDatabase::readVersion(AccountDatabase::paramsFor(m_settings, file), &why);
     if (version == QStringLiteral("0"))
-        return AdminOutcome::refused(Tell::Warning, QStringLiteral("获取账套版本失败！错误信息如下：\r\n") + why);
+        return AdminOutcome::refused(Tell::Warning, versionRefusal(why, QStringLiteral("账套未附加。")));
     AccountRow row;
     row.accountName = name;
     row.accountDesc = name;

@@ -6,6 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/resultset.h"
 #include "server/core/accountrow.h"
+#include "server/core/enginefailure.h"
 #include "server/schema/accounttemplate.h"
 #include "server/core/serverlog.h"
 
@@ -65,26 +66,42 @@ bool AccountDatabase::isLocalDbServer(const QString &dbServer)
     return false;
 }
 
+namespace {
+
+QString versionIn(db::Attachment &a)
+{
+    db::Transaction t = a.begin(db::TransactionOptions{db::TransactionOptions::Isolation::ReadCommitted, true, 10});
+    db::Statement s = a.prepare(t, QStringLiteral("Select SYSPARAMVALUE From SYSPARAMINFO Where SYSPARAMNAME = 'DBVER'"),
+                                QStringLiteral("read the account version"));
+    db::ResultSet rs = s.openCursor(t);
+    QString version = QStringLiteral("0");
+    if (rs.fetch())
+        version = rs.row().text(0).trimmed();
+    rs.close();
+    t.commit();
+    return version.isEmpty() ? QStringLiteral("0") : version;
+}
+
+} // namespace
+
 QString AccountDatabase::readVersion(const db::ConnectionParams &params, QString *error)
 {
-    try {
-        db::Attachment a = db::Attachment::open(params);
-        db::Transaction t = a.begin(db::TransactionOptions{db::TransactionOptions::Isolation::ReadCommitted, true, 10});
-        db::Statement s = a.prepare(t, QStringLiteral("Select SYSPARAMVALUE From SYSPARAMINFO Where SYSPARAMNAME = 'DBVER'"),
-                                    QStringLiteral("read the account version"));
-        db::ResultSet rs = s.openCursor(t);
-        QString version = QStringLiteral("0");
-        if (rs.fetch())
-            version = rs.row().text(0).trimmed();
-        rs.close();
-        t.commit();
-        return version.isEmpty() ? QStringLiteral("0") : version;
-    } catch (const std::exception &e) {
-        const QString why = QString::fromUtf8(e.what());
-        ServerLog::write(QStringLiteral("获取账套版本失败！错误信息如下：") + why);
+    // The engine's text goes to the log, once; *error gets the operator's words.
+    const auto failed = [&](const std::exception &e, const QString &why) {
+        ServerLog::write(QStringLiteral("获取账套版本失败（%1）：%2").arg(params.path(), QString::fromUtf8(e.what())));
         if (error)
             *error = why;
         return QStringLiteral("0");
+    };
+    try {
+        db::Attachment a = db::Attachment::open(params);
+        try {
+            return versionIn(a);
+        } catch (const std::exception &e) {
+            return failed(e, EngineFailure::notAnAccount());
+        }
+    } catch (const std::exception &e) {
+        return failed(e, EngineFailure::ofOpening(e));
     }
 }
 

@@ -26,7 +26,8 @@ public:
     // name, any 127.0.0.0/8 address or an address of this machine.
     static bool isLocalDbServer(const QString &dbServer);
 
-    // SYSPARAMINFO's DBVER of the database, or "0" when it cannot be read (*error says why).
+    // SYSPARAMINFO's DBVER of the database, or "0" when it cannot be read
+    // (*error says why in the operator's words; the engine's text is logged).
     static QString readVersion(const db::ConnectionParams &params, QString *error = nullptr);
 
     // The engine check: SQL Server is refused on this platform; the embedded

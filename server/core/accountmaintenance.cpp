@@ -7,6 +7,7 @@
 #include "platform/db/servicemanager.h"
 #include "server/core/accountdatabase.h"
 #include "server/core/adminwork.h"
+#include "server/core/enginefailure.h"
 #include "server/core/serverlog.h"
 
 #include <QDir>
@@ -87,6 +88,28 @@ QString tempRestorePath(const QString &liveFile)
     const QFileInfo info(liveFile);
     return info.dir().filePath(QStringLiteral(".") + info.completeBaseName() + QStringLiteral(".restore-")
                                + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".ydb"));
+}
+
+const QString kUnchanged = QStringLiteral("\r\n账套未改动。");
+
+// Why a restore stopped: the operator's words and, for the log, the engine's text.
+struct RestoreFailure {
+    enum class Step { Start, SafetyBackup, Restore };
+    Step step = Step::Start;
+    QString shown;
+    QString logged;
+    void set(Step at, const QString &words, const QString &engineText = QString())
+    {
+        step = at;
+        shown = words;
+        logged = engineText.isEmpty() ? words : engineText;
+    }
+    explicit operator bool() const { return !shown.isEmpty(); }
+};
+
+QString otherConnections(int count)
+{
+    return QStringLiteral("账套数据库仍有%1个其他连接，请断开这些连接后重试！").arg(count);
 }
 
 // Marks the account as busy for the length of a command.
@@ -252,7 +275,7 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
     if (backupFile.trimmed().isEmpty())
         return AdminOutcome::refused(Tell::Info, QStringLiteral("请选择账套备份文件后在进行恢复操作！"));
     if (!QFileInfo(backupFile.trimmed()).isFile())
-        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + QStringLiteral("备份文件不存在：") + backupFile);
+        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + QStringLiteral("备份文件不存在：") + backupFile + kUnchanged);
 
     BusyScope busy(m_busy);
     const QDateTime now = QDateTime::currentDateTime();
@@ -264,10 +287,8 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
     const QString live = params.path();
     const QString temp = tempRestorePath(live);
     const QString conn = row.connName;
-    QString safetyFailure;
-    QString failure;
+    RestoreFailure failure;
     QString version;
-    QString busyFile;
     AdminWork::run(QStringLiteral("系统正在恢复账套，请稍候..."), [&] {
         const AccountLocks::Guard guard = m_locks.lock(name);
         // Another attachment to the file refuses the restore before anything is written.
@@ -278,18 +299,20 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
         try {
             const int others = otherAttachments(params);
             if (others > 0)
-                busyFile = QStringLiteral("账套数据库仍有%1个其他连接，账套未改动，请断开这些连接后重试！").arg(others);
+                failure.set(RestoreFailure::Step::Start, otherConnections(others));
         } catch (const std::exception &e) {
-            busyFile = AdminWork::errorText(e);
+            failure.set(RestoreFailure::Step::Start, QStringLiteral("无法检查账套数据库的其他连接。"), AdminWork::errorText(e));
         }
         if (!conn.isEmpty())
             m_registry.resume(conn);
-        if (!busyFile.isEmpty())
+        if (failure)
             return;
         try {
             writeBackup(params, safetyFile, true);
         } catch (const std::exception &e) {
-            safetyFailure = AdminWork::errorText(e);
+            failure.set(RestoreFailure::Step::SafetyBackup,
+                        QStringLiteral("自动备份无法写入%1，请检查该目录的权限和磁盘空间。").arg(QFileInfo(safetyFile).absolutePath()),
+                        AdminWork::errorText(e));
             return;
         }
         try {
@@ -298,16 +321,28 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
             options.pageBuffers = 3000;
             options.useAllSpace = true;
             db::ServiceManager(params).restore(backupFile.trimmed(), temp, options);
-            const QStringList check = db::ServiceManager(params).validate(temp);
-            if (db::ServiceManager::hasValidationErrors(check))
-                fail(QStringLiteral("恢复出的数据库校验未通过：\r\n") + check.join(QStringLiteral("\r\n")));
-            QString why;
-            version = AccountDatabase::readVersion(params.withPath(temp), &why);
-            if (version == QStringLiteral("0"))
-                fail(QStringLiteral("无法读取恢复出的账套版本：") + why);
         } catch (const std::exception &e) {
             QFile::remove(temp);
-            failure = AdminWork::errorText(e);
+            failure.set(RestoreFailure::Step::Restore, EngineFailure::ofRestore(e), AdminWork::errorText(e));
+            return;
+        }
+        try {
+            const QStringList check = db::ServiceManager(params).validate(temp);
+            if (db::ServiceManager::hasValidationErrors(check))
+                failure.set(RestoreFailure::Step::Restore, QStringLiteral("恢复出的数据库校验未通过，备份文件可能已损坏。"),
+                            check.join(QStringLiteral("\r\n")));
+        } catch (const std::exception &e) {
+            failure.set(RestoreFailure::Step::Restore, QStringLiteral("恢复出的数据库无法校验。"), AdminWork::errorText(e));
+        }
+        if (!failure) {
+            QString why;  // the engine's text is logged by the reader
+            version = AccountDatabase::readVersion(params.withPath(temp), &why);
+            if (version == QStringLiteral("0"))
+                failure.set(RestoreFailure::Step::Restore, QStringLiteral("恢复出的数据库无法读取账套版本：")
+                                                               + (why.isEmpty() ? EngineFailure::notAnAccount() : why));
+        }
+        if (failure) {
+            QFile::remove(temp);
             return;
         }
         // The account leaves service only now, for the swap of the files.
@@ -315,35 +350,35 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
             m_registry.suspend(conn);
         try {
             if (!conn.isEmpty() && !m_registry.waitUntilIdle(conn, kDrainMilliseconds))
-                fail(QStringLiteral("账套的连接仍在使用中，账套未改动，请稍候重试！"));
-            const int others = otherAttachments(params);
-            if (others > 0)
-                fail(QStringLiteral("账套数据库仍有%1个其他连接，账套未改动，请断开这些连接后重试！").arg(others));
-            if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(live).constData()) != 0)
-                fail(QStringLiteral("账套数据库文件无法替换：") + QString::fromLocal8Bit(std::strerror(errno)));
+                failure.set(RestoreFailure::Step::Restore, QStringLiteral("账套的连接仍在使用中，请稍候重试！"));
+            else if (const int others = otherAttachments(params); others > 0)
+                failure.set(RestoreFailure::Step::Restore, otherConnections(others));
+            else if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(live).constData()) != 0)
+                failure.set(RestoreFailure::Step::Restore, QStringLiteral("账套数据库文件无法替换，请检查账套目录的权限。"),
+                            QStringLiteral("rename: ") + QString::fromLocal8Bit(std::strerror(errno)));
         } catch (const std::exception &e) {
-            QFile::remove(temp);
-            failure = AdminWork::errorText(e);
+            failure.set(RestoreFailure::Step::Restore, QStringLiteral("无法检查账套数据库的其他连接。"), AdminWork::errorText(e));
         }
+        if (failure)
+            QFile::remove(temp);
         if (!conn.isEmpty())
             m_registry.resume(conn);
     });
-    if (!busyFile.isEmpty()) {
-        ServerLog::write(QStringLiteral("账套“%1”未恢复：%2").arg(row.accountName, busyFile));
-        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + busyFile);
-    }
-    if (!safetyFailure.isEmpty()) {
-        ServerLog::write(QStringLiteral("账套“%1”恢复前的自动备份失败：%2").arg(row.accountName, safetyFailure));
-        return AdminOutcome::refused(Tell::Warning, QStringLiteral("恢复账套前自动备份账套失败，账套未恢复！错误信息如下：\r\n")
-                                                        + safetyFailure);
+    if (failure) {
+        // The engine's text once, in the log; the operator reads what failed and that nothing changed.
+        ServerLog::write(QStringLiteral("账套“%1”恢复失败：%2").arg(row.accountName, failure.logged));
+        if (failure.step == RestoreFailure::Step::Restore) {
+            row.backupDate = now;  // the safety backup succeeded
+            QString error;
+            saveList(&error);
+        }
+        if (failure.step == RestoreFailure::Step::SafetyBackup)
+            return AdminOutcome::refused(Tell::Warning, QStringLiteral("恢复账套前自动备份账套失败，账套未恢复！错误信息如下：\r\n")
+                                                            + failure.shown + kUnchanged);
+        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + failure.shown + kUnchanged);
     }
     row.backupDate = now;  // the safety backup succeeded
     QString error;
-    if (!failure.isEmpty()) {
-        saveList(&error);
-        ServerLog::write(QStringLiteral("账套“%1”恢复失败：%2").arg(row.accountName, failure));
-        return AdminOutcome::refused(Tell::Warning, kRestoreFailed + failure);
-    }
     row.accountVer = version;
     row.status = AccountDatabase::statusForVersion(version);
     if (row.isEnabled()) {

@@ -8,6 +8,7 @@
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/serverlog.h"
 #include "server/dialogs/tfrmdbattach.h"
 #include "server/dialogs/tfrmdbbackup.h"
 #include "server/dialogs/tfrmdbcreate.h"
@@ -27,14 +28,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace administrationwindow_test {
 
@@ -356,6 +365,216 @@ TEST(AdministrationWindow, UpgradeFromTheToolbar)
     EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), QStringLiteral("1.117"));
     TestClient client(server.core().tcpPort());
     EXPECT_TRUE(client.logIn(kEast));
+}
+
+} // namespace administrationwindow_test
+
+namespace administrationwindow_test {
+
+// The process's standard input is an open pipe while this lives, as a server
+// started from a terminal has one; nothing may wait on it.
+class OpenInput
+{
+public:
+    OpenInput()
+    {
+        if (::pipe(m_pipe) != 0)
+            return;
+        m_saved = ::dup(0);
+        if (m_saved >= 0 && ::dup2(m_pipe[0], 0) < 0) {
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    ~OpenInput()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, 0);
+            ::close(m_saved);
+        }
+        for (const int fd : m_pipe)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool ok() const { return m_saved >= 0; }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    int m_saved = -1;
+};
+
+// The server's log lines while it lives.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        m_previous = ServerLog::setSink([this](const QString &line) {
+            const std::lock_guard lock(m_mutex);
+            m_lines << line;
+        });
+    }
+    ~LogLines() { ServerLog::setSink(m_previous); }
+    int count(const QString &text)
+    {
+        const std::lock_guard lock(m_mutex);
+        int n = 0;
+        for (const QString &line : m_lines)
+            n += line.count(text);
+        return n;
+    }
+    QString all()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_lines.join(u'\n');
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_lines;
+    ServerLog::Sink m_previous;
+};
+
+void clickTool(TFrmServerMgr &window, const QString &name)
+{
+    auto *action = window.findChild<QAction *>(name);
+    ASSERT_NE(action, nullptr) << name.toStdString();
+    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+        if (QWidget *button = bar->widgetForAction(action)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no tool button for " << name.toStdString();
+}
+
+void clickButton(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// The file dialog: the path typed into its name box, then opened.
+void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, path);
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+QString writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    return path;
+}
+
+bool hasLatinLetters(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128 && c.isLetter(); });
+}
+
+// With the server's input an open pipe, a restore from the window of a backup
+// cut short, an empty one or a file of another kind fails at once, tells in
+// Chinese what failed and that the account is unchanged, and logs the
+// engine's text once; attaching files that are no database says so too.
+TEST(AdministrationWindow, BadBackupsAndFilesAreToldInChineseAndChangeNothing)
+{
+    TestServer server({kEast});
+    ASSERT_TRUE(server.ok());
+    ServerCore &core = server.core();
+    const QString home = server.home();
+    const QString accountFile = core.accounts().rows.front().accountFileName;
+    {
+        db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(core.settings(), accountFile));
+        db::Transaction t = a.begin();
+        a.execute(t, QStringLiteral("INSERT INTO SYSPARAMINFO (SYSPARAMNAME, SYSPARAMVALUE) VALUES ('MARK', 'kept')"),
+                  QStringLiteral("mark the account"));
+        t.commit();
+    }
+    const QString good = QDir(home).filePath(QStringLiteral("good.ybk"));
+    ASSERT_TRUE(core.maintenance().backupAccount(kEast, BackupKind::Manual, good).ok);
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray backupBytes = goodFile.readAll();
+    QFile account(accountFile);
+    ASSERT_TRUE(account.open(QIODevice::ReadOnly));
+    const QByteArray databaseBytes = account.read(1 << 20);
+    account.close();
+
+    TFrmServerMgr window(core);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    OpenInput input;
+    ASSERT_TRUE(input.ok());
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case backups[] = {
+        {"a backup cut short", backupBytes.left(backupBytes.size() / 2)},
+        {"an empty backup", QByteArray()},
+        {"a file of another kind", QByteArray(70000, 'x')},
+    };
+    for (const Case &c : backups) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeBytes(QDir(home).filePath(QStringLiteral("bad.ybk")), c.bytes);
+        ASSERT_TRUE(window.selectAccount(kEast));
+        LogLines log;
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmDBRestore *>(w)) {
+                QTest::mouseClick(d->SbSelectFile, Qt::LeftButton);
+                clickButton(d, QStringLiteral("开始恢复"));
+            } else if (auto *d = qobject_cast<QFileDialog *>(w)) {
+                chooseFile(d, file);
+            }
+        });
+        clickTool(window, QStringLiteral("tbRestoreDB"));
+        ASSERT_EQ(modals.boxes.size(), 2) << modals.boxes.join(u'|').toStdString();
+        EXPECT_EQ(modals.boxes[1].toStdString(),
+                  "恢复账套数据库失败！错误信息如下：\r\n所选文件不是有效的账套备份文件，或备份文件不完整、已损坏。\r\n账套未改动。");
+        EXPECT_EQ(log.count(QStringLiteral("Exiting before completion")), 1) << log.all().toStdString();
+        EXPECT_EQ(markOf(core, kEast), QStringLiteral("kept"));
+    }
+
+    const Case databases[] = {
+        {"a file of another kind", QByteArray(70000, 'x')},
+        {"an empty file", QByteArray()},
+        {"an account file cut short", databaseBytes.left(databaseBytes.size() / 3)},
+    };
+    for (const Case &c : databases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeBytes(QDir(home).filePath(QStringLiteral("Data/junk.ydb")), c.bytes);
+        LogLines log;
+        Modals modals([&](QWidget *w) {
+            if (auto *d = qobject_cast<TFrmDBAttach *>(w)) {
+                QTest::keyClicks(d->edtAccount_Name, QStringLiteral("junk"));
+                QTest::mouseClick(d->sbSelectPath, Qt::LeftButton);
+                clickButton(d, QStringLiteral("保存(&S)"));  // refused: the dialog stays
+                clickButton(d, QStringLiteral("取消(&C)"));
+            } else if (auto *d = qobject_cast<QFileDialog *>(w)) {
+                chooseFile(d, file);
+            }
+        });
+        clickTool(window, QStringLiteral("tbAttachDB"));
+        ASSERT_EQ(modals.boxes.size(), 1) << modals.boxes.join(u'|').toStdString();
+        const QString told = modals.boxes[0];
+        EXPECT_TRUE(told.startsWith(QStringLiteral("获取账套版本失败！错误信息如下：\r\n所选文件不是有效的账套数据库文件")))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("账套未附加。"))) << told.toStdString();
+        EXPECT_FALSE(hasLatinLetters(told)) << told.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("获取账套版本失败")), 1) << log.all().toStdString();
+        EXPECT_EQ(window.accountsModel().rowCount(), 1);
+        EXPECT_EQ(AccountList::load(core.settings().accountListPath).rows.size(), 1u);
+    }
 }
 
 } // namespace administrationwindow_test

@@ -26,8 +26,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,7 +46,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -210,11 +207,10 @@ void TFrmMainForm::ActChangeSkin(QAction *button)
     }
 }
 
+// The help was a Windows help file, which has no viewer here; none ships.
 void TFrmMainForm::ActHelpExecute()
 {
-    const QString file = ClientHome() + QStringLiteral("Help.chm");
-    if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        ShowWarning(QStringLiteral("无法打开帮助文件：") + file);
+    ShowInfo(QStringLiteral("本系统在Linux上不提供帮助主题，帮助不可用。"));
 }
 
 void TFrmMainForm::ActLoginExecute()
@@ -245,6 +241,8 @@ void TFrmMainForm::ActLoginExecute()
         QCoreApplication::quit();
         return;
     }
+    // The new operator's entry row, as at the first login.
+    WriteEntryLog(true);
     afterLogin();
 }
 

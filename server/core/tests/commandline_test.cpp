@@ -5,6 +5,7 @@
 #include "testserver.h"
 
 #include "platform/db/attachment.h"
+#include "platform/db/resultset.h"
 #include "platform/db/servicemanager.h"
 #include "server/core/accountadministration.h"
 #include "server/core/accountdatabase.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
@@ -115,6 +117,150 @@ TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
     }
 }
 
+// A run whose standard input is a pipe this process keeps open to the end,
+// as a server started from a terminal or a service manager has one: nothing
+// may wait on it. Output is the program's log (standard error) and answers.
+struct Ran {
+    bool ended = false;
+    int code = -1;
+    QString output;
+};
+
+Ran runWithOpenInput(const QString &home, const QStringList &args)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(ZELKOR_CORVANE));
+    p.setArguments(QStringList{QStringLiteral("--headless"), QStringLiteral("--home"), home} + args);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start();
+    Ran ran;
+    if (!p.waitForStarted())
+        return ran;
+    ran.ended = p.waitForFinished(120000);
+    if (!ran.ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    ran.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    ran.output = QString::fromUtf8(p.readAll());
+    return ran;
+}
+
+QString markOf(const ServerSettings &settings, const QString &file)
+{
+    db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(settings, file));
+    db::Transaction t = a.begin();
+    db::Statement s = a.prepare(t, QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'MARK'"),
+                                QStringLiteral("read the mark"));
+    db::ResultSet rs = s.openCursor(t);
+    const QString mark = rs.fetch() ? rs.row().text(0).trimmed() : QString();
+    rs.close();
+    t.commit();
+    return mark;
+}
+
+void execOn(const ServerSettings &settings, const QString &file, const QString &sql)
+{
+    db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(settings, file));
+    db::Transaction t = a.begin();
+    a.execute(t, sql, QStringLiteral("change the account in a test"));
+    t.commit();
+}
+
+QString writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    return path;
+}
+
+// A backup cut short, an empty file and a file of another kind: each restore
+// fails at once (its input an open pipe), says in Chinese what failed and that
+// the account is unchanged, logs the engine's text once, and leaves the data.
+TEST(CommandLine, ABadBackupFailsAtOnceWithAnOpenInputAndLeavesTheAccount)
+{
+    TestHome home;
+    ASSERT_TRUE(home.ok());
+    ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--create-account"), kEast}), 0);
+    const ServerSettings settings = ServerSettings::load(home.path());
+    const QString file = AccountList::load(settings.accountListPath).rows.front().accountFileName;
+    execOn(settings, file, QStringLiteral("INSERT INTO SYSPARAMINFO (SYSPARAMNAME, SYSPARAMVALUE) VALUES ('MARK', 'kept')"));
+    const QString good = QDir(home.path()).filePath(QStringLiteral("good.ybk"));
+    ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast, good}), 0);
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+
+    const QString told = QStringLiteral("恢复账套数据库失败！错误信息如下：\r\n"
+                                        "所选文件不是有效的账套备份文件，或备份文件不完整、已损坏。\r\n账套未改动。");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"cut short", bytes.left(bytes.size() / 2)},
+        {"empty", QByteArray()},
+        {"of another kind", QByteArray(70000, 'x')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = writeBytes(QDir(home.path()).filePath(QStringLiteral("bad.ybk")), c.bytes);
+        const Ran ran = runWithOpenInput(home.path(), {QStringLiteral("--restore-account"), kEast, bad});
+        ASSERT_TRUE(ran.ended) << "the restore waited on its input";
+        EXPECT_EQ(ran.code, 1);
+        EXPECT_TRUE(ran.output.contains(told)) << ran.output.toStdString();
+        EXPECT_EQ(ran.output.count(QStringLiteral("Exiting before completion")), 1) << ran.output.toStdString();
+        EXPECT_EQ(markOf(settings, file), QStringLiteral("kept"));
+        EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList({QStringLiteral("*restore*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    // And the good backup still restores with the input open.
+    execOn(settings, file, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = 'changed' WHERE SYSPARAMNAME = 'MARK'"));
+    const Ran ran = runWithOpenInput(home.path(), {QStringLiteral("--restore-account"), kEast, good});
+    ASSERT_TRUE(ran.ended);
+    EXPECT_EQ(ran.code, 0) << ran.output.toStdString();
+    EXPECT_EQ(markOf(settings, file), QStringLiteral("kept"));
+}
+
+// Every maintenance verb on a home that a running server holds says what it
+// did not do and that the server must be stopped first, on a line of its own,
+// and exits non-zero with nothing done.
+TEST(CommandLine, VerbsOnAHomeARunningServerHoldsSayTheServerMustStopFirst)
+{
+    TestHome home;
+    ASSERT_TRUE(home.ok());
+    ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--create-account"), kEast}), 0);
+    const QString backup = QDir(home.path()).filePath(QStringLiteral("held.ybk"));
+    const QString good = QDir(home.path()).filePath(QStringLiteral("good.ybk"));
+    ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast, good}), 0);
+    const QString dir = QDir(home.path()).absolutePath();
+    struct Case {
+        QStringList args;
+        QString said;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--backup-account"), kEast, backup},
+         QStringLiteral("账套未备份：目录%1正由运行中的应用服务器使用，请先停止该服务器再备份账套！\n").arg(dir)},
+        {{QStringLiteral("--backup-account"), kEast},
+         QStringLiteral("账套未备份：目录%1正由运行中的应用服务器使用，请先停止该服务器再备份账套！\n").arg(dir)},
+        {{QStringLiteral("--restore-account"), kEast, good},
+         QStringLiteral("账套未恢复：目录%1正由运行中的应用服务器使用，请先停止该服务器再恢复账套！\n").arg(dir)},
+        {{QStringLiteral("--create-account"), QStringLiteral("华南公司")},
+         QStringLiteral("账套未创建：目录%1正由运行中的应用服务器使用，请先停止该服务器再创建账套！\n").arg(dir)},
+    };
+    InstanceLock running(home.path());
+    ASSERT_TRUE(running.acquired());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Ran ran = runWithOpenInput(home.path(), c.args);
+        ASSERT_TRUE(ran.ended);
+        EXPECT_EQ(ran.code, 1);
+        EXPECT_EQ(ran.output.toStdString(), c.said.toStdString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_EQ(AccountList::load(ServerSettings::load(home.path()).accountListPath).rows.size(), 1u);
+}
+
 // A file that another process holds (a server serving it) cannot be read
 // here: attaching it is refused with the reader's message, nothing appended.
 TEST(CommandLine, AFileAnotherServerHoldsIsNotAttached)
@@ -159,6 +305,7 @@ TEST(CommandLine, AFileAnotherServerHoldsIsNotAttached)
         const AdminOutcome out = admin.attachAccount(QStringLiteral("别人的账套"), file);
         EXPECT_FALSE(out.ok);
         EXPECT_TRUE(out.message.startsWith(QStringLiteral("获取账套版本失败！"))) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(QStringLiteral("正被另一个程序"))) << out.message.toStdString();
         EXPECT_TRUE(list.rows.empty());
     }
     corvane.terminate();

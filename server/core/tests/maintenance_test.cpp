@@ -198,6 +198,8 @@ TEST_P(Maintenance, BadBackupsAndOtherUsersLeaveTheAccountAsItWas)
         EXPECT_FALSE(out.ok) << c.name;
         EXPECT_TRUE(out.message.startsWith(QStringLiteral("恢复账套数据库失败！错误信息如下："))) << c.name << " "
                                                                                         << out.message.toStdString();
+        EXPECT_TRUE(out.message.endsWith(QStringLiteral("所选文件不是有效的账套备份文件，或备份文件不完整、已损坏。\r\n账套未改动。")))
+            << c.name << " " << out.message.toStdString();
         EXPECT_EQ(mark(server, kEast), QStringLiteral("current")) << c.name;
     }
     // No temporary restore file stays beside the account.

@@ -41,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -591,18 +592,31 @@ TEST(MainFormCommands, ToolBarAndStatusBarFollowTheirCheckButtons)
     EXPECT_FALSE(form.ToolBar()->isHidden());
 }
 
-TEST(MainFormCommands, AMissingHelpFileIsReported)
+// 帮助 > 帮助主题, clicked in the menu: no help ships on Linux, and the
+// message says so in Chinese, with no file name or path in it.
+TEST(MainFormCommands, HelpTopicsSayThatNoHelpIsAvailable)
 {
-    QTemporaryDir home;
-    zelkor::client::SetClientHome(home.path());
-    {
-        TFrmMainForm form;
-        BoxAnswerer answer;
-        form.FindAction(QStringLiteral("ActHelp"))->trigger();
-        ASSERT_EQ(answer.texts.size(), 1);
-        EXPECT_TRUE(answer.texts[0].endsWith(QStringLiteral("Help.chm"))) << answer.texts[0].toStdString();
-    }
-    zelkor::client::SetClientHome(QString());
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    Session s(f);
+    ASSERT_TRUE(s.started);
+    TFrmMainForm &form = *s.form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QMenuBar *bar = form.MainMenu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form.dxBS_Help->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.dxBS_Help->isVisible(); }));
+    QAction *help = nullptr;
+    for (QAction *entry : form.dxBS_Help->actions())
+        if (entry->text() == QStringLiteral("帮助主题"))
+            help = entry;
+    ASSERT_NE(help, nullptr);
+    BoxAnswerer answer;
+    QTest::mouseClick(form.dxBS_Help, Qt::LeftButton, {}, form.dxBS_Help->actionGeometry(help).center());
+    ASSERT_EQ(answer.texts.size(), 1);
+    EXPECT_EQ(answer.texts[0].toStdString(), "本系统在Linux上不提供帮助主题，帮助不可用。");
+    EXPECT_FALSE(answer.texts[0].contains(QLatin1Char('/')) || answer.texts[0].contains(QStringLiteral(".chm")))
+        << answer.texts[0].toStdString();
 }
 
 TEST(MainFormCommands, ChangingTheLookWritesItAtOnce)
@@ -1307,6 +1321,37 @@ TEST(MainFormOperator, ChangingTheOperatorLogsTheNewOneIn)
     EXPECT_TRUE(s.form->pnlRight()->isHidden());
     // 张三 holds no right: the menus follow the new operator.
     EXPECT_FALSE(s.form->FindAction(QStringLiteral("ActSysConfig"))->isVisible());
+}
+
+// The tool bar's 更换操作员, clicked: the new operator's entry row "进入" +
+// the caption goes into the operation log, as at the first login.
+TEST(MainFormOperator, ChangingTheOperatorWritesTheNewOnesEntryRow)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    Session s(f);
+    ASSERT_TRUE(s.started);
+    s.thenLogIn(2, QStringLiteral("secret"));
+    s.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.form.get()));
+    auto *change = s.form->findChild<QAction *>(QStringLiteral("ActLogin_Link"));
+    ASSERT_NE(change, nullptr);
+    QWidget *button = s.form->ToolBar()->widgetForAction(change);
+    ASSERT_NE(button, nullptr);
+    {
+        BoxAnswerer yes(QMessageBox::Yes);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(yes.texts, QStringList{"您真的注销当前操作员（管理员）吗？"});
+    }
+    ASSERT_EQ(OperData->OperID, 2);
+    data::MemTable table;
+    ASSERT_TRUE(zelkor::client::OpenTableBySQL(
+        QStringLiteral("SELECT OPERID, OPERNOTE FROM OPERLOGINFO ORDER BY LOGID"), &table));
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows << QStringLiteral("%1 %2").arg(table.value(r, 0).toInt()).arg(table.value(r, 1).toString());
+    const QString entry = QStringLiteral("进入") + s.form->windowTitle();
+    EXPECT_EQ(rows.join(u'|').toStdString(), (QStringLiteral("1 ") + entry + QStringLiteral("|2 ") + entry).toStdString());
 }
 
 TEST(MainFormOperator, NothingReadsTheServerWhileNobodyIsLoggedIn)

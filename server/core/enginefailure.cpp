@@ -1,0 +1,69 @@
+// The operator's texts for the engine's failures.
+#include "server/core/enginefailure.h"
+
+#include "platform/db/dberror.h"
+
+#include <iberror.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace zelkor::server {
+
+namespace {
+
+template <std::size_t N>
+bool hasAny(const db::DbError &e, const std::array<std::int64_t, N> &codes)
+{
+    return std::any_of(codes.begin(), codes.end(), [&e](std::int64_t code) { return e.hasStatusCode(code); });
+}
+
+} // namespace
+
+QString EngineFailure::ofRestore(const std::exception &e)
+{
+    // The restore's reader failing on what it was given: a file cut short,
+    // empty, of another kind, or damaged.
+    static constexpr std::array<std::int64_t, 12> badBackup = {
+        isc_gbak_read_error,    isc_gbak_missing_bkup_desc, isc_gbak_unk_rec_type, isc_gbak_exp_data_type,
+        isc_gbak_inv_rec_len,   isc_gbak_rec_len_exp,       isc_gbak_inv_bkup_ver, isc_gbak_inv_bkup_ver2,
+        isc_gbak_unexp_eof,     isc_gbak_invalid_data,      isc_gbak_xdr_len_expected, isc_gbak_db_format_too_old,
+    };
+    const auto *error = dynamic_cast<const db::DbError *>(&e);
+    if (!error)
+        return QStringLiteral("恢复过程中出现错误，详细信息已写入服务器日志。");
+    // Our own reading of the file: it could not be opened or read at all.
+    const bool ours = error->gdsCode() == 0 && error->statusCodes().empty();
+    if (ours && (error->message().startsWith(QStringLiteral("无法打开备份文件"))
+                 || error->message().startsWith(QStringLiteral("读取备份文件失败"))))
+        return QStringLiteral("所选备份文件无法读取，请检查文件是否存在以及是否有读取权限。");
+    // Our own finding that the restore ended early, or the reader's complaints.
+    if (ours || hasAny(*error, badBackup))
+        return QStringLiteral("所选文件不是有效的账套备份文件，或备份文件不完整、已损坏。");
+    if (error->hasStatusCode(isc_io_write_err) || error->hasStatusCode(isc_gbak_write_error))
+        return QStringLiteral("恢复出的数据库文件无法写入，请检查账套目录的权限和磁盘空间。");
+    return QStringLiteral("数据库引擎恢复备份时出现错误，详细信息已写入服务器日志。");
+}
+
+QString EngineFailure::ofOpening(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const db::DbError *>(&e);
+    if (!error)
+        return QStringLiteral("无法打开账套数据库文件，详细信息已写入服务器日志。");
+    if (error->isHeldByAnotherProcess())
+        return QStringLiteral("账套数据库文件正被另一个程序（例如另一个应用服务器）使用，无法打开。");
+    if (error->hasStatusCode(isc_io_open_err))
+        return QStringLiteral("账套数据库文件不存在或无法打开，请检查文件路径和读取权限。");
+    // Not a database, or one that ends before its pages do ("File size is less than expected").
+    if (error->hasStatusCode(isc_bad_db_format) || error->hasStatusCode(isc_io_error))
+        return QStringLiteral("所选文件不是有效的账套数据库文件（文件为空、不完整或已损坏）。");
+    return QStringLiteral("无法打开账套数据库文件，详细信息已写入服务器日志。");
+}
+
+QString EngineFailure::notAnAccount()
+{
+    return QStringLiteral("所选数据库不是本系统的账套数据库（没有账套版本信息）。");
+}
+
+} // namespace zelkor::server
