@@ -167,4 +167,33 @@ TEST(SmallScreen, TheWindowsFoundCutShowTheirControlsAndTextsWholeAt1024x700)
     }
 }
 
+// Beyond the windows found cut: every search box of every window the menus
+// open shows its hint whole at 1024x700.
+TEST(SmallScreen, EverySearchBoxShowsItsHintWholeAt1024x700)
+{
+    PellardFixture f(seed);
+    ASSERT_TRUE(f.ok());
+    TFrmMainForm &main = f.mainForm();
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(1024, 700);
+    QApplication::processEvents();
+    int boxes = 0;
+    for (const QString &className : PellardFixture::TabClasses()) {
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QWidget> window = f.OpenTab(className);
+        if (!window)
+            continue;
+        QApplication::processEvents();
+        for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
+            if (!box->isVisible() || box->placeholderText().isEmpty())
+                continue;
+            ++boxes;
+            const QByteArray name = box->objectName().toUtf8();
+            EXPECT_TRUE(hintWhole(window, name.constData())) << box->placeholderText().toStdString();
+        }
+        f.CloseTabs();
+    }
+    EXPECT_GE(boxes, 4) << "the sweep saw the search boxes";
+}
+
 } // namespace smallscreen_test
