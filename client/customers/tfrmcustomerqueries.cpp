@@ -192,17 +192,18 @@ void TFrmCustomerQuery::buildConditions()
     }
     // The search windows put the customer name and the fast find on a row of
     // their own below the period, so both boxes show their hints in full on a
-    // small screen too.
-    auto *form = qobject_cast<QBoxLayout *>(pnlFineCondition->parentWidget() ? pnlFineCondition->parentWidget()->layout()
-                                                                             : nullptr);
-    if (s.customerName && form && form->indexOf(pnlFineCondition) >= 0) {
-        auto *panel = new QWidget(pnlFineCondition->parentWidget());
-        panel->setObjectName(QStringLiteral("pnlFindCondition"));
-        auto *second = new QHBoxLayout(panel);
-        second->setContentsMargins(row->contentsMargins());
-        second->setSpacing(row->spacing());
-        form->insertWidget(form->indexOf(pnlFineCondition) + 1, panel);
-        row = second;
+    // small screen too: the panel's row becomes the first of two.
+    if (s.customerName && row == pnlFineCondition->layout()) {
+        auto *first = new QHBoxLayout;
+        while (QLayoutItem *item = row->takeAt(0))
+            first->addItem(item);
+        const QMargins margins = row->contentsMargins();
+        delete row;
+        auto *rows = new QVBoxLayout(pnlFineCondition);
+        rows->setContentsMargins(margins);
+        rows->addLayout(first);
+        row = new QHBoxLayout;
+        rows->addLayout(row);
     }
     if (s.customerName) {
         cxClientName = new QLineEdit(pnlFineCondition);

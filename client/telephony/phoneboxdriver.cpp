@@ -200,6 +200,16 @@ void PhoneBoxDriver::ring(int line)
         PlayRingSound();
 }
 
+const TCallInfo *PhoneBoxDriver::FindCall(const QString &number) const
+{
+    const QString trimmed = number.trimmed();
+    for (const TCallInfo *call : {&m_callInfo1, &m_callInfo2, &m_endedCall1, &m_endedCall2}) {
+        if (call->PhoneNumber.trimmed() == trimmed)
+            return call;
+    }
+    return nullptr;
+}
+
 void PhoneBoxDriver::DialledFromPad(int line, const QString &number, const QString &sentDigits)
 {
     TCallInfo &record = CallInfoOf(line);
@@ -307,7 +317,9 @@ void PhoneBoxDriver::startRecording(int line, TCallInfo &record)
         record.Recording = false;
         record.RecBegin.clear();
         record.RecFileName.clear();
+        return;
     }
+    emit RecordingChanged(record.RecordId, true);
 }
 
 void PhoneBoxDriver::stopRecording(int line, TCallInfo &record)
@@ -317,6 +329,7 @@ void PhoneBoxDriver::stopRecording(int line, TCallInfo &record)
     record.Recording = false;
     record.RecEnd = now();
     m_parts.Device->StopRecord(line);
+    emit RecordingChanged(record.RecordId, false);
 }
 
 void PhoneBoxDriver::dropShortRecording(TCallInfo &record)
@@ -335,6 +348,8 @@ void PhoneBoxDriver::dropShortRecording(TCallInfo &record)
 void PhoneBoxDriver::StartCall(int line, const QString &type)
 {
     TCallInfo &record = CallInfoOf(line);
+    if (record.HasRow())
+        (isLine2(line) ? m_endedCall2 : m_endedCall1) = record;
     record = TCallInfo{};
     record.LineHandle = line;
     record.CallType = type;

@@ -78,6 +78,10 @@ public:
     TCallInfo &CallInfoLine1() { return m_callInfo1; }
     TCallInfo &CallInfoLine2() { return m_callInfo2; }
     TCallInfo &CallInfoOf(int line) { return isLine2(line) ? m_callInfo2 : m_callInfo1; }
+    // The call of a number: a line's current call, line 1 first, else the
+    // last call that ended on a line (a call missed while a window asked
+    // about it still has its row, time and number); null when none.
+    const TCallInfo *FindCall(const QString &number) const;
     const QString &IncomingNumber() const { return m_incomingNumber; }
     const QString &IncomingName() const { return m_incomingName; }
     // The recording folder, with a trailing "/".
@@ -95,6 +99,8 @@ signals:
     void IncomingCall(const QString &number, const QString &name);
     // IncomingNumber or IncomingName changed (a new call's first ring clears them).
     void CallerChanged(const QString &number, const QString &name);
+    // A recording of the call with this row started or stopped.
+    void RecordingChanged(const QString &recordId, bool recording);
     // A voltage reading for the calibration step 1 or 2.
     void VoltageRead(int step, int value);
 
@@ -129,6 +135,8 @@ private:
     QString m_incomingName;
     TCallInfo m_callInfo1;
     TCallInfo m_callInfo2;
+    TCallInfo m_endedCall1;
+    TCallInfo m_endedCall2;
     int m_voltageStep = 0;
     bool m_deviceFaultShown = false;
 };

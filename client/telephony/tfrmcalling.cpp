@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -91,6 +92,8 @@ TFrmCalling::TFrmCalling(QWidget *parent)
     m_shake.setInterval(40);
     connect(&m_shake, &QTimer::timeout, this, &TFrmCalling::shakeStep);
     buildUi();
+    // The recording of the shown call starts and stops with the device, not with this window.
+    connect(&PhoneBox(), &PhoneBoxDriver::RecordingChanged, this, &TFrmCalling::ShowRecordingState);
     if (PhoneBox().Settings().ShakeForm)
         Shake();
 }
@@ -288,6 +291,9 @@ void TFrmCalling::ShowIncomingCall(const QString &number)
 
 void TFrmCalling::ShowCall(const QString &number)
 {
+    // Rings go on while the user is asked about a call: one question at a time.
+    if (m_asking)
+        return;
     const QString trimmed = number.trimmed();
     const bool newCall = trimmed == kNewCall || trimmed.isEmpty();
     if (ShownNumber.isEmpty()) {
@@ -298,7 +304,7 @@ void TFrmCalling::ShowCall(const QString &number)
         if (!ShownOnce)
             return;
         setTopMost(false);
-        if (!CallQuestion(QStringLiteral("有新来电是否立即显示新来电？"), QStringLiteral("显示新来电？"))) {
+        if (!askToSwitch(QStringLiteral("有新来电是否立即显示新来电？"))) {
             ShownOnce = false;
             return;
         }
@@ -310,8 +316,7 @@ void TFrmCalling::ShowCall(const QString &number)
         if (trimmed == ShownNumber || !ShownOnce)
             return;
         setTopMost(false);
-        if (!CallQuestion(QStringLiteral("有新来电【") + trimmed + QStringLiteral("】，是否显示新来电？"),
-                          QStringLiteral("显示新来电？")))
+        if (!askToSwitch(QStringLiteral("有新来电【") + trimmed + QStringLiteral("】，是否显示新来电？")))
             return;
         setTopMost(true);
         clearShownCall();
@@ -351,6 +356,12 @@ void TFrmCalling::ShowCall(const QString &number)
     showCustomer();
 }
 
+bool TFrmCalling::askToSwitch(const QString &question)
+{
+    const QScopedValueRollback asking(m_asking, true);
+    return CallQuestion(question, QStringLiteral("显示新来电？"));
+}
+
 // What belonged to the call shown so far: its kind and note are stored,
 // and nothing of it stays for the next number.
 void TFrmCalling::clearShownCall()
@@ -380,17 +391,14 @@ void TFrmCalling::showArea(const QString &number)
 
 bool TFrmCalling::matchLine(const QString &number)
 {
-    PhoneBoxDriver &box = PhoneBox();
-    for (TCallInfo *line : {&box.CallInfoLine1(), &box.CallInfoLine2()}) {
-        if (line->PhoneNumber.trimmed() != number)
-            continue;
-        ShownRowId = line->RecordId;
-        cxTextEdit1->setText(line->CallDate);
-        cxTextEdit2->setText(line->PhoneNumber);
-        ShowRecordingState(ShownRowId, line->Recording);
-        return true;
-    }
-    return false;
+    const TCallInfo *call = PhoneBox().FindCall(number);
+    if (!call)
+        return false;
+    ShownRowId = call->RecordId;
+    cxTextEdit1->setText(call->CallDate);
+    cxTextEdit2->setText(call->PhoneNumber);
+    ShowRecordingState(ShownRowId, call->Recording);
+    return true;
 }
 
 void TFrmCalling::readShownRow()

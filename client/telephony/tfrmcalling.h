@@ -96,6 +96,8 @@ private:
     QWidget *buildClientPage();
     QWidget *buildNotePage();
     void setTopMost(bool on);
+    // Asks whether to show a new call instead of the one on screen.
+    bool askToSwitch(const QString &question);
     void clearShownCall();
     void showArea(const QString &number);
     bool matchLine(const QString &number);
@@ -112,6 +114,7 @@ private:
     QTimer m_shake;
     int m_shakeStep = 0;
     QPoint m_shakeOrigin;
+    bool m_asking = false;
 };
 
 } // namespace zelkor::client

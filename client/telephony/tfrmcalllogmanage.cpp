@@ -170,15 +170,22 @@ void TFrmCalllogmanage::buildUi()
     edtLinkName->setMinimumWidth(120);
     btnQuery = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-find")), QStringLiteral("查询(&Q)"), main);
     btnQuery->setObjectName(QStringLiteral("btnQuery"));
-    for (QWidget *w : std::initializer_list<QWidget *>{lbDate, cbxDate, DT1, new QLabel(QStringLiteral("至"), main), DT2, lbKind,
-                                                       cbCall_Kind, btnCallKind, lbLinkName, edtLinkName, btnQuery})
+    // Two rows, the period above the kind and the number with 查询, so that
+    // the whole bar and its button show at 1024×700 beside the side panel;
+    // narrower still, the rows scroll sideways instead of widening the window.
+    auto *period = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{lbDate, cbxDate, DT1, new QLabel(QStringLiteral("至"), main), DT2})
+        period->addWidget(w);
+    period->addStretch();
+    for (QWidget *w : std::initializer_list<QWidget *>{lbKind, cbCall_Kind, btnCallKind, lbLinkName, edtLinkName, btnQuery})
         filter->addWidget(w);
     filter->addStretch();
-    // The conditions scroll sideways on a narrow window instead of widening it.
     auto *conditions = new QWidget(main);
     conditions->setObjectName(QStringLiteral("pnlConditions"));
-    filter->setContentsMargins(0, 0, 0, 0);
-    conditions->setLayout(filter);
+    auto *rows = new QVBoxLayout(conditions);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(period);
+    rows->addLayout(filter);
     mainLayout->addWidget(NewConditionStrip(main, conditions));
     connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded(this, &TFrmCalllogmanage::setDatesFromPreset));
     connect(btnQuery, &QPushButton::clicked, this, Guarded(this, &TFrmCalllogmanage::actRefreshExecute));

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -74,7 +75,13 @@ WorkRecordList::~WorkRecordList() = default;
 
 void WorkRecordList::buildFilterPanel()
 {
-    auto *row = new QHBoxLayout(pnlFineCondition);
+    // The search box has a row of its own below the period, as wide as its
+    // long hint, so the hint shows whole at 1024×700.
+    auto *rows = new QVBoxLayout(pnlFineCondition);
+    auto *row = new QHBoxLayout;
+    auto *findRow = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(findRow);
     const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
     cbxDate = dates.preset;
     cxDT1 = dates.from;
@@ -83,19 +90,18 @@ void WorkRecordList::buildFilterPanel()
     cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
     cxFastFind->setPlaceholderText(m_kind.searchHint);
     cxFastFind->setToolTip(m_kind.searchHint);
-    // The box takes the room the row has and shrinks on a small screen, so
-    // the filter row never pushes the main window's side panel narrow.
-    cxFastFind->setMinimumWidth(140);
+    KeepPlaceholderWhole(cxFastFind);
     TypeCombo = new QComboBox(pnlFineCondition);
     cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
     cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
     cxNoLeave->setChecked(true);
     AddDateFilter(row, QStringLiteral("创建时间"), dates);
-    row->addWidget(new QLabel(QStringLiteral("快速查询"), pnlFineCondition));
-    row->addWidget(cxFastFind, 1);
     row->addWidget(new QLabel(m_kind.typeCaption, pnlFineCondition));
     row->addWidget(TypeCombo);
     row->addWidget(cxNoLeave);
+    row->addStretch(1);
+    findRow->addWidget(new QLabel(QStringLiteral("快速查询"), pnlFineCondition));
+    findRow->addWidget(cxFastFind, 1);
     pnlFineCondition->setVisible(true);
     connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
     connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });

@@ -358,8 +358,15 @@ void SchedulerView::relayout(bool toWorkStart)
             m_placements.append({shown[lane], 0,
                                  QRectF(x1, kHeaderHeight * 2 + lane * kLaneHeight + 4, x2 - x1, kLaneHeight - 8)});
         }
-        m_canvas->resize(int(kTimelineLabel + days.size() * m_ganttDayWidth) + 1,
-                         kHeaderHeight * 2 + std::max<int>(1, int(shown.size())) * kLaneHeight + 1);
+        // The week's date above the last Monday (or the first day) needs its whole width, past the last day too.
+        int lastWeek = 0;
+        for (int d = 0; d < days.size(); ++d)
+            if (days[d].dayOfWeek() == 1)
+                lastWeek = d;
+        const int weekText = m_canvas->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 6;
+        const int width = std::max(int(kTimelineLabel + days.size() * m_ganttDayWidth) + 1,
+                                   int(kTimelineLabel + lastWeek * m_ganttDayWidth) + 3 + weekText);
+        m_canvas->resize(width, kHeaderHeight * 2 + std::max<int>(1, int(shown.size())) * kLaneHeight + 1);
     } else if (m_view == View::Timeline) {
         // One lane per event that touches the work hours of the work days shown.
         m_placements.clear();

@@ -5,6 +5,7 @@
 #include "platform/widgets/datatreelist.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -151,6 +153,20 @@ QWidget *NewConditionStrip(QWidget *owner, QWidget *conditions)
     return new ConditionStrip(owner, conditions);
 }
 
+void KeepPlaceholderWhole(QLineEdit *box)
+{
+    // As QLineEdit sizes itself: the text, its side margins, the frame of the style.
+    constexpr int kSideMargin = 2;
+    const QMargins margins = box->textMargins() + box->contentsMargins();
+    const QSize text(box->fontMetrics().horizontalAdvance(box->placeholderText()) + 2 * kSideMargin + margins.left() +
+                         margins.right(),
+                     box->sizeHint().height());
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, box).width());
+}
+
 QAction *NewToolAction(QWidget *owner, const char *name, const QString &caption, const QKeySequence &key,
                        const char *icon)
 {
@@ -193,6 +209,9 @@ BrowsePane NewBrowsePane(QWidget *owner, const std::function<int(int level, bool
     pane.tree->setImages({style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirIcon),
                           style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)},
                          [imageIndex](int level, bool, bool selected) { return imageIndex(level, selected); });
+    // Every column as wide as its deepest name (the last one fills what is
+    // left): a narrow pane scrolls sideways rather than cutting names.
+    pane.tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     leftLayout->addWidget(pane.tree, 1);
     pane.pages = new QTabWidget(pane.splitter);
     pane.pages->setObjectName(QStringLiteral("PageCtrlList"));

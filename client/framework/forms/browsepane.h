@@ -60,6 +60,9 @@ void KeepSeparatorsTidy(QToolBar *bar);
 // shows or hides with the conditions panel itself.
 QWidget *NewConditionStrip(QWidget *owner, QWidget *conditions);
 
+// A search box as wide as its hint needs, so the hint shows whole.
+void KeepPlaceholderWhole(QLineEdit *box);
+
 // The category tree's image of the list and query windows: 0 at the top; 2
 // deeper, 3 when that node is selected.
 int ListTreeImageIndex(int level, bool selected);

@@ -31,6 +31,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -125,8 +126,11 @@ TZKRMainForm::TZKRMainForm(QWidget *parent) : TZKRForm(parent)
     layout->addWidget(m_splitter, 1);
 
     m_statusBar = new QStatusBar(this);
-    // Together narrower than 1024 pixels, so the bar fits the smallest window.
-    const int widths[kStatusPanels] = {200, 120, 150, 130, 10, 90, 220};
+    // Together narrower than 1024 pixels, so the bar fits the smallest window;
+    // the phone device's state and the clock as wide as their longest texts.
+    const auto textWidth = [this](const QString &text) { return fontMetrics().horizontalAdvance(text) + 10; };
+    const int widths[kStatusPanels] = {180, 120, 150, 130, 10, textWidth(QStringLiteral("来电设备：设备已拔出")),
+                                       textWidth(QStringLiteral("当前时间：0000-00-00 00:00:00"))};
     for (int i = 0; i < kStatusPanels; ++i) {
         auto *panel = new StatusPanelLabel(widths[i], m_statusBar);
         if (i == 3 || i == 5 || i == 6)
@@ -368,6 +372,10 @@ void TZKRMainForm::showEvent(QShowEvent *event)
 {
     if (!m_shown) {
         m_shown = true;
+        // The first size is the screen's work area, so a desktop that does not
+        // maximize the window (or not at once) still shows the whole status bar.
+        if (const QScreen *place = screen())
+            setGeometry(place->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
         TZKRForm::showEvent(event);
         FormShow();

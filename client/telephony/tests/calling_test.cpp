@@ -23,12 +23,17 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <functional>
+#include <utility>
 
 namespace calling_test {
 
@@ -426,6 +431,132 @@ TEST(CallingWindow, ItShakesOnATimerAndAShownRowDeletedElsewhereIsNoTrouble)
     EXPECT_EQ(callingWindow(), nullptr);
     EXPECT_EQ(noteOf(row), QStringLiteral("(no row)"));
     EXPECT_TRUE(boxes.warnings.isEmpty());
+}
+
+} // namespace calling_test
+
+namespace calling_test {
+
+// Answers the question boxes as they come up, Yes; while the first one is
+// open it runs what the test lets happen meanwhile (more rings, the caller
+// giving up). It counts the boxes and the most that were open at once.
+class QuestionWatch
+{
+public:
+    explicit QuestionWatch(std::function<void()> whileFirstOpen) : m_whileFirstOpen(std::move(whileFirstOpen))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+    }
+
+    QStringList questions;
+    int mostOpen = 0;
+
+private:
+    static int openQuestions()
+    {
+        int open = 0;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible() && box->icon() == QMessageBox::Question)
+                ++open;
+        }
+        return open;
+    }
+
+    void tick()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->icon() != QMessageBox::Question)
+            return;
+        mostOpen = std::max(mostOpen, openQuestions());
+        if (!m_seen.contains(box)) {
+            m_seen << box;
+            questions << box->text();
+            if (m_whileFirstOpen) {
+                // From the box's own event loop, as a timer or a device event would come.
+                QTimer::singleShot(0, box, std::exchange(m_whileFirstOpen, {}));
+                return;
+            }
+        }
+        box->button(QMessageBox::Yes)->click();
+    }
+
+    QTimer m_timer;
+    std::function<void()> m_whileFirstOpen;
+    QList<QPointer<QMessageBox>> m_seen;
+};
+
+// A second caller rings on while the window asks about it, then gives up:
+// one question only, none left after 是, and the window shows the missed
+// call's row, time and number.
+TEST(CallingWindow, ACallerRingingOnWhileAskedGetsOneQuestionAndAMissedCallKeepsItsTimeAndNumber)
+{
+    Scene s;
+    ASSERT_TRUE(s.ready);
+    ASSERT_EQ(phonebox_sim_ring(1), 0);
+    ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
+    s.box->pump();
+    ASSERT_TRUE(s.popUp());
+    TFrmCalling *w = callingWindow();
+    ASSERT_NE(w, nullptr);
+
+    ASSERT_EQ(phonebox_sim_ring(2), 0);
+    ASSERT_EQ(phonebox_sim_caller_id(2, "02112345678"), 0);
+    s.box->pump();
+    const TCallInfo missed = PhoneBox().CallInfoLine2();
+    ASSERT_TRUE(missed.HasRow());
+    bool rangOn = false;
+    QuestionWatch watch([&] {
+        for (int ring = 0; ring < 2; ++ring) {
+            ASSERT_EQ(phonebox_sim_ring(2), 0);
+            s.box->pump();
+            ASSERT_TRUE(s.popUp());
+        }
+        ASSERT_EQ(phonebox_sim_ring_stop(2), 0);
+        s.box->pump();
+        rangOn = true;
+    });
+    ASSERT_TRUE(s.popUp());
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return rangOn && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(watch.questions, QStringList{QStringLiteral("有新来电【02112345678】，是否显示新来电？")});
+    EXPECT_EQ(watch.mostOpen, 1);
+    EXPECT_TRUE(w->TopMost());
+    EXPECT_EQ(w->lbCall_Phone->text(), QStringLiteral("02112345678"));
+    EXPECT_EQ(w->ShownRowId, missed.RecordId);
+    EXPECT_EQ(w->cxTextEdit1->text(), missed.CallDate);
+    EXPECT_EQ(w->cxTextEdit2->text(), QStringLiteral("02112345678"));
+    EXPECT_EQ(w->StatusPanel1->text(), QStringLiteral("未录音"));
+    EXPECT_EQ(w->dtCalllog()->rowCount(), 1);
+}
+
+// The recording state on the window is the device's: it says 正在录音 while
+// the shown call records, whether the window came up before or after the
+// answer, and stops saying it when the caller hangs up.
+TEST(CallingWindow, TheRecordingStateFollowsTheLine)
+{
+    for (const bool popUpFirst : {true, false}) {
+        SCOPED_TRACE(popUpFirst ? "window up while ringing" : "window up after the answer");
+        Scene s;
+        ASSERT_TRUE(s.ready);
+        ASSERT_EQ(phonebox_sim_ring(1), 0);
+        ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
+        s.box->pump();
+        if (popUpFirst)
+            ASSERT_TRUE(s.popUp());
+        ASSERT_EQ(phonebox_sim_off_hook(1), 0);
+        s.box->pump();
+        if (!popUpFirst)
+            ASSERT_TRUE(s.popUp());
+        TFrmCalling *w = callingWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->StatusPanel1->text(), QStringLiteral("正在录音"));
+        ASSERT_EQ(phonebox_sim_hang_up(1), 0);
+        s.box->pump();
+        EXPECT_FALSE(PhoneBox().CallInfoLine1().Recording);
+        EXPECT_EQ(w->StatusPanel1->text(), QStringLiteral("未录音"));
+        EXPECT_TRUE(w->imgStopRec->isHidden());
+    }
 }
 
 } // namespace calling_test
