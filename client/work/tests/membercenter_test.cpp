@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -280,6 +281,64 @@ TEST_F(MemberCenter, AListMovesFromItsTabIntoTheCentreAndBack)
     EXPECT_TRUE(zelkor::client::ActivateFormTab(QStringLiteral("TFRMWORKPLANLIST"), pages));
     EXPECT_TRUE(pages->currentWidget()->isAncestorOf(plans));
     EXPECT_EQ(pages->count(), before + 1);
+    form.reset();
+    zelkor::client::TZKRMainForm::SetLoginRunner({});
+}
+
+// A list the centre narrowed to a picked employee and then opened again from
+// the menu is the menu's list: its 关闭(Q) is back and the centre's search
+// text is gone, so it lists what its operator may see.
+TEST_F(MemberCenter, AListOpenedAgainFromTheMenuIsTheMenusList)
+{
+    for (const char *right : {"3002", "9017", "9001", "9002", "9003"})
+        grant(2, right);
+    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:00:00");
+    for (const auto &[id, user] : {std::pair{1, 2}, std::pair{2, 4}})
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT) "
+                                       "VALUES (%1, %2, '%3', 2, '计划%1')")
+                            .arg(id)
+                            .arg(user)
+                            .arg(now));
+    registerModules();
+    zelkor::client::TZKRMainForm::SetLoginRunner([this](QWidget *) { return f.LogIn(2, QStringLiteral("secret")); });
+    auto form = std::make_unique<zelkor::client::TFrmMainForm>();
+    form->exitWithoutQuestion = true;
+    ASSERT_TRUE(form->InitApplication());
+    form->show();
+    QTabWidget *pages = form->cxPageControl();
+
+    form->FindAction(QStringLiteral("Action1"))->trigger();
+    auto *centre = TFrm_MemberCenter::Instance();
+    ASSERT_NE(centre, nullptr);
+    QTreeWidgetItem *node = findNode(centre->TreeView, QStringLiteral("王五"));
+    ASSERT_NE(node, nullptr);
+    centre->TreeView->scrollToItem(node);
+    QTest::mouseClick(centre->TreeView->viewport(), Qt::LeftButton, {}, centre->TreeView->visualItemRect(node).center());
+    ASSERT_EQ(centre->PickedName(), QStringLiteral("王五"));
+    centre->ItemButton(3002)->click();
+    auto *plans = qobject_cast<zelkor::client::TZKRDataList *>(centre->CurrentWindow());
+    ASSERT_NE(plans, nullptr);
+    auto *find = plans->findChild<QLineEdit *>(QStringLiteral("cxFastFind"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->text(), QStringLiteral("王五"));
+    EXPECT_FALSE(plans->dxBLBExit->isVisible());
+    EXPECT_EQ(DM->dtWorkPlanList->rowCount(), 1) << "narrowed to 王五";
+
+    form->FindAction(QStringLiteral("ActWorkPlanList"))->trigger();
+    ASSERT_TRUE(pages->currentWidget()->isAncestorOf(plans)) << "the menu's tab shows the list";
+    EXPECT_TRUE(plans->dxBLBExit->isVisible()) << "关闭(Q) is back";
+    EXPECT_EQ(find->text(), QString());
+    EXPECT_EQ(DM->dtWorkPlanList->rowCount(), 2) << "every plan its operator may see";
+    EXPECT_FALSE(centre->Panel2->isAncestorOf(plans));
+
+    // The centre takes it again and narrows it again.
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->isAncestorOf(centre))
+            pages->setCurrentIndex(i);
+    centre->ItemButton(3002)->click();
+    EXPECT_TRUE(centre->Panel2->isAncestorOf(plans));
+    EXPECT_EQ(find->text(), QStringLiteral("王五"));
+    EXPECT_FALSE(plans->dxBLBExit->isVisible());
     form.reset();
     zelkor::client::TZKRMainForm::SetLoginRunner({});
 }
