@@ -362,17 +362,13 @@ TEST_F(BugCard, AToDoOfADeletedBugSaysSoInsteadOfAnEmptyCard)
 // mode the bars are disabled, boxes and buttons alike.
 TEST_F(BugCard, EachPagesBarHasItsFontBoxesAndIsDisabledInViewMode)
 {
-    int id = 0;
-    {
-        auto card = openCard(0, 1);
-        fill(*card, QStringLiteral("定制"), QStringLiteral("字体"));
-        card->dtBugInfo->setValue(QStringLiteral("BUGDATA"), QStringLiteral("功能点"));
-        card->rve->rve->setPlainText(QStringLiteral("前"));
-        card->rvenew->rve->setPlainText(QStringLiteral("后"));
-        ASSERT_TRUE(card->CheckInput());
-        ASSERT_TRUE(card->SaveData(false));
-        id = card->RecordID;
-    }
+    // The layouts of the cards are read as the main window's session has them.
+    if (!DM->dtBillCfg->isOpen())
+        DM->dtBillCfg->open();
+    ModalDriver<QWidget> boxes;
+    f.execOnAccount(QStringLiteral("INSERT INTO BUGINFO (BUGID, BUGNO, CREATERID, CREATETIME, BUGSUBJECT, STATE, BUGTYPENAME, "
+                                   "BUGDATA) VALUES (7, 'B7', 1, '2026-03-02 09:00:00', '字体', 0, '定制', '功能点')"));
+    const int id = 7;
     const struct {
         const char *name;
         int mode;
@@ -403,6 +399,7 @@ TEST_F(BugCard, EachPagesBarHasItsFontBoxesAndIsDisabledInViewMode)
             }
         }
     }
+    EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace buginfo_test
