@@ -148,6 +148,39 @@ QString withoutLineFeeds(QString text)
     return text.remove(QLatin1Char('\n'));
 }
 
+// The fields the target's card refuses to save empty (its starred editors).
+// 成交几率 of the customer card is left out: the card asks for it on the next save,
+// and a sheet of customers rarely carries it.
+QStringList CardRequiredFields(const QString &formNo)
+{
+    if (formNo == QLatin1String("2001"))
+        return {QStringLiteral("CLIENTNAME"), QStringLiteral("CLIENTNO"), QStringLiteral("CABBR")};
+    return {QStringLiteral("USERNAME"), QStringLiteral("USERNO")};
+}
+
+// The fields the run fills on every row itself (numbers, pinyin, owner, dates): the sheet need not give them.
+QStringList FieldsFilledByRun(const QString &formNo)
+{
+    if (formNo == QLatin1String("2001"))
+        return {QStringLiteral("CLIENTNO"), QStringLiteral("CLIENTPYM"), QStringLiteral("CTYPE"), QStringLiteral("CREATEDATE"),
+                QStringLiteral("CREATEUSER"), QStringLiteral("USERNAME"), QStringLiteral("CLIENTDEPT"),
+                QStringLiteral("DEPTNAME"), QStringLiteral("HANDOVERDATE")};
+    return {QStringLiteral("USERNO"), QStringLiteral("USERPYM"), QStringLiteral("USERDEPT"), QStringLiteral("USERSTATE"),
+            QStringLiteral("USERTYPE"), QStringLiteral("USERPARENT"), QStringLiteral("CREATEDATE"),
+            QStringLiteral("CREATEUSERID")};
+}
+
+// A sheet row with nothing in any cell (the result column aside).
+bool IsBlankSheetRow(const data::MemTable *sheet, int row)
+{
+    for (int c = 1; c < sheet->fields().size(); ++c) {
+        const QVariant value = sheet->value(row, c);
+        if (!value.isNull() && !value.toString().trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TFrmImportExcel::TFrmImportExcel(QWidget *parent) : TZKRForm(parent)
@@ -470,6 +503,18 @@ void TFrmImportExcel::OpenTargetTable()
             ReportFailure(QStringLiteral("打开导入的目标数据"), error, FailureAudience::User);
         }
     }
+    m_forced.clear();
+    if (dtData->isOpen()) {
+        const QStringList card = CardRequiredFields(TargetFormNo);
+        const QStringList filled = FieldsFilledByRun(TargetFormNo);
+        for (const data::FieldDef &field : dtData->fields()) {
+            const QString upper = field.name.toUpper();
+            const bool tableNeeds = field.has(data::FieldRequired) && field.writable() &&
+                                    !field.has(data::FieldGenerated) && !field.has(data::FieldKey);
+            if ((tableNeeds || card.contains(upper)) && !filled.contains(upper))
+                m_forced.insert(upper);
+        }
+    }
     data::MemTable *cached = TargetFormNo == QLatin1String("2001") ? DM->dtClientInfo : DM->dtUserList;
     if (cached->isOpen())
         CloneMemTable(cached, ExistingRows);
@@ -523,7 +568,48 @@ bool TFrmImportExcel::isVisibleField(const QString &field) const
 
 int TFrmImportExcel::requiredMark(const QString &field) const
 {
-    return m_required.value(field.toUpper(), 0);
+    return isForcedRequired(field) ? 1 : m_required.value(field.toUpper(), 0);
+}
+
+bool TFrmImportExcel::isForcedRequired(const QString &field) const
+{
+    return m_forced.contains(field.toUpper());
+}
+
+void TFrmImportExcel::markForcedRows()
+{
+    if (!DtImportField->isOpen() || !dtData->isOpen())
+        return;
+    const data::ControlsDisabled off(DtImportField);
+    for (const data::FieldDef &field : dtData->fields()) {
+        if (!isForcedRequired(field.name))
+            continue;
+        if (!DtImportField->locate({QStringLiteral("FIELDNAME")}, {field.name}, true)) {
+            DtImportField->insert();
+            DtImportField->setValue(QStringLiteral("SCHEMEID"), SchemeID);
+            DtImportField->setValue(QStringLiteral("FIELDNAME"), field.name);
+            DtImportField->setValue(QStringLiteral("FIELDCNAME"), labelOf(field.name));
+            DtImportField->setValue(QStringLiteral("EXCELCOLUMN"), QString());
+            DtImportField->setValue(QStringLiteral("ISIMPORT"), 1);
+            DtImportField->setValue(QStringLiteral("CHECKREPEAT"), 0);
+            DtImportField->setValue(QStringLiteral("TAG"), DtImportField->rowCount());
+            DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), 1);
+            DtImportField->post();
+        } else if (DtImportField->value(QStringLiteral("CHECKNOTNULL")).toInt() != 1) {
+            DtImportField->edit();
+            DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), 1);
+            DtImportField->post();
+        }
+    }
+}
+
+bool TFrmImportExcel::currentRowForced(const QString &action)
+{
+    if (!isForcedRequired(DtImportField->value(QStringLiteral("FIELDNAME")).toString()))
+        return false;
+    ShowInfo(QStringLiteral("【%1】为必填数据项，不能%2！")
+                 .arg(DtImportField->value(QStringLiteral("FIELDCNAME")).toString().trimmed(), action));
+    return true;
 }
 
 void TFrmImportExcel::LoadFieldRows()
@@ -552,6 +638,8 @@ void TFrmImportExcel::LoadFieldRows()
             }
         }
     }
+    // The scheme may predate the rule or have lost the mark: the table and the card decide, not the scheme.
+    markForcedRows();
     if (!DtImportField->isEmpty())
         DtImportField->first();
 }
@@ -573,8 +661,9 @@ void TFrmImportExcel::RefreshFieldRows()
                     DtImportField->setValue(QStringLiteral("FIELDCNAME"), label);
                 DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), requiredMark(field.name));
                 DtImportField->post();
-            } else if (isVisibleField(field.name) && !upper.contains(QLatin1String("ID")) &&
-                       !upper.contains(QLatin1String("PYM")) && upper != kResultField.toUpper()) {
+            } else if (isForcedRequired(field.name) ||
+                       (isVisibleField(field.name) && !upper.contains(QLatin1String("ID")) &&
+                        !upper.contains(QLatin1String("PYM")) && upper != kResultField.toUpper())) {
                 DtImportField->insert();
                 DtImportField->setValue(QStringLiteral("SCHEMEID"), SchemeID);
                 DtImportField->setValue(QStringLiteral("FIELDNAME"), field.name);
@@ -782,7 +871,7 @@ bool TFrmImportExcel::btnSaveSchemeClick()
 
 void TFrmImportExcel::SetRequired(bool required)
 {
-    if (fieldRowCount() == 0)
+    if (fieldRowCount() == 0 || (!required && currentRowForced(QStringLiteral("取消必填标志"))))
         return;
     DtImportField->edit();
     DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), required ? 1 : 0);
@@ -802,7 +891,7 @@ void TFrmImportExcel::RenameField(const QString &caption)
 
 void TFrmImportExcel::DeleteField()
 {
-    if (fieldRowCount() == 0)
+    if (fieldRowCount() == 0 || currentRowForced(QStringLiteral("删除")))
         return;
     DtImportField->deleteCurrent();
     applyFieldRows();
@@ -987,10 +1076,13 @@ void TFrmImportExcel::btnImportClick()
                 requiredColumns << c;
     }
     QList<std::pair<int, int>> mapping;  // sheet column → target field
+    QList<int> forcedColumns;            // the columns of the fields the table or the card requires
     for (const auto &[field, column] : pairs) {
         const int from = AdoExcel->fieldIndex(column), to = dtData->fieldIndex(field);
         if (from >= 0 && to >= 0)
             mapping.append({from, to});
+        if (from >= 0 && isForcedRequired(field))
+            forcedColumns << from;
     }
     // The server's time once; the local clock advances it.
     const QDateTime serverStart = QDateTime::fromString(GetServerTimeText(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -1009,11 +1101,19 @@ void TFrmImportExcel::btnImportClick()
         const data::ControlsDisabled offData(dtData);
         for (int r = 0; r < AdoExcel->rowCount(); ++r) {
             AdoExcel->setCurrentRow(r);
+            // A blank line of the sheet is no record: passed over, not counted.
+            if (IsBlankSheetRow(AdoExcel, r)) {
+                SetProgressBarPosition(++processed);
+                continue;
+            }
             bool missing = false;
             for (int c : requiredColumns) {
                 const QVariant value = AdoExcel->value(r, c);
                 missing = missing || value.isNull() || value.toString().isEmpty();
             }
+            // What the table or the card requires is required whatever the scheme and its options say.
+            for (int c : forcedColumns)
+                missing = missing || AdoExcel->value(r, c).toString().trimmed().isEmpty();
             if (missing) {
                 AdoExcel->edit();
                 AdoExcel->setValue(0, QStringLiteral("导入失败，必填字段为空！"));
@@ -1023,12 +1123,15 @@ void TFrmImportExcel::btnImportClick()
             }
             ++imported;
             dtData->insert();
+            QStringList cutNotes;  // the values cut to their field's size, said in the row's 导入情况
             for (const auto &[from, to] : mapping) {
                 QVariant value = AdoExcel->value(r, from);
                 const data::FieldDef &def = dtData->fields()[to];
                 // A text longer than its field is cut to fit: one long cell must not fail the whole save.
-                if (data::isTextType(def.type) && def.size > 0 && value.toString().size() > int(def.size))
+                if (data::isTextType(def.type) && def.size > 0 && value.toString().size() > int(def.size)) {
                     value = value.toString().left(int(def.size));
+                    cutNotes << QStringLiteral("【%1】超过%2个字符，只导入了前%2个字符").arg(labelOf(def.name)).arg(def.size);
+                }
                 try {
                     dtData->setValue(to, value);
                 } catch (const std::exception &) {
@@ -1098,6 +1201,11 @@ void TFrmImportExcel::btnImportClick()
                 AdoExcel->post();
             } else {
                 dtData->post();
+                if (!cutNotes.isEmpty()) {
+                    AdoExcel->edit();
+                    AdoExcel->setValue(0, QStringLiteral("已导入，") + cutNotes.join(QStringLiteral("；")));
+                    AdoExcel->post();
+                }
             }
             SetProgressBarPosition(++processed);
         }

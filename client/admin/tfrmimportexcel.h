@@ -117,6 +117,12 @@ private:
     QString labelOf(const QString &field) const;
     bool isVisibleField(const QString &field) const;
     int requiredMark(const QString &field) const;
+    // A field every imported row must fill from the sheet: the table or the card requires it.
+    bool isForcedRequired(const QString &field) const;
+    // Adds the row of a required field that the scheme lacks and sets every such row's mark.
+    void markForcedRows();
+    // Refuses, with the reason, a change that would drop the current row's required mark.
+    bool currentRowForced(const QString &action);
     void showResultView();
     void setPickColumns();
     QString duplicateKey(data::MemTable *table, int row) const;
@@ -129,6 +135,7 @@ private:
     QHash<QString, QString> m_labels;   // by upper-case field
     QSet<QString> m_hidden;             // upper-case fields not shown
     QHash<QString, int> m_required;     // upper-case field → 1/0
+    QSet<QString> m_forced;             // upper-case fields the table or the card requires
     QSet<QString> m_existingKeys;
     bool m_shown = false;
     bool m_sheetOpen = false;

@@ -194,6 +194,8 @@ void TFrm_Buginfo::buildPages(QWidget *parent)
         sheet->setObjectName(QLatin1String(sheetName));
         editor = new widgets::RichTextEditor(sheet);
         editor->setObjectName(QLatin1String(editorName));
+        // The bar's font boxes are no editors of the card's layout: placed by it, they left the bar.
+        editor->StandardToolBar->setProperty("tag", -10);
         editor->SetWarningHandler([](const QString &text) { ShowWarning(text); });
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -213,6 +215,7 @@ void TFrm_Buginfo::buildPages(QWidget *parent)
         editor = new widgets::RichTextEditor(box);
         editor->setObjectName(QLatin1String(name));
         editor->StandardToolBar->setVisible(false);  // the tool bar acts on the active page's document
+        editor->StandardToolBar->setProperty("tag", -10);
         boxLayout->addWidget(editor, 1);
         logLayout->addWidget(box, 1);
     };
@@ -362,7 +365,9 @@ void TFrm_Buginfo::RecordLoaded()
         if (editor->SetStoredContent(stored) == widgets::StoredTextKind::Unreadable)
             editor->Reset();
     }
+    // View mode changes no document: both pages' bars are disabled with their texts.
     rve->SetReadOnly(browse);
+    rvenew->SetReadOnly(browse);
     Button1->setVisible(!browse);
     m_shownBefore = hasRow ? dtBugInfo->value(QStringLiteral("BUGDETAILOLD")).toByteArray() : QByteArray();
     m_shownAfter = hasRow ? dtBugInfo->value(QStringLiteral("BUGDETAIL")).toByteArray() : QByteArray();

@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace zelkor::client {
 
 namespace {
@@ -87,6 +89,24 @@ QHash<QString, QPointer<QWidget>> &moduleWindows()
     return windows;
 }
 
+// What undoes the centre's narrowing of a module window, by upper-case class name.
+QHash<QString, std::function<void()>> &narrowings()
+{
+    static QHash<QString, std::function<void()>> undo;
+    return undo;
+}
+
+// Lifts a local filter the centre set, unless the list has set another since.
+std::function<void()> liftFilter(data::MemTable *table, const QString &filter)
+{
+    return [table = QPointer<data::MemTable>(table), filter] {
+        if (table && table->filter() == filter) {
+            table->setFiltered(false);
+            table->setFilter(QString());
+        }
+    };
+}
+
 } // namespace
 
 TFrm_MemberCenter *TFrm_MemberCenter::Instance()
@@ -102,6 +122,21 @@ QWidget *TFrm_MemberCenter::ModuleWindow(const QString &className)
 void TFrm_MemberCenter::SetModuleWindow(const QString &className, QWidget *window)
 {
     moduleWindows().insert(className.toUpper(), window);
+}
+
+void TFrm_MemberCenter::ReturnToMenu(const QString &className, QWidget *window)
+{
+    if (!window)
+        return;
+    if (TFrm_MemberCenter *centre = Instance(); centre && window->parentWidget() == centre->Panel2) {
+        window->hide();
+        centre->Panel2->layout()->removeWidget(window);
+        window->setParent(nullptr);
+    }
+    if (auto *list = qobject_cast<TZKRDataList *>(window); list && list->dxBLBExit)
+        list->dxBLBExit->setVisible(true);
+    if (const std::function<void()> undo = narrowings().take(className.toUpper()))
+        RunAction(undo);
 }
 
 void TFrm_MemberCenter::FreeLooseModuleWindows()
@@ -382,6 +417,9 @@ QWidget *TFrm_MemberCenter::takeWindow(const QString &className, const QString &
             return form;
         }
     }
+    // The one the centre holds already stays here; the registry's factory would hand it to the menu.
+    if (QWidget *held = ModuleWindow(className))
+        return held;
     if (!FormRegistry::HasTab(className)) {
         FormRegistry::ShowNotAvailable(caption);
         return nullptr;
@@ -415,20 +453,38 @@ void TFrm_MemberCenter::OpenModule(int module)
     QWidget *window = takeWindow(className, QString::fromUtf8(item->caption));
     if (!window)
         return;
-    if (module == 2001)
+    const QString key = className.toUpper();
+    if (module == 2001) {
         FilterCustomers(window, [window, this](data::MemTable *) {
             QMetaObject::invokeMethod(window, "FilterByUserName", Q_ARG(QString, m_pickedName));
         });
+        if (DM)
+            narrowings().insert(key, liftFilter(DM->dtClientInfo, DM->dtClientInfo->filter()));
+    }
     const bool keepClose = module == 1011 || module == 1015 || module == 5009;
     embed(window, keepClose);
-    if (module == 3001 && !m_pickedName.isEmpty())
-        QMetaObject::invokeMethod(window, "FilterList",
-                                  Q_ARG(QString, QStringLiteral("username =") + data::QuotedStr(m_pickedName)));
+    if (module == 3001 && !m_pickedName.isEmpty()) {
+        const QString filter = QStringLiteral("username =") + data::QuotedStr(m_pickedName);
+        QMetaObject::invokeMethod(window, "FilterList", Q_ARG(QString, filter));
+        if (DM)
+            narrowings().insert(key, liftFilter(DM->dtOfficeLogList, filter));
+    }
     if (module == 3002 || module == 3003) {
-        if (auto *find = window->findChild<QLineEdit *>(QStringLiteral("cxFastFind")))
+        auto *find = window->findChild<QLineEdit *>(QStringLiteral("cxFastFind"));
+        if (find)
             find->setText(m_pickedName);
-        if (auto *list = qobject_cast<TZKRDataList *>(window))
+        auto *list = qobject_cast<TZKRDataList *>(window);
+        if (list)
             RunAction([list] { list->dxBLBFindClick(); });
+        // The menu's list searches for what its own user types, not for the centre's pick.
+        if (find && list && !m_pickedName.isEmpty())
+            narrowings().insert(key, [find = QPointer<QLineEdit>(find), list = QPointer<TZKRDataList>(list),
+                                      name = m_pickedName] {
+                if (!find || !list || find->text() != name)
+                    return;
+                find->clear();
+                list->dxBLBFindClick();
+            });
     }
     highlight(module);
 }

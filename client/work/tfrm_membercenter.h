@@ -36,6 +36,10 @@ public:
     // one instance the registry's factory answers), or null.
     static QWidget *ModuleWindow(const QString &className);
     static void SetModuleWindow(const QString &className, QWidget *window);
+    // The main window takes a module window back into a tab of its own: it
+    // leaves the centre's panel as the menu's list, with its close button and
+    // without the centre's narrowing to the picked employee.
+    static void ReturnToMenu(const QString &className, QWidget *window);
     // Frees the module windows that no tab or centre holds any more (they
     // outlive the centre); done before the data module goes.
     static void FreeLooseModuleWindows();

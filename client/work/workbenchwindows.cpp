@@ -32,8 +32,10 @@ void RegisterWorkbenchWindows()
         if (!original)
             continue;
         FormRegistry::RegisterTab(className, [className, original](const WindowRequest &request) -> QWidget * {
-            if (QWidget *held = TFrm_MemberCenter::ModuleWindow(className))
+            if (QWidget *held = TFrm_MemberCenter::ModuleWindow(className)) {
+                TFrm_MemberCenter::ReturnToMenu(className, held);
                 return held;
+            }
             QWidget *made = original(request);
             if (made)
                 TFrm_MemberCenter::SetModuleWindow(className, made);

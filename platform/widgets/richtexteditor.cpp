@@ -89,6 +89,10 @@ RichTextEditor::RichTextEditor(QWidget *parent) : QWidget(parent)
     rve->setObjectName(QStringLiteral("rve"));
     rve->setAcceptRichText(true);
     rve->setTabChangesFocus(false);
+    // A new document is written at the tool bar's default size, not at the desktop's (often 9 points).
+    QFont base = rve->font();
+    base.setPointSize(defaultFontSize);
+    rve->setFont(base);
     buildToolBar();
     buildMenu();
     layout->addWidget(StandardToolBar);

@@ -18,6 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -481,6 +484,140 @@ TEST(ImportExcel, BadWorkbooksAndSheetsAreToldAndNothingRuns)
         EXPECT_EQ(driver.warnings, (QStringList{QStringLiteral("打开Excel文件错误，请检查Excel文件是否可以正常打开！"),
                                                 QStringLiteral("请先选择要导入的Excel数据文件！")}));
     }
+}
+
+// Chooses the workbook in the window's file dialog, as a person types its path there.
+void chooseWorkbook(TFrmImportExcel *window, const QString &path)
+{
+    ModalDriver<QFileDialog> driver([path](QFileDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window->btnSelect->click();
+    EXPECT_EQ(driver.windows, 1);
+}
+
+// 开始导入 pressed and its question answered; the boxes that followed.
+QStringList pressImport(TFrmImportExcel *window)
+{
+    ModalDriver<QWidget> driver;
+    window->btnImport->click();
+    EXPECT_EQ(driver.questions, QStringList{QStringLiteral("确认开始导入EXCEL数据吗？")});
+    return driver.warnings;
+}
+
+// The mapping row of a caption: the grid's row chosen with a click on its 数据项名称.
+int chooseMappingRow(TFrmImportExcel *window, const QString &caption)
+{
+    zelkor::client::EditGrid *grid = window->cxGrid1DBTableView1;
+    QAbstractItemModel *model = grid->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->index(r, 2).data().toString() != caption)
+            continue;
+        grid->scrollTo(model->index(r, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(r, 2)).center());
+        return r;
+    }
+    return -1;
+}
+
+QAction *menuItem(TFrmImportExcel *window, const QString &caption)
+{
+    for (QAction *action : window->PopupMenu1->actions())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+// On a fresh account nothing configures the employee columns: the name is
+// still required, since USERINFO.USERNAME is NOT NULL and the employee card
+// requires it, whatever the scheme or the options say. A blank line of the
+// sheet is no record, and a value cut to its column's size says so.
+TEST(ImportExcel, TheNameTheTableAndTheCardRequireIsRequiredBlankLinesAreSkippedAndCutsAreSaid)
+{
+    const QString longName = QStringLiteral("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑");  // 22 characters
+    const struct {
+        const char *name;
+        bool untickOption;  // "必填数据项为空，则该行记录不导入" unticked before the run
+    } cases[] = {{"the options as the scheme has them", false}, {"the required-empty option unticked", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientFixture f;
+        ASSERT_TRUE(f.ok());
+        ASSERT_TRUE(LogInAdmin(f));
+        QTemporaryDir dir;
+        const QString path = writeXlsx(dir, {{QStringLiteral("人员姓名"), QStringLiteral("人员编码"), QStringLiteral("联系电话")},
+                                             {QStringLiteral("甲一"), QStringLiteral("j1"), QStringLiteral("1301")},
+                                             {},  // an empty line
+                                             {QStringLiteral("  "), QString(), QStringLiteral(" ")},
+                                             {QString(), QStringLiteral("n4"), QStringLiteral("1304")},
+                                             {QStringLiteral(" "), QStringLiteral("n5"), QString()},
+                                             {longName, QStringLiteral("c6"), QString()},
+                                             {QStringLiteral("乙七"), QString(), QString()}});
+        auto window = openWindow(false);
+        QAbstractItemModel *model = window->cxGrid1DBTableView1->model();
+        const int nameRow = chooseMappingRow(window.get(), QStringLiteral("人员姓名"));
+        ASSERT_GE(nameRow, 0);
+        EXPECT_EQ(model->index(nameRow, 1).data(Qt::CheckStateRole), QVariant(Qt::Checked)) << "shown required";
+        {
+            // The person cannot take the mark away, nor the row.
+            ModalDriver<QWidget> driver;
+            menuItem(window.get(), QStringLiteral("取消必填标志"))->trigger();
+            menuItem(window.get(), QStringLiteral("删除当前数据项"))->trigger();
+            EXPECT_EQ(driver.warnings, (QStringList{QStringLiteral("【人员姓名】为必填数据项，不能取消必填标志！"),
+                                                    QStringLiteral("【人员姓名】为必填数据项，不能删除！")}));
+        }
+        EXPECT_EQ(model->index(nameRow, 1).data(Qt::CheckStateRole), QVariant(Qt::Checked));
+        EXPECT_EQ(Rows(QStringLiteral("SELECT CHECKNOTNULL FROM IMPORTFIELD WHERE FIELDNAME = 'USERNAME'")),
+                  QStringList{QStringLiteral("1")});
+
+        chooseWorkbook(window.get(), path);
+        ASSERT_EQ(window->edtFile->text(), path);
+        window->btnFieldMatch->click();
+        if (c.untickOption) {
+            const QLabel *link = window->lbParam;
+            QTest::mouseClick(const_cast<QLabel *>(link), Qt::LeftButton, {}, QPoint(8, link->height() / 2));
+            ASSERT_TRUE(window->cxCheckBox2->isVisible());
+            window->cxCheckBox2->click();
+            ASSERT_FALSE(window->cxCheckBox2->isChecked());
+        }
+        EXPECT_EQ(pressImport(window.get()), QStringList{QStringLiteral("数据导入成功！共成功导入数据 3条。")});
+        EXPECT_EQ(results(window.get()),
+                  (QStringList{QStringLiteral("甲一"), QString(), QStringLiteral("  "),
+                               QStringLiteral("导入失败，必填字段为空！"), QStringLiteral("导入失败，必填字段为空！"),
+                               QStringLiteral("已导入，【人员姓名】超过20个字符，只导入了前20个字符"), QStringLiteral("乙七")}));
+        EXPECT_EQ(Rows(QStringLiteral("SELECT USERNAME FROM USERINFO WHERE CREATEUSERID = 1 ORDER BY USERID")),
+                  (QStringList{QStringLiteral("甲一"), longName.left(20), QStringLiteral("乙七")}));
+        EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE TRIM(COALESCE(USERNAME, '')) = ''")),
+                  QStringList{QStringLiteral("0")})
+            << "no employee without a name";
+    }
+}
+
+// The customers' table requires a short name as well: a sheet without one is
+// refused before anything runs, whatever the scheme says.
+TEST(ImportExcel, ACustomerSheetWithoutTheShortNameTheTableRequiresIsRefused)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(LogInAdmin(f));
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, {{QStringLiteral("客户名称"), QStringLiteral("联系电话")},
+                                         {QStringLiteral("甲公司"), QStringLiteral("1301")}});
+    auto window = openWindow(true);
+    chooseWorkbook(window.get(), path);
+    window->btnFieldMatch->click();
+    ModalDriver<QWidget> driver;
+    window->btnImport->click();
+    EXPECT_TRUE(driver.questions.isEmpty());
+    ASSERT_EQ(driver.warnings.size(), 1);
+    EXPECT_TRUE(driver.warnings[0].startsWith(QStringLiteral("数据项对应关系存在问题，请检查后再保存！")));
+    EXPECT_TRUE(driver.warnings[0].contains(QStringLiteral("【客户简称】为必填数据项，请设置对应的Excel数据项")))
+        << driver.warnings[0].toStdString();
+    EXPECT_FALSE(driver.warnings[0].contains(QStringLiteral("客户名称】为必填"))) << "the name has its column";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO")), QStringList{QStringLiteral("0")});
 }
 
 } // namespace importexcel_test

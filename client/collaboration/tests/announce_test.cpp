@@ -19,11 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTest>
 
 #include <memory>
 
@@ -208,6 +210,27 @@ TEST_F(Announcements, TheListRefusesDeletingAnotherOperatorsAnnouncement)
         EXPECT_EQ(driver.questions, QStringList{QStringLiteral("您确定要删除当前记录吗？")});
     }
     EXPECT_EQ(announcementCount(), 1);
+}
+
+// A new announcement opens at the bar's size 10, whatever the desktop's
+// font (9 points on many desktops), and what is typed is written at 10.
+TEST_F(Announcements, ANewBodyOpensAtSizeTen)
+{
+    const QFont desktop = QApplication::font();
+    QFont nine = desktop;
+    nine.setPointSize(9);
+    QApplication::setFont(nine);
+    auto card = openCard(0, TZKRDataInfo::ModeAdd);
+    EXPECT_EQ(card->rve->FontSize->currentText(), QStringLiteral("10"));
+    card->rve->rve->setFocus();
+    QTest::keyClicks(card->rve->rve, QStringLiteral("notice"));
+    EXPECT_EQ(card->rve->rve->currentFont().pointSize(), 10);
+    EXPECT_EQ(card->rve->FontSize->currentText(), QStringLiteral("10"));
+    QTextCursor cursor(card->rve->rve->document());
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    EXPECT_EQ(cursor.charFormat().font().pointSize(), 10);
+    card.reset();
+    QApplication::setFont(desktop);
 }
 
 } // namespace announce_test

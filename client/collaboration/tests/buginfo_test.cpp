@@ -29,8 +29,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QFontComboBox>
 
 #include <memory>
 
@@ -351,6 +355,51 @@ TEST_F(BugCard, AToDoOfADeletedBugSaysSoInsteadOfAnEmptyCard)
     ModalDriver<QDialog> boxes;
     FormRegistry::RunModal(QStringLiteral("TFrm_Buginfo"), nullptr, request);
     EXPECT_EQ(boxes.warnings, QStringList{QStringLiteral("该BUG已被删除，无法查看！")});
+}
+
+// The formatting bar of each document page carries its font-name and
+// font-size boxes (the card's layout must not take them off the bar); in view
+// mode the bars are disabled, boxes and buttons alike.
+TEST_F(BugCard, EachPagesBarHasItsFontBoxesAndIsDisabledInViewMode)
+{
+    // The layouts of the cards are read as the main window's session has them.
+    if (!DM->dtBillCfg->isOpen())
+        DM->dtBillCfg->open();
+    ModalDriver<QWidget> boxes;
+    f.execOnAccount(QStringLiteral("INSERT INTO BUGINFO (BUGID, BUGNO, CREATERID, CREATETIME, BUGSUBJECT, STATE, BUGTYPENAME, "
+                                   "BUGDATA) VALUES (7, 'B7', 1, '2026-03-02 09:00:00', '字体', 0, '定制', '功能点')"));
+    const int id = 7;
+    const struct {
+        const char *name;
+        int mode;
+        bool enabled;
+    } cases[] = {{"edit", 2, true}, {"view", 3, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Twice: the first opening stores the card's layout, the second applies what was stored.
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            auto card = openCard(id, c.mode);
+            for (auto *editor : {card->rve, card->rvenew}) {
+                SCOPED_TRACE(editor->objectName().toStdString());
+                QTabBar *tabs = card->cxPageControl1->tabBar();
+                const int page = card->cxPageControl1->indexOf(editor->parentWidget());
+                ASSERT_GE(page, 0);
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+                ASSERT_EQ(card->cxPageControl1->currentIndex(), page);
+                for (QWidget *box : std::initializer_list<QWidget *>{static_cast<QWidget *>(editor->FontName), editor->FontSize}) {
+                    EXPECT_TRUE(editor->StandardToolBar->isAncestorOf(box)) << box->objectName().toStdString();
+                    EXPECT_TRUE(box->isVisible()) << box->objectName().toStdString();
+                    EXPECT_EQ(box->isEnabled(), c.enabled) << box->objectName().toStdString();
+                    EXPECT_GE(box->geometry().left(), 0);
+                    EXPECT_LE(box->geometry().right(), editor->StandardToolBar->width());
+                }
+                EXPECT_EQ(editor->BoldButton->isEnabled(), c.enabled);
+                EXPECT_EQ(editor->rve->isReadOnly(), !c.enabled);
+            }
+        }
+    }
+    EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace buginfo_test

@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -280,6 +281,101 @@ TEST_F(MemberCenter, AListMovesFromItsTabIntoTheCentreAndBack)
     EXPECT_TRUE(zelkor::client::ActivateFormTab(QStringLiteral("TFRMWORKPLANLIST"), pages));
     EXPECT_TRUE(pages->currentWidget()->isAncestorOf(plans));
     EXPECT_EQ(pages->count(), before + 1);
+    form.reset();
+    zelkor::client::TZKRMainForm::SetLoginRunner({});
+}
+
+// A list the centre narrowed to a picked employee and then opened again from
+// the menu is the menu's list: its 关闭(Q) is back and the centre's search
+// text or filter is gone, so it lists what its operator may see; the centre
+// takes it back with its narrowing when its item is clicked again.
+TEST_F(MemberCenter, AListOpenedAgainFromTheMenuIsTheMenusList)
+{
+    for (const char *right : {"2001", "3001", "3002", "9017", "9001", "9002", "9003"})
+        grant(2, right);
+    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+    for (const auto &[id, user] : {std::pair{1, 2}, std::pair{2, 4}}) {
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT) "
+                                       "VALUES (%1, %2, '%3', 2, '计划%1')")
+                            .arg(id)
+                            .arg(user)
+                            .arg(now));
+        f.execOnAccount(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CREATEDATE) "
+                                       "VALUES (%1, 'C%1', '客户%1', 'K%1', %2, '%3')")
+                            .arg(30 + id)
+                            .arg(user)
+                            .arg(now));
+    }
+    registerModules();
+    zelkor::client::TZKRMainForm::SetLoginRunner([this](QWidget *) { return f.LogIn(2, QStringLiteral("secret")); });
+    auto form = std::make_unique<zelkor::client::TFrmMainForm>();
+    form->exitWithoutQuestion = true;
+    ASSERT_TRUE(form->InitApplication());
+    form->show();
+    for (int user : {2, 4})
+        zelkor::client::work::testing::SeedLog(f, {{"USERID", QString::number(user)}, {"SUBJECT", "'记录'"},
+                                                    {"PROCSTATE", "1"}, {"CREATETIME", "'" + now + "'"},
+                                                    {"STARTTIME", "'" + now + "'"}, {"ENDTIME", "'" + now + "'"}});
+    QTabWidget *pages = form->cxPageControl();
+
+    form->FindAction(QStringLiteral("Action1"))->trigger();
+    auto *centre = TFrm_MemberCenter::Instance();
+    ASSERT_NE(centre, nullptr);
+    const auto showCentre = [&] {
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(centre))
+                pages->setCurrentIndex(i);
+    };
+    QTreeWidgetItem *node = findNode(centre->TreeView, QStringLiteral("王五"));
+    ASSERT_NE(node, nullptr);
+    centre->TreeView->scrollToItem(node);
+    QTest::mouseClick(centre->TreeView->viewport(), Qt::LeftButton, {}, centre->TreeView->visualItemRect(node).center());
+    ASSERT_EQ(centre->PickedName(), QStringLiteral("王五"));
+
+    const struct {
+        const char *name;
+        int module;
+        const char *menuAction;
+        zelkor::data::MemTable *zelkor::client::TDM::*table;
+        bool searched;  // narrowed by the list's search; else by a local filter on its table
+    } cases[] = {
+        {"work plans", 3002, "ActWorkPlanList", &zelkor::client::TDM::dtWorkPlanList, true},
+        {"office logs", 3001, "ActOfficeLogList", &zelkor::client::TDM::dtOfficeLogList, false},
+        {"customers", 2001, "ActClientList", &zelkor::client::TDM::dtClientInfo, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        zelkor::data::MemTable *table = DM->*c.table;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            showCentre();
+            centre->ItemButton(c.module)->click();
+            auto *list = qobject_cast<zelkor::client::TZKRDataList *>(centre->CurrentWindow());
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(centre->Panel2->isAncestorOf(list));
+            EXPECT_FALSE(list->dxBLBExit->isVisible());
+            auto *find = c.searched ? list->findChild<QLineEdit *>(QStringLiteral("cxFastFind")) : nullptr;
+            if (c.searched) {
+                ASSERT_NE(find, nullptr);
+                EXPECT_EQ(find->text(), QStringLiteral("王五"));
+                EXPECT_EQ(table->rowCount(), 1) << "narrowed to 王五";
+            } else {
+                EXPECT_TRUE(table->filtered() && table->filter().contains(QStringLiteral("王五")))
+                    << table->filter().toStdString();
+            }
+
+            form->FindAction(QLatin1String(c.menuAction))->trigger();
+            ASSERT_TRUE(pages->currentWidget()->isAncestorOf(list)) << "the menu's tab shows the list";
+            EXPECT_FALSE(centre->Panel2->isAncestorOf(list));
+            EXPECT_TRUE(list->dxBLBExit->isVisible()) << "关闭(Q) is back";
+            if (c.searched) {
+                EXPECT_EQ(find->text(), QString());
+                EXPECT_EQ(table->rowCount(), 2) << "every plan its operator may see";
+            } else {
+                EXPECT_FALSE(table->filtered()) << table->filter().toStdString();
+            }
+        }
+    }
     form.reset();
     zelkor::client::TZKRMainForm::SetLoginRunner({});
 }
