@@ -153,6 +153,12 @@ bool ClientSwitchOn(const QString &paramName)
 
 TFrmClientInfo::TFrmClientInfo(data::MemTable *table, QWidget *parent) : TZKRDataInfo(parent), m_table(table)
 {
+    if (!m_table || m_table->logicalName().compare(QStringLiteral("CLIENTINFO"), Qt::CaseInsensitive) != 0) {
+        m_table = new data::MemTable(this);
+        m_table->setDataSource(&DM->RemoteDataAdapter());
+        m_table->setLogicalName(QStringLiteral("CLIENTINFO"));
+        m_readsByKey = true;
+    }
     setObjectName(QStringLiteral("TFrmClientInfo"));
     setTag(2001);
     setWindowTitle(QStringLiteral("客户信息"));
@@ -487,8 +493,13 @@ void TFrmClientInfo::FillPickLists()
         Binder()->rebind();
 }
 
-void TFrmClientInfo::OpenRecord(int)
+void TFrmClientInfo::OpenRecord(int id)
 {
+    if (m_readsByKey) {
+        m_table->close();
+        m_table->setWhere(QStringLiteral("C.CLIENTID = ") + QString::number(id));
+        m_table->open();
+    }
     // The card shows the opener's current row; a new row is appended after this.
     if (!m_table->isOpen())
         m_table->open();
@@ -709,6 +720,19 @@ void TFrmClientInfo::AddLinkMan()
     TFrmClientList *list = TFrmClientList::Instance();
     if (!list) {
         FormRegistry::ShowNotAvailable(QStringLiteral("客户信息管理"));
+        return;
+    }
+    // A contact belongs to a stored customer: a new one is saved first, if the user agrees.
+    if (Mode == ModeAdd) {
+        if (!ShowQuestion(QStringLiteral("当前客户信息还未保存，保存后才能添加联系人，是否现在保存？")))
+            return;
+        if (!CheckInput() || !SaveData(false))
+            return;
+    }
+    // The list's contact table follows its current customer, which is the one on this card.
+    const QVariant clientId = onRow() ? m_table->value(QStringLiteral("CLIENTID")) : QVariant();
+    if (clientId.toInt() <= 0 || list->dtLinkMan->param(QStringLiteral("USERPARENT")).toInt() != clientId.toInt()) {
+        ShowWarning(QStringLiteral("请先保存客户信息，再添加联系人！"));
         return;
     }
     TFrmLinkManInfo::Run(this, list->dtLinkMan, TFrmLinkManInfo::ModeAdd, 0, nullptr);

@@ -1,8 +1,10 @@
 #pragma once
 // TFrmClientInfo: the customer card "客户信息" (form 2001, edit layout
-// "2001F"). It has no table of its own: it edits the current row of the
-// table it is given (the data module's dtClientInfo for the customer list),
-// so the list shows what the card saved at once.
+// "2001F"). Given the customer table (the data module's dtClientInfo for the
+// customer list) it edits that table's current row, so the list shows what
+// the card saved at once. Given any other table (a query's result, which
+// need not carry every column) it only walks that table and reads each
+// customer by key into a customer table of its own, so it shows what is stored.
 //
 // Besides the card pattern it keeps the pinyin code and the evaluation class
 // in step with the input, marks duplicates in red while the user types, opens
@@ -106,6 +108,7 @@ private:
     void refreshDetail(data::MemTable *table, const QVariant &locateId);
 
     data::MemTable *m_table;
+    bool m_readsByKey = false;  // m_table is the card's own, read by CLIENTID
     bool m_autoNumber = false;
     QString m_loadedState;
     bool m_inFieldChange = false;

@@ -158,6 +158,10 @@ TFrmClientList::TFrmClientList(QWidget *parent) : TZKRDataList(parent)
     ConnectAction(pmHandOver, this, [this] { HandOverSelectedClients(); });
     ConnectAction(pmDeptPool, this, [this] { PoolSelectedClients(HandoverKind::ToDepartmentPool); });
     ConnectAction(pmCompanyPool, this, [this] { PoolSelectedClients(HandoverKind::ToCompanyPool); });
+    // A double click modifies the customer, with the checks of 修改 (查看详情 browses).
+    disconnect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, nullptr);
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            [this] { RunAction([this] { dxBLBModifyClick(); }); });
 
     buildFilterPanel();
     buildTreePage();

@@ -97,8 +97,8 @@ void TFrmFindClientInfo::Register()
 QString TFrmFindClientInfo::SearchStatement(int mode, const QString &text, const QString &visibilityClause)
 {
     QString sql = QStringLiteral(
-        " Select C.*, Case When C.CREATEUSER <> -2 Then U.USERNAME Else '公海客户' End USERNAME, Case When C.CLIENTDEPT "
-        "<> -2 Then D.DEPTNAME Else '公海客户' End DEPTNAME From CLIENTINFO  C  LEFT JOIN USERINFO U ON U.USERID = "
+        " Select C.*, Case When C.CREATEUSER = -2 Then '公海客户' Else U.USERNAME End USERNAME, Case When C.CLIENTDEPT "
+        "= -2 Then '公海客户' Else D.DEPTNAME End DEPTNAME From CLIENTINFO  C  LEFT JOIN USERINFO U ON U.USERID = "
         "C.CREATEUSER  LEFT JOIN DEPTINFO D ON C.CLIENTDEPT = D.DEPTID  Where 1 > 0");
     if (mode == 0) {
         sql += visibilityClause;

@@ -6,6 +6,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/grid/gridhelpers.h"
+#include "common/messagebox.h"
 #include "common/pinyin.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kNicknameSize = 20;
 constexpr int kPinyinSize = 20;
+const QString kSaveTheCustomerFirst = QStringLiteral("请先保存客户信息，再添加联系人！");
 
 } // namespace
 
@@ -159,6 +161,8 @@ void TFrmLinkManInfo::SetDefaults()
 void TFrmLinkManInfo::RecordLoaded()
 {
     m_nicknameFollowsName.reset();
+    // Loading a record shows the base's buttons of its mode again; this card never copies.
+    tbAddCopy->setVisible(false);
 }
 
 void TFrmLinkManInfo::showEvent(QShowEvent *event)
@@ -193,6 +197,11 @@ void TFrmLinkManInfo::nameEdited(const QString &field)
 
 bool TFrmLinkManInfo::SaveContact(bool showDone)
 {
+    // A contact belongs to a stored customer; one without would be seen nowhere.
+    if (m_table->fieldIndex(QStringLiteral("USERPARENT")) >= 0 && m_table->value(QStringLiteral("USERPARENT")).toInt() <= 0) {
+        ShowWarning(kSaveTheCustomerFirst);
+        return false;
+    }
     return TZKRDataInfo::SaveData(showDone);
 }
 

@@ -123,18 +123,22 @@ void PublicPoolJob::runAccount(const AccountRow &account)
             int type;
         };
         std::vector<Step> steps;
-        // A customer without a state is no deal either.
+        // A customer without a state is no deal either. Only -2 is a pool: a
+        // customer without a department (NULL) is still its employee's.
         const QString notDeal = QStringLiteral(" And COALESCE(CLIENTSTATE, '') <> '成交客户'");
         if (mode == 0) {
-            steps.push_back({kCompanyDays,
-                             notDeal + QStringLiteral(" And (CREATEUSER <>%1 Or CLIENTDEPT <>%1)").arg(kPool), true,
-                             kToCompanyPool});
+            steps.push_back(
+                {kCompanyDays,
+                 notDeal + QStringLiteral(" And (CREATEUSER IS DISTINCT FROM %1 Or CLIENTDEPT IS DISTINCT FROM %1)").arg(kPool),
+                 true, kToCompanyPool});
         } else if (mode == 1) {
-            steps.push_back({kDeptDays, notDeal + QStringLiteral(" And CREATEUSER <>%1 And CLIENTDEPT <>%1").arg(kPool),
-                             true, kToDepartmentPool});
+            steps.push_back(
+                {kDeptDays,
+                 notDeal + QStringLiteral(" And CREATEUSER IS DISTINCT FROM %1 And CLIENTDEPT IS DISTINCT FROM %1").arg(kPool),
+                 true, kToDepartmentPool});
             steps.push_back({kDeptToCompanyDays,
-                             notDeal + QStringLiteral(" And CREATEUSER =%1 And CLIENTDEPT <>%1").arg(kPool), false,
-                             kToCompanyPool});
+                             notDeal + QStringLiteral(" And CREATEUSER =%1 And CLIENTDEPT IS DISTINCT FROM %1").arg(kPool),
+                             false, kToCompanyPool});
         }
         for (const Step &step : steps) {
             const int days = wholeNumber(readParameter(a, step.daysName), step.daysName);

@@ -25,8 +25,9 @@ using zelkor::client::testing::ModalDriver;
 
 TEST(TFrmFindClientInfo, StatementOfEachMode)
 {
-    const QString head = " Select C.*, Case When C.CREATEUSER <> -2 Then U.USERNAME Else '公海客户' End USERNAME, Case When "
-                         "C.CLIENTDEPT <> -2 Then D.DEPTNAME Else '公海客户' End DEPTNAME From CLIENTINFO  C  LEFT JOIN "
+    // Only the pool's -2 reads 公海客户: a customer without a department is no pool customer.
+    const QString head = " Select C.*, Case When C.CREATEUSER = -2 Then '公海客户' Else U.USERNAME End USERNAME, Case When "
+                         "C.CLIENTDEPT = -2 Then '公海客户' Else D.DEPTNAME End DEPTNAME From CLIENTINFO  C  LEFT JOIN "
                          "USERINFO U ON U.USERID = C.CREATEUSER  LEFT JOIN DEPTINFO D ON C.CLIENTDEPT = D.DEPTID  Where 1 > 0";
     const QString tail = " Order By C.CLIENTID ";
     const QString rule = " And ((CREATEUSER = 7))";

@@ -195,6 +195,31 @@ TEST(PublicPoolJob, LowerCaseTrueOtherModesAndABusyAccountMoveNothing)
     EXPECT_EQ(ownerOf(server, kEast, 101), QStringLiteral("-2/-2"));
 }
 
+TEST(PublicPoolJob, ACustomerWithoutADepartmentIsStillItsEmployeesInBothModes)
+{
+    // An employee without a department leaves his customers without one (NULL):
+    // they are his, not a pool's, and go back to the pool when overdue.
+    const struct {
+        const char *mode;
+        QString owner;
+    } cases[] = {{"0", QStringLiteral("-2/-2")}, {"1", QStringLiteral("-2/-2")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TestServer server({kEast});
+        ASSERT_TRUE(server.ok());
+        setParams(server, kEast, QStringLiteral("True"), QLatin1String(c.mode), QStringLiteral("30"), QStringLiteral("30"),
+                  QStringLiteral("10"));
+        addClient(server, kEast, 401, 1, 5, 40);
+        addClient(server, kEast, 402, 1, 5, 20);  // not due
+        exec(server, kEast, QStringLiteral("UPDATE CLIENTINFO SET CLIENTDEPT = NULL"));
+        emit server.core().publicPoolRunDue();
+        const QString owner = QStringLiteral("SELECT CREATEUSER || '/' || COALESCE(CLIENTDEPT, 'NULL') FROM CLIENTINFO WHERE CLIENTID = %1");
+        EXPECT_EQ(query(server, kEast, owner.arg(401)), c.owner);
+        EXPECT_EQ(query(server, kEast, owner.arg(402)), QStringLiteral("1/NULL"));
+        EXPECT_EQ(followRows(server, kEast, 401), 1);
+    }
+}
+
 TEST(PublicPoolJob, OneHandOverTakesAtMostTwoThousandCharactersOfIds)
 {
     TestServer server({kEast});

@@ -221,6 +221,18 @@ TEST_F(Procedures, CustomerQueryTakesTheFragmentAsOneCondition)
     EXPECT_EQ(account().value(QStringLiteral("SELECT EMAIL FROM PR_QUERY_CLIENTINFO(' And C.CLIENTID = 1002')")), email);
 }
 
+TEST_F(Procedures, CustomerQueryReturnsTheCardsColumnsAndNamesOnlyThePoolAsPool)
+{
+    ASSERT_EQ(account().exec(QStringLiteral(
+                  "UPDATE CLIENTINFO SET CLIENTFINISH = '有力客户倡议-50%', OTHERINFO = '转介绍', "
+                  "LASTLINKTIME = '2026-05-02 15:00:00', NEXTLINKTIME = NULL, CLIENTDEPT = NULL WHERE CLIENTID = 1001;")),
+              QString());
+    EXPECT_EQ(account().value(QStringLiteral(
+                  "SELECT CLIENTFINISH || '|' || OTHERINFO || '|' || LASTLINKTIME || '|' || COALESCE(NEXTLINKTIME, 'NULL') || '|' || "
+                  "USERNAME || '|' || COALESCE(DEPTNAME, 'NULL') FROM PR_QUERY_CLIENTINFO(' And C.CLIENTID = 1001')")),
+              QStringLiteral("有力客户倡议-50%|转介绍|2026-05-02 15:00:00.0000|NULL|张三|NULL"));
+}
+
 TEST_F(Procedures, AFragmentThatCouldLeaveItsParenthesesIsRefused)
 {
     ASSERT_EQ(account().exec(QStringLiteral("UPDATE CLIENTINFO SET CLIENTNAME = 'O''Neil (北京); --公司' WHERE CLIENTID = 1002;")),
