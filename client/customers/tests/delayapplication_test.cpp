@@ -10,6 +10,8 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/pickertesting.h"
+#include "client/framework/testing/uitesting.h"
 #include "customerseed.h"
 #include "customerworld.h"
 #include "platform/data/memtable.h"
@@ -32,9 +34,11 @@ using zelkor::client::DM;
 using zelkor::client::TFrmGoSeaApprovalInfo;
 using zelkor::client::TFrmGoSeaAppList;
 using zelkor::client::TGoSeaApprovalData;
+using zelkor::client::testing::ClickAction;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalBoxAnswerer;
 using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::TypeText;
 
 QVariant storedValue(const QString &sql)
 {
@@ -237,8 +241,7 @@ TEST_F(DelayApplication, TheServerRefusesANonApproverEvenWithoutTheClientsTest)
     EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), 1);
     // Through the card the refusal reaches the user as well, and nothing changes.
     CardRun run = RunCard(2, id, QStringLiteral("越权"));
-    EXPECT_EQ(run.warnings, (QStringList{QStringLiteral("您不是“部门审批”环节的审批人！"),
-                                         QStringLiteral("操作失败！\r\n\r\n保存至数据库失败！")}));
+    EXPECT_EQ(run.warnings, QStringList{QStringLiteral("操作失败！\r\n\r\n您不是“部门审批”环节的审批人！")});
     EXPECT_TRUE(run.buttonEnabledAfter);
     EXPECT_EQ(app(id, QStringLiteral("CURPHASENUM")).toInt(), 0);
 }
@@ -297,6 +300,87 @@ TEST_F(DelayApplication, TakeBackVoidAndAChangeInApprovalRefused)
     ModalBoxAnswerer boxes;
     list.dxBLBDeleteClick();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("待审批的申请数据才能进行作废操作！")});
+}
+
+// Two managers step one application: the second from a card he opened before
+// the first acted on the approvals list. His step is refused in one message,
+// and the application, its history and the customer's days show the first
+// step only (the days given once, none for a voided application).
+TEST_F(DelayApplication, AStepFromACardReadBeforeAnotherStepChangesNothing)
+{
+    // One phase, which finishes the application; both operators approve it.
+    f.execOnAccount(QStringLiteral("DELETE FROM FLOWPHASE WHERE ID = 2"));
+    f.execOnAccount(QStringLiteral("UPDATE FLOWINFO SET PHASECOUNT = 1 WHERE ID = 1"));
+    f.execOnAccount(QStringLiteral("UPDATE FLOWPHASE SET ISFINISH = 1 WHERE ID = 1"));
+    f.execOnAccount(QStringLiteral("DELETE FROM USERFLOWPHASE WHERE ID = 2"));
+    f.execOnAccount(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (3, 1, 1, 2)"));
+    struct Case {
+        const char *what;
+        int lateMode;   // 张三's card, opened first
+        int firstMode;  // 管理员's step on the list: 2 approve, 3 void
+    };
+    const Case cases[] = {
+        {"two approvals", 2, 2},
+        {"a void after an approval", 3, 2},
+        {"an approval after a void", 2, 3},
+    };
+    const QString refused = QStringLiteral("操作失败！\r\n\r\n该申请已被他人处理，请刷新后重试！");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LogIn(1));
+        const int id = Submit(10, 7, QStringLiteral("客户下月签约"));
+        const int daysBefore = storedValue(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 10")).toInt();
+
+        // 张三 opens his card on the pending application and types his opinion.
+        ASSERT_TRUE(LogIn(2, QStringLiteral("secret")));
+        TGoSeaApprovalData late(zelkor::client::DM);
+        ASSERT_TRUE(late.Load(id));
+        TFrmGoSeaApprovalInfo card;
+        card.FormMode = c.lateMode;
+        card.Application = &late;
+        card.show();
+        TypeText(card.EdtAPPROVALIDEA, QStringLiteral("我也处理"));
+
+        // Meanwhile 管理员 steps it on his approvals list.
+        ASSERT_TRUE(LogIn(1));
+        {
+            TFrmGoSeaAppList list;
+            list.show();
+            ASSERT_TRUE(list.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+            ModalDriver<TFrmGoSeaApprovalInfo> first([](TFrmGoSeaApprovalInfo *step) {
+                TypeText(step->EdtAPPROVALIDEA, QStringLiteral("同意"));
+                ClickAction(step->tbSave);
+                ClickAction(step->tbClose);
+            });
+            ClickAction(c.firstMode == 2 ? list.dxBLBAdd : list.dxBLBDelete);
+            ASSERT_EQ(first.windows, 1);
+            EXPECT_TRUE(first.warnings.isEmpty()) << first.warnings.join(QLatin1Char('|')).toStdString();
+        }
+
+        // 张三 presses his button on what his card still shows.
+        ASSERT_TRUE(LogIn(2, QStringLiteral("secret")));
+        {
+            ModalDriver<TFrmGoSeaApprovalInfo> second;
+            ClickAction(card.tbSave);
+            EXPECT_EQ(second.questions, QStringList{QStringLiteral("你确定要执行当前操作吗？")});
+            EXPECT_EQ(second.warnings, QStringList{refused});
+        }
+        EXPECT_TRUE(card.tbSave->isEnabled());
+        card.close();
+
+        const bool approved = c.firstMode == 2;
+        EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), approved ? 2 : 3);
+        EXPECT_EQ(app(id, QStringLiteral("CURPHASEUSERID")).toInt(), 1);
+        EXPECT_EQ(app(id, QStringLiteral("APPROVALIDEA")).toString(), QStringLiteral("同意"));
+        EXPECT_EQ(storedValue(QStringLiteral("SELECT LIST(PHASENUM || ':' || WORKUSERID || ':' || WORKOPINION, ',') FROM "
+                                             "(SELECT PHASENUM, WORKUSERID, WORKOPINION FROM WORKPHASE WHERE DATAID = %1 "
+                                             "ORDER BY ID)")
+                                  .arg(id))
+                      .toString(),
+                  approved ? QStringLiteral("0:1:客户下月签约,1:1:同意") : QStringLiteral("0:1:客户下月签约,0:1:同意"));
+        EXPECT_EQ(storedValue(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 10")).toInt(),
+                  daysBefore + (approved ? 7 : 0));
+    }
 }
 
 TEST_F(DelayApplication, TheCardWordsItsLabelsByStateAndMode)
