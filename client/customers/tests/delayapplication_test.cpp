@@ -302,10 +302,10 @@ TEST_F(DelayApplication, TakeBackVoidAndAChangeInApprovalRefused)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("待审批的申请数据才能进行作废操作！")});
 }
 
-// Two managers step one application: the second from a card he opened before
-// the first acted on the approvals list. His step is refused in one message,
-// and the application, its history and the customer's days show the first
-// step only (the days given once, none for a voided application).
+// Two managers step one application: the second from a card he opened on his
+// approvals list before the first acted on his. The second step is refused in
+// one message, and the application, its history and the customer's days show
+// the first step only (the days given once, none for a voided application).
 TEST_F(DelayApplication, AStepFromACardReadBeforeAnotherStepChangesNothing)
 {
     // One phase, which finishes the application; both operators approve it.
@@ -316,60 +316,59 @@ TEST_F(DelayApplication, AStepFromACardReadBeforeAnotherStepChangesNothing)
     f.execOnAccount(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (3, 1, 1, 2)"));
     struct Case {
         const char *what;
-        int lateMode;   // 张三's card, opened first
-        int firstMode;  // 管理员's step on the list: 2 approve, 3 void
+        bool lateApproves;   // 张三's card, opened first: approve, else void
+        bool firstApproves;  // 管理员's step meanwhile
     };
     const Case cases[] = {
-        {"two approvals", 2, 2},
-        {"a void after an approval", 3, 2},
-        {"an approval after a void", 2, 3},
+        {"two approvals", true, true},
+        {"a void after an approval", false, true},
+        {"an approval after a void", true, false},
     };
     const QString refused = QStringLiteral("操作失败！\r\n\r\n该申请已被他人处理，请刷新后重试！");
+    const auto button = [](TFrmGoSeaAppList &list, bool approve) { return approve ? list.dxBLBAdd : list.dxBLBDelete; };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(LogIn(1));
         const int id = Submit(10, 7, QStringLiteral("客户下月签约"));
         const int daysBefore = storedValue(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 10")).toInt();
 
-        // 张三 opens his card on the pending application and types his opinion.
         ASSERT_TRUE(LogIn(2, QStringLiteral("secret")));
-        TGoSeaApprovalData late(zelkor::client::DM);
-        ASSERT_TRUE(late.Load(id));
-        TFrmGoSeaApprovalInfo card;
-        card.FormMode = c.lateMode;
-        card.Application = &late;
-        card.show();
-        TypeText(card.EdtAPPROVALIDEA, QStringLiteral("我也处理"));
+        TFrmGoSeaAppList lateList;
+        lateList.show();
+        ASSERT_TRUE(lateList.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+        int cards = 0;
+        bool lateButtonEnabledAfter = false;
+        ModalDriver<TFrmGoSeaApprovalInfo> driver([&](TFrmGoSeaApprovalInfo *card) {
+            if (++cards > 1) {
+                // 管理员's card: he steps the application and closes it.
+                TypeText(card->EdtAPPROVALIDEA, QStringLiteral("同意"));
+                ClickAction(card->tbSave);
+                ClickAction(card->tbClose);
+                return;
+            }
+            // 张三's card is open and his opinion typed ...
+            TypeText(card->EdtAPPROVALIDEA, QStringLiteral("我也处理"));
+            // ... when 管理员 steps the application on his own list.
+            EXPECT_TRUE(LogIn(1));
+            {
+                TFrmGoSeaAppList firstList;
+                firstList.show();
+                EXPECT_TRUE(firstList.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+                ClickAction(button(firstList, c.firstApproves));
+            }
+            // Then 张三 presses his button on what his card still shows.
+            EXPECT_TRUE(LogIn(2, QStringLiteral("secret")));
+            ClickAction(card->tbSave);
+            lateButtonEnabledAfter = card->tbSave->isEnabled();
+            ClickAction(card->tbClose);
+        });
+        ClickAction(button(lateList, c.lateApproves));
+        EXPECT_EQ(cards, 2);
+        EXPECT_EQ(driver.questions, (QStringList{QStringLiteral("你确定要执行当前操作吗？"), QStringLiteral("你确定要执行当前操作吗？")}));
+        EXPECT_EQ(driver.warnings, QStringList{refused});
+        EXPECT_TRUE(lateButtonEnabledAfter);
 
-        // Meanwhile 管理员 steps it on his approvals list.
-        ASSERT_TRUE(LogIn(1));
-        {
-            TFrmGoSeaAppList list;
-            list.show();
-            ASSERT_TRUE(list.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
-            ModalDriver<TFrmGoSeaApprovalInfo> first([](TFrmGoSeaApprovalInfo *step) {
-                TypeText(step->EdtAPPROVALIDEA, QStringLiteral("同意"));
-                ClickAction(step->tbSave);
-                ClickAction(step->tbClose);
-            });
-            ClickAction(c.firstMode == 2 ? list.dxBLBAdd : list.dxBLBDelete);
-            ASSERT_EQ(first.windows, 1);
-            EXPECT_TRUE(first.warnings.isEmpty()) << first.warnings.join(QLatin1Char('|')).toStdString();
-        }
-
-        // 张三 presses his button on what his card still shows.
-        ASSERT_TRUE(LogIn(2, QStringLiteral("secret")));
-        {
-            ModalDriver<TFrmGoSeaApprovalInfo> second;
-            ClickAction(card.tbSave);
-            EXPECT_EQ(second.questions, QStringList{QStringLiteral("你确定要执行当前操作吗？")});
-            EXPECT_EQ(second.warnings, QStringList{refused});
-        }
-        EXPECT_TRUE(card.tbSave->isEnabled());
-        card.close();
-
-        const bool approved = c.firstMode == 2;
-        EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), approved ? 2 : 3);
+        EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), c.firstApproves ? 2 : 3);
         EXPECT_EQ(app(id, QStringLiteral("CURPHASEUSERID")).toInt(), 1);
         EXPECT_EQ(app(id, QStringLiteral("APPROVALIDEA")).toString(), QStringLiteral("同意"));
         EXPECT_EQ(storedValue(QStringLiteral("SELECT LIST(PHASENUM || ':' || WORKUSERID || ':' || WORKOPINION, ',') FROM "
@@ -377,9 +376,11 @@ TEST_F(DelayApplication, AStepFromACardReadBeforeAnotherStepChangesNothing)
                                              "ORDER BY ID)")
                                   .arg(id))
                       .toString(),
-                  approved ? QStringLiteral("0:1:客户下月签约,1:1:同意") : QStringLiteral("0:1:客户下月签约,0:1:同意"));
+                  c.firstApproves ? QStringLiteral("0:1:客户下月签约,1:1:同意") : QStringLiteral("0:1:客户下月签约,0:1:同意"));
         EXPECT_EQ(storedValue(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 10")).toInt(),
-                  daysBefore + (approved ? 7 : 0));
+                  daysBefore + (c.firstApproves ? 7 : 0));
+        // His list, queried again after the card, shows where the application stands.
+        EXPECT_EQ(lateList.dtGoSeaApp->value(QStringLiteral("APPLYSTATE")).toInt(), c.firstApproves ? 2 : 3);
     }
 }
 
