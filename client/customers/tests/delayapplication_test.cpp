@@ -134,8 +134,66 @@ protected:
     {
         return storedValue(QStringLiteral("SELECT %1 FROM GOSEAAPPROVALINFO WHERE ID = %2").arg(column).arg(id));
     }
+    // The approval history of the application as "phase:operator:opinion,...".
+    QString history(int id)
+    {
+        return storedValue(QStringLiteral("SELECT LIST(PHASENUM || ':' || WORKUSERID || ':' || WORKOPINION, ',') FROM "
+                                          "(SELECT PHASENUM, WORKUSERID, WORKOPINION FROM WORKPHASE WHERE DATAID = %1 ORDER BY ID)")
+                               .arg(id))
+            .toString();
+    }
+    int delayDays() { return storedValue(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 10")).toInt(); }
+
+    using ListButton = QAction *TFrmGoSeaAppList::*;
+    struct Meanwhile {
+        int cards = 0;
+        QStringList questions, warnings;
+        bool lateButtonEnabledAfter = false;
+        int lateListState = 0;  // 张三's list after his card closed
+    };
+    // 张三 opens the card of his list's button late on the application and types
+    // his opinion; while it is open 管理员 presses first on his own list and
+    // steps the application on its card; then 张三 presses his card's button.
+    Meanwhile StepMeanwhile(int id, ListButton late, ListButton first)
+    {
+        Meanwhile m;
+        if (!LogIn(2, QStringLiteral("secret")))
+            return m;
+        TFrmGoSeaAppList lateList;
+        lateList.show();
+        EXPECT_TRUE(lateList.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+        ModalDriver<TFrmGoSeaApprovalInfo> driver([&](TFrmGoSeaApprovalInfo *card) {
+            if (++m.cards > 1) {
+                // 管理员's card: he steps the application and closes it.
+                TypeText(card->EdtAPPROVALIDEA, QStringLiteral("同意"));
+                ClickAction(card->tbSave);
+                ClickAction(card->tbClose);
+                return;
+            }
+            TypeText(card->EdtAPPROVALIDEA, QStringLiteral("我也处理"));
+            EXPECT_TRUE(LogIn(1));
+            {
+                TFrmGoSeaAppList firstList;
+                firstList.show();
+                EXPECT_TRUE(firstList.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+                ClickAction(firstList.*first);
+            }
+            EXPECT_TRUE(LogIn(2, QStringLiteral("secret")));
+            ClickAction(card->tbSave);
+            m.lateButtonEnabledAfter = card->tbSave->isEnabled();
+            ClickAction(card->tbClose);
+        });
+        ClickAction(lateList.*late);
+        m.questions = driver.questions;
+        m.warnings = driver.warnings;
+        m.lateListState = lateList.dtGoSeaApp->value(QStringLiteral("APPLYSTATE")).toInt();
+        return m;
+    }
     ClientFixture f;
 };
+
+const QString kMovedMeanwhile = QStringLiteral("操作失败！\r\n\r\n该申请已被他人处理，请刷新后重试！");
+const QStringList kTwoQuestions = {QStringLiteral("你确定要执行当前操作吗？"), QStringLiteral("你确定要执行当前操作吗？")};
 
 TEST_F(DelayApplication, IsSubmittedApprovedInTwoPhasesByTwoApproversAndLengthensTheGrace)
 {
@@ -324,64 +382,51 @@ TEST_F(DelayApplication, AStepFromACardReadBeforeAnotherStepChangesNothing)
         {"a void after an approval", false, true},
         {"an approval after a void", true, false},
     };
-    const QString refused = QStringLiteral("操作失败！\r\n\r\n该申请已被他人处理，请刷新后重试！");
-    const auto button = [](TFrmGoSeaAppList &list, bool approve) { return approve ? list.dxBLBAdd : list.dxBLBDelete; };
+    const auto button = [](bool approve) { return approve ? &TFrmGoSeaAppList::dxBLBAdd : &TFrmGoSeaAppList::dxBLBDelete; };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(LogIn(1));
         const int id = Submit(10, 7, QStringLiteral("客户下月签约"));
-        const int daysBefore = storedValue(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 10")).toInt();
+        const int daysBefore = delayDays();
 
-        ASSERT_TRUE(LogIn(2, QStringLiteral("secret")));
-        TFrmGoSeaAppList lateList;
-        lateList.show();
-        ASSERT_TRUE(lateList.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
-        int cards = 0;
-        bool lateButtonEnabledAfter = false;
-        ModalDriver<TFrmGoSeaApprovalInfo> driver([&](TFrmGoSeaApprovalInfo *card) {
-            if (++cards > 1) {
-                // 管理员's card: he steps the application and closes it.
-                TypeText(card->EdtAPPROVALIDEA, QStringLiteral("同意"));
-                ClickAction(card->tbSave);
-                ClickAction(card->tbClose);
-                return;
-            }
-            // 张三's card is open and his opinion typed ...
-            TypeText(card->EdtAPPROVALIDEA, QStringLiteral("我也处理"));
-            // ... when 管理员 steps the application on his own list.
-            EXPECT_TRUE(LogIn(1));
-            {
-                TFrmGoSeaAppList firstList;
-                firstList.show();
-                EXPECT_TRUE(firstList.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
-                ClickAction(button(firstList, c.firstApproves));
-            }
-            // Then 张三 presses his button on what his card still shows.
-            EXPECT_TRUE(LogIn(2, QStringLiteral("secret")));
-            ClickAction(card->tbSave);
-            lateButtonEnabledAfter = card->tbSave->isEnabled();
-            ClickAction(card->tbClose);
-        });
-        ClickAction(button(lateList, c.lateApproves));
-        EXPECT_EQ(cards, 2);
-        EXPECT_EQ(driver.questions, (QStringList{QStringLiteral("你确定要执行当前操作吗？"), QStringLiteral("你确定要执行当前操作吗？")}));
-        EXPECT_EQ(driver.warnings, QStringList{refused});
-        EXPECT_TRUE(lateButtonEnabledAfter);
+        const Meanwhile m = StepMeanwhile(id, button(c.lateApproves), button(c.firstApproves));
+        EXPECT_EQ(m.cards, 2);
+        EXPECT_EQ(m.questions, kTwoQuestions);
+        EXPECT_EQ(m.warnings, QStringList{kMovedMeanwhile});
+        EXPECT_TRUE(m.lateButtonEnabledAfter);
 
         EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), c.firstApproves ? 2 : 3);
         EXPECT_EQ(app(id, QStringLiteral("CURPHASEUSERID")).toInt(), 1);
         EXPECT_EQ(app(id, QStringLiteral("APPROVALIDEA")).toString(), QStringLiteral("同意"));
-        EXPECT_EQ(storedValue(QStringLiteral("SELECT LIST(PHASENUM || ':' || WORKUSERID || ':' || WORKOPINION, ',') FROM "
-                                             "(SELECT PHASENUM, WORKUSERID, WORKOPINION FROM WORKPHASE WHERE DATAID = %1 "
-                                             "ORDER BY ID)")
-                                  .arg(id))
-                      .toString(),
-                  c.firstApproves ? QStringLiteral("0:1:客户下月签约,1:1:同意") : QStringLiteral("0:1:客户下月签约,0:1:同意"));
-        EXPECT_EQ(storedValue(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 10")).toInt(),
-                  daysBefore + (c.firstApproves ? 7 : 0));
+        EXPECT_EQ(history(id), c.firstApproves ? QStringLiteral("0:1:客户下月签约,1:1:同意")
+                                               : QStringLiteral("0:1:客户下月签约,0:1:同意"));
+        EXPECT_EQ(delayDays(), daysBefore + (c.firstApproves ? 7 : 0));
         // His list, queried again after the card, shows where the application stands.
-        EXPECT_EQ(lateList.dtGoSeaApp->value(QStringLiteral("APPLYSTATE")).toInt(), c.firstApproves ? 2 : 3);
+        EXPECT_EQ(m.lateListState, c.firstApproves ? 2 : 3);
     }
+}
+
+// In the two-phase flow (管理员 phase 1, 张三 phase 2): 张三 opens the approval
+// of phase 2 while 管理员 takes phase 1 back. The take-back stands; the
+// approval, decided on phase 1, is refused and gives no days.
+TEST_F(DelayApplication, AnApprovalFromACardReadBeforeATakeBackChangesNothing)
+{
+    const int id = Submit(10, 7, QStringLiteral("客户下月签约"));
+    ASSERT_TRUE(AfterGoSeaAppApply(id, 1, 2, 1, QStringLiteral("部门同意")));
+    const int daysBefore = delayDays();
+
+    const Meanwhile m = StepMeanwhile(id, &TFrmGoSeaAppList::dxBLBAdd, &TFrmGoSeaAppList::dxBLBModify);
+    EXPECT_EQ(m.cards, 2);
+    EXPECT_EQ(m.questions, kTwoQuestions);
+    EXPECT_EQ(m.warnings, QStringList{kMovedMeanwhile});
+    EXPECT_TRUE(m.lateButtonEnabledAfter);
+
+    EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), 1);
+    EXPECT_EQ(app(id, QStringLiteral("CURPHASENUM")).toInt(), 0);
+    EXPECT_EQ(app(id, QStringLiteral("CURPHASENAME")).toString(), QStringLiteral("待审核"));
+    EXPECT_EQ(history(id), QStringLiteral("0:1:客户下月签约,1:1:部门同意,1:1:同意"));
+    EXPECT_EQ(storedValue(QStringLiteral("SELECT MAX(ISRETURN) FROM WORKPHASE WHERE DATAID = %1").arg(id)).toInt(), 1);
+    EXPECT_EQ(delayDays(), daysBefore);
 }
 
 TEST_F(DelayApplication, TheCardWordsItsLabelsByStateAndMode)
