@@ -114,21 +114,40 @@ bool TGoSeaApprovalData::Load(int id)
 
 void TGoSeaApprovalData::Save(int flag, const QString &text, QString &result)
 {
+    if (flag == 1 && !StoreApplication(result))
+        return;
+    if (ID == -1) {
+        result = QStringLiteral("-1~该记录不存在！");
+        return;
+    }
+    // The step is decided on the state this record showed; the server refuses
+    // it when another user's step has moved the application since.
+    const int operId = OperData ? OperData->OperID : -1;
+    QString refusal;
+    if (AfterGoSeaAppApply(ID, flag, operId, text, APPLYSTATE, CURPHASENUM, &refusal))
+        result = QStringLiteral("0");
+    else
+        result = refusal.trimmed().isEmpty() ? kSaveFailed : QStringLiteral("-1~") + refusal;
+}
+
+bool TGoSeaApprovalData::StoreApplication(QString &result)
+{
     data::MemTable *t = m_dm->dtGoSeaApp;
     try {
         reread(t);
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("读取归海延期申请"), e, FailureAudience::Log);
         result = kSaveFailed;
-        return;
+        return false;
     }
-    if (ID == -1) {
+    const bool adding = ID == -1;
+    if (adding) {
         if (t->state() != data::MemTable::State::Edit && t->state() != data::MemTable::State::Insert)
             t->insert();
     } else {
         if (!t->locate({QStringLiteral("ID")}, {ID})) {
             result = QStringLiteral("-1~该记录不存在！");
-            return;
+            return false;
         }
         if (t->state() != data::MemTable::State::Edit)
             t->edit();
@@ -136,19 +155,23 @@ void TGoSeaApprovalData::Save(int flag, const QString &text, QString &result)
     const auto orNull = [](int v) { return v == -1 ? QVariant() : QVariant(v); };
     const auto dateOrNull = [](const QDateTime &v) { return v.isValid() ? QVariant(v) : QVariant(); };
     try {
-        t->setValue(QStringLiteral("CLIENTID"), CLIENTID);
-        t->setValue(QStringLiteral("CLIENTNAME"), CLIENTNAME);
-        t->setValue(QStringLiteral("APPLYUSERID"), APPLYUSERID);
-        t->setValue(QStringLiteral("APPLYUSER"), APPLYUSER);
-        t->setValue(QStringLiteral("APPLYTIME"), dateOrNull(APPLYTIME));
+        // A stored application keeps its customer, applicant and step as the
+        // server holds them: only the applicant's days and reason are written.
+        if (adding) {
+            t->setValue(QStringLiteral("CLIENTID"), CLIENTID);
+            t->setValue(QStringLiteral("CLIENTNAME"), CLIENTNAME);
+            t->setValue(QStringLiteral("APPLYUSERID"), APPLYUSERID);
+            t->setValue(QStringLiteral("APPLYUSER"), APPLYUSER);
+            t->setValue(QStringLiteral("APPLYTIME"), dateOrNull(APPLYTIME));
+            t->setValue(QStringLiteral("APPLYSTATE"), APPLYSTATE);
+            t->setValue(QStringLiteral("CURPHASEUSERID"), orNull(CURPHASEUSERID));
+            t->setValue(QStringLiteral("CURPHASEUSER"), CURPHASEUSER);
+            t->setValue(QStringLiteral("CURPHASEDATE"), dateOrNull(CURPHASEDATE));
+            t->setValue(QStringLiteral("CURPHASENUM"), CURPHASENUM);
+            t->setValue(QStringLiteral("CURPHASENAME"), CURPHASENAME);
+            t->setValue(QStringLiteral("APPROVALIDEA"), APPROVALIDEA);
+        }
         t->setValue(QStringLiteral("APPLYREASONS"), APPLYREASONS);
-        t->setValue(QStringLiteral("APPLYSTATE"), APPLYSTATE);
-        t->setValue(QStringLiteral("CURPHASEUSERID"), orNull(CURPHASEUSERID));
-        t->setValue(QStringLiteral("CURPHASEUSER"), CURPHASEUSER);
-        t->setValue(QStringLiteral("CURPHASEDATE"), dateOrNull(CURPHASEDATE));
-        t->setValue(QStringLiteral("CURPHASENUM"), CURPHASENUM);
-        t->setValue(QStringLiteral("CURPHASENAME"), CURPHASENAME);
-        t->setValue(QStringLiteral("APPROVALIDEA"), APPROVALIDEA);
         t->setValue(QStringLiteral("APPLYDAYS"), APPLYDAYS);
         PostIfEditing(t);
         t->applyUpdates();
@@ -160,10 +183,9 @@ void TGoSeaApprovalData::Save(int flag, const QString &text, QString &result)
         ReportFailure(QStringLiteral("保存归海延期申请"), e, FailureAudience::Log);
         const QString reason = refusalReason(e);
         result = reason.isEmpty() ? kSaveFailed : QStringLiteral("-1~") + reason;
-        return;
+        return false;
     }
-    const int operId = OperData ? OperData->OperID : -1;
-    result = AfterGoSeaAppApply(ID, 1, flag, operId, text) ? QStringLiteral("0") : kSaveFailed;
+    return true;
 }
 
 } // namespace zelkor::client

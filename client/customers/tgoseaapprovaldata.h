@@ -3,7 +3,7 @@
 // the public pool, read from and written through the data module's
 // application table (GOSEAAPPROVALINFO with the customer's and the operators'
 // names). The client writes the applicant's fields; every approval step is
-// decided and stored by the server command PR_AFTERGOSEAAPPAPPLY.
+// decided and stored by the server command PR_AFTERGOSEAAPPAPPLY alone.
 
 #include <QDateTime>
 #include <QString>
@@ -37,11 +37,15 @@ public:
     // Reads the application of that id; a missing one leaves the record cleared.
     // False when there is none (or it could not be read).
     bool Load(int id);
-    // Stores the record and runs the step Flag (1 submit, 2 approve, 3 void,
-    // 4 take back) with Text. Result: "0", or "-1~" and a message.
+    // Runs the step Flag (1 submit, 2 approve, 3 void, 4 take back) with Text
+    // on the application as this record showed it (its state and phase). Only
+    // a submission stores the record first: a new application whole, a stored
+    // one its days and reason. Result: "0", or "-1~" and a message.
     void Save(int flag, const QString &text, QString &result);
 
 private:
+    // Writes the applicant's row; false with the result to show when it failed.
+    bool StoreApplication(QString &result);
     TDM *m_dm;
 };
 

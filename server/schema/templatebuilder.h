@@ -1,7 +1,9 @@
 #pragma once
 // Builds the template account database EModel.fmd from the SQL sources of
 // server/schema/sql: a new embedded database (UTF8) on which the table,
-// generator, view, procedure, seed and region scripts run in that order.
+// generator, view, procedure, seed and region scripts run in that order. The
+// template then carries the upgrade scripts that upgrades.sql lists, which
+// bring the changed objects of procedures.sql to accounts made before.
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,8 @@ class TemplateBuilder
 public:
     // The scripts of the sql folder in the order they must run.
     static QStringList scriptOrder();
+    // The list of upgrade scripts in the sql folder (not run itself).
+    static QString upgradeList();
 
     // Makes outputFile from the scripts of sqlFolder. The file appears under
     // its name only when every statement ran; an existing file is replaced.

@@ -10,6 +10,8 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/pickertesting.h"
+#include "client/framework/testing/uitesting.h"
 #include "customerseed.h"
 #include "customerworld.h"
 #include "platform/data/memtable.h"
@@ -32,9 +34,11 @@ using zelkor::client::DM;
 using zelkor::client::TFrmGoSeaApprovalInfo;
 using zelkor::client::TFrmGoSeaAppList;
 using zelkor::client::TGoSeaApprovalData;
+using zelkor::client::testing::ClickAction;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalBoxAnswerer;
 using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::TypeText;
 
 QVariant storedValue(const QString &sql)
 {
@@ -130,8 +134,66 @@ protected:
     {
         return storedValue(QStringLiteral("SELECT %1 FROM GOSEAAPPROVALINFO WHERE ID = %2").arg(column).arg(id));
     }
+    // The approval history of the application as "phase:operator:opinion,...".
+    QString history(int id)
+    {
+        return storedValue(QStringLiteral("SELECT LIST(PHASENUM || ':' || WORKUSERID || ':' || WORKOPINION, ',') FROM "
+                                          "(SELECT PHASENUM, WORKUSERID, WORKOPINION FROM WORKPHASE WHERE DATAID = %1 ORDER BY ID)")
+                               .arg(id))
+            .toString();
+    }
+    int delayDays() { return storedValue(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 10")).toInt(); }
+
+    using ListButton = QAction *TFrmGoSeaAppList::*;
+    struct Meanwhile {
+        int cards = 0;
+        QStringList questions, warnings;
+        bool lateButtonEnabledAfter = false;
+        int lateListState = 0;  // 张三's list after his card closed
+    };
+    // 张三 opens the card of his list's button late on the application and types
+    // his opinion; while it is open 管理员 presses first on his own list and
+    // steps the application on its card; then 张三 presses his card's button.
+    Meanwhile StepMeanwhile(int id, ListButton late, ListButton first)
+    {
+        Meanwhile m;
+        if (!LogIn(2, QStringLiteral("secret")))
+            return m;
+        TFrmGoSeaAppList lateList;
+        lateList.show();
+        EXPECT_TRUE(lateList.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+        ModalDriver<TFrmGoSeaApprovalInfo> driver([&](TFrmGoSeaApprovalInfo *card) {
+            if (++m.cards > 1) {
+                // 管理员's card: he steps the application and closes it.
+                TypeText(card->EdtAPPROVALIDEA, QStringLiteral("同意"));
+                ClickAction(card->tbSave);
+                ClickAction(card->tbClose);
+                return;
+            }
+            TypeText(card->EdtAPPROVALIDEA, QStringLiteral("我也处理"));
+            EXPECT_TRUE(LogIn(1));
+            {
+                TFrmGoSeaAppList firstList;
+                firstList.show();
+                EXPECT_TRUE(firstList.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+                ClickAction(firstList.*first);
+            }
+            EXPECT_TRUE(LogIn(2, QStringLiteral("secret")));
+            ClickAction(card->tbSave);
+            m.lateButtonEnabledAfter = card->tbSave->isEnabled();
+            ClickAction(card->tbClose);
+        });
+        ClickAction(lateList.*late);
+        m.questions = driver.questions;
+        m.warnings = driver.warnings;
+        m.lateListState = lateList.dtGoSeaApp->value(QStringLiteral("APPLYSTATE")).toInt();
+        return m;
+    }
     ClientFixture f;
 };
+
+const QString kMovedMeanwhile = QStringLiteral("操作失败！\r\n\r\n该申请已被他人处理，请刷新后重试！");
+const QStringList kTwoQuestions = {QStringLiteral("你确定要执行当前操作吗？"), QStringLiteral("你确定要执行当前操作吗？")};
 
 TEST_F(DelayApplication, IsSubmittedApprovedInTwoPhasesByTwoApproversAndLengthensTheGrace)
 {
@@ -237,8 +299,7 @@ TEST_F(DelayApplication, TheServerRefusesANonApproverEvenWithoutTheClientsTest)
     EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), 1);
     // Through the card the refusal reaches the user as well, and nothing changes.
     CardRun run = RunCard(2, id, QStringLiteral("越权"));
-    EXPECT_EQ(run.warnings, (QStringList{QStringLiteral("您不是“部门审批”环节的审批人！"),
-                                         QStringLiteral("操作失败！\r\n\r\n保存至数据库失败！")}));
+    EXPECT_EQ(run.warnings, QStringList{QStringLiteral("操作失败！\r\n\r\n您不是“部门审批”环节的审批人！")});
     EXPECT_TRUE(run.buttonEnabledAfter);
     EXPECT_EQ(app(id, QStringLiteral("CURPHASENUM")).toInt(), 0);
 }
@@ -297,6 +358,75 @@ TEST_F(DelayApplication, TakeBackVoidAndAChangeInApprovalRefused)
     ModalBoxAnswerer boxes;
     list.dxBLBDeleteClick();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("待审批的申请数据才能进行作废操作！")});
+}
+
+// Two managers step one application: the second from a card he opened on his
+// approvals list before the first acted on his. The second step is refused in
+// one message, and the application, its history and the customer's days show
+// the first step only (the days given once, none for a voided application).
+TEST_F(DelayApplication, AStepFromACardReadBeforeAnotherStepChangesNothing)
+{
+    // One phase, which finishes the application; both operators approve it.
+    f.execOnAccount(QStringLiteral("DELETE FROM FLOWPHASE WHERE ID = 2"));
+    f.execOnAccount(QStringLiteral("UPDATE FLOWINFO SET PHASECOUNT = 1 WHERE ID = 1"));
+    f.execOnAccount(QStringLiteral("UPDATE FLOWPHASE SET ISFINISH = 1 WHERE ID = 1"));
+    f.execOnAccount(QStringLiteral("DELETE FROM USERFLOWPHASE WHERE ID = 2"));
+    f.execOnAccount(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (3, 1, 1, 2)"));
+    struct Case {
+        const char *what;
+        bool lateApproves;   // 张三's card, opened first: approve, else void
+        bool firstApproves;  // 管理员's step meanwhile
+    };
+    const Case cases[] = {
+        {"two approvals", true, true},
+        {"a void after an approval", false, true},
+        {"an approval after a void", true, false},
+    };
+    const auto button = [](bool approve) { return approve ? &TFrmGoSeaAppList::dxBLBAdd : &TFrmGoSeaAppList::dxBLBDelete; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LogIn(1));
+        const int id = Submit(10, 7, QStringLiteral("客户下月签约"));
+        const int daysBefore = delayDays();
+
+        const Meanwhile m = StepMeanwhile(id, button(c.lateApproves), button(c.firstApproves));
+        EXPECT_EQ(m.cards, 2);
+        EXPECT_EQ(m.questions, kTwoQuestions);
+        EXPECT_EQ(m.warnings, QStringList{kMovedMeanwhile});
+        EXPECT_TRUE(m.lateButtonEnabledAfter);
+
+        EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), c.firstApproves ? 2 : 3);
+        EXPECT_EQ(app(id, QStringLiteral("CURPHASEUSERID")).toInt(), 1);
+        EXPECT_EQ(app(id, QStringLiteral("APPROVALIDEA")).toString(), QStringLiteral("同意"));
+        EXPECT_EQ(history(id), c.firstApproves ? QStringLiteral("0:1:客户下月签约,1:1:同意")
+                                               : QStringLiteral("0:1:客户下月签约,0:1:同意"));
+        EXPECT_EQ(delayDays(), daysBefore + (c.firstApproves ? 7 : 0));
+        // His list, queried again after the card, shows where the application stands.
+        EXPECT_EQ(m.lateListState, c.firstApproves ? 2 : 3);
+    }
+}
+
+// In the two-phase flow (管理员 phase 1, 张三 phase 2): 张三 opens the approval
+// of phase 2 while 管理员 takes phase 1 back. The take-back stands; the
+// approval, decided on phase 1, is refused and gives no days.
+TEST_F(DelayApplication, AnApprovalFromACardReadBeforeATakeBackChangesNothing)
+{
+    const int id = Submit(10, 7, QStringLiteral("客户下月签约"));
+    ASSERT_TRUE(AfterGoSeaAppApply(id, 1, 2, 1, QStringLiteral("部门同意")));
+    const int daysBefore = delayDays();
+
+    const Meanwhile m = StepMeanwhile(id, &TFrmGoSeaAppList::dxBLBAdd, &TFrmGoSeaAppList::dxBLBModify);
+    EXPECT_EQ(m.cards, 2);
+    EXPECT_EQ(m.questions, kTwoQuestions);
+    EXPECT_EQ(m.warnings, QStringList{kMovedMeanwhile});
+    EXPECT_TRUE(m.lateButtonEnabledAfter);
+
+    EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), 1);
+    EXPECT_EQ(app(id, QStringLiteral("CURPHASENUM")).toInt(), 0);
+    EXPECT_EQ(app(id, QStringLiteral("CURPHASENAME")).toString(), QStringLiteral("待审核"));
+    EXPECT_EQ(history(id), QStringLiteral("0:1:客户下月签约,1:1:部门同意,1:1:同意"));
+    EXPECT_EQ(storedValue(QStringLiteral("SELECT MAX(ISRETURN) FROM WORKPHASE WHERE DATAID = %1").arg(id)).toInt(), 1);
+    EXPECT_EQ(delayDays(), daysBefore);
 }
 
 TEST_F(DelayApplication, TheCardWordsItsLabelsByStateAndMode)

@@ -24,8 +24,9 @@ bool isNumber(const QString &text)
 
 // A command whose first two outputs are ISUCCESS and SMSG: the server's
 // refusal is shown, a failed call is logged and answers false.
+// tell false leaves the refusal to the caller, who shows it with its own words.
 bool runCheckedCommand(const QString &name, const QList<CommandParam> &inputs, QStringList outputs,
-                       QVariantList *replies = nullptr, QString *msg = nullptr)
+                       QVariantList *replies = nullptr, QString *msg = nullptr, bool tell = true)
 {
     outputs.prepend(QStringLiteral("SMSG"));
     outputs.prepend(QStringLiteral("ISUCCESS"));
@@ -44,7 +45,8 @@ bool runCheckedCommand(const QString &name, const QList<CommandParam> &inputs, Q
     const QString text = reply.size() > 1 ? reply.at(1).toString() : QString();
     if (msg)
         *msg = text;
-    ShowWarning(text);
+    if (tell)
+        ShowWarning(text);
     return false;
 }
 } // namespace
@@ -319,6 +321,20 @@ bool AfterGoSeaAppApply(int id, int dataType, int flag, int userId, const QStrin
                               {QStringLiteral("USERID"), userId},
                               {QStringLiteral("APPROVALIDEA"), approvalIdea}},
                              {});
+}
+
+bool AfterGoSeaAppApply(int id, int flag, int userId, const QString &approvalIdea, int seenState, int seenPhase,
+                        QString *refusal)
+{
+    return runCheckedCommand(QStringLiteral("PR_AFTERGOSEAAPPAPPLY"),
+                             {{QStringLiteral("ID"), id},
+                              {QStringLiteral("DATATYPE"), 1},
+                              {QStringLiteral("FLAG"), flag},
+                              {QStringLiteral("USERID"), userId},
+                              {QStringLiteral("APPROVALIDEA"), approvalIdea},
+                              {QStringLiteral("EXPECTSTATE"), seenState},
+                              {QStringLiteral("EXPECTPHASE"), seenPhase}},
+                             {}, nullptr, refusal, false);
 }
 
 bool AfterWorkApply(int id, int dataType, int flag, int userId, const QString &approvalIdea, QString &msg,

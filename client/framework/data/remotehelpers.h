@@ -66,6 +66,11 @@ bool HandoverClients(const QString &idList, int handoverType, int newUserId, int
                      const QVariant &expectDept);
 bool MergeClients(int fromClientId, int toClientId);
 bool AfterGoSeaAppApply(int id, int dataType, int flag, int userId, const QString &approvalIdea);
+// A step on a delay application chosen on a view of it in state seenState at
+// phase seenPhase: when the application has moved since, nothing applies. The
+// server's refusal is not shown but handed back in *refusal.
+bool AfterGoSeaAppApply(int id, int flag, int userId, const QString &approvalIdea, int seenState, int seenPhase,
+                        QString *refusal);
 bool AfterWorkApply(int id, int dataType, int flag, int userId, const QString &approvalIdea, QString &msg,
                     int &phaseNum, QString &phaseName, int &finshState);
 // These let the call's exception reach the caller.

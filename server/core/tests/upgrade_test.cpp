@@ -1,7 +1,8 @@
 // The account database upgrade with a test template: the scripts' order, the
 // template's applied marks, Base64 scripts recorded as stored, skipping what is
 // recorded, resuming after a failed script, the version write checked, and the
-// versions refused.
+// versions refused; and the real template's scripts bringing an older account
+// the objects that changed since.
 #include "testserver.h"
 
 #include "platform/db/attachment.h"
@@ -40,6 +41,13 @@ protected:
     QString accountFile() { return server.core().accounts().rows.front().accountFileName; }
     AccountRow &row() { return server.core().accounts().rows.front(); }
 
+    // The mechanism's tests bring their own scripts in place of the template's
+    // (whose rows the account, made from the template, holds as well).
+    void onlyTestScripts()
+    {
+        runOn(templateFile(), QStringLiteral("DELETE FROM UPDATEINFO"));
+        runOn(accountFile(), QStringLiteral("DELETE FROM UPDATEINFO"));
+    }
     void addScripts(const std::vector<Script> &scripts)
     {
         db::Attachment a = db::Attachment::open(params(templateFile()));
@@ -88,6 +96,7 @@ TEST_F(Upgrade, RunsTheScriptsInOrderResumesAfterAFailureAndWritesTheVersion)
     ASSERT_TRUE(server.ok());
     ASSERT_EQ(row().status, AccountStatus::kNeedsUpgrade);
     ASSERT_EQ(server.core().registry().getConnName(kEast), AccountRegistry::upgradeMarker());
+    onlyTestScripts();
     // ID 5 before ID 7 (same VerNum); 7 is Base64; 3 is marked applied in the template; 9 fails at first.
     addScripts({
         {7, "1.116", 2, 0, QByteArray("INSERT INTO T5 (A) VALUES (7);").toBase64()},
@@ -114,8 +123,8 @@ TEST_F(Upgrade, RunsTheScriptsInOrderResumesAfterAFailureAndWritesTheVersion)
     EXPECT_EQ(out.message, QStringLiteral("账套升级完成！"));
     EXPECT_EQ(recorded(), (QStringList{QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9")}));
     EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT A FROM T5")), QStringList{QStringLiteral("7")});  // 7 ran once
-    EXPECT_EQ(dbVersion(), QStringLiteral("1.117"));
-    EXPECT_EQ(row().accountVer, QStringLiteral("1.117"));
+    EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
+    EXPECT_EQ(row().accountVer, AccountDatabase::requiredVersion());
     EXPECT_EQ(row().status, AccountStatus::kNormal);
     EXPECT_EQ(AccountList::load(server.core().settings().accountListPath).rows.front().status, AccountStatus::kNormal);
     EXPECT_TRUE(column(accountFile(), QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_SOURCE IS NOT NULL")).isEmpty());
@@ -123,7 +132,7 @@ TEST_F(Upgrade, RunsTheScriptsInOrderResumesAfterAFailureAndWritesTheVersion)
     TestClient client(server.core().tcpPort());
     EXPECT_TRUE(client.logIn(kEast));
 
-    // Up to date now, and a version above 1.117 as text, are refused.
+    // Up to date now, and a version above the required one as text, are refused.
     out = server.core().upgrade().upgradeAccount(kEast);
     EXPECT_EQ(out.message, QStringLiteral("当前账套数据库版本已经为最新版，不需要升级！"));
     row().accountVer = QStringLiteral("1.2");
@@ -135,16 +144,18 @@ TEST_F(Upgrade, AMissingVersionRowGetsOneAndEveryScript)
     ASSERT_TRUE(server.ok());
     runOn(accountFile(), QStringLiteral("DELETE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"));
     row().accountVer = QStringLiteral("0");
+    onlyTestScripts();
     addScripts({{2, "1.010", 1, 0, "CREATE TABLE T2 (A INTEGER);"}, {4, "1.117", 1, 0, "CREATE TABLE T4 (A INTEGER);"}});
     const AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(recorded(), (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
-    EXPECT_EQ(dbVersion(), QStringLiteral("1.117"));
+    EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
 }
 
 TEST_F(Upgrade, RefusalsAndFailuresLeaveTheRowUnchanged)
 {
     ASSERT_TRUE(server.ok());
+    onlyTestScripts();
     struct Case {
         const char *name;
         std::function<void()> arrange;
@@ -167,7 +178,7 @@ TEST_F(Upgrade, RefusalsAndFailuresLeaveTheRowUnchanged)
                           "CREATE EXCEPTION E_NO_VERSION 'no';\n"
                           "SET TERM ^ ;\n"
                           "CREATE TRIGGER TR_NO_VERSION FOR SYSPARAMINFO BEFORE UPDATE AS BEGIN\n"
-                          "  IF (NEW.SYSPARAMVALUE = '1.117') THEN EXCEPTION E_NO_VERSION;\n"
+                          "  IF (NEW.SYSPARAMVALUE = '1.118') THEN EXCEPTION E_NO_VERSION;\n"
                           "END^\n"
                           "SET TERM ; ^\n"}});
          },
@@ -187,6 +198,50 @@ TEST_F(Upgrade, RefusalsAndFailuresLeaveTheRowUnchanged)
     QFile::remove(templateFile());
     EXPECT_EQ(server.core().upgrade().upgradeAccount(kEast).message,
               QStringLiteral("程序所在目录不存在账套模板文件EModel.fmd或EModel.pmd，不能升级账套，请与系统管理员联系！"));
+}
+
+// An account of version 1.117 still has the delay step command without the
+// caller's view and no guard of the step, and none of the template's newer
+// scripts recorded; the template's scripts bring both.
+TEST_F(Upgrade, AnOlderAccountGetsTheDelayStepGuard)
+{
+    ASSERT_TRUE(server.ok());
+    runOn(accountFile(), QStringLiteral("DELETE FROM UPDATEINFO"));
+    runOn(accountFile(), QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.117' WHERE SYSPARAMNAME = 'DBVER'"));
+    row().accountVer = QStringLiteral("1.117");
+    runOn(accountFile(), QStringLiteral("CREATE OR ALTER TRIGGER TR_GOSEAAPPROVALINFO_BU FOR GOSEAAPPROVALINFO "
+                                        "ACTIVE BEFORE UPDATE POSITION 0 AS BEGIN END"));
+    runOn(accountFile(), QStringLiteral("DROP EXCEPTION E_APPLICATION_STEP"));
+    runOn(accountFile(), QStringLiteral("CREATE OR ALTER PROCEDURE PR_AFTERGOSEAAPPAPPLY (ID INTEGER, DATATYPE INTEGER, "
+                                        "FLAG INTEGER, USERID INTEGER, APPROVALIDEA VARCHAR(1000)) RETURNS (ISUCCESS INTEGER, "
+                                        "SMSG VARCHAR(200)) AS BEGIN ISUCCESS = 1; END"));
+    const AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("1181"), QStringLiteral("1182"), QStringLiteral("1183")}));
+    EXPECT_EQ(dbVersion(), QStringLiteral("1.118"));
+
+    // The command answers on the caller's view, through a logged-in session.
+    runOn(accountFile(), QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT) "
+                                        "VALUES (1, 'P1', '甲', '甲', 1, 0)"));
+    runOn(accountFile(), QStringLiteral("INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, "
+                                        "CURPHASENAME, APPLYDAYS) VALUES (1, 1, 1, 3, 0, '已作废', 7)"));
+    TestClient client(server.core().tcpPort());
+    ASSERT_TRUE(client.logIn(kEast));
+    using contract::DataParameter;
+    const contract::DataParameterArray in = {
+        DataParameter{QStringLiteral("ID"), 1},          DataParameter{QStringLiteral("DATATYPE"), 1},
+        DataParameter{QStringLiteral("FLAG"), 2},        DataParameter{QStringLiteral("USERID"), 1},
+        DataParameter{QStringLiteral("APPROVALIDEA"), QStringLiteral("同意")},
+        DataParameter{QStringLiteral("EXPECTSTATE"), 1}, DataParameter{QStringLiteral("EXPECTPHASE"), 0}};
+    contract::DataParameterArray outs;
+    client.data.ExecuteCommandEx(QStringLiteral("PR_AFTERGOSEAAPPAPPLY"), in, outs);
+    QStringList answer;
+    for (const DataParameter &p : outs)
+        answer << p.Value.toString();
+    EXPECT_EQ(answer, (QStringList{QStringLiteral("0"), QStringLiteral("该申请已被他人处理，请刷新后重试！")}));
+    // And a row written back as read earlier cannot undo the void.
+    EXPECT_THROW(runOn(accountFile(), QStringLiteral("UPDATE GOSEAAPPROVALINFO SET APPLYSTATE = 1 WHERE ID = 1")),
+                 std::exception);
 }
 
 } // namespace upgrade_test

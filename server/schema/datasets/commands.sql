@@ -39,6 +39,8 @@
 -- @in FLAG integer
 -- @in USERID integer
 -- @in APPROVALIDEA text(1000)
+-- @in EXPECTSTATE integer
+-- @in EXPECTPHASE integer
 -- @out ISUCCESS integer
 -- @out SMSG text(200)
 

@@ -14,6 +14,7 @@ CREATE EXCEPTION E_NOT_AVAILABLE '该功能尚未提供'^
 -- Raised for a WHERE fragment that could leave the parentheses it is put in.
 CREATE EXCEPTION E_BAD_WHERE '查询条件无效'^
 CREATE EXCEPTION E_APPLICATION_FIXED '申请已进入审批或已结束，不能修改申请天数和申请理由！'^
+CREATE EXCEPTION E_APPLICATION_STEP '申请的审批状态只能由审批操作修改，请刷新后重试！'^
 
 -- " And a = 1 Or b = 2" -> " AND (a = 1 Or b = 2)"; an empty fragment -> ''.
 -- A fragment with unbalanced brackets, an unclosed literal, a comment or a ";"
@@ -435,8 +436,11 @@ END^
 -- last phase of the flow lengthens the customer's grace period by the days
 -- applied for. CURPHASEUSERID, CURPHASEDATE and APPROVALIDEA show the step that
 -- stands: the last approval, or the voiding.
+-- EXPECTSTATE and EXPECTPHASE (NULL: any) are the state and phase the caller
+-- showed when the user chose the step; a step decided on a view that another
+-- user's step has since changed applies nothing.
 CREATE PROCEDURE PR_AFTERGOSEAAPPAPPLY (ID INTEGER, DATATYPE INTEGER, FLAG INTEGER,
-  USERID INTEGER, APPROVALIDEA VARCHAR(1000))
+  USERID INTEGER, APPROVALIDEA VARCHAR(1000), EXPECTSTATE INTEGER = NULL, EXPECTPHASE INTEGER = NULL)
 RETURNS (ISUCCESS INTEGER, SMSG VARCHAR(200))
 AS
 DECLARE VARIABLE APPSTATE INTEGER;
@@ -453,6 +457,9 @@ DECLARE VARIABLE STEPUSER INTEGER;
 DECLARE VARIABLE STEPDATE TIMESTAMP;
 DECLARE VARIABLE STEPIDEA VARCHAR(1000);
 DECLARE VARIABLE FOUND INTEGER = 0;
+DECLARE VARIABLE TRIES INTEGER = 0;
+DECLARE VARIABLE CONFLICT INTEGER = 1;
+DECLARE VARIABLE MARKED INTEGER;
 DECLARE VARIABLE NOW TIMESTAMP;
 BEGIN
   ISUCCESS = 0;
@@ -463,15 +470,36 @@ BEGIN
     EXIT;
   END
   -- The application row is locked before it is read: of two steps on one
-  -- application at the same time one applies, the other waits for it and then
-  -- meets the changed row (answered below in words) or reads the new state.
-  SELECT 1, APPLYSTATE, COALESCE(CURPHASENUM, 0), CURPHASEUSERID, CLIENTID, COALESCE(APPLYDAYS, 0)
-    FROM GOSEAAPPROVALINFO WHERE ID = :ID
-    WITH LOCK
-    INTO :FOUND, :APPSTATE, :PHASENUM, :PHASEUSER, :CLIENTID, :APPLYDAYS;
+  -- application at the same time one applies, the other waits for it. A wait
+  -- that ends in a committed change is read again (a few times), so the
+  -- waiter decides on the state the other step left.
+  WHILE (CONFLICT = 1 AND TRIES < 3) DO
+  BEGIN
+    TRIES = TRIES + 1;
+    CONFLICT = 0;
+    BEGIN
+      SELECT 1, APPLYSTATE, COALESCE(CURPHASENUM, 0), CURPHASEUSERID, CLIENTID, COALESCE(APPLYDAYS, 0)
+        FROM GOSEAAPPROVALINFO WHERE ID = :ID
+        WITH LOCK
+        INTO :FOUND, :APPSTATE, :PHASENUM, :PHASEUSER, :CLIENTID, :APPLYDAYS;
+      WHEN GDSCODE update_conflict, GDSCODE deadlock DO
+        CONFLICT = 1;
+    END
+  END
+  IF (CONFLICT = 1) THEN
+  BEGIN
+    SMSG = '该申请正在被他人处理或已被他人修改，请刷新后重试！';
+    EXIT;
+  END
   IF (FOUND = 0) THEN
   BEGIN
     SMSG = '归海延期申请不存在！';
+    EXIT;
+  END
+  IF ((EXPECTSTATE IS NOT NULL AND COALESCE(APPSTATE, 0) IS DISTINCT FROM EXPECTSTATE)
+      OR (EXPECTPHASE IS NOT NULL AND PHASENUM IS DISTINCT FROM EXPECTPHASE)) THEN
+  BEGIN
+    SMSG = '该申请已被他人处理，请刷新后重试！';
     EXIT;
   END
   IF (NOT EXISTS (SELECT 1 FROM CLIENTINFO WHERE CLIENTID = :CLIENTID)) THEN
@@ -487,6 +515,9 @@ BEGIN
   SELECT FIRST 1 ID, COALESCE(PHASECOUNT, 0) FROM FLOWINFO WHERE DATATYPE = 1 AND ISUSE = 1 ORDER BY ID
     INTO :FLOWID, :PHASECOUNT;
   NOW = CAST('NOW' AS TIMESTAMP);
+  -- Only this command moves an application's step (TR_GOSEAAPPROVALINFO_BU):
+  -- the mark names the application and lasts until the step is written.
+  MARKED = RDB$SET_CONTEXT('USER_TRANSACTION', 'GOSEAAPP_STEP', ID);
 
   IF (FLAG = 1) THEN
   BEGIN
@@ -595,13 +626,15 @@ BEGIN
     EXIT;
   END
 
+  MARKED = RDB$SET_CONTEXT('USER_TRANSACTION', 'GOSEAAPP_STEP', NULL);
   INSERT INTO WORKPHASE (ID, DATAID, DATATYPE, FLOWID, PHASENUM, PHASENAME, WORKDATE, WORKUSERID,
     WORKOPINION, ISRETURN)
   VALUES (GEN_ID(GEN_WORKPHASE, 1), :ID, 1, :FLOWID, :STEPNUM, :STEPNAME, :NOW, :USERID,
     :APPROVALIDEA, IIF(:FLAG = 4, 1, 0));
   ISUCCESS = 1;
-  WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
+  WHEN GDSCODE lock_conflict, GDSCODE lock_timeout, GDSCODE update_conflict, GDSCODE deadlock DO
   BEGIN
+    MARKED = RDB$SET_CONTEXT('USER_TRANSACTION', 'GOSEAAPP_STEP', NULL);
     ISUCCESS = 0;
     SMSG = '该申请正在被他人处理或已被他人修改，请刷新后重试！';
   END
@@ -1437,7 +1470,9 @@ END^
 -- The applicant's fields of an application are fixed once it left the start:
 -- the card stores its row before the step command, so a change that reaches
 -- an application in approval or finished is refused here and leaves the days
--- and the reason as they were.
+-- and the reason as they were. The step itself (state, phase, the acting
+-- approver, his time and opinion) moves only through PR_AFTERGOSEAAPPAPPLY: a
+-- row written back as a window read it earlier cannot undo another's step.
 CREATE TRIGGER TR_GOSEAAPPROVALINFO_BU FOR GOSEAAPPROVALINFO
 ACTIVE BEFORE UPDATE POSITION 0
 AS
@@ -1445,6 +1480,11 @@ BEGIN
   IF ((NEW.APPLYDAYS IS DISTINCT FROM OLD.APPLYDAYS OR NEW.APPLYREASONS IS DISTINCT FROM OLD.APPLYREASONS)
       AND (COALESCE(OLD.APPLYSTATE, 1) <> 1 OR COALESCE(OLD.CURPHASENUM, 0) <> 0)) THEN
     EXCEPTION E_APPLICATION_FIXED;
+  IF ((NEW.APPLYSTATE IS DISTINCT FROM OLD.APPLYSTATE OR NEW.CURPHASENUM IS DISTINCT FROM OLD.CURPHASENUM
+       OR NEW.CURPHASENAME IS DISTINCT FROM OLD.CURPHASENAME OR NEW.CURPHASEUSERID IS DISTINCT FROM OLD.CURPHASEUSERID
+       OR NEW.CURPHASEDATE IS DISTINCT FROM OLD.CURPHASEDATE OR NEW.APPROVALIDEA IS DISTINCT FROM OLD.APPROVALIDEA)
+      AND RDB$GET_CONTEXT('USER_TRANSACTION', 'GOSEAAPP_STEP') IS DISTINCT FROM CAST(OLD.ID AS VARCHAR(11))) THEN
+    EXCEPTION E_APPLICATION_STEP;
 END^
 
 

@@ -408,9 +408,14 @@ TEST_F(Procedures, DelayApplicationPassesItsFlow)
         {"phase 2 approver first", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '同意')",
          "0|您不是“部门审批”环节的审批人！", "1 0 待审核 0 - d 5"},
         {"phase 1", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '部门同意')", "1|", "1 1 部门审批 101 部门同意 d 5"},
+        {"approve from a view of phase 0", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '同意', 1, 0)",
+         "0|该申请已被他人处理，请刷新后重试！", "1 1 部门审批 101 部门同意 d 5"},
+        {"void from a view before the approval", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 3, 101, '不要了', 1, 0)",
+         "0|该申请已被他人处理，请刷新后重试！", "1 1 部门审批 101 部门同意 d 5"},
         {"void after an approval", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 3, 101, '不要了')",
          "0|申请已进入审批，不能作废！", "1 1 部门审批 101 部门同意 d 5"},
-        {"phase 2", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '经理同意')", "1|", "1 2 经理审批 102 经理同意 d 5"},
+        {"phase 2 from a view of phase 1", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '经理同意', 1, 1)", "1|",
+         "1 2 经理审批 102 经理同意 d 5"},
         {"take back by someone else", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 4, 103, '撤回')",
          "0|只有当前环节的审批人可以取消审批！", "1 2 经理审批 102 经理同意 d 5"},
         {"take back phase 2: phase 1 stands again", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 4, 102, '撤回')", "1|",
@@ -422,6 +427,8 @@ TEST_F(Procedures, DelayApplicationPassesItsFlow)
         {"phase 1 again", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '同意')", "1|", "1 1 部门审批 101 同意 d 5"},
         {"phase 2 again", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 102, '同意')", "1|", "1 2 经理审批 102 同意 d 5"},
         {"last phase adds the days", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '准')", "1|", "2 3 总经理审批 101 准 d 20"},
+        {"take back from a view before the last phase", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 4, 101, '撤回', 1, 2)",
+         "0|该申请已被他人处理，请刷新后重试！", "2 3 总经理审批 101 准 d 20"},
         {"approve a finished application", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '准')",
          "0|只能审批待审核的申请！", "2 3 总经理审批 101 准 d 20"},
         {"void a finished application", 1, "PR_AFTERGOSEAAPPAPPLY(1, 1, 3, 101, '作废')",
@@ -434,6 +441,8 @@ TEST_F(Procedures, DelayApplicationPassesItsFlow)
          "3 0 已作废 102 重复申请 d 0"},
         {"approve a voided application", 2, "PR_AFTERGOSEAAPPAPPLY(2, 1, 2, 101, '同意')",
          "0|只能审批待审核的申请！", "3 0 已作废 102 重复申请 d 0"},
+        {"approve from a view before the void", 2, "PR_AFTERGOSEAAPPAPPLY(2, 1, 2, 101, '同意', 1, 0)",
+         "0|该申请已被他人处理，请刷新后重试！", "3 0 已作废 102 重复申请 d 0"},
     };
     for (const auto &s : steps) {
         EXPECT_EQ(command(QString::fromUtf8(s.call)), QString::fromUtf8(s.answer)) << s.name;
@@ -449,6 +458,42 @@ TEST_F(Procedures, DelayApplicationPassesItsFlow)
                            QStringLiteral("1 1 部门审批 101 0 同意"), QStringLiteral("1 2 经理审批 102 0 同意"),
                            QStringLiteral("1 3 总经理审批 101 0 准"), QStringLiteral("2 0 提交申请 101 0 请延期"),
                            QStringLiteral("2 0 作废 102 0 重复申请")}));
+}
+
+// A window that writes an application's row back as it read it cannot undo a
+// step: the state, phase, acting approver, time and opinion change only
+// through PR_AFTERGOSEAAPPAPPLY, while the applicant may still change the days
+// and the reason of a pending application.
+TEST_F(Procedures, AnApplicationsStepMovesOnlyThroughItsCommand)
+{
+    ASSERT_EQ(account().exec(QStringLiteral(
+                  "INSERT INTO FLOWINFO (ID, DATATYPE, FLOWNAME, PHASECOUNT, ISUSE) VALUES (1, 1, '归海延期', 1, 1);"
+                  "INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (1, 1, 1, '部门审批', 1);"
+                  "INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (1, 1, 1, 101);"
+                  "INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, CURPHASENAME, APPLYDAYS) "
+                  "VALUES (1, 1001, 101, 1, 0, '待审核', 7);")),
+              QString());
+    const QString state = QStringLiteral("SELECT APPLYSTATE || ' ' || CURPHASENUM || ' ' || APPLYDAYS || ' ' "
+                                         "|| COALESCE(APPROVALIDEA, '-') FROM GOSEAAPPROVALINFO WHERE ID = 1");
+    EXPECT_EQ(account().exec(QStringLiteral("UPDATE GOSEAAPPROVALINFO SET APPLYDAYS = 9 WHERE ID = 1")), QString());
+    EXPECT_EQ(command(QStringLiteral("PR_AFTERGOSEAAPPAPPLY(1, 1, 2, 101, '同意', 1, 0)")), QStringLiteral("1|"));
+    EXPECT_EQ(account().value(state), QStringLiteral("2 1 9 同意"));
+    const struct { const char *name; const char *update; } writes[] = {
+        {"state and phase as read before the approval",
+         "UPDATE GOSEAAPPROVALINFO SET APPLYSTATE = 1, CURPHASENUM = 0, CURPHASENAME = '待审核' WHERE ID = 1"},
+        {"the state alone", "UPDATE GOSEAAPPROVALINFO SET APPLYSTATE = 3 WHERE ID = 1"},
+        {"the opinion", "UPDATE GOSEAAPPROVALINFO SET APPROVALIDEA = '改过' WHERE ID = 1"},
+        {"the approver", "UPDATE GOSEAAPPROVALINFO SET CURPHASEUSERID = 102 WHERE ID = 1"},
+    };
+    for (const auto &w : writes) {
+        EXPECT_TRUE(account().exec(QString::fromUtf8(w.update)).contains(QStringLiteral("申请的审批状态只能由审批操作修改")))
+            << w.name;
+        EXPECT_EQ(account().value(state), QStringLiteral("2 1 9 同意")) << w.name;
+    }
+    // A write that leaves the step as it is goes through.
+    EXPECT_EQ(account().exec(QStringLiteral("UPDATE GOSEAAPPROVALINFO SET APPLYSTATE = 2, APPLYTIME = CURRENT_TIMESTAMP "
+                                            "WHERE ID = 1")),
+              QString());
 }
 
 TEST_F(Procedures, KnowledgeItemsWithNamesAndTheOperatorsLearnedMark)

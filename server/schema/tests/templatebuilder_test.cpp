@@ -26,7 +26,7 @@ using zelkor::schema::TemplateBuilder;
 bool copySources(const QString &to, const QByteArray &appendToViews)
 {
     const QDir from(zelkor::testing::sourcePath(QStringLiteral("server/schema/sql")));
-    for (const QString &name : TemplateBuilder::scriptOrder()) {
+    for (const QString &name : TemplateBuilder::scriptOrder() + QStringList{TemplateBuilder::upgradeList()}) {
         if (!QFile::copy(from.filePath(name), QDir(to).filePath(name)))
             return false;
     }
@@ -52,7 +52,35 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
         QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"), QStringLiteral("version"));
     auto cursor = statement.openCursor(transaction);
     ASSERT_TRUE(cursor.fetch());
-    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.117");
+    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.118");
+    cursor.close();
+
+    // The upgrade scripts: each changed object's current definition, to be run on older accounts.
+    auto scripts = attachment.prepare(transaction, QStringLiteral("SELECT ID, VerNum, State, Content FROM UPDATEINFO ORDER BY ID"),
+                                      QStringLiteral("upgrade scripts"));
+    auto rows = scripts.openCursor(transaction);
+    QStringList found;
+    while (rows.fetch())
+        found << QStringLiteral("%1 %2 %3 ").arg(rows.row().text(0), rows.row().text(1), rows.row().text(2))
+                     + QString::fromUtf8(rows.readBlob(3)).section(QLatin1Char('\n'), 1, 1).section(QLatin1Char(' '), 0, 4);
+    EXPECT_EQ(found, (QStringList{QStringLiteral("1181 1.1180 0 CREATE OR ALTER EXCEPTION E_APPLICATION_STEP"),
+                                  QStringLiteral("1182 1.1180 0 CREATE OR ALTER PROCEDURE PR_AFTERGOSEAAPPAPPLY"),
+                                  QStringLiteral("1183 1.1180 0 CREATE OR ALTER TRIGGER TR_GOSEAAPPROVALINFO_BU")}));
+}
+
+TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(copySources(dir.path(), QByteArray()));
+    QFile list(QDir(dir.path()).filePath(TemplateBuilder::upgradeList()));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("-- @upgrade 9999 9.999 PR_NO_SUCH_PROCEDURE\n");
+    list.close();
+    const QString out = dir.filePath(QStringLiteral("EModel.fmd"));
+    QString error;
+    EXPECT_FALSE(TemplateBuilder::build(dir.path(), out, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("PR_NO_SUCH_PROCEDURE"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 TEST(TemplateBuilder, BrokenScriptLeavesNoFile)

@@ -1,0 +1,15 @@
+-- The upgrade scripts the template carries: an account made before a version
+-- gets, when it is upgraded to it, the objects of procedures.sql that changed
+-- in that version, each as its current definition made CREATE OR ALTER. The
+-- template builder stores one UPDATEINFO row (state 0) per line
+--   -- @upgrade ID VERSION OBJECT
+-- An ID is never reused: an account records the IDs it ran (and a new account
+-- holds the template's rows, as ran). The IDs of a version start with its
+-- digits (1.118: 1181, 1182, ...). The version of the last line is the account
+-- version seed.sql writes (DBVER).
+
+-- 1.118: a delay application's step is taken on the state its caller saw,
+-- and only that command moves the step.
+-- @upgrade 1181 1.118 E_APPLICATION_STEP
+-- @upgrade 1182 1.118 PR_AFTERGOSEAAPPAPPLY
+-- @upgrade 1183 1.118 TR_GOSEAAPPROVALINFO_BU
