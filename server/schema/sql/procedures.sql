@@ -612,8 +612,10 @@ END^
 -- are the state and phase the caller saw (NULL: not compared; a null state or
 -- phase counts as 0): a record that moved since is refused, so two approvers
 -- who saw one phase cannot both take it. The record's row is locked first; when
--- the lock was held by a step that has ended meanwhile, it is taken again (read
--- committed sees that step), so the refusal names what happened, not the lock.
+-- the lock was held by a step that has ended meanwhile, it is taken once more
+-- (read committed sees that step), so the refusal names what happened, not the
+-- lock. (A lock still held after the wait reads the same here, so such a step
+-- waits twice before it is told the record is busy.)
 -- A submission puts a pending record back to the start (its content changed,
 -- earlier approvals no longer hold) and needs no flow in force; a record in its
 -- flow cannot change, so it cannot be submitted again. Approving needs a flow.
@@ -679,7 +681,7 @@ BEGIN
       -- comes as a plain engine error): the holder has ended, its change is committed.
       WHEN GDSCODE deadlock, GDSCODE update_conflict, GDSCODE random DO
       BEGIN
-        IF (TRIES >= 3) THEN
+        IF (TRIES >= 2) THEN
         BEGIN
           SMSG = '当前' || KIND || '正在被他人审批，请刷新后重试！';
           EXIT;
