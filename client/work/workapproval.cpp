@@ -39,15 +39,24 @@ int OperatorId()
     return OperData ? OperData->OperID : -1;
 }
 
-bool CallStep(int id, int dataType, int flag, const QString &opinion, StepReply &reply)
+// What the caller saw of the record: its state and phase, null read as 0.
+struct SeenStep {
+    QVariant state;
+    QVariant phase;
+};
+
+SeenStep SeenOn(const data::MemTable *table, const QString &stateField)
 {
-    return AfterWorkApply(id, dataType, flag, OperatorId(), opinion, reply.message, reply.phaseNum, reply.phaseName,
-                          reply.finishState);
+    return {table->fieldIndex(stateField) >= 0 ? table->value(stateField).toInt() : QVariant(),
+            table->value(kCurPhaseNum).toInt()};
 }
 
-QString WithReason(const QString &message, const QString &reason)
+// The server compares what the caller saw under the record's lock: a record
+// another user moved meanwhile is refused instead of being moved again.
+bool CallStep(int id, int dataType, int flag, const QString &opinion, const SeenStep &seen, StepReply &reply)
 {
-    return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;
+    return AfterWorkApply(id, dataType, flag, OperatorId(), opinion, reply.message, reply.phaseNum, reply.phaseName,
+                          reply.finishState, seen.state, seen.phase);
 }
 
 // Writes the returned values into the current row as a local change the
@@ -136,15 +145,17 @@ QString WorkStateField(WorkKind kind)
 
 bool SubmitWorkRecord(int recordId, int dataType, data::MemTable *recordTable)
 {
+    const bool onRow = recordTable && recordTable->isOpen() && !recordTable->isEmpty()
+        && (recordTable->value(kWorkId).toInt() == recordId || recordTable->locate({kWorkId}, {recordId}));
+    // Only the phase: the card's own save cleared the state of the record it changed.
+    const SeenStep seen{QVariant(), onRow ? QVariant(recordTable->value(kCurPhaseNum).toInt()) : QVariant()};
     StepReply reply;
-    if (!CallStep(recordId, dataType, FlagSubmit, QString(), reply)) {
+    if (!CallStep(recordId, dataType, FlagSubmit, QString(), seen, reply)) {
         ShowInfo(WithReason(QStringLiteral("保存失败，请检查后重试！"), reply.message));
         return false;
     }
-    if (recordTable && recordTable->isOpen() && !recordTable->isEmpty()) {
-        if (recordTable->value(kWorkId).toInt() == recordId || recordTable->locate({kWorkId}, {recordId}))
-            MirrorStep(recordTable, reply, QString(), false);
-    }
+    if (onRow)
+        MirrorStep(recordTable, reply, QString(), false);
     return true;
 }
 
@@ -178,7 +189,8 @@ bool ApproveWorkRecord(WorkKind kind, QWidget *owner)
     const QVariant id = table->value(kWorkId);
     LocateId(table, id);
     StepReply reply;
-    if (!CallStep(id.toInt(), WorkDataType(kind), FlagApprove, opinion->trimmed(), reply)) {
+    if (!CallStep(id.toInt(), WorkDataType(kind), FlagApprove, opinion->trimmed(), SeenOn(table, WorkStateField(kind)),
+                  reply)) {
         ShowInfo(WithReason(QStringLiteral("审批失败，请检查后重试！"), reply.message));
         return false;
     }
@@ -222,7 +234,8 @@ bool UnapproveWorkRecord(WorkKind kind, QWidget *owner)
     const QVariant id = table->value(kWorkId);
     LocateId(table, id);
     StepReply reply;
-    if (!CallStep(id.toInt(), WorkDataType(kind), FlagUnapprove, reason->trimmed(), reply)) {
+    if (!CallStep(id.toInt(), WorkDataType(kind), FlagUnapprove, reason->trimmed(), SeenOn(table, WorkStateField(kind)),
+                  reply)) {
         ShowInfo(WithReason(QStringLiteral("反审失败，请检查后重试！"), reply.message));
         return false;
     }

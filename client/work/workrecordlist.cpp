@@ -295,7 +295,9 @@ void WorkRecordList::dxBLBDeleteClick()
         t->applyUpdates();
     } catch (const std::exception &error) {
         t->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除") + m_kind.caption, error, QStringLiteral("删除失败，请检查后重试！"));
+        // The server's reason (an approval that came first, a row another user holds) follows.
+        ReportFailure(QStringLiteral("删除") + m_kind.caption, error,
+                      WithReason(QStringLiteral("删除失败，请检查后重试！"), RefusalReason(error)));
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);

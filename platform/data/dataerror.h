@@ -18,4 +18,16 @@ private:
     QString m_message;
 };
 
+// A write refused because another user's transaction changed or held the row
+// at the same moment. When that transaction has ended (holderEnded), the same
+// request sent again sees its change.
+class ConcurrentChangeError : public DataError {
+public:
+    ConcurrentChangeError(const QString &message, bool holderEnded) : DataError(message), m_holderEnded(holderEnded) {}
+    bool holderEnded() const { return m_holderEnded; }
+
+private:
+    bool m_holderEnded = false;
+};
+
 } // namespace zelkor::data

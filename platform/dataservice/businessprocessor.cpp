@@ -236,6 +236,9 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
         } catch (const std::exception &e) {
             const auto *failure = dynamic_cast<const RowFailure *>(&e);
             outcome.error = failureText(targets[t], change, reasonOf(e));
+            const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+            outcome.concurrentChange = dbError && dbError->isConcurrentChange();
+            outcome.holderEnded = dbError && dbError->isUpdateConflict();
             transaction.rollback();
             outcome.processed = deltas;  // nothing was written: every other row stays pending
             DeltaChange &failed = outcome.processed[t].changes[c];

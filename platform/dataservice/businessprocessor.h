@@ -25,6 +25,8 @@ namespace zelkor::data {
 struct ApplyOutcome {
     bool applied = false;
     QString error;                     // names dataset, row and reason when !applied
+    bool concurrentChange = false;     // the row failed on another transaction's change or lock,
+    bool holderEnded = false;          // and that transaction has ended
     QList<DatasetDelta> processed;     // statuses, messages, refreshed values
     QStringList changedDatasets;       // announced datasets that changed, each once
 };

@@ -235,6 +235,8 @@ UpdateResult DataService::updateData(const QByteArray &delta, const BusinessProc
     BusinessProcessor processor(m_schema, m_connection);
     processor.setRowCheck(rowCheck);
     const ApplyOutcome outcome = processor.apply(DeltaCodec::decode(delta));
+    if (!outcome.applied && outcome.concurrentChange)
+        throw ConcurrentChangeError(outcome.error, outcome.holderEnded);
     if (!outcome.applied)
         throw DataError(outcome.error);
     return {DeltaCodec::encode(outcome.processed), outcome.changedDatasets};

@@ -52,6 +52,21 @@ bool DbError::isHeldByAnotherProcess() const
     return hasStatusCode(isc_already_opened);
 }
 
+bool DbError::isUpdateConflict() const
+{
+    // A row erased by a transaction that the statement waited for has no code
+    // of its own: the engine reports it as a plain error with this text.
+    static const QString erased = QStringLiteral("cannot update erased record");
+    return (hasStatusCode(isc_update_conflict) || hasStatusCode(isc_deadlock)
+            || (hasStatusCode(isc_random) && m_message.contains(erased, Qt::CaseInsensitive)))
+        && !isLockConflict();
+}
+
+bool DbError::isLockConflict() const
+{
+    return hasStatusCode(isc_lock_conflict) || hasStatusCode(isc_lock_timeout);
+}
+
 bool DbError::isConnectionLost() const
 {
     static constexpr std::array<std::int64_t, 8> lost = {

@@ -43,6 +43,15 @@ public:
     // True when another process holds the database file (embedded engines lock
     // the file they open; see docs/firebird.md).
     bool isHeldByAnotherProcess() const;
+    // True when another transaction changed or erased the row meanwhile (it has
+    // ended: the same request in a new transaction sees its change) or a
+    // deadlock. Firebird 3 reports a wait that timed out on a read-committed
+    // transaction the same way, although the holder may still hold the row.
+    bool isUpdateConflict() const;
+    // True when another transaction held the row and the statement did not wait.
+    bool isLockConflict() const;
+    // Either of the two: the row met another user's concurrent change.
+    bool isConcurrentChange() const { return isUpdateConflict() || isLockConflict(); }
 
 private:
     static std::string compose(const QString &purpose, const QString &dataset, const QString &message);

@@ -3,6 +3,8 @@
 #include "server/core/tdataservice.h"
 
 #include "contract/dataparameters.h"
+#include "platform/data/dataerror.h"
+#include "platform/db/dberror.h"
 #include "platform/dataservice/chunkpipe.h"
 #include "platform/rpc/callcontext.h"
 #include "platform/rpc/rpcerror.h"
@@ -39,6 +41,35 @@ db::PooledConnection TDataService::connectionFor() const
         throw rpc::RpcError(rpc::RpcError::Kind::ServerError,
                             QStringLiteral("没有可用的数据库连接：会话未登录，或其账套已不可用，请重新登录！"));
     return m_core.registry().acquire(account->connName);
+}
+
+namespace {
+const QString kConcurrentChange = QStringLiteral("该记录正被他人修改，请稍后重试！");
+
+[[noreturn]] void refuseConcurrentChange(const QString &engineText)
+{
+    ServerLog::write(QStringLiteral("a write met another user's change of the same row: ") + engineText);
+    throw rpc::RpcError(rpc::RpcError::Kind::ServerError, kConcurrentChange);
+}
+} // namespace
+
+template <typename Fn>
+auto TDataService::onAccountWriting(Fn &&fn)
+{
+    // The failed attempt was rolled back whole, so sending it again is safe.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return onAccount(fn);
+        } catch (const db::DbError &e) {
+            if (!e.isConcurrentChange())
+                throw;
+            if (attempt > 1 || !e.isUpdateConflict())
+                refuseConcurrentChange(e.text());
+        } catch (const data::ConcurrentChangeError &e) {
+            if (attempt > 1 || !e.holderEnded())
+                refuseConcurrentChange(e.message());
+        }
+    }
 }
 
 namespace {
@@ -85,7 +116,7 @@ QByteArray TDataService::UpdateData(const QByteArray &aDelta)
     std::unique_lock<std::mutex> held;
     if (clientLock)
         held = std::unique_lock<std::mutex>(*clientLock);
-    const data::UpdateResult result = onAccount([&](data::DataService &s) {
+    const data::UpdateResult result = onAccountWriting([&](data::DataService &s) {
         return clientLock ? s.updateData(aDelta, ClientNumberCheck()) : s.updateData(aDelta);
     });
     if (held)
@@ -99,7 +130,7 @@ QByteArray TDataService::UpdateData(const QByteArray &aDelta)
 
 qint32 TDataService::ExecuteCommand(const QString &aCommandName, const contract::DataParameterArray &aParameterArray)
 {
-    return onAccount([&](data::DataService &s) {
+    return onAccountWriting([&](data::DataService &s) {
         return s.executeCommand(aCommandName, contract::DataParameters::fromContract(aParameterArray));
     });
 }
@@ -108,7 +139,7 @@ qint32 TDataService::ExecuteCommandEx(const QString &aCommandName, const contrac
                                       contract::DataParameterArray &aOutputParameters)
 {
     data::DataParameterList outputs;
-    const int result = onAccount([&](data::DataService &s) {
+    const int result = onAccountWriting([&](data::DataService &s) {
         return s.executeCommandEx(aCommandName, contract::DataParameters::fromContract(aInputParameters), &outputs);
     });
     aOutputParameters = contract::DataParameters::toContract(outputs);
@@ -149,7 +180,7 @@ QByteArray TDataService::SQLGetDataEx(const QString &aSQLText, const bool &aIncl
 
 qint32 TDataService::SQLExecuteCommand(const QString &aSQLText)
 {
-    return onAccount([&](data::DataService &s) { return s.sqlExecuteCommand(aSQLText); });
+    return onAccountWriting([&](data::DataService &s) { return s.sqlExecuteCommand(aSQLText); });
 }
 
 qint32 TDataService::SQLExecuteCommandEx(const QString &aSQLText, const QString &aDynamicWhereXML)

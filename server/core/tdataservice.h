@@ -11,6 +11,13 @@
 // only while the settings enable web calls, the mobile ones only sessions that
 // the mobile login made, and the mobile search is limited to the customers of
 // the session's own operator.
+//
+// A write (a delta, a command, a raw statement) that meets another user's
+// change of the same row at the same moment is sent once more when that user's
+// transaction has ended (or the wait for it ran out: the engine reports both
+// alike), so it answers by what that user did (a procedure's or a trigger's
+// refusal in words, or success); otherwise the caller is told
+// "该记录正被他人修改，请稍后重试！" and the engine's words go to the log.
 
 #include "contract/idataservice.h"
 #include "platform/dataservice/dataservice.h"
@@ -66,6 +73,9 @@ private:
         data::DataService service(dataSchema(), *connection);
         return fn(service);
     }
+    // onAccount for writes, with the answer to a concurrent change above.
+    template <typename Fn>
+    auto onAccountWriting(Fn &&fn);
     const data::Schema &dataSchema() const;
 
     // Connection name -> the account's own connection facts, or a result code.

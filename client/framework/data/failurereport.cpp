@@ -8,6 +8,7 @@
 #include "common/messagebox.h"
 #include "platform/rpc/rpcerror.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 namespace zelkor::client {
@@ -30,6 +31,24 @@ bool readableByUser(const QString &text)
             return false;
     }
     return true;
+}
+
+// The words of an exception the account database raised: the engine's text
+// reads "exception <n>", "-<name>", "-<words>", "-At trigger ..." line by line.
+QString raisedWords(const QString &text)
+{
+    static const QRegularExpression header(QStringLiteral("(^|[\\s：:])exception \\d+\\s*$"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i + 2 < lines.size(); ++i) {
+        if (!header.match(lines[i].trimmed()).hasMatch())
+            continue;
+        QString words = lines[i + 2].trimmed();
+        if (words.startsWith(QLatin1Char('-')))
+            words.remove(0, 1);
+        if (!words.startsWith(QStringLiteral("At ")) && readableByUser(words))
+            return words.trimmed();
+    }
+    return QString();
 }
 
 void writeLog(const QString &line)
@@ -72,7 +91,23 @@ QString UserReason(const std::exception &error)
         }
     }
     const QString message = messageOf(error);
-    return readableByUser(message) ? message : QStringLiteral("详细信息已记入出错日志。");
+    if (readableByUser(message))
+        return message;
+    const QString raised = raisedWords(message);
+    return raised.isEmpty() ? QStringLiteral("详细信息已记入出错日志。") : raised;
+}
+
+QString RefusalReason(const std::exception &error)
+{
+    const auto *rpc = dynamic_cast<const rpc::RpcError *>(&error);
+    if (rpc && rpc->kind() == rpc::RpcError::Kind::ServerError && rpc->className().isEmpty())
+        return rpc->message();
+    return raisedWords(messageOf(error));
+}
+
+QString WithReason(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;
 }
 
 QString UserFailureText(const QString &purpose, const std::exception &error)

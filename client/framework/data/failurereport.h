@@ -44,6 +44,12 @@ QString FailureText(const QString &purpose, const QString &message);
 
 // The reason of a failure as the user reads it (see above).
 QString UserReason(const std::exception &error);
+// The reason in the system's own words when the failure has one: a service's
+// refusal, or what a trigger or procedure of the account database said when it
+// refused a change; empty otherwise.
+QString RefusalReason(const std::exception &error);
+// "message\r\nreason", or the message alone without a reason.
+QString WithReason(const QString &message, const QString &reason);
 // "purpose失败：reason", the warning the user gets.
 QString UserFailureText(const QString &purpose, const std::exception &error);
 // Whether the failure is the lost connection or session that the disconnected

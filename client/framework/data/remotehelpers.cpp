@@ -35,6 +35,8 @@ bool runCheckedCommand(const QString &name, const QList<CommandParam> &inputs, Q
         reply = ExecCommand(name, inputs, outputs);
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("执行服务器命令") + name, e, FailureAudience::Log);
+        if (msg)
+            *msg = RefusalReason(e);
         return false;
     }
     if (!reply.isEmpty() && reply.at(0).toString().trimmed() == QLatin1String("1")) {
@@ -338,15 +340,20 @@ bool AfterGoSeaAppApply(int id, int flag, int userId, const QString &approvalIde
 }
 
 bool AfterWorkApply(int id, int dataType, int flag, int userId, const QString &approvalIdea, QString &msg,
-                    int &phaseNum, QString &phaseName, int &finshState)
+                    int &phaseNum, QString &phaseName, int &finshState, const QVariant &expectState,
+                    const QVariant &expectPhase)
 {
+    QList<CommandParam> inputs = {{QStringLiteral("ID"), id},
+                                  {QStringLiteral("DATATYPE"), dataType},
+                                  {QStringLiteral("FLAG"), flag},
+                                  {QStringLiteral("USERID"), userId},
+                                  {QStringLiteral("APPROVALIDEA"), approvalIdea}};
+    if (!expectState.isNull())
+        inputs.append({QStringLiteral("EXPECTSTATE"), expectState});
+    if (!expectPhase.isNull())
+        inputs.append({QStringLiteral("EXPECTPHASE"), expectPhase});
     QVariantList reply;
-    const bool ok = runCheckedCommand(QStringLiteral("PR_AFTERWORKAPPLY"),
-                                      {{QStringLiteral("ID"), id},
-                                       {QStringLiteral("DATATYPE"), dataType},
-                                       {QStringLiteral("FLAG"), flag},
-                                       {QStringLiteral("USERID"), userId},
-                                       {QStringLiteral("APPROVALIDEA"), approvalIdea}},
+    const bool ok = runCheckedCommand(QStringLiteral("PR_AFTERWORKAPPLY"), inputs,
                                       {QStringLiteral("PhaseNum"), QStringLiteral("PhaseName"), QStringLiteral("FinshState")},
                                       &reply, &msg);
     if (ok && reply.size() >= 5) {

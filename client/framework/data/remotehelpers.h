@@ -71,8 +71,12 @@ bool AfterGoSeaAppApply(int id, int dataType, int flag, int userId, const QStrin
 // server's refusal is not shown but handed back in *refusal.
 bool AfterGoSeaAppApply(int id, int flag, int userId, const QString &approvalIdea, int seenState, int seenPhase,
                         QString *refusal);
+// expectState and expectPhase (null: not sent) are what the caller saw; the
+// server refuses the step when the record moved since. A call that fails
+// answers the server's reason in msg when it has one in words.
 bool AfterWorkApply(int id, int dataType, int flag, int userId, const QString &approvalIdea, QString &msg,
-                    int &phaseNum, QString &phaseName, int &finshState);
+                    int &phaseNum, QString &phaseName, int &finshState, const QVariant &expectState = {},
+                    const QVariant &expectPhase = {});
 // These let the call's exception reach the caller.
 bool ExecFlowCommand(const QString &commandName, int userId);
 bool ExecFlowCommandParam(const QString &commandName, const QString &paramName, int value);

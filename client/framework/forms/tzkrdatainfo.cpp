@@ -147,9 +147,11 @@ QString TZKRDataInfo::SaveFailedText() const
     return QStringLiteral("保存失败，请检查后重试！");
 }
 
-QString TZKRDataInfo::SaveFailedText(const std::exception &) const
+QString TZKRDataInfo::SaveFailedText(const std::exception &error) const
 {
-    return SaveFailedText();
+    // A refusal of the server or of the account database (a record fixed by
+    // its approval, a row another user holds) says why in its own words.
+    return WithReason(SaveFailedText(), RefusalReason(error));
 }
 
 QString TZKRDataInfo::LayoutKey() const

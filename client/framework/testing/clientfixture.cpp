@@ -81,11 +81,16 @@ bool ClientFixture::waitFor(const std::function<bool()> &pred, int timeoutMs)
     return true;
 }
 
-void ClientFixture::execOnAccount(const QString &sql)
+db::ConnectionParams ClientFixture::accountParams() const
 {
     const server::ServerSettings &settings = m_server->core().settings();
     const QString file = server::AccountList::load(settings.accountListPath).rows.front().accountFileName;
-    db::Attachment a = db::Attachment::open(server::AccountDatabase::paramsFor(settings, file));
+    return server::AccountDatabase::paramsFor(settings, file);
+}
+
+void ClientFixture::execOnAccount(const QString &sql)
+{
+    db::Attachment a = db::Attachment::open(accountParams());
     db::Transaction t = a.begin();
     a.execute(t, sql, QStringLiteral("seed a test row"));
     t.commit();

@@ -7,6 +7,8 @@
 
 #include "testserver.h"
 
+#include "platform/db/connectionparams.h"
+
 #include <QTemporaryDir>
 
 #include <functional>
@@ -42,6 +44,8 @@ public:
 
     // Runs the event loop until pred holds; false after 10 s.
     static bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000);
+    // How to open the account's database directly (a connection of a test's own).
+    db::ConnectionParams accountParams() const;
     // Runs SQL on the account directly (seeding rows of a test); after a
     // schema change the server's pooled connections are let go.
     void execOnAccount(const QString &sql);

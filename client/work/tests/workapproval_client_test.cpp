@@ -265,8 +265,9 @@ TEST_F(WorkApprovalClient, ARecordMovedMeanwhileKeepsTheListRow)
     {
         ModalDriver<TFrmAddText> driver(answer(QStringLiteral("同意")));
         EXPECT_FALSE(zelkor::client::ApproveWorkRecord(WorkKind::Plan, nullptr));
-        EXPECT_EQ(driver.warnings, (QStringList{QStringLiteral("您不是“经理审核”环节的审批人！"),
-                                                QStringLiteral("审批失败，请检查后重试！\r\n您不是“经理审核”环节的审批人！")}));
+        // The server compares the phase the list showed, not who may approve the next one.
+        EXPECT_EQ(driver.warnings, (QStringList{QStringLiteral("该工作计划已被他人审批或修改，请刷新后重试！"),
+                                                QStringLiteral("审批失败，请检查后重试！\r\n该工作计划已被他人审批或修改，请刷新后重试！")}));
     }
     EXPECT_EQ(listRow(WorkKind::Plan), QStringLiteral("1 0 "));
 }

@@ -35,15 +35,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(f.ok());
-        f.execOnAccount(QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, STARTTIME, ENDTIME, "
-                                       "PLANSTATE, CURPHASENUM, CURPHASENAME) VALUES (7, 1, '%1', 2, '本周计划', "
-                                       "'2026-04-27 00:00:00', '2026-05-03 00:00:00', 2, 1, '审批完成')").arg(now));
+        // A plan with its items, approved afterwards (the items of an approved plan stay as they were).
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, STARTTIME, ENDTIME) "
+                                       "VALUES (7, 1, '%1', 2, '本周计划', '2026-04-27 00:00:00', '2026-05-03 00:00:00')").arg(now));
         f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DEGREETYPE, DETAILCONTEXT, NOTE, STATE) "
                                        "VALUES (1, 7, 0, '重要', '拜访客户', '上午', 1)"));
         f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) "
                                        "VALUES (2, 7, 0, '整理报价', 1)"));
         f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) "
                                        "VALUES (GEN_ID(GEN_WORKDETAILINFO, 1), 7, 0, '已确认的不复制', 1)"));
+        f.execOnAccount(QStringLiteral("UPDATE WORKPLANINFO SET PLANSTATE = 2, CURPHASENUM = 1, CURPHASENAME = '审批完成' WHERE ID = 7"));
         ASSERT_TRUE(f.LogIn(1));
     }
 

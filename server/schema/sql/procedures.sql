@@ -641,18 +641,26 @@ BEGIN
 END^
 
 -- One step on a work plan (DATATYPE 2) or summary (3): FLAG 1 submit, 2 approve
--- the next phase, 4 take back the last approval. The record's row is locked
--- first, so two approvers cannot both take one phase: the second waits and then
--- finds the record moved on, or is told it is busy. A submission puts a record
--- that is not finished back to the start (its content changed, earlier approvals
--- no longer hold) and needs no flow in force; approving needs one.
+-- the next phase, 4 take back the last approval. EXPECTSTATE and EXPECTPHASE
+-- are the state and phase the caller saw (NULL: not compared; a null state or
+-- phase counts as 0): a record that moved since is refused, so two approvers
+-- who saw one phase cannot both take it. The record's row is locked first; when
+-- the lock was held by a step that has ended meanwhile, it is taken once more
+-- (read committed sees that step), so the refusal names what happened, not the
+-- lock. (A lock still held after the wait reads the same here, so such a step
+-- waits twice before it is told the record is busy.)
+-- A submission puts a pending record back to the start (its content changed,
+-- earlier approvals no longer hold) and needs no flow in force; a record in its
+-- flow cannot change, so it cannot be submitted again. Approving needs a flow.
 CREATE PROCEDURE PR_AFTERWORKAPPLY (ID INTEGER, DATATYPE INTEGER, FLAG INTEGER, USERID INTEGER,
-  APPROVALIDEA VARCHAR(1000))
+  APPROVALIDEA VARCHAR(1000), EXPECTSTATE INTEGER = NULL, EXPECTPHASE INTEGER = NULL)
 RETURNS (ISUCCESS INTEGER, SMSG VARCHAR(200), PHASENUM INTEGER, PHASENAME VARCHAR(50), FINSHSTATE INTEGER)
 AS
 DECLARE VARIABLE RECSTATE INTEGER;
 DECLARE VARIABLE CURNUM INTEGER;
 DECLARE VARIABLE FOUND INTEGER = 0;
+DECLARE VARIABLE LOCKED INTEGER = 0;
+DECLARE VARIABLE TRIES INTEGER = 0;
 DECLARE VARIABLE KIND VARCHAR(10);
 DECLARE VARIABLE FLOWID INTEGER;
 DECLARE VARIABLE PHASECOUNT INTEGER;
@@ -677,29 +685,52 @@ BEGIN
     SMSG = '无效的审批操作：' || COALESCE(CAST(FLAG AS VARCHAR(11)), '');
     EXIT;
   END
+  WHILE (LOCKED = 0) DO
   BEGIN
-    -- Taking the row lock before reading the state.
-    IF (DATATYPE = 2) THEN
+    TRIES = TRIES + 1;
     BEGIN
-      UPDATE WORKPLANINFO SET CURPHASENUM = CURPHASENUM WHERE ID = :ID;
-      SELECT 1, PLANSTATE, COALESCE(CURPHASENUM, 0) FROM WORKPLANINFO WHERE ID = :ID
-        INTO :FOUND, :RECSTATE, :CURNUM;
-    END
-    ELSE
-    BEGIN
-      UPDATE WORKSUMMARYINFO SET CURPHASENUM = CURPHASENUM WHERE ID = :ID;
-      SELECT 1, SUMMSTATE, COALESCE(CURPHASENUM, 0) FROM WORKSUMMARYINFO WHERE ID = :ID
-        INTO :FOUND, :RECSTATE, :CURNUM;
-    END
-    WHEN GDSCODE deadlock, GDSCODE update_conflict, GDSCODE lock_conflict DO
-    BEGIN
-      SMSG = '当前' || KIND || '正在被他人审批，请刷新后重试！';
-      EXIT;
+      -- Taking the row lock before reading the state.
+      FOUND = 0;
+      IF (DATATYPE = 2) THEN
+      BEGIN
+        UPDATE WORKPLANINFO SET CURPHASENUM = CURPHASENUM WHERE ID = :ID;
+        SELECT 1, PLANSTATE, COALESCE(CURPHASENUM, 0) FROM WORKPLANINFO WHERE ID = :ID
+          INTO :FOUND, :RECSTATE, :CURNUM;
+      END
+      ELSE
+      BEGIN
+        UPDATE WORKSUMMARYINFO SET CURPHASENUM = CURPHASENUM WHERE ID = :ID;
+        SELECT 1, SUMMSTATE, COALESCE(CURPHASENUM, 0) FROM WORKSUMMARYINFO WHERE ID = :ID
+          INTO :FOUND, :RECSTATE, :CURNUM;
+      END
+      LOCKED = 1;
+      -- The holder still holds it after the wait (or the caller does not wait).
+      WHEN GDSCODE lock_conflict, GDSCODE lock_timeout DO
+      BEGIN
+        SMSG = '当前' || KIND || '正在被他人审批，请刷新后重试！';
+        EXIT;
+      END
+      -- An update conflict, or the row erased ("cannot update erased record"
+      -- comes as a plain engine error): the holder has ended, its change is committed.
+      WHEN GDSCODE deadlock, GDSCODE update_conflict, GDSCODE random DO
+      BEGIN
+        IF (TRIES >= 2) THEN
+        BEGIN
+          SMSG = '当前' || KIND || '正在被他人审批，请刷新后重试！';
+          EXIT;
+        END
+      END
     END
   END
   IF (FOUND = 0) THEN
   BEGIN
     SMSG = '当前' || KIND || '不存在，可能已被他人删除！';
+    EXIT;
+  END
+  IF ((EXPECTSTATE IS NOT NULL AND COALESCE(RECSTATE, 0) <> EXPECTSTATE)
+      OR (EXPECTPHASE IS NOT NULL AND CURNUM <> EXPECTPHASE)) THEN
+  BEGIN
+    SMSG = '该' || KIND || '已被他人审批或修改，请刷新后重试！';
     EXIT;
   END
   IF (RECSTATE = 3) THEN
@@ -718,6 +749,11 @@ BEGIN
 
   IF (FLAG = 1) THEN
   BEGIN
+    IF (CURNUM > 0) THEN
+    BEGIN
+      SMSG = '该' || KIND || '已进入审批流程，无法进行修改！';
+      EXIT;
+    END
     PHASENUM = 0;
     PHASENAME = '待审核';
     FINSHSTATE = 1;
@@ -799,6 +835,131 @@ BEGIN
   VALUES (GEN_ID(GEN_WORKPHASE, 1), :ID, :DATATYPE, :FLOWID, :STEPNUM, :STEPNAME, :NOW, :USERID,
     NULLIF(:APPROVALIDEA, ''), IIF(:FLAG = 4, 1, 0));
   ISUCCESS = 1;
+END^
+
+-- What a plan or summary says is fixed once it entered its approval flow (a
+-- phase approved, finished or voided): its own columns, its items and the
+-- record itself stay as they were approved, whichever window or caller writes;
+-- only the approval steps above change such a record. A change of a pending
+-- record clears its state until it is submitted again, so an approver who saw
+-- it submitted is refused instead of approving what he did not see. A record
+-- deleted while pending takes its approval history with it.
+CREATE EXCEPTION E_WORK_FIXED '该记录已进入审批流程，无法修改！'^
+
+-- An item of a plan (WORKTYPE 0) or summary (1) changes: its record, locked by
+-- that, is changed as a whole (see above), or refuses when it is in its flow.
+CREATE PROCEDURE PR_WORKITEMCHANGED (WORKID INTEGER, WORKTYPE INTEGER)
+AS
+BEGIN
+  IF (WORKTYPE = 1) THEN
+  BEGIN
+    UPDATE WORKSUMMARYINFO SET SUMMSTATE = NULL
+      WHERE ID = :WORKID AND COALESCE(SUMMSTATE, 0) <= 1 AND COALESCE(CURPHASENUM, 0) = 0;
+    IF (ROW_COUNT = 0 AND EXISTS (SELECT 1 FROM WORKSUMMARYINFO WHERE ID = :WORKID)) THEN
+      EXCEPTION E_WORK_FIXED '该工作总结已进入审批流程，无法进行修改！';
+  END
+  ELSE
+  BEGIN
+    UPDATE WORKPLANINFO SET PLANSTATE = NULL
+      WHERE ID = :WORKID AND COALESCE(PLANSTATE, 0) <= 1 AND COALESCE(CURPHASENUM, 0) = 0;
+    IF (ROW_COUNT = 0 AND EXISTS (SELECT 1 FROM WORKPLANINFO WHERE ID = :WORKID)) THEN
+      EXCEPTION E_WORK_FIXED '该工作计划已进入审批流程，无法进行修改！';
+  END
+END^
+
+CREATE TRIGGER TR_WORKPLANINFO_BUD FOR WORKPLANINFO
+ACTIVE BEFORE UPDATE OR DELETE POSITION 0
+AS
+DECLARE VARIABLE CHANGED INTEGER = 0;
+BEGIN
+  IF (UPDATING) THEN
+    CHANGED = IIF(NEW.ID IS DISTINCT FROM OLD.ID OR NEW.USERID IS DISTINCT FROM OLD.USERID OR
+      NEW.CREATEDATE IS DISTINCT FROM OLD.CREATEDATE OR NEW.PLANTYPE IS DISTINCT FROM OLD.PLANTYPE OR
+      NEW.PLANSUBJECT IS DISTINCT FROM OLD.PLANSUBJECT OR NEW.STARTTIME IS DISTINCT FROM OLD.STARTTIME OR
+      NEW.ENDTIME IS DISTINCT FROM OLD.ENDTIME OR NEW.PLANDESCRIPTION IS DISTINCT FROM OLD.PLANDESCRIPTION OR
+      NEW.EXTEXT1 IS DISTINCT FROM OLD.EXTEXT1 OR NEW.EXTEXT2 IS DISTINCT FROM OLD.EXTEXT2 OR
+      NEW.EXTEXT3 IS DISTINCT FROM OLD.EXTEXT3 OR NEW.EXTEXT4 IS DISTINCT FROM OLD.EXTEXT4 OR
+      NEW.EXTEXT5 IS DISTINCT FROM OLD.EXTEXT5 OR NEW.EXTEXT6 IS DISTINCT FROM OLD.EXTEXT6 OR
+      NEW.EXTEXT7 IS DISTINCT FROM OLD.EXTEXT7 OR NEW.EXTEXT8 IS DISTINCT FROM OLD.EXTEXT8, 1, 0);
+  IF (COALESCE(OLD.PLANSTATE, 0) <= 1 AND COALESCE(OLD.CURPHASENUM, 0) = 0) THEN
+  BEGIN
+    -- A pending record that says something else is no longer the one submitted
+    -- (unless the change sets the state itself).
+    IF (CHANGED = 1 AND NEW.PLANSTATE IS NOT DISTINCT FROM OLD.PLANSTATE) THEN
+      NEW.PLANSTATE = NULL;
+    EXIT;
+  END
+  IF (DELETING) THEN
+    EXCEPTION E_WORK_FIXED '待审批的工作计划才能进行删除操作！';
+  IF (CHANGED = 1) THEN
+    EXCEPTION E_WORK_FIXED '该工作计划已进入审批流程，无法进行修改！';
+END^
+
+CREATE TRIGGER TR_WORKPLANINFO_AD FOR WORKPLANINFO
+ACTIVE AFTER DELETE POSITION 0
+AS
+BEGIN
+  DELETE FROM WORKPHASE WHERE DATAID = OLD.ID AND DATATYPE = 2;
+END^
+
+CREATE TRIGGER TR_WORKSUMMARYINFO_BUD FOR WORKSUMMARYINFO
+ACTIVE BEFORE UPDATE OR DELETE POSITION 0
+AS
+DECLARE VARIABLE CHANGED INTEGER = 0;
+BEGIN
+  IF (UPDATING) THEN
+    CHANGED = IIF(NEW.ID IS DISTINCT FROM OLD.ID OR NEW.USERID IS DISTINCT FROM OLD.USERID OR
+      NEW.CREATEDATE IS DISTINCT FROM OLD.CREATEDATE OR NEW.SUMMTYPE IS DISTINCT FROM OLD.SUMMTYPE OR
+      NEW.SUMMSUBJECT IS DISTINCT FROM OLD.SUMMSUBJECT OR NEW.STARTTIME IS DISTINCT FROM OLD.STARTTIME OR
+      NEW.ENDTIME IS DISTINCT FROM OLD.ENDTIME OR NEW.SUMMRATE IS DISTINCT FROM OLD.SUMMRATE OR
+      NEW.WORKESCRIPTION IS DISTINCT FROM OLD.WORKESCRIPTION OR
+      NEW.UNFINISHREASON IS DISTINCT FROM OLD.UNFINISHREASON OR
+      NEW.METHODOFSOLVEHARD IS DISTINCT FROM OLD.METHODOFSOLVEHARD OR
+      NEW.INNOVATEHARVEST IS DISTINCT FROM OLD.INNOVATEHARVEST OR
+      NEW.NEEDIMPROVE IS DISTINCT FROM OLD.NEEDIMPROVE OR NEW.PLANID IS DISTINCT FROM OLD.PLANID OR
+      NEW.EXTEXT1 IS DISTINCT FROM OLD.EXTEXT1 OR NEW.EXTEXT2 IS DISTINCT FROM OLD.EXTEXT2 OR
+      NEW.EXTEXT3 IS DISTINCT FROM OLD.EXTEXT3 OR NEW.EXTEXT4 IS DISTINCT FROM OLD.EXTEXT4 OR
+      NEW.EXTEXT5 IS DISTINCT FROM OLD.EXTEXT5 OR NEW.EXTEXT6 IS DISTINCT FROM OLD.EXTEXT6 OR
+      NEW.EXTEXT7 IS DISTINCT FROM OLD.EXTEXT7 OR NEW.EXTEXT8 IS DISTINCT FROM OLD.EXTEXT8, 1, 0);
+  IF (COALESCE(OLD.SUMMSTATE, 0) <= 1 AND COALESCE(OLD.CURPHASENUM, 0) = 0) THEN
+  BEGIN
+    -- A pending record that says something else is no longer the one submitted
+    -- (unless the change sets the state itself).
+    IF (CHANGED = 1 AND NEW.SUMMSTATE IS NOT DISTINCT FROM OLD.SUMMSTATE) THEN
+      NEW.SUMMSTATE = NULL;
+    EXIT;
+  END
+  IF (DELETING) THEN
+    EXCEPTION E_WORK_FIXED '待审批的工作总结才能进行删除操作！';
+  IF (CHANGED = 1) THEN
+    EXCEPTION E_WORK_FIXED '该工作总结已进入审批流程，无法进行修改！';
+END^
+
+CREATE TRIGGER TR_WORKSUMMARYINFO_AD FOR WORKSUMMARYINFO
+ACTIVE AFTER DELETE POSITION 0
+AS
+BEGIN
+  DELETE FROM WORKPHASE WHERE DATAID = OLD.ID AND DATATYPE = 3;
+END^
+
+CREATE TRIGGER TR_WORKDETAILINFO_BIUD FOR WORKDETAILINFO
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (NOT DELETING) THEN
+    EXECUTE PROCEDURE PR_WORKITEMCHANGED NEW.WORKID, NEW.WORKTYPE;
+  IF (NOT INSERTING) THEN
+    EXECUTE PROCEDURE PR_WORKITEMCHANGED OLD.WORKID, OLD.WORKTYPE;
+END^
+
+CREATE TRIGGER TR_WORKDETAILINFOOLD_BIUD FOR WORKDETAILINFOOLD
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (NOT DELETING) THEN
+    EXECUTE PROCEDURE PR_WORKITEMCHANGED NEW.WORKID, 0;
+  IF (NOT INSERTING) THEN
+    EXECUTE PROCEDURE PR_WORKITEMCHANGED OLD.WORKID, 0;
 END^
 
 -- The next number of a numbering kind: the day as yyyymmdd and a running number.

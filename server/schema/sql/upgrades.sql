@@ -13,3 +13,15 @@
 -- @upgrade 1181 1.118 E_APPLICATION_STEP
 -- @upgrade 1182 1.118 PR_AFTERGOSEAAPPAPPLY
 -- @upgrade 1183 1.118 TR_GOSEAAPPROVALINFO_BU
+
+-- 1.118: a step on a work plan or summary is taken on what its caller saw;
+-- an approved one stays as approved.
+-- @upgrade 11804 1.118 E_WORK_FIXED
+-- @upgrade 11805 1.118 PR_AFTERWORKAPPLY
+-- @upgrade 11806 1.118 PR_WORKITEMCHANGED
+-- @upgrade 11807 1.118 TR_WORKPLANINFO_BUD
+-- @upgrade 11808 1.118 TR_WORKPLANINFO_AD
+-- @upgrade 11809 1.118 TR_WORKSUMMARYINFO_BUD
+-- @upgrade 11810 1.118 TR_WORKSUMMARYINFO_AD
+-- @upgrade 11811 1.118 TR_WORKDETAILINFO_BIUD
+-- @upgrade 11812 1.118 TR_WORKDETAILINFOOLD_BIUD

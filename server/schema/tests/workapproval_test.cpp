@@ -4,11 +4,14 @@
 
 #include "platform/db/attachment.h"
 #include "platform/db/dberror.h"
+#include "platform/db/resultset.h"
 #include "platform/db/statement.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace workapproval_test {
 
@@ -62,6 +65,27 @@ protected:
         return account().rows(QStringLiteral(
             "SELECT DATAID || ' ' || PHASENUM || ' ' || PHASENAME || ' ' || WORKUSERID || ' ' || ISRETURN "
             "|| ' ' || COALESCE(WORKOPINION, '-') FROM WORKPHASE WHERE DATATYPE = %1 ORDER BY ID").arg(type));
+    }
+
+    // Waits until a statement of another attachment whose text contains marker
+    // is running (waiting for a lock); false after 20 s.
+    static bool waitForStatement(zelkor::db::Attachment &watcher, const QString &marker)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            zelkor::db::Transaction t = watcher.begin();
+            zelkor::db::Statement s = watcher.prepare(
+                t, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                  "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING '%1'").arg(marker),
+                QStringLiteral("watch the steps"));
+            zelkor::db::ResultSet rs = s.openCursor(t);
+            const bool running = rs.fetch() && rs.row().integer(0) > 0;
+            rs.close();
+            t.commit();
+            if (running)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
     std::unique_ptr<TestAccount> holder;
@@ -158,6 +182,160 @@ TEST_F(WorkApproval, TwoApproversOfOnePhaseCannotBothTakeIt)
     EXPECT_EQ(history(2), (QStringList{QStringLiteral("1 0 提交审批 101 0 -"), QStringLiteral("1 1 部门审核 101 0 同意")}));
 }
 
+TEST_F(WorkApproval, AStepOnARecordThatMovedSinceTheCallerSawItIsRefused)
+{
+    const char *const moved = "0|该工作计划已被他人审批或修改，请刷新后重试！|<null>|<null>|<null>";
+    const struct { const char *name; const char *call; const char *answer; const char *plan; } steps[] = {
+        {"submit as read", "PR_AFTERWORKAPPLY(1, 2, 1, 101, '', 0, 0)", "1||0|待审核|1", "1 0 待审核 0 -"},
+        {"approve what was seen", "PR_AFTERWORKAPPLY(1, 2, 2, 101, '同意', 1, 0)", "1||1|部门审核通过|1",
+         "1 1 部门审核通过 101 同意"},
+        {"a second approver of the phase seen", "PR_AFTERWORKAPPLY(1, 2, 2, 103, '同意', 1, 0)", moved,
+         "1 1 部门审核通过 101 同意"},
+        {"a take-back of a phase not yet approved when seen", "PR_AFTERWORKAPPLY(1, 2, 4, 101, '撤回', 1, 0)", moved,
+         "1 1 部门审核通过 101 同意"},
+        {"a card read before the approval submits again", "PR_AFTERWORKAPPLY(1, 2, 1, 101, '', 0, 0)", moved,
+         "1 1 部门审核通过 101 同意"},
+        {"a submission of a plan in its flow", "PR_AFTERWORKAPPLY(1, 2, 1, 101, '')",
+         "0|该工作计划已进入审批流程，无法进行修改！|<null>|<null>|<null>", "1 1 部门审核通过 101 同意"},
+        {"take back what was seen", "PR_AFTERWORKAPPLY(1, 2, 4, 101, '撤回', 1, 1)", "1||0|待审核|1", "1 0 待审核 101 撤回"},
+        {"approve phase 2 of what is now at phase 0", "PR_AFTERWORKAPPLY(1, 2, 2, 102, '准', 1, 1)", moved,
+         "1 0 待审核 101 撤回"},
+        {"a state other than seen", "PR_AFTERWORKAPPLY(1, 2, 2, 101, '同意', 2, 0)", moved, "1 0 待审核 101 撤回"},
+    };
+    for (const auto &s : steps) {
+        EXPECT_EQ(command(QString::fromUtf8(s.call)), QString::fromUtf8(s.answer)) << s.name;
+        EXPECT_EQ(plan(), QString::fromUtf8(s.plan)) << s.name;
+    }
+    EXPECT_EQ(history(2), (QStringList{QStringLiteral("1 0 提交审批 101 0 -"), QStringLiteral("1 1 部门审核 101 0 同意"),
+                                       QStringLiteral("1 1 部门审核反审 101 1 撤回")}));
+    // A summary never submitted has no state: it was seen as 0.
+    EXPECT_EQ(command(QStringLiteral("PR_AFTERWORKAPPLY(5, 3, 1, 103, '', 1, 0)")),
+              QStringLiteral("0|该工作总结已被他人审批或修改，请刷新后重试！|<null>|<null>|<null>"));
+    EXPECT_EQ(command(QStringLiteral("PR_AFTERWORKAPPLY(5, 3, 1, 103, '', 0, 0)")), QStringLiteral("1||0|待审核|1"));
+}
+
+TEST_F(WorkApproval, ARecordInItsFlowKeepsWhatWasApproved)
+{
+    ASSERT_EQ(account().exec(QStringLiteral(
+                  "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) VALUES (1, 1, 0, '拜访客户', 1);"
+                  "INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) VALUES (1, 1, 0, '拜访客户', 1);"
+                  "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (2, 5, 1, '完成报表');")),
+              QString());
+    const QString planFixed = QStringLiteral("该工作计划已进入审批流程，无法进行修改！");
+    const QString summaryFixed = QStringLiteral("该工作总结已进入审批流程，无法进行修改！");
+    // Each change is tried on a plan and a summary in each state and rolled back when it went through.
+    const struct { const char *name; const char *sql; bool summary; const char *refusal; } changes[] = {
+        {"plan subject", "UPDATE WORKPLANINFO SET PLANSUBJECT = '改过的' WHERE ID = 1", false, ""},
+        {"plan extension text", "UPDATE WORKPLANINFO SET EXTEXT8 = 'x' WHERE ID = 1", false, ""},
+        {"plan period", "UPDATE WORKPLANINFO SET ENDTIME = '2027-01-01' WHERE ID = 1", false, ""},
+        {"confirmed plan item", "UPDATE WORKDETAILINFO SET DETAILCONTEXT = '改过的' WHERE ID = 1", false, ""},
+        {"new plan item", "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (9, 1, 0, '新增')", false, ""},
+        {"removed plan item", "DELETE FROM WORKDETAILINFO WHERE ID = 1", false, ""},
+        {"pending plan item", "UPDATE WORKDETAILINFOOLD SET NOTE = '备注' WHERE ID = 1", false, ""},
+        {"new pending plan item", "INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (9, 1, 0, '新增')", false, ""},
+        {"plan deleted", "DELETE FROM WORKPLANINFO WHERE ID = 1", false, "待审批的工作计划才能进行删除操作！"},
+        {"summary text", "UPDATE WORKSUMMARYINFO SET NEEDIMPROVE = '改过的' WHERE ID = 5", true, ""},
+        {"summary plan link", "UPDATE WORKSUMMARYINFO SET PLANID = 1 WHERE ID = 5", true, ""},
+        {"summary item", "UPDATE WORKDETAILINFO SET FINISHRATE = 50 WHERE ID = 2", true, ""},
+        {"summary deleted", "DELETE FROM WORKSUMMARYINFO WHERE ID = 5", true, "待审批的工作总结才能进行删除操作！"},
+    };
+    const struct { const char *name; const char *state; const char *phase; bool fixed; } states[] = {
+        {"never submitted", "NULL", "NULL", false}, {"pending", "1", "0", false}, {"approved in part", "1", "1", true},
+        {"finished", "2", "2", true}, {"voided", "3", "0", true},
+    };
+    for (const auto &st : states) {
+        ASSERT_EQ(account().exec(QStringLiteral("UPDATE WORKPLANINFO SET PLANSTATE = %1, CURPHASENUM = %2 WHERE ID = 1;"
+                                                "UPDATE WORKSUMMARYINFO SET SUMMSTATE = %1, CURPHASENUM = %2 WHERE ID = 5;")
+                                     .arg(QLatin1String(st.state), QLatin1String(st.phase))),
+                  QString())
+            << st.name;
+        for (const auto &c : changes) {
+            SCOPED_TRACE(std::string(st.name) + ": " + c.name);
+            zelkor::db::Transaction t = account().attachment().begin();
+            QString error;
+            try {
+                account().attachment().execute(t, QString::fromUtf8(c.sql), QStringLiteral("change a work record"));
+            } catch (const zelkor::db::DbError &e) {
+                error = e.message();
+            }
+            t.rollback();
+            const QString refusal = *c.refusal ? QString::fromUtf8(c.refusal) : (c.summary ? summaryFixed : planFixed);
+            EXPECT_EQ(error.contains(refusal), st.fixed) << error.toStdString();
+            EXPECT_EQ(error.isEmpty(), !st.fixed) << error.toStdString();
+        }
+    }
+    // The approval steps themselves still move such a record.
+    EXPECT_EQ(account().exec(QStringLiteral("UPDATE WORKPLANINFO SET PLANSTATE = 1, CURPHASENUM = 1 WHERE ID = 1;")), QString());
+    EXPECT_EQ(command(QStringLiteral("PR_AFTERWORKAPPLY(1, 2, 4, 101, '撤回', 1, 1)")), QStringLiteral("1||0|待审核|1"));
+    EXPECT_EQ(command(QStringLiteral("PR_AFTERWORKAPPLY(1, 2, 2, 103, '同意', 1, 0)")), QStringLiteral("1||1|部门审核通过|1"));
+}
+
+TEST_F(WorkApproval, APendingRecordDeletedTakesItsHistoryWithIt)
+{
+    ASSERT_EQ(command(QStringLiteral("PR_AFTERWORKAPPLY(1, 2, 1, 101, '')")), QStringLiteral("1||0|待审核|1"));
+    ASSERT_EQ(command(QStringLiteral("PR_AFTERWORKAPPLY(5, 3, 1, 103, '')")), QStringLiteral("1||0|待审核|1"));
+    ASSERT_EQ(account().exec(QStringLiteral("DELETE FROM WORKPLANINFO WHERE ID = 1;")), QString());
+    EXPECT_TRUE(history(2).isEmpty());
+    EXPECT_EQ(history(3), QStringList{QStringLiteral("5 0 提交审批 103 0 -")});
+}
+
+TEST_F(WorkApproval, AChangeOfAPendingRecordTakesBackItsSubmission)
+{
+    const struct { const char *name; const char *change; const char *state; } cases[] = {
+        {"the approval columns alone", "UPDATE WORKPLANINFO SET CURPHASENAME = '待审核' WHERE ID = 1", "1"},
+        {"its subject", "UPDATE WORKPLANINFO SET PLANSUBJECT = '改过的' WHERE ID = 1", "<null>"},
+        {"a new item", "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (1, 1, 0, '新增')", "<null>"},
+        {"a pending item", "INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (1, 1, 0, '新增')", "<null>"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(command(QStringLiteral("PR_AFTERWORKAPPLY(1, 2, 1, 101, '', NULL, 0)")), QStringLiteral("1||0|待审核|1")) << c.name;
+        ASSERT_EQ(account().exec(QString::fromUtf8(c.change) + QLatin1Char(';')), QString()) << c.name;
+        EXPECT_EQ(account().value(QStringLiteral("SELECT PLANSTATE FROM WORKPLANINFO WHERE ID = 1")),
+                  QString::fromUtf8(c.state)) << c.name;
+        // An approver who saw it submitted is refused; the author's submission puts it back.
+        if (QString::fromUtf8(c.state) == QStringLiteral("<null>")) {
+            EXPECT_EQ(command(QStringLiteral("PR_AFTERWORKAPPLY(1, 2, 2, 101, '同意', 1, 0)")),
+                      QStringLiteral("0|该工作计划已被他人审批或修改，请刷新后重试！|<null>|<null>|<null>")) << c.name;
+        }
+    }
+}
+
+// A step that waited for the row answers by what the holder did once it ended.
+TEST_F(WorkApproval, AStepThatWaitedForTheRowAnswersByWhatTheHolderDid)
+{
+    const struct { const char *name; const char *hold; bool commit; const char *waiter; const char *answer; const char *plan; } cases[] = {
+        {"the holder approved the phase seen", "EXECUTE PROCEDURE PR_AFTERWORKAPPLY(1, 2, 2, 101, '同意', 1, 0)", true,
+         "PR_AFTERWORKAPPLY(1, 2, 2, 103, '也同意', 1, 0)",
+         "0|该工作计划已被他人审批或修改，请刷新后重试！|<null>|<null>|<null>", "1 1 部门审核通过 101 同意"},
+        {"the holder approved, the waiter saw nothing", "EXECUTE PROCEDURE PR_AFTERWORKAPPLY(1, 2, 2, 101, '同意')", true,
+         "PR_AFTERWORKAPPLY(1, 2, 2, 103, '也同意')", "0|您不是“经理审核”环节的审批人！|<null>|<null>|<null>",
+         "1 1 部门审核通过 101 同意"},
+        {"the holder deleted the plan", "DELETE FROM WORKPLANINFO WHERE ID = 1", true,
+         "PR_AFTERWORKAPPLY(1, 2, 2, 103, '同意', 1, 0)", "0|当前工作计划不存在，可能已被他人删除！|<null>|<null>|<null>", ""},
+        {"the holder gave up", "EXECUTE PROCEDURE PR_AFTERWORKAPPLY(1, 2, 2, 101, '同意', 1, 0)", false,
+         "PR_AFTERWORKAPPLY(1, 2, 2, 103, '同意', 1, 0)", "1||1|部门审核通过|1", "1 1 部门审核通过 103 同意"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_EQ(command(QStringLiteral("PR_AFTERWORKAPPLY(1, 2, 1, 101, '')")), QStringLiteral("1||0|待审核|1"));
+        zelkor::db::Attachment keeper = zelkor::db::Attachment::open(zelkor::db::ConnectionParams::embedded(account().path()));
+        zelkor::db::Transaction hold = keeper.begin();
+        keeper.execute(hold, QString::fromUtf8(c.hold), QStringLiteral("hold the plan"));
+        QString answer;
+        std::thread waiter([&] { answer = command(QString::fromUtf8(c.waiter)); });
+        const bool waited = waitForStatement(keeper, QStringLiteral("PR_AFTERWORKAPPLY"));
+        if (c.commit)
+            hold.commit();
+        else
+            hold.rollback();
+        waiter.join();
+        EXPECT_TRUE(waited) << "the step did not wait for the row";
+        EXPECT_EQ(answer, QString::fromUtf8(c.answer));
+        EXPECT_EQ(plan(), QString::fromUtf8(c.plan));
+    }
+}
+
 TEST_F(WorkApproval, FlowsAreSetUpAndCopied)
 {
     ASSERT_EQ(account().exec(QStringLiteral(
@@ -204,7 +382,6 @@ TEST_F(WorkApproval, FlowsAreSetUpAndCopied)
 TEST_F(WorkApproval, AnalysisCountsItemsByState)
 {
     ASSERT_EQ(account().exec(QStringLiteral(
-                  "UPDATE WORKSUMMARYINFO SET PLANID = 1, SUMMSTATE = 1 WHERE ID = 5;"
                   "INSERT INTO WORKSUMMARYINFO (ID, USERID, CREATEDATE, SUMMTYPE, SUMMSUBJECT) "
                   "VALUES (6, 101, '2026-04-01 17:00:00', 1, '三月总结');"
                   "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE) VALUES (1, 5, 1, 'a', '完成');"
@@ -213,7 +390,8 @@ TEST_F(WorkApproval, AnalysisCountsItemsByState)
                   "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE) VALUES (4, 5, 1, 'd', '计划终止');"
                   "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE) VALUES (5, 5, 1, 'e', '计划外');"
                   "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE) VALUES (6, 5, 0, 'plan item', '完成');"
-                  "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE) VALUES (7, 6, 1, 'f', '进行中');")),
+                  "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE) VALUES (7, 6, 1, 'f', '进行中');"
+                  "UPDATE WORKSUMMARYINFO SET PLANID = 1, SUMMSTATE = 1 WHERE ID = 5;")),
               QString());
     const QString select = QStringLiteral(
         "SELECT DEPTNAME || ' ' || SUMMTYPE || ' ' || SUMMSUBJECT || ' ' || COALESCE(SUMMSTATE, 0) || ' ' "
