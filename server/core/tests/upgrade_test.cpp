@@ -217,7 +217,10 @@ TEST_F(Upgrade, AnOlderAccountGetsTheDelayStepGuard)
                                         "SMSG VARCHAR(200)) AS BEGIN ISUCCESS = 1; END"));
     const AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
     ASSERT_TRUE(out.ok) << out.message.toStdString();
-    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("1181"), QStringLiteral("1182"), QStringLiteral("1183")}));
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("1181"), QStringLiteral("1182"), QStringLiteral("1183"),
+                                       QStringLiteral("11804"), QStringLiteral("11805"), QStringLiteral("11806"),
+                                       QStringLiteral("11807"), QStringLiteral("11808"), QStringLiteral("11809"),
+                                       QStringLiteral("11810"), QStringLiteral("11811"), QStringLiteral("11812")}));
     EXPECT_EQ(dbVersion(), QStringLiteral("1.118"));
 
     // The command answers on the caller's view, through a logged-in session.

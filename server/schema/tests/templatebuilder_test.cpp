@@ -65,7 +65,16 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                      + QString::fromUtf8(rows.readBlob(3)).section(QLatin1Char('\n'), 1, 1).section(QLatin1Char(' '), 0, 4);
     EXPECT_EQ(found, (QStringList{QStringLiteral("1181 1.1180 0 CREATE OR ALTER EXCEPTION E_APPLICATION_STEP"),
                                   QStringLiteral("1182 1.1180 0 CREATE OR ALTER PROCEDURE PR_AFTERGOSEAAPPAPPLY"),
-                                  QStringLiteral("1183 1.1180 0 CREATE OR ALTER TRIGGER TR_GOSEAAPPROVALINFO_BU")}));
+                                  QStringLiteral("1183 1.1180 0 CREATE OR ALTER TRIGGER TR_GOSEAAPPROVALINFO_BU"),
+                                  QStringLiteral("11804 1.1180 0 CREATE OR ALTER EXCEPTION E_WORK_FIXED"),
+                                  QStringLiteral("11805 1.1180 0 CREATE OR ALTER PROCEDURE PR_AFTERWORKAPPLY"),
+                                  QStringLiteral("11806 1.1180 0 CREATE OR ALTER PROCEDURE PR_WORKITEMCHANGED"),
+                                  QStringLiteral("11807 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKPLANINFO_BUD"),
+                                  QStringLiteral("11808 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKPLANINFO_AD"),
+                                  QStringLiteral("11809 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKSUMMARYINFO_BUD"),
+                                  QStringLiteral("11810 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKSUMMARYINFO_AD"),
+                                  QStringLiteral("11811 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKDETAILINFO_BIUD"),
+                                  QStringLiteral("11812 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKDETAILINFOOLD_BIUD")}));
 }
 
 TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
