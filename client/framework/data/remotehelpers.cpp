@@ -355,7 +355,7 @@ bool AfterWorkApply(int id, int dataType, int flag, int userId, const QString &a
     QVariantList reply;
     const bool ok = runCheckedCommand(QStringLiteral("PR_AFTERWORKAPPLY"), inputs,
                                       {QStringLiteral("PhaseNum"), QStringLiteral("PhaseName"), QStringLiteral("FinshState")},
-                                      &reply, &msg);
+                                      &reply, &msg, false);  // every caller tells the refusal with its own words
     if (ok && reply.size() >= 5) {
         phaseNum = reply.at(2).toInt();
         phaseName = reply.at(3).toString();

@@ -266,8 +266,8 @@ TEST_F(WorkApprovalClient, ARecordMovedMeanwhileKeepsTheListRow)
         ModalDriver<TFrmAddText> driver(answer(QStringLiteral("同意")));
         EXPECT_FALSE(zelkor::client::ApproveWorkRecord(WorkKind::Plan, nullptr));
         // The server compares the phase the list showed, not who may approve the next one.
-        EXPECT_EQ(driver.warnings, (QStringList{QStringLiteral("该工作计划已被他人审批或修改，请刷新后重试！"),
-                                                QStringLiteral("审批失败，请检查后重试！\r\n该工作计划已被他人审批或修改，请刷新后重试！")}));
+        // One box, the reason under what failed.
+        EXPECT_EQ(driver.warnings, (QStringList{QStringLiteral("审批失败，请检查后重试！\r\n该工作计划已被他人审批或修改，请刷新后重试！")}));
     }
     EXPECT_EQ(listRow(WorkKind::Plan), QStringLiteral("1 0 "));
 }
