@@ -7,9 +7,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "platform/data/memtable.h"
-#include "platform/rpc/rpcerror.h"
 
-#include <QRegularExpression>
 
 #include <exception>
 
@@ -18,28 +16,6 @@ namespace zelkor::client {
 namespace {
 
 const QString kSaveFailed = QStringLiteral("-1~保存至数据库失败！");
-
-// The reason in words that a trigger of the account database gave for
-// refusing the change: the engine's text of a raised exception reads
-// "exception <n>", "-<name>", "-<message>", "-At trigger ..." line by line.
-// Empty when the failure was no such refusal.
-QString refusalReason(const std::exception &error)
-{
-    const auto *rpcError = dynamic_cast<const rpc::RpcError *>(&error);
-    const QString text = rpcError ? rpcError->message() : QString::fromUtf8(error.what());
-    static const QRegularExpression header(QStringLiteral("(^|[\\s：:])exception \\d+\\s*$"));
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i + 2 < lines.size(); ++i) {
-        if (!header.match(lines[i].trimmed()).hasMatch())
-            continue;
-        QString reason = lines[i + 2].trimmed();
-        if (reason.startsWith(QLatin1Char('-')))
-            reason.remove(0, 1);
-        if (!reason.startsWith(QStringLiteral("At ")))
-            return reason.trimmed();
-    }
-    return QString();
-}
 
 // Other clients step applications without announcing it: the table is read
 // afresh before every use, so a card never shows or writes a stale state.
@@ -181,7 +157,7 @@ bool TGoSeaApprovalData::StoreApplication(QString &result)
             t->cancel();
         t->cancelPendingChanges();
         ReportFailure(QStringLiteral("保存归海延期申请"), e, FailureAudience::Log);
-        const QString reason = refusalReason(e);
+        const QString reason = RefusalReason(e);
         result = reason.isEmpty() ? kSaveFailed : QStringLiteral("-1~") + reason;
         return false;
     }
