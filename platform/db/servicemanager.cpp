@@ -80,26 +80,10 @@ void detachService(FbRef<Firebird::IService> &service)
         service.forget();
 }
 
-// Reads one output line; false when the service has ended.
-bool nextLine(Firebird::IService *service, const QString &purpose, QString &line)
-{
-    static const unsigned char receive[] = {isc_info_svc_line};
-    unsigned char buffer[16384];
-    FbStatus st;
-    service->query(st.get(), 0, nullptr, sizeof receive, receive, sizeof buffer, buffer);
-    st.check(purpose);
-    if (buffer[0] != isc_info_svc_line)
-        return false;
-    const unsigned length = unsigned(buffer[1]) | (unsigned(buffer[2]) << 8);
-    if (length == 0 || length + 3 > sizeof buffer)
-        return false;
-    line = QString::fromUtf8(reinterpret_cast<const char *>(buffer + 3), qsizetype(length));
-    return true;
-}
-
-// One exchange with a service that reads its input from us: hands over the
-// bytes it asked for last time (an empty block once the input is at its end)
-// and takes what it says now: an output line, and how much input it wants.
+// One exchange with a running service: takes its next output line and, for a
+// service that reads its input from us, hands over the bytes it asked for
+// last time (an empty block once the input is at its end) and learns how much
+// it wants now.
 struct Exchange
 {
     QString line;
@@ -107,16 +91,19 @@ struct Exchange
     unsigned wanted = 0;
 };
 
-Exchange exchange(Firebird::IService *service, const QString &purpose, QIODevice &input, unsigned toSend)
+Exchange exchange(Firebird::IService *service, const QString &purpose, QIODevice *input, unsigned toSend)
 {
-    static const unsigned char receive[] = {isc_info_svc_stdin, isc_info_svc_line};
+    static const unsigned char withInput[] = {isc_info_svc_stdin, isc_info_svc_line};
+    static const unsigned char outputOnly[] = {isc_info_svc_line};
+    const unsigned char *receive = input ? withInput : outputOnly;
+    const unsigned receiveLength = input ? sizeof withInput : sizeof outputOnly;
     std::vector<unsigned char> send;
-    if (toSend > 0) {
+    if (input && toSend > 0) {
         const unsigned block = std::min(toSend, 32768u);
         send.resize(3 + block);
-        const qint64 got = input.read(reinterpret_cast<char *>(send.data() + 3), qint64(block));
+        const qint64 got = input->read(reinterpret_cast<char *>(send.data() + 3), qint64(block));
         if (got < 0)
-            throw DbError(purpose, QStringLiteral("读取备份文件失败：%1").arg(input.errorString()));
+            throw DbError(purpose, QStringLiteral("读取备份文件失败：%1").arg(input->errorString()));
         send.resize(3 + std::size_t(got));
         send[0] = isc_info_svc_line;
         send[1] = static_cast<unsigned char>(got & 0xff);
@@ -124,7 +111,7 @@ Exchange exchange(Firebird::IService *service, const QString &purpose, QIODevice
     }
     unsigned char buffer[16384];
     FbStatus st;
-    service->query(st.get(), unsigned(send.size()), send.empty() ? nullptr : send.data(), sizeof receive, receive,
+    service->query(st.get(), unsigned(send.size()), send.empty() ? nullptr : send.data(), receiveLength, receive,
                    sizeof buffer, buffer);
     st.check(purpose);
     Exchange result;
@@ -185,45 +172,29 @@ QStringList ServiceManager::run(const QString &purpose, const Request &request, 
         st.check(purpose);
     }
     QStringList lines;
-    const auto take = [&](const QString &line) {
-        if (sink)
-            sink(line);
-        lines << line;
-    };
-    if (input) {
-        unsigned wanted = 0;
-        int askedPastTheEnd = 0;
-        for (;;) {
-            const bool atEnd = wanted > 0 && input->atEnd();
-            const Exchange answer = exchange(service.get(), purpose, *input, wanted);
-            wanted = answer.wanted;
-            if (answer.hasLine) {
-                take(answer.line);
-                continue;
-            }
-            // A service still asking after it was told the input ended is
-            // given the end again, for a while, then left.
-            if (atEnd && wanted > 0 && ++askedPastTheEnd > 500) {
-                detachService(service);
-                throw DbError(purpose, QStringLiteral("备份文件不完整或已损坏，恢复未完成"));
-            }
-            if (wanted > 0 && !atEnd)
-                continue;
-            if (!stillRunning(service.get(), purpose))
-                break;
-            QThread::msleep(20);
+    unsigned wanted = 0;  // what a service reading its input from us asked for
+    int askedPastTheEnd = 0;
+    for (;;) {
+        const bool atEnd = wanted > 0 && input->atEnd();
+        const Exchange answer = exchange(service.get(), purpose, input, wanted);
+        wanted = answer.wanted;
+        if (answer.hasLine) {
+            if (sink)
+                sink(answer.line);
+            lines << answer.line;
+            continue;
         }
-    } else {
-        QString line;
-        for (;;) {
-            if (nextLine(service.get(), purpose, line)) {
-                take(line);
-                continue;
-            }
-            if (!stillRunning(service.get(), purpose))
-                break;
-            QThread::msleep(20);
+        // A service still asking after it was told the input ended is
+        // given the end again, for a while, then left.
+        if (atEnd && wanted > 0 && ++askedPastTheEnd > 500) {
+            detachService(service);
+            throw DbError(purpose, QStringLiteral("备份文件不完整或已损坏，恢复未完成"));
         }
+        if (wanted > 0 && !atEnd)
+            continue;
+        if (!stillRunning(service.get(), purpose))
+            break;
+        QThread::msleep(20);
     }
     detachService(service);
     return lines;

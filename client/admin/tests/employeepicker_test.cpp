@@ -33,6 +33,8 @@
 
 namespace employeepicker_test {
 
+using zelkor::client::testing::ColumnTexts;
+
 using admin_testing::Rows;
 using employee_testing::Employee;
 using employee_testing::LogInAdmin;
@@ -66,20 +68,10 @@ std::unique_ptr<W> openTab(const QString &className)
     return window;
 }
 
-// The texts a grid shows in a field's column, top to bottom.
-QStringList columnTexts(zelkor::widgets::DataGrid *grid, const QString &field)
-{
-    QStringList texts;
-    const int column = grid->columnOf(field);
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        texts << grid->model()->index(row, column).data().toString();
-    return texts;
-}
-
 // Clicks the grid's row that shows the text in the field's column.
 void clickRow(zelkor::widgets::DataGrid *grid, const QString &field, const QString &text)
 {
-    const int row = int(columnTexts(grid, field).indexOf(text));
+    const int row = int(ColumnTexts(grid, field).indexOf(text));
     ASSERT_GE(row, 0) << text.toStdString();
     const QRect cell = grid->visualRect(grid->model()->index(row, grid->columnOf(field)));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -111,7 +103,7 @@ PickOutcome pickOnNewOperator(TFrmOperList *list, const std::function<void(TFrmF
     ModalDriver<TFrmFindUserInfo> pickerDriver([&](TFrmFindUserInfo *picker) {
         ++outcome.pickers;
         outcome.openedOn = picker->TreeList->currentKey();
-        outcome.listed = columnTexts(picker->cxGrid1DBTableView1, QStringLiteral("USERNAME"));
+        outcome.listed = ColumnTexts(picker->cxGrid1DBTableView1, QStringLiteral("USERNAME"));
         outcome.departments = treeNames(picker->TreeList);
         choose(picker);
     });

@@ -28,6 +28,8 @@
 
 namespace linkmaninfo_test {
 
+using zelkor::client::testing::ShownText;
+
 using zelkor::client::TFrmLinkManInfo;
 using Driver = zelkor::client::testing::ModalDriver<QDialog>;
 
@@ -136,16 +138,6 @@ TEST(TFrmLinkManInfo, NicknameFollowsTheFirstNameAndPinyinEveryName)
     EXPECT_FALSE(card->Binder()->readOnly()) << "the table is writable again after the card";
 }
 
-// The text an editor shows (a line edit's or a spin box's).
-QString shownText(QWidget *editor)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        return line->text();
-    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
-        return spin->text().trimmed();
-    return QString();
-}
-
 // A stored column of a contact, read from the database.
 QVariant storedContactValue(int userId, const char *column)
 {
@@ -209,8 +201,8 @@ TEST(TFrmLinkManInfo, ADateTypedOrPickedIsStored)
     EXPECT_EQ(storedContactValue(id, "BIRTHDAY").toDateTime().date(), today);
 
     zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
-        EXPECT_EQ(shownText(card->Editor(QStringLiteral("BIRTHDATE"))), QStringLiteral("1985-03-12"));
-        EXPECT_EQ(shownText(card->Editor(QStringLiteral("BIRTHDAY"))), today.toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(ShownText(card->Editor(QStringLiteral("BIRTHDATE"))), QStringLiteral("1985-03-12"));
+        EXPECT_EQ(ShownText(card->Editor(QStringLiteral("BIRTHDAY"))), today.toString(QStringLiteral("yyyy-MM-dd")));
         card->tbClose->trigger();
     });
     w.list->btnLinkModify->click();
@@ -231,7 +223,7 @@ TEST(TFrmLinkManInfo, AClearedDateIsStoredAsNull)
     zelkor::client::testing::ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
         QApplication::setActiveWindow(card);
         QWidget *birth = card->Editor(QStringLiteral("BIRTHDATE"));
-        EXPECT_EQ(shownText(birth), QStringLiteral("1985-03-12"));
+        EXPECT_EQ(ShownText(birth), QStringLiteral("1985-03-12"));
         birth->setFocus(Qt::TabFocusReason);
         QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(birth, Qt::Key_Delete);

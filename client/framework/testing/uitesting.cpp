@@ -3,13 +3,16 @@
 
 #include "client/framework/data/errorlog.h"
 #include "common/msgform.h"
+#include "platform/widgets/datagrid.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QAbstractSpinBox>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QTest>
 
@@ -36,6 +39,24 @@ QStringList ComboItems(const QComboBox *combo)
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
+}
+
+QString ShownText(QWidget *editor)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line->text();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        return spin->text().trimmed();
+    return QString();
+}
+
+QStringList ColumnTexts(widgets::DataGrid *grid, const QString &field)
+{
+    QStringList texts;
+    const int column = grid->columnOf(field);
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        texts << grid->model()->index(row, column).data().toString();
+    return texts;
 }
 
 QStringList NoticeTexts()

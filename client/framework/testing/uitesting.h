@@ -8,6 +8,10 @@
 class QComboBox;
 class QWidget;
 
+namespace zelkor::widgets {
+class DataGrid;
+}
+
 namespace zelkor::client::testing {
 
 // Types text the way an input method commits it (QTest::keyClicks cannot type Chinese).
@@ -17,6 +21,10 @@ void TypeText(QWidget *editor, const QString &text);
 // loses the keys.
 void TypeKeysAtFocus(const QString &text);
 QStringList ComboItems(const QComboBox *combo);
+// The text an editor shows (a line edit's or a spin box's); empty for other editors.
+QString ShownText(QWidget *editor);
+// The texts a grid shows in a field's column, top to bottom.
+QStringList ColumnTexts(widgets::DataGrid *grid, const QString &field);
 // The texts of the corner notices alive now, oldest first.
 QStringList NoticeTexts();
 bool NoticeShown(const QString &text);

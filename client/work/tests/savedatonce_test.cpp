@@ -40,6 +40,8 @@
 
 namespace savedatonce_test {
 
+using zelkor::client::testing::ColumnTexts;
+
 using zelkor::client::DM;
 using zelkor::client::TFrmClientInfo;
 using zelkor::client::TFrmClientList;
@@ -68,15 +70,6 @@ QString cellText(zelkor::widgets::DataGrid *grid, const QString &keyField, const
         return index.data().toString();
     }
     return QStringLiteral("(no row %1)").arg(key);
-}
-
-QStringList columnTexts(zelkor::widgets::DataGrid *grid, const QString &field)
-{
-    QStringList texts;
-    const int column = grid->columnOf(field);
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        texts << grid->model()->index(row, column).data().toString();
-    return texts;
 }
 
 // Double-clicks the cell of a view that shows the text.
@@ -194,9 +187,9 @@ TEST_F(SavedAtOnce, AReminderSetOnTheCustomerCardShowsInTheCardsReminderGrid)
                 card->tbSave->trigger();
             }
             customer = DM->dtClientInfo->value(QStringLiteral("CLIENTID"));
-            shownBefore = columnTexts(card->grdReminder, QStringLiteral("SUBJECT"));
+            shownBefore = ColumnTexts(card->grdReminder, QStringLiteral("SUBJECT"));
             QTest::mouseClick(card->btnReminderAdd, Qt::LeftButton);
-            shownAfter = columnTexts(card->grdReminder, QStringLiteral("SUBJECT"));
+            shownAfter = ColumnTexts(card->grdReminder, QStringLiteral("SUBJECT"));
             card->tbClose->trigger();
         });
         c.open->trigger();

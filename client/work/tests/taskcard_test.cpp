@@ -33,6 +33,8 @@
 
 namespace taskcard_test {
 
+using zelkor::client::testing::ShownText;
+
 using zelkor::client::TFrm_TaskBeta;
 using zelkor::client::TFrm_TaskInfo;
 using zelkor::client::testing::ClientFixture;
@@ -295,16 +297,6 @@ TEST_F(TaskCard, AMaintainButtonRefillsItsComboFromTheDictionary)
     EXPECT_EQ(card->cbxTrade->count(), 0) << "only that one combo is refilled";
 }
 
-// The text an editor shows (a line edit's or a spin box's).
-QString shownText(QWidget *editor)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        return line->text();
-    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
-        return spin->text().trimmed();
-    return QString();
-}
-
 // Entering an empty date of the card opens its calendar.
 QCalendarWidget *enterEmptyDate(QWidget *editor)
 {
@@ -371,8 +363,8 @@ TEST_F(TaskCard, ADateTypedOrPickedIsStored)
     EXPECT_EQ(TaskValue(id, "CLOSETIME").toDateTime(), QDateTime(fifteenth, QTime(0, 0), Qt::UTC));
 
     ModalDriver<TFrm_TaskInfo> driver([&](TFrm_TaskInfo *card) {
-        EXPECT_EQ(shownText(card->cxDBDateEdit3), QStringLiteral("2024-03-12 9:30"));
-        EXPECT_EQ(shownText(card->cxDBDateEdit2), fifteenth.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 0:00"));
+        EXPECT_EQ(ShownText(card->cxDBDateEdit3), QStringLiteral("2024-03-12 9:30"));
+        EXPECT_EQ(ShownText(card->cxDBDateEdit2), fifteenth.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 0:00"));
         card->tbClose->trigger();
     });
     list.dxBLBModify->trigger();
@@ -392,7 +384,7 @@ TEST_F(TaskCard, AClearedDateIsStoredAsNull)
     zelkor::client::testing::ModalDriver<TFrm_TaskInfo> driver([&](TFrm_TaskInfo *card) {
         QApplication::setActiveWindow(card);
         QWidget *start = card->cxDBDateEdit3;
-        EXPECT_EQ(shownText(start), QStringLiteral("2024-03-12 9:30"));
+        EXPECT_EQ(ShownText(start), QStringLiteral("2024-03-12 9:30"));
         start->setFocus(Qt::TabFocusReason);
         QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(start, Qt::Key_Delete);
