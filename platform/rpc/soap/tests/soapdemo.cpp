@@ -72,6 +72,9 @@ QString SoapDemoServer::url(const QString &pathAndQuery) const
 HttpReply SoapDemoServer::post(const QByteArray &body, const QString &service) const
 {
     httplib::Client client("127.0.0.1", port);
+    // The largest envelopes take seconds to refuse on a loaded machine; the
+    // library's 5 s read timeout would count that as no answer at all.
+    client.set_read_timeout(std::chrono::seconds(60));
     const std::string path = service.isEmpty() ? std::string("/SOAP") : ("/SOAP?service=" + service.toStdString());
     const auto r = client.Post(path.c_str(), body.toStdString(), "text/xml; charset=utf-8");
     if (!r)
@@ -82,6 +85,7 @@ HttpReply SoapDemoServer::post(const QByteArray &body, const QString &service) c
 HttpReply SoapDemoServer::get(const QString &pathAndQuery) const
 {
     httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::seconds(60));
     const auto r = client.Get(pathAndQuery.toStdString().c_str());
     if (!r)
         return {};
