@@ -12,15 +12,6 @@
 
 namespace zelkor::client::workcards {
 
-data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName)
-{
-    auto *table = new data::MemTable(owner);
-    table->setObjectName(QLatin1String(name));
-    table->setDataSource(&DM->RemoteDataAdapter());
-    table->setLogicalName(logicalName);
-    return table;
-}
-
 widgets::DateTimeEditor *DateEditor(QWidget *parent, const char *name, const char *field)
 {
     auto *editor = new widgets::DateTimeEditor(widgets::DateTimeEditor::Kind::DateTime, parent);

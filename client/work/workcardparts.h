@@ -1,6 +1,6 @@
 #pragma once
-// Small parts the plan and summary cards share: a remote table of the data
-// module's source, and editors bound by their DataField.
+// Small parts the plan and summary cards share: editors bound by their
+// DataField and the checks of a work row and its subject.
 
 #include <QString>
 
@@ -18,7 +18,6 @@ class DateTimeEditor;
 
 namespace zelkor::client::workcards {
 
-data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName);
 widgets::DateTimeEditor *DateEditor(QWidget *parent, const char *name, const char *field);
 QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field);
 // A row to work on: the current one, or a new one not yet posted.

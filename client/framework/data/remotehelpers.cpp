@@ -85,6 +85,20 @@ void PostIfEditing(data::MemTable *table)
         table->post();
 }
 
+data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName)
+{
+    auto *table = new data::MemTable(owner);
+    table->setObjectName(QLatin1String(name));
+    UseRemoteSource(*table, logicalName);
+    return table;
+}
+
+void UseRemoteSource(data::MemTable &table, const QString &logicalName)
+{
+    table.setDataSource(&DM->RemoteDataAdapter());
+    table.setLogicalName(logicalName);
+}
+
 bool ValueExistsInTable(const QString &tableName, const QString &keyField, const QString &field, const QString &value,
                         int recordId, bool quoted)
 {

@@ -24,6 +24,10 @@ bool OpenTableBySQL(const QString &sql, data::MemTable *table);
 bool ExecRemoteSQL(const QString &sql);
 // Posts the table when it is being edited or inserted into.
 void PostIfEditing(data::MemTable *table);
+// A table the server fills and saves: the data module's remote source under
+// one of the schema's logical names. The first form makes one owned by owner.
+data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName);
+void UseRemoteSource(data::MemTable &table, const QString &logicalName);
 // Whether another record (key field <> recordId) of the table already holds
 // the value: "SELECT field FROM table WHERE field=value And keyField<>id".
 // quoted: the value is a text literal (quoted and escaped); otherwise it is
