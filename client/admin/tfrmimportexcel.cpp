@@ -1029,15 +1029,9 @@ void TFrmImportExcel::btnImportClick()
     // Auto-numbering of customers; a missing or odd value reads as no.
     TZKRParams params;
     const bool autoNumber = ParamBooleanValue(params.GetParamStr(QStringLiteral("客户编码自动生成")));
-    QString nextClientNo = QStringLiteral("000000000001");
-    {
-        data::MemTable max;
-        if (DM)
-            max.setDataSource(&DM->DADataAdapter());
-        if (DM && OpenTableBySQL(QStringLiteral("Select Max(CLIENTNO) As MaxNO From CLIENTINFO"), &max) &&
-            !max.isEmpty() && !max.value(0, 0).isNull())
-            nextClientNo = GetNextSerialNo(max.value(0, 0).toString());
-    }
+    // The server numbers from its highest customer; the rows of this import,
+    // saved together, count on from there.
+    QString nextClientNo = DM ? NextClientNumber() : QStringLiteral("000000000001");
     if (!m_sheetOpen) {
         ShowInfo(QStringLiteral("请先选择要导入的Excel数据文件！"));
         return;
