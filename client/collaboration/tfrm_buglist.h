@@ -68,14 +68,17 @@ public:
     void dxBBExpClick();
 
 protected:
+    QString KeyField() const override;
+    QString CreatorField() const override;
+    void RunCard(const CardPresets &presets) override;
+    void ReloadList() override;
+    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildConditions();
     void buildToolbar();
     void runStep(int requiredState);
-    void runCard(int mode, int id);
-    void refreshList(const std::optional<int> &locateId);
     std::optional<int> focusedBugId() const;
 
     bool m_firstShow = true;

@@ -378,60 +378,47 @@ void TFrm_SuggestList::showEvent(QShowEvent *event)
 
 std::optional<int> TFrm_SuggestList::focusedId() const
 {
-    data::MemTable *t = DM->dtSuggList;
-    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0)
+    if (!HasCurrentRow())
         return std::nullopt;
-    return t->value(QStringLiteral("ID")).toInt();
+    return DM->dtSuggList->value(QStringLiteral("ID")).toInt();
 }
 
-void TFrm_SuggestList::refreshList(const std::optional<int> &locateId)
+QString TFrm_SuggestList::CreatorField() const
+{
+    return QStringLiteral("CREATEUSER");
+}
+
+void TFrm_SuggestList::ReloadList()
 {
     data::MemTable *t = DM->dtSuggList;
-    {
-        const data::ControlsDisabled off(t);
-        if (t->isOpen())
-            t->refresh();
-        else
-            QueryList(m_departments);
-    }
-    if (locateId)
-        t->locate({QStringLiteral("ID")}, {*locateId});
+    const data::ControlsDisabled off(t);
+    if (t->isOpen())
+        t->refresh();
     else
-        t->last();
+        QueryList(m_departments);
 }
 
-void TFrm_SuggestList::runCard(int mode, int id)
+void TFrm_SuggestList::RunCard(const CardPresets &presets)
 {
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    struct Restore {
-        widgets::DataGrid *grid;
-        QAbstractItemView::SelectionMode mode;
-        ~Restore() { grid->setSelectionMode(mode); }
-    } restore{cxGrid1DBTableView1, selectionMode};
-    TFrm_SuggestInfo::Open(this, id, mode, DM->dtSuggList);
+    TFrm_SuggestInfo::Open(this, presets.id, presets.mode, presets.table);
+}
+
+void TFrm_SuggestList::AfterCard(const CardPresets &presets)
+{
+    ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
 }
 
 void TFrm_SuggestList::dxBLBAddClick()
 {
     TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
+    AddRecord();
 }
 
 void TFrm_SuggestList::modify(bool gate)
 {
     if (gate)
         TZKRDataList::dxBLBModifyClick();
-    const std::optional<int> id = focusedId();
-    if (!id) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    if (!MayModifyRecordOf(DM->dtSuggList, QStringLiteral("CREATEUSER")))
-        return;
-    runCard(TZKRDataInfo::ModeModify, *id);
-    refreshList(*id);
+    ModifyRecord();
 }
 
 void TFrm_SuggestList::dxBLBModifyClick()
@@ -442,11 +429,7 @@ void TFrm_SuggestList::dxBLBModifyClick()
 void TFrm_SuggestList::dxBLBBrowserClick()
 {
     TZKRDataList::dxBLBBrowserClick();
-    const std::optional<int> id = focusedId();
-    if (!id)
-        return;
-    runCard(TZKRDataInfo::ModeBrowse, *id);
-    refreshList(*id);
+    BrowseRecord();
 }
 
 void TFrm_SuggestList::cxGrid1DBTableView1DblClick()
@@ -475,8 +458,7 @@ void TFrm_SuggestList::dxBLBDeleteClick()
         return;
     // Only the located suggestion is deleted, read by its key.
     data::MemTable row;
-    row.setDataSource(&DM->RemoteDataAdapter());
-    row.setLogicalName(QStringLiteral("SUGGESTINFO"));
+    UseRemoteSource(row, QStringLiteral("SUGGESTINFO"));
     row.setParam(QStringLiteral("id"), *id);
     try {
         row.open();
@@ -491,7 +473,7 @@ void TFrm_SuggestList::dxBLBDeleteClick()
         row.cancelPendingChanges();
         ReportFailure(QStringLiteral("删除建议"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
-    refreshList(std::nullopt);
+    ReloadAndLocate(QVariant());
 }
 
 void TFrm_SuggestList::CellClick(const QString &caption)
@@ -513,8 +495,7 @@ void TFrm_SuggestList::CellClick(const QString &caption)
         return;
     // Only the located suggestion is hidden; one gone meanwhile is said so.
     data::MemTable row;
-    row.setDataSource(&DM->RemoteDataAdapter());
-    row.setLogicalName(QStringLiteral("SUGGESTINFO"));
+    UseRemoteSource(row, QStringLiteral("SUGGESTINFO"));
     row.setParam(QStringLiteral("id"), *id);
     row.open();
     if (row.isEmpty() || row.value(QStringLiteral("ISDELETE")).toInt() == 1) {
@@ -525,7 +506,7 @@ void TFrm_SuggestList::CellClick(const QString &caption)
         row.post();
         row.applyUpdates();
     }
-    refreshList(std::nullopt);
+    ReloadAndLocate(QVariant());
 }
 
 // ---------------------------------------------------------------- steps and bugs
@@ -549,8 +530,7 @@ void TFrm_SuggestList::ConfirmStep(int step)
         returned = prompt.ckReturn->isChecked();
     }
     data::MemTable flow;
-    flow.setDataSource(&DM->RemoteDataAdapter());
-    flow.setLogicalName(QStringLiteral("SUGFLOW"));
+    UseRemoteSource(flow, QStringLiteral("SUGFLOW"));
     flow.setWhere(QStringLiteral("1 = 0"));
     flow.open();
     flow.insert();
@@ -590,7 +570,7 @@ void TFrm_SuggestList::GenerateBugClick()
     card.Mode = TZKRDataInfo::ModeBrowse;
     card.InitForm();
     card.GenerateBug();
-    refreshList(*id);
+    ReloadAndLocate(*id);
 }
 
 } // namespace zelkor::client

@@ -56,13 +56,15 @@ public:
     void GenerateBugClick();
 
 protected:
+    QString CreatorField() const override;
+    void RunCard(const CardPresets &presets) override;
+    void ReloadList() override;
+    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     std::optional<int> focusedId() const;
     void ShowButtonCells();
-    void refreshList(const std::optional<int> &locateId);
-    void runCard(int mode, int id);
     void modify(bool gate);
     QString m_departments;
     bool m_firstShow = true;

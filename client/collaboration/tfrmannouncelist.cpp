@@ -22,8 +22,6 @@
 #include <QLabel>
 #include <QShowEvent>
 
-#include <memory>
-
 namespace zelkor::client {
 
 namespace {
@@ -123,29 +121,22 @@ void TFrmAnnounceList::dxBLBFindClick()
     QueryList();
 }
 
-void TFrmAnnounceList::runCard(int mode, int id)
+TZKRDataInfo *TFrmAnnounceList::CreateCard()
 {
-    auto card = std::make_unique<TFrmAnnounceInfo>(this);
-    card->RecordID = id;
-    card->Mode = mode;
-    card->ListTable = DM->dtAnnounceList;
-    card->InitForm();
-    card->exec();
+    return new TFrmAnnounceInfo(this);
 }
 
-void TFrmAnnounceList::refreshList(const std::optional<int> &locateId)
+void TFrmAnnounceList::InitializeCard(TZKRDataInfo *card)
 {
-    data::MemTable *t = DM->dtAnnounceList;
-    const data::ControlsDisabled off(t);
+    static_cast<TFrmAnnounceInfo *>(card)->InitForm();
+}
+
+void TFrmAnnounceList::AfterCard(const CardPresets &presets)
+{
+    if (presets.mode == TZKRDataInfo::ModeBrowse)
+        return;
     try {
-        if (t->isOpen())
-            t->refresh();
-        else
-            t->open();
-        if (locateId)
-            t->locate({QStringLiteral("ANNID")}, {*locateId});
-        else
-            t->last();
+        ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("刷新系统公告"), error, FailureAudience::Log);
     }
@@ -154,23 +145,13 @@ void TFrmAnnounceList::refreshList(const std::optional<int> &locateId)
 void TFrmAnnounceList::dxBLBAddClick()
 {
     TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
+    AddRecord();
 }
 
 void TFrmAnnounceList::dxBLBModifyClick()
 {
     TZKRDataList::dxBLBModifyClick();
-    data::MemTable *t = DM->dtAnnounceList;
-    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    const int id = t->value(QStringLiteral("ANNID")).toInt();
-    if (!MayModifyRecordOf(t, QStringLiteral("OPERUSERID")))
-        return;
-    runCard(TZKRDataInfo::ModeModify, id);
-    refreshList(id);
+    ModifyRecord();
 }
 
 void TFrmAnnounceList::dxBLBDeleteClick()
@@ -201,10 +182,7 @@ void TFrmAnnounceList::dxBLBDeleteClick()
 
 void TFrmAnnounceList::dxBLBBrowserClick()
 {
-    data::MemTable *t = DM->dtAnnounceList;
-    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0)
-        return;
-    runCard(TZKRDataInfo::ModeBrowse, t->value(QStringLiteral("ANNID")).toInt());
+    BrowseRecord();
 }
 
 } // namespace zelkor::client

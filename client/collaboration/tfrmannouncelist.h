@@ -30,13 +30,15 @@ public:
 
 protected:
     QString KeyField() const override { return QStringLiteral("ANNID"); }
+    QString CreatorField() const override { return QStringLiteral("OPERUSERID"); }
+    TZKRDataInfo *CreateCard() override;
+    void InitializeCard(TZKRDataInfo *card) override;
+    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildConditions();
     void showListColumns();
-    void runCard(int mode, int id);
-    void refreshList(const std::optional<int> &locateId);
     bool m_firstShow = true;
     bool m_columnsShown = false;
 };

@@ -130,10 +130,7 @@ void TFrmDocMgrList::buildFiles()
     buttons->addWidget(cxLoadPic);
     buttons->addStretch(1);
     pageLayout->addLayout(buttons);
-    dtDocDetail = new data::MemTable(this);
-    dtDocDetail->setObjectName(QStringLiteral("dtDocDetail"));
-    dtDocDetail->setDataSource(&DM->RemoteDataAdapter());
-    dtDocDetail->setLogicalName(QStringLiteral("DOCDETAILINFO"));
+    dtDocDetail = RemoteTable(this, "dtDocDetail", QStringLiteral("DOCDETAILINFO"));
     dtDocDetail->setMaster(DM->dtDocMgrList, {QStringLiteral("ID")}, {QStringLiteral("DOCID")});
     cxGrid2DBTableView2 = new widgets::DataGrid(page);
     cxGrid2DBTableView2->setObjectName(QStringLiteral("cxGrid2DBTableView2"));
@@ -281,53 +278,37 @@ void TFrmDocMgrList::cx_PYMDblClick()
 
 // ---------------------------------------------------------------- the card
 
-void TFrmDocMgrList::runCard(int mode, int id)
+void TFrmDocMgrList::RunCard(const CardPresets &presets)
 {
-    WindowRequest request;
-    request.recordId = id;
-    request.mode = mode;
-    request.table = DM->dtDocMgrList;
-    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmDocMgrInfo"), QStringLiteral("文档信息"), this, request);
+    RunRegisteredCard(QStringLiteral("TFrmDocMgrInfo"), QStringLiteral("文档信息"), presets);
 }
 
-void TFrmDocMgrList::refreshList(const std::optional<int> &locateId)
+void TFrmDocMgrList::ReloadList()
 {
     QueryList();
-    data::MemTable *t = DM->dtDocMgrList;
-    if (locateId)
-        t->locate({QStringLiteral("ID")}, {*locateId});
-    else
-        t->last();
+}
+
+void TFrmDocMgrList::AfterCard(const CardPresets &presets)
+{
+    if (presets.mode != TZKRDataInfo::ModeBrowse)
+        ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
 }
 
 void TFrmDocMgrList::dxBLBAddClick()
 {
     TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
+    AddRecord();
 }
 
 void TFrmDocMgrList::dxBLBModifyClick()
 {
     TZKRDataList::dxBLBModifyClick();
-    data::MemTable *t = DM->dtDocMgrList;
-    if (!t->isOpen() || t->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
-        return;
-    const int id = t->value(QStringLiteral("ID")).toInt();
-    runCard(TZKRDataInfo::ModeModify, id);
-    refreshList(id);
+    ModifyRecord();
 }
 
 void TFrmDocMgrList::dxBLBBrowserClick()
 {
-    data::MemTable *t = DM->dtDocMgrList;
-    if (!t->isOpen() || t->isEmpty())
-        return;
-    runCard(TZKRDataInfo::ModeBrowse, t->value(QStringLiteral("ID")).toInt());
+    BrowseRecord();
 }
 
 // Deleting a document deletes its file rows in the same apply; the stored files stay.

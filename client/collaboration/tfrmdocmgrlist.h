@@ -52,14 +52,16 @@ public:
     void dxBLBFindClick() override;
 
 protected:
+    QString CreatorField() const override { return QStringLiteral("USERID"); }
+    void RunCard(const CardPresets &presets) override;
+    void ReloadList() override;
+    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildConditions();
     void buildFiles();
-    void runCard(int mode, int id);
-    void refreshList(const std::optional<int> &locateId);
 
     bool m_firstShow = true;
     QString m_categoryCode;

@@ -24,8 +24,6 @@
 #include <QRadioButton>
 #include <QShowEvent>
 
-#include <memory>
-
 namespace zelkor::client {
 
 namespace {
@@ -177,16 +175,24 @@ void TFrmNewsCommList::refreshAndLocate(const QVariantList &key)
     }
 }
 
+TZKRDataInfo *TFrmNewsCommList::CreateCard()
+{
+    return new TFrmNewsCommInfo(this);
+}
+
+// The card shows one message; it does not walk the list, whose rows are the
+// message's receivers.
+void TFrmNewsCommList::RunCard(const CardPresets &presets)
+{
+    CardPresets alone = presets;
+    alone.table = nullptr;
+    TZKRDataList::RunCard(alone);
+}
+
 void TFrmNewsCommList::dxBLBAddClick()
 {
     // Everybody may write a message: no right gate.
-    {
-        auto card = std::make_unique<TFrmNewsCommInfo>(this);
-        card->RecordID = 0;
-        card->Mode = TZKRDataInfo::ModeAdd;
-        card->InitForm();
-        card->exec();
-    }
+    AddRecord();
     refreshAndLocate({});
 }
 
@@ -201,13 +207,7 @@ void TFrmNewsCommList::dxBLBModifyClick()
     const int lineId = t->value(QStringLiteral("ID")).toInt();
     const bool unread = t->value(QStringLiteral("ISREAD")).toInt() == 0;
     const bool mine = t->value(QStringLiteral("RECVUSER")).toInt() == OperData->OperID;
-    {
-        auto card = std::make_unique<TFrmNewsCommInfo>(this);
-        card->RecordID = smsId;
-        card->Mode = mine ? TZKRDataInfo::ModeModify : TZKRDataInfo::ModeBrowse;
-        card->InitForm();
-        card->exec();
-    }
+    OpenCard(mine ? TZKRDataInfo::ModeModify : TZKRDataInfo::ModeBrowse, smsId);
     // Only the receiver's own reading marks his line.
     if (unread && mine)
         MarkMessageLineRead(lineId);

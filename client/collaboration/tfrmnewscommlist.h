@@ -40,6 +40,8 @@ public:
     void dxBLBBtn1Click();             // 导出消息
 
 protected:
+    TZKRDataInfo *CreateCard() override;
+    void RunCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -48,12 +48,14 @@ public:
     static void MarkLearned(int itemId);
 
 protected:
+    TZKRDataInfo *CreateCard() override;
+    QString CreatorField() const override;
+    void ReloadList() override;
+    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildConditions();
-    void runCard(int mode, int id);
-    void refreshList(const std::optional<int> &locateId);
     bool m_firstShow = true;
     QString m_categoryCode;
 };

@@ -121,7 +121,7 @@ protected:
     TZKRDataInfo *CreateCard() override;
     QString KeyField() const override;
     QString CreatorField() const override;
-    void AfterCard(TZKRDataInfo *card, int mode) override;
+    void AfterCard(const CardPresets &presets) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

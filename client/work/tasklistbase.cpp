@@ -153,57 +153,46 @@ void TaskListBase::closeEvent(QCloseEvent *event)
         m_table->close();
 }
 
-void TaskListBase::runCard(int mode, int id)
+TZKRDataInfo *TaskListBase::CreateCard()
 {
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    struct Restore {
-        widgets::DataGrid *grid;
-        QAbstractItemView::SelectionMode mode;
-        ~Restore() { grid->setSelectionMode(mode); }
-    } restore{cxGrid1DBTableView1, selectionMode};
-    TFrm_TaskInfo card(this);
-    card.RecordID = id;
-    card.Mode = mode;
-    card.ListTable = m_table;
-    card.InitForm();
-    card.exec();
+    return new TFrm_TaskInfo(this);
 }
 
-void TaskListBase::rereadList(const QVariant &locateId)
+void TaskListBase::ReloadList()
 {
     const data::ControlsDisabled off(m_table);
+    if (m_table->isOpen())
+        m_table->refresh();
+    else
+        m_table->open();
+    AfterQuery();
+}
+
+// The list is read again after a saving card; the modified task stays current.
+void TaskListBase::AfterCard(const CardPresets &presets)
+{
+    if (presets.mode == TZKRDataInfo::ModeBrowse)
+        return;
     try {
-        if (m_table->isOpen())
-            m_table->refresh();
-        else
-            m_table->open();
-        AfterQuery();
+        ReloadList();
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("查询任务"), error, FailureAudience::Log);
         return;
     }
-    if (locateId.isValid())
-        m_table->locate({QStringLiteral("TASKID")}, {locateId});
+    if (presets.mode == TZKRDataInfo::ModeModify)
+        m_table->locate({QStringLiteral("TASKID")}, {presets.id});
 }
 
 void TaskListBase::dxBLBAddClick()
 {
     TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    rereadList(QVariant());
+    AddRecord();
 }
 
 void TaskListBase::dxBLBModifyClick()
 {
     TZKRDataList::dxBLBModifyClick();
-    if (!m_table->isOpen() || m_table->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    const int id = m_table->value(QStringLiteral("TASKID")).toInt();
-    runCard(TZKRDataInfo::ModeModify, id);
-    rereadList(id);
+    ModifyRecord();
 }
 
 void TaskListBase::dxBLBBrowserClick()
@@ -213,9 +202,7 @@ void TaskListBase::dxBLBBrowserClick()
         return;
     }
     TZKRDataList::dxBLBBrowserClick();
-    if (!m_table->isOpen() || m_table->isEmpty())
-        return;
-    runCard(TZKRDataInfo::ModeBrowse, m_table->value(QStringLiteral("TASKID")).toInt());
+    BrowseRecord();
 }
 
 void TaskListBase::dxBLBDeleteClick()

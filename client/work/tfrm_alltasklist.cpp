@@ -5,6 +5,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/cardselectionguard.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/work/departmentemployees.h"
@@ -341,9 +342,8 @@ void TFrm_AllTaskList::openTask(int taskId)
 {
     data::MemTable *t = DM->dtTaskList;
     t->locate({QStringLiteral("TASKID")}, {taskId});
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
     {
+        const CardSelectionGuard held(cxGrid1DBTableView1);
         TFrm_TaskInfo card(this);
         card.RecordID = taskId;
         card.Mode = TZKRDataInfo::ModeModify;
@@ -351,7 +351,6 @@ void TFrm_AllTaskList::openTask(int taskId)
         card.InitForm();
         card.exec();
     }
-    cxGrid1DBTableView1->setSelectionMode(selectionMode);
     {
         const data::ControlsDisabled off(t);
         ReadTasks();

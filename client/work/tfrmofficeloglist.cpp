@@ -295,35 +295,15 @@ std::optional<int> TFrmOfficeLogList::SelectedLogId() const
     return t->value(QStringLiteral("ID")).toInt();
 }
 
-void TFrmOfficeLogList::runCard(int mode, int id)
+void TFrmOfficeLogList::RunCard(const CardPresets &presets)
 {
-    // While the card runs the grid shows its current row alone.
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    struct Restore {
-        widgets::DataGrid *grid;
-        QAbstractItemView::SelectionMode mode;
-        ~Restore() { grid->setSelectionMode(mode); }
-    } restore{cxGrid1DBTableView1, selectionMode};
-    WindowRequest request;
-    request.recordId = id;
-    request.mode = mode;
-    request.table = DM->dtOfficeLogList;
-    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request);
+    RunRegisteredCard(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), presets);
 }
 
-void TFrmOfficeLogList::refreshList(const std::optional<int> &locateId)
+void TFrmOfficeLogList::AfterCard(const CardPresets &presets)
 {
-    data::MemTable *t = DM->dtOfficeLogList;
-    const data::ControlsDisabled off(t);
-    if (t->isOpen())
-        t->refresh();
-    else
-        t->open();
-    if (locateId)
-        t->locate({QStringLiteral("ID")}, {*locateId});
-    else
-        t->last();
+    if (presets.mode != TZKRDataInfo::ModeBrowse)
+        ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
 }
 
 void TFrmOfficeLogList::dxBLBBrowserClick()
@@ -332,14 +312,13 @@ void TFrmOfficeLogList::dxBLBBrowserClick()
     const std::optional<int> id = SelectedLogId();
     if (!id)
         return;
-    runCard(TZKRDataInfo::ModeBrowse, *id);
+    OpenCard(TZKRDataInfo::ModeBrowse, *id);
 }
 
 void TFrmOfficeLogList::dxBLBAddClick()
 {
     TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
+    AddRecord();
 }
 
 void TFrmOfficeLogList::dxBLBModifyClick()
@@ -360,8 +339,7 @@ void TFrmOfficeLogList::dxBLBModifyClick()
     t->locate({QStringLiteral("ID")}, {*id});
     if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
         return;
-    runCard(TZKRDataInfo::ModeModify, *id);
-    refreshList(*id);
+    OpenCard(TZKRDataInfo::ModeModify, *id);
 }
 
 void TFrmOfficeLogList::dxBLBDeleteClick()
@@ -389,7 +367,7 @@ void TFrmOfficeLogList::dxBLBDeleteClick()
     }
     if (logs->isEmpty()) {
         // Gone meanwhile: nothing to delete; the list shows what is there now.
-        refreshList(std::nullopt);
+        ReloadAndLocate(QVariant());
         return;
     }
     // Only the log's own employee deletes it; no right overrides this.
@@ -408,7 +386,7 @@ void TFrmOfficeLogList::dxBLBDeleteClick()
         logs->cancelPendingChanges();
         ReportFailure(QStringLiteral("删除办公日志"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
-    refreshList(std::nullopt);
+    ReloadAndLocate(QVariant());
 }
 
 } // namespace zelkor::client

@@ -5,18 +5,22 @@
 // column layout is applied when the window first shows and stored at every
 // column change.
 //
-// A subclass names its table and its card (CreateCard) and overrides the
-// handlers it gives behaviour, calling the base handler first: the base's
-// right gate then runs first and, on refusal, ends the subclass handler too
-// (ActionAborted). The list pattern's steps are here as helpers: opening the
-// card for adding, modifying or browsing, deleting the selected rows with
-// the question and the notices, and exporting the grid.
+// A subclass names its table and its card (CreateCard, or RunCard for a card
+// another module registers) and overrides the handlers it gives behaviour,
+// calling the base handler first: the base's right gate then runs first and,
+// on refusal, ends the subclass handler too (ActionAborted). The list
+// pattern's steps are here as helpers: opening the card (OpenCard: the grid's
+// selection kept while it runs, AfterCard when it closed) for adding,
+// modifying or browsing, reading the list again with the saved record
+// current, deleting the selected rows with the question and the notices, and
+// exporting the grid.
 
 #include "client/framework/data/tlogdata.h"
 #include "common/tzkrform.h"
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 class QAction;
 class QLabel;
@@ -97,14 +101,45 @@ public:
     void SetListTable(data::MemTable *table);
 
 protected:
+    // What one run of the list's card is told before it shows.
+    struct CardPresets {
+        int mode = 0;                     // the card's mode (TZKRDataInfo's 1 add, 2 modify, 3 browse)
+        int id = 0;                       // the record; 0 when adding
+        data::MemTable *table = nullptr;  // the list the card walks: the list's table unless the subclass says
+        QVariantMap extra;                // what a new record starts with, for a registered card that takes it
+    };
+
+    // Opens the list's card for one modal run. While it runs the grid shows its
+    // current row alone and does not jump to rows the card inserts into a shared
+    // table; the grid's selection mode comes back after it, also when the card
+    // fails. Then AfterCard.
+    void OpenCard(int mode, int id);
+    void OpenCard(const CardPresets &presets);
+    // The card's run: by default the card CreateCard makes, told the presets and
+    // the key of the list's current row, prepared by InitializeCard and run
+    // modally. A list whose card another module registers runs RunRegisteredCard.
+    virtual void RunCard(const CardPresets &presets);
     // The card of the list; the list owns it for one modal run. nullptr: none.
     virtual TZKRDataInfo *CreateCard() { return nullptr; }
+    // The card's preparation before its run (Initialize by default).
+    virtual void InitializeCard(TZKRDataInfo *card);
+    // Runs the card registered under className, told the presets; a class that
+    // is not registered tells the user that the module named caption is not available.
+    void RunRegisteredCard(const QString &className, const QString &caption, const CardPresets &presets);
+    // After the card's modal run: refresh or reposition the list as the module
+    // needs (ReloadAndLocate is the usual step); nothing by default.
+    virtual void AfterCard(const CardPresets &presets);
+    // Reads the list again (ReloadList) and makes the saved record current: the
+    // row whose key is key, the last row when key is null (after an add).
+    void ReloadAndLocate(const QVariant &key);
+    // Reads the list's table again: refreshed when open, else opened.
+    virtual void ReloadList();
     // The key field of the list's rows ("ID" by default).
     virtual QString KeyField() const;
     // The field that holds the creator's operator id; empty: no owner check on modify.
     virtual QString CreatorField() const { return QString(); }
-    // After the card's modal run: refresh or reposition the list as the module needs.
-    virtual void AfterCard(TZKRDataInfo *card, int mode);
+    // Whether the list's table has a current row (open, not empty).
+    bool HasCurrentRow() const;
 
     // The list pattern. Add: mode 1 with the current row's key remembered.
     void AddRecord();
@@ -128,7 +163,6 @@ protected:
 
 private:
     void buildUi();
-    void runCard(int mode, int id);
     QList<int> selectedRows() const;
 
     bool m_shown = false;
