@@ -104,6 +104,7 @@ void TFrmUserList::setupGrid()
 {
     if (DM)
         SetListTable(DM->dtUserList);
+    SetCardFollowUp(CardFollowUp::ReloadAlways);
     widgets::DataGrid *grid = cxGrid1DBTableView1;
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -256,11 +257,6 @@ void TFrmUserList::ReloadList()
     const data::ControlsDisabled off(DM->dtUserList);
     DM->dtUserList->close();
     DM->dtUserList->open();
-}
-
-void TFrmUserList::AfterCard(const CardPresets &presets)
-{
-    ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
 }
 
 void TFrmUserList::dxBLBAddClick()

@@ -51,7 +51,6 @@ protected:
     TZKRDataInfo *CreateCard() override;
     void InitializeCard(TZKRDataInfo *card) override;
     void ReloadList() override;
-    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -117,12 +117,11 @@ TFrm_BugList::TFrm_BugList(QWidget *parent) : TZKRDataList(parent)
     connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
             [this] { RunAction([this] { cxGrid1DBTableView1DblClick(); }); });
 
-    dtTypeTree = new data::MemTable(this);
-    dtTypeTree->setObjectName(QStringLiteral("dtTypeTree"));
-    TreeList->setTable(dtTypeTree, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("NAME")});
+    dtTypeTree = NewCategoryTable("dtTypeTree", {QStringLiteral("NAME")});
     LoadBugTypeTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TV1Change(key); }); });
+    OnCategoryChosen([this](const QString &key) { TV1Change(key); });
+    SetCardFollowUp(CardFollowUp::ReloadAfterSave);
+    OpenCardFromToolBar();
 }
 
 TFrm_BugList::~TFrm_BugList() = default;
@@ -223,11 +222,7 @@ void TFrm_BugList::LoadBugTypeTree()
         ReportFailure(QStringLiteral("读取任务类别"), error, FailureAudience::Log);
     }
     dtTypeTree->first();  // the root: every type
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kBugRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kBugRootKey);
 }
 
 void TFrm_BugList::TV1Change(const QString &key)
@@ -311,32 +306,9 @@ void TFrm_BugList::ReloadList()
     QueryList();
 }
 
-void TFrm_BugList::AfterCard(const CardPresets &presets)
-{
-    if (presets.mode != TZKRDataInfo::ModeBrowse)
-        ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
-}
-
-void TFrm_BugList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    AddRecord();
-}
-
 void TFrm_BugList::dxBarLBProjectClick()
 {
     AddRecord();
-}
-
-void TFrm_BugList::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    ModifyRecord();
-}
-
-void TFrm_BugList::dxBLBBrowserClick()
-{
-    BrowseRecord();
 }
 
 void TFrm_BugList::cxGrid1DBTableView1DblClick()

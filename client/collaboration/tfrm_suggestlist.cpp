@@ -177,12 +177,11 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
             cxGrid1DBTableView1->setToolTip(t->value(QStringLiteral("QUESTION")).toString());
     });
 
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("DEPTNAME")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("DEPTNAME")});
     LoadDeptTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    SetCardFollowUp(CardFollowUp::ReloadAlways);
+    OpenCardFromToolBar();
 }
 
 TFrm_SuggestList::~TFrm_SuggestList() = default;
@@ -255,11 +254,7 @@ void TFrm_SuggestList::LoadDeptTree()
     }
     // The tree follows the table's row when its controls come back: the root, not the last department.
     dtTreeList->first();
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kDeptRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kDeptRootKey);
 }
 
 void TFrm_SuggestList::TreeListFocusedNodeChanged(const QString &key)
@@ -403,35 +398,6 @@ void TFrm_SuggestList::RunCard(const CardPresets &presets)
     TFrm_SuggestInfo::Open(this, presets.id, presets.mode, presets.table);
 }
 
-void TFrm_SuggestList::AfterCard(const CardPresets &presets)
-{
-    ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
-}
-
-void TFrm_SuggestList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    AddRecord();
-}
-
-void TFrm_SuggestList::modify(bool gate)
-{
-    if (gate)
-        TZKRDataList::dxBLBModifyClick();
-    ModifyRecord();
-}
-
-void TFrm_SuggestList::dxBLBModifyClick()
-{
-    modify(true);
-}
-
-void TFrm_SuggestList::dxBLBBrowserClick()
-{
-    TZKRDataList::dxBLBBrowserClick();
-    BrowseRecord();
-}
-
 void TFrm_SuggestList::cxGrid1DBTableView1DblClick()
 {
     if (HoldsRight(QStringLiteral("9002")) && HoldsRight(QStringLiteral("9023")))
@@ -481,7 +447,7 @@ void TFrm_SuggestList::CellClick(const QString &caption)
     if (caption == QStringLiteral("批复")) {
         if (!HoldsRight(QStringLiteral("9025")))
             return;
-        modify(false);
+        ModifyRecord();
         return;
     }
     if (caption != QStringLiteral("删除"))

@@ -39,6 +39,7 @@ TFrmAnnounceList::TFrmAnnounceList(QWidget *parent) : TZKRDataList(parent)
     dxBLBImpExp->setVisible(false);
     pnlLeft->setVisible(false);
     SetListTable(DM->dtAnnounceList);
+    OpenCardFromToolBar();
     showListColumns();
     buildConditions();
 }
@@ -142,18 +143,6 @@ void TFrmAnnounceList::AfterCard(const CardPresets &presets)
     }
 }
 
-void TFrmAnnounceList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    AddRecord();
-}
-
-void TFrmAnnounceList::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    ModifyRecord();
-}
-
 void TFrmAnnounceList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
@@ -178,11 +167,6 @@ void TFrmAnnounceList::dxBLBDeleteClick()
         t->cancelPendingChanges();
         ReportFailure(QStringLiteral("删除系统公告"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
-}
-
-void TFrmAnnounceList::dxBLBBrowserClick()
-{
-    BrowseRecord();
 }
 
 } // namespace zelkor::client

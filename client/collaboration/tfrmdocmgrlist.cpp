@@ -72,13 +72,11 @@ TFrmDocMgrList::TFrmDocMgrList(QWidget *parent) : TZKRDataList(parent)
                                             {{0, QStringLiteral("公共文档")}, {1, QStringLiteral("限制访问")}});
     buildFiles();
 
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"),
-                       {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
     LoadCategoryTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    SetCardFollowUp(CardFollowUp::ReloadAfterSave);
+    OpenCardFromToolBar();
     ChooseFolder = [this] {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("请选择下载文件保存路径"),
                                                  QCoreApplication::applicationDirPath());
@@ -169,11 +167,7 @@ void TFrmDocMgrList::LoadCategoryTree()
 {
     FillCategoryTree(dtTreeList, DM->dtClassifyInfo, QStringLiteral("文档类别"), kDocumentRootKey, QStringLiteral("DocMgrType"));
     dtTreeList->first();  // the root: every type
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kDocumentRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kDocumentRootKey);
 }
 
 void TFrmDocMgrList::TreeListFocusedNodeChanged(const QString &key)
@@ -286,29 +280,6 @@ void TFrmDocMgrList::RunCard(const CardPresets &presets)
 void TFrmDocMgrList::ReloadList()
 {
     QueryList();
-}
-
-void TFrmDocMgrList::AfterCard(const CardPresets &presets)
-{
-    if (presets.mode != TZKRDataInfo::ModeBrowse)
-        ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
-}
-
-void TFrmDocMgrList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    AddRecord();
-}
-
-void TFrmDocMgrList::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    ModifyRecord();
-}
-
-void TFrmDocMgrList::dxBLBBrowserClick()
-{
-    BrowseRecord();
 }
 
 // Deleting a document deletes its file rows in the same apply; the stored files stay.

@@ -81,13 +81,10 @@ TFrmThesaurusList::TFrmThesaurusList(QWidget *parent) : TZKRDataList(parent)
             cxGrid1DBTableView1->setToolTip(t->value(QStringLiteral("QUESTION")).toString());
     });
 
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"),
-                       {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
     LoadCategoryTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    OpenCardFromToolBar();
 }
 
 TFrmThesaurusList::~TFrmThesaurusList() = default;
@@ -123,11 +120,7 @@ void TFrmThesaurusList::LoadCategoryTree()
 {
     dtTreeList->close();
     FillCategoryTree(dtTreeList, DM->dtOfficeTypeList, QStringLiteral("知识类别"), kThesaurusRootKey, QStringLiteral("ThesaurusType"));
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kThesaurusRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kThesaurusRootKey);
     m_categoryCode.clear();
 }
 
@@ -256,24 +249,6 @@ void TFrmThesaurusList::MarkLearned(int itemId)
     learn.setValue(QStringLiteral("LEARNTIME"), QDateTime::currentDateTime());
     learn.post();
     learn.applyUpdates();
-}
-
-void TFrmThesaurusList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    AddRecord();
-}
-
-void TFrmThesaurusList::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    ModifyRecord();
-}
-
-void TFrmThesaurusList::dxBLBBrowserClick()
-{
-    TZKRDataList::dxBLBBrowserClick();
-    BrowseRecord();
 }
 
 void TFrmThesaurusList::cxGrid1DBTableView1DblClick()

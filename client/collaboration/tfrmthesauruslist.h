@@ -37,10 +37,8 @@ public:
     // The quick search: a local filter over the loaded rows.
     void cxFastFindKeyPress();
 
-    void dxBLBAddClick() override;
-    void dxBLBModifyClick() override;
+    // 增加, 修改 and 查看详情 open the knowledge card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
     void cxGrid1DBTableView1DblClick();
 

@@ -118,6 +118,7 @@ TFrmClientList::TFrmClientList(QWidget *parent) : TZKRDataList(parent)
     setWindowTitle(QStringLiteral("客户信息管理[客户一栏]"));
     clientListInstance = this;
     SetListTable(DM->dtClientInfo);
+    OpenCardFromToolBar();
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cxGrid1DBTableView1->showColumns({{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
                                       {QStringLiteral("USERNAME"), QStringLiteral("隶属员工"), 80},
@@ -583,24 +584,6 @@ void TFrmClientList::AfterCard(const CardPresets &presets)
 {
     if (presets.mode == TZKRDataInfo::ModeAdd && tableHasRows(DM->dtClientInfo))
         DM->dtClientInfo->last();
-}
-
-void TFrmClientList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    AddRecord();
-}
-
-void TFrmClientList::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    ModifyRecord();
-}
-
-void TFrmClientList::dxBLBBrowserClick()
-{
-    TZKRDataList::dxBLBBrowserClick();
-    BrowseRecord();
 }
 
 void TFrmClientList::dxBLBFindClick()

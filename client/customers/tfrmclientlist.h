@@ -110,10 +110,8 @@ public:
     void BrowseDelay();
     void ViewApprovalPhases();
 
-    void dxBLBAddClick() override;
-    void dxBLBModifyClick() override;
+    // 增加, 修改 and 查看详情 open the customer card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
     void dxBBImpClick() override;
 

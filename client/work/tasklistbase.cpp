@@ -40,18 +40,15 @@ TaskListBase::TaskListBase(const QString &className, const QString &caption, dat
     lblCategory->setText(QStringLiteral("任务类别"));
     // "查询(R)" has no action on the task lists: the type tree queries.
     dxBLBFind->setVisible(false);
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("NAME")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME")});
     LoadTypeTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this, [this](const QString &key) {
-        RunAction([this, key] {
-            QString name;
-            if (key != kTaskRootKey && dtTreeList->locate({QStringLiteral("TREEKEY")}, {key}))
-                name = dtTreeList->value(QStringLiteral("NAME")).toString();
-            QueryList(name);
-        });
+    OnCategoryChosen([this](const QString &key) {
+        QString name;
+        if (key != kTaskRootKey && dtTreeList->locate({QStringLiteral("TREEKEY")}, {key}))
+            name = dtTreeList->value(QStringLiteral("NAME")).toString();
+        QueryList(name);
     });
+    OpenCardFromToolBar();
     connect(table, &data::MemTable::tableReset, this, [this] {
         cxGrid1DBTableView1->setFooterText(QStringLiteral("TASKID"), QString::number(m_table->rowCount()));
     });
@@ -108,11 +105,7 @@ void TaskListBase::LoadTypeTree()
     // The tree follows its table's row when the table's controls come back:
     // the root, as every kind is listed at first.
     dtTreeList->first();
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kTaskRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kTaskRootKey);
 }
 
 void TaskListBase::QueryList(const QString &typeName)
@@ -183,18 +176,6 @@ void TaskListBase::AfterCard(const CardPresets &presets)
         m_table->locate({QStringLiteral("TASKID")}, {presets.id});
 }
 
-void TaskListBase::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    AddRecord();
-}
-
-void TaskListBase::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    ModifyRecord();
-}
-
 void TaskListBase::dxBLBBrowserClick()
 {
     if (BrowseMode() == TZKRDataInfo::ModeModify) {
@@ -202,7 +183,6 @@ void TaskListBase::dxBLBBrowserClick()
         return;
     }
     TZKRDataList::dxBLBBrowserClick();
-    BrowseRecord();
 }
 
 void TaskListBase::dxBLBDeleteClick()

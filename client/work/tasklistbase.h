@@ -22,8 +22,7 @@ public:
     data::MemTable *Table() const { return m_table; }
     data::MemTable *dtTreeList = nullptr;
 
-    void dxBLBAddClick() override;
-    void dxBLBModifyClick() override;
+    // 增加 and 修改 open the task card (the base's); 查看详情 too, in the list's browse mode.
     void dxBLBDeleteClick() override;
     void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;

@@ -72,13 +72,10 @@ TFrmOfficeLogList::TFrmOfficeLogList(QWidget *parent) : TZKRDataList(parent)
         QStringLiteral("PROCSTATE"), {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")}, {2, QStringLiteral("已完成")}});
     cxGrid1DBTableView1->setFooterVisible(true);
 
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"),
-                       {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
     LoadCategoryTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    SetCardFollowUp(CardFollowUp::ReloadAfterSave);
     connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] { fillScheduler(); });
     connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] {
         cxGrid1DBTableView1->setFooterText(QStringLiteral("ID"), QString::number(DM->dtOfficeLogList->rowCount()));
@@ -171,11 +168,7 @@ void TFrmOfficeLogList::fillScheduler()
 void TFrmOfficeLogList::LoadCategoryTree()
 {
     FillCategoryTree(dtTreeList, DM->dtOfficeTypeList, QStringLiteral("办公类别"), kRootKey, QStringLiteral("OfficeType"));
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kRootKey);
 }
 
 void TFrmOfficeLogList::TreeListFocusedNodeChanged(const QString &key)
@@ -298,12 +291,6 @@ std::optional<int> TFrmOfficeLogList::SelectedLogId() const
 void TFrmOfficeLogList::RunCard(const CardPresets &presets)
 {
     RunRegisteredCard(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), presets);
-}
-
-void TFrmOfficeLogList::AfterCard(const CardPresets &presets)
-{
-    if (presets.mode != TZKRDataInfo::ModeBrowse)
-        ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
 }
 
 void TFrmOfficeLogList::dxBLBBrowserClick()

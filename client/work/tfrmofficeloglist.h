@@ -59,7 +59,6 @@ public:
 
 protected:
     void RunCard(const CardPresets &presets) override;
-    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -26,6 +26,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -176,11 +177,15 @@ QString TZKRDataList::KeyField() const
 void TZKRDataList::dxBLBAddClick()
 {
     RequireRight(QStringLiteral("9001"));
+    if (m_toolBarOpensCard)
+        AddRecord();
 }
 
 void TZKRDataList::dxBLBModifyClick()
 {
     RequireRight(QStringLiteral("9002"));
+    if (m_toolBarOpensCard)
+        ModifyRecord();
 }
 
 void TZKRDataList::dxBLBDeleteClick()
@@ -190,6 +195,8 @@ void TZKRDataList::dxBLBDeleteClick()
 
 void TZKRDataList::dxBLBBrowserClick()
 {
+    if (m_toolBarOpensCard)
+        BrowseRecord();
 }
 
 void TZKRDataList::dxBLBFindClick()
@@ -292,8 +299,12 @@ void TZKRDataList::RunRegisteredCard(const QString &className, const QString &ca
     FormRegistry::RunModalOrSayNotAvailable(className, caption, this, request);
 }
 
-void TZKRDataList::AfterCard(const CardPresets &)
+void TZKRDataList::AfterCard(const CardPresets &presets)
 {
+    if (m_cardFollowUp == CardFollowUp::None ||
+        (m_cardFollowUp == CardFollowUp::ReloadAfterSave && presets.mode == TZKRDataInfo::ModeBrowse))
+        return;
+    ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
 }
 
 void TZKRDataList::ReloadList()
@@ -320,6 +331,28 @@ bool TZKRDataList::HasCurrentRow() const
 {
     const data::MemTable *table = ListTable();
     return table && table->isOpen() && !table->isEmpty() && table->currentRow() >= 0;
+}
+
+data::MemTable *TZKRDataList::NewCategoryTable(const char *name, const QStringList &captions)
+{
+    auto *table = new data::MemTable(this);
+    table->setObjectName(QLatin1String(name));
+    TreeList->setTable(table, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), captions);
+    return table;
+}
+
+void TZKRDataList::OnCategoryChosen(std::function<void(const QString &key)> chosen)
+{
+    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
+            [chosen = std::move(chosen)](const QString &key) { RunAction([&chosen, key] { chosen(key); }); });
+}
+
+void TZKRDataList::ShowCategoryTree(const QString &rootKey)
+{
+    const QSignalBlocker quiet(TreeList);
+    TreeList->rebuild();
+    TreeList->expandAllNodes();
+    TreeList->setCurrentKey(rootKey);
 }
 
 void TZKRDataList::AddRecord()

@@ -19,8 +19,11 @@
 #include "common/tzkrform.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -127,8 +130,17 @@ protected:
     // is not registered tells the user that the module named caption is not available.
     void RunRegisteredCard(const QString &className, const QString &caption, const CardPresets &presets);
     // After the card's modal run: refresh or reposition the list as the module
-    // needs (ReloadAndLocate is the usual step); nothing by default.
+    // needs. By default the follow-up the list chose with SetCardFollowUp.
     virtual void AfterCard(const CardPresets &presets);
+    // The default AfterCard: nothing; the list read again with the saved record
+    // current after every card but a browsing one (ReloadAndLocate: the last
+    // row after an add, the record's row otherwise); or so after browsing too.
+    enum class CardFollowUp { None, ReloadAfterSave, ReloadAlways };
+    void SetCardFollowUp(CardFollowUp followUp) { m_cardFollowUp = followUp; }
+    // For a list whose tool bar does no more than open its card: 增加, 修改 and
+    // 查看详情 then run AddRecord, ModifyRecord and BrowseRecord after their
+    // gates, and the list overrides none of those three handlers.
+    void OpenCardFromToolBar() { m_toolBarOpensCard = true; }
     // Reads the list again (ReloadList) and makes the saved record current: the
     // row whose key is key, the last row when key is null (after an add).
     void ReloadAndLocate(const QVariant &key);
@@ -140,6 +152,15 @@ protected:
     virtual QString CreatorField() const { return QString(); }
     // Whether the list's table has a current row (open, not empty).
     bool HasCurrentRow() const;
+
+    // The category tree on the left: a table of its nodes (keys TREEKEY and
+    // TREEPARENT, the captions' fields shown) that the list fills.
+    data::MemTable *NewCategoryTable(const char *name, const QStringList &captions);
+    // From now on the node the user chooses runs chosen with its key, inside the action guard.
+    void OnCategoryChosen(std::function<void(const QString &key)> chosen);
+    // The tree shown afresh from its table, every node open and rootKey
+    // current, without running the chosen action.
+    void ShowCategoryTree(const QString &rootKey);
 
     // The list pattern. Add: mode 1 with the current row's key remembered.
     void AddRecord();
@@ -166,6 +187,8 @@ private:
     QList<int> selectedRows() const;
 
     bool m_shown = false;
+    bool m_toolBarOpensCard = false;
+    CardFollowUp m_cardFollowUp = CardFollowUp::None;
     WindowEntryLog m_entryLog;
 };
 
