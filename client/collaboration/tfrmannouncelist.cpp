@@ -8,7 +8,6 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/datefilter.h"
-#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/data/toperdata.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -98,13 +97,7 @@ void TFrmAnnounceList::QueryList()
             ReportFailure(QStringLiteral("查询系统公告"), error, FailureAudience::User);
         }
     }
-    // The grid knows its fields once the table first opened (and showed them all).
-    if (!m_columnsShown && t->isOpen()) {
-        m_columnsShown = true;
-        showListColumns();
-        // A layout the user stored wins over the list's own.
-        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
-    }
+    ShowColumnsAfterFirstRead([this] { showListColumns(); });
 }
 
 void TFrmAnnounceList::showEvent(QShowEvent *event)

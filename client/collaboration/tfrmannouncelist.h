@@ -38,7 +38,6 @@ private:
     void buildConditions();
     void showListColumns();
     bool m_firstShow = true;
-    bool m_columnsShown = false;
 };
 
 } // namespace zelkor::client

@@ -8,7 +8,6 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/datefilter.h"
-#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/data/toperdata.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -130,13 +129,7 @@ void TFrmNewsCommList::QueryList()
             ReportFailure(QStringLiteral("查询短消息"), error, FailureAudience::User);
         }
     }
-    // The grid knows its fields once the table first opened (and showed them all).
-    if (!m_columnsShown && t->isOpen()) {
-        m_columnsShown = true;
-        showListColumns();
-        // A layout the user stored wins over the list's own.
-        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
-    }
+    ShowColumnsAfterFirstRead([this] { showListColumns(); });
 }
 
 void TFrmNewsCommList::showEvent(QShowEvent *event)

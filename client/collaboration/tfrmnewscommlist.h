@@ -49,7 +49,6 @@ private:
     void showListColumns();
     void refreshAndLocate(const QVariantList &key);
     bool m_firstShow = true;
-    bool m_columnsShown = false;
 };
 
 } // namespace zelkor::client

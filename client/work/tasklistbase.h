@@ -40,6 +40,9 @@ protected:
     TZKRDataInfo *CreateCard() override;
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
+    // The columns of the lists of everybody's tasks (all and candidate), the
+    // creation time under createdCaption.
+    static QList<widgets::DataGrid::Column> TeamTaskColumns(const QString &createdCaption);
     // The grid's columns, shown once the table first has its fields.
     void SetColumns(const QList<widgets::DataGrid::Column> &columns);
     void showEvent(QShowEvent *event) override;

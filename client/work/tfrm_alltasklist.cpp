@@ -5,6 +5,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/cardselectionguard.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -122,13 +123,9 @@ TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
     setWindowTitle(QStringLiteral("任务进度信息"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    dxBarManager1Bar1 = new QToolBar(this);
-    dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    dxBarManager1Bar1 = NewLargeButtonBar(this, "dxBarManager1Bar1");
     const auto action = [this](const char *name, const char *icon, const QString &text) {
-        QAction *a = dxBarManager1Bar1->addAction(QIcon::fromTheme(QLatin1String(icon)), text);
-        a->setObjectName(QLatin1String(name));
-        return a;
+        return AddLargeButton(dxBarManager1Bar1, name, icon, text);
     };
     tbView = action("tbView", "document-preview", QStringLiteral("查看详情"));
     tbCfg = action("tbCfg", "configure", QStringLiteral("数据列配置"));

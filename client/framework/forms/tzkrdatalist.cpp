@@ -333,6 +333,16 @@ bool TZKRDataList::HasCurrentRow() const
     return table && table->isOpen() && !table->isEmpty() && table->currentRow() >= 0;
 }
 
+void TZKRDataList::ShowColumnsAfterFirstRead(const std::function<void()> &show)
+{
+    const data::MemTable *table = ListTable();
+    if (m_columnsShownAfterRead || !table || !table->isOpen())
+        return;
+    m_columnsShownAfterRead = true;
+    show();
+    ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
+}
+
 data::MemTable *TZKRDataList::NewCategoryTable(const char *name, const QStringList &captions)
 {
     auto *table = new data::MemTable(this);

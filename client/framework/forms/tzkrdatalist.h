@@ -153,6 +153,11 @@ protected:
     // Whether the list's table has a current row (open, not empty).
     bool HasCurrentRow() const;
 
+    // After a read of the list's table: the first time the table is open (and
+    // the grid has shown all its fields), the grid's own columns (show), then
+    // the layout the user stored over them.
+    void ShowColumnsAfterFirstRead(const std::function<void()> &show);
+
     // The category tree on the left: a table of its nodes (keys TREEKEY and
     // TREEPARENT, the captions' fields shown) that the list fills.
     data::MemTable *NewCategoryTable(const char *name, const QStringList &captions);
@@ -188,6 +193,7 @@ private:
 
     bool m_shown = false;
     bool m_toolBarOpensCard = false;
+    bool m_columnsShownAfterRead = false;
     CardFollowUp m_cardFollowUp = CardFollowUp::None;
     WindowEntryLog m_entryLog;
 };
