@@ -151,15 +151,7 @@ void TFrmAnnounceList::dxBLBDeleteClick()
     }
     if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
         return;
-    try {
-        const data::ControlsDisabled off(t);
-        t->deleteCurrent();
-        t->applyUpdates();
-        ShowMsg(QStringLiteral("删除成功！"), 1);
-    } catch (const std::exception &error) {
-        t->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除系统公告"), error, QStringLiteral("删除失败，请检查后重试！"));
-    }
+    DeleteCurrentRow(t, QStringLiteral("删除系统公告"));
 }
 
 } // namespace zelkor::client

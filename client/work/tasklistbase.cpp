@@ -214,16 +214,9 @@ void TaskListBase::dxBLBDeleteClick()
     }
     // At once, without a question.
     const data::ControlsDisabled off(m_table);
-    try {
-        if (m_table->state() != data::MemTable::State::Browse)
-            m_table->cancel();
-        m_table->deleteCurrent();
-        m_table->applyUpdates();
-        ShowMsg(QStringLiteral("删除成功！"), 1);
-    } catch (const std::exception &error) {
-        m_table->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除任务"), error, QStringLiteral("删除失败，请检查后重试！"));
-    }
+    if (m_table->state() != data::MemTable::State::Browse)
+        m_table->cancel();
+    DeleteCurrentRow(m_table, QStringLiteral("删除任务"));
 }
 
 void TaskListBase::dxBLBFindClick()

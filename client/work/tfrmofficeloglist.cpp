@@ -364,15 +364,7 @@ void TFrmOfficeLogList::dxBLBDeleteClick()
     }
     if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
         return;
-    try {
-        const data::ControlsDisabled off(logs);
-        logs->deleteCurrent();
-        logs->applyUpdates();
-        ShowMsg(QStringLiteral("删除成功！"), 1);
-    } catch (const std::exception &error) {
-        logs->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除办公日志"), error, QStringLiteral("删除失败，请检查后重试！"));
-    }
+    DeleteCurrentRow(logs, QStringLiteral("删除办公日志"));
     ReloadAndLocate(QVariant());
 }
 

@@ -434,6 +434,21 @@ bool TZKRDataList::DeleteSelectedRows()
     return true;
 }
 
+bool TZKRDataList::DeleteCurrentRow(data::MemTable *table, const QString &purpose)
+{
+    try {
+        const data::ControlsDisabled off(table);
+        table->deleteCurrent();
+        table->applyUpdates();
+        ShowMsg(QStringLiteral("删除成功！"), 1);
+        return true;
+    } catch (const std::exception &error) {
+        table->cancelPendingChanges();
+        ReportFailure(purpose, error, QStringLiteral("删除失败，请检查后重试！"));
+        return false;
+    }
+}
+
 void TZKRDataList::ExportList()
 {
     ExportGridToFile(nullptr, windowTitle(), cxGrid1DBTableView1);

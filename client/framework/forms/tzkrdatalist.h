@@ -178,6 +178,11 @@ protected:
     // Asks (with the count when several rows are selected) and deletes the
     // selected rows; the notices of success and failure. True when deleted.
     bool DeleteSelectedRows();
+    // Deletes the current row of table (the list's own or one read for it) and
+    // applies it: "删除成功！", or the row back and "删除失败，请检查后重试！"
+    // with the failure reported under purpose. True when deleted; the
+    // question, where there is one, is the caller's.
+    static bool DeleteCurrentRow(data::MemTable *table, const QString &purpose);
     // Exports what the grid shows, named after the window.
     void ExportList();
     // The print-template window on the list's table in the grid's order,
