@@ -4,6 +4,7 @@
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
@@ -45,11 +46,7 @@ TFrmOperLog::TFrmOperLog(QWidget *parent) : TZKRDataList(parent)
     FormCreate();
     setWindowTitle(QStringLiteral("系统操作日志"));
 
-    dtOperLogInfo = new data::MemTable(this);
-    dtOperLogInfo->setObjectName(QStringLiteral("dtOperLogInfo"));
-    if (DM)
-        dtOperLogInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtOperLogInfo->setLogicalName(QStringLiteral("OPERLOGINFO"));
+    dtOperLogInfo = RemoteTable(this, "dtOperLogInfo", QStringLiteral("OPERLOGINFO"));
     dtOperLogInfo->setLogChanges(false);
     dtOperLogInfo->addCalculatedField(QStringLiteral("RECNO"), data::FieldType::Integer,
                                       [](const data::Row &) { return QVariant(0); });

@@ -10,6 +10,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/paramboolean.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tzkrparams.h"
 #include "client/framework/web/webdatasoap.h"
@@ -158,11 +159,7 @@ TfrmSysConfig::TfrmSysConfig(QWidget *parent) : TZKRForm(parent), m_params(std::
     FormCreate();
     setWindowTitle(QStringLiteral("系统参数配置"));
     setBorderStyle(BorderStyle::Dialog);
-    DtRem = new data::MemTable(this);
-    DtRem->setObjectName(QStringLiteral("DtRem"));
-    if (DM)
-        DtRem->setDataSource(&DM->RemoteDataAdapter());
-    DtRem->setLogicalName(QStringLiteral("CORPINFO"));
+    DtRem = RemoteTable(this, "DtRem", QStringLiteral("CORPINFO"));
     buildUi();
 }
 

@@ -6,6 +6,7 @@
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
@@ -57,8 +58,7 @@ void WorkItemsPage::loadWorkNames()
     if (!DM)
         return;
     data::MemTable works;
-    works.setDataSource(&DM->RemoteDataAdapter());
-    works.setLogicalName(QStringLiteral("WORKDATA"));
+    UseRemoteSource(works, QStringLiteral("WORKDATA"));
     try {
         works.open();
     } catch (const std::exception &e) {
@@ -73,7 +73,7 @@ void WorkItemsPage::loadWorkNames()
 void WorkItemsPage::Open(int ownerId)
 {
     m_ownerId = ownerId;
-    m_table->setDataSource(&DM->RemoteDataAdapter());
+    UseRemoteSource(*m_table, m_table->logicalName());
     m_table->setParam(m_paramName, ownerId);
     try {
         const data::ControlsDisabled off(m_table.get());

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/handover/assigneetransfer.h"
@@ -82,18 +83,11 @@ TFrm_Buginfo::TFrm_Buginfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("Frm_Buginfo"));
     setTag(kBugCardForm);
     setWindowTitle(QStringLiteral("BUG信息"));
-    dtBugInfo = new data::MemTable(this);
-    dtBugInfo->setObjectName(QStringLiteral("dtBugInfo"));
-    dtBugInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtBugInfo->setLogicalName(QStringLiteral("BUGINFO"));
+    dtBugInfo = RemoteTable(this, "dtBugInfo", QStringLiteral("BUGINFO"));
     dtBugInfo->setParam(QStringLiteral("ID"), 0);
-    dtBUGDETAIL = new data::MemTable(this);
-    dtBUGDETAIL->setObjectName(QStringLiteral("dtBUGDETAIL"));
-    dtBUGDETAIL->setDataSource(&DM->RemoteDataAdapter());
-    dtBUGDETAIL->setLogicalName(QStringLiteral("BUGDETAIL"));
+    dtBUGDETAIL = RemoteTable(this, "dtBUGDETAIL", QStringLiteral("BUGDETAIL"));
     dtBugFlowSteps = new data::MemTable(this);
     dtBugFlowSteps->setObjectName(QStringLiteral("dtBugFlowSteps"));
-    dtBugFlowSteps->setDataSource(&DM->RemoteDataAdapter());
     buildUi();
 }
 
@@ -163,9 +157,7 @@ QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
     btn_edtBusiuser_id->setObjectName(QStringLiteral("btn_edtBusiuser_id"));
     btn_edtBusiuser_id->setToolTip(QStringLiteral("选择所属业务员"));
     btn_edtBusiuser_id->setGeometry(cxDBTextEdit3->geometry().right() + 2, cxDBTextEdit3->y(), 24, 24);
-    cxDBCheckBox1 = new QCheckBox(QStringLiteral("加急"), top);
-    cxDBCheckBox1->setObjectName(QStringLiteral("cxDBCheckBox1"));
-    cxDBCheckBox1->setProperty("DataField", QStringLiteral("ISDANHER"));
+    cxDBCheckBox1 = BindEditor(new QCheckBox(QStringLiteral("加急"), top), "cxDBCheckBox1", "ISDANHER");
     cxDBCheckBox1->setGeometry(10 + 3 * kBugColumnStep + kBugLabelWidth + 4, 10 + 4 * kBugRowStep, 80, 24);
     widgets::DataBinder::setCheckValues(cxDBCheckBox1, -1, 0);
     auto *hint = new QLabel(QStringLiteral("提示：功能点描述和界面不能为空，如果没有内容可填写无"), top);
@@ -183,9 +175,7 @@ void TFrm_Buginfo::buildPages(QWidget *parent)
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     cxTabSheet2 = new QWidget;
     cxTabSheet2->setObjectName(QStringLiteral("cxTabSheet2"));
-    cxDBMemo1 = new QPlainTextEdit(cxTabSheet2);
-    cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
-    cxDBMemo1->setProperty("DataField", QStringLiteral("BUGDATA"));
+    cxDBMemo1 = BoundEditor<QPlainTextEdit>(cxTabSheet2, "cxDBMemo1", "BUGDATA");
     (new QVBoxLayout(cxTabSheet2))->addWidget(cxDBMemo1);
     cxPageControl1->addTab(cxTabSheet2, QStringLiteral("功能点描述"));
     const auto editorPage = [this](QWidget *&sheet, const char *sheetName, widgets::RichTextEditor *&editor,

@@ -76,10 +76,7 @@ TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("Frm_SuggestInfo"));
     setTag(kSuggestCardForm);
     setWindowTitle(QStringLiteral("建议信息"));
-    dtSuggestInfo = new data::MemTable(this);
-    dtSuggestInfo->setObjectName(QStringLiteral("dtSuggestInfo"));
-    dtSuggestInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtSuggestInfo->setLogicalName(QStringLiteral("SUGGESTINFO"));
+    dtSuggestInfo = RemoteTable(this, "dtSuggestInfo", QStringLiteral("SUGGESTINFO"));
     dtSuggestInfo->setParam(QStringLiteral("id"), 0);
     buildUi();
 }
@@ -199,7 +196,6 @@ bool TFrm_SuggestInfo::SuggestionExists(int id)
     if (id <= 0)
         return false;
     data::MemTable found;
-    found.setDataSource(&DM->RemoteDataAdapter());
     if (!OpenTableBySQL(QStringLiteral("SELECT ID FROM SUGGESTINFO WHERE ID = %1 AND (ISDELETE IS NULL OR ISDELETE <> 1)").arg(id),
                         &found))
         return false;
@@ -290,7 +286,6 @@ void TFrm_SuggestInfo::RecordLoaded()
 void TFrm_SuggestInfo::showTally()
 {
     data::MemTable tally;
-    tally.setDataSource(&DM->RemoteDataAdapter());
     const QString sql = QStringLiteral(
         "select  sum( case  when  votestate=1 then  1 else 0 end)  t1, sum( case  when  votestate=2 then  1 else 0 end)  "
         "t2,sum( case  when  votestate=3 then  1 else 0 end)  t3 from suggvote   where SUGID= %1").arg(RecordID);
@@ -471,7 +466,6 @@ bool TFrm_SuggestInfo::GenerateBug()
         return false;
     const int id = RecordID;
     data::MemTable existing;
-    existing.setDataSource(&DM->RemoteDataAdapter());
     if (!OpenTableBySQL(QStringLiteral("SELECT BUGID FROM BUGINFO WHERE EXFIELD5 = %1").arg(data::QuotedStr(QString::number(id))),
                         &existing))
         return false;
@@ -479,8 +473,7 @@ bool TFrm_SuggestInfo::GenerateBug()
         data::MemTable *t = dtSuggestInfo;
         const QString question = t->value(QStringLiteral("QUESTION")).toString();
         data::MemTable bug;
-        bug.setDataSource(&DM->RemoteDataAdapter());
-        bug.setLogicalName(QStringLiteral("BUGINFO"));
+        UseRemoteSource(bug, QStringLiteral("BUGINFO"));
         bug.setParam(QStringLiteral("ID"), 0);
         bug.open();
         bug.insert();
@@ -499,8 +492,7 @@ bool TFrm_SuggestInfo::GenerateBug()
     // The mark: with the card's own edits when it may edit, else on the stored row alone.
     if (Mode == ModeBrowse) {
         data::MemTable stored;
-        stored.setDataSource(&DM->RemoteDataAdapter());
-        stored.setLogicalName(QStringLiteral("SUGGESTINFO"));
+        UseRemoteSource(stored, QStringLiteral("SUGGESTINFO"));
         stored.setParam(QStringLiteral("id"), id);
         stored.open();
         if (!stored.isEmpty() && stored.value(QStringLiteral("EXCHECK2")).toInt() != 1) {

@@ -57,10 +57,7 @@ TFrmAnnounceInfo::TFrmAnnounceInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("FrmAnnounceInfo"));
     setTag(kAnnounceForm);
     setWindowTitle(QStringLiteral("系统公告发布"));
-    dtAnnounceInfo = new data::MemTable(this);
-    dtAnnounceInfo->setObjectName(QStringLiteral("dtAnnounceInfo"));
-    dtAnnounceInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtAnnounceInfo->setLogicalName(QStringLiteral("ANNOUNCEINFO"));
+    dtAnnounceInfo = RemoteTable(this, "dtAnnounceInfo", QStringLiteral("ANNOUNCEINFO"));
     dtAnnounceInfo->setParam(QStringLiteral("ANNID"), 0);
     buildUi();
 }

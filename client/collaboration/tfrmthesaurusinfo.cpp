@@ -51,10 +51,7 @@ TFrmThesaurusInfo::TFrmThesaurusInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("FrmThesaurusInfo"));
     setTag(kThesaurusCardForm);
     setWindowTitle(QStringLiteral("知识宝库"));
-    dtThesaurusInfo = new data::MemTable(this);
-    dtThesaurusInfo->setObjectName(QStringLiteral("dtThesaurusInfo"));
-    dtThesaurusInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtThesaurusInfo->setLogicalName(QStringLiteral("THESAURUSINFO"));
+    dtThesaurusInfo = RemoteTable(this, "dtThesaurusInfo", QStringLiteral("THESAURUSINFO"));
     dtThesaurusInfo->setParam(QStringLiteral("ID"), 0);
     buildUi();
 }
@@ -358,8 +355,7 @@ void TFrmThesaurusInfo::cxCheckBox1Click()
     if (itemId <= 0)
         return;
     data::MemTable learn;
-    learn.setDataSource(&DM->RemoteDataAdapter());
-    learn.setLogicalName(QStringLiteral("THESLEARN"));
+    UseRemoteSource(learn, QStringLiteral("THESLEARN"));
     learn.setWhere(QStringLiteral("USERID = %1 And THID = %2").arg(OperData->OperID).arg(itemId));
     learn.open();
     if (learn.isEmpty())

@@ -4,6 +4,7 @@
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/export/gridexport.h"
@@ -70,9 +71,7 @@ TFrmCalllogmanage::TFrmCalllogmanage(QWidget *parent)
     setWindowTitle(QStringLiteral("通话记录管理"));
     setAttribute(Qt::WA_DeleteOnClose);
     FormCreate();
-    m_calllog->setLogicalName(QStringLiteral("CALLLOG"));
-    if (DM)
-        m_calllog->setDataSource(&DM->RemoteDataAdapter());
+    UseRemoteSource(*m_calllog, QStringLiteral("CALLLOG"));
     m_printData->setFields({{QStringLiteral("Begin_Date"), data::FieldType::DateTime, 0, 0},
                             {QStringLiteral("End_Date"), data::FieldType::DateTime, 0, 0},
                             {QStringLiteral("Call_Kind"), data::FieldType::Text, 300, 0},

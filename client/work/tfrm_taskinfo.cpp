@@ -9,6 +9,7 @@
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
@@ -117,10 +118,7 @@ TFrm_TaskInfo::TFrm_TaskInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("Frm_TaskInfo"));
     setFormNo(QStringLiteral("0"));
     setWindowTitle(QStringLiteral("任务信息"));
-    dtTaskInfo = new data::MemTable(this);
-    dtTaskInfo->setObjectName(QStringLiteral("dtTaskInfo"));
-    dtTaskInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtTaskInfo->setLogicalName(QStringLiteral("TASKINFO"));
+    dtTaskInfo = RemoteTable(this, "dtTaskInfo", QStringLiteral("TASKINFO"));
     dtTaskInfo->setParam(QStringLiteral("TASKID"), 0);
     buildUi();
 }
@@ -218,16 +216,12 @@ void TFrm_TaskInfo::buildUi()
     auto *review = new QGroupBox(cxNormal);
     review->setObjectName(QStringLiteral("gbReview"));
     review->setMinimumHeight(96);
-    cbkValid = new QCheckBox(QStringLiteral("是否通过"), review);
-    cbkValid->setObjectName(QStringLiteral("cbkValid"));
-    cbkValid->setProperty("DataField", QStringLiteral("IS_VALID"));
+    cbkValid = BindEditor(new QCheckBox(QStringLiteral("是否通过"), review), "cbkValid", "IS_VALID");
     cbkValid->setGeometry(10, 10, 90, 24);
     widgets::DataBinder::setCheckValues(cbkValid, 1, 0);
     auto *opinion = new QLabel(QStringLiteral("审核意见"), review);
     opinion->setGeometry(110, 10, 70, 22);
-    cxDBMemo1 = new QPlainTextEdit(review);
-    cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
-    cxDBMemo1->setProperty("DataField", QStringLiteral("EXFIELD2"));
+    cxDBMemo1 = BoundEditor<QPlainTextEdit>(review, "cxDBMemo1", "EXFIELD2");
     cxDBMemo1->setGeometry(180, 10, 420, 76);
     auto *assign = new QLabel(QStringLiteral("分派给"), review);
     assign->setGeometry(610, 10, 50, 22);

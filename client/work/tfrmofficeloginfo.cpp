@@ -8,9 +8,11 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
+#include "client/framework/forms/detailpanel.h"
 #include "client/framework/grid/gridhelpers.h"
-#include "client/framework/registry/formregistry.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "client/work/reminderschedule.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
@@ -59,15 +61,9 @@ TFrmOfficeLogInfo::TFrmOfficeLogInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("FrmOfficeLogInfo"));
     setTag(kOfficeLogForm);
     setWindowTitle(QStringLiteral("办公日志"));
-    dtOfficeLogInfo = new data::MemTable(this);
-    dtOfficeLogInfo->setObjectName(QStringLiteral("dtOfficeLogInfo"));
-    dtOfficeLogInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtOfficeLogInfo->setLogicalName(QStringLiteral("OFFICELOGINFO"));
+    dtOfficeLogInfo = RemoteTable(this, "dtOfficeLogInfo", QStringLiteral("OFFICELOGINFO"));
     dtOfficeLogInfo->setParam(QStringLiteral("ID"), 0);
-    dtOffProblem = new data::MemTable(this);
-    dtOffProblem->setObjectName(QStringLiteral("dtOffProblem"));
-    dtOffProblem->setDataSource(&DM->RemoteDataAdapter());
-    dtOffProblem->setLogicalName(QStringLiteral("OFFICEPROBLEM"));
+    dtOffProblem = RemoteTable(this, "dtOffProblem", QStringLiteral("OFFICEPROBLEM"));
     dtOffProblem->setMaster(dtOfficeLogInfo, {QStringLiteral("ID")}, {QStringLiteral("OFFICEID")});
     buildUi();
 }
@@ -192,38 +188,22 @@ QWidget *TFrmOfficeLogInfo::buildTop()
 
 QWidget *TFrmOfficeLogInfo::buildProblems()
 {
-    auto *box = new QWidget(cxNormal);
-    box->setObjectName(QStringLiteral("pnlProblems"));
-    // The memo of the solution is the problem table's, not the card's layout.
-    box->setProperty("tag", -10);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *buttons = new QHBoxLayout;
-    BtnAddDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("添加"), box);
-    BtnAddDetail->setObjectName(QStringLiteral("BtnAddDetail"));
-    BtnDelDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-remove")), QStringLiteral("删除"), box);
-    BtnDelDetail->setObjectName(QStringLiteral("BtnDelDetail"));
-    buttons->addWidget(new QLabel(QStringLiteral("疑难问题："), box));
-    buttons->addStretch(1);
-    buttons->addWidget(BtnAddDetail);
-    buttons->addWidget(BtnDelDetail);
-    layout->addLayout(buttons);
-    cxGridDBTableView2 = new widgets::DataGrid(box);
+    m_problems = new DetailPanel(QStringLiteral("疑难问题："), dtOffProblem, cxNormal, Qt::Vertical);
+    m_problems->setObjectName(QStringLiteral("pnlProblems"));
+    BtnAddDetail = m_problems->AddButton("BtnAddDetail", QStringLiteral("添加"), QStringLiteral("list-add"));
+    BtnDelDetail = m_problems->AddButton("BtnDelDetail", QStringLiteral("删除"), QStringLiteral("list-remove"));
+    cxGridDBTableView2 = m_problems->Grid();
     cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
-    cxGridDBTableView2->setTable(dtOffProblem);
-    layout->addWidget(cxGridDBTableView2, 1);
-    layout->addWidget(new QLabel(QStringLiteral("解决方案："), box));
-    EdtDONE = new QPlainTextEdit(box);
-    EdtDONE->setObjectName(QStringLiteral("EdtDONE"));
-    EdtDONE->setProperty("DataField", QStringLiteral("DONE"));
+    m_problems->AddEditor(new QLabel(QStringLiteral("解决方案：")));
+    EdtDONE = FieldEditor<QPlainTextEdit>(nullptr, "DONE");
     EdtDONE->setMaximumHeight(60);
-    layout->addWidget(EdtDONE);
+    m_problems->AddEditor(EdtDONE);
     connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
     connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
     connect(dtOffProblem, &data::MemTable::tableReset, this, [this] {
         cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
     });
-    return box;
+    return m_problems;
 }
 
 void TFrmOfficeLogInfo::buildExtraPage()
@@ -259,7 +239,7 @@ void TFrmOfficeLogInfo::InitForm()
 {
     Initialize();
     if (!m_problemBinder)
-        m_problemBinder = new widgets::DataBinder(dtOffProblem, EdtDONE->parentWidget(), this);
+        m_problemBinder = m_problems->Bind();
     cxGridDBTableView2->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
                                      {QStringLiteral("PROBLEM"), QStringLiteral("疑难问题"), 380},
                                      {QStringLiteral("LEADERSUG"), QStringLiteral("领导批注"), 300}});
@@ -558,21 +538,13 @@ std::optional<TZKRDataInfo::Picked> TFrmOfficeLogInfo::pickClient()
 {
     if (EdtCLIENTNAME->isReadOnly() || (Mode == ModeAdd && PresetClient))
         return std::nullopt;
-    WindowRequest request;
-    request.mode = 0;
-    const QPoint below = EdtCLIENTNAME->mapToGlobal(QPoint(0, EdtCLIENTNAME->height()));
-    request.extra = {{QStringLiteral("searchText"), EdtCLIENTNAME->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
     // The picker answers the CLIENTID picked, or -1 for none.
-    const std::optional<int> picked =
-        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    const std::optional<int> picked = RunClientPicker(EdtCLIENTNAME, this);
     if (!picked)
         return std::nullopt;
     QVariantList values{-1, QString(""), -1, -1, QString("")};
     if (*picked > 0) {
         data::MemTable found;
-        found.setDataSource(&DM->RemoteDataAdapter());
         if (OpenTableBySQL(QStringLiteral("SELECT CLIENTID, CLIENTNAME, CREATEUSER, CLIENTDEPT, CLIENTSTATE "
                                           "FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked),
                            &found) &&

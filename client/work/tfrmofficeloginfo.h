@@ -31,6 +31,8 @@ class RichTextEditor;
 
 namespace zelkor::client {
 
+class DetailPanel;
+
 class TFrmOfficeLogInfo : public TZKRDataInfo
 {
     Q_OBJECT
@@ -99,6 +101,7 @@ private:
     QVariantMap m_preset;
     bool m_clientReadOnly = false;
     bool m_loading = false;
+    DetailPanel *m_problems = nullptr;
     widgets::DataBinder *m_problemBinder = nullptr;
 };
 

@@ -24,6 +24,8 @@ class DataGrid;
 
 namespace zelkor::client {
 
+class DetailPanel;
+
 class TFrmWorkPlanInfo : public TZKRDataInfo
 {
     Q_OBJECT

@@ -9,6 +9,8 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/boundeditor.h"
+#include "client/framework/forms/detailpanel.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -80,24 +82,22 @@ void TFrmWorkSummaryInfo::buildUi()
     auto *page = new QVBoxLayout(cxNormal);
     auto *head = new QWidget(cxNormal);
     auto *grid = new QGridLayout(head);
-    QLineEdit *user = LineEditor(head, "EdtCREATEUSER", "CREATEUSER");
-    QLineEdit *dept = LineEditor(head, "EdtDEPTNAME", "DEPTNAME");
-    QLineEdit *created = LineEditor(head, "EdtCREATEDATE", "CREATEDATE");
-    EdtCURPHASENAME = LineEditor(head, "EdtCURPHASENAME", "CURPHASENAME");
-    EdtPLANSUBJECT = LineEditor(head, "EdtPLANSUBJECT", "PLANSUBJECT");
+    QLineEdit *user = FieldEditor<QLineEdit>(head, "CREATEUSER");
+    QLineEdit *dept = FieldEditor<QLineEdit>(head, "DEPTNAME");
+    QLineEdit *created = FieldEditor<QLineEdit>(head, "CREATEDATE");
+    EdtCURPHASENAME = FieldEditor<QLineEdit>(head, "CURPHASENAME");
+    EdtPLANSUBJECT = FieldEditor<QLineEdit>(head, "PLANSUBJECT");
     for (QLineEdit *e : {user, dept, created, EdtCURPHASENAME, EdtPLANSUBJECT})
         e->setReadOnly(true);
-    EdtSUMMTYPE = new QComboBox(head);
-    EdtSUMMTYPE->setObjectName(QStringLiteral("EdtSUMMTYPE"));
-    EdtSUMMTYPE->setProperty("DataField", QStringLiteral("SUMMTYPE"));
-    EdtSUMMSUBJECT = LineEditor(head, "EdtSUMMSUBJECT", "SUMMSUBJECT");
+    EdtSUMMTYPE = FieldEditor<QComboBox>(head, "SUMMTYPE");
+    EdtSUMMSUBJECT = FieldEditor<QLineEdit>(head, "SUMMSUBJECT");
     EdtSUMMSUBJECT->setMaxLength(50);
     WatchSubjectMask(EdtSUMMSUBJECT);
     EdtSUMMSUBJECT->setReadOnly(true);
-    widgets::DateTimeEditor *start = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
-    widgets::DateTimeEditor *end = DateEditor(head, "EdtENDTIME", "ENDTIME");
+    widgets::DateTimeEditor *start = WorkTimeEditor(head, "EdtSTARTTIME", "STARTTIME");
+    widgets::DateTimeEditor *end = WorkTimeEditor(head, "EdtENDTIME", "ENDTIME");
     end->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    QLineEdit *rate = LineEditor(head, "EdtSUMMRATE", "SUMMRATE");
+    QLineEdit *rate = FieldEditor<QLineEdit>(head, "SUMMRATE");
     const struct { const char *caption; QWidget *editor; int row, column; } places[] = {
         {"员工姓名", user, 0, 0},       {"员工部门", dept, 0, 1},           {"创建时间", created, 0, 2},
         {"总结类别*", EdtSUMMTYPE, 1, 0}, {"总结主题*", EdtSUMMSUBJECT, 1, 1}, {"审批状态", EdtCURPHASENAME, 1, 2},
@@ -110,41 +110,22 @@ void TFrmWorkSummaryInfo::buildUi()
     }
     page->addWidget(head);
 
-    auto *items = new QWidget(cxNormal);
-    items->setProperty("tag", -10);
-    auto *itemsLayout = new QVBoxLayout(items);
-    itemsLayout->setContentsMargins(0, 0, 0, 0);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("总结明细："), items));
-    top->addStretch(1);
-    BtnAddDetail = new QPushButton(QStringLiteral("添加"), items);
-    BtnDelDetail = new QPushButton(QStringLiteral("删除"), items);
-    BtnCfgDetail = new QPushButton(QStringLiteral("列配置"), items);
-    for (QPushButton *b : {BtnAddDetail, BtnDelDetail, BtnCfgDetail})
-        top->addWidget(b);
-    itemsLayout->addLayout(top);
-    cxGridDetail = new widgets::DataGrid(items);
-    cxGridDetail->setTable(dtWorkSummaryDetail);
-    itemsLayout->addWidget(cxGridDetail, 1);
-    auto *editorRow = new QWidget(items);
-    auto *row = new QHBoxLayout(editorRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    EdtDETAILCONTEXT = LineEditor(editorRow, "EdtDETAILCONTEXT", "DETAILCONTEXT");
-    EdtDETAILSTATE = new QComboBox(editorRow);
-    EdtDETAILSTATE->setObjectName(QStringLiteral("EdtDETAILSTATE"));
-    EdtDETAILSTATE->setProperty("DataField", QStringLiteral("DETAILSTATE"));
-    EdtDEGREETYPE = new QComboBox(editorRow);
-    EdtDEGREETYPE->setObjectName(QStringLiteral("EdtDEGREETYPE"));
-    EdtDEGREETYPE->setProperty("DataField", QStringLiteral("DEGREETYPE"));
+    auto *items = new DetailPanel(QStringLiteral("总结明细："), dtWorkSummaryDetail, cxNormal);
+    BtnAddDetail = items->AddButton("BtnAddDetail", QStringLiteral("添加"));
+    BtnDelDetail = items->AddButton("BtnDelDetail", QStringLiteral("删除"));
+    BtnCfgDetail = items->AddButton("BtnCfgDetail", QStringLiteral("列配置"));
+    cxGridDetail = items->Grid();
+    EdtDETAILCONTEXT = FieldEditor<QLineEdit>(nullptr, "DETAILCONTEXT");
+    EdtDETAILSTATE = FieldEditor<QComboBox>(nullptr, "DETAILSTATE");
+    EdtDEGREETYPE = FieldEditor<QComboBox>(nullptr, "DEGREETYPE");
     EdtDEGREETYPE->setEditable(true);
-    row->addWidget(EdtDETAILCONTEXT, 1);
-    row->addWidget(EdtDETAILSTATE);
-    row->addWidget(LineEditor(editorRow, "EdtFINISHRATE", "FINISHRATE"));
-    row->addWidget(DateEditor(editorRow, "EdtFINISHTIME", "FINISHTIME"));
-    row->addWidget(EdtDEGREETYPE);
-    row->addWidget(LineEditor(editorRow, "EdtDetailNote", "NOTE"));
-    itemsLayout->addWidget(editorRow);
-    m_itemBinder = new widgets::DataBinder(dtWorkSummaryDetail, editorRow, this);
+    items->AddEditor(EdtDETAILCONTEXT, 1);
+    items->AddEditor(EdtDETAILSTATE);
+    items->AddEditor(FieldEditor<QLineEdit>(nullptr, "FINISHRATE"));
+    items->AddEditor(WorkTimeEditor(nullptr, "EdtFINISHTIME", "FINISHTIME"));
+    items->AddEditor(EdtDEGREETYPE);
+    items->AddEditor(BoundEditor<QLineEdit>(nullptr, "EdtDetailNote", "NOTE"));
+    m_itemBinder = items->Bind();
     page->addWidget(items, 1);
 
     auto *overview = new QWidget;
@@ -154,17 +135,14 @@ void TFrmWorkSummaryInfo::buildUi()
         {"EdtMETHODOFSOLVEHARD", "METHODOFSOLVEHARD", "克服困难方法"}, {"EdtINNOVATEHARVEST", "INNOVATEHARVEST", "创新与收获"},
         {"EdtNEEDIMPROVE", "NEEDIMPROVE", "需要提升"}};
     for (const auto &m : memos) {
-        auto *memo = new QPlainTextEdit(overview);
-        memo->setObjectName(QLatin1String(m.name));
-        memo->setProperty("DataField", QLatin1String(m.field));
+        auto *memo = BoundEditor<QPlainTextEdit>(overview, QLatin1String(m.name), QLatin1String(m.field));
         overviewLayout->addRow(QString::fromUtf8(m.caption), memo);
     }
     cxPageCtl->addTab(overview, QStringLiteral("总结概况"));
     auto *extra = new QWidget;
     auto *extraLayout = new QFormLayout(extra);
     for (int i = 1; i <= 8; ++i) {
-        const QByteArray name = "EdtEXTEXT" + QByteArray::number(i), field = "EXTEXT" + QByteArray::number(i);
-        QLineEdit *edit = LineEditor(extra, name.constData(), field.constData());
+        QLineEdit *edit = FieldEditor<QLineEdit>(extra, QStringLiteral("EXTEXT%1").arg(i));
         edit->setMaxLength(200);
         extraLayout->addRow(QStringLiteral("附加文本%1").arg(i), edit);
     }

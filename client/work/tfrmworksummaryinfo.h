@@ -23,6 +23,8 @@ class DataGrid;
 
 namespace zelkor::client {
 
+class DetailPanel;
+
 class TFrmWorkSummaryInfo : public TZKRDataInfo
 {
     Q_OBJECT

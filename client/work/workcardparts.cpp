@@ -4,6 +4,7 @@
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/boundeditor.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datetimeeditor.h"
@@ -12,21 +13,10 @@
 
 namespace zelkor::client::workcards {
 
-widgets::DateTimeEditor *DateEditor(QWidget *parent, const char *name, const char *field)
+widgets::DateTimeEditor *WorkTimeEditor(QWidget *parent, const char *name, const char *field)
 {
-    auto *editor = new widgets::DateTimeEditor(widgets::DateTimeEditor::Kind::DateTime, parent);
-    editor->setObjectName(QLatin1String(name));
-    editor->setProperty("DataField", QLatin1String(field));
-    editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm"));
-    return editor;
-}
-
-QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field)
-{
-    auto *editor = new QLineEdit(parent);
-    editor->setObjectName(QLatin1String(name));
-    editor->setProperty("DataField", QLatin1String(field));
-    return editor;
+    return BoundDateEditor(parent, QLatin1String(name), QLatin1String(field), widgets::DateTimeEditor::Kind::DateTime,
+                           QStringLiteral("yyyy-MM-dd H:mm"));
 }
 
 void WatchSubjectMask(QLineEdit *editor)

@@ -1,6 +1,6 @@
 #pragma once
-// Small parts the plan and summary cards share: editors bound by their
-// DataField and the checks of a work row and its subject.
+// Small parts the plan and summary cards share: their time editors and the
+// checks of a work row and its subject.
 
 #include <QString>
 
@@ -18,8 +18,8 @@ class DateTimeEditor;
 
 namespace zelkor::client::workcards {
 
-widgets::DateTimeEditor *DateEditor(QWidget *parent, const char *name, const char *field);
-QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field);
+// A time of a plan or a summary: a date and time editor bound to field, shown as "yyyy-MM-dd H:mm".
+widgets::DateTimeEditor *WorkTimeEditor(QWidget *parent, const char *name, const char *field);
 // A row to work on: the current one, or a new one not yet posted.
 bool HasWorkRow(const data::MemTable *table);
 // A subject editor under its stored mask says "输入格式不对！" when it is left
