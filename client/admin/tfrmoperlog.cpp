@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/report/showreportprint.h"
 #include "common/messagebox.h"
@@ -78,25 +79,14 @@ void TFrmOperLog::buildConditions()
 {
     auto *conditions = new QHBoxLayout(pnlFineCondition);
     conditions->setContentsMargins(6, 4, 6, 4);
-    lblDate = new QLabel(QStringLiteral("操作时间"), pnlFineCondition);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
     cbxDate->setCurrentText(QStringLiteral("本月"));
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (QDateEdit *edit : {cxDT1, cxDT2})
         AttachDropDownEdit(edit);
-    }
-    conditions->addWidget(lblDate);
-    conditions->addWidget(cbxDate);
-    conditions->addWidget(cxDT1);
-    conditions->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    conditions->addWidget(cxDT2);
+    lblDate = AddDateFilter(conditions, QStringLiteral("操作时间"), dates);
     conditions->addStretch(1);
     pnlFineCondition->setVisible(true);
     connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded([this] { cbxDatePropertiesChange(); }));

@@ -2,6 +2,7 @@
 #include "client/admin/tfrmsysconfig.h"
 
 #include "client/admin/sysconfigcolorcombo.h"
+#include "client/framework/controls/buttonrow.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/controls/colortext.h"
 #include "client/framework/controls/digitkeys.h"
@@ -193,17 +194,12 @@ void TfrmSysConfig::buildUi()
     PageControl->addTab(buildWeixinPage(), QStringLiteral("微信配置"));
     layout->addWidget(PageControl, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    BtnClose = new QPushButton(QStringLiteral("取消(&E)"), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    const QList<QPushButton *> buttons =
+        AddButtonRow(layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"BtnClose", QStringLiteral("取消(&E)")}});
+    btnSave = buttons[0];
+    BtnClose = buttons[1];
     btnSave->setAutoDefault(false);
     BtnClose->setAutoDefault(false);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(BtnClose);
-    layout->addLayout(buttons);
 
     connect(btnSave, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::btnSaveClick));
     connect(BtnClose, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::BtnCloseClick));

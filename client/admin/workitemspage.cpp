@@ -3,6 +3,7 @@
 
 #include "client/admin/adminsql.h"
 #include "client/admin/editgrid.h"
+#include "client/framework/controls/buttonrow.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -37,15 +38,10 @@ WorkItemsPage::WorkItemsPage(const QString &logicalName, const QString &ownerFie
         ShowWarning(QStringLiteral("输入的数据无效：") + message);
     };
     layout->addWidget(Grid);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnAdd = new QPushButton(QStringLiteral("添加"), this);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnDelete = new QPushButton(QStringLiteral("删除"), this);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    buttons->addWidget(btnAdd);
-    buttons->addWidget(btnDelete);
-    layout->addLayout(buttons);
+    const QList<QPushButton *> buttons =
+        AddButtonRow(layout, this, {{"btnAdd", QStringLiteral("添加")}, {"btnDelete", QStringLiteral("删除")}});
+    btnAdd = buttons[0];
+    btnDelete = buttons[1];
     connect(btnAdd, &QPushButton::clicked, this, Guarded(this, &WorkItemsPage::AddRow));
     connect(btnDelete, &QPushButton::clicked, this, Guarded(this, &WorkItemsPage::DeleteRow));
     loadWorkNames();

@@ -9,7 +9,6 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
-#include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/forms/detailpanel.h"
@@ -47,11 +46,7 @@ using namespace collaboration;
 namespace {
 
 constexpr int kDocumentForm = 3004;
-constexpr int kLabelWidth = 68;
-constexpr int kEditWidth = 190;
-constexpr int kColumnStep = 300;
-constexpr int kRowStep = 30;
-constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
+constexpr CardGrid kGrid{};
 
 QString nowText()
 {
@@ -97,26 +92,26 @@ void TFrmDocMgrInfo::buildUi()
     page->setContentsMargins(4, 4, 4, 4);
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 5 * kRowStep + 40);
+    top->setMinimumHeight(12 + 5 * kGrid.rowStep + 40);
     EdtUSERNAME = kGrid.editor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名"), 0, 0);
     EdtDEPTNAME = kGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("员工部门"), 1, 0);
     EdtCREATEDATE = kGrid.editor<QLineEdit>(top, "EdtCREATEDATE", "CREATEDATE", QStringLiteral("创建时间"), 2, 0);
     for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATEDATE})
         edit->setReadOnly(true);
     EdtDOCTYPENAME = kGrid.editor<QLineEdit>(top, "EdtDOCTYPENAME", "DOCTYPENAME", QStringLiteral("文档类别*"), 0, 1,
-                                            kEditWidth - 26);
+                                            kGrid.editWidth - 26);
     EdtDOCTYPENAME->setReadOnly(true);
     Btn_EdtDOCTYPENAME = PlacePickerButton(top, EdtDOCTYPENAME, QStringLiteral("选择文档类别"));
     EdtCLIENTNAME = kGrid.editor<QLineEdit>(top, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称"), 1, 1,
-                                           kEditWidth - 26);
+                                           kGrid.editWidth - 26);
     Btn_EdtCLIENTNAME = PlacePickerButton(top, EdtCLIENTNAME, QStringLiteral("选择客户信息"));
     EdtSAFELEVEL = kGrid.editor<QComboBox>(top, "EdtSAFELEVEL", "SAFELEVEL", QStringLiteral("安全级别"), 2, 1);
     EdtDOCSUBJECT = kGrid.editor<QLineEdit>(top, "EdtDOCSUBJECT", "DOCSUBJECT", QStringLiteral("文档主题*"), 0, 2,
-                                           2 * kColumnStep + kEditWidth);
+                                           2 * kGrid.columnStep + kGrid.editWidth);
     EdtDOCSUBJECT->setMaxLength(200);
     EdtNote = kGrid.editor<QPlainTextEdit>(top, "EdtNote", "NOTE", QStringLiteral("文档备注"), 0, 3,
-                                          2 * kColumnStep + kEditWidth);
-    EdtNote->setFixedHeight(2 * kRowStep + 20);
+                                          2 * kGrid.columnStep + kGrid.editWidth);
+    EdtNote->setFixedHeight(2 * kGrid.rowStep + 20);
     page->addWidget(top);
     buildFiles(cxNormal);
     buildExtraPage();
@@ -164,7 +159,7 @@ void TFrmDocMgrInfo::buildExtraPage()
         const QByteArray name = "EdtEXTEXT" + QByteArray::number(i + 1);
         const QByteArray field = "EXTEXT" + QByteArray::number(i + 1);
         auto *edit = kGrid.editor<QLineEdit>(extra, name.constData(), field.constData(),
-                                            QStringLiteral("附加文本%1").arg(i + 1), 0, i, 2 * kColumnStep);
+                                            QStringLiteral("附加文本%1").arg(i + 1), 0, i, 2 * kGrid.columnStep);
         edit->setMaxLength(200);
     }
 }
@@ -203,13 +198,7 @@ void TFrmDocMgrInfo::FillPickLists()
 
 void TFrmDocMgrInfo::OpenRecord(int id)
 {
-    dtDocMgrInfo->close();
-    dtDocMgrInfo->setParam(QStringLiteral("ID"), id);
-    try {
-        dtDocMgrInfo->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取文档信息"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("ID"), id, QStringLiteral("读取文档信息"));
 }
 
 void TFrmDocMgrInfo::SetDefaults()
@@ -463,11 +452,7 @@ void TFrmDocMgrInfo::uploadEnded(int rowId, const QString &localFile, const QStr
 
 std::optional<TZKRDataInfo::Picked> TFrmDocMgrInfo::pickDocType()
 {
-    QString names, codes;
-    SelectFromTree(QStringLiteral("文档类别"), names, codes);
-    if (codes.isEmpty())
-        return std::nullopt;
-    return Picked{{{QStringLiteral("DOCTYPE"), codes}, {QStringLiteral("DOCTYPENAME"), names}}, {}};
+    return PickFromTree(QStringLiteral("文档类别"), QStringLiteral("DOCTYPE"), QStringLiteral("DOCTYPENAME"));
 }
 
 std::optional<TZKRDataInfo::Picked> TFrmDocMgrInfo::pickClient()

@@ -1,7 +1,7 @@
 // The customer card.
-#include "client/customers/closedclientpush.h"
 #include "client/customers/tfrmclientinfo.h"
 
+#include "client/customers/closedclientpush.h"
 #include "client/customers/tclientdata.h"
 #include "client/customers/tfrmclientlist.h"
 #include "client/customers/tfrmfindclientinfo.h"

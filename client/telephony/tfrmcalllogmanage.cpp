@@ -9,6 +9,7 @@
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/export/gridexport.h"
 #include "client/framework/forms/browsepane.h"
+#include "client/framework/forms/datefilter.h"
 #include "client/telephony/callboxes.h"
 #include "client/telephony/callkinds.h"
 #include "client/telephony/phoneboxdriver.h"
@@ -143,18 +144,13 @@ void TFrmCalllogmanage::buildUi()
     mainLayout->setContentsMargins(2, 2, 2, 2);
     auto *filter = new QHBoxLayout;
     lbDate = new QLabel(main);
-    cbxDate = new QComboBox(main);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
+    const DateFilterEdits dates = CreateDateFilterEdits(main);
+    cbxDate = dates.preset;
     cbxDate->setCurrentIndex(4);
-    DT1 = new QDateEdit(main);
+    DT1 = dates.from;
     DT1->setObjectName(QStringLiteral("DT1"));
-    DT2 = new QDateEdit(main);
+    DT2 = dates.to;
     DT2->setObjectName(QStringLiteral("DT2"));
-    for (QDateEdit *edit : {DT1, DT2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
     lbKind = new QLabel(main);
     cbCall_Kind = new QComboBox(main);
     cbCall_Kind->setObjectName(QStringLiteral("cbCall_Kind"));

@@ -7,7 +7,6 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
-#include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/forms/detailpanel.h"
@@ -41,11 +40,7 @@ using namespace work;
 namespace {
 
 constexpr int kOfficeLogForm = 3001;
-constexpr int kLabelWidth = 68;
-constexpr int kEditWidth = 190;
-constexpr int kColumnStep = 300;
-constexpr int kRowStep = 30;
-constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
+constexpr CardGrid kGrid{};
 
 widgets::DateTimeEditor *dateTimeEditor(widgets::DateTimeEditor *editor)
 {
@@ -69,16 +64,6 @@ TFrmOfficeLogInfo::TFrmOfficeLogInfo(QWidget *parent) : TZKRDataInfo(parent)
 }
 
 TFrmOfficeLogInfo::~TFrmOfficeLogInfo() = default;
-
-QString TFrmOfficeLogInfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前记录还未保存，是否继续？");
-}
-
-QString TFrmOfficeLogInfo::CloseQuestion() const
-{
-    return QStringLiteral("当前记录还未保存，继续关闭当前窗口吗？");
-}
 
 // ---------------------------------------------------------------- the look
 
@@ -124,17 +109,17 @@ QWidget *TFrmOfficeLogInfo::buildTop()
 {
     pnlTop = new QWidget(cxNormal);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->setMinimumHeight(12 + 5 * kRowStep + 6);
+    pnlTop->setMinimumHeight(12 + 5 * kGrid.rowStep + 6);
     EdtUSERNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名："), 0, 0);
     EdtDEPTNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("所属部门："), 1, 0);
     EdtCREATETIME = kGrid.editor<QLineEdit>(pnlTop, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间："), 2, 0);
     for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATETIME})
         edit->setReadOnly(true);
     EdtCLIENTNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称："), 0, 1,
-                                           kEditWidth - 26);
+                                           kGrid.editWidth - 26);
     Btn_EdtCLIENTNAME = PlacePickerButton(pnlTop, EdtCLIENTNAME, QStringLiteral("选择客户"));
     EdtLOGTYPENAME = kGrid.editor<QLineEdit>(pnlTop, "EdtLOGTYPENAME", "LOGTYPENAME", QStringLiteral("日志类别："), 1,
-                                            1, kEditWidth - 26);
+                                            1, kGrid.editWidth - 26);
     Btn_EdtLOGTYPENAME = PlacePickerButton(pnlTop, EdtLOGTYPENAME, QStringLiteral("选择日志类别"));
     EdtPRIORITYLEVEL =
         kGrid.editor<QComboBox>(pnlTop, "EdtPRIORITYLEVEL", "PRIORITYLEVEL", QStringLiteral("优先级别："), 2, 1);
@@ -144,7 +129,7 @@ QWidget *TFrmOfficeLogInfo::buildTop()
         kGrid.editor<widgets::DateTimeEditor>(pnlTop, "EdtENDTIME", "ENDTIME", QStringLiteral("结束时间："), 1, 2));
     EdtPROCSTATE = kGrid.editor<QComboBox>(pnlTop, "EdtPROCSTATE", "PROCSTATE", QStringLiteral("处理状态："), 2, 2);
     EdtSUBJECT = kGrid.editor<QLineEdit>(pnlTop, "EdtSUBJECT", "SUBJECT", QStringLiteral("日志主题："), 0, 3,
-                                        2 * kColumnStep + kEditWidth);
+                                        2 * kGrid.columnStep + kGrid.editWidth);
     EdtSUBJECT->setMaxLength(200);
     EdtISREMINDER = kGrid.editor<QComboBox>(pnlTop, "EdtISREMINDER", "ISREMINDER", QStringLiteral("是否提醒："), 0, 4,
                                            80);
@@ -153,7 +138,7 @@ QWidget *TFrmOfficeLogInfo::buildTop()
     pnlIsReminder = new QWidget(pnlTop);
     pnlIsReminder->setObjectName(QStringLiteral("pnlIsReminder"));
     pnlIsReminder->setProperty("tag", -10);
-    pnlIsReminder->setGeometry(10 + kLabelWidth + 90, 8 + 4 * kRowStep, 420, 28);
+    pnlIsReminder->setGeometry(10 + kGrid.labelWidth + 90, 8 + 4 * kGrid.rowStep, 420, 28);
     EdtDAYTYPE = new QComboBox(pnlIsReminder);
     EdtDAYTYPE->setObjectName(QStringLiteral("EdtDAYTYPE"));
     EdtDAYTYPE->setGeometry(0, 2, 80, 24);
@@ -216,7 +201,7 @@ void TFrmOfficeLogInfo::buildExtraPage()
         const QByteArray name = "EdtEXTEXT" + QByteArray::number(i + 1);
         const QByteArray field = "EXTEXT" + QByteArray::number(i + 1);
         *edits[i] = kGrid.editor<QLineEdit>(cxExtra, name.constData(), field.constData(),
-                                           QStringLiteral("附加文本%1：").arg(i + 1), 0, i, 2 * kColumnStep);
+                                           QStringLiteral("附加文本%1：").arg(i + 1), 0, i, 2 * kGrid.columnStep);
         (*edits[i])->setProperty("tag", 1);
         (*edits[i])->setMaxLength(200);
     }
@@ -527,11 +512,7 @@ void TFrmOfficeLogInfo::BtnDelDetailClick()
 
 std::optional<TZKRDataInfo::Picked> TFrmOfficeLogInfo::pickLogType()
 {
-    QString names, codes;
-    SelectFromTree(QStringLiteral("办公类别"), names, codes);
-    if (codes.isEmpty())
-        return std::nullopt;
-    return Picked{{{QStringLiteral("LOGTYPE"), codes}, {QStringLiteral("LOGTYPENAME"), names}}, {}};
+    return PickFromTree(QStringLiteral("办公类别"), QStringLiteral("LOGTYPE"), QStringLiteral("LOGTYPENAME"));
 }
 
 std::optional<TZKRDataInfo::Picked> TFrmOfficeLogInfo::pickClient()

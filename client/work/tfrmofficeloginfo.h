@@ -73,9 +73,8 @@ public:
 
 protected:
     data::MemTable *MainTable() const override { return dtOfficeLogInfo; }
+    QString UnsavedRecord() const override { return QStringLiteral("当前记录"); }
     QList<data::MemTable *> CardTables() const override { return {dtOfficeLogInfo, dtOffProblem}; }
-    QString ContinueQuestion() const override;
-    QString CloseQuestion() const override;
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;

@@ -67,21 +67,6 @@ QList<data::MemTable *> TFrmWorkPlanInfo::CardTables() const
     return {dtWorkPlanInfo, dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2};
 }
 
-QString TFrmWorkPlanInfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前计划信息还未保存，是否继续？");
-}
-
-QString TFrmWorkPlanInfo::CloseQuestion() const
-{
-    return QStringLiteral("当前计划信息还未保存，继续关闭当前窗口吗？");
-}
-
-QString TFrmWorkPlanInfo::SaveFailedText() const
-{
-    return QStringLiteral("保存失败，请检查后重试！");
-}
-
 void TFrmWorkPlanInfo::buildUi()
 {
     tbAddCopy->setVisible(false);
@@ -224,29 +209,13 @@ void TFrmWorkPlanInfo::FillPickLists()
 void TFrmWorkPlanInfo::OpenRecord(int id)
 {
     const widgets::ScopedFlag loading(m_loading);
-    dtWorkPlanInfo->close();
-    dtWorkPlanInfo->setParam(QStringLiteral("ID"), id);
-    try {
-        dtWorkPlanInfo->open();
-        for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2})
-            items->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取工作计划"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("ID"), id, QStringLiteral("读取工作计划"),
+               {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2});
 }
 
 void TFrmWorkPlanInfo::SetDefaults()
 {
-    data::MemTable *t = dtWorkPlanInfo;
-    const QDateTime now = QDateTime::currentDateTime();
-    t->setValue(QStringLiteral("USERID"), OperData->OperID);
-    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperName);
-    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
-    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
-    t->setValue(QStringLiteral("CREATEDATE"), GetServerTimeText());
-    t->setValue(QStringLiteral("STARTTIME"), now);
-    t->setValue(QStringLiteral("ENDTIME"), now);
-    t->setValue(QStringLiteral("PLANTYPE"), 2);
+    SetWorkDefaults(dtWorkPlanInfo, QStringLiteral("PLANTYPE"));
 }
 
 void TFrmWorkPlanInfo::RecordLoaded()
@@ -277,42 +246,20 @@ void TFrmWorkPlanInfo::EdtPLANTYPEPropertiesChange()
     ApplyStoredMask(EdtPLANSUBJECT, QLatin1String(masks[type]));
     if (type == 3)
         return;
-    const QDate today = Today();
-    QString subject;
-    QDate start, end;
-    if (type == 0) {
-        subject = QStringLiteral("%1年工作计划").arg(today.year(), 4, 10, QLatin1Char('0'));
-        start = QDate(today.year(), 1, 1);
-        end = QDate(today.year(), 12, 31);
-    } else if (type == 1) {
-        subject = QStringLiteral("%1年%2月工作计划").arg(today.year(), 4, 10, QLatin1Char('0')).arg(today.month(), 2, 10, QLatin1Char('0'));
-        start = QDate(today.year(), today.month(), 1);
-        end = start.addMonths(1).addDays(-1);
-    } else {
-        subject = WeekSubject(today, QStringLiteral("工作计划"));
-        start = today.addDays(1 - today.dayOfWeek());
-        end = start.addDays(6);
-    }
+    const WorkPeriod period = PeriodOfKind(type, Today(), QStringLiteral("工作计划"));
     data::MemTable *t = dtWorkPlanInfo;
     if (t->state() == data::MemTable::State::Browse)
         t->edit();
     t->setValue(QStringLiteral("PLANTYPE"), type);
-    t->setValue(QStringLiteral("PLANSUBJECT"), subject);
-    t->setValue(QStringLiteral("STARTTIME"), QDateTime(start, QTime(0, 0)));
-    t->setValue(QStringLiteral("ENDTIME"), QDateTime(end, QTime(0, 0)));
+    t->setValue(QStringLiteral("PLANSUBJECT"), period.subject);
+    t->setValue(QStringLiteral("STARTTIME"), QDateTime(period.start, QTime(0, 0)));
+    t->setValue(QStringLiteral("ENDTIME"), QDateTime(period.end, QTime(0, 0)));
 }
 
 bool TFrmWorkPlanInfo::CheckModule()
 {
-    if (!SubjectFitsMask(EdtPLANSUBJECT)) {
-        ShowWarning(QStringLiteral("保存失败，请检查计划主题是否格式不对再重试！"));
-        EdtPLANSUBJECT->setFocus();
+    if (!CheckWorkSubject(EdtPLANSUBJECT, dtWorkPlanInfo, QStringLiteral("PLANSUBJECT"), QStringLiteral("计划主题")))
         return false;
-    }
-    if (dtWorkPlanInfo->value(QStringLiteral("PLANSUBJECT")).toString().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("数据项[计划主题]不能为空，请输入！"));
-        return false;
-    }
     for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2}) {
         const bool editing = items->state() != data::MemTable::State::Browse;
         if (editing && items->value(kContext).toString().trimmed().isEmpty()) {

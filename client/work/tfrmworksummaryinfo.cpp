@@ -65,16 +65,6 @@ TFrmWorkSummaryInfo::TFrmWorkSummaryInfo(QWidget *parent) : TZKRDataInfo(parent)
 
 TFrmWorkSummaryInfo::~TFrmWorkSummaryInfo() = default;
 
-QString TFrmWorkSummaryInfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前总结信息还未保存，是否继续？");
-}
-
-QString TFrmWorkSummaryInfo::CloseQuestion() const
-{
-    return QStringLiteral("当前总结信息还未保存，继续关闭当前窗口吗？");
-}
-
 void TFrmWorkSummaryInfo::buildUi()
 {
     tbAddCopy->setText(QStringLiteral("调用计划"));
@@ -195,29 +185,13 @@ void TFrmWorkSummaryInfo::FillPickLists()
 void TFrmWorkSummaryInfo::OpenRecord(int id)
 {
     const widgets::ScopedFlag loading(m_loading);
-    dtWorkSummaryInfo->close();
-    dtWorkSummaryInfo->setParam(QStringLiteral("ID"), id);
-    try {
-        dtWorkSummaryInfo->open();
-        dtWorkSummaryDetail->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取工作总结"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("ID"), id, QStringLiteral("读取工作总结"), {dtWorkSummaryDetail});
 }
 
 void TFrmWorkSummaryInfo::SetDefaults()
 {
-    data::MemTable *t = dtWorkSummaryInfo;
-    const QDateTime now = QDateTime::currentDateTime();
-    t->setValue(QStringLiteral("USERID"), OperData->OperID);
-    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperName);
-    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
-    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
-    t->setValue(QStringLiteral("CREATEDATE"), GetServerTimeText());
-    t->setValue(QStringLiteral("STARTTIME"), now);
-    t->setValue(QStringLiteral("ENDTIME"), now);
-    t->setValue(QStringLiteral("SUMMTYPE"), 2);
-    t->setValue(QStringLiteral("SUMMRATE"), 0);
+    SetWorkDefaults(dtWorkSummaryInfo, QStringLiteral("SUMMTYPE"));
+    dtWorkSummaryInfo->setValue(QStringLiteral("SUMMRATE"), 0);
 }
 
 void TFrmWorkSummaryInfo::RecordLoaded()
@@ -250,40 +224,17 @@ void TFrmWorkSummaryInfo::EdtSUMMTYPEPropertiesChange()
                                         "cxEditRepositoryMaskWeekSumm", "cxEditRepositoryMaskDaySumm"};
     ApplyStoredMask(EdtSUMMSUBJECT, QLatin1String(masks[type]));
     if (type != 3) {
-        QString subject;
-        QDate start, end;
-        if (type == 0) {
-            subject = QStringLiteral("%1年工作总结").arg(today.year(), 4, 10, QLatin1Char('0'));
-            start = QDate(today.year(), 1, 1);
-            end = QDate(today.year(), 12, 31);
-        } else if (type == 1) {
-            subject = QStringLiteral("%1年%2月工作总结")
-                          .arg(today.year(), 4, 10, QLatin1Char('0'))
-                          .arg(today.month(), 2, 10, QLatin1Char('0'));
-            start = QDate(today.year(), today.month(), 1);
-            end = start.addMonths(1).addDays(-1);
-        } else {
-            subject = WeekSubject(today, QStringLiteral("工作总结"));
-            start = today.addDays(1 - today.dayOfWeek());
-            end = start.addDays(6);
-        }
-        t->setValue(QStringLiteral("SUMMSUBJECT"), subject);
-        t->setValue(QStringLiteral("STARTTIME"), QDateTime(start, QTime(0, 0)));
-        t->setValue(QStringLiteral("ENDTIME"), QDateTime(end, QTime(0, 0)));
+        const WorkPeriod period = PeriodOfKind(type, today, QStringLiteral("工作总结"));
+        t->setValue(QStringLiteral("SUMMSUBJECT"), period.subject);
+        t->setValue(QStringLiteral("STARTTIME"), QDateTime(period.start, QTime(0, 0)));
+        t->setValue(QStringLiteral("ENDTIME"), QDateTime(period.end, QTime(0, 0)));
     }
 }
 
 bool TFrmWorkSummaryInfo::CheckModule()
 {
-    if (!SubjectFitsMask(EdtSUMMSUBJECT)) {
-        ShowWarning(QStringLiteral("保存失败，请检查总结主题是否格式不对再重试！"));
-        EdtSUMMSUBJECT->setFocus();
+    if (!CheckWorkSubject(EdtSUMMSUBJECT, dtWorkSummaryInfo, QStringLiteral("SUMMSUBJECT"), QStringLiteral("总结主题")))
         return false;
-    }
-    if (dtWorkSummaryInfo->value(QStringLiteral("SUMMSUBJECT")).toString().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("数据项[总结主题]不能为空，请输入！"));
-        return false;
-    }
     if (dtWorkSummaryDetail->state() != data::MemTable::State::Browse
         && dtWorkSummaryDetail->value(kSummContext).toString().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("总结明细内容不能为空！"));
