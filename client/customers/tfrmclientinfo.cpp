@@ -12,6 +12,7 @@
 #include "client/framework/data/paramboolean.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
+#include "client/framework/data/saverefusal.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tzkrparams.h"
@@ -23,7 +24,6 @@
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"
-#include "common/textfuncs.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
@@ -790,12 +790,7 @@ bool TFrmClientInfo::ValidateClient()
     auto *nameEdit = qobject_cast<QLineEdit *>(Editor(QStringLiteral("CLIENTNAME")));
     // The automatic number of a new customer, drawn afresh for every save.
     if (Mode == ModeAdd && m_autoNumber) {
-        QString next;
-        if (OpenTableBySQL(QStringLiteral("Select Max(CLIENTNO) As MaxNO From CLIENTINFO"), DM->dtTemp) &&
-            !DM->dtTemp->isEmpty() && !DM->dtTemp->value(QStringLiteral("MAXNO")).isNull())
-            next = GetNextSerialNo(DM->dtTemp->value(QStringLiteral("MAXNO")).toString());
-        else
-            next = QStringLiteral("000000000001");
+        const QString next = NextClientNumber();
         if (m_table->state() == data::MemTable::State::Browse)
             m_table->edit();
         m_table->setValue(QStringLiteral("CLIENTNO"),
@@ -883,8 +878,8 @@ void TFrmClientInfo::BeforeSave()
 QString TFrmClientInfo::SaveFailedText(const std::exception &error) const
 {
     // The server refuses a customer number that another client saved meanwhile.
-    const QString taken = QStringLiteral("%1 已存在！").arg(QStringLiteral("客户编码"));
-    return QString::fromUtf8(error.what()).contains(taken) ? taken : SaveFailedText();
+    const SaveRefusal refusal = SaveRefusalOf(error);
+    return refusal == SaveRefusal::NumberTaken ? SaveRefusalText(refusal, Noun()) : SaveFailedText();
 }
 
 bool TFrmClientInfo::SaveClient(bool announce)

@@ -4,6 +4,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/saverefusal.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
@@ -365,7 +366,6 @@ void TFrm_TaskInfo::RecordLoaded()
     PickedOwnerID = 0;
     showNames();
     data::MemTable *t = dtTaskInfo;
-    m_loadedStamp = t->isOpen() && !t->isEmpty() ? t->value(QStringLiteral("EXDATE1")) : QVariant();
     const bool hasRow = t->isOpen() && (!t->isEmpty() || t->state() == data::MemTable::State::Insert);
     rve->SetReadOnly(false);
     const QVariant content = hasRow ? t->value(QStringLiteral("TASKDETAIL")) : QVariant();
@@ -404,27 +404,14 @@ void TFrm_TaskInfo::editRow()
 
 // ---------------------------------------------------------------- saving
 
-bool TFrm_TaskInfo::CheckModule()
+QString TFrm_TaskInfo::SaveFailedText(const std::exception &error) const
 {
-    // A task that another client deleted or saved since it was read is not saved over.
-    if (Mode != ModeModify || RecordID <= 0)
-        return true;
-    data::MemTable stored;
-    stored.setDataSource(&DM->RemoteDataAdapter());
-    if (!OpenTableBySQL(QStringLiteral("SELECT EXDATE1 FROM TASKINFO WHERE TASKID = %1").arg(RecordID), &stored))
-        return true;  // the save itself reports what is wrong
-    if (stored.isEmpty()) {
-        ShowWarning(QStringLiteral("该任务已被他人删除，无法保存！"));
-        return false;
-    }
-    const auto stamp = [](const QVariant &value) {
-        return value.isNull() ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    };
-    if (stamp(stored.value(QStringLiteral("EXDATE1"))) != stamp(m_loadedStamp)) {
-        ShowWarning(QStringLiteral("该任务已被他人修改，请关闭后重新打开再保存！"));
-        return false;
-    }
-    return true;
+    // A task that another client deleted or saved since it was read is not
+    // saved over: the server compares what the card read with what is stored.
+    const SaveRefusal refusal = SaveRefusalOf(error);
+    if (refusal == SaveRefusal::RecordDeleted || refusal == SaveRefusal::RecordChanged)
+        return SaveRefusalText(refusal, QStringLiteral("任务"));
+    return TZKRDataInfo::SaveFailedText(error);
 }
 
 void TFrm_TaskInfo::BeforeSave()
@@ -446,7 +433,6 @@ void TFrm_TaskInfo::BeforeSave()
 void TFrm_TaskInfo::RecordSaved()
 {
     rve->MarkStored(dtTaskInfo->value(QStringLiteral("TASKDETAIL")).toByteArray());
-    m_loadedStamp = dtTaskInfo->value(QStringLiteral("EXDATE1"));
     PickedOwnerID = 0;
     showNames();
 }

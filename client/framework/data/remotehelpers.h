@@ -88,6 +88,11 @@ bool ExecFlowCommandParam(const QString &commandName, const QString &paramName, 
 // The next number of a kind; num is empty and "号码生成失败！" slides in when the server gives none.
 void GetNewNumber(int typeId, QString &num);
 
+// The next automatic customer number, made by the server's command from the
+// highest stored one ("000000000001" for the first customer); empty when that
+// one cannot be counted up. A failed call is logged and answers the first number.
+QString NextClientNumber();
+
 // One named parameter of a server command.
 struct CommandParam {
     QString name;
