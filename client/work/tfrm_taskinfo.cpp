@@ -10,6 +10,7 @@
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
@@ -43,11 +44,7 @@ std::function<QDateTime()> TFrm_TaskInfo::Clock = [] { return QDateTime::current
 
 namespace {
 
-constexpr int kTaskLabelWidth = 90;
-constexpr int kTaskEditWidth = 180;
-constexpr int kTaskColumnStep = 290;
-constexpr int kTaskRowStep = 30;
-constexpr CardGrid kTaskGrid{kTaskLabelWidth, kTaskEditWidth, kTaskColumnStep, kTaskRowStep};
+constexpr CardGrid kTaskGrid{90, 180, 290, 30};
 
 QComboBox *taskDictionaryCombo(QComboBox *combo)
 {
@@ -118,10 +115,7 @@ TFrm_TaskInfo::TFrm_TaskInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("Frm_TaskInfo"));
     setFormNo(QStringLiteral("0"));
     setWindowTitle(QStringLiteral("任务信息"));
-    dtTaskInfo = new data::MemTable(this);
-    dtTaskInfo->setObjectName(QStringLiteral("dtTaskInfo"));
-    dtTaskInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtTaskInfo->setLogicalName(QStringLiteral("TASKINFO"));
+    dtTaskInfo = RemoteTable(this, "dtTaskInfo", QStringLiteral("TASKINFO"));
     dtTaskInfo->setParam(QStringLiteral("TASKID"), 0);
     buildUi();
 }
@@ -170,9 +164,9 @@ void TFrm_TaskInfo::buildUi()
     page->setContentsMargins(4, 4, 4, 4);
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 6 * kTaskRowStep);
+    top->setMinimumHeight(12 + 6 * kTaskGrid.rowStep);
     edtBusiuser_id1 = kTaskGrid.editor<QLineEdit>(top, "edtBusiuser_id1", nullptr, QStringLiteral("提交业务员"), 0, 0,
-                                             kTaskEditWidth - 28);
+                                             kTaskGrid.editWidth - 28);
     edtBusiuser_id1->setReadOnly(true);
     btn_edtBusiuser_id = taskSideButton(top, edtBusiuser_id1, "btn_edtBusiuser_id", QStringLiteral("…"));
     cxDBComboBox4 = taskDictionaryCombo(
@@ -185,7 +179,7 @@ void TFrm_TaskInfo::buildUi()
     cxDBComboBox9 = taskDictionaryCombo(
         kTaskGrid.editor<QComboBox>(top, "cxDBComboBox9", "TASKSTATE", QStringLiteral("任务状态"), 2, 1));
     edtName1 = kTaskGrid.editor<QLineEdit>(top, "edtName1", "TASKSUBJECT", QStringLiteral("任务主题 *"), 0, 2,
-                                      2 * kTaskColumnStep + kTaskEditWidth);
+                                      2 * kTaskGrid.columnStep + kTaskGrid.editWidth);
     edtName1->setMaxLength(500);
     cxDBComboBox5 = taskDictionaryCombo(kTaskGrid.editor<QComboBox>(top, "cxDBComboBox5", "LEVEL", QStringLiteral("优先级别"), 0, 3));
     cxDBComboBox7 =
@@ -203,11 +197,11 @@ void TFrm_TaskInfo::buildUi()
     cxDBCalcEdit1->setRange(-1000000, 1000000);
     cxDBCalcEdit2 = kTaskGrid.editor<QDoubleSpinBox>(top, "cxDBCalcEdit2", "TOTALDAY", QStringLiteral("合计天数"), 1, 5);
     cxDBCalcEdit2->setRange(-1e9, 1e9);
-    edtDept_id1 = kTaskGrid.editor<QLineEdit>(top, "edtDept_id1", nullptr, QStringLiteral("所属部门"), 2, 5, kTaskEditWidth - 28);
+    edtDept_id1 = kTaskGrid.editor<QLineEdit>(top, "edtDept_id1", nullptr, QStringLiteral("所属部门"), 2, 5, kTaskGrid.editWidth - 28);
     btn_edtDept_id1 = taskSideButton(top, edtDept_id1, "btn_edtDept_id1", QStringLiteral("…"));
     cxDBTextEdit2 = kTaskGrid.editor<QLineEdit>(top, "cxDBTextEdit2", "EXDATE1", QStringLiteral("更新时间"), 0, 6);
     cxDBTextEdit2->setReadOnly(true);
-    top->setMinimumHeight(12 + 7 * kTaskRowStep);
+    top->setMinimumHeight(12 + 7 * kTaskGrid.rowStep);
     page->addWidget(top);
 
     rve = new widgets::RichTextEditor(cxNormal);
@@ -219,16 +213,12 @@ void TFrm_TaskInfo::buildUi()
     auto *review = new QGroupBox(cxNormal);
     review->setObjectName(QStringLiteral("gbReview"));
     review->setMinimumHeight(96);
-    cbkValid = new QCheckBox(QStringLiteral("是否通过"), review);
-    cbkValid->setObjectName(QStringLiteral("cbkValid"));
-    cbkValid->setProperty("DataField", QStringLiteral("IS_VALID"));
+    cbkValid = BindEditor(new QCheckBox(QStringLiteral("是否通过"), review), "cbkValid", "IS_VALID");
     cbkValid->setGeometry(10, 10, 90, 24);
     widgets::DataBinder::setCheckValues(cbkValid, 1, 0);
     auto *opinion = new QLabel(QStringLiteral("审核意见"), review);
     opinion->setGeometry(110, 10, 70, 22);
-    cxDBMemo1 = new QPlainTextEdit(review);
-    cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
-    cxDBMemo1->setProperty("DataField", QStringLiteral("EXFIELD2"));
+    cxDBMemo1 = BoundEditor<QPlainTextEdit>(review, "cxDBMemo1", "EXFIELD2");
     cxDBMemo1->setGeometry(180, 10, 420, 76);
     auto *assign = new QLabel(QStringLiteral("分派给"), review);
     assign->setGeometry(610, 10, 50, 22);
@@ -279,7 +269,7 @@ void TFrm_TaskInfo::buildExtraPage()
     int i = 0;
     for (const Extra &extra : extras) {
         QComboBox *combo = taskDictionaryCombo(
-            kTaskGrid.editor<QComboBox>(cxExtra, extra.name, extra.field, extra.caption, i % 2, i / 2, kTaskEditWidth - 28));
+            kTaskGrid.editor<QComboBox>(cxExtra, extra.name, extra.field, extra.caption, i % 2, i / 2, kTaskGrid.editWidth - 28));
         *extra.combo = combo;
         *extra.button = taskSideButton(cxExtra, combo, extra.buttonName, QStringLiteral("…"));
         (*extra.button)->setToolTip(QStringLiteral("维护") + extra.type);
@@ -332,14 +322,7 @@ void TFrm_TaskInfo::FillPickLists()
 
 void TFrm_TaskInfo::OpenRecord(int id)
 {
-    dtTaskInfo->close();
-    dtTaskInfo->setParam(QStringLiteral("TASKID"), id);
-    try {
-        dtTaskInfo->open();
-    } catch (const std::exception &error) {
-        // The card then shows an empty (or a new) row.
-        ReportFailure(QStringLiteral("读取任务"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("TASKID"), id, QStringLiteral("读取任务"));
 }
 
 void TFrm_TaskInfo::SetDefaults()

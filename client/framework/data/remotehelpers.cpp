@@ -95,7 +95,8 @@ data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &log
 
 void UseRemoteSource(data::MemTable &table, const QString &logicalName)
 {
-    table.setDataSource(&DM->RemoteDataAdapter());
+    if (DM)  // a window built without a data module (a test of its layout alone) reads nothing
+        table.setDataSource(&DM->RemoteDataAdapter());
     table.setLogicalName(logicalName);
 }
 

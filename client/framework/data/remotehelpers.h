@@ -25,7 +25,8 @@ bool ExecRemoteSQL(const QString &sql);
 // Posts the table when it is being edited or inserted into.
 void PostIfEditing(data::MemTable *table);
 // A table the server fills and saves: the data module's remote source under
-// one of the schema's logical names. The first form makes one owned by owner.
+// one of the schema's logical names (without a data module: the name alone).
+// The first form makes one owned by owner.
 data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName);
 void UseRemoteSource(data::MemTable &table, const QString &logicalName);
 // Whether another record (key field <> recordId) of the table already holds
