@@ -14,6 +14,7 @@
 #include "client/framework/forms/doubleclick.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -249,23 +250,15 @@ void TFrmDocMgrList::closeEvent(QCloseEvent *event)
 
 void TFrmDocMgrList::cx_PYMDblClick()
 {
-    WindowRequest request;
-    const QPoint below = cx_PYM->mapToGlobal(QPoint(0, cx_PYM->height()));
-    request.extra = {{QStringLiteral("searchText"), cx_PYM->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
-    const std::optional<int> picked = FormRegistry::RunModalOrSayNotAvailable(
-        QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    const std::optional<int> picked = RunClientPicker(cx_PYM, this);
     if (!picked)
         return;
     L_ClientID->setText(QStringLiteral("-1"));
     if (*picked > 0) {
-        data::MemTable found;
-        found.setDataSource(&DM->RemoteDataAdapter());
-        if (OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
-            !found.isEmpty()) {
+        const QString name = ClientNameOf(*picked);
+        if (!name.isEmpty()) {
             L_ClientID->setText(QString::number(*picked));
-            cx_PYM->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+            cx_PYM->setText(name);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/doubleclick.h"
 #include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -344,21 +345,13 @@ void TFrmGoSeaAppList::ViewApprovalPhases()
 
 void TFrmGoSeaAppList::PickClient()
 {
-    WindowRequest request;
-    const QPoint below = cxClientName->mapToGlobal(QPoint(0, cxClientName->height()));
-    request.extra = {{QStringLiteral("searchText"), cxClientName->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
-    const std::optional<int> picked =
-        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
-    if (!picked || *picked <= 0)
-        return;
-    data::MemTable found;
-    found.setDataSource(&DM->RemoteDataAdapter());
-    if (OpenTableBySQL(QStringLiteral("SELECT CLIENTID, CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
-        !found.isEmpty()) {
-        cxClientID->setText(QString::number(*picked));
-        cxClientName->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+    const std::optional<int> picked = RunClientPicker(cxClientName, this);
+    if (picked && *picked > 0) {
+        const QString name = ClientNameOf(*picked);
+        if (!name.isEmpty()) {
+            cxClientID->setText(QString::number(*picked));
+            cxClientName->setText(name);
+        }
     }
     cxClientName->setFocus(Qt::OtherFocusReason);
 }

@@ -11,6 +11,7 @@
 #include "client/framework/forms/categorytree.h"
 #include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/doubleclick.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/tfrmofficeloginfo.h"
 #include "common/messagebox.h"
@@ -250,19 +251,11 @@ void TFrmOfficeLogList::showEvent(QShowEvent *event)
 
 void TFrmOfficeLogList::cx_PYMDblClick()
 {
-    WindowRequest request;
-    const QPoint below = cx_PYM->mapToGlobal(QPoint(0, cx_PYM->height()));
-    request.extra = {{QStringLiteral("searchText"), cx_PYM->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
-    const std::optional<int> picked =
-        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    const std::optional<int> picked = RunClientPicker(cx_PYM, this);
     if (picked && *picked > 0) {
-        data::MemTable found;
-        found.setDataSource(&DM->RemoteDataAdapter());
-        if (OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
-            !found.isEmpty())
-            cx_PYM->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+        const QString name = ClientNameOf(*picked);
+        if (!name.isEmpty())
+            cx_PYM->setText(name);
     }
     cx_PYM->setFocus(Qt::OtherFocusReason);
 }
