@@ -17,7 +17,7 @@
 #include "server/core/servercore.h"
 #include "server/core/serverlog.h"
 #include "server/core/servicebindings.h"
-#include "tfrmservermgr.h"
+#include "server/window/tfrmservermgr.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -34,7 +34,7 @@ void DataDictView::Open()
             ReportFailure(QStringLiteral("刷新数据资料"), e, FailureAudience::Log);
         }
     }
-    m_table->setDataSource(&DM->RemoteDataAdapter());
+    UseRemoteSource(*m_table, kDictTable);
     const data::ControlsDisabled off(m_table.get());
     m_table->close();
     m_table->open();

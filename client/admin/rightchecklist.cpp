@@ -37,6 +37,12 @@ bool RightCheckList::Load(const QString &sql, const QStringList &fields)
     return true;
 }
 
+bool RightCheckList::LoadRights()
+{
+    return Load(QStringLiteral(" Select * From RIGHTINFO Where RIGHTLEVEL = 0 Order By RIGHTCODE "),
+                {QStringLiteral("RIGHTCODE"), QStringLiteral("RIGHTNAME"), QStringLiteral("NOTE"), QStringLiteral("SYSNAME")});
+}
+
 void RightCheckList::SetTicked(const QStringList &codes)
 {
     for (int i = 0; i < topLevelItemCount(); ++i) {

@@ -17,6 +17,8 @@ public:
     // Fills the list from a SELECT: one line per row, the columns the fields
     // named (the first is the code). False when the read failed (logged).
     bool Load(const QString &sql, const QStringList &fields);
+    // The rights of level 0 (code, name, note, system), by code.
+    bool LoadRights();
     // Ticks exactly the lines whose code is listed.
     void SetTicked(const QStringList &codes);
     // The codes of the ticked lines, in list order.

@@ -5,6 +5,7 @@
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/cardselectionguard.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datatreelist.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QToolBar>
 
 namespace zelkor::client {
@@ -56,10 +56,7 @@ void TFrm_LaoBan::btnOKClick()
         for (const QModelIndex &index : selection->selectedRows())
             names << list->value(index.row(), list->fieldIndex(QStringLiteral("USERNAME"))).toString();
     }
-    widgets::DataGrid *grid = cxGrid1DBTableView1;
-    const auto selectionMode = grid->selectionMode();
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    const auto restore = qScopeGuard([grid, selectionMode] { grid->setSelectionMode(selectionMode); });
+    const CardSelectionGuard held(cxGrid1DBTableView1);
     WriteShortMessage(names.join(QLatin1Char(',')), this);
 }
 

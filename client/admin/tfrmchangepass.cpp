@@ -1,5 +1,6 @@
 // The password change of the logged-in operator.
 #include "client/admin/tfrmchangepass.h"
+#include "client/framework/controls/buttonrow.h"
 
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/toperdata.h"
@@ -47,15 +48,10 @@ void TFrmChangePass::buildUi()
     form->addRow(QStringLiteral("新密码"), edtPwd2);
     form->addRow(QStringLiteral("确认新密码"), edtPwd3);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const QList<QPushButton *> buttons =
+        AddButtonRow(layout, this, {{"btnOK", QStringLiteral("确定(&O)")}, {"btnCancel", QStringLiteral("取消(&C)")}});
+    btnOK = buttons[0];
+    btnCancel = buttons[1];
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
     connect(btnOK, &QPushButton::clicked, this, Guarded([this] { OkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -6,6 +6,7 @@
 #include "client/admin/toolbutton.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/rightgate.h"
+#include "client/framework/forms/boundeditor.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"
@@ -62,10 +63,7 @@ void TFrmDeptInfo::buildUi()
 
     auto *grid = new QGridLayout;
     const auto edit = [this](const char *name, const char *field) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setProperty("DataField", QLatin1String(field));
-        return e;
+        return BoundEditor<QLineEdit>(this, QLatin1String(name), QLatin1String(field));
     };
     cxName = edit("cxName", "DEPTNAME");
     cxCode = edit("cxCode", "DEPTNO");

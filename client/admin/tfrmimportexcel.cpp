@@ -2,7 +2,6 @@
 #include "client/admin/tfrmimportexcel.h"
 
 #include "client/admin/editgrid.h"
-#include "client/admin/tfrmprogressbar.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -15,7 +14,6 @@
 #include "common/gbk.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
-#include "common/pinyin.h"
 #include "common/textfuncs.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
@@ -25,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -143,11 +140,6 @@ QString DefaultLabel(const QString &formNo, const QString &field)
     return labels.value(field.toUpper());
 }
 
-QString withoutLineFeeds(QString text)
-{
-    return text.remove(QLatin1Char('\n'));
-}
-
 // The fields the target's card refuses to save empty (its starred editors).
 // 成交几率 of the customer card is left out: the card asks for it on the next save,
 // and a sheet of customers rarely carries it.
@@ -168,17 +160,6 @@ QStringList FieldsFilledByRun(const QString &formNo)
     return {QStringLiteral("USERNO"), QStringLiteral("USERPYM"), QStringLiteral("USERDEPT"), QStringLiteral("USERSTATE"),
             QStringLiteral("USERTYPE"), QStringLiteral("USERPARENT"), QStringLiteral("CREATEDATE"),
             QStringLiteral("CREATEUSERID")};
-}
-
-// A sheet row with nothing in any cell (the result column aside).
-bool IsBlankSheetRow(const data::MemTable *sheet, int row)
-{
-    for (int c = 1; c < sheet->fields().size(); ++c) {
-        const QVariant value = sheet->value(row, c);
-        if (!value.isNull() && !value.toString().trimmed().isEmpty())
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -988,257 +969,6 @@ QList<std::pair<QString, QString>> TFrmImportExcel::MappingPairs() const
             pairs.append({at("FIELDNAME").toString(), at("EXCELCOLUMN").toString().trimmed()});
     }
     return pairs;
-}
-
-QStringList TFrmImportExcel::keyFields() const
-{
-    return TargetFormNo == QLatin1String("2001") ? QStringList{QStringLiteral("CLIENTNAME"), QStringLiteral("CABBR")}
-                                                 : QStringList{QStringLiteral("USERNO"), QStringLiteral("USERNAME")};
-}
-
-// Both key fields of one row; a null never equals anything, as in the filter it stands for.
-QString TFrmImportExcel::duplicateKey(data::MemTable *table, int row) const
-{
-    QString key;
-    for (const QString &field : keyFields()) {
-        const int index = table->fieldIndex(field);
-        if (index < 0)
-            continue;
-        const QVariant value = row < 0 ? table->value(field) : table->value(row, index);
-        key += value.isNull() ? QStringLiteral("\x1eNULL%1").arg(qintptr(table)) + QString::number(row)
-                              : value.toString();
-        key += QChar(0x1f);
-    }
-    return key;
-}
-
-bool TFrmImportExcel::BuildDuplicateFilter()
-{
-    // The appended row's nulls compare as empty texts, which no stored null equals.
-    QString key;
-    for (const QString &field : keyFields()) {
-        if (dtData->fieldIndex(field) < 0)
-            continue;
-        key += dtData->value(field).toString() + QChar(0x1f);
-    }
-    return !key.isEmpty() && m_existingKeys.contains(key);
-}
-
-void TFrmImportExcel::btnImportClick()
-{
-    // Auto-numbering of customers; a missing or odd value reads as no.
-    TZKRParams params;
-    const bool autoNumber = ParamBooleanValue(params.GetParamStr(QStringLiteral("客户编码自动生成")));
-    QString nextClientNo = QStringLiteral("000000000001");
-    {
-        data::MemTable max;
-        if (DM)
-            max.setDataSource(&DM->DADataAdapter());
-        if (DM && OpenTableBySQL(QStringLiteral("Select Max(CLIENTNO) As MaxNO From CLIENTINFO"), &max) &&
-            !max.isEmpty() && !max.value(0, 0).isNull())
-            nextClientNo = GetNextSerialNo(max.value(0, 0).toString());
-    }
-    if (!m_sheetOpen) {
-        ShowInfo(QStringLiteral("请先选择要导入的Excel数据文件！"));
-        return;
-    }
-    if (AdoExcel->isEmpty()) {
-        ShowInfo(QStringLiteral("您选择Excel文件中没有数据请检查。请注意数据必须在Excel的第一个工作表Sheet。"));
-        return;
-    }
-    const QString problems = CheckFieldMapping();
-    if (!problems.isEmpty()) {
-        ShowInfo(QStringLiteral("数据项对应关系存在问题，请检查后再保存！\r\n\r\n") + problems);
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("确认开始导入EXCEL数据吗？")))
-        return;
-    PostIfEditing(AdoExcel);
-    if (!dtData->isOpen())
-        OpenTargetTable();
-    if (!dtData->isOpen())
-        return;
-    const bool employees = TargetFormNo != QLatin1String("2001");
-    const QList<std::pair<QString, QString>> pairs = MappingPairs();
-    QString requiredText;
-    if (cxCheckBox2->isChecked()) {
-        for (int r = 0; r < fieldRowCount(); ++r) {
-            if (DtImportField->value(r, DtImportField->fieldIndex(QStringLiteral("CHECKNOTNULL"))).toInt() == 1)
-                requiredText += QLatin1Char(',') +
-                                DtImportField->value(r, DtImportField->fieldIndex(QStringLiteral("EXCELCOLUMN"))).toString().trimmed();
-        }
-    }
-    // The sheet columns the required test reads: every column whose name occurs in the required text.
-    QList<int> requiredColumns;
-    if (!requiredText.isEmpty()) {
-        for (int c = 1; c < AdoExcel->fields().size(); ++c)
-            if (requiredText.contains(AdoExcel->fields()[c].name))
-                requiredColumns << c;
-    }
-    QList<std::pair<int, int>> mapping;  // sheet column → target field
-    QList<int> forcedColumns;            // the columns of the fields the table or the card requires
-    for (const auto &[field, column] : pairs) {
-        const int from = AdoExcel->fieldIndex(column), to = dtData->fieldIndex(field);
-        if (from >= 0 && to >= 0)
-            mapping.append({from, to});
-        if (from >= 0 && isForcedRequired(field))
-            forcedColumns << from;
-    }
-    // The server's time once; the local clock advances it.
-    const QDateTime serverStart = QDateTime::fromString(GetServerTimeText(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    QElapsedTimer clock;
-    clock.start();
-    const auto serverNow = [&] {
-        const QDateTime now = serverStart.isValid() ? serverStart.addMSecs(clock.elapsed()) : QDateTime::currentDateTime();
-        return now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    };
-    const int operId = OperData ? OperData->OperID : 0;
-    QHash<QString, int> departments;  // by name, each looked up (or created) once
-    int processed = 0, imported = 0;
-    ShowProgressBar(QStringLiteral("正在导入Excel数据，请稍等..."), AdoExcel->rowCount());
-    try {
-        const data::ControlsDisabled offSheet(AdoExcel);
-        const data::ControlsDisabled offData(dtData);
-        for (int r = 0; r < AdoExcel->rowCount(); ++r) {
-            AdoExcel->setCurrentRow(r);
-            // A blank line of the sheet is no record: passed over, not counted.
-            if (IsBlankSheetRow(AdoExcel, r)) {
-                SetProgressBarPosition(++processed);
-                continue;
-            }
-            bool missing = false;
-            for (int c : requiredColumns) {
-                const QVariant value = AdoExcel->value(r, c);
-                missing = missing || value.isNull() || value.toString().isEmpty();
-            }
-            // What the table or the card requires is required whatever the scheme and its options say.
-            for (int c : forcedColumns)
-                missing = missing || AdoExcel->value(r, c).toString().trimmed().isEmpty();
-            if (missing) {
-                AdoExcel->edit();
-                AdoExcel->setValue(0, QStringLiteral("导入失败，必填字段为空！"));
-                AdoExcel->post();
-                SetProgressBarPosition(++processed);
-                continue;
-            }
-            ++imported;
-            dtData->insert();
-            QStringList cutNotes;  // the values cut to their field's size, said in the row's 导入情况
-            for (const auto &[from, to] : mapping) {
-                QVariant value = AdoExcel->value(r, from);
-                const data::FieldDef &def = dtData->fields()[to];
-                // A text longer than its field is cut to fit: one long cell must not fail the whole save.
-                if (data::isTextType(def.type) && def.size > 0 && value.toString().size() > int(def.size)) {
-                    value = value.toString().left(int(def.size));
-                    cutNotes << QStringLiteral("【%1】超过%2个字符，只导入了前%2个字符").arg(labelOf(def.name)).arg(def.size);
-                }
-                try {
-                    dtData->setValue(to, value);
-                } catch (const std::exception &) {
-                    // A value the field does not take (a text in a number field) is passed over.
-                    continue;
-                }
-            }
-            const auto text = [this](const char *field) { return dtData->value(QLatin1String(field)).toString(); };
-            const auto cut = [this](const char *field, const QString &value) {
-                const int index = dtData->fieldIndex(QLatin1String(field));
-                if (index < 0)
-                    return;
-                const quint32 size = dtData->fields()[index].size;
-                dtData->setValue(index, size > 0 ? value.left(int(size)) : value);
-            };
-            if (employees) {
-                const QString dept = text("DEPTNAME").trimmed();
-                if (!dept.isEmpty()) {
-                    cut("DEPTNAME", dept);
-                    if (!departments.contains(dept))
-                        departments.insert(dept, GetDeptIDByName(dept));
-                    dtData->setValue(QStringLiteral("USERDEPT"), departments.value(dept));
-                }
-                const QString name = withoutLineFeeds(text("USERNAME"));
-                cut("USERNAME", name);
-                const QString initials = GetPYCode(name.trimmed(), 0, 255);
-                if (text("USERPYM").trimmed().isEmpty())
-                    cut("USERPYM", initials.toUpper());
-                if (text("USERNO").trimmed().isEmpty())
-                    cut("USERNO", initials.toLower());
-                if (text("USERNO").toUpper() == QLatin1String("ADMIN"))
-                    dtData->setValue(QStringLiteral("USERNO"), QString());
-                dtData->setValue(QStringLiteral("USERSTATE"), 0);
-                dtData->setValue(QStringLiteral("USERTYPE"), 1);
-                dtData->setValue(QStringLiteral("USERPARENT"), 0);
-                dtData->setValue(QStringLiteral("CREATEDATE"),
-                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-                dtData->setValue(QStringLiteral("CREATEUSERID"), operId);
-            } else {
-                dtData->setValue(QStringLiteral("CTYPE"), 0);
-                const QString name = withoutLineFeeds(text("CLIENTNAME")).trimmed();
-                cut("CLIENTNAME", name);
-                cut("CABBR", withoutLineFeeds(text("CABBR")).trimmed());
-                const QString initials = GetPYCode(name, 0, 255);
-                if (text("CLIENTPYM").trimmed().isEmpty())
-                    cut("CLIENTPYM", initials.toUpper());
-                if (autoNumber) {
-                    cut("CLIENTNO", nextClientNo.isEmpty() ? initials.toLower() : nextClientNo);
-                    if (!nextClientNo.isEmpty())
-                        nextClientNo = GetNextSerialNo(nextClientNo);
-                } else if (text("CLIENTNO").trimmed().isEmpty()) {
-                    cut("CLIENTNO", initials.toLower());
-                }
-                const QString now = serverNow();
-                dtData->setValue(QStringLiteral("CREATEDATE"), now);
-                dtData->setValue(QStringLiteral("CREATEUSER"), operId);
-                dtData->setValue(QStringLiteral("USERNAME"), OperData ? OperData->OperName : QString());
-                dtData->setValue(QStringLiteral("CLIENTDEPT"), OperData ? OperData->DeptID : 0);
-                dtData->setValue(QStringLiteral("DEPTNAME"), OperData ? OperData->DeptName : QString());
-                dtData->setValue(QStringLiteral("HANDOVERDATE"), now);
-            }
-            if (cxCheckBox1->isChecked() && BuildDuplicateFilter()) {
-                dtData->cancel();
-                --imported;
-                AdoExcel->edit();
-                AdoExcel->setValue(0, QStringLiteral("导入失败，数据内容重复"));
-                AdoExcel->post();
-            } else {
-                dtData->post();
-                if (!cutNotes.isEmpty()) {
-                    AdoExcel->edit();
-                    AdoExcel->setValue(0, QStringLiteral("已导入，") + cutNotes.join(QStringLiteral("；")));
-                    AdoExcel->post();
-                }
-            }
-            SetProgressBarPosition(++processed);
-        }
-        PostIfEditing(dtData);
-        if (SaveOnFinish)
-            ShowImportResult(imported);
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("导入Excel数据"), error, FailureAudience::User);
-    }
-    CloseProgressBar();
-    showResultView();
-}
-
-void TFrmImportExcel::ShowImportResult(int count)
-{
-    if (!dtData->isOpen() || (dtData->isEmpty() && !m_targetHasRows)) {
-        ShowMsg(QStringLiteral("您选择的Excel文件没有符合条件的数据，无需进行导入操作！"), 1);
-        return;
-    }
-    try {
-        const data::ControlsDisabled off(dtData);
-        PostIfEditing(dtData);
-        dtData->applyUpdates();
-    } catch (const std::exception &error) {
-        dtData->cancelPendingChanges();
-        ReportFailure(QStringLiteral("保存导入的数据"), error, FailureAudience::Log);
-        CloseProgressBar();
-        ShowInfo(QStringLiteral("数据导入失败，请检查后重试！"));
-        return;
-    }
-    Imported = true;
-    CloseProgressBar();
-    ShowInfo(QStringLiteral("数据导入成功！共成功导入数据 %1条。").arg(count));
 }
 
 void TFrmImportExcel::showResultView()

@@ -5,6 +5,7 @@
 #include "client/admin/rightchecklist.h"
 #include "client/admin/tfrmroleinfo.h"
 #include "client/admin/workitemspage.h"
+#include "client/framework/controls/buttonrow.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
@@ -90,15 +91,10 @@ void TFrmOperInfo::buildUi()
     PageControl->addTab(WorkPage, QStringLiteral("工作内容"));
     layout->addWidget(PageControl);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("取消(&E)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const QList<QPushButton *> buttons =
+        AddButtonRow(layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"btnCancel", QStringLiteral("取消(&E)")}});
+    btnSave = buttons[0];
+    btnCancel = buttons[1];
 
     connect(btnSelectUser, &QPushButton::clicked, this, Guarded(this, &TFrmOperInfo::SelectUserClick));
     connect(btnSelectAll, &QPushButton::clicked, this, [this] { LVRightInfo->TickAll(true); });
@@ -121,9 +117,7 @@ void TFrmOperInfo::showEvent(QShowEvent *event)
 
 void TFrmOperInfo::LoadRightList()
 {
-    LVRightInfo->Load(QStringLiteral(" Select * From RIGHTINFO Where RIGHTLEVEL = 0 Order By RIGHTCODE "),
-                      {QStringLiteral("RIGHTCODE"), QStringLiteral("RIGHTNAME"), QStringLiteral("NOTE"),
-                       QStringLiteral("SYSNAME")});
+    LVRightInfo->LoadRights();
 }
 
 void TFrmOperInfo::LoadRoleList()

@@ -4,9 +4,11 @@
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/report/showreportprint.h"
 #include "common/messagebox.h"
@@ -45,11 +47,7 @@ TFrmOperLog::TFrmOperLog(QWidget *parent) : TZKRDataList(parent)
     FormCreate();
     setWindowTitle(QStringLiteral("系统操作日志"));
 
-    dtOperLogInfo = new data::MemTable(this);
-    dtOperLogInfo->setObjectName(QStringLiteral("dtOperLogInfo"));
-    if (DM)
-        dtOperLogInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtOperLogInfo->setLogicalName(QStringLiteral("OPERLOGINFO"));
+    dtOperLogInfo = RemoteTable(this, "dtOperLogInfo", QStringLiteral("OPERLOGINFO"));
     dtOperLogInfo->setLogChanges(false);
     dtOperLogInfo->addCalculatedField(QStringLiteral("RECNO"), data::FieldType::Integer,
                                       [](const data::Row &) { return QVariant(0); });
@@ -81,25 +79,14 @@ void TFrmOperLog::buildConditions()
 {
     auto *conditions = new QHBoxLayout(pnlFineCondition);
     conditions->setContentsMargins(6, 4, 6, 4);
-    lblDate = new QLabel(QStringLiteral("操作时间"), pnlFineCondition);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
     cbxDate->setCurrentText(QStringLiteral("本月"));
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (QDateEdit *edit : {cxDT1, cxDT2})
         AttachDropDownEdit(edit);
-    }
-    conditions->addWidget(lblDate);
-    conditions->addWidget(cbxDate);
-    conditions->addWidget(cxDT1);
-    conditions->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    conditions->addWidget(cxDT2);
+    lblDate = AddDateFilter(conditions, QStringLiteral("操作时间"), dates);
     conditions->addStretch(1);
     pnlFineCondition->setVisible(true);
     connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded([this] { cbxDatePropertiesChange(); }));

@@ -6,6 +6,7 @@
 #include "client/admin/rightchecklist.h"
 #include "client/admin/troledata.h"
 #include "client/admin/workitemspage.h"
+#include "client/framework/controls/buttonrow.h"
 #include "common/messagebox.h"
 
 #include <QFormLayout>
@@ -77,15 +78,10 @@ void TFrmRoleInfo::buildUi()
     PageControl->addTab(WorkPage, QStringLiteral("工作内容"));
     layout->addWidget(PageControl);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("取消(&E)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const QList<QPushButton *> buttons =
+        AddButtonRow(layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"btnCancel", QStringLiteral("取消(&E)")}});
+    btnSave = buttons[0];
+    btnCancel = buttons[1];
 
     connect(btnSelectAll, &QPushButton::clicked, this, [this] { LVRight->TickAll(true); });
     connect(btnSelectNone, &QPushButton::clicked, this, [this] { LVRight->TickAll(false); });
@@ -106,9 +102,7 @@ void TFrmRoleInfo::showEvent(QShowEvent *event)
 
 void TFrmRoleInfo::LoadRightList()
 {
-    LVRight->Load(QStringLiteral(" Select * From RIGHTINFO Where RIGHTLEVEL = 0 Order By RIGHTCODE  "),
-                  {QStringLiteral("RIGHTCODE"), QStringLiteral("RIGHTNAME"), QStringLiteral("NOTE"),
-                   QStringLiteral("SYSNAME")});
+    LVRight->LoadRights();
 }
 
 void TFrmRoleInfo::ShowRole()

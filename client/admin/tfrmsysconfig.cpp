@@ -2,6 +2,7 @@
 #include "client/admin/tfrmsysconfig.h"
 
 #include "client/admin/sysconfigcolorcombo.h"
+#include "client/framework/controls/buttonrow.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/controls/colortext.h"
 #include "client/framework/controls/digitkeys.h"
@@ -10,6 +11,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/paramboolean.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tzkrparams.h"
 #include "client/framework/web/webdatasoap.h"
@@ -158,11 +160,7 @@ TfrmSysConfig::TfrmSysConfig(QWidget *parent) : TZKRForm(parent), m_params(std::
     FormCreate();
     setWindowTitle(QStringLiteral("系统参数配置"));
     setBorderStyle(BorderStyle::Dialog);
-    DtRem = new data::MemTable(this);
-    DtRem->setObjectName(QStringLiteral("DtRem"));
-    if (DM)
-        DtRem->setDataSource(&DM->RemoteDataAdapter());
-    DtRem->setLogicalName(QStringLiteral("CORPINFO"));
+    DtRem = RemoteTable(this, "DtRem", QStringLiteral("CORPINFO"));
     buildUi();
 }
 
@@ -196,17 +194,12 @@ void TfrmSysConfig::buildUi()
     PageControl->addTab(buildWeixinPage(), QStringLiteral("微信配置"));
     layout->addWidget(PageControl, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    BtnClose = new QPushButton(QStringLiteral("取消(&E)"), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    const QList<QPushButton *> buttons =
+        AddButtonRow(layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"BtnClose", QStringLiteral("取消(&E)")}});
+    btnSave = buttons[0];
+    BtnClose = buttons[1];
     btnSave->setAutoDefault(false);
     BtnClose->setAutoDefault(false);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(BtnClose);
-    layout->addLayout(buttons);
 
     connect(btnSave, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::btnSaveClick));
     connect(BtnClose, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::BtnCloseClick));

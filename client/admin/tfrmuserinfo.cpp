@@ -9,6 +9,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -51,8 +52,7 @@ template <typename W>
 W *placeEditor(QGridLayout *grid, int row, int column, const QString &caption, const QString &field, int page,
                W *editor, int span = 1)
 {
-    editor->setObjectName(QStringLiteral("Edt") + field);
-    editor->setProperty("DataField", field);
+    BindEditor(editor, QStringLiteral("Edt") + field, field);
     editor->setProperty("tag", page);
     auto *label = new QLabel(caption, editor->parentWidget());
     label->setObjectName(QStringLiteral("Lbl_Edt") + field);
@@ -121,9 +121,7 @@ void TFrmUserInfo::setupTables()
 {
     const auto remote = [this](const QString &logical) {
         auto *table = new data::MemTable(this);
-        if (DM)
-            table->setDataSource(&DM->RemoteDataAdapter());
-        table->setLogicalName(logical);
+        UseRemoteSource(*table, logical);
         return table;
     };
     dtUserInfo = remote(QStringLiteral("USERINFO"));

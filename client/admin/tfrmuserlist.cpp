@@ -26,10 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QStyledItemDelegate>
-
-#include <memory>
 
 namespace zelkor::client {
 
@@ -107,6 +104,7 @@ void TFrmUserList::setupGrid()
 {
     if (DM)
         SetListTable(DM->dtUserList);
+    SetCardFollowUp(CardFollowUp::ReloadAlways);
     widgets::DataGrid *grid = cxGrid1DBTableView1;
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -242,7 +240,17 @@ void TFrmUserList::dxBLBFindClick()
 
 // ---------------------------------------------------------------- the card
 
-void TFrmUserList::reloadUserList()
+TZKRDataInfo *TFrmUserList::CreateCard()
+{
+    return new TFrmUserInfo(this);
+}
+
+void TFrmUserList::InitializeCard(TZKRDataInfo *card)
+{
+    static_cast<TFrmUserInfo *>(card)->PrepareForm();
+}
+
+void TFrmUserList::ReloadList()
 {
     if (DM->TableChanged(QStringLiteral("USERINFO")))
         RefreshCachedTable(QStringLiteral("USERINFO"));
@@ -251,30 +259,10 @@ void TFrmUserList::reloadUserList()
     DM->dtUserList->open();
 }
 
-void TFrmUserList::runUserCard(int mode, int userId)
-{
-    widgets::DataGrid *grid = cxGrid1DBTableView1;
-    const auto selectionMode = grid->selectionMode();
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    const auto restore = qScopeGuard([grid, selectionMode] { grid->setSelectionMode(selectionMode); });
-    auto card = std::make_unique<TFrmUserInfo>(this);
-    card->RecordID = userId;
-    card->Mode = mode;
-    card->ListTable = DM->dtUserList;
-    card->PrepareForm();
-    card->exec();
-    card.reset();
-    reloadUserList();
-    if (mode == TZKRDataInfo::ModeAdd)
-        DM->dtUserList->last();
-    else
-        DM->dtUserList->locate({QStringLiteral("USERID")}, {userId});
-}
-
 void TFrmUserList::dxBLBAddClick()
 {
     TZKRDataList::dxBLBAddClick();
-    runUserCard(TZKRDataInfo::ModeAdd, 0);
+    AddRecord();
 }
 
 void TFrmUserList::dxBLBModifyClick()
@@ -290,7 +278,7 @@ void TFrmUserList::dxBLBModifyClick()
         RefreshCachedTable(QStringLiteral("USERINFO"));
         list->locate({QStringLiteral("USERID")}, {userId});
     }
-    runUserCard(TZKRDataInfo::ModeModify, userId);
+    OpenCard(TZKRDataInfo::ModeModify, userId);
 }
 
 // ---------------------------------------------------------------- deleting

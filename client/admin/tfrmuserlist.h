@@ -46,6 +46,11 @@ public:
 protected:
     // The drill-down acts as the boss view where that differs.
     virtual bool IsBossView() const { return false; }
+    // The employee card; the list is read again after it.
+    QString KeyField() const override { return QStringLiteral("USERID"); }
+    TZKRDataInfo *CreateCard() override;
+    void InitializeCard(TZKRDataInfo *card) override;
+    void ReloadList() override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -54,9 +59,6 @@ private:
     void setupGrid();
     // Builds the tree afresh and focuses the department focused before.
     void rebuildDeptTree();
-    // Runs the employee card (mode 1 or 2) and reads the list again afterwards.
-    void runUserCard(int mode, int userId);
-    void reloadUserList();
 
     bool m_listShown = false;
 };

@@ -3,9 +3,11 @@
 
 #include "client/admin/adminsql.h"
 #include "client/admin/editgrid.h"
+#include "client/framework/controls/buttonrow.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
@@ -36,15 +38,10 @@ WorkItemsPage::WorkItemsPage(const QString &logicalName, const QString &ownerFie
         ShowWarning(QStringLiteral("输入的数据无效：") + message);
     };
     layout->addWidget(Grid);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnAdd = new QPushButton(QStringLiteral("添加"), this);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnDelete = new QPushButton(QStringLiteral("删除"), this);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    buttons->addWidget(btnAdd);
-    buttons->addWidget(btnDelete);
-    layout->addLayout(buttons);
+    const QList<QPushButton *> buttons =
+        AddButtonRow(layout, this, {{"btnAdd", QStringLiteral("添加")}, {"btnDelete", QStringLiteral("删除")}});
+    btnAdd = buttons[0];
+    btnDelete = buttons[1];
     connect(btnAdd, &QPushButton::clicked, this, Guarded(this, &WorkItemsPage::AddRow));
     connect(btnDelete, &QPushButton::clicked, this, Guarded(this, &WorkItemsPage::DeleteRow));
     loadWorkNames();
@@ -57,8 +54,7 @@ void WorkItemsPage::loadWorkNames()
     if (!DM)
         return;
     data::MemTable works;
-    works.setDataSource(&DM->RemoteDataAdapter());
-    works.setLogicalName(QStringLiteral("WORKDATA"));
+    UseRemoteSource(works, QStringLiteral("WORKDATA"));
     try {
         works.open();
     } catch (const std::exception &e) {
@@ -73,7 +69,7 @@ void WorkItemsPage::loadWorkNames()
 void WorkItemsPage::Open(int ownerId)
 {
     m_ownerId = ownerId;
-    m_table->setDataSource(&DM->RemoteDataAdapter());
+    UseRemoteSource(*m_table, m_table->logicalName());
     m_table->setParam(m_paramName, ownerId);
     try {
         const data::ControlsDisabled off(m_table.get());

@@ -16,24 +16,12 @@ namespace zelkor::client {
 
 namespace {
 
-int runDocumentCard(QWidget *owner, const WindowRequest &request)
-{
-    auto card = std::make_unique<TFrmDocMgrInfo>(owner);
-    card->RecordID = request.recordId;
-    card->Mode = request.mode >= 1 && request.mode <= 3 ? request.mode : TZKRDataInfo::ModeModify;
-    card->ListTable = request.table;
-    card->InitForm();
-    return card->exec();
-}
-
 // The bug card; the to-do panel opens it in mode 2 with the bug of the to-do,
 // which may have been deleted since.
 int runBugCard(QWidget *owner, const WindowRequest &request)
 {
     auto card = std::make_unique<TFrm_Buginfo>(owner);
-    card->RecordID = request.recordId;
-    card->Mode = request.mode >= 1 && request.mode <= 3 ? request.mode : TZKRDataInfo::ModeModify;
-    card->ListTable = request.table;
+    card->TakeRequest(request);
     card->InitForm();
     if (card->Mode != TZKRDataInfo::ModeAdd && card->dtBugInfo->isEmpty()) {
         ShowInfo(QStringLiteral("该BUG已被删除，无法查看！"));
@@ -47,7 +35,7 @@ int runBugCard(QWidget *owner, const WindowRequest &request)
 void RegisterDocumentWindows()
 {
     FormRegistry::RegisterModal(QStringLiteral("TFrm_Buginfo"), runBugCard);
-    FormRegistry::RegisterModal(QStringLiteral("TFrmDocMgrInfo"), runDocumentCard);
+    FormRegistry::RegisterModal(QStringLiteral("TFrmDocMgrInfo"), RunCard<TFrmDocMgrInfo>);
     FormRegistry::RegisterTab(QStringLiteral("TFrmDocMgrList"),
                               [](const WindowRequest &) -> QWidget * { return new TFrmDocMgrList; });
     FormRegistry::RegisterTab(QStringLiteral("TFrm_BugList"),

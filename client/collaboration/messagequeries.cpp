@@ -36,8 +36,7 @@ QString BuildMessageListFilter(const QDate &from, const QDate &to, ReadState sta
 bool MarkMessageLineRead(int lineId)
 {
     data::MemTable line;
-    line.setDataSource(&DM->RemoteDataAdapter());
-    line.setLogicalName(QStringLiteral("SMSLIST"));
+    UseRemoteSource(line, QStringLiteral("SMSLIST"));
     line.setWhere(QStringLiteral("R.ID = %1").arg(lineId));
     try {
         line.open();

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/handover/assigneetransfer.h"
@@ -46,11 +47,7 @@ namespace zelkor::client {
 namespace {
 
 constexpr int kBugCardForm = 5008;
-constexpr int kBugLabelWidth = 70;
-constexpr int kBugEditWidth = 160;
-constexpr int kBugColumnStep = 245;
-constexpr int kBugRowStep = 30;
-constexpr CardGrid kBugGrid{kBugLabelWidth, kBugEditWidth, kBugColumnStep, kBugRowStep};
+constexpr CardGrid kBugGrid{70, 160, 245, 30};
 
 // The blob of each document, in loading order.
 const char *const kDocumentFields[] = {"BUGDETAILOLD", "BUGDETAIL", "BUGFLOW", "BUGRETURN1", "BUGRETURN2"};
@@ -82,18 +79,11 @@ TFrm_Buginfo::TFrm_Buginfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("Frm_Buginfo"));
     setTag(kBugCardForm);
     setWindowTitle(QStringLiteral("BUG信息"));
-    dtBugInfo = new data::MemTable(this);
-    dtBugInfo->setObjectName(QStringLiteral("dtBugInfo"));
-    dtBugInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtBugInfo->setLogicalName(QStringLiteral("BUGINFO"));
+    dtBugInfo = RemoteTable(this, "dtBugInfo", QStringLiteral("BUGINFO"));
     dtBugInfo->setParam(QStringLiteral("ID"), 0);
-    dtBUGDETAIL = new data::MemTable(this);
-    dtBUGDETAIL->setObjectName(QStringLiteral("dtBUGDETAIL"));
-    dtBUGDETAIL->setDataSource(&DM->RemoteDataAdapter());
-    dtBUGDETAIL->setLogicalName(QStringLiteral("BUGDETAIL"));
+    dtBUGDETAIL = RemoteTable(this, "dtBUGDETAIL", QStringLiteral("BUGDETAIL"));
     dtBugFlowSteps = new data::MemTable(this);
     dtBugFlowSteps->setObjectName(QStringLiteral("dtBugFlowSteps"));
-    dtBugFlowSteps->setDataSource(&DM->RemoteDataAdapter());
     buildUi();
 }
 
@@ -134,13 +124,13 @@ QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
 {
     auto *top = new QWidget(parent);
     top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 6 * kBugRowStep);
+    top->setMinimumHeight(12 + 6 * kBugGrid.rowStep);
     cxBugType = kBugGrid.editor<QComboBox>(top, "cxBugType", "BUGTYPENAME", QStringLiteral("BUG类别*"), 0, 0);
     cxProject = kBugGrid.editor<QComboBox>(top, "cxProject", "PROJECT", QStringLiteral("软件类型*"), 1, 0);
     cxVersion = kBugGrid.editor<QComboBox>(top, "cxVersion", "EXFIELD3", QStringLiteral("软件版本*"), 2, 0);
     cxDBTextEdit4 = kBugGrid.editor<QComboBox>(top, "cxDBTextEdit4", "PLATFORM", QStringLiteral("操作系统*"), 3, 0);
     cxBugSubject = kBugGrid.editor<QLineEdit>(top, "cxBugSubject", "BUGSUBJECT", QStringLiteral("项目主题*"), 0, 1,
-                                             3 * kBugColumnStep + kBugEditWidth);
+                                             3 * kBugGrid.columnStep + kBugGrid.editWidth);
     cxBugSubject->setMaxLength(500);
     cxImportant = kBugGrid.editor<QComboBox>(top, "cxImportant", "IMPORTANT", QStringLiteral("紧急程度"), 0, 2);
     cxLever = kBugGrid.editor<QComboBox>(top, "cxLever", "EXFIELD2", QStringLiteral("优先级别"), 1, 2);
@@ -157,19 +147,17 @@ QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
     for (QLineEdit *edit : {cxDBTextEdit1, cxDBTextEdit2})
         edit->setReadOnly(true);
     cxDBTextEdit3 = kBugGrid.editor<QLineEdit>(top, "cxDBTextEdit3", "EXFIELD4", QStringLiteral("转 交 给"), 2, 4,
-                                              kBugEditWidth - 26);
+                                              kBugGrid.editWidth - 26);
     cxDBTextEdit3->setReadOnly(true);
     btn_edtBusiuser_id = new QPushButton(QStringLiteral("…"), top);
     btn_edtBusiuser_id->setObjectName(QStringLiteral("btn_edtBusiuser_id"));
     btn_edtBusiuser_id->setToolTip(QStringLiteral("选择所属业务员"));
     btn_edtBusiuser_id->setGeometry(cxDBTextEdit3->geometry().right() + 2, cxDBTextEdit3->y(), 24, 24);
-    cxDBCheckBox1 = new QCheckBox(QStringLiteral("加急"), top);
-    cxDBCheckBox1->setObjectName(QStringLiteral("cxDBCheckBox1"));
-    cxDBCheckBox1->setProperty("DataField", QStringLiteral("ISDANHER"));
-    cxDBCheckBox1->setGeometry(10 + 3 * kBugColumnStep + kBugLabelWidth + 4, 10 + 4 * kBugRowStep, 80, 24);
+    cxDBCheckBox1 = BindEditor(new QCheckBox(QStringLiteral("加急"), top), "cxDBCheckBox1", "ISDANHER");
+    cxDBCheckBox1->setGeometry(10 + 3 * kBugGrid.columnStep + kBugGrid.labelWidth + 4, 10 + 4 * kBugGrid.rowStep, 80, 24);
     widgets::DataBinder::setCheckValues(cxDBCheckBox1, -1, 0);
     auto *hint = new QLabel(QStringLiteral("提示：功能点描述和界面不能为空，如果没有内容可填写无"), top);
-    hint->setGeometry(10, 12 + 5 * kBugRowStep, 600, 22);
+    hint->setGeometry(10, 12 + 5 * kBugGrid.rowStep, 600, 22);
     AttachPicker(cxDBTextEdit3, [this] { return pickAssignees(); }, PickerKeys::Enter, btn_edtBusiuser_id);
     connect(cxBugType, &QComboBox::currentTextChanged, this, Guarded([this] { cxBugTypePropertiesChange(); }));
     return top;
@@ -183,9 +171,7 @@ void TFrm_Buginfo::buildPages(QWidget *parent)
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     cxTabSheet2 = new QWidget;
     cxTabSheet2->setObjectName(QStringLiteral("cxTabSheet2"));
-    cxDBMemo1 = new QPlainTextEdit(cxTabSheet2);
-    cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
-    cxDBMemo1->setProperty("DataField", QStringLiteral("BUGDATA"));
+    cxDBMemo1 = BoundEditor<QPlainTextEdit>(cxTabSheet2, "cxDBMemo1", "BUGDATA");
     (new QVBoxLayout(cxTabSheet2))->addWidget(cxDBMemo1);
     cxPageControl1->addTab(cxTabSheet2, QStringLiteral("功能点描述"));
     const auto editorPage = [this](QWidget *&sheet, const char *sheetName, widgets::RichTextEditor *&editor,
@@ -299,13 +285,7 @@ void TFrm_Buginfo::FillPickLists()
 
 void TFrm_Buginfo::OpenRecord(int id)
 {
-    dtBugInfo->close();
-    dtBugInfo->setParam(QStringLiteral("ID"), id);
-    try {
-        dtBugInfo->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取BUG信息"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("ID"), id, QStringLiteral("读取BUG信息"));
 }
 
 void TFrm_Buginfo::SetDefaults()

@@ -76,14 +76,8 @@ TFrm_BugList::TFrm_BugList(QWidget *parent) : TZKRDataList(parent)
     setObjectName(QStringLiteral("TFrm_BugList"));
     setTag(kBugForm);
     setWindowTitle(QStringLiteral("BUG管理"));
-    dtBugList = new data::MemTable(this);
-    dtBugList->setObjectName(QStringLiteral("dtBugList"));
-    dtBugList->setDataSource(&DM->RemoteDataAdapter());
-    dtBugList->setLogicalName(QStringLiteral("BUGLIST"));
-    dtBugFlow = new data::MemTable(this);
-    dtBugFlow->setObjectName(QStringLiteral("dtBugFlow"));
-    dtBugFlow->setDataSource(&DM->RemoteDataAdapter());
-    dtBugFlow->setLogicalName(QStringLiteral("BUGFLOW"));
+    dtBugList = RemoteTable(this, "dtBugList", QStringLiteral("BUGLIST"));
+    dtBugFlow = RemoteTable(this, "dtBugFlow", QStringLiteral("BUGFLOW"));
     SetListTable(dtBugList);
     buildConditions();
     buildToolbar();
@@ -123,12 +117,11 @@ TFrm_BugList::TFrm_BugList(QWidget *parent) : TZKRDataList(parent)
     connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
             [this] { RunAction([this] { cxGrid1DBTableView1DblClick(); }); });
 
-    dtTypeTree = new data::MemTable(this);
-    dtTypeTree->setObjectName(QStringLiteral("dtTypeTree"));
-    TreeList->setTable(dtTypeTree, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("NAME")});
+    dtTypeTree = NewCategoryTable("dtTypeTree", {QStringLiteral("NAME")});
     LoadBugTypeTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TV1Change(key); }); });
+    OnCategoryChosen([this](const QString &key) { TV1Change(key); });
+    SetCardFollowUp(CardFollowUp::ReloadAfterSave);
+    OpenCardFromToolBar();
 }
 
 TFrm_BugList::~TFrm_BugList() = default;
@@ -229,11 +222,7 @@ void TFrm_BugList::LoadBugTypeTree()
         ReportFailure(QStringLiteral("读取任务类别"), error, FailureAudience::Log);
     }
     dtTypeTree->first();  // the root: every type
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kBugRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kBugRootKey);
 }
 
 void TFrm_BugList::TV1Change(const QString &key)
@@ -292,68 +281,34 @@ void TFrm_BugList::showEvent(QShowEvent *event)
 
 std::optional<int> TFrm_BugList::focusedBugId() const
 {
-    if (!dtBugList->isOpen() || dtBugList->isEmpty() || dtBugList->currentRow() < 0)
+    if (!HasCurrentRow())
         return std::nullopt;
     return dtBugList->value(QStringLiteral("BUGID")).toInt();
 }
 
-void TFrm_BugList::runCard(int mode, int id)
+QString TFrm_BugList::KeyField() const
 {
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    struct Restore {
-        widgets::DataGrid *grid;
-        QAbstractItemView::SelectionMode mode;
-        ~Restore() { grid->setSelectionMode(mode); }
-    } restore{cxGrid1DBTableView1, selectionMode};
-    WindowRequest request;
-    request.recordId = id;
-    request.mode = mode;
-    request.table = dtBugList;
-    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrm_Buginfo"), QStringLiteral("BUG信息"), this, request);
+    return QStringLiteral("BUGID");
 }
 
-void TFrm_BugList::refreshList(const std::optional<int> &locateId)
+QString TFrm_BugList::CreatorField() const
+{
+    return QStringLiteral("CREATERID");
+}
+
+void TFrm_BugList::RunCard(const CardPresets &presets)
+{
+    RunRegisteredCard(QStringLiteral("TFrm_Buginfo"), QStringLiteral("BUG信息"), presets);
+}
+
+void TFrm_BugList::ReloadList()
 {
     QueryList();
-    if (locateId)
-        dtBugList->locate({QStringLiteral("BUGID")}, {*locateId});
-    else
-        dtBugList->last();
-}
-
-void TFrm_BugList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
 }
 
 void TFrm_BugList::dxBarLBProjectClick()
 {
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
-}
-
-void TFrm_BugList::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    const std::optional<int> id = focusedBugId();
-    if (!id) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    if (!MayModifyRecordOf(dtBugList, QStringLiteral("CREATERID")))
-        return;
-    runCard(TZKRDataInfo::ModeModify, *id);
-    refreshList(*id);
-}
-
-void TFrm_BugList::dxBLBBrowserClick()
-{
-    const std::optional<int> id = focusedBugId();
-    if (id)
-        runCard(TZKRDataInfo::ModeBrowse, *id);
+    AddRecord();
 }
 
 void TFrm_BugList::cxGrid1DBTableView1DblClick()
@@ -383,8 +338,7 @@ void TFrm_BugList::dxBLBDeleteClick()
     if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
         return;
     data::MemTable bug;
-    bug.setDataSource(&DM->RemoteDataAdapter());
-    bug.setLogicalName(QStringLiteral("BUGLIST"));
+    UseRemoteSource(bug, QStringLiteral("BUGLIST"));
     bug.setWhere(QStringLiteral("b.BUGID = %1 And (b.STATE <> 4 or b.STATE is null)").arg(*id));
     try {
         bug.open();
@@ -399,7 +353,7 @@ void TFrm_BugList::dxBLBDeleteClick()
         bug.cancelPendingChanges();
         ReportFailure(QStringLiteral("删除BUG"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
-    refreshList(std::nullopt);
+    ReloadAndLocate(QVariant());
 }
 
 // ---------------------------------------------------------------- the steps

@@ -53,11 +53,9 @@ public:
     void LoadBugTypeTree();
     void TV1Change(const QString &key);
 
-    void dxBLBAddClick() override;
+    // 增加, 修改 and 查看详情 open the bug card (the base's).
     void dxBarLBProjectClick();
-    void dxBLBModifyClick() override;
     void dxBLBDeleteClick() override;
-    void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
     void cxGrid1DBTableView1DblClick();
     // The steps: 修改人确认 (gate 9004), 测试确认, 提交人确认, 领导确认, and 测试确认 on the export gate 9005.
@@ -68,14 +66,16 @@ public:
     void dxBBExpClick();
 
 protected:
+    QString KeyField() const override;
+    QString CreatorField() const override;
+    void RunCard(const CardPresets &presets) override;
+    void ReloadList() override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildConditions();
     void buildToolbar();
     void runStep(int requiredState);
-    void runCard(int mode, int id);
-    void refreshList(const std::optional<int> &locateId);
     std::optional<int> focusedBugId() const;
 
     bool m_firstShow = true;

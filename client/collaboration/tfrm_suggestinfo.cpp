@@ -38,11 +38,7 @@ namespace zelkor::client {
 namespace {
 
 constexpr int kSuggestCardForm = 5007;
-constexpr int kSugLabelWidth = 68;
-constexpr int kSugEditWidth = 190;
-constexpr int kSugColumnStep = 300;
-constexpr int kSugRowStep = 30;
-constexpr CardGrid kSugGrid{kSugLabelWidth, kSugEditWidth, kSugColumnStep, kSugRowStep};
+constexpr CardGrid kSugGrid{};
 constexpr int kBugSubjectLength = 500;
 constexpr int kBugDataLength = 2000;
 constexpr int kOwnerNamesLength = 200;
@@ -76,10 +72,7 @@ TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("Frm_SuggestInfo"));
     setTag(kSuggestCardForm);
     setWindowTitle(QStringLiteral("建议信息"));
-    dtSuggestInfo = new data::MemTable(this);
-    dtSuggestInfo->setObjectName(QStringLiteral("dtSuggestInfo"));
-    dtSuggestInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtSuggestInfo->setLogicalName(QStringLiteral("SUGGESTINFO"));
+    dtSuggestInfo = RemoteTable(this, "dtSuggestInfo", QStringLiteral("SUGGESTINFO"));
     dtSuggestInfo->setParam(QStringLiteral("id"), 0);
     buildUi();
 }
@@ -105,7 +98,7 @@ void TFrm_SuggestInfo::buildUi()
     for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATETIME})
         edit->setReadOnly(true);
     EdtSUGGESTTYPE = kSugGrid.editor<QLineEdit>(p, "EdtSUGGESTTYPE", "SUGGESTTYPE", QStringLiteral("建议类别"), 0, 1,
-                                               kSugEditWidth - 26);
+                                               kSugGrid.editWidth - 26);
     EdtSUGGESTTYPE->setReadOnly(true);
     Btn_EdtSUGGESTTYPE = sugButton(p, EdtSUGGESTTYPE, QStringLiteral("Btn_EdtSUGGESTTYPE"), QStringLiteral("…"),
                                    QStringLiteral("选择建议类别"));
@@ -113,42 +106,42 @@ void TFrm_SuggestInfo::buildUi()
     EdtKEYWORD->setReadOnly(true);
     EdtVISIBLERIGHT = kSugGrid.editor<QComboBox>(p, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权可见"), 2, 1);
     EdtEXTEXT8 = kSugGrid.editor<QLineEdit>(p, "EdtEXTEXT8", "EXTEXT8", QStringLiteral("授权部门"), 2, 2,
-                                           kSugEditWidth - 26);
+                                           kSugGrid.editWidth - 26);
     EdtEXTEXT8->setReadOnly(true);
     Btn_EdtEXTEXT8 = sugButton(p, EdtEXTEXT8, QStringLiteral("Btn_EdtEXTEXT8"), QStringLiteral("…"),
                                QStringLiteral("选择部门"));
     cbISRETURN = new QCheckBox(QStringLiteral("重新分类"), p);
     cbISRETURN->setObjectName(QStringLiteral("cbISRETURN"));
-    cbISRETURN->setGeometry(10 + kSugLabelWidth + 4, 10 + 2 * kSugRowStep, 80, 24);
+    cbISRETURN->setGeometry(10 + kSugGrid.labelWidth + 4, 10 + 2 * kSugGrid.rowStep, 80, 24);
     EdtReClass = new QLineEdit(p);
     EdtReClass->setObjectName(QStringLiteral("EdtReClass"));
     EdtReClass->setReadOnly(true);
-    EdtReClass->setGeometry(10 + kSugLabelWidth + 90, 10 + 2 * kSugRowStep, 130, 24);
+    EdtReClass->setGeometry(10 + kSugGrid.labelWidth + 90, 10 + 2 * kSugGrid.rowStep, 130, 24);
     BtnReClass = sugButton(p, EdtReClass, QStringLiteral("BtnReClass"), QStringLiteral("…"), QStringLiteral("重新分类"));
     edtBusiuser_id = kSugGrid.editor<QLineEdit>(p, "edtBusiuser_id", "EXTEXT2", QStringLiteral("转 交 给"), 1, 2,
-                                               kSugEditWidth - 26);
+                                               kSugGrid.editWidth - 26);
     edtBusiuser_id->setMaxLength(kOwnerNamesLength);
     btn_edtBusiuser_id = sugButton(p, edtBusiuser_id, QStringLiteral("btn_edtBusiuser_id"), QStringLiteral("…"),
                                    QStringLiteral("选择人员"));
     EdtEXTEXT1 = kSugGrid.editor<QComboBox>(p, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("建议状态"), 0, 3,
-                                           kSugEditWidth - 66);
+                                           kSugGrid.editWidth - 66);
     BtnStateMaintain = sugButton(p, EdtEXTEXT1, QStringLiteral("BtnStateMaintain"), QStringLiteral("维护"),
                                  QStringLiteral("维护建议状态"));
     lblVote = new QLabel(p);
     lblVote->setObjectName(QStringLiteral("lblVote"));
-    lblVote->setGeometry(10 + kSugColumnStep + kSugLabelWidth + 4, 10 + 3 * kSugRowStep, 240, 24);
+    lblVote->setGeometry(10 + kSugGrid.columnStep + kSugGrid.labelWidth + 4, 10 + 3 * kSugGrid.rowStep, 240, 24);
     Button1 = new QPushButton(QStringLiteral("批注"), p);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(10 + 2 * kSugColumnStep + kSugLabelWidth + 4, 10 + 3 * kSugRowStep, 80, 24);
+    Button1->setGeometry(10 + 2 * kSugGrid.columnStep + kSugGrid.labelWidth + 4, 10 + 3 * kSugGrid.rowStep, 80, 24);
     btnVote = new QPushButton(QStringLiteral("表决"), p);
     btnVote->setObjectName(QStringLiteral("btnVote"));
-    btnVote->setGeometry(10 + 2 * kSugColumnStep + kSugLabelWidth + 90, 10 + 3 * kSugRowStep, 80, 24);
+    btnVote->setGeometry(10 + 2 * kSugGrid.columnStep + kSugGrid.labelWidth + 90, 10 + 3 * kSugGrid.rowStep, 80, 24);
     EdtQUESTION = kSugGrid.editor<QPlainTextEdit>(p, "EdtQUESTION", "QUESTION", QStringLiteral("详细内容"), 0, 4,
-                                                 2 * kSugColumnStep + kSugEditWidth, 130);
+                                                 2 * kSugGrid.columnStep + kSugGrid.editWidth, 130);
     EdtANSWER = kSugGrid.editor<QPlainTextEdit>(p, "EdtANSWER", "ANSWER", QStringLiteral("批  注"), 0, 9,
-                                               2 * kSugColumnStep + kSugEditWidth, 80);
+                                               2 * kSugGrid.columnStep + kSugGrid.editWidth, 80);
     EdtEXTEXT7 = kSugGrid.editor<QPlainTextEdit>(p, "EdtEXTEXT7", "EXTEXT7", QStringLiteral("执行回复"), 0, 12,
-                                                2 * kSugColumnStep + kSugEditWidth, 60);
+                                                2 * kSugGrid.columnStep + kSugGrid.editWidth, 60);
     resize(980, 560);
 
     AttachPicker(EdtSUGGESTTYPE, [this] { return pickCategory(EdtSUGGESTTYPE); }, PickerKeys::Enter);
@@ -199,7 +192,6 @@ bool TFrm_SuggestInfo::SuggestionExists(int id)
     if (id <= 0)
         return false;
     data::MemTable found;
-    found.setDataSource(&DM->RemoteDataAdapter());
     if (!OpenTableBySQL(QStringLiteral("SELECT ID FROM SUGGESTINFO WHERE ID = %1 AND (ISDELETE IS NULL OR ISDELETE <> 1)").arg(id),
                         &found))
         return false;
@@ -222,13 +214,7 @@ int TFrm_SuggestInfo::Open(QWidget *owner, int id, int mode, data::MemTable *lis
 
 void TFrm_SuggestInfo::OpenRecord(int id)
 {
-    dtSuggestInfo->close();
-    dtSuggestInfo->setParam(QStringLiteral("id"), id);
-    try {
-        dtSuggestInfo->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取建议"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("id"), id, QStringLiteral("读取建议"));
 }
 
 void TFrm_SuggestInfo::SetDefaults()
@@ -290,7 +276,6 @@ void TFrm_SuggestInfo::RecordLoaded()
 void TFrm_SuggestInfo::showTally()
 {
     data::MemTable tally;
-    tally.setDataSource(&DM->RemoteDataAdapter());
     const QString sql = QStringLiteral(
         "select  sum( case  when  votestate=1 then  1 else 0 end)  t1, sum( case  when  votestate=2 then  1 else 0 end)  "
         "t2,sum( case  when  votestate=3 then  1 else 0 end)  t3 from suggvote   where SUGID= %1").arg(RecordID);
@@ -354,11 +339,7 @@ std::optional<TZKRDataInfo::Picked> TFrm_SuggestInfo::pickDepartment()
 {
     if (!EdtEXTEXT8->property("pickerOn").toBool() || !EdtEXTEXT8->isEnabled())
         return std::nullopt;
-    QString names, codes;
-    SelectFromTree(QStringLiteral("部门信息"), names, codes);
-    if (codes.isEmpty())
-        return std::nullopt;
-    return Picked{{{QStringLiteral("VISIBLEDEPT"), codes.toInt()}, {QStringLiteral("EXTEXT8"), names}}, {}};
+    return PickFromTree(QStringLiteral("部门信息"), QStringLiteral("VISIBLEDEPT"), QStringLiteral("EXTEXT8"), true);
 }
 
 void TFrm_SuggestInfo::BtnStateMaintainClick()
@@ -471,7 +452,6 @@ bool TFrm_SuggestInfo::GenerateBug()
         return false;
     const int id = RecordID;
     data::MemTable existing;
-    existing.setDataSource(&DM->RemoteDataAdapter());
     if (!OpenTableBySQL(QStringLiteral("SELECT BUGID FROM BUGINFO WHERE EXFIELD5 = %1").arg(data::QuotedStr(QString::number(id))),
                         &existing))
         return false;
@@ -479,8 +459,7 @@ bool TFrm_SuggestInfo::GenerateBug()
         data::MemTable *t = dtSuggestInfo;
         const QString question = t->value(QStringLiteral("QUESTION")).toString();
         data::MemTable bug;
-        bug.setDataSource(&DM->RemoteDataAdapter());
-        bug.setLogicalName(QStringLiteral("BUGINFO"));
+        UseRemoteSource(bug, QStringLiteral("BUGINFO"));
         bug.setParam(QStringLiteral("ID"), 0);
         bug.open();
         bug.insert();
@@ -499,8 +478,7 @@ bool TFrm_SuggestInfo::GenerateBug()
     // The mark: with the card's own edits when it may edit, else on the stored row alone.
     if (Mode == ModeBrowse) {
         data::MemTable stored;
-        stored.setDataSource(&DM->RemoteDataAdapter());
-        stored.setLogicalName(QStringLiteral("SUGGESTINFO"));
+        UseRemoteSource(stored, QStringLiteral("SUGGESTINFO"));
         stored.setParam(QStringLiteral("id"), id);
         stored.open();
         if (!stored.isEmpty() && stored.value(QStringLiteral("EXCHECK2")).toInt() != 1) {

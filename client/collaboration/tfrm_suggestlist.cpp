@@ -177,12 +177,11 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
             cxGrid1DBTableView1->setToolTip(t->value(QStringLiteral("QUESTION")).toString());
     });
 
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("DEPTNAME")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("DEPTNAME")});
     LoadDeptTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    SetCardFollowUp(CardFollowUp::ReloadAlways);
+    OpenCardFromToolBar();
 }
 
 TFrm_SuggestList::~TFrm_SuggestList() = default;
@@ -255,11 +254,7 @@ void TFrm_SuggestList::LoadDeptTree()
     }
     // The tree follows the table's row when its controls come back: the root, not the last department.
     dtTreeList->first();
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kDeptRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kDeptRootKey);
 }
 
 void TFrm_SuggestList::TreeListFocusedNodeChanged(const QString &key)
@@ -378,75 +373,29 @@ void TFrm_SuggestList::showEvent(QShowEvent *event)
 
 std::optional<int> TFrm_SuggestList::focusedId() const
 {
-    data::MemTable *t = DM->dtSuggList;
-    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0)
+    if (!HasCurrentRow())
         return std::nullopt;
-    return t->value(QStringLiteral("ID")).toInt();
+    return DM->dtSuggList->value(QStringLiteral("ID")).toInt();
 }
 
-void TFrm_SuggestList::refreshList(const std::optional<int> &locateId)
+QString TFrm_SuggestList::CreatorField() const
+{
+    return QStringLiteral("CREATEUSER");
+}
+
+void TFrm_SuggestList::ReloadList()
 {
     data::MemTable *t = DM->dtSuggList;
-    {
-        const data::ControlsDisabled off(t);
-        if (t->isOpen())
-            t->refresh();
-        else
-            QueryList(m_departments);
-    }
-    if (locateId)
-        t->locate({QStringLiteral("ID")}, {*locateId});
+    const data::ControlsDisabled off(t);
+    if (t->isOpen())
+        t->refresh();
     else
-        t->last();
+        QueryList(m_departments);
 }
 
-void TFrm_SuggestList::runCard(int mode, int id)
+void TFrm_SuggestList::RunCard(const CardPresets &presets)
 {
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    struct Restore {
-        widgets::DataGrid *grid;
-        QAbstractItemView::SelectionMode mode;
-        ~Restore() { grid->setSelectionMode(mode); }
-    } restore{cxGrid1DBTableView1, selectionMode};
-    TFrm_SuggestInfo::Open(this, id, mode, DM->dtSuggList);
-}
-
-void TFrm_SuggestList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
-}
-
-void TFrm_SuggestList::modify(bool gate)
-{
-    if (gate)
-        TZKRDataList::dxBLBModifyClick();
-    const std::optional<int> id = focusedId();
-    if (!id) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    if (!MayModifyRecordOf(DM->dtSuggList, QStringLiteral("CREATEUSER")))
-        return;
-    runCard(TZKRDataInfo::ModeModify, *id);
-    refreshList(*id);
-}
-
-void TFrm_SuggestList::dxBLBModifyClick()
-{
-    modify(true);
-}
-
-void TFrm_SuggestList::dxBLBBrowserClick()
-{
-    TZKRDataList::dxBLBBrowserClick();
-    const std::optional<int> id = focusedId();
-    if (!id)
-        return;
-    runCard(TZKRDataInfo::ModeBrowse, *id);
-    refreshList(*id);
+    TFrm_SuggestInfo::Open(this, presets.id, presets.mode, presets.table);
 }
 
 void TFrm_SuggestList::cxGrid1DBTableView1DblClick()
@@ -475,8 +424,7 @@ void TFrm_SuggestList::dxBLBDeleteClick()
         return;
     // Only the located suggestion is deleted, read by its key.
     data::MemTable row;
-    row.setDataSource(&DM->RemoteDataAdapter());
-    row.setLogicalName(QStringLiteral("SUGGESTINFO"));
+    UseRemoteSource(row, QStringLiteral("SUGGESTINFO"));
     row.setParam(QStringLiteral("id"), *id);
     try {
         row.open();
@@ -491,7 +439,7 @@ void TFrm_SuggestList::dxBLBDeleteClick()
         row.cancelPendingChanges();
         ReportFailure(QStringLiteral("删除建议"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
-    refreshList(std::nullopt);
+    ReloadAndLocate(QVariant());
 }
 
 void TFrm_SuggestList::CellClick(const QString &caption)
@@ -499,7 +447,7 @@ void TFrm_SuggestList::CellClick(const QString &caption)
     if (caption == QStringLiteral("批复")) {
         if (!HoldsRight(QStringLiteral("9025")))
             return;
-        modify(false);
+        ModifyRecord();
         return;
     }
     if (caption != QStringLiteral("删除"))
@@ -513,8 +461,7 @@ void TFrm_SuggestList::CellClick(const QString &caption)
         return;
     // Only the located suggestion is hidden; one gone meanwhile is said so.
     data::MemTable row;
-    row.setDataSource(&DM->RemoteDataAdapter());
-    row.setLogicalName(QStringLiteral("SUGGESTINFO"));
+    UseRemoteSource(row, QStringLiteral("SUGGESTINFO"));
     row.setParam(QStringLiteral("id"), *id);
     row.open();
     if (row.isEmpty() || row.value(QStringLiteral("ISDELETE")).toInt() == 1) {
@@ -525,7 +472,7 @@ void TFrm_SuggestList::CellClick(const QString &caption)
         row.post();
         row.applyUpdates();
     }
-    refreshList(std::nullopt);
+    ReloadAndLocate(QVariant());
 }
 
 // ---------------------------------------------------------------- steps and bugs
@@ -549,8 +496,7 @@ void TFrm_SuggestList::ConfirmStep(int step)
         returned = prompt.ckReturn->isChecked();
     }
     data::MemTable flow;
-    flow.setDataSource(&DM->RemoteDataAdapter());
-    flow.setLogicalName(QStringLiteral("SUGFLOW"));
+    UseRemoteSource(flow, QStringLiteral("SUGFLOW"));
     flow.setWhere(QStringLiteral("1 = 0"));
     flow.open();
     flow.insert();
@@ -590,7 +536,7 @@ void TFrm_SuggestList::GenerateBugClick()
     card.Mode = TZKRDataInfo::ModeBrowse;
     card.InitForm();
     card.GenerateBug();
-    refreshList(*id);
+    ReloadAndLocate(*id);
 }
 
 } // namespace zelkor::client

@@ -43,10 +43,8 @@ public:
     void cx_PYMPropertiesChange();
     void cxIsCheckClick();
 
-    void dxBLBAddClick() override;
-    void dxBLBModifyClick() override;
+    // 增加, 修改 and 查看详情 open the suggestion card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
     void cxGrid1DBTableView1DblClick();
     // A click on a cell of the column with that caption ("批复", "删除").
@@ -56,14 +54,14 @@ public:
     void GenerateBugClick();
 
 protected:
+    QString CreatorField() const override;
+    void RunCard(const CardPresets &presets) override;
+    void ReloadList() override;
     void showEvent(QShowEvent *event) override;
 
 private:
     std::optional<int> focusedId() const;
     void ShowButtonCells();
-    void refreshList(const std::optional<int> &locateId);
-    void runCard(int mode, int id);
-    void modify(bool gate);
     QString m_departments;
     bool m_firstShow = true;
 };

@@ -25,7 +25,6 @@ TFrm_UserSMS::TFrm_UserSMS(QWidget *parent) : TZKRForm(parent)
     setBorderStyle(BorderStyle::Dialog);
     dtSMS1 = new data::MemTable(this);
     dtSMS1->setObjectName(QStringLiteral("dtSMS1"));
-    dtSMS1->setDataSource(&DM->RemoteDataAdapter());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     cxGrid1DBTableView1 = new widgets::DataGrid(this);

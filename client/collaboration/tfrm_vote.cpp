@@ -3,6 +3,7 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
@@ -18,8 +19,7 @@ namespace {
 // Only this operator's vote on this suggestion is read.
 void openOwnVote(data::MemTable &votes, int suggestionId, int operId)
 {
-    votes.setDataSource(&DM->RemoteDataAdapter());
-    votes.setLogicalName(QStringLiteral("SUGGVOTE"));
+    UseRemoteSource(votes, QStringLiteral("SUGGVOTE"));
     votes.setWhere(QStringLiteral("b.SUGID = %1 And b.USERID = %2").arg(suggestionId).arg(operId));
     votes.open();
 }

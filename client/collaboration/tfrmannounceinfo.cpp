@@ -8,7 +8,6 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
-#include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
@@ -32,11 +31,7 @@ namespace zelkor::client {
 namespace {
 
 constexpr int kAnnounceForm = 1005;
-constexpr int kLabelWidth = 68;
-constexpr int kEditWidth = 190;
-constexpr int kColumnStep = 300;
-constexpr int kRowStep = 30;
-constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
+constexpr CardGrid kGrid{};
 
 widgets::DateTimeEditor *timeEditor(widgets::DateTimeEditor *editor)
 {
@@ -57,25 +52,12 @@ TFrmAnnounceInfo::TFrmAnnounceInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("FrmAnnounceInfo"));
     setTag(kAnnounceForm);
     setWindowTitle(QStringLiteral("系统公告发布"));
-    dtAnnounceInfo = new data::MemTable(this);
-    dtAnnounceInfo->setObjectName(QStringLiteral("dtAnnounceInfo"));
-    dtAnnounceInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtAnnounceInfo->setLogicalName(QStringLiteral("ANNOUNCEINFO"));
+    dtAnnounceInfo = RemoteTable(this, "dtAnnounceInfo", QStringLiteral("ANNOUNCEINFO"));
     dtAnnounceInfo->setParam(QStringLiteral("ANNID"), 0);
     buildUi();
 }
 
 TFrmAnnounceInfo::~TFrmAnnounceInfo() = default;
-
-QString TFrmAnnounceInfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前系统公告还未保存，是否继续？");
-}
-
-QString TFrmAnnounceInfo::CloseQuestion() const
-{
-    return QStringLiteral("当前系统公告还未保存，继续关闭当前窗口吗？");
-}
 
 void TFrmAnnounceInfo::buildUi()
 {
@@ -85,9 +67,9 @@ void TFrmAnnounceInfo::buildUi()
     page->setContentsMargins(4, 4, 4, 4);
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 4 * kRowStep + 6);
+    top->setMinimumHeight(12 + 4 * kGrid.rowStep + 6);
     EdtRELEASEUSER = kGrid.editor<QLineEdit>(top, "EdtRELEASEUSER", "RELEASEUSER", QStringLiteral("发 布 人*"), 0, 0,
-                                            kEditWidth - 26);
+                                            kGrid.editWidth - 26);
     Btn_EdtRELEASEUSER = PlacePickerButton(top, EdtRELEASEUSER, QStringLiteral("选择发布人"));
     EdtRELEASETIME = kGrid.editor<QLineEdit>(top, "EdtRELEASETIME", "RELEASETIME", QStringLiteral("发布日期"), 1, 0);
     EdtOPERUSER = kGrid.editor<QLineEdit>(top, "EdtOPERUSER", "OPERUSER", QStringLiteral("操 作 员"), 2, 0);
@@ -95,13 +77,13 @@ void TFrmAnnounceInfo::buildUi()
     EdtOPERUSER->setReadOnly(true);
     EdtANNSTATE = kGrid.editor<QComboBox>(top, "EdtANNSTATE", "ANNSTATE", QStringLiteral("公告状态*"), 0, 1);
     EdtANNTYPE = kGrid.editor<QComboBox>(top, "EdtANNTYPE", "ANNTYPE", QStringLiteral("公告类别*"), 1, 1);
-    EdtDEPTNAME = kGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("发布部门"), 2, 1, kEditWidth - 26);
+    EdtDEPTNAME = kGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("发布部门"), 2, 1, kGrid.editWidth - 26);
     Btn_EdtDEPTNAME = PlacePickerButton(top, EdtDEPTNAME, QStringLiteral("选择发布部门"));
     using widgets::DateTimeEditor;
     EdtSTARTTIME = timeEditor(kGrid.editor<DateTimeEditor>(top, "EdtSTARTTIME", nullptr, QStringLiteral("开始时间"), 0, 2));
     EdtENDTIME = timeEditor(kGrid.editor<DateTimeEditor>(top, "EdtENDTIME", nullptr, QStringLiteral("截止时间"), 1, 2));
     EdtSUBJECT = kGrid.editor<QLineEdit>(top, "EdtSUBJECT", "SUBJECT", QStringLiteral("公告主题*"), 0, 3,
-                                        2 * kColumnStep + kEditWidth);
+                                        2 * kGrid.columnStep + kGrid.editWidth);
     EdtSUBJECT->setMaxLength(200);
     page->addWidget(top);
     rve = new widgets::RichTextEditor(cxNormal);
@@ -145,13 +127,7 @@ void TFrmAnnounceInfo::FillPickLists()
 
 void TFrmAnnounceInfo::OpenRecord(int id)
 {
-    dtAnnounceInfo->close();
-    dtAnnounceInfo->setParam(QStringLiteral("ANNID"), id);
-    try {
-        dtAnnounceInfo->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取系统公告"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("ANNID"), id, QStringLiteral("读取系统公告"));
 }
 
 void TFrmAnnounceInfo::SetDefaults()
@@ -217,11 +193,7 @@ std::optional<TZKRDataInfo::Picked> TFrmAnnounceInfo::pickReleaser()
 
 std::optional<TZKRDataInfo::Picked> TFrmAnnounceInfo::pickDepartment()
 {
-    QString names, codes;
-    SelectFromTree(QStringLiteral("部门信息"), names, codes);
-    if (codes.isEmpty())
-        return std::nullopt;
-    return Picked{{{QStringLiteral("ANNDEPT"), codes.toInt()}, {QStringLiteral("DEPTNAME"), names}}, {}};
+    return PickFromTree(QStringLiteral("部门信息"), QStringLiteral("ANNDEPT"), QStringLiteral("DEPTNAME"), true);
 }
 
 // ---------------------------------------------------------------- saving

@@ -38,11 +38,9 @@ public:
 
     void InitForm();
 
-    QString ContinueQuestion() const override;
-    QString CloseQuestion() const override;
-
 protected:
     data::MemTable *MainTable() const override { return dtAnnounceInfo; }
+    QString UnsavedRecord() const override { return QStringLiteral("当前系统公告"); }
     QString KeyField() const override { return QStringLiteral("ANNID"); }
     void OpenRecord(int id) override;
     void SetDefaults() override;

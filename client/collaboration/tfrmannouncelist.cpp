@@ -8,7 +8,6 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/datefilter.h"
-#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/data/toperdata.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -21,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
-
-#include <memory>
 
 namespace zelkor::client {
 
@@ -41,6 +38,7 @@ TFrmAnnounceList::TFrmAnnounceList(QWidget *parent) : TZKRDataList(parent)
     dxBLBImpExp->setVisible(false);
     pnlLeft->setVisible(false);
     SetListTable(DM->dtAnnounceList);
+    OpenCardFromToolBar();
     showListColumns();
     buildConditions();
 }
@@ -99,13 +97,7 @@ void TFrmAnnounceList::QueryList()
             ReportFailure(QStringLiteral("查询系统公告"), error, FailureAudience::User);
         }
     }
-    // The grid knows its fields once the table first opened (and showed them all).
-    if (!m_columnsShown && t->isOpen()) {
-        m_columnsShown = true;
-        showListColumns();
-        // A layout the user stored wins over the list's own.
-        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
-    }
+    ShowColumnsAfterFirstRead([this] { showListColumns(); });
 }
 
 void TFrmAnnounceList::showEvent(QShowEvent *event)
@@ -123,54 +115,25 @@ void TFrmAnnounceList::dxBLBFindClick()
     QueryList();
 }
 
-void TFrmAnnounceList::runCard(int mode, int id)
+TZKRDataInfo *TFrmAnnounceList::CreateCard()
 {
-    auto card = std::make_unique<TFrmAnnounceInfo>(this);
-    card->RecordID = id;
-    card->Mode = mode;
-    card->ListTable = DM->dtAnnounceList;
-    card->InitForm();
-    card->exec();
+    return new TFrmAnnounceInfo(this);
 }
 
-void TFrmAnnounceList::refreshList(const std::optional<int> &locateId)
+void TFrmAnnounceList::InitializeCard(TZKRDataInfo *card)
 {
-    data::MemTable *t = DM->dtAnnounceList;
-    const data::ControlsDisabled off(t);
+    static_cast<TFrmAnnounceInfo *>(card)->InitForm();
+}
+
+void TFrmAnnounceList::AfterCard(const CardPresets &presets)
+{
+    if (presets.mode == TZKRDataInfo::ModeBrowse)
+        return;
     try {
-        if (t->isOpen())
-            t->refresh();
-        else
-            t->open();
-        if (locateId)
-            t->locate({QStringLiteral("ANNID")}, {*locateId});
-        else
-            t->last();
+        ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("刷新系统公告"), error, FailureAudience::Log);
     }
-}
-
-void TFrmAnnounceList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
-}
-
-void TFrmAnnounceList::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    data::MemTable *t = DM->dtAnnounceList;
-    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    const int id = t->value(QStringLiteral("ANNID")).toInt();
-    if (!MayModifyRecordOf(t, QStringLiteral("OPERUSERID")))
-        return;
-    runCard(TZKRDataInfo::ModeModify, id);
-    refreshList(id);
 }
 
 void TFrmAnnounceList::dxBLBDeleteClick()
@@ -188,23 +151,7 @@ void TFrmAnnounceList::dxBLBDeleteClick()
     }
     if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
         return;
-    try {
-        const data::ControlsDisabled off(t);
-        t->deleteCurrent();
-        t->applyUpdates();
-        ShowMsg(QStringLiteral("删除成功！"), 1);
-    } catch (const std::exception &error) {
-        t->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除系统公告"), error, QStringLiteral("删除失败，请检查后重试！"));
-    }
-}
-
-void TFrmAnnounceList::dxBLBBrowserClick()
-{
-    data::MemTable *t = DM->dtAnnounceList;
-    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0)
-        return;
-    runCard(TZKRDataInfo::ModeBrowse, t->value(QStringLiteral("ANNID")).toInt());
+    DeleteCurrentRow(t, QStringLiteral("删除系统公告"));
 }
 
 } // namespace zelkor::client

@@ -22,23 +22,22 @@ public:
 
     void QueryList();
 
-    void dxBLBAddClick() override;
-    void dxBLBModifyClick() override;
+    // 增加, 修改 and 查看详情 open the announcement card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
 
 protected:
     QString KeyField() const override { return QStringLiteral("ANNID"); }
+    QString CreatorField() const override { return QStringLiteral("OPERUSERID"); }
+    TZKRDataInfo *CreateCard() override;
+    void InitializeCard(TZKRDataInfo *card) override;
+    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildConditions();
     void showListColumns();
-    void runCard(int mode, int id);
-    void refreshList(const std::optional<int> &locateId);
     bool m_firstShow = true;
-    bool m_columnsShown = false;
 };
 
 } // namespace zelkor::client

@@ -9,12 +9,13 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
-#include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
+#include "client/framework/forms/detailpanel.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
-#include "client/framework/registry/formregistry.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "contract/trfcservice_proxy.h"
@@ -45,11 +46,7 @@ using namespace collaboration;
 namespace {
 
 constexpr int kDocumentForm = 3004;
-constexpr int kLabelWidth = 68;
-constexpr int kEditWidth = 190;
-constexpr int kColumnStep = 300;
-constexpr int kRowStep = 30;
-constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
+constexpr CardGrid kGrid{};
 
 QString nowText()
 {
@@ -63,15 +60,9 @@ TFrmDocMgrInfo::TFrmDocMgrInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("FrmDocMgrInfo"));
     setTag(kDocumentForm);
     setWindowTitle(QStringLiteral("文档信息"));
-    dtDocMgrInfo = new data::MemTable(this);
-    dtDocMgrInfo->setObjectName(QStringLiteral("dtDocMgrInfo"));
-    dtDocMgrInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtDocMgrInfo->setLogicalName(QStringLiteral("DOCMGRINFO"));
+    dtDocMgrInfo = RemoteTable(this, "dtDocMgrInfo", QStringLiteral("DOCMGRINFO"));
     dtDocMgrInfo->setParam(QStringLiteral("ID"), 0);
-    dtDocDetailInfo = new data::MemTable(this);
-    dtDocDetailInfo->setObjectName(QStringLiteral("dtDocDetailInfo"));
-    dtDocDetailInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtDocDetailInfo->setLogicalName(QStringLiteral("DOCDETAILINFO"));
+    dtDocDetailInfo = RemoteTable(this, "dtDocDetailInfo", QStringLiteral("DOCDETAILINFO"));
     dtDocDetailInfo->setMaster(dtDocMgrInfo, {QStringLiteral("ID")}, {QStringLiteral("DOCID")});
     ChooseLocalFile = [this] { return QFileDialog::getOpenFileName(this, QStringLiteral("打开")); };
     buildUi();
@@ -101,26 +92,26 @@ void TFrmDocMgrInfo::buildUi()
     page->setContentsMargins(4, 4, 4, 4);
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 5 * kRowStep + 40);
+    top->setMinimumHeight(12 + 5 * kGrid.rowStep + 40);
     EdtUSERNAME = kGrid.editor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名"), 0, 0);
     EdtDEPTNAME = kGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("员工部门"), 1, 0);
     EdtCREATEDATE = kGrid.editor<QLineEdit>(top, "EdtCREATEDATE", "CREATEDATE", QStringLiteral("创建时间"), 2, 0);
     for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATEDATE})
         edit->setReadOnly(true);
     EdtDOCTYPENAME = kGrid.editor<QLineEdit>(top, "EdtDOCTYPENAME", "DOCTYPENAME", QStringLiteral("文档类别*"), 0, 1,
-                                            kEditWidth - 26);
+                                            kGrid.editWidth - 26);
     EdtDOCTYPENAME->setReadOnly(true);
     Btn_EdtDOCTYPENAME = PlacePickerButton(top, EdtDOCTYPENAME, QStringLiteral("选择文档类别"));
     EdtCLIENTNAME = kGrid.editor<QLineEdit>(top, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称"), 1, 1,
-                                           kEditWidth - 26);
+                                           kGrid.editWidth - 26);
     Btn_EdtCLIENTNAME = PlacePickerButton(top, EdtCLIENTNAME, QStringLiteral("选择客户信息"));
     EdtSAFELEVEL = kGrid.editor<QComboBox>(top, "EdtSAFELEVEL", "SAFELEVEL", QStringLiteral("安全级别"), 2, 1);
     EdtDOCSUBJECT = kGrid.editor<QLineEdit>(top, "EdtDOCSUBJECT", "DOCSUBJECT", QStringLiteral("文档主题*"), 0, 2,
-                                           2 * kColumnStep + kEditWidth);
+                                           2 * kGrid.columnStep + kGrid.editWidth);
     EdtDOCSUBJECT->setMaxLength(200);
     EdtNote = kGrid.editor<QPlainTextEdit>(top, "EdtNote", "NOTE", QStringLiteral("文档备注"), 0, 3,
-                                          2 * kColumnStep + kEditWidth);
-    EdtNote->setFixedHeight(2 * kRowStep + 20);
+                                          2 * kGrid.columnStep + kGrid.editWidth);
+    EdtNote->setFixedHeight(2 * kGrid.rowStep + 20);
     page->addWidget(top);
     buildFiles(cxNormal);
     buildExtraPage();
@@ -133,47 +124,25 @@ void TFrmDocMgrInfo::buildUi()
 
 void TFrmDocMgrInfo::buildFiles(QWidget *page)
 {
-    auto *box = new QWidget(page);
-    box->setObjectName(QStringLiteral("pnlFiles"));
-    // The file row's editors belong to the file table, not to the card's layout.
-    box->setProperty("tag", -10);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *buttons = new QHBoxLayout;
-    BtnAddDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("添加"), box);
-    BtnAddDetail->setObjectName(QStringLiteral("BtnAddDetail"));
-    BtnDelDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-remove")), QStringLiteral("删除"), box);
-    BtnDelDetail->setObjectName(QStringLiteral("BtnDelDetail"));
-    BtnCfgDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("preferences-system")), QStringLiteral("列配置"), box);
-    BtnCfgDetail->setObjectName(QStringLiteral("BtnCfgDetail"));
-    buttons->addWidget(new QLabel(QStringLiteral("文档明细："), box));
-    buttons->addStretch(1);
-    buttons->addWidget(BtnAddDetail);
-    buttons->addWidget(BtnDelDetail);
-    buttons->addWidget(BtnCfgDetail);
-    layout->addLayout(buttons);
-    cxGridDBTableView2 = new widgets::DataGrid(box);
+    m_files = new DetailPanel(QStringLiteral("文档明细："), dtDocDetailInfo, page);
+    m_files->setObjectName(QStringLiteral("pnlFiles"));
+    BtnAddDetail = m_files->AddButton("BtnAddDetail", QStringLiteral("添加"), QStringLiteral("list-add"));
+    BtnDelDetail = m_files->AddButton("BtnDelDetail", QStringLiteral("删除"), QStringLiteral("list-remove"));
+    BtnCfgDetail = m_files->AddButton("BtnCfgDetail", QStringLiteral("列配置"), QStringLiteral("preferences-system"));
+    cxGridDBTableView2 = m_files->Grid();
     cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
-    cxGridDBTableView2->setTable(dtDocDetailInfo);
-    layout->addWidget(cxGridDBTableView2, 1);
-    auto *row = new QHBoxLayout;
-    EdtDOCKIND = new QComboBox(box);
-    EdtDOCKIND->setObjectName(QStringLiteral("EdtDOCKIND"));
-    EdtDOCKIND->setProperty("DataField", QStringLiteral("DOCKIND"));
-    BtnDOCNAME = new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), QStringLiteral("选择文件…"), box);
+    EdtDOCKIND = FieldEditor<QComboBox>(nullptr, "DOCKIND");
+    BtnDOCNAME = new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), QStringLiteral("选择文件…"));
     BtnDOCNAME->setObjectName(QStringLiteral("BtnDOCNAME"));
     BtnDOCNAME->setToolTip(QStringLiteral("选择并上传当前明细的文件"));
-    EdtDOCNOTE = new QLineEdit(box);
-    EdtDOCNOTE->setObjectName(QStringLiteral("EdtDOCNOTE"));
-    EdtDOCNOTE->setProperty("DataField", QStringLiteral("DOCNOTE"));
+    EdtDOCNOTE = FieldEditor<QLineEdit>(nullptr, "DOCNOTE");
     EdtDOCNOTE->setMaxLength(1000);
-    row->addWidget(new QLabel(QStringLiteral("文档类型："), box));
-    row->addWidget(EdtDOCKIND);
-    row->addWidget(BtnDOCNAME);
-    row->addWidget(new QLabel(QStringLiteral("备注："), box));
-    row->addWidget(EdtDOCNOTE, 1);
-    layout->addLayout(row);
-    static_cast<QVBoxLayout *>(page->layout())->addWidget(box, 1);
+    m_files->AddEditor(new QLabel(QStringLiteral("文档类型：")));
+    m_files->AddEditor(EdtDOCKIND);
+    m_files->AddEditor(BtnDOCNAME);
+    m_files->AddEditor(new QLabel(QStringLiteral("备注：")));
+    m_files->AddEditor(EdtDOCNOTE, 1);
+    static_cast<QVBoxLayout *>(page->layout())->addWidget(m_files, 1);
     connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
     connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
     connect(BtnCfgDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnCfgDetailClick(); }); });
@@ -190,7 +159,7 @@ void TFrmDocMgrInfo::buildExtraPage()
         const QByteArray name = "EdtEXTEXT" + QByteArray::number(i + 1);
         const QByteArray field = "EXTEXT" + QByteArray::number(i + 1);
         auto *edit = kGrid.editor<QLineEdit>(extra, name.constData(), field.constData(),
-                                            QStringLiteral("附加文本%1").arg(i + 1), 0, i, 2 * kColumnStep);
+                                            QStringLiteral("附加文本%1").arg(i + 1), 0, i, 2 * kGrid.columnStep);
         edit->setMaxLength(200);
     }
 }
@@ -202,7 +171,7 @@ void TFrmDocMgrInfo::InitForm()
     ApplyGridColumnConfig(QString::number(kDocumentForm) + QStringLiteral("FD"), cxGridDBTableView2, true);
     Initialize();
     if (!m_fileBinder)
-        m_fileBinder = new widgets::DataBinder(dtDocDetailInfo, EdtDOCKIND->parentWidget(), this);
+        m_fileBinder = m_files->Bind();
     cxGridDBTableView2->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
                                      {QStringLiteral("DOCKIND"), QStringLiteral("文档类型"), 90},
                                      {QStringLiteral("DOCNAME"), QStringLiteral("文档名称"), 200},
@@ -229,13 +198,7 @@ void TFrmDocMgrInfo::FillPickLists()
 
 void TFrmDocMgrInfo::OpenRecord(int id)
 {
-    dtDocMgrInfo->close();
-    dtDocMgrInfo->setParam(QStringLiteral("ID"), id);
-    try {
-        dtDocMgrInfo->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取文档信息"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("ID"), id, QStringLiteral("读取文档信息"));
 }
 
 void TFrmDocMgrInfo::SetDefaults()
@@ -344,7 +307,6 @@ void TFrmDocMgrInfo::deleteUnreferencedFiles()
     for (const QString &path : paths) {
         try {
             data::MemTable found;
-            found.setDataSource(&DM->RemoteDataAdapter());
             if (!OpenTableBySQL(QStringLiteral("SELECT COUNT(*) AS N FROM DOCDETAILINFO WHERE DOCPATHNAME = %1")
                                     .arg(data::QuotedStr(path)),
                                 &found) ||
@@ -490,32 +452,15 @@ void TFrmDocMgrInfo::uploadEnded(int rowId, const QString &localFile, const QStr
 
 std::optional<TZKRDataInfo::Picked> TFrmDocMgrInfo::pickDocType()
 {
-    QString names, codes;
-    SelectFromTree(QStringLiteral("文档类别"), names, codes);
-    if (codes.isEmpty())
-        return std::nullopt;
-    return Picked{{{QStringLiteral("DOCTYPE"), codes}, {QStringLiteral("DOCTYPENAME"), names}}, {}};
+    return PickFromTree(QStringLiteral("文档类别"), QStringLiteral("DOCTYPE"), QStringLiteral("DOCTYPENAME"));
 }
 
 std::optional<TZKRDataInfo::Picked> TFrmDocMgrInfo::pickClient()
 {
-    WindowRequest request;
-    const QPoint below = Btn_EdtCLIENTNAME->mapToGlobal(QPoint(0, Btn_EdtCLIENTNAME->height()));
-    request.extra = {{QStringLiteral("searchText"), EdtCLIENTNAME->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
-    const std::optional<int> picked = FormRegistry::RunModalOrSayNotAvailable(
-        QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    const std::optional<int> picked = RunClientPicker(EdtCLIENTNAME, Btn_EdtCLIENTNAME, this);
     if (!picked)
         return std::nullopt;
-    QString name;
-    if (*picked > 0) {
-        data::MemTable found;
-        found.setDataSource(&DM->RemoteDataAdapter());
-        if (OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
-            !found.isEmpty())
-            name = found.value(QStringLiteral("CLIENTNAME")).toString();
-    }
+    const QString name = *picked > 0 ? ClientNameOf(*picked) : QString();
     return Picked{{{QStringLiteral("CLIENTID"), name.isEmpty() ? -1 : *picked}, {QStringLiteral("CLIENTNAME"), name}}, {}};
 }
 

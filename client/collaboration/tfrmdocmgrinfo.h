@@ -24,6 +24,8 @@ class DataGrid;
 
 namespace zelkor::client {
 
+class DetailPanel;
+
 class TFrmDocMgrInfo : public TZKRDataInfo
 {
     Q_OBJECT
@@ -81,6 +83,7 @@ private:
     void uploadEnded(int rowId, const QString &localFile, const QString &remote, bool done);
     void deleteUnreferencedFiles();
 
+    DetailPanel *m_files = nullptr;
     widgets::DataBinder *m_fileBinder = nullptr;
     QStringList m_filesToDelete;  // server files of rows deleted since the last save
 };

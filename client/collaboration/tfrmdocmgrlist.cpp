@@ -14,6 +14,7 @@
 #include "client/framework/forms/doubleclick.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -72,13 +73,11 @@ TFrmDocMgrList::TFrmDocMgrList(QWidget *parent) : TZKRDataList(parent)
                                             {{0, QStringLiteral("公共文档")}, {1, QStringLiteral("限制访问")}});
     buildFiles();
 
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"),
-                       {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
     LoadCategoryTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    SetCardFollowUp(CardFollowUp::ReloadAfterSave);
+    OpenCardFromToolBar();
     ChooseFolder = [this] {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("请选择下载文件保存路径"),
                                                  QCoreApplication::applicationDirPath());
@@ -130,10 +129,7 @@ void TFrmDocMgrList::buildFiles()
     buttons->addWidget(cxLoadPic);
     buttons->addStretch(1);
     pageLayout->addLayout(buttons);
-    dtDocDetail = new data::MemTable(this);
-    dtDocDetail->setObjectName(QStringLiteral("dtDocDetail"));
-    dtDocDetail->setDataSource(&DM->RemoteDataAdapter());
-    dtDocDetail->setLogicalName(QStringLiteral("DOCDETAILINFO"));
+    dtDocDetail = RemoteTable(this, "dtDocDetail", QStringLiteral("DOCDETAILINFO"));
     dtDocDetail->setMaster(DM->dtDocMgrList, {QStringLiteral("ID")}, {QStringLiteral("DOCID")});
     cxGrid2DBTableView2 = new widgets::DataGrid(page);
     cxGrid2DBTableView2->setObjectName(QStringLiteral("cxGrid2DBTableView2"));
@@ -172,11 +168,7 @@ void TFrmDocMgrList::LoadCategoryTree()
 {
     FillCategoryTree(dtTreeList, DM->dtClassifyInfo, QStringLiteral("文档类别"), kDocumentRootKey, QStringLiteral("DocMgrType"));
     dtTreeList->first();  // the root: every type
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kDocumentRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kDocumentRootKey);
 }
 
 void TFrmDocMgrList::TreeListFocusedNodeChanged(const QString &key)
@@ -258,76 +250,29 @@ void TFrmDocMgrList::closeEvent(QCloseEvent *event)
 
 void TFrmDocMgrList::cx_PYMDblClick()
 {
-    WindowRequest request;
-    const QPoint below = cx_PYM->mapToGlobal(QPoint(0, cx_PYM->height()));
-    request.extra = {{QStringLiteral("searchText"), cx_PYM->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
-    const std::optional<int> picked = FormRegistry::RunModalOrSayNotAvailable(
-        QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    const std::optional<int> picked = RunClientPicker(cx_PYM, this);
     if (!picked)
         return;
     L_ClientID->setText(QStringLiteral("-1"));
     if (*picked > 0) {
-        data::MemTable found;
-        found.setDataSource(&DM->RemoteDataAdapter());
-        if (OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
-            !found.isEmpty()) {
+        const QString name = ClientNameOf(*picked);
+        if (!name.isEmpty()) {
             L_ClientID->setText(QString::number(*picked));
-            cx_PYM->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+            cx_PYM->setText(name);
         }
     }
 }
 
 // ---------------------------------------------------------------- the card
 
-void TFrmDocMgrList::runCard(int mode, int id)
+void TFrmDocMgrList::RunCard(const CardPresets &presets)
 {
-    WindowRequest request;
-    request.recordId = id;
-    request.mode = mode;
-    request.table = DM->dtDocMgrList;
-    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmDocMgrInfo"), QStringLiteral("文档信息"), this, request);
+    RunRegisteredCard(QStringLiteral("TFrmDocMgrInfo"), QStringLiteral("文档信息"), presets);
 }
 
-void TFrmDocMgrList::refreshList(const std::optional<int> &locateId)
+void TFrmDocMgrList::ReloadList()
 {
     QueryList();
-    data::MemTable *t = DM->dtDocMgrList;
-    if (locateId)
-        t->locate({QStringLiteral("ID")}, {*locateId});
-    else
-        t->last();
-}
-
-void TFrmDocMgrList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
-}
-
-void TFrmDocMgrList::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    data::MemTable *t = DM->dtDocMgrList;
-    if (!t->isOpen() || t->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
-        return;
-    const int id = t->value(QStringLiteral("ID")).toInt();
-    runCard(TZKRDataInfo::ModeModify, id);
-    refreshList(id);
-}
-
-void TFrmDocMgrList::dxBLBBrowserClick()
-{
-    data::MemTable *t = DM->dtDocMgrList;
-    if (!t->isOpen() || t->isEmpty())
-        return;
-    runCard(TZKRDataInfo::ModeBrowse, t->value(QStringLiteral("ID")).toInt());
 }
 
 // Deleting a document deletes its file rows in the same apply; the stored files stay.

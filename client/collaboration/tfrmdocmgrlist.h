@@ -45,21 +45,20 @@ public:
     void cx_PYMDblClick();
     void cxLoadPicClick();
 
-    void dxBLBAddClick() override;
-    void dxBLBModifyClick() override;
+    // 增加, 修改 and 查看详情 open the document card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
 
 protected:
+    QString CreatorField() const override { return QStringLiteral("USERID"); }
+    void RunCard(const CardPresets &presets) override;
+    void ReloadList() override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildConditions();
     void buildFiles();
-    void runCard(int mode, int id);
-    void refreshList(const std::optional<int> &locateId);
 
     bool m_firstShow = true;
     QString m_categoryCode;

@@ -9,6 +9,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "common/gbk.h"
 #include "common/messagebox.h"
@@ -77,16 +78,10 @@ TFrmNewsCommInfo::TFrmNewsCommInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("FrmNewsCommInfo"));
     setTag(kShortMessageForm);
     setWindowTitle(QStringLiteral("短消息"));
-    dtSMSINFO = new data::MemTable(this);
-    dtSMSINFO->setObjectName(QStringLiteral("dtSMSINFO"));
-    dtSMSINFO->setDataSource(&DM->RemoteDataAdapter());
-    dtSMSINFO->setLogicalName(QStringLiteral("SMSINFO"));
+    dtSMSINFO = RemoteTable(this, "dtSMSINFO", QStringLiteral("SMSINFO"));
     dtSMSINFO->setParam(QStringLiteral("ID"), 0);
     // The receiver rows are stored after the message row, with its final id.
-    dtSMSRECVINFO = new data::MemTable(this);
-    dtSMSRECVINFO->setObjectName(QStringLiteral("dtSMSRECVINFO"));
-    dtSMSRECVINFO->setDataSource(&DM->RemoteDataAdapter());
-    dtSMSRECVINFO->setLogicalName(QStringLiteral("SMSRECVINFO"));
+    dtSMSRECVINFO = RemoteTable(this, "dtSMSRECVINFO", QStringLiteral("SMSRECVINFO"));
     dtSMSRECVINFO->setParam(QStringLiteral("SMSID"), 0);
     buildUi();
 }
@@ -118,15 +113,11 @@ void TFrmNewsCommInfo::buildUi()
         l->setGeometry(10, top, 64, 22);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     };
-    EdtSENDUSERNAME = new QLineEdit(cxNormal);
-    EdtSENDUSERNAME->setObjectName(QStringLiteral("EdtSENDUSERNAME"));
-    EdtSENDUSERNAME->setProperty("DataField", QStringLiteral("SENDUSERNAME"));
+    EdtSENDUSERNAME = FieldEditor<QLineEdit>(cxNormal, "SENDUSERNAME");
     EdtSENDUSERNAME->setReadOnly(true);
     EdtSENDUSERNAME->setGeometry(78, 10, 200, 24);
     label(QStringLiteral("发 送 人"), EdtSENDUSERNAME->objectName(), 11);
-    EdtRECVUSERNAME = new QLineEdit(cxNormal);
-    EdtRECVUSERNAME->setObjectName(QStringLiteral("EdtRECVUSERNAME"));
-    EdtRECVUSERNAME->setProperty("DataField", QStringLiteral("RECVUSERNAME"));
+    EdtRECVUSERNAME = FieldEditor<QLineEdit>(cxNormal, "RECVUSERNAME");
     EdtRECVUSERNAME->setReadOnly(true);
     EdtRECVUSERNAME->setGeometry(78, 40, 400, 24);
     label(QStringLiteral("接 收 人*"), EdtRECVUSERNAME->objectName(), 41);
@@ -134,9 +125,7 @@ void TFrmNewsCommInfo::buildUi()
     Btn_EdtRECVUSERNAME->setObjectName(QStringLiteral("Btn_EdtRECVUSERNAME"));
     Btn_EdtRECVUSERNAME->setToolTip(QStringLiteral("选择接收人员"));
     Btn_EdtRECVUSERNAME->setGeometry(480, 40, 24, 24);
-    EdtSMCONTEXT = new QPlainTextEdit(cxNormal);
-    EdtSMCONTEXT->setObjectName(QStringLiteral("EdtSMCONTEXT"));
-    EdtSMCONTEXT->setProperty("DataField", QStringLiteral("SMCONTEXT"));
+    EdtSMCONTEXT = FieldEditor<QPlainTextEdit>(cxNormal, "SMCONTEXT");
     EdtSMCONTEXT->setGeometry(10, 72, 494, 210);
     new EnterSends(EdtSMCONTEXT, tbAdd);
     resize(540, 390);
@@ -303,7 +292,6 @@ void TFrmNewsCommInfo::tbAddClick()
 std::optional<TFrmNewsCommInfo::Receiver> TFrmNewsCommInfo::findOperator(const QString &name) const
 {
     data::MemTable found;
-    found.setDataSource(&DM->RemoteDataAdapter());
     const QString sql = QStringLiteral("SELECT OPERNO, OPERID FROM OPERINFO WHERE OPERNAME = %1 ORDER BY OPERID")
                             .arg(data::QuotedStr(name));
     if (!OpenTableBySQL(sql, &found))
@@ -407,7 +395,6 @@ void TFrmNewsCommInfo::postToWeChat(const Receiver &receiver, const QString &sen
             return;
         QString weixin;
         data::MemTable found;
-        found.setDataSource(&DM->RemoteDataAdapter());
         if (OpenTableBySQL(QStringLiteral("SELECT WEIXIN FROM USERINFO WHERE USERID = %1").arg(receiver.operId), &found) &&
             !found.isEmpty()) {
             found.first();

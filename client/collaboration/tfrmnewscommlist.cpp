@@ -8,7 +8,6 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/datefilter.h"
-#include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/data/toperdata.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -23,8 +22,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QShowEvent>
-
-#include <memory>
 
 namespace zelkor::client {
 
@@ -132,13 +129,7 @@ void TFrmNewsCommList::QueryList()
             ReportFailure(QStringLiteral("查询短消息"), error, FailureAudience::User);
         }
     }
-    // The grid knows its fields once the table first opened (and showed them all).
-    if (!m_columnsShown && t->isOpen()) {
-        m_columnsShown = true;
-        showListColumns();
-        // A layout the user stored wins over the list's own.
-        ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
-    }
+    ShowColumnsAfterFirstRead([this] { showListColumns(); });
 }
 
 void TFrmNewsCommList::showEvent(QShowEvent *event)
@@ -177,16 +168,24 @@ void TFrmNewsCommList::refreshAndLocate(const QVariantList &key)
     }
 }
 
+TZKRDataInfo *TFrmNewsCommList::CreateCard()
+{
+    return new TFrmNewsCommInfo(this);
+}
+
+// The card shows one message; it does not walk the list, whose rows are the
+// message's receivers.
+void TFrmNewsCommList::RunCard(const CardPresets &presets)
+{
+    CardPresets alone = presets;
+    alone.table = nullptr;
+    TZKRDataList::RunCard(alone);
+}
+
 void TFrmNewsCommList::dxBLBAddClick()
 {
     // Everybody may write a message: no right gate.
-    {
-        auto card = std::make_unique<TFrmNewsCommInfo>(this);
-        card->RecordID = 0;
-        card->Mode = TZKRDataInfo::ModeAdd;
-        card->InitForm();
-        card->exec();
-    }
+    AddRecord();
     refreshAndLocate({});
 }
 
@@ -201,13 +200,7 @@ void TFrmNewsCommList::dxBLBModifyClick()
     const int lineId = t->value(QStringLiteral("ID")).toInt();
     const bool unread = t->value(QStringLiteral("ISREAD")).toInt() == 0;
     const bool mine = t->value(QStringLiteral("RECVUSER")).toInt() == OperData->OperID;
-    {
-        auto card = std::make_unique<TFrmNewsCommInfo>(this);
-        card->RecordID = smsId;
-        card->Mode = mine ? TZKRDataInfo::ModeModify : TZKRDataInfo::ModeBrowse;
-        card->InitForm();
-        card->exec();
-    }
+    OpenCard(mine ? TZKRDataInfo::ModeModify : TZKRDataInfo::ModeBrowse, smsId);
     // Only the receiver's own reading marks his line.
     if (unread && mine)
         MarkMessageLineRead(lineId);

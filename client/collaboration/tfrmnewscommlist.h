@@ -40,6 +40,8 @@ public:
     void dxBLBBtn1Click();             // 导出消息
 
 protected:
+    TZKRDataInfo *CreateCard() override;
+    void RunCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -47,7 +49,6 @@ private:
     void showListColumns();
     void refreshAndLocate(const QVariantList &key);
     bool m_firstShow = true;
-    bool m_columnsShown = false;
 };
 
 } // namespace zelkor::client

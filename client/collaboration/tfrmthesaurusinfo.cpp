@@ -7,7 +7,6 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
-#include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/handover/tfrmaddtext.h"
@@ -38,11 +37,7 @@ namespace zelkor::client {
 namespace {
 
 constexpr int kThesaurusCardForm = 4001;
-constexpr int kThesLabelWidth = 68;
-constexpr int kThesEditWidth = 190;
-constexpr int kThesColumnStep = 300;
-constexpr int kThesRowStep = 30;
-constexpr CardGrid kThesGrid{kThesLabelWidth, kThesEditWidth, kThesColumnStep, kThesRowStep};
+constexpr CardGrid kThesGrid{};
 
 } // namespace
 
@@ -51,10 +46,7 @@ TFrmThesaurusInfo::TFrmThesaurusInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("FrmThesaurusInfo"));
     setTag(kThesaurusCardForm);
     setWindowTitle(QStringLiteral("知识宝库"));
-    dtThesaurusInfo = new data::MemTable(this);
-    dtThesaurusInfo->setObjectName(QStringLiteral("dtThesaurusInfo"));
-    dtThesaurusInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtThesaurusInfo->setLogicalName(QStringLiteral("THESAURUSINFO"));
+    dtThesaurusInfo = RemoteTable(this, "dtThesaurusInfo", QStringLiteral("THESAURUSINFO"));
     dtThesaurusInfo->setParam(QStringLiteral("ID"), 0);
     buildUi();
 }
@@ -71,26 +63,26 @@ void TFrmThesaurusInfo::buildUi()
     page->setContentsMargins(4, 4, 4, 4);
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 4 * kThesRowStep + 6);
+    top->setMinimumHeight(12 + 4 * kThesGrid.rowStep + 6);
     EdtVISIBLERIGHT = kThesGrid.editor<QComboBox>(top, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权分类*"), 0, 0);
     EdtTHESAURUSTYPENAME = kThesGrid.editor<QLineEdit>(top, "EdtTHESAURUSTYPENAME", "THESAURUSTYPENAME",
-                                                  QStringLiteral("知识类别*"), 1, 0, kThesEditWidth - 26);
+                                                  QStringLiteral("知识类别*"), 1, 0, kThesGrid.editWidth - 26);
     Btn_EdtTHESAURUSTYPENAME =
         PlacePickerButton(top, EdtTHESAURUSTYPENAME, QStringLiteral("选择知识类别"), QStringLiteral("Btn_EdtTHESAURUSTYPENAME"));
-    EdtDEPTNAME = kThesGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("授权部门"), 2, 0, kThesEditWidth - 26);
+    EdtDEPTNAME = kThesGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("授权部门"), 2, 0, kThesGrid.editWidth - 26);
     LblDEPTNAME = top->findChild<QLabel *>(QStringLiteral("Lbl_EdtDEPTNAME"));
     Btn_EdtDEPTNAME = PlacePickerButton(top, EdtDEPTNAME, QStringLiteral("选择部门"), QStringLiteral("Btn_EdtDEPTNAME"));
     EdtQUESTION = kThesGrid.editor<QLineEdit>(top, "EdtQUESTION", "QUESTION", QStringLiteral("知识问题*"), 0, 1,
-                                         kThesColumnStep + kThesEditWidth);
+                                         kThesGrid.columnStep + kThesGrid.editWidth);
     EdtQUESTION->setMaxLength(200);
     cxDBComboBoxState = kThesGrid.editor<QComboBox>(top, "cxDBComboBoxState", "EXTEXT4", QStringLiteral("状   态"), 2, 1);
     EDTKEYWORD = kThesGrid.editor<QLineEdit>(top, "EDTKEYWORD", "KEYWORD", QStringLiteral("关 键 词*"), 0, 2,
-                                        kThesColumnStep + kThesEditWidth);
+                                        kThesGrid.columnStep + kThesGrid.editWidth);
     EDTKEYWORD->setMaxLength(200);
     cxDBTextEdit2 = kThesGrid.editor<QLineEdit>(top, "cxDBTextEdit2", "THNO", QStringLiteral("编    号"), 2, 2);
     cxDBTextEdit2->setReadOnly(true);
     cxDBTextEdit1 = kThesGrid.editor<QLineEdit>(top, "cxDBTextEdit1", "EXTEXT3", QStringLiteral("负 责 人"), 0, 3,
-                                           kThesEditWidth - 26);
+                                           kThesGrid.editWidth - 26);
     cxDBTextEdit1->setReadOnly(true);
     SpeedButton1 = PlacePickerButton(top, cxDBTextEdit1, QStringLiteral("选择人员"), QStringLiteral("SpeedButton1"));
     EdtUSERNAME = kThesGrid.editor<QLineEdit>(top, "EdtUSERNAME", "USERNAME", QStringLiteral("创 建 人"), 1, 3);
@@ -120,9 +112,9 @@ void TFrmThesaurusInfo::buildUi()
     cxExtralInfo->setObjectName(QStringLiteral("cxExtralInfo"));
     cxPageCtl->addTab(cxExtralInfo, QStringLiteral("附加信息"));
     EdtEXTEXT1 = kThesGrid.editor<QLineEdit>(cxExtralInfo, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("附加文本1"), 0, 0,
-                                        2 * kThesColumnStep);
+                                        2 * kThesGrid.columnStep);
     EdtEXTEXT2 = kThesGrid.editor<QLineEdit>(cxExtralInfo, "EdtEXTEXT2", "EXTEXT2", QStringLiteral("附加文本2"), 0, 1,
-                                        2 * kThesColumnStep);
+                                        2 * kThesGrid.columnStep);
     for (QLineEdit *edit : {EdtEXTEXT1, EdtEXTEXT2})
         edit->setMaxLength(200);
     resize(930, 640);
@@ -166,13 +158,7 @@ void TFrmThesaurusInfo::FillPickLists()
 
 void TFrmThesaurusInfo::OpenRecord(int id)
 {
-    dtThesaurusInfo->close();
-    dtThesaurusInfo->setParam(QStringLiteral("ID"), id);
-    try {
-        dtThesaurusInfo->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取知识"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("ID"), id, QStringLiteral("读取知识"));
     if (id > 0 && dtThesaurusInfo->isOpen() && dtThesaurusInfo->isEmpty() && Mode != ModeAdd)
         ShowMsg(QStringLiteral("该知识已被删除！"), 1);
 }
@@ -243,22 +229,14 @@ void TFrmThesaurusInfo::EdtVISIBLERIGHTPropertiesEditValueChanged()
 
 std::optional<TZKRDataInfo::Picked> TFrmThesaurusInfo::pickCategory()
 {
-    QString names, codes;
-    SelectFromTree(QStringLiteral("知识类别"), names, codes);
-    if (codes.isEmpty())
-        return std::nullopt;
-    return Picked{{{QStringLiteral("THESAURUSTYPE"), codes}, {QStringLiteral("THESAURUSTYPENAME"), names}}, {}};
+    return PickFromTree(QStringLiteral("知识类别"), QStringLiteral("THESAURUSTYPE"), QStringLiteral("THESAURUSTYPENAME"));
 }
 
 std::optional<TZKRDataInfo::Picked> TFrmThesaurusInfo::pickDepartment()
 {
     if (!EdtDEPTNAME->property("pickerOn").toBool())
         return std::nullopt;
-    QString names, codes;
-    SelectFromTree(QStringLiteral("部门信息"), names, codes);
-    if (codes.isEmpty())
-        return std::nullopt;
-    return Picked{{{QStringLiteral("VISIBLEDEPT"), codes.toInt()}, {QStringLiteral("DEPTNAME"), names}}, {}};
+    return PickFromTree(QStringLiteral("部门信息"), QStringLiteral("VISIBLEDEPT"), QStringLiteral("DEPTNAME"), true);
 }
 
 // ---------------------------------------------------------------- checks and saving
@@ -358,8 +336,7 @@ void TFrmThesaurusInfo::cxCheckBox1Click()
     if (itemId <= 0)
         return;
     data::MemTable learn;
-    learn.setDataSource(&DM->RemoteDataAdapter());
-    learn.setLogicalName(QStringLiteral("THESLEARN"));
+    UseRemoteSource(learn, QStringLiteral("THESLEARN"));
     learn.setWhere(QStringLiteral("USERID = %1 And THID = %2").arg(OperData->OperID).arg(itemId));
     learn.open();
     if (learn.isEmpty())

@@ -28,8 +28,6 @@
 #include <QLineEdit>
 #include <QShowEvent>
 
-#include <memory>
-
 namespace zelkor::client {
 
 namespace {
@@ -83,13 +81,10 @@ TFrmThesaurusList::TFrmThesaurusList(QWidget *parent) : TZKRDataList(parent)
             cxGrid1DBTableView1->setToolTip(t->value(QStringLiteral("QUESTION")).toString());
     });
 
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"),
-                       {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
     LoadCategoryTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    OpenCardFromToolBar();
 }
 
 TFrmThesaurusList::~TFrmThesaurusList() = default;
@@ -125,11 +120,7 @@ void TFrmThesaurusList::LoadCategoryTree()
 {
     dtTreeList->close();
     FillCategoryTree(dtTreeList, DM->dtOfficeTypeList, QStringLiteral("知识类别"), kThesaurusRootKey, QStringLiteral("ThesaurusType"));
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kThesaurusRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kThesaurusRootKey);
     m_categoryCode.clear();
 }
 
@@ -207,24 +198,17 @@ void TFrmThesaurusList::showEvent(QShowEvent *event)
 
 // ---------------------------------------------------------------- the card
 
-void TFrmThesaurusList::runCard(int mode, int id)
+TZKRDataInfo *TFrmThesaurusList::CreateCard()
 {
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    struct Restore {
-        widgets::DataGrid *grid;
-        QAbstractItemView::SelectionMode mode;
-        ~Restore() { grid->setSelectionMode(mode); }
-    } restore{cxGrid1DBTableView1, selectionMode};
-    auto card = std::make_unique<TFrmThesaurusInfo>(this);
-    card->RecordID = id;
-    card->Mode = mode;
-    card->ListTable = DM->dtThesaurusList;
-    card->InitForm();
-    card->exec();
+    return new TFrmThesaurusInfo(this);
 }
 
-void TFrmThesaurusList::refreshList(const std::optional<int> &locateId)
+QString TFrmThesaurusList::CreatorField() const
+{
+    return QStringLiteral("CREATEUSER");
+}
+
+void TFrmThesaurusList::ReloadList()
 {
     data::MemTable *t = DM->dtThesaurusList;
     const data::ControlsDisabled off(t);
@@ -233,10 +217,18 @@ void TFrmThesaurusList::refreshList(const std::optional<int> &locateId)
     else
         QueryList();
     DM->SetTableChanged(QStringLiteral("THESAURUSINFO"), false);
-    if (locateId)
-        t->locate({QStringLiteral("ID")}, {*locateId});
-    else
-        t->last();
+}
+
+// A card that showed items (it may have walked the list) marks the last one learned.
+void TFrmThesaurusList::AfterCard(const CardPresets &presets)
+{
+    if (presets.mode == TZKRDataInfo::ModeAdd) {
+        ReloadAndLocate(QVariant());
+        return;
+    }
+    const int shown = HasCurrentRow() ? DM->dtThesaurusList->value(QStringLiteral("ID")).toInt() : 0;
+    MarkLearned(shown);
+    ReloadAndLocate(shown);
 }
 
 void TFrmThesaurusList::MarkLearned(int itemId)
@@ -244,8 +236,7 @@ void TFrmThesaurusList::MarkLearned(int itemId)
     if (itemId <= 0)
         return;
     data::MemTable learn;
-    learn.setDataSource(&DM->RemoteDataAdapter());
-    learn.setLogicalName(QStringLiteral("THESLEARN"));
+    UseRemoteSource(learn, QStringLiteral("THESLEARN"));
     // Only this operator's mark of this item is read.
     learn.setWhere(QStringLiteral("USERID = %1 And THID = %2").arg(OperData->OperID).arg(itemId));
     learn.open();
@@ -258,42 +249,6 @@ void TFrmThesaurusList::MarkLearned(int itemId)
     learn.setValue(QStringLiteral("LEARNTIME"), QDateTime::currentDateTime());
     learn.post();
     learn.applyUpdates();
-}
-
-void TFrmThesaurusList::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
-}
-
-void TFrmThesaurusList::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    data::MemTable *t = DM->dtThesaurusList;
-    if (!t->isOpen() || t->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    if (!MayModifyRecordOf(t, QStringLiteral("CREATEUSER")))
-        return;
-    runCard(TZKRDataInfo::ModeModify, t->value(QStringLiteral("ID")).toInt());
-    // The item the card showed last (it may have walked the list).
-    const int shown = t->isOpen() && !t->isEmpty() ? t->value(QStringLiteral("ID")).toInt() : 0;
-    MarkLearned(shown);
-    refreshList(shown);
-}
-
-void TFrmThesaurusList::dxBLBBrowserClick()
-{
-    TZKRDataList::dxBLBBrowserClick();
-    data::MemTable *t = DM->dtThesaurusList;
-    if (!t->isOpen() || t->isEmpty())
-        return;
-    runCard(TZKRDataInfo::ModeBrowse, t->value(QStringLiteral("ID")).toInt());
-    const int shown = t->isOpen() && !t->isEmpty() ? t->value(QStringLiteral("ID")).toInt() : 0;
-    MarkLearned(shown);
-    refreshList(shown);
 }
 
 void TFrmThesaurusList::cxGrid1DBTableView1DblClick()
@@ -320,8 +275,7 @@ void TFrmThesaurusList::dxBLBDeleteClick()
         return;
     const int id = t->value(QStringLiteral("ID")).toInt();
     data::MemTable item;
-    item.setDataSource(&DM->RemoteDataAdapter());
-    item.setLogicalName(QStringLiteral("THESAURUSINFO"));
+    UseRemoteSource(item, QStringLiteral("THESAURUSINFO"));
     item.setParam(QStringLiteral("ID"), id);
     try {
         item.open();
@@ -337,7 +291,7 @@ void TFrmThesaurusList::dxBLBDeleteClick()
         item.cancelPendingChanges();
         ReportFailure(QStringLiteral("删除知识"), error, QStringLiteral("删除失败，请检查后重试！"));
     }
-    refreshList(std::nullopt);
+    ReloadAndLocate(QVariant());
 }
 
 } // namespace zelkor::client

@@ -37,10 +37,8 @@ public:
     // The quick search: a local filter over the loaded rows.
     void cxFastFindKeyPress();
 
-    void dxBLBAddClick() override;
-    void dxBLBModifyClick() override;
+    // 增加, 修改 and 查看详情 open the knowledge card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
     void cxGrid1DBTableView1DblClick();
 
@@ -48,12 +46,14 @@ public:
     static void MarkLearned(int itemId);
 
 protected:
+    TZKRDataInfo *CreateCard() override;
+    QString CreatorField() const override;
+    void ReloadList() override;
+    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildConditions();
-    void runCard(int mode, int id);
-    void refreshList(const std::optional<int> &locateId);
     bool m_firstShow = true;
     QString m_categoryCode;
 };

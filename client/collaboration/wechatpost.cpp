@@ -29,7 +29,6 @@ CorpMessaging ReadCorpMessaging()
         return corp;
     // Only the two columns: the secret and the QR picture stay on the server.
     data::MemTable found;
-    found.setDataSource(&DM->RemoteDataAdapter());
     if (!OpenTableBySQL(QStringLiteral("SELECT FIRST 1 SESSION, AGENTID FROM CORPINFO ORDER BY ID"), &found) ||
         found.isEmpty())
         return corp;

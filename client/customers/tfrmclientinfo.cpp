@@ -1,6 +1,7 @@
 // The customer card.
 #include "client/customers/tfrmclientinfo.h"
 
+#include "client/customers/closedclientpush.h"
 #include "client/customers/tclientdata.h"
 #include "client/customers/tfrmclientlist.h"
 #include "client/customers/tfrmfindclientinfo.h"
@@ -8,20 +9,21 @@
 #include "client/customers/mobilekeys.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/paramboolean.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
+#include "client/framework/data/saverefusal.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tzkrparams.h"
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/registry/formregistry.h"
-#include "client/framework/web/webdatasoap.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"
-#include "common/textfuncs.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
@@ -39,8 +41,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -104,65 +104,20 @@ const ClassificationEdit kClassifications[] = {
 const char *const kDuplicateMarkFields[] = {"CLIENTNO", "CLIENTNAME", "CABBR", "CONTACTPHONE",
                                             "LINKMAN",  "TELEPHONE",  "CLIENTQQ", "FAX"};
 
-nlohmann::json jsonValue(const data::FieldDef &field, const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return nullptr;
-    switch (field.type) {
-    case data::FieldType::SmallInt:
-    case data::FieldType::Integer:
-    case data::FieldType::LargeInt:
-        return value.toLongLong();
-    case data::FieldType::Float:
-        return value.toDouble();
-    case data::FieldType::Boolean:
-        return value.toBool();
-    case data::FieldType::Blob: {
-        // MIME Base64: lines of 76 characters.
-        const QByteArray base64 = value.toByteArray().toBase64();
-        QByteArray lines;
-        for (qsizetype at = 0; at < base64.size(); at += 76) {
-            if (at > 0)
-                lines += "\r\n";
-            lines += base64.mid(at, 76);
-        }
-        return lines.toStdString();
-    }
-    case data::FieldType::DateTime:
-    case data::FieldType::Date: {
-        // The stored wall-clock time is local time; the number is UTC milliseconds.
-        const QDateTime stored = value.toDateTime();
-        return QDateTime(stored.date(), stored.time(), Qt::LocalTime).toMSecsSinceEpoch();
-    }
-    default:
-        return value.toString().toStdString();
-    }
-}
-
 } // namespace
-
-bool ClientSwitchOn(const QString &paramName)
-{
-    const QString text = TZKRParams().GetParamStr(paramName).trimmed();
-    if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool number = false;
-    const double value = text.toDouble(&number);
-    return number && value != 0;
-}
 
 TFrmClientInfo::TFrmClientInfo(data::MemTable *table, QWidget *parent) : TZKRDataInfo(parent), m_table(table)
 {
     if (!m_table || m_table->logicalName().compare(QStringLiteral("CLIENTINFO"), Qt::CaseInsensitive) != 0) {
         m_table = new data::MemTable(this);
-        m_table->setDataSource(&DM->RemoteDataAdapter());
-        m_table->setLogicalName(QStringLiteral("CLIENTINFO"));
+        UseRemoteSource(*m_table, QStringLiteral("CLIENTINFO"));
         m_readsByKey = true;
     }
     setObjectName(QStringLiteral("TFrmClientInfo"));
     setTag(2001);
     setWindowTitle(QStringLiteral("客户信息"));
-    m_autoNumber = ClientSwitchOn(QStringLiteral("客户编码自动生成"));
+    TZKRParams params;
+    m_autoNumber = ReadParamBoolean(params, QStringLiteral("客户编码自动生成"));
     tbAddCopy->setVisible(false);
     buildPages();
     if (m_autoNumber)
@@ -218,42 +173,26 @@ void TFrmClientInfo::buildPages()
                             24 + (height - 1) * kRowHeight);
         editor->setProperty("tag", page->property("pageIndex"));
     };
-    const auto line = [](const char *field) {
-        auto *edit = new QLineEdit;
-        edit->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
-        edit->setProperty("DataField", QLatin1String(field));
-        return edit;
-    };
+    const auto line = [](const char *field) { return FieldEditor<QLineEdit>(nullptr, QLatin1String(field)); };
     const auto combo = [](const char *field, const QStringList &items = {}) {
-        auto *box = new QComboBox;
-        box->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
-        box->setProperty("DataField", QLatin1String(field));
+        auto *box = FieldEditor<QComboBox>(nullptr, QLatin1String(field));
         box->setEditable(true);
         box->addItems(items);
         widgets::DataBinder::setListOnly(box, true);
         return box;
     };
     const auto number = [](const char *field) {
-        auto *spin = new QDoubleSpinBox;
-        spin->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
-        spin->setProperty("DataField", QLatin1String(field));
+        auto *spin = FieldEditor<QDoubleSpinBox>(nullptr, QLatin1String(field));
         spin->setRange(-1e12, 1e12);
         spin->setDecimals(4);
         return spin;
     };
     const auto date = [](const char *field, bool withTime) {
         using Kind = widgets::DateTimeEditor::Kind;
-        auto *edit = new widgets::DateTimeEditor(withTime ? Kind::DateTime : Kind::Date);
-        edit->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
-        edit->setProperty("DataField", QLatin1String(field));
-        return edit;
+        return BoundDateEditor(nullptr, QStringLiteral("Edt") + QLatin1String(field), QLatin1String(field),
+                               withTime ? Kind::DateTime : Kind::Date);
     };
-    const auto memo = [](const char *field) {
-        auto *edit = new QPlainTextEdit;
-        edit->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
-        edit->setProperty("DataField", QLatin1String(field));
-        return edit;
-    };
+    const auto memo = [](const char *field) { return FieldEditor<QPlainTextEdit>(nullptr, QLatin1String(field)); };
     const auto button = [](QWidget *page, QWidget *editor, const QString &caption) {
         auto *b = new QPushButton(caption, page);
         b->setObjectName(QStringLiteral("Btn_") + editor->objectName());
@@ -326,12 +265,8 @@ void TFrmClientInfo::buildPages()
     note->setGeometry(10, 12 + 7 * kRowHeight, 500, 20);
 
     // The reminder and follow-up grids.
-    dtFollowUp = new data::MemTable(this);
-    dtFollowUp->setDataSource(&DM->RemoteDataAdapter());
-    dtFollowUp->setLogicalName(QStringLiteral("CLIENTOFFICELOG"));
-    dtReminder = new data::MemTable(this);
-    dtReminder->setDataSource(&DM->RemoteDataAdapter());
-    dtReminder->setLogicalName(QStringLiteral("CLIENTOFFICELOG1"));
+    dtFollowUp = RemoteTable(this, "dtFollowUp", QStringLiteral("CLIENTOFFICELOG"));
+    dtReminder = RemoteTable(this, "dtReminder", QStringLiteral("CLIENTOFFICELOG1"));
     const int gridTop = 12 + 8 * kRowHeight;
     auto *reminderLabel = new QLabel(QStringLiteral("提醒"), normal);
     reminderLabel->setGeometry(10, gridTop, 60, 22);
@@ -855,12 +790,7 @@ bool TFrmClientInfo::ValidateClient()
     auto *nameEdit = qobject_cast<QLineEdit *>(Editor(QStringLiteral("CLIENTNAME")));
     // The automatic number of a new customer, drawn afresh for every save.
     if (Mode == ModeAdd && m_autoNumber) {
-        QString next;
-        if (OpenTableBySQL(QStringLiteral("Select Max(CLIENTNO) As MaxNO From CLIENTINFO"), DM->dtTemp) &&
-            !DM->dtTemp->isEmpty() && !DM->dtTemp->value(QStringLiteral("MAXNO")).isNull())
-            next = GetNextSerialNo(DM->dtTemp->value(QStringLiteral("MAXNO")).toString());
-        else
-            next = QStringLiteral("000000000001");
+        const QString next = NextClientNumber();
         if (m_table->state() == data::MemTable::State::Browse)
             m_table->edit();
         m_table->setValue(QStringLiteral("CLIENTNO"),
@@ -885,10 +815,11 @@ bool TFrmClientInfo::ValidateClient()
     if (CheckRequiredFields(RequiredEdits, RequiredLabels, cxPageCtl))
         return false;
     // The duplicates, each unless its switch allows them.
-    const bool numbersMayRepeat = ClientSwitchOn(QStringLiteral("允许客户编码重复"));
-    const bool namesMayRepeat = ClientSwitchOn(QStringLiteral("允许客户名称重复"));
-    const bool abbrsMayRepeat = ClientSwitchOn(QStringLiteral("允许客户简称重复"));
-    const bool contactsMayRepeat = ClientSwitchOn(QStringLiteral("允许联系人信息重复"));
+    TZKRParams params;
+    const bool numbersMayRepeat = ReadParamBoolean(params, QStringLiteral("允许客户编码重复"));
+    const bool namesMayRepeat = ReadParamBoolean(params, QStringLiteral("允许客户名称重复"));
+    const bool abbrsMayRepeat = ReadParamBoolean(params, QStringLiteral("允许客户简称重复"));
+    const bool contactsMayRepeat = ReadParamBoolean(params, QStringLiteral("允许联系人信息重复"));
     if (!numbersMayRepeat && refuseDuplicate(QStringLiteral("CLIENTNO"), QStringLiteral("客户编码")))
         return false;
     if (!namesMayRepeat && refuseDuplicate(QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称")))
@@ -947,63 +878,18 @@ void TFrmClientInfo::BeforeSave()
 QString TFrmClientInfo::SaveFailedText(const std::exception &error) const
 {
     // The server refuses a customer number that another client saved meanwhile.
-    const QString taken = QStringLiteral("%1 已存在！").arg(QStringLiteral("客户编码"));
-    return QString::fromUtf8(error.what()).contains(taken) ? taken : SaveFailedText();
+    const SaveRefusal refusal = SaveRefusalOf(error);
+    return refusal == SaveRefusal::NumberTaken ? SaveRefusalText(refusal, Noun()) : SaveFailedText();
 }
 
 bool TFrmClientInfo::SaveClient(bool announce)
 {
     if (!TZKRDataInfo::SaveData(false))
         return false;
-    PushClosedClient(m_table->value(QStringLiteral("CLIENTID")).toInt());
+    PushClosedClient(m_table, m_table->value(QStringLiteral("CLIENTID")).toInt(), m_loadedState);
     if (announce)
         ShowMsg(QStringLiteral("保存成功"), 1);
     return true;
-}
-
-QByteArray TFrmClientInfo::ClientJson(const data::MemTable *table)
-{
-    nlohmann::json object = nlohmann::json::object();
-    const data::FieldList &fields = table->fields();
-    for (int i = 0; i < fields.size(); ++i)
-        object[fields[i].name.toStdString()] = jsonValue(fields[i], table->value(table->currentRow(), i));
-    // Compact, with characters beyond ASCII as they are.
-    return QByteArray::fromStdString(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-}
-
-void TFrmClientInfo::PushClosedClient(int clientId)
-{
-    const QString closed = ClosedClientState();
-    const data::ControlsDisabled off(m_table);
-    // The saved customer alone, whatever filter the list has set.
-    const QString savedFilter = m_table->filter();
-    const bool savedFiltered = m_table->filtered();
-    struct RestoreFilter {
-        data::MemTable *table;
-        QString filter;
-        bool filtered;
-        int id;
-        ~RestoreFilter()
-        {
-            table->setFiltered(false);
-            table->setFilter(filter);
-            table->setFiltered(filtered);
-            table->locate({QStringLiteral("CLIENTID")}, {id});
-        }
-    } restore{m_table, savedFilter, savedFiltered, clientId};
-    m_table->setFiltered(false);
-    m_table->setFilter(QStringLiteral(" ClientID = ") + QString::number(clientId));
-    m_table->setFiltered(true);
-    if (m_table->isEmpty() || m_loadedState == closed || m_table->value(QStringLiteral("CLIENTSTATE")).toString() != closed)
-        return;
-    try {
-        webdatasoap::PushClientInfo(QString::fromUtf8(ClientJson(m_table)));
-    } catch (const std::exception &error) {
-        // The customer stays saved; the next save of this card tries again.
-        ReportFailure(QStringLiteral("推送成交客户"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("该客户状态由[") + m_loadedState + QStringLiteral("]转为[") + closed +
-                    QStringLiteral("]，导入接口失败！") + QChar(13) + QStringLiteral("请检查Web服务配置是否正确或者Web服务器是否启动！"));
-    }
 }
 
 } // namespace zelkor::client

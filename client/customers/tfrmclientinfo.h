@@ -46,10 +46,6 @@ public:
     // The checks before a save, in their order; false refuses (with the warning and the focus).
     bool ValidateClient();
     bool SaveClient(bool announce);
-    // Pushes the saved customer when its state became 成交客户; reports its own failure.
-    void PushClosedClient(int clientId);
-    // The pushed JSON of the table's current row (compact, one member per field).
-    static QByteArray ClientJson(const data::MemTable *table);
 
     void MaintainChoiceList(const QString &dictType);
     void ShowDuplicateView(int mode);
@@ -113,9 +109,5 @@ private:
     QString m_loadedState;
     bool m_inFieldChange = false;
 };
-
-// A switch of the system parameters as the card reads it: "True" or a
-// non-zero number is on; anything else (missing, "False", 0, other text) is off.
-bool ClientSwitchOn(const QString &paramName);
 
 } // namespace zelkor::client

@@ -110,10 +110,8 @@ public:
     void BrowseDelay();
     void ViewApprovalPhases();
 
-    void dxBLBAddClick() override;
-    void dxBLBModifyClick() override;
+    // 增加, 修改 and 查看详情 open the customer card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
     void dxBBImpClick() override;
 
@@ -121,7 +119,7 @@ protected:
     TZKRDataInfo *CreateCard() override;
     QString KeyField() const override;
     QString CreatorField() const override;
-    void AfterCard(TZKRDataInfo *card, int mode) override;
+    void AfterCard(const CardPresets &presets) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/doubleclick.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -138,10 +139,7 @@ TFrmCustomerQuery::TFrmCustomerQuery(Kind kind, QWidget *parent) : TZKRQueryForm
     setObjectName(QStringLiteral("TFrm") + QLatin1String(s.dataset));
     setTag(s.formNo);
     setWindowTitle(QString::fromUtf8(s.caption));
-    dtQuery = new data::MemTable(this);
-    dtQuery->setObjectName(QStringLiteral("dtQuery"));
-    dtQuery->setDataSource(&DM->RemoteDataAdapter());
-    dtQuery->setLogicalName(QLatin1String(s.dataset));
+    dtQuery = RemoteTable(this, "dtQuery", QLatin1String(s.dataset));
     cxGrid1DBTableView1->setTable(dtQuery);
     buildConditions();
     dtTree = new data::MemTable(this);
@@ -450,20 +448,11 @@ void TFrmCustomerQuery::applyLocalFilter()
 
 void TFrmCustomerQuery::PickClient()
 {
-    WindowRequest request;
-    const QPoint below = cxClientName->mapToGlobal(QPoint(0, cxClientName->height()));
-    request.extra = {{QStringLiteral("searchText"), cxClientName->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
-    const std::optional<int> picked =
-        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
-    data::MemTable found;
-    found.setDataSource(&DM->RemoteDataAdapter());
-    if (picked && *picked > 0 &&
-        OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
-        !found.isEmpty()) {
+    const std::optional<int> picked = RunClientPicker(cxClientName, this);
+    const QString name = picked && *picked > 0 ? ClientNameOf(*picked) : QString();
+    if (!name.isEmpty()) {
         cxClientID->setText(QString::number(*picked));
-        cxClientName->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+        cxClientName->setText(name);
     } else {
         cxClientID->setText(QStringLiteral("-1"));
     }

@@ -12,6 +12,7 @@
 #include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/doubleclick.h"
 #include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -51,10 +52,7 @@ TFrmGoSeaAppList::TFrmGoSeaAppList(QWidget *parent) : TZKRDataList(parent)
     setWindowTitle(QStringLiteral("【自动归海】延期审批"));
     pnlLeft->setVisible(false);
 
-    dtGoSeaApp = new data::MemTable(this);
-    dtGoSeaApp->setObjectName(QStringLiteral("dtGoSeaApp"));
-    dtGoSeaApp->setDataSource(&DM->RemoteDataAdapter());
-    dtGoSeaApp->setLogicalName(QStringLiteral("GOSEAAPPROVALINFO"));
+    dtGoSeaApp = RemoteTable(this, "dtGoSeaApp", QStringLiteral("GOSEAAPPROVALINFO"));
     SetListTable(dtGoSeaApp);
 
     dxBLBAdd->setText(QStringLiteral("审批A)"));
@@ -233,26 +231,31 @@ bool TFrmGoSeaAppList::isApproverOf(int phase) const
     return false;
 }
 
-void TFrmGoSeaAppList::runCard(int mode)
+// The approval card works on its own copy of the application; modes 2
+// approve, 3 void, 4 reverse and 5 view.
+void TFrmGoSeaAppList::RunCard(const CardPresets &presets)
 {
-    const int id = dtGoSeaApp->value(QStringLiteral("ID")).toInt();
-    const auto selection = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    struct Restore {
-        widgets::DataGrid *grid;
-        QAbstractItemView::SelectionMode mode;
-        ~Restore() { grid->setSelectionMode(mode); }
-    } restore{cxGrid1DBTableView1, selection};
-    {
-        TGoSeaApprovalData application(DM);
-        application.Load(id);
-        TFrmGoSeaApprovalInfo::Run(this, mode, &application);
-    }
-    if (mode == 5)
-        return;
+    TGoSeaApprovalData application(DM);
+    application.Load(presets.id);
+    TFrmGoSeaApprovalInfo::Run(this, presets.mode, &application);
+}
+
+void TFrmGoSeaAppList::ReloadList()
+{
     QueryApplications();
-    dtGoSeaApp->locate({QStringLiteral("ID")}, {id});
+}
+
+void TFrmGoSeaAppList::AfterCard(const CardPresets &presets)
+{
+    if (presets.mode == 5)
+        return;
+    ReloadAndLocate(presets.id);
     RowChanged();
+}
+
+void TFrmGoSeaAppList::openApplication(int mode)
+{
+    OpenCard(mode, dtGoSeaApp->value(QStringLiteral("ID")).toInt());
 }
 
 void TFrmGoSeaAppList::dxBLBAddClick()
@@ -274,7 +277,7 @@ void TFrmGoSeaAppList::dxBLBAddClick()
         ShowWarning(QStringLiteral("你没有权限审批该记录！"));
         return;
     }
-    runCard(2);
+    openApplication(2);
 }
 
 void TFrmGoSeaAppList::dxBLBModifyClick()
@@ -301,7 +304,7 @@ void TFrmGoSeaAppList::dxBLBModifyClick()
         ShowWarning(QStringLiteral("你没有权限反审该记录！"));
         return;
     }
-    runCard(4);
+    openApplication(4);
 }
 
 void TFrmGoSeaAppList::dxBLBDeleteClick()
@@ -311,7 +314,7 @@ void TFrmGoSeaAppList::dxBLBDeleteClick()
         return;
     }
     if (dtGoSeaApp->value(kStateField).toInt() == 1 && dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toInt() == 0) {
-        runCard(3);
+        openApplication(3);
         return;
     }
     ShowInfo(QStringLiteral("待审批的申请数据才能进行作废操作！"));
@@ -320,7 +323,7 @@ void TFrmGoSeaAppList::dxBLBDeleteClick()
 void TFrmGoSeaAppList::dxBLBBrowserClick()
 {
     if (hasRows())
-        runCard(5);
+        openApplication(5);
 }
 
 void TFrmGoSeaAppList::dxBLBFindClick()
@@ -342,21 +345,13 @@ void TFrmGoSeaAppList::ViewApprovalPhases()
 
 void TFrmGoSeaAppList::PickClient()
 {
-    WindowRequest request;
-    const QPoint below = cxClientName->mapToGlobal(QPoint(0, cxClientName->height()));
-    request.extra = {{QStringLiteral("searchText"), cxClientName->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
-    const std::optional<int> picked =
-        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
-    if (!picked || *picked <= 0)
-        return;
-    data::MemTable found;
-    found.setDataSource(&DM->RemoteDataAdapter());
-    if (OpenTableBySQL(QStringLiteral("SELECT CLIENTID, CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
-        !found.isEmpty()) {
-        cxClientID->setText(QString::number(*picked));
-        cxClientName->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+    const std::optional<int> picked = RunClientPicker(cxClientName, this);
+    if (picked && *picked > 0) {
+        const QString name = ClientNameOf(*picked);
+        if (!name.isEmpty()) {
+            cxClientID->setText(QString::number(*picked));
+            cxClientName->setText(name);
+        }
     }
     cxClientName->setFocus(Qt::OtherFocusReason);
 }

@@ -40,6 +40,9 @@ public:
     void PickClient();
 
 protected:
+    void RunCard(const CardPresets &presets) override;
+    void ReloadList() override;
+    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -48,7 +51,8 @@ private:
     void hideStateColumn();
     bool hasRows() const;
     bool isApproverOf(int phase) const;
-    void runCard(int mode);
+    // The approval card in that mode on the focused application.
+    void openApplication(int mode);
     bool m_firstShow = true;
     bool m_inRowChange = false;
 };

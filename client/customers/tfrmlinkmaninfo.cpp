@@ -5,6 +5,7 @@
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "common/messagebox.h"
 #include "common/pinyin.h"
@@ -67,8 +68,7 @@ void TFrmLinkManInfo::buildEditors()
     const auto place = [page, &index](QWidget *editor, const char *field, const QString &caption, int span = 1,
                                       int height = 1) {
         editor->setParent(page);
-        editor->setObjectName(QStringLiteral("Edt") + QLatin1String(field));
-        editor->setProperty("DataField", QLatin1String(field));
+        BindEditor(editor, QStringLiteral("Edt") + QLatin1String(field), QLatin1String(field));
         const int col = index % 2;
         const int row = index / 2;
         auto *label = new QLabel(caption, page);

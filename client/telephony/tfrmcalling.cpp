@@ -4,6 +4,7 @@
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/telephony/callboxes.h"
@@ -82,13 +83,9 @@ TFrmCalling::TFrmCalling(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
     FormCreate();
-    m_calllog->setLogicalName(QStringLiteral("CALLLOG"));
-    m_client->setLogicalName(QStringLiteral("CLIENTINFO"));
-    m_linkman->setLogicalName(QStringLiteral("LINKMAN"));
-    if (DM) {
-        for (data::MemTable *table : {m_calllog.get(), m_client.get(), m_linkman.get()})
-            table->setDataSource(&DM->RemoteDataAdapter());
-    }
+    UseRemoteSource(*m_calllog, QStringLiteral("CALLLOG"));
+    UseRemoteSource(*m_client, QStringLiteral("CLIENTINFO"));
+    UseRemoteSource(*m_linkman, QStringLiteral("LINKMAN"));
     m_shake.setInterval(40);
     connect(&m_shake, &QTimer::timeout, this, &TFrmCalling::shakeStep);
     buildUi();

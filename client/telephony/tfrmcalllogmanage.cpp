@@ -4,10 +4,12 @@
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/export/gridexport.h"
 #include "client/framework/forms/browsepane.h"
+#include "client/framework/forms/datefilter.h"
 #include "client/telephony/callboxes.h"
 #include "client/telephony/callkinds.h"
 #include "client/telephony/phoneboxdriver.h"
@@ -70,9 +72,7 @@ TFrmCalllogmanage::TFrmCalllogmanage(QWidget *parent)
     setWindowTitle(QStringLiteral("通话记录管理"));
     setAttribute(Qt::WA_DeleteOnClose);
     FormCreate();
-    m_calllog->setLogicalName(QStringLiteral("CALLLOG"));
-    if (DM)
-        m_calllog->setDataSource(&DM->RemoteDataAdapter());
+    UseRemoteSource(*m_calllog, QStringLiteral("CALLLOG"));
     m_printData->setFields({{QStringLiteral("Begin_Date"), data::FieldType::DateTime, 0, 0},
                             {QStringLiteral("End_Date"), data::FieldType::DateTime, 0, 0},
                             {QStringLiteral("Call_Kind"), data::FieldType::Text, 300, 0},
@@ -144,18 +144,13 @@ void TFrmCalllogmanage::buildUi()
     mainLayout->setContentsMargins(2, 2, 2, 2);
     auto *filter = new QHBoxLayout;
     lbDate = new QLabel(main);
-    cbxDate = new QComboBox(main);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
+    const DateFilterEdits dates = CreateDateFilterEdits(main);
+    cbxDate = dates.preset;
     cbxDate->setCurrentIndex(4);
-    DT1 = new QDateEdit(main);
+    DT1 = dates.from;
     DT1->setObjectName(QStringLiteral("DT1"));
-    DT2 = new QDateEdit(main);
+    DT2 = dates.to;
     DT2->setObjectName(QStringLiteral("DT2"));
-    for (QDateEdit *edit : {DT1, DT2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
     lbKind = new QLabel(main);
     cbCall_Kind = new QComboBox(main);
     cbCall_Kind->setObjectName(QStringLiteral("cbCall_Kind"));

@@ -1,5 +1,6 @@
 #include "client/telephony/tfrmcallsetup.h"
 
+#include "client/framework/controls/buttonrow.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/controls/digitkeys.h"
 #include "client/framework/data/clienthome.h"
@@ -91,15 +92,10 @@ TFrmCallSetup::TFrmCallSetup(QWidget *parent) : TZKRForm(parent)
     PageControl->addTab(buildDialPage(), QStringLiteral(" 拨号与录音设置 "));
     PageControl->addTab(buildVoltagePage(), QStringLiteral(" 设备电压检测 "));
     layout->addWidget(PageControl);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    const QList<QPushButton *> buttons =
+        AddButtonRow(layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"btnClose", QStringLiteral("关闭(&C)")}});
+    btnSave = buttons[0];
+    btnClose = buttons[1];
     connect(btnSave, &QPushButton::clicked, this, Guarded([this] {
         if (SaveSettings())
             accept();

@@ -33,36 +33,14 @@ int runFlowSettings(QWidget *owner, const WindowRequest &)
     return window->exec();
 }
 
-// The plan card: mode, record id and the list it walks.
-int runWorkPlanCard(QWidget *owner, const WindowRequest &request)
-{
-    auto card = std::make_unique<TFrmWorkPlanInfo>(owner);
-    card->RecordID = request.recordId;
-    card->Mode = request.mode >= 1 && request.mode <= 3 ? request.mode : TZKRDataInfo::ModeModify;
-    card->ListTable = request.table;
-    card->InitForm();
-    return card->exec();
-}
-
-// The summary card: mode, record id and the list it walks.
-int runWorkSummaryCard(QWidget *owner, const WindowRequest &request)
-{
-    auto card = std::make_unique<TFrmWorkSummaryInfo>(owner);
-    card->RecordID = request.recordId;
-    card->Mode = request.mode >= 1 && request.mode <= 3 ? request.mode : TZKRDataInfo::ModeModify;
-    card->ListTable = request.table;
-    card->InitForm();
-    return card->exec();
-}
-
 } // namespace
 
 void RegisterApprovalWindows()
 {
     FormRegistry::RegisterModal(QStringLiteral("TFrmViewWorkPhase"), runWorkPhaseViewer);
     FormRegistry::RegisterModal(QStringLiteral("TFrmFlowInfo"), runFlowSettings);
-    FormRegistry::RegisterModal(QStringLiteral("TFrmWorkPlanInfo"), runWorkPlanCard);
-    FormRegistry::RegisterModal(QStringLiteral("TFrmWorkSummaryInfo"), runWorkSummaryCard);
+    FormRegistry::RegisterModal(QStringLiteral("TFrmWorkPlanInfo"), RunCard<TFrmWorkPlanInfo>);
+    FormRegistry::RegisterModal(QStringLiteral("TFrmWorkSummaryInfo"), RunCard<TFrmWorkSummaryInfo>);
     FormRegistry::RegisterTab(QStringLiteral("TFrmWorkSummaryList"), [](const WindowRequest &request) -> QWidget * {
         auto *list = new TFrmWorkSummaryList;
         list->ApplyRequest(request.extra);

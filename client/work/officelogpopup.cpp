@@ -25,7 +25,6 @@ OfficeLogPopup::OfficeLogPopup(const QString &caption, const QString &column, co
     setBorderStyle(BorderStyle::Dialog);
     m_rows = new data::MemTable(this);
     m_rows->setObjectName(QLatin1String(tableName));
-    m_rows->setDataSource(&DM->RemoteDataAdapter());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     cxGrid1DBTableView1 = new widgets::DataGrid(this);

@@ -40,21 +40,38 @@ TaskListBase::TaskListBase(const QString &className, const QString &caption, dat
     lblCategory->setText(QStringLiteral("任务类别"));
     // "查询(R)" has no action on the task lists: the type tree queries.
     dxBLBFind->setVisible(false);
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), {QStringLiteral("NAME")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME")});
     LoadTypeTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this, [this](const QString &key) {
-        RunAction([this, key] {
-            QString name;
-            if (key != kTaskRootKey && dtTreeList->locate({QStringLiteral("TREEKEY")}, {key}))
-                name = dtTreeList->value(QStringLiteral("NAME")).toString();
-            QueryList(name);
-        });
+    OnCategoryChosen([this](const QString &key) {
+        QString name;
+        if (key != kTaskRootKey && dtTreeList->locate({QStringLiteral("TREEKEY")}, {key}))
+            name = dtTreeList->value(QStringLiteral("NAME")).toString();
+        QueryList(name);
     });
+    OpenCardFromToolBar();
     connect(table, &data::MemTable::tableReset, this, [this] {
         cxGrid1DBTableView1->setFooterText(QStringLiteral("TASKID"), QString::number(m_table->rowCount()));
     });
+}
+
+QList<widgets::DataGrid::Column> TaskListBase::TeamTaskColumns(const QString &createdCaption)
+{
+    return {{QStringLiteral("TASKID"), QStringLiteral("任务ID"), 60},
+            {QStringLiteral("TASKSUBJECT"), QStringLiteral("任务主题"), 240},
+            {QStringLiteral("TASKTYPENAME"), QStringLiteral("任务类别"), 90},
+            {QStringLiteral("EXFIELD8"), QStringLiteral("测试状态"), 80},
+            {QStringLiteral("PLATFORM"), QStringLiteral("平台"), 80},
+            {QStringLiteral("PROJECT"), QStringLiteral("项目"), 80},
+            {QStringLiteral("DEPTNAME"), QStringLiteral("部门"), 80},
+            {QStringLiteral("LEVEL"), QStringLiteral("优先级别"), 70},
+            {QStringLiteral("IMPORTANT"), QStringLiteral("重要性"), 70},
+            {QStringLiteral("TASKSTATE"), QStringLiteral("任务状态"), 70},
+            {QStringLiteral("CREATEUSERNAME"), QStringLiteral("提交人"), 70},
+            {QStringLiteral("OWNERNAME"), QStringLiteral("负责人"), 70},
+            {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 130},
+            {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 130},
+            {QStringLiteral("CREATETIME"), createdCaption, 130},
+            {QStringLiteral("EXDATE1"), QStringLiteral("更新时间"), 130}};
 }
 
 void TaskListBase::SetColumns(const QList<widgets::DataGrid::Column> &columns)
@@ -108,11 +125,7 @@ void TaskListBase::LoadTypeTree()
     // The tree follows its table's row when the table's controls come back:
     // the root, as every kind is listed at first.
     dtTreeList->first();
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kTaskRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kTaskRootKey);
 }
 
 void TaskListBase::QueryList(const QString &typeName)
@@ -153,57 +166,34 @@ void TaskListBase::closeEvent(QCloseEvent *event)
         m_table->close();
 }
 
-void TaskListBase::runCard(int mode, int id)
+TZKRDataInfo *TaskListBase::CreateCard()
 {
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    struct Restore {
-        widgets::DataGrid *grid;
-        QAbstractItemView::SelectionMode mode;
-        ~Restore() { grid->setSelectionMode(mode); }
-    } restore{cxGrid1DBTableView1, selectionMode};
-    TFrm_TaskInfo card(this);
-    card.RecordID = id;
-    card.Mode = mode;
-    card.ListTable = m_table;
-    card.InitForm();
-    card.exec();
+    return new TFrm_TaskInfo(this);
 }
 
-void TaskListBase::rereadList(const QVariant &locateId)
+void TaskListBase::ReloadList()
 {
     const data::ControlsDisabled off(m_table);
+    if (m_table->isOpen())
+        m_table->refresh();
+    else
+        m_table->open();
+    AfterQuery();
+}
+
+// The list is read again after a saving card; the modified task stays current.
+void TaskListBase::AfterCard(const CardPresets &presets)
+{
+    if (presets.mode == TZKRDataInfo::ModeBrowse)
+        return;
     try {
-        if (m_table->isOpen())
-            m_table->refresh();
-        else
-            m_table->open();
-        AfterQuery();
+        ReloadList();
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("查询任务"), error, FailureAudience::Log);
         return;
     }
-    if (locateId.isValid())
-        m_table->locate({QStringLiteral("TASKID")}, {locateId});
-}
-
-void TaskListBase::dxBLBAddClick()
-{
-    TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    rereadList(QVariant());
-}
-
-void TaskListBase::dxBLBModifyClick()
-{
-    TZKRDataList::dxBLBModifyClick();
-    if (!m_table->isOpen() || m_table->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    const int id = m_table->value(QStringLiteral("TASKID")).toInt();
-    runCard(TZKRDataInfo::ModeModify, id);
-    rereadList(id);
+    if (presets.mode == TZKRDataInfo::ModeModify)
+        m_table->locate({QStringLiteral("TASKID")}, {presets.id});
 }
 
 void TaskListBase::dxBLBBrowserClick()
@@ -213,9 +203,6 @@ void TaskListBase::dxBLBBrowserClick()
         return;
     }
     TZKRDataList::dxBLBBrowserClick();
-    if (!m_table->isOpen() || m_table->isEmpty())
-        return;
-    runCard(TZKRDataInfo::ModeBrowse, m_table->value(QStringLiteral("TASKID")).toInt());
 }
 
 void TaskListBase::dxBLBDeleteClick()
@@ -227,16 +214,9 @@ void TaskListBase::dxBLBDeleteClick()
     }
     // At once, without a question.
     const data::ControlsDisabled off(m_table);
-    try {
-        if (m_table->state() != data::MemTable::State::Browse)
-            m_table->cancel();
-        m_table->deleteCurrent();
-        m_table->applyUpdates();
-        ShowMsg(QStringLiteral("删除成功！"), 1);
-    } catch (const std::exception &error) {
-        m_table->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除任务"), error, QStringLiteral("删除失败，请检查后重试！"));
-    }
+    if (m_table->state() != data::MemTable::State::Browse)
+        m_table->cancel();
+    DeleteCurrentRow(m_table, QStringLiteral("删除任务"));
 }
 
 void TaskListBase::dxBLBFindClick()

@@ -1,7 +1,7 @@
 #pragma once
 // TaskListBase: what the three task lists share (candidate, all tasks, the
 // operator's own): the type tree of the dictionary type "任务类别", the where
-// text sent to TASKLIST, the card runs and the delete without a question.
+// text sent to TASKLIST, the task card and the delete without a question.
 // Each list has its own memory table of the data module and form number "0".
 
 #include "client/framework/forms/tzkrdatalist.h"
@@ -22,8 +22,7 @@ public:
     data::MemTable *Table() const { return m_table; }
     data::MemTable *dtTreeList = nullptr;
 
-    void dxBLBAddClick() override;
-    void dxBLBModifyClick() override;
+    // 增加 and 修改 open the task card (the base's); 查看详情 too, in the list's browse mode.
     void dxBLBDeleteClick() override;
     void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
@@ -37,10 +36,15 @@ protected:
     // Whether the table stays open when the window closes (the personal list's does).
     virtual bool KeepsTableOpen() const { return false; }
     void closeEvent(QCloseEvent *event) override;
-    void runCard(int mode, int id);
+    QString KeyField() const override { return QStringLiteral("TASKID"); }
+    TZKRDataInfo *CreateCard() override;
+    void ReloadList() override;
+    void AfterCard(const CardPresets &presets) override;
+    // The columns of the lists of everybody's tasks (all and candidate), the
+    // creation time under createdCaption.
+    static QList<widgets::DataGrid::Column> TeamTaskColumns(const QString &createdCaption);
     // The grid's columns, shown once the table first has its fields.
     void SetColumns(const QList<widgets::DataGrid::Column> &columns);
-    void rereadList(const QVariant &locateId);
     void showEvent(QShowEvent *event) override;
 
 private:

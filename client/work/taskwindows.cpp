@@ -14,23 +14,9 @@
 
 namespace zelkor::client {
 
-namespace {
-
-int runTaskCard(QWidget *owner, const WindowRequest &request)
-{
-    auto card = std::make_unique<TFrm_TaskInfo>(owner);
-    card->RecordID = request.recordId;
-    card->Mode = request.mode >= 1 && request.mode <= 3 ? request.mode : TZKRDataInfo::ModeModify;
-    card->ListTable = request.table;
-    card->InitForm();
-    return card->exec();
-}
-
-} // namespace
-
 void RegisterTaskWindows()
 {
-    FormRegistry::RegisterModal(QStringLiteral("TFrm_TaskInfo"), runTaskCard);
+    FormRegistry::RegisterModal(QStringLiteral("TFrm_TaskInfo"), RunCard<TFrm_TaskInfo>);
     FormRegistry::RegisterTab(QStringLiteral("TFrm_TaskBeta"), [](const WindowRequest &) -> QWidget * {
         return new TFrm_TaskBeta;
     });

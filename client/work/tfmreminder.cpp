@@ -8,6 +8,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/work/reminderschedule.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -34,10 +35,7 @@ Tfmreminder::Tfmreminder(QWidget *parent) : TZKRForm(parent)
     setObjectName(QStringLiteral("fmreminder"));
     setWindowTitle(QStringLiteral("设置提醒"));
     setBorderStyle(BorderStyle::Dialog);
-    dtOfficeLogInfo = new data::MemTable(this);
-    dtOfficeLogInfo->setObjectName(QStringLiteral("dtOfficeLogInfo"));
-    dtOfficeLogInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtOfficeLogInfo->setLogicalName(QStringLiteral("OFFICELOGINFO"));
+    dtOfficeLogInfo = RemoteTable(this, "dtOfficeLogInfo", QStringLiteral("OFFICELOGINFO"));
     dtOfficeLogInfo->setParam(QStringLiteral("ID"), 0);
     buildUi();
 }
@@ -48,21 +46,15 @@ void Tfmreminder::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     auto *fields = new QGridLayout;
-    EdtLOGTYPENAME = new QLineEdit(this);
-    EdtLOGTYPENAME->setObjectName(QStringLiteral("EdtLOGTYPENAME"));
-    EdtLOGTYPENAME->setProperty("DataField", QStringLiteral("LOGTYPENAME"));
+    EdtLOGTYPENAME = FieldEditor<QLineEdit>(this, "LOGTYPENAME");
     EdtLOGTYPENAME->setReadOnly(true);
     Btn_EdtLOGTYPENAME = new QPushButton(QStringLiteral("…"), this);
     Btn_EdtLOGTYPENAME->setObjectName(QStringLiteral("Btn_EdtLOGTYPENAME"));
     Btn_EdtLOGTYPENAME->setToolTip(QStringLiteral("选择日志类别"));
     Btn_EdtLOGTYPENAME->setMaximumWidth(28);
-    EdtCREATETIME = new QLineEdit(this);
-    EdtCREATETIME->setObjectName(QStringLiteral("EdtCREATETIME"));
-    EdtCREATETIME->setProperty("DataField", QStringLiteral("CREATETIME"));
+    EdtCREATETIME = FieldEditor<QLineEdit>(this, "CREATETIME");
     EdtCREATETIME->setReadOnly(true);
-    EdtSUBJECT = new QLineEdit(this);
-    EdtSUBJECT->setObjectName(QStringLiteral("EdtSUBJECT"));
-    EdtSUBJECT->setProperty("DataField", QStringLiteral("SUBJECT"));
+    EdtSUBJECT = FieldEditor<QLineEdit>(this, "SUBJECT");
     EdtSUBJECT->setMaxLength(200);
     auto *category = new QHBoxLayout;
     category->addWidget(EdtLOGTYPENAME, 1);

@@ -5,6 +5,8 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/browsepane.h"
+#include "client/framework/forms/cardselectionguard.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/work/departmentemployees.h"
@@ -121,13 +123,9 @@ TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
     setWindowTitle(QStringLiteral("任务进度信息"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    dxBarManager1Bar1 = new QToolBar(this);
-    dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    dxBarManager1Bar1 = NewLargeButtonBar(this, "dxBarManager1Bar1");
     const auto action = [this](const char *name, const char *icon, const QString &text) {
-        QAction *a = dxBarManager1Bar1->addAction(QIcon::fromTheme(QLatin1String(icon)), text);
-        a->setObjectName(QLatin1String(name));
-        return a;
+        return AddLargeButton(dxBarManager1Bar1, name, icon, text);
     };
     tbView = action("tbView", "document-preview", QStringLiteral("查看详情"));
     tbCfg = action("tbCfg", "configure", QStringLiteral("数据列配置"));
@@ -341,9 +339,8 @@ void TFrm_AllTaskList::openTask(int taskId)
 {
     data::MemTable *t = DM->dtTaskList;
     t->locate({QStringLiteral("TASKID")}, {taskId});
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
     {
+        const CardSelectionGuard held(cxGrid1DBTableView1);
         TFrm_TaskInfo card(this);
         card.RecordID = taskId;
         card.Mode = TZKRDataInfo::ModeModify;
@@ -351,7 +348,6 @@ void TFrm_AllTaskList::openTask(int taskId)
         card.InitForm();
         card.exec();
     }
-    cxGrid1DBTableView1->setSelectionMode(selectionMode);
     {
         const data::ControlsDisabled off(t);
         ReadTasks();

@@ -74,11 +74,9 @@ Tfrm_Plat::Tfrm_Plat(QWidget *parent) : TZKRForm(parent)
     g_workbench = this;
 
     dtBugInfo = newTable(this, "dtBugInfo");
-    dtBugInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtBugInfo->setLogicalName(QStringLiteral("PR_PLAT"));
+    UseRemoteSource(*dtBugInfo, QStringLiteral("PR_PLAT"));
     dtChance = newTable(this, "dtChance");
-    dtChance->setDataSource(&DM->RemoteDataAdapter());
-    dtChance->setLogicalName(QStringLiteral("PR_QUERY_SALECHANCE"));
+    UseRemoteSource(*dtChance, QStringLiteral("PR_QUERY_SALECHANCE"));
     for (data::MemTable **t : {&dtNewClient, &dtNewRecord, &dtGoodcount, &dtShangMen, &dtYuanCheng}) {
         *t = new data::MemTable(this);
         (*t)->setDataSource(&DM->DADataAdapter());

@@ -5,6 +5,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/browsepane.h"
 #include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/registry/formregistry.h"
@@ -24,13 +25,9 @@ TFrm_TaskAlarm::TFrm_TaskAlarm(QWidget *parent) : TZKRForm(parent)
     setWindowTitle(QStringLiteral("任务提醒"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    dxBarManager1Bar1 = new QToolBar(this);
-    dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    dxBarManager1Bar1 = NewLargeButtonBar(this, "dxBarManager1Bar1");
     const auto action = [this](const char *name, const char *icon, const QString &text) {
-        QAction *a = dxBarManager1Bar1->addAction(QIcon::fromTheme(QLatin1String(icon)), text);
-        a->setObjectName(QLatin1String(name));
-        return a;
+        return AddLargeButton(dxBarManager1Bar1, name, icon, text);
     };
     dxBarLargeButton1 = action("dxBarLargeButton1", "document-preview", QStringLiteral("查看详情"));
     dxBarLargeButton2 = action("dxBarLargeButton2", "view-refresh", QStringLiteral("刷新"));

@@ -4,11 +4,13 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/saverefusal.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
@@ -42,11 +44,7 @@ std::function<QDateTime()> TFrm_TaskInfo::Clock = [] { return QDateTime::current
 
 namespace {
 
-constexpr int kTaskLabelWidth = 90;
-constexpr int kTaskEditWidth = 180;
-constexpr int kTaskColumnStep = 290;
-constexpr int kTaskRowStep = 30;
-constexpr CardGrid kTaskGrid{kTaskLabelWidth, kTaskEditWidth, kTaskColumnStep, kTaskRowStep};
+constexpr CardGrid kTaskGrid{90, 180, 290, 30};
 
 QComboBox *taskDictionaryCombo(QComboBox *combo)
 {
@@ -117,10 +115,7 @@ TFrm_TaskInfo::TFrm_TaskInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("Frm_TaskInfo"));
     setFormNo(QStringLiteral("0"));
     setWindowTitle(QStringLiteral("任务信息"));
-    dtTaskInfo = new data::MemTable(this);
-    dtTaskInfo->setObjectName(QStringLiteral("dtTaskInfo"));
-    dtTaskInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtTaskInfo->setLogicalName(QStringLiteral("TASKINFO"));
+    dtTaskInfo = RemoteTable(this, "dtTaskInfo", QStringLiteral("TASKINFO"));
     dtTaskInfo->setParam(QStringLiteral("TASKID"), 0);
     buildUi();
 }
@@ -169,9 +164,9 @@ void TFrm_TaskInfo::buildUi()
     page->setContentsMargins(4, 4, 4, 4);
     auto *top = new QWidget(cxNormal);
     top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 6 * kTaskRowStep);
+    top->setMinimumHeight(12 + 6 * kTaskGrid.rowStep);
     edtBusiuser_id1 = kTaskGrid.editor<QLineEdit>(top, "edtBusiuser_id1", nullptr, QStringLiteral("提交业务员"), 0, 0,
-                                             kTaskEditWidth - 28);
+                                             kTaskGrid.editWidth - 28);
     edtBusiuser_id1->setReadOnly(true);
     btn_edtBusiuser_id = taskSideButton(top, edtBusiuser_id1, "btn_edtBusiuser_id", QStringLiteral("…"));
     cxDBComboBox4 = taskDictionaryCombo(
@@ -184,7 +179,7 @@ void TFrm_TaskInfo::buildUi()
     cxDBComboBox9 = taskDictionaryCombo(
         kTaskGrid.editor<QComboBox>(top, "cxDBComboBox9", "TASKSTATE", QStringLiteral("任务状态"), 2, 1));
     edtName1 = kTaskGrid.editor<QLineEdit>(top, "edtName1", "TASKSUBJECT", QStringLiteral("任务主题 *"), 0, 2,
-                                      2 * kTaskColumnStep + kTaskEditWidth);
+                                      2 * kTaskGrid.columnStep + kTaskGrid.editWidth);
     edtName1->setMaxLength(500);
     cxDBComboBox5 = taskDictionaryCombo(kTaskGrid.editor<QComboBox>(top, "cxDBComboBox5", "LEVEL", QStringLiteral("优先级别"), 0, 3));
     cxDBComboBox7 =
@@ -202,11 +197,11 @@ void TFrm_TaskInfo::buildUi()
     cxDBCalcEdit1->setRange(-1000000, 1000000);
     cxDBCalcEdit2 = kTaskGrid.editor<QDoubleSpinBox>(top, "cxDBCalcEdit2", "TOTALDAY", QStringLiteral("合计天数"), 1, 5);
     cxDBCalcEdit2->setRange(-1e9, 1e9);
-    edtDept_id1 = kTaskGrid.editor<QLineEdit>(top, "edtDept_id1", nullptr, QStringLiteral("所属部门"), 2, 5, kTaskEditWidth - 28);
+    edtDept_id1 = kTaskGrid.editor<QLineEdit>(top, "edtDept_id1", nullptr, QStringLiteral("所属部门"), 2, 5, kTaskGrid.editWidth - 28);
     btn_edtDept_id1 = taskSideButton(top, edtDept_id1, "btn_edtDept_id1", QStringLiteral("…"));
     cxDBTextEdit2 = kTaskGrid.editor<QLineEdit>(top, "cxDBTextEdit2", "EXDATE1", QStringLiteral("更新时间"), 0, 6);
     cxDBTextEdit2->setReadOnly(true);
-    top->setMinimumHeight(12 + 7 * kTaskRowStep);
+    top->setMinimumHeight(12 + 7 * kTaskGrid.rowStep);
     page->addWidget(top);
 
     rve = new widgets::RichTextEditor(cxNormal);
@@ -218,16 +213,12 @@ void TFrm_TaskInfo::buildUi()
     auto *review = new QGroupBox(cxNormal);
     review->setObjectName(QStringLiteral("gbReview"));
     review->setMinimumHeight(96);
-    cbkValid = new QCheckBox(QStringLiteral("是否通过"), review);
-    cbkValid->setObjectName(QStringLiteral("cbkValid"));
-    cbkValid->setProperty("DataField", QStringLiteral("IS_VALID"));
+    cbkValid = BindEditor(new QCheckBox(QStringLiteral("是否通过"), review), "cbkValid", "IS_VALID");
     cbkValid->setGeometry(10, 10, 90, 24);
     widgets::DataBinder::setCheckValues(cbkValid, 1, 0);
     auto *opinion = new QLabel(QStringLiteral("审核意见"), review);
     opinion->setGeometry(110, 10, 70, 22);
-    cxDBMemo1 = new QPlainTextEdit(review);
-    cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
-    cxDBMemo1->setProperty("DataField", QStringLiteral("EXFIELD2"));
+    cxDBMemo1 = BoundEditor<QPlainTextEdit>(review, "cxDBMemo1", "EXFIELD2");
     cxDBMemo1->setGeometry(180, 10, 420, 76);
     auto *assign = new QLabel(QStringLiteral("分派给"), review);
     assign->setGeometry(610, 10, 50, 22);
@@ -278,7 +269,7 @@ void TFrm_TaskInfo::buildExtraPage()
     int i = 0;
     for (const Extra &extra : extras) {
         QComboBox *combo = taskDictionaryCombo(
-            kTaskGrid.editor<QComboBox>(cxExtra, extra.name, extra.field, extra.caption, i % 2, i / 2, kTaskEditWidth - 28));
+            kTaskGrid.editor<QComboBox>(cxExtra, extra.name, extra.field, extra.caption, i % 2, i / 2, kTaskGrid.editWidth - 28));
         *extra.combo = combo;
         *extra.button = taskSideButton(cxExtra, combo, extra.buttonName, QStringLiteral("…"));
         (*extra.button)->setToolTip(QStringLiteral("维护") + extra.type);
@@ -331,14 +322,7 @@ void TFrm_TaskInfo::FillPickLists()
 
 void TFrm_TaskInfo::OpenRecord(int id)
 {
-    dtTaskInfo->close();
-    dtTaskInfo->setParam(QStringLiteral("TASKID"), id);
-    try {
-        dtTaskInfo->open();
-    } catch (const std::exception &error) {
-        // The card then shows an empty (or a new) row.
-        ReportFailure(QStringLiteral("读取任务"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("TASKID"), id, QStringLiteral("读取任务"));
 }
 
 void TFrm_TaskInfo::SetDefaults()
@@ -382,7 +366,6 @@ void TFrm_TaskInfo::RecordLoaded()
     PickedOwnerID = 0;
     showNames();
     data::MemTable *t = dtTaskInfo;
-    m_loadedStamp = t->isOpen() && !t->isEmpty() ? t->value(QStringLiteral("EXDATE1")) : QVariant();
     const bool hasRow = t->isOpen() && (!t->isEmpty() || t->state() == data::MemTable::State::Insert);
     rve->SetReadOnly(false);
     const QVariant content = hasRow ? t->value(QStringLiteral("TASKDETAIL")) : QVariant();
@@ -421,27 +404,14 @@ void TFrm_TaskInfo::editRow()
 
 // ---------------------------------------------------------------- saving
 
-bool TFrm_TaskInfo::CheckModule()
+QString TFrm_TaskInfo::SaveFailedText(const std::exception &error) const
 {
-    // A task that another client deleted or saved since it was read is not saved over.
-    if (Mode != ModeModify || RecordID <= 0)
-        return true;
-    data::MemTable stored;
-    stored.setDataSource(&DM->RemoteDataAdapter());
-    if (!OpenTableBySQL(QStringLiteral("SELECT EXDATE1 FROM TASKINFO WHERE TASKID = %1").arg(RecordID), &stored))
-        return true;  // the save itself reports what is wrong
-    if (stored.isEmpty()) {
-        ShowWarning(QStringLiteral("该任务已被他人删除，无法保存！"));
-        return false;
-    }
-    const auto stamp = [](const QVariant &value) {
-        return value.isNull() ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    };
-    if (stamp(stored.value(QStringLiteral("EXDATE1"))) != stamp(m_loadedStamp)) {
-        ShowWarning(QStringLiteral("该任务已被他人修改，请关闭后重新打开再保存！"));
-        return false;
-    }
-    return true;
+    // A task that another client deleted or saved since it was read is not
+    // saved over: the server compares what the card read with what is stored.
+    const SaveRefusal refusal = SaveRefusalOf(error);
+    if (refusal == SaveRefusal::RecordDeleted || refusal == SaveRefusal::RecordChanged)
+        return SaveRefusalText(refusal, QStringLiteral("任务"));
+    return TZKRDataInfo::SaveFailedText(error);
 }
 
 void TFrm_TaskInfo::BeforeSave()
@@ -463,7 +433,6 @@ void TFrm_TaskInfo::BeforeSave()
 void TFrm_TaskInfo::RecordSaved()
 {
     rve->MarkStored(dtTaskInfo->value(QStringLiteral("TASKDETAIL")).toByteArray());
-    m_loadedStamp = dtTaskInfo->value(QStringLiteral("EXDATE1"));
     PickedOwnerID = 0;
     showNames();
 }

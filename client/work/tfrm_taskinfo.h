@@ -92,7 +92,8 @@ protected:
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;
-    bool CheckModule() override;
+    using TZKRDataInfo::SaveFailedText;
+    QString SaveFailedText(const std::exception &error) const override;
     void BeforeSave() override;
     void RecordLoaded() override;
     void RecordSaved() override;
@@ -110,7 +111,6 @@ private:
     void editRow();
     QList<std::pair<QComboBox *, QString>> dictionaryCombos() const;
     bool m_loading = false;
-    QVariant m_loadedStamp;  // EXDATE1 as read or last saved: another client's save changes it
 };
 
 } // namespace zelkor::client

@@ -71,19 +71,10 @@ TFrmFlowInfo::TFrmFlowInfo(QWidget *parent) : TZKRForm(parent)
     setWindowTitle(QStringLiteral("单据审核环节设置"));
     setBorderStyle(BorderStyle::Dialog);
 
-    dtFlowInfo = new data::MemTable(this);
-    dtFlowInfo->setObjectName(QStringLiteral("dtFlowInfo"));
-    dtFlowInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtFlowInfo->setLogicalName(QStringLiteral("FLOWINFO"));
-    dtFlowPhase = new data::MemTable(this);
-    dtFlowPhase->setObjectName(QStringLiteral("dtFlowPhase"));
-    dtFlowPhase->setDataSource(&DM->RemoteDataAdapter());
-    dtFlowPhase->setLogicalName(QStringLiteral("FLOWPHASE"));
+    dtFlowInfo = RemoteTable(this, "dtFlowInfo", QStringLiteral("FLOWINFO"));
+    dtFlowPhase = RemoteTable(this, "dtFlowPhase", QStringLiteral("FLOWPHASE"));
     dtFlowPhase->setMaster(dtFlowInfo, {kId}, {QStringLiteral("FLOWID")});
-    dtUserFlowPhase = new data::MemTable(this);
-    dtUserFlowPhase->setObjectName(QStringLiteral("dtUserFlowPhase"));
-    dtUserFlowPhase->setDataSource(&DM->RemoteDataAdapter());
-    dtUserFlowPhase->setLogicalName(QStringLiteral("USERFLOWPHASE"));
+    dtUserFlowPhase = RemoteTable(this, "dtUserFlowPhase", QStringLiteral("USERFLOWPHASE"));
     dtUserFlowPhase->setMaster(dtFlowInfo, {kId}, {QStringLiteral("FLOWID")});
     buildUi();
 

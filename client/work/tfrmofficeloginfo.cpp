@@ -7,10 +7,11 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
-#include "client/framework/dialogs/tfrmfindtree.h"
+#include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
+#include "client/framework/forms/detailpanel.h"
 #include "client/framework/grid/gridhelpers.h"
-#include "client/framework/registry/formregistry.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "client/work/reminderschedule.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
@@ -39,11 +40,7 @@ using namespace work;
 namespace {
 
 constexpr int kOfficeLogForm = 3001;
-constexpr int kLabelWidth = 68;
-constexpr int kEditWidth = 190;
-constexpr int kColumnStep = 300;
-constexpr int kRowStep = 30;
-constexpr CardGrid kGrid{kLabelWidth, kEditWidth, kColumnStep, kRowStep};
+constexpr CardGrid kGrid{};
 
 widgets::DateTimeEditor *dateTimeEditor(widgets::DateTimeEditor *editor)
 {
@@ -59,30 +56,14 @@ TFrmOfficeLogInfo::TFrmOfficeLogInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("FrmOfficeLogInfo"));
     setTag(kOfficeLogForm);
     setWindowTitle(QStringLiteral("办公日志"));
-    dtOfficeLogInfo = new data::MemTable(this);
-    dtOfficeLogInfo->setObjectName(QStringLiteral("dtOfficeLogInfo"));
-    dtOfficeLogInfo->setDataSource(&DM->RemoteDataAdapter());
-    dtOfficeLogInfo->setLogicalName(QStringLiteral("OFFICELOGINFO"));
+    dtOfficeLogInfo = RemoteTable(this, "dtOfficeLogInfo", QStringLiteral("OFFICELOGINFO"));
     dtOfficeLogInfo->setParam(QStringLiteral("ID"), 0);
-    dtOffProblem = new data::MemTable(this);
-    dtOffProblem->setObjectName(QStringLiteral("dtOffProblem"));
-    dtOffProblem->setDataSource(&DM->RemoteDataAdapter());
-    dtOffProblem->setLogicalName(QStringLiteral("OFFICEPROBLEM"));
+    dtOffProblem = RemoteTable(this, "dtOffProblem", QStringLiteral("OFFICEPROBLEM"));
     dtOffProblem->setMaster(dtOfficeLogInfo, {QStringLiteral("ID")}, {QStringLiteral("OFFICEID")});
     buildUi();
 }
 
 TFrmOfficeLogInfo::~TFrmOfficeLogInfo() = default;
-
-QString TFrmOfficeLogInfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前记录还未保存，是否继续？");
-}
-
-QString TFrmOfficeLogInfo::CloseQuestion() const
-{
-    return QStringLiteral("当前记录还未保存，继续关闭当前窗口吗？");
-}
 
 // ---------------------------------------------------------------- the look
 
@@ -128,17 +109,17 @@ QWidget *TFrmOfficeLogInfo::buildTop()
 {
     pnlTop = new QWidget(cxNormal);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->setMinimumHeight(12 + 5 * kRowStep + 6);
+    pnlTop->setMinimumHeight(12 + 5 * kGrid.rowStep + 6);
     EdtUSERNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名："), 0, 0);
     EdtDEPTNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("所属部门："), 1, 0);
     EdtCREATETIME = kGrid.editor<QLineEdit>(pnlTop, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间："), 2, 0);
     for (QLineEdit *edit : {EdtUSERNAME, EdtDEPTNAME, EdtCREATETIME})
         edit->setReadOnly(true);
     EdtCLIENTNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtCLIENTNAME", "CLIENTNAME", QStringLiteral("客户名称："), 0, 1,
-                                           kEditWidth - 26);
+                                           kGrid.editWidth - 26);
     Btn_EdtCLIENTNAME = PlacePickerButton(pnlTop, EdtCLIENTNAME, QStringLiteral("选择客户"));
     EdtLOGTYPENAME = kGrid.editor<QLineEdit>(pnlTop, "EdtLOGTYPENAME", "LOGTYPENAME", QStringLiteral("日志类别："), 1,
-                                            1, kEditWidth - 26);
+                                            1, kGrid.editWidth - 26);
     Btn_EdtLOGTYPENAME = PlacePickerButton(pnlTop, EdtLOGTYPENAME, QStringLiteral("选择日志类别"));
     EdtPRIORITYLEVEL =
         kGrid.editor<QComboBox>(pnlTop, "EdtPRIORITYLEVEL", "PRIORITYLEVEL", QStringLiteral("优先级别："), 2, 1);
@@ -148,7 +129,7 @@ QWidget *TFrmOfficeLogInfo::buildTop()
         kGrid.editor<widgets::DateTimeEditor>(pnlTop, "EdtENDTIME", "ENDTIME", QStringLiteral("结束时间："), 1, 2));
     EdtPROCSTATE = kGrid.editor<QComboBox>(pnlTop, "EdtPROCSTATE", "PROCSTATE", QStringLiteral("处理状态："), 2, 2);
     EdtSUBJECT = kGrid.editor<QLineEdit>(pnlTop, "EdtSUBJECT", "SUBJECT", QStringLiteral("日志主题："), 0, 3,
-                                        2 * kColumnStep + kEditWidth);
+                                        2 * kGrid.columnStep + kGrid.editWidth);
     EdtSUBJECT->setMaxLength(200);
     EdtISREMINDER = kGrid.editor<QComboBox>(pnlTop, "EdtISREMINDER", "ISREMINDER", QStringLiteral("是否提醒："), 0, 4,
                                            80);
@@ -157,7 +138,7 @@ QWidget *TFrmOfficeLogInfo::buildTop()
     pnlIsReminder = new QWidget(pnlTop);
     pnlIsReminder->setObjectName(QStringLiteral("pnlIsReminder"));
     pnlIsReminder->setProperty("tag", -10);
-    pnlIsReminder->setGeometry(10 + kLabelWidth + 90, 8 + 4 * kRowStep, 420, 28);
+    pnlIsReminder->setGeometry(10 + kGrid.labelWidth + 90, 8 + 4 * kGrid.rowStep, 420, 28);
     EdtDAYTYPE = new QComboBox(pnlIsReminder);
     EdtDAYTYPE->setObjectName(QStringLiteral("EdtDAYTYPE"));
     EdtDAYTYPE->setGeometry(0, 2, 80, 24);
@@ -192,38 +173,22 @@ QWidget *TFrmOfficeLogInfo::buildTop()
 
 QWidget *TFrmOfficeLogInfo::buildProblems()
 {
-    auto *box = new QWidget(cxNormal);
-    box->setObjectName(QStringLiteral("pnlProblems"));
-    // The memo of the solution is the problem table's, not the card's layout.
-    box->setProperty("tag", -10);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *buttons = new QHBoxLayout;
-    BtnAddDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("添加"), box);
-    BtnAddDetail->setObjectName(QStringLiteral("BtnAddDetail"));
-    BtnDelDetail = new QPushButton(QIcon::fromTheme(QStringLiteral("list-remove")), QStringLiteral("删除"), box);
-    BtnDelDetail->setObjectName(QStringLiteral("BtnDelDetail"));
-    buttons->addWidget(new QLabel(QStringLiteral("疑难问题："), box));
-    buttons->addStretch(1);
-    buttons->addWidget(BtnAddDetail);
-    buttons->addWidget(BtnDelDetail);
-    layout->addLayout(buttons);
-    cxGridDBTableView2 = new widgets::DataGrid(box);
+    m_problems = new DetailPanel(QStringLiteral("疑难问题："), dtOffProblem, cxNormal, Qt::Vertical);
+    m_problems->setObjectName(QStringLiteral("pnlProblems"));
+    BtnAddDetail = m_problems->AddButton("BtnAddDetail", QStringLiteral("添加"), QStringLiteral("list-add"));
+    BtnDelDetail = m_problems->AddButton("BtnDelDetail", QStringLiteral("删除"), QStringLiteral("list-remove"));
+    cxGridDBTableView2 = m_problems->Grid();
     cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
-    cxGridDBTableView2->setTable(dtOffProblem);
-    layout->addWidget(cxGridDBTableView2, 1);
-    layout->addWidget(new QLabel(QStringLiteral("解决方案："), box));
-    EdtDONE = new QPlainTextEdit(box);
-    EdtDONE->setObjectName(QStringLiteral("EdtDONE"));
-    EdtDONE->setProperty("DataField", QStringLiteral("DONE"));
+    m_problems->AddEditor(new QLabel(QStringLiteral("解决方案：")));
+    EdtDONE = FieldEditor<QPlainTextEdit>(nullptr, "DONE");
     EdtDONE->setMaximumHeight(60);
-    layout->addWidget(EdtDONE);
+    m_problems->AddEditor(EdtDONE);
     connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
     connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
     connect(dtOffProblem, &data::MemTable::tableReset, this, [this] {
         cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
     });
-    return box;
+    return m_problems;
 }
 
 void TFrmOfficeLogInfo::buildExtraPage()
@@ -236,7 +201,7 @@ void TFrmOfficeLogInfo::buildExtraPage()
         const QByteArray name = "EdtEXTEXT" + QByteArray::number(i + 1);
         const QByteArray field = "EXTEXT" + QByteArray::number(i + 1);
         *edits[i] = kGrid.editor<QLineEdit>(cxExtra, name.constData(), field.constData(),
-                                           QStringLiteral("附加文本%1：").arg(i + 1), 0, i, 2 * kColumnStep);
+                                           QStringLiteral("附加文本%1：").arg(i + 1), 0, i, 2 * kGrid.columnStep);
         (*edits[i])->setProperty("tag", 1);
         (*edits[i])->setMaxLength(200);
     }
@@ -259,7 +224,7 @@ void TFrmOfficeLogInfo::InitForm()
 {
     Initialize();
     if (!m_problemBinder)
-        m_problemBinder = new widgets::DataBinder(dtOffProblem, EdtDONE->parentWidget(), this);
+        m_problemBinder = m_problems->Bind();
     cxGridDBTableView2->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
                                      {QStringLiteral("PROBLEM"), QStringLiteral("疑难问题"), 380},
                                      {QStringLiteral("LEADERSUG"), QStringLiteral("领导批注"), 300}});
@@ -547,32 +512,20 @@ void TFrmOfficeLogInfo::BtnDelDetailClick()
 
 std::optional<TZKRDataInfo::Picked> TFrmOfficeLogInfo::pickLogType()
 {
-    QString names, codes;
-    SelectFromTree(QStringLiteral("办公类别"), names, codes);
-    if (codes.isEmpty())
-        return std::nullopt;
-    return Picked{{{QStringLiteral("LOGTYPE"), codes}, {QStringLiteral("LOGTYPENAME"), names}}, {}};
+    return PickFromTree(QStringLiteral("办公类别"), QStringLiteral("LOGTYPE"), QStringLiteral("LOGTYPENAME"));
 }
 
 std::optional<TZKRDataInfo::Picked> TFrmOfficeLogInfo::pickClient()
 {
     if (EdtCLIENTNAME->isReadOnly() || (Mode == ModeAdd && PresetClient))
         return std::nullopt;
-    WindowRequest request;
-    request.mode = 0;
-    const QPoint below = EdtCLIENTNAME->mapToGlobal(QPoint(0, EdtCLIENTNAME->height()));
-    request.extra = {{QStringLiteral("searchText"), EdtCLIENTNAME->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
     // The picker answers the CLIENTID picked, or -1 for none.
-    const std::optional<int> picked =
-        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    const std::optional<int> picked = RunClientPicker(EdtCLIENTNAME, this);
     if (!picked)
         return std::nullopt;
     QVariantList values{-1, QString(""), -1, -1, QString("")};
     if (*picked > 0) {
         data::MemTable found;
-        found.setDataSource(&DM->RemoteDataAdapter());
         if (OpenTableBySQL(QStringLiteral("SELECT CLIENTID, CLIENTNAME, CREATEUSER, CLIENTDEPT, CLIENTSTATE "
                                           "FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked),
                            &found) &&

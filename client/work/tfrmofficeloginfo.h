@@ -31,6 +31,8 @@ class RichTextEditor;
 
 namespace zelkor::client {
 
+class DetailPanel;
+
 class TFrmOfficeLogInfo : public TZKRDataInfo
 {
     Q_OBJECT
@@ -71,9 +73,8 @@ public:
 
 protected:
     data::MemTable *MainTable() const override { return dtOfficeLogInfo; }
+    QString UnsavedRecord() const override { return QStringLiteral("当前记录"); }
     QList<data::MemTable *> CardTables() const override { return {dtOfficeLogInfo, dtOffProblem}; }
-    QString ContinueQuestion() const override;
-    QString CloseQuestion() const override;
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;
@@ -99,6 +100,7 @@ private:
     QVariantMap m_preset;
     bool m_clientReadOnly = false;
     bool m_loading = false;
+    DetailPanel *m_problems = nullptr;
     widgets::DataBinder *m_problemBinder = nullptr;
 };
 

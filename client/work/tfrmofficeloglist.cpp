@@ -11,6 +11,7 @@
 #include "client/framework/forms/categorytree.h"
 #include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/doubleclick.h"
+#include "client/framework/pickers/clientpicker.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/tfrmofficeloginfo.h"
 #include "common/messagebox.h"
@@ -72,13 +73,10 @@ TFrmOfficeLogList::TFrmOfficeLogList(QWidget *parent) : TZKRDataList(parent)
         QStringLiteral("PROCSTATE"), {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")}, {2, QStringLiteral("已完成")}});
     cxGrid1DBTableView1->setFooterVisible(true);
 
-    dtTreeList = new data::MemTable(this);
-    dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
-    TreeList->setTable(dtTreeList, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"),
-                       {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
     LoadCategoryTree();
-    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
-            [this](const QString &key) { RunAction([this, key] { TreeListFocusedNodeChanged(key); }); });
+    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    SetCardFollowUp(CardFollowUp::ReloadAfterSave);
     connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] { fillScheduler(); });
     connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] {
         cxGrid1DBTableView1->setFooterText(QStringLiteral("ID"), QString::number(DM->dtOfficeLogList->rowCount()));
@@ -171,11 +169,7 @@ void TFrmOfficeLogList::fillScheduler()
 void TFrmOfficeLogList::LoadCategoryTree()
 {
     FillCategoryTree(dtTreeList, DM->dtOfficeTypeList, QStringLiteral("办公类别"), kRootKey, QStringLiteral("OfficeType"));
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kRootKey);
-    TreeList->blockSignals(false);
+    ShowCategoryTree(kRootKey);
 }
 
 void TFrmOfficeLogList::TreeListFocusedNodeChanged(const QString &key)
@@ -257,19 +251,11 @@ void TFrmOfficeLogList::showEvent(QShowEvent *event)
 
 void TFrmOfficeLogList::cx_PYMDblClick()
 {
-    WindowRequest request;
-    const QPoint below = cx_PYM->mapToGlobal(QPoint(0, cx_PYM->height()));
-    request.extra = {{QStringLiteral("searchText"), cx_PYM->text().trimmed()},
-                     {QStringLiteral("left"), below.x()},
-                     {QStringLiteral("top"), below.y()}};
-    const std::optional<int> picked =
-        FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmFindClientInfo"), QStringLiteral("客户信息"), this, request);
+    const std::optional<int> picked = RunClientPicker(cx_PYM, this);
     if (picked && *picked > 0) {
-        data::MemTable found;
-        found.setDataSource(&DM->RemoteDataAdapter());
-        if (OpenTableBySQL(QStringLiteral("SELECT CLIENTNAME FROM CLIENTINFO WHERE CLIENTID = %1").arg(*picked), &found) &&
-            !found.isEmpty())
-            cx_PYM->setText(found.value(QStringLiteral("CLIENTNAME")).toString());
+        const QString name = ClientNameOf(*picked);
+        if (!name.isEmpty())
+            cx_PYM->setText(name);
     }
     cx_PYM->setFocus(Qt::OtherFocusReason);
 }
@@ -295,35 +281,9 @@ std::optional<int> TFrmOfficeLogList::SelectedLogId() const
     return t->value(QStringLiteral("ID")).toInt();
 }
 
-void TFrmOfficeLogList::runCard(int mode, int id)
+void TFrmOfficeLogList::RunCard(const CardPresets &presets)
 {
-    // While the card runs the grid shows its current row alone.
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    struct Restore {
-        widgets::DataGrid *grid;
-        QAbstractItemView::SelectionMode mode;
-        ~Restore() { grid->setSelectionMode(mode); }
-    } restore{cxGrid1DBTableView1, selectionMode};
-    WindowRequest request;
-    request.recordId = id;
-    request.mode = mode;
-    request.table = DM->dtOfficeLogList;
-    FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request);
-}
-
-void TFrmOfficeLogList::refreshList(const std::optional<int> &locateId)
-{
-    data::MemTable *t = DM->dtOfficeLogList;
-    const data::ControlsDisabled off(t);
-    if (t->isOpen())
-        t->refresh();
-    else
-        t->open();
-    if (locateId)
-        t->locate({QStringLiteral("ID")}, {*locateId});
-    else
-        t->last();
+    RunRegisteredCard(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), presets);
 }
 
 void TFrmOfficeLogList::dxBLBBrowserClick()
@@ -332,14 +292,13 @@ void TFrmOfficeLogList::dxBLBBrowserClick()
     const std::optional<int> id = SelectedLogId();
     if (!id)
         return;
-    runCard(TZKRDataInfo::ModeBrowse, *id);
+    OpenCard(TZKRDataInfo::ModeBrowse, *id);
 }
 
 void TFrmOfficeLogList::dxBLBAddClick()
 {
     TZKRDataList::dxBLBAddClick();
-    runCard(TZKRDataInfo::ModeAdd, 0);
-    refreshList(std::nullopt);
+    AddRecord();
 }
 
 void TFrmOfficeLogList::dxBLBModifyClick()
@@ -360,8 +319,7 @@ void TFrmOfficeLogList::dxBLBModifyClick()
     t->locate({QStringLiteral("ID")}, {*id});
     if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
         return;
-    runCard(TZKRDataInfo::ModeModify, *id);
-    refreshList(*id);
+    OpenCard(TZKRDataInfo::ModeModify, *id);
 }
 
 void TFrmOfficeLogList::dxBLBDeleteClick()
@@ -389,7 +347,7 @@ void TFrmOfficeLogList::dxBLBDeleteClick()
     }
     if (logs->isEmpty()) {
         // Gone meanwhile: nothing to delete; the list shows what is there now.
-        refreshList(std::nullopt);
+        ReloadAndLocate(QVariant());
         return;
     }
     // Only the log's own employee deletes it; no right overrides this.
@@ -399,16 +357,8 @@ void TFrmOfficeLogList::dxBLBDeleteClick()
     }
     if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
         return;
-    try {
-        const data::ControlsDisabled off(logs);
-        logs->deleteCurrent();
-        logs->applyUpdates();
-        ShowMsg(QStringLiteral("删除成功！"), 1);
-    } catch (const std::exception &error) {
-        logs->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除办公日志"), error, QStringLiteral("删除失败，请检查后重试！"));
-    }
-    refreshList(std::nullopt);
+    DeleteCurrentRow(logs, QStringLiteral("删除办公日志"));
+    ReloadAndLocate(QVariant());
 }
 
 } // namespace zelkor::client

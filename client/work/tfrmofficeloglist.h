@@ -58,14 +58,13 @@ public:
     bool OnSchedulerPage() const;
 
 protected:
+    void RunCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildConditions();
     void buildScheduler();
     void fillScheduler();
-    void refreshList(const std::optional<int> &locateId);
-    void runCard(int mode, int id);
     bool m_firstShow = true;
     QString m_categoryCode;
 };

@@ -3,6 +3,7 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "common/waitform.h"
 #include "platform/data/memtable.h"
@@ -19,10 +20,7 @@ TFrmQueryWorkedPlan::TFrmQueryWorkedPlan(QWidget *parent) : TZKRQueryForm(parent
     // A form number of its own, apart from the "0" the task windows' layouts use.
     setTag(6007);
     FormCreate();
-    dtQueryWorkPlan = new data::MemTable(this);
-    dtQueryWorkPlan->setObjectName(QStringLiteral("dtQueryWorkPlan"));
-    dtQueryWorkPlan->setDataSource(&DM->RemoteDataAdapter());
-    dtQueryWorkPlan->setLogicalName(QStringLiteral("PR_QUERY_USERPLANPERCENT"));
+    dtQueryWorkPlan = RemoteTable(this, "dtQueryWorkPlan", QStringLiteral("PR_QUERY_USERPLANPERCENT"));
     cxGrid1DBTableView1->setTable(dtQueryWorkPlan);
     cbxDate->setCurrentIndex(4);  // 本月
     // The analysis is not split by department: the empty tree panel is not shown.

@@ -3,6 +3,7 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -26,10 +27,7 @@ TFrmViewWorkPhase::TFrmViewWorkPhase(QWidget *parent)
     setTag(2003);
     FormCreate();
 
-    dtWorkPhase = new data::MemTable(this);
-    dtWorkPhase->setObjectName(QStringLiteral("dtWorkPhase"));
-    dtWorkPhase->setDataSource(&DM->RemoteDataAdapter());
-    dtWorkPhase->setLogicalName(QStringLiteral("WORKPHASE"));
+    dtWorkPhase = RemoteTable(this, "dtWorkPhase", QStringLiteral("WORKPHASE"));
 
     auto *layout = new QVBoxLayout(this);
     auto *toolBar = new QToolBar(this);

@@ -9,6 +9,8 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/boundeditor.h"
+#include "client/framework/forms/detailpanel.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/work/workcardparts.h"
@@ -65,21 +67,6 @@ QList<data::MemTable *> TFrmWorkPlanInfo::CardTables() const
     return {dtWorkPlanInfo, dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2};
 }
 
-QString TFrmWorkPlanInfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前计划信息还未保存，是否继续？");
-}
-
-QString TFrmWorkPlanInfo::CloseQuestion() const
-{
-    return QStringLiteral("当前计划信息还未保存，继续关闭当前窗口吗？");
-}
-
-QString TFrmWorkPlanInfo::SaveFailedText() const
-{
-    return QStringLiteral("保存失败，请检查后重试！");
-}
-
 void TFrmWorkPlanInfo::buildUi()
 {
     tbAddCopy->setVisible(false);
@@ -88,24 +75,22 @@ void TFrmWorkPlanInfo::buildUi()
     auto *head = new QWidget(cxNormal);
     head->setObjectName(QStringLiteral("pnlHead"));
     auto *grid = new QGridLayout(head);
-    EdtCREATEUSER = LineEditor(head, "EdtCREATEUSER", "CREATEUSER");
-    EdtDEPTNAME = LineEditor(head, "EdtDEPTNAME", "DEPTNAME");
-    EdtCREATEDATE = LineEditor(head, "EdtCREATEDATE", "CREATEDATE");
-    EdtCURPHASENAME = LineEditor(head, "EdtCURPHASENAME", "CURPHASENAME");
+    EdtCREATEUSER = FieldEditor<QLineEdit>(head, "CREATEUSER");
+    EdtDEPTNAME = FieldEditor<QLineEdit>(head, "DEPTNAME");
+    EdtCREATEDATE = FieldEditor<QLineEdit>(head, "CREATEDATE");
+    EdtCURPHASENAME = FieldEditor<QLineEdit>(head, "CURPHASENAME");
     for (QLineEdit *e : {EdtCREATEUSER, EdtDEPTNAME, EdtCREATEDATE, EdtCURPHASENAME})
         e->setReadOnly(true);
     QFont bold = EdtCURPHASENAME->font();
     bold.setBold(true);
     EdtCURPHASENAME->setFont(bold);
-    EdtPLANTYPE = new QComboBox(head);
-    EdtPLANTYPE->setObjectName(QStringLiteral("EdtPLANTYPE"));
-    EdtPLANTYPE->setProperty("DataField", QStringLiteral("PLANTYPE"));
-    EdtPLANSUBJECT = LineEditor(head, "EdtPLANSUBJECT", "PLANSUBJECT");
+    EdtPLANTYPE = FieldEditor<QComboBox>(head, "PLANTYPE");
+    EdtPLANSUBJECT = FieldEditor<QLineEdit>(head, "PLANSUBJECT");
     EdtPLANSUBJECT->setMaxLength(50);
     WatchSubjectMask(EdtPLANSUBJECT);
     EdtPLANSUBJECT->setReadOnly(true);
-    EdtSTARTTIME = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
-    EdtENDTIME = DateEditor(head, "EdtENDTIME", "ENDTIME");
+    EdtSTARTTIME = WorkTimeEditor(head, "EdtSTARTTIME", "STARTTIME");
+    EdtENDTIME = WorkTimeEditor(head, "EdtENDTIME", "ENDTIME");
     const struct { const char *caption; QWidget *editor; int row, column; } places[] = {
         {"员工姓名", EdtCREATEUSER, 0, 0}, {"员工部门", EdtDEPTNAME, 0, 1},  {"创建时间", EdtCREATEDATE, 0, 2},
         {"计划类别*", EdtPLANTYPE, 1, 0},  {"计划主题*", EdtPLANSUBJECT, 1, 1}, {"审批状态", EdtCURPHASENAME, 1, 2},
@@ -124,8 +109,7 @@ void TFrmWorkPlanInfo::buildUi()
     extra->setObjectName(QStringLiteral("cxExtra"));
     auto *extraLayout = new QFormLayout(extra);
     for (int i = 1; i <= 8; ++i) {
-        const QByteArray name = "EdtEXTEXT" + QByteArray::number(i), field = "EXTEXT" + QByteArray::number(i);
-        QLineEdit *edit = LineEditor(extra, name.constData(), field.constData());
+        QLineEdit *edit = FieldEditor<QLineEdit>(extra, QStringLiteral("EXTEXT%1").arg(i));
         edit->setMaxLength(200);
         extraLayout->addRow(QStringLiteral("附加文本%1").arg(i), edit);
     }
@@ -149,58 +133,34 @@ QWidget *TFrmWorkPlanInfo::buildItems()
     // The items' editors belong to the item tables, not to the card's layout.
     split->setProperty("tag", -10);
     const auto section = [&](const QString &caption, data::MemTable *table, widgets::DataGrid *&grid,
-                             QList<QPushButton *> buttons, QList<QWidget *> editors) {
-        auto *box = new QWidget(split);
-        auto *layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *top = new QHBoxLayout;
-        top->addWidget(new QLabel(caption, box));
-        top->addStretch(1);
-        for (QPushButton *b : buttons) {
-            b->setParent(box);
-            top->addWidget(b);
-        }
-        layout->addLayout(top);
-        grid = new widgets::DataGrid(box);
-        grid->setTable(table);
-        layout->addWidget(grid, 1);
-        auto *editorRow = new QWidget(box);
-        auto *row = new QHBoxLayout(editorRow);
-        row->setContentsMargins(0, 0, 0, 0);
-        for (QWidget *e : editors) {
-            e->setParent(editorRow);
-            row->addWidget(e, qobject_cast<QLineEdit *>(e) ? 1 : 0);
-        }
-        layout->addWidget(editorRow);
-        m_itemBinders << new widgets::DataBinder(table, editorRow, this);
+                             QList<QWidget *> editors) {
+        auto *panel = new DetailPanel(caption, table, split);
+        grid = panel->Grid();
+        for (QWidget *e : editors)
+            panel->AddEditor(e, qobject_cast<QLineEdit *>(e) ? 1 : 0);
+        m_itemBinders << panel->Bind();
+        return panel;
     };
-    const auto button = [](const char *name, const char *caption) {
-        auto *b = new QPushButton(QString::fromUtf8(caption));
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    BtnAddDetail = button("BtnAddDetail", "添加");
-    BtnDelDetail = button("BtnDelDetail", "删除");
-    cxButton1 = button("cxButton1", "确认");
-    cxButton2 = button("cxButton2", "补充");
-    cxButton4 = button("cxButton4", "添加");
-    cxButton5 = button("cxButton5", "删除");
-    EdtDEGREETYPE = new QComboBox;
-    EdtDEGREETYPE->setObjectName(QStringLiteral("EdtDEGREETYPE"));
-    EdtDEGREETYPE->setProperty("DataField", QStringLiteral("DEGREETYPE"));
+    EdtDEGREETYPE = FieldEditor<QComboBox>(nullptr, "DEGREETYPE");
     EdtDEGREETYPE->setEditable(true);
-    EdtDETAILCONTEXT = LineEditor(nullptr, "EdtDETAILCONTEXT", "DETAILCONTEXT");
-    EdtConfirmedContext = LineEditor(nullptr, "EdtConfirmedContext", "DETAILCONTEXT");
-    EdtExtraContext = LineEditor(nullptr, "EdtExtraContext", "DETAILCONTEXT");
-    section(QStringLiteral("待确认计划明细："), dtWorkPlanDetail, cxGridDetail, {BtnAddDetail, BtnDelDetail, cxButton1},
-            {EdtDEGREETYPE, EdtDETAILCONTEXT, DateEditor(nullptr, "EdtDetailExpect", "EXPECTFINISHTIME"),
-             LineEditor(nullptr, "EdtDetailNote", "NOTE")});
-    section(QStringLiteral("已确认计划明细："), DAMemDataTable1, cxGridConfirmed, {cxButton2},
-            {EdtConfirmedContext, DateEditor(nullptr, "EdtConfirmedExpect", "EXPECTFINISHTIME"),
-             LineEditor(nullptr, "EdtConfirmedNote", "NOTE")});
-    section(QStringLiteral("额外计划明细："), DAMemDataTable2, cxGridExtra, {cxButton4, cxButton5},
-            {EdtExtraContext, DateEditor(nullptr, "EdtExtraExpect", "EXPECTFINISHTIME"),
-             LineEditor(nullptr, "EdtExtraNote", "NOTE")});
+    EdtDETAILCONTEXT = FieldEditor<QLineEdit>(nullptr, "DETAILCONTEXT");
+    EdtConfirmedContext = BoundEditor<QLineEdit>(nullptr, "EdtConfirmedContext", "DETAILCONTEXT");
+    EdtExtraContext = BoundEditor<QLineEdit>(nullptr, "EdtExtraContext", "DETAILCONTEXT");
+    DetailPanel *pending = section(QStringLiteral("待确认计划明细："), dtWorkPlanDetail, cxGridDetail,
+            {EdtDEGREETYPE, EdtDETAILCONTEXT, WorkTimeEditor(nullptr, "EdtDetailExpect", "EXPECTFINISHTIME"),
+             BoundEditor<QLineEdit>(nullptr, "EdtDetailNote", "NOTE")});
+    BtnAddDetail = pending->AddButton("BtnAddDetail", QStringLiteral("添加"));
+    BtnDelDetail = pending->AddButton("BtnDelDetail", QStringLiteral("删除"));
+    cxButton1 = pending->AddButton("cxButton1", QStringLiteral("确认"));
+    DetailPanel *confirmed = section(QStringLiteral("已确认计划明细："), DAMemDataTable1, cxGridConfirmed,
+            {EdtConfirmedContext, WorkTimeEditor(nullptr, "EdtConfirmedExpect", "EXPECTFINISHTIME"),
+             BoundEditor<QLineEdit>(nullptr, "EdtConfirmedNote", "NOTE")});
+    cxButton2 = confirmed->AddButton("cxButton2", QStringLiteral("补充"));
+    DetailPanel *extra = section(QStringLiteral("额外计划明细："), DAMemDataTable2, cxGridExtra,
+            {EdtExtraContext, WorkTimeEditor(nullptr, "EdtExtraExpect", "EXPECTFINISHTIME"),
+             BoundEditor<QLineEdit>(nullptr, "EdtExtraNote", "NOTE")});
+    cxButton4 = extra->AddButton("cxButton4", QStringLiteral("添加"));
+    cxButton5 = extra->AddButton("cxButton5", QStringLiteral("删除"));
     return split;
 }
 
@@ -249,29 +209,13 @@ void TFrmWorkPlanInfo::FillPickLists()
 void TFrmWorkPlanInfo::OpenRecord(int id)
 {
     const widgets::ScopedFlag loading(m_loading);
-    dtWorkPlanInfo->close();
-    dtWorkPlanInfo->setParam(QStringLiteral("ID"), id);
-    try {
-        dtWorkPlanInfo->open();
-        for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2})
-            items->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取工作计划"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("ID"), id, QStringLiteral("读取工作计划"),
+               {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2});
 }
 
 void TFrmWorkPlanInfo::SetDefaults()
 {
-    data::MemTable *t = dtWorkPlanInfo;
-    const QDateTime now = QDateTime::currentDateTime();
-    t->setValue(QStringLiteral("USERID"), OperData->OperID);
-    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperName);
-    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
-    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
-    t->setValue(QStringLiteral("CREATEDATE"), GetServerTimeText());
-    t->setValue(QStringLiteral("STARTTIME"), now);
-    t->setValue(QStringLiteral("ENDTIME"), now);
-    t->setValue(QStringLiteral("PLANTYPE"), 2);
+    SetWorkDefaults(dtWorkPlanInfo, QStringLiteral("PLANTYPE"));
 }
 
 void TFrmWorkPlanInfo::RecordLoaded()
@@ -302,42 +246,20 @@ void TFrmWorkPlanInfo::EdtPLANTYPEPropertiesChange()
     ApplyStoredMask(EdtPLANSUBJECT, QLatin1String(masks[type]));
     if (type == 3)
         return;
-    const QDate today = Today();
-    QString subject;
-    QDate start, end;
-    if (type == 0) {
-        subject = QStringLiteral("%1年工作计划").arg(today.year(), 4, 10, QLatin1Char('0'));
-        start = QDate(today.year(), 1, 1);
-        end = QDate(today.year(), 12, 31);
-    } else if (type == 1) {
-        subject = QStringLiteral("%1年%2月工作计划").arg(today.year(), 4, 10, QLatin1Char('0')).arg(today.month(), 2, 10, QLatin1Char('0'));
-        start = QDate(today.year(), today.month(), 1);
-        end = start.addMonths(1).addDays(-1);
-    } else {
-        subject = WeekSubject(today, QStringLiteral("工作计划"));
-        start = today.addDays(1 - today.dayOfWeek());
-        end = start.addDays(6);
-    }
+    const WorkPeriod period = PeriodOfKind(type, Today(), QStringLiteral("工作计划"));
     data::MemTable *t = dtWorkPlanInfo;
     if (t->state() == data::MemTable::State::Browse)
         t->edit();
     t->setValue(QStringLiteral("PLANTYPE"), type);
-    t->setValue(QStringLiteral("PLANSUBJECT"), subject);
-    t->setValue(QStringLiteral("STARTTIME"), QDateTime(start, QTime(0, 0)));
-    t->setValue(QStringLiteral("ENDTIME"), QDateTime(end, QTime(0, 0)));
+    t->setValue(QStringLiteral("PLANSUBJECT"), period.subject);
+    t->setValue(QStringLiteral("STARTTIME"), QDateTime(period.start, QTime(0, 0)));
+    t->setValue(QStringLiteral("ENDTIME"), QDateTime(period.end, QTime(0, 0)));
 }
 
 bool TFrmWorkPlanInfo::CheckModule()
 {
-    if (!SubjectFitsMask(EdtPLANSUBJECT)) {
-        ShowWarning(QStringLiteral("保存失败，请检查计划主题是否格式不对再重试！"));
-        EdtPLANSUBJECT->setFocus();
+    if (!CheckWorkSubject(EdtPLANSUBJECT, dtWorkPlanInfo, QStringLiteral("PLANSUBJECT"), QStringLiteral("计划主题")))
         return false;
-    }
-    if (dtWorkPlanInfo->value(QStringLiteral("PLANSUBJECT")).toString().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("数据项[计划主题]不能为空，请输入！"));
-        return false;
-    }
     for (data::MemTable *items : {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2}) {
         const bool editing = items->state() != data::MemTable::State::Browse;
         if (editing && items->value(kContext).toString().trimmed().isEmpty()) {

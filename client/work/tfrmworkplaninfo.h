@@ -24,6 +24,8 @@ class DataGrid;
 
 namespace zelkor::client {
 
+class DetailPanel;
+
 class TFrmWorkPlanInfo : public TZKRDataInfo
 {
     Q_OBJECT
@@ -59,17 +61,14 @@ public:
     void cxButton4Click();  // extra 添加
     void cxButton5Click();  // extra 删除
 
-    QString ContinueQuestion() const override;
-    QString CloseQuestion() const override;
-
 protected:
     data::MemTable *MainTable() const override { return dtWorkPlanInfo; }
+    QString Noun() const override { return QStringLiteral("计划"); }
     QList<data::MemTable *> CardTables() const override;
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;
     bool CheckModule() override;
-    QString SaveFailedText() const override;
     void RecordLoaded() override;
     void RecordSaved() override;
     // An item being typed counts as unsaved too: it is posted (a blank one dropped) before the close question.

@@ -9,6 +9,8 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/boundeditor.h"
+#include "client/framework/forms/detailpanel.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -63,16 +65,6 @@ TFrmWorkSummaryInfo::TFrmWorkSummaryInfo(QWidget *parent) : TZKRDataInfo(parent)
 
 TFrmWorkSummaryInfo::~TFrmWorkSummaryInfo() = default;
 
-QString TFrmWorkSummaryInfo::ContinueQuestion() const
-{
-    return QStringLiteral("当前总结信息还未保存，是否继续？");
-}
-
-QString TFrmWorkSummaryInfo::CloseQuestion() const
-{
-    return QStringLiteral("当前总结信息还未保存，继续关闭当前窗口吗？");
-}
-
 void TFrmWorkSummaryInfo::buildUi()
 {
     tbAddCopy->setText(QStringLiteral("调用计划"));
@@ -80,24 +72,22 @@ void TFrmWorkSummaryInfo::buildUi()
     auto *page = new QVBoxLayout(cxNormal);
     auto *head = new QWidget(cxNormal);
     auto *grid = new QGridLayout(head);
-    QLineEdit *user = LineEditor(head, "EdtCREATEUSER", "CREATEUSER");
-    QLineEdit *dept = LineEditor(head, "EdtDEPTNAME", "DEPTNAME");
-    QLineEdit *created = LineEditor(head, "EdtCREATEDATE", "CREATEDATE");
-    EdtCURPHASENAME = LineEditor(head, "EdtCURPHASENAME", "CURPHASENAME");
-    EdtPLANSUBJECT = LineEditor(head, "EdtPLANSUBJECT", "PLANSUBJECT");
+    QLineEdit *user = FieldEditor<QLineEdit>(head, "CREATEUSER");
+    QLineEdit *dept = FieldEditor<QLineEdit>(head, "DEPTNAME");
+    QLineEdit *created = FieldEditor<QLineEdit>(head, "CREATEDATE");
+    EdtCURPHASENAME = FieldEditor<QLineEdit>(head, "CURPHASENAME");
+    EdtPLANSUBJECT = FieldEditor<QLineEdit>(head, "PLANSUBJECT");
     for (QLineEdit *e : {user, dept, created, EdtCURPHASENAME, EdtPLANSUBJECT})
         e->setReadOnly(true);
-    EdtSUMMTYPE = new QComboBox(head);
-    EdtSUMMTYPE->setObjectName(QStringLiteral("EdtSUMMTYPE"));
-    EdtSUMMTYPE->setProperty("DataField", QStringLiteral("SUMMTYPE"));
-    EdtSUMMSUBJECT = LineEditor(head, "EdtSUMMSUBJECT", "SUMMSUBJECT");
+    EdtSUMMTYPE = FieldEditor<QComboBox>(head, "SUMMTYPE");
+    EdtSUMMSUBJECT = FieldEditor<QLineEdit>(head, "SUMMSUBJECT");
     EdtSUMMSUBJECT->setMaxLength(50);
     WatchSubjectMask(EdtSUMMSUBJECT);
     EdtSUMMSUBJECT->setReadOnly(true);
-    widgets::DateTimeEditor *start = DateEditor(head, "EdtSTARTTIME", "STARTTIME");
-    widgets::DateTimeEditor *end = DateEditor(head, "EdtENDTIME", "ENDTIME");
+    widgets::DateTimeEditor *start = WorkTimeEditor(head, "EdtSTARTTIME", "STARTTIME");
+    widgets::DateTimeEditor *end = WorkTimeEditor(head, "EdtENDTIME", "ENDTIME");
     end->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    QLineEdit *rate = LineEditor(head, "EdtSUMMRATE", "SUMMRATE");
+    QLineEdit *rate = FieldEditor<QLineEdit>(head, "SUMMRATE");
     const struct { const char *caption; QWidget *editor; int row, column; } places[] = {
         {"员工姓名", user, 0, 0},       {"员工部门", dept, 0, 1},           {"创建时间", created, 0, 2},
         {"总结类别*", EdtSUMMTYPE, 1, 0}, {"总结主题*", EdtSUMMSUBJECT, 1, 1}, {"审批状态", EdtCURPHASENAME, 1, 2},
@@ -110,41 +100,22 @@ void TFrmWorkSummaryInfo::buildUi()
     }
     page->addWidget(head);
 
-    auto *items = new QWidget(cxNormal);
-    items->setProperty("tag", -10);
-    auto *itemsLayout = new QVBoxLayout(items);
-    itemsLayout->setContentsMargins(0, 0, 0, 0);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("总结明细："), items));
-    top->addStretch(1);
-    BtnAddDetail = new QPushButton(QStringLiteral("添加"), items);
-    BtnDelDetail = new QPushButton(QStringLiteral("删除"), items);
-    BtnCfgDetail = new QPushButton(QStringLiteral("列配置"), items);
-    for (QPushButton *b : {BtnAddDetail, BtnDelDetail, BtnCfgDetail})
-        top->addWidget(b);
-    itemsLayout->addLayout(top);
-    cxGridDetail = new widgets::DataGrid(items);
-    cxGridDetail->setTable(dtWorkSummaryDetail);
-    itemsLayout->addWidget(cxGridDetail, 1);
-    auto *editorRow = new QWidget(items);
-    auto *row = new QHBoxLayout(editorRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    EdtDETAILCONTEXT = LineEditor(editorRow, "EdtDETAILCONTEXT", "DETAILCONTEXT");
-    EdtDETAILSTATE = new QComboBox(editorRow);
-    EdtDETAILSTATE->setObjectName(QStringLiteral("EdtDETAILSTATE"));
-    EdtDETAILSTATE->setProperty("DataField", QStringLiteral("DETAILSTATE"));
-    EdtDEGREETYPE = new QComboBox(editorRow);
-    EdtDEGREETYPE->setObjectName(QStringLiteral("EdtDEGREETYPE"));
-    EdtDEGREETYPE->setProperty("DataField", QStringLiteral("DEGREETYPE"));
+    auto *items = new DetailPanel(QStringLiteral("总结明细："), dtWorkSummaryDetail, cxNormal);
+    BtnAddDetail = items->AddButton("BtnAddDetail", QStringLiteral("添加"));
+    BtnDelDetail = items->AddButton("BtnDelDetail", QStringLiteral("删除"));
+    BtnCfgDetail = items->AddButton("BtnCfgDetail", QStringLiteral("列配置"));
+    cxGridDetail = items->Grid();
+    EdtDETAILCONTEXT = FieldEditor<QLineEdit>(nullptr, "DETAILCONTEXT");
+    EdtDETAILSTATE = FieldEditor<QComboBox>(nullptr, "DETAILSTATE");
+    EdtDEGREETYPE = FieldEditor<QComboBox>(nullptr, "DEGREETYPE");
     EdtDEGREETYPE->setEditable(true);
-    row->addWidget(EdtDETAILCONTEXT, 1);
-    row->addWidget(EdtDETAILSTATE);
-    row->addWidget(LineEditor(editorRow, "EdtFINISHRATE", "FINISHRATE"));
-    row->addWidget(DateEditor(editorRow, "EdtFINISHTIME", "FINISHTIME"));
-    row->addWidget(EdtDEGREETYPE);
-    row->addWidget(LineEditor(editorRow, "EdtDetailNote", "NOTE"));
-    itemsLayout->addWidget(editorRow);
-    m_itemBinder = new widgets::DataBinder(dtWorkSummaryDetail, editorRow, this);
+    items->AddEditor(EdtDETAILCONTEXT, 1);
+    items->AddEditor(EdtDETAILSTATE);
+    items->AddEditor(FieldEditor<QLineEdit>(nullptr, "FINISHRATE"));
+    items->AddEditor(WorkTimeEditor(nullptr, "EdtFINISHTIME", "FINISHTIME"));
+    items->AddEditor(EdtDEGREETYPE);
+    items->AddEditor(BoundEditor<QLineEdit>(nullptr, "EdtDetailNote", "NOTE"));
+    m_itemBinder = items->Bind();
     page->addWidget(items, 1);
 
     auto *overview = new QWidget;
@@ -154,17 +125,14 @@ void TFrmWorkSummaryInfo::buildUi()
         {"EdtMETHODOFSOLVEHARD", "METHODOFSOLVEHARD", "克服困难方法"}, {"EdtINNOVATEHARVEST", "INNOVATEHARVEST", "创新与收获"},
         {"EdtNEEDIMPROVE", "NEEDIMPROVE", "需要提升"}};
     for (const auto &m : memos) {
-        auto *memo = new QPlainTextEdit(overview);
-        memo->setObjectName(QLatin1String(m.name));
-        memo->setProperty("DataField", QLatin1String(m.field));
+        auto *memo = BoundEditor<QPlainTextEdit>(overview, QLatin1String(m.name), QLatin1String(m.field));
         overviewLayout->addRow(QString::fromUtf8(m.caption), memo);
     }
     cxPageCtl->addTab(overview, QStringLiteral("总结概况"));
     auto *extra = new QWidget;
     auto *extraLayout = new QFormLayout(extra);
     for (int i = 1; i <= 8; ++i) {
-        const QByteArray name = "EdtEXTEXT" + QByteArray::number(i), field = "EXTEXT" + QByteArray::number(i);
-        QLineEdit *edit = LineEditor(extra, name.constData(), field.constData());
+        QLineEdit *edit = FieldEditor<QLineEdit>(extra, QStringLiteral("EXTEXT%1").arg(i));
         edit->setMaxLength(200);
         extraLayout->addRow(QStringLiteral("附加文本%1").arg(i), edit);
     }
@@ -217,29 +185,13 @@ void TFrmWorkSummaryInfo::FillPickLists()
 void TFrmWorkSummaryInfo::OpenRecord(int id)
 {
     const widgets::ScopedFlag loading(m_loading);
-    dtWorkSummaryInfo->close();
-    dtWorkSummaryInfo->setParam(QStringLiteral("ID"), id);
-    try {
-        dtWorkSummaryInfo->open();
-        dtWorkSummaryDetail->open();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取工作总结"), error, FailureAudience::Log);
-    }
+    ReadRecord(QStringLiteral("ID"), id, QStringLiteral("读取工作总结"), {dtWorkSummaryDetail});
 }
 
 void TFrmWorkSummaryInfo::SetDefaults()
 {
-    data::MemTable *t = dtWorkSummaryInfo;
-    const QDateTime now = QDateTime::currentDateTime();
-    t->setValue(QStringLiteral("USERID"), OperData->OperID);
-    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperName);
-    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
-    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
-    t->setValue(QStringLiteral("CREATEDATE"), GetServerTimeText());
-    t->setValue(QStringLiteral("STARTTIME"), now);
-    t->setValue(QStringLiteral("ENDTIME"), now);
-    t->setValue(QStringLiteral("SUMMTYPE"), 2);
-    t->setValue(QStringLiteral("SUMMRATE"), 0);
+    SetWorkDefaults(dtWorkSummaryInfo, QStringLiteral("SUMMTYPE"));
+    dtWorkSummaryInfo->setValue(QStringLiteral("SUMMRATE"), 0);
 }
 
 void TFrmWorkSummaryInfo::RecordLoaded()
@@ -272,40 +224,17 @@ void TFrmWorkSummaryInfo::EdtSUMMTYPEPropertiesChange()
                                         "cxEditRepositoryMaskWeekSumm", "cxEditRepositoryMaskDaySumm"};
     ApplyStoredMask(EdtSUMMSUBJECT, QLatin1String(masks[type]));
     if (type != 3) {
-        QString subject;
-        QDate start, end;
-        if (type == 0) {
-            subject = QStringLiteral("%1年工作总结").arg(today.year(), 4, 10, QLatin1Char('0'));
-            start = QDate(today.year(), 1, 1);
-            end = QDate(today.year(), 12, 31);
-        } else if (type == 1) {
-            subject = QStringLiteral("%1年%2月工作总结")
-                          .arg(today.year(), 4, 10, QLatin1Char('0'))
-                          .arg(today.month(), 2, 10, QLatin1Char('0'));
-            start = QDate(today.year(), today.month(), 1);
-            end = start.addMonths(1).addDays(-1);
-        } else {
-            subject = WeekSubject(today, QStringLiteral("工作总结"));
-            start = today.addDays(1 - today.dayOfWeek());
-            end = start.addDays(6);
-        }
-        t->setValue(QStringLiteral("SUMMSUBJECT"), subject);
-        t->setValue(QStringLiteral("STARTTIME"), QDateTime(start, QTime(0, 0)));
-        t->setValue(QStringLiteral("ENDTIME"), QDateTime(end, QTime(0, 0)));
+        const WorkPeriod period = PeriodOfKind(type, today, QStringLiteral("工作总结"));
+        t->setValue(QStringLiteral("SUMMSUBJECT"), period.subject);
+        t->setValue(QStringLiteral("STARTTIME"), QDateTime(period.start, QTime(0, 0)));
+        t->setValue(QStringLiteral("ENDTIME"), QDateTime(period.end, QTime(0, 0)));
     }
 }
 
 bool TFrmWorkSummaryInfo::CheckModule()
 {
-    if (!SubjectFitsMask(EdtSUMMSUBJECT)) {
-        ShowWarning(QStringLiteral("保存失败，请检查总结主题是否格式不对再重试！"));
-        EdtSUMMSUBJECT->setFocus();
+    if (!CheckWorkSubject(EdtSUMMSUBJECT, dtWorkSummaryInfo, QStringLiteral("SUMMSUBJECT"), QStringLiteral("总结主题")))
         return false;
-    }
-    if (dtWorkSummaryInfo->value(QStringLiteral("SUMMSUBJECT")).toString().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("数据项[总结主题]不能为空，请输入！"));
-        return false;
-    }
     if (dtWorkSummaryDetail->state() != data::MemTable::State::Browse
         && dtWorkSummaryDetail->value(kSummContext).toString().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("总结明细内容不能为空！"));

@@ -23,6 +23,8 @@ class DataGrid;
 
 namespace zelkor::client {
 
+class DetailPanel;
+
 class TFrmWorkSummaryInfo : public TZKRDataInfo
 {
     Q_OBJECT
@@ -54,11 +56,9 @@ public:
     void BtnDelDetailClick();
     void BtnCfgDetailClick();
 
-    QString ContinueQuestion() const override;
-    QString CloseQuestion() const override;
-
 protected:
     data::MemTable *MainTable() const override { return dtWorkSummaryInfo; }
+    QString Noun() const override { return QStringLiteral("总结"); }
     QList<data::MemTable *> CardTables() const override { return {dtWorkSummaryInfo, dtWorkSummaryDetail}; }
     void OpenRecord(int id) override;
     void SetDefaults() override;

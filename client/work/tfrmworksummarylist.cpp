@@ -99,12 +99,15 @@ void TFrmWorkSummaryList::ShowDetailColumns()
 
 void TFrmWorkSummaryList::dxBLBBtn4Click()
 {
-    if (!HasRows())
+    if (!HasCurrentRow())
         return;
     const QVariant planId = DM->dtWorkSummaryList->value(QStringLiteral("PLANID"));
     if (planId.isNull() || planId.toString().trimmed().isEmpty())
         return;
-    RunCard(QStringLiteral("TFrmWorkPlanInfo"), QStringLiteral("工作计划"), TZKRDataInfo::ModeBrowse, planId.toInt(), nullptr);
+    CardPresets plan;
+    plan.mode = TZKRDataInfo::ModeBrowse;
+    plan.id = planId.toInt();
+    RunRegisteredCard(QStringLiteral("TFrmWorkPlanInfo"), QStringLiteral("工作计划"), plan);
 }
 
 } // namespace zelkor::client

@@ -1,41 +1,26 @@
 // Parts of the plan and summary cards.
 #include "client/work/workcardparts.h"
 
+#include "client/framework/calendar/weeksubject.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/forms/boundeditor.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datetimeeditor.h"
 
+#include <QDateTime>
 #include <QLineEdit>
 
 namespace zelkor::client::workcards {
 
-data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName)
+widgets::DateTimeEditor *WorkTimeEditor(QWidget *parent, const char *name, const char *field)
 {
-    auto *table = new data::MemTable(owner);
-    table->setObjectName(QLatin1String(name));
-    table->setDataSource(&DM->RemoteDataAdapter());
-    table->setLogicalName(logicalName);
-    return table;
-}
-
-widgets::DateTimeEditor *DateEditor(QWidget *parent, const char *name, const char *field)
-{
-    auto *editor = new widgets::DateTimeEditor(widgets::DateTimeEditor::Kind::DateTime, parent);
-    editor->setObjectName(QLatin1String(name));
-    editor->setProperty("DataField", QLatin1String(field));
-    editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm"));
-    return editor;
-}
-
-QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field)
-{
-    auto *editor = new QLineEdit(parent);
-    editor->setObjectName(QLatin1String(name));
-    editor->setProperty("DataField", QLatin1String(field));
-    return editor;
+    return BoundDateEditor(parent, QLatin1String(name), QLatin1String(field), widgets::DateTimeEditor::Kind::DateTime,
+                           QStringLiteral("yyyy-MM-dd H:mm"));
 }
 
 void WatchSubjectMask(QLineEdit *editor)
@@ -49,6 +34,47 @@ void WatchSubjectMask(QLineEdit *editor)
 bool SubjectFitsMask(const QLineEdit *editor)
 {
     return editor->inputMask().isEmpty() || editor->hasAcceptableInput();
+}
+
+void SetWorkDefaults(data::MemTable *table, const QString &typeField)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    table->setValue(QStringLiteral("USERID"), OperData->OperID);
+    table->setValue(QStringLiteral("CREATEUSER"), OperData->OperName);
+    table->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
+    table->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
+    table->setValue(QStringLiteral("CREATEDATE"), GetServerTimeText());
+    table->setValue(QStringLiteral("STARTTIME"), now);
+    table->setValue(QStringLiteral("ENDTIME"), now);
+    table->setValue(typeField, 2);
+}
+
+WorkPeriod PeriodOfKind(int kind, const QDate &today, const QString &noun)
+{
+    const QString year = QStringLiteral("%1年").arg(today.year(), 4, 10, QLatin1Char('0'));
+    if (kind == 0)
+        return {year + noun, QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+    if (kind == 1) {
+        const QDate first(today.year(), today.month(), 1);
+        return {year + QStringLiteral("%1月").arg(today.month(), 2, 10, QLatin1Char('0')) + noun, first,
+                first.addMonths(1).addDays(-1)};
+    }
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    return {WeekSubject(today, noun), monday, monday.addDays(6)};
+}
+
+bool CheckWorkSubject(QLineEdit *editor, const data::MemTable *table, const QString &field, const QString &caption)
+{
+    if (!SubjectFitsMask(editor)) {
+        ShowWarning(QStringLiteral("保存失败，请检查%1是否格式不对再重试！").arg(caption));
+        editor->setFocus();
+        return false;
+    }
+    if (table->value(field).toString().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("数据项[%1]不能为空，请输入！").arg(caption));
+        return false;
+    }
+    return true;
 }
 
 bool HasWorkRow(const data::MemTable *table)

@@ -1,7 +1,8 @@
 #pragma once
-// Small parts the plan and summary cards share: a remote table of the data
-// module's source, and editors bound by their DataField.
+// Small parts the plan and summary cards share: their time editors and the
+// checks of a work row and its subject.
 
+#include <QDate>
 #include <QString>
 
 class QLineEdit;
@@ -18,9 +19,21 @@ class DateTimeEditor;
 
 namespace zelkor::client::workcards {
 
-data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName);
-widgets::DateTimeEditor *DateEditor(QWidget *parent, const char *name, const char *field);
-QLineEdit *LineEditor(QWidget *parent, const char *name, const char *field);
+// A time of a plan or a summary: a date and time editor bound to field, shown as "yyyy-MM-dd H:mm".
+widgets::DateTimeEditor *WorkTimeEditor(QWidget *parent, const char *name, const char *field);
+// The defaults of a new plan or summary: the operator and the department, the
+// server's time of creation, now as start and end, and a week's kind (typeField).
+void SetWorkDefaults(data::MemTable *table, const QString &typeField);
+// The period of a kind (0 year, 1 month, 2 week) around today and its subject:
+// "2024年" + noun, "2024年03月" + noun, or the week's subject; noun is "工作计划" or "工作总结".
+struct WorkPeriod {
+    QString subject;
+    QDate start, end;
+};
+WorkPeriod PeriodOfKind(int kind, const QDate &today, const QString &noun);
+// The subject's checks before a save: it fits its mask, then it is not empty
+// ("计划主题", "总结主题"); false after the warning.
+bool CheckWorkSubject(QLineEdit *editor, const data::MemTable *table, const QString &field, const QString &caption);
 // A row to work on: the current one, or a new one not yet posted.
 bool HasWorkRow(const data::MemTable *table);
 // A subject editor under its stored mask says "输入格式不对！" when it is left

@@ -115,10 +115,7 @@ QVBoxLayout *WorkRecordList::BrowseLayout() const
 
 data::MemTable *WorkRecordList::DetailTable(const char *name, const QString &logicalName, const QString &masterField)
 {
-    auto *table = new data::MemTable(this);
-    table->setObjectName(QLatin1String(name));
-    table->setDataSource(&DM->RemoteDataAdapter());
-    table->setLogicalName(logicalName);
+    data::MemTable *table = RemoteTable(this, name, logicalName);
     table->setMaster(WorkListTable(m_kind.kind), {masterField}, {QStringLiteral("WORKID")});
     return table;
 }
@@ -204,28 +201,27 @@ void WorkRecordList::showEvent(QShowEvent *event)
     cbxDate->setFocus(Qt::OtherFocusReason);
 }
 
-bool WorkRecordList::HasRows() const
+void WorkRecordList::RunCard(const CardPresets &presets)
+{
+    RunRegisteredCard(m_kind.cardClass, m_kind.caption, presets);
+}
+
+void WorkRecordList::ReloadList()
 {
     data::MemTable *t = WorkListTable(m_kind.kind);
-    return t->isOpen() && !t->isEmpty() && t->currentRow() >= 0;
+    const data::ControlsDisabled off(t);
+    t->refresh();
 }
 
-void WorkRecordList::RunCard(const QString &className, const QString &caption, int mode, int id, data::MemTable *table)
+// The list read again from the server, keeping its filter, on the saved record (or the last one).
+void WorkRecordList::AfterCard(const CardPresets &presets)
 {
-    WindowRequest request;
-    request.recordId = id;
-    request.mode = mode;
-    request.table = table;
-    FormRegistry::RunModalOrSayNotAvailable(className, caption, this, request);
-}
-
-void WorkRecordList::reloadList(const QVariant &locateId)
-{
+    if (presets.mode == TZKRDataInfo::ModeBrowse)
+        return;
     data::MemTable *t = WorkListTable(m_kind.kind);
     try {
-        const data::ControlsDisabled off(t);
-        t->refresh();
-        if (!locateId.isValid() || !t->locate({kRecordId}, {locateId}))
+        ReloadList();
+        if (presets.mode == TZKRDataInfo::ModeAdd || !t->locate({kRecordId}, {presets.id}))
             t->last();
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("刷新") + m_kind.caption, error, FailureAudience::Log);
@@ -235,24 +231,20 @@ void WorkRecordList::reloadList(const QVariant &locateId)
 void WorkRecordList::dxBLBAddClick()
 {
     TZKRDataList::dxBLBAddClick();
-    RunCard(m_kind.cardClass, m_kind.caption, TZKRDataInfo::ModeAdd, 0, WorkListTable(m_kind.kind));
-    reloadList(QVariant());
+    AddRecord();
 }
 
 void WorkRecordList::dxBLBBrowserClick()
 {
     TZKRDataList::dxBLBBrowserClick();
-    if (!HasRows())
-        return;
-    data::MemTable *t = WorkListTable(m_kind.kind);
-    RunCard(m_kind.cardClass, m_kind.caption, TZKRDataInfo::ModeBrowse, t->value(kRecordId).toInt(), t);
+    BrowseRecord();
 }
 
 void WorkRecordList::dxBLBModifyClick()
 {
     TZKRDataList::dxBLBModifyClick();
     data::MemTable *t = WorkListTable(m_kind.kind);
-    if (!HasRows()) {
+    if (!HasCurrentRow()) {
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
@@ -262,17 +254,14 @@ void WorkRecordList::dxBLBModifyClick()
         ShowWarning(QStringLiteral("该%1已进入审批流程，无法进行修改！").arg(m_kind.caption));
         return;
     }
-    const QVariant id = t->value(kRecordId);
-    t->locate({kRecordId}, {id});
-    RunCard(m_kind.cardClass, m_kind.caption, TZKRDataInfo::ModeModify, id.toInt(), t);
-    reloadList(id);
+    OpenCard(TZKRDataInfo::ModeModify, t->value(kRecordId).toInt());
 }
 
 void WorkRecordList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
     data::MemTable *t = WorkListTable(m_kind.kind);
-    if (!HasRows()) {
+    if (!HasCurrentRow()) {
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
         return;
     }
@@ -327,7 +316,7 @@ void WorkRecordList::dxBLBFindClick()
 
 void WorkRecordList::dxBLBBtn2Click()
 {
-    if (!HasRows()) {
+    if (!HasCurrentRow()) {
         ShowMsg(QStringLiteral("列表中无有效记录，无法查看审批过程！"), 1);
         return;
     }

@@ -85,14 +85,13 @@ protected:
     // An item grid whose press shows the item's text in the shared preview.
     widgets::DataGrid *ItemGrid(QWidget *parent, const char *name, data::MemTable *table);
     const WorkListKind &Kind() const { return m_kind; }
-    bool HasRows() const;
-    void RunCard(const QString &className, const QString &caption, int mode, int id, data::MemTable *table);
+    void RunCard(const CardPresets &presets) override;
+    void ReloadList() override;
+    void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildFilterPanel();
-    // After a card: the list read again from the server, keeping its filter, on that record (or the last one).
-    void reloadList(const QVariant &locateId);
     WorkListKind m_kind;
     bool m_firstShow = true;
 };

@@ -21,9 +21,7 @@ namespace {
 int runOfficeLogCard(QWidget *owner, const WindowRequest &request)
 {
     auto card = std::make_unique<TFrmOfficeLogInfo>(owner);
-    card->RecordID = request.recordId;
-    card->Mode = request.mode >= 1 && request.mode <= 3 ? request.mode : TZKRDataInfo::ModeModify;
-    card->ListTable = request.table;
+    card->TakeRequest(request);
     card->SetRequestExtras(request.extra);
     card->InitForm();
     return card->exec();

@@ -8,6 +8,13 @@
 
 namespace zelkor::data {
 
+// The words of a save refused because another user deleted or changed the row
+// since it was read (the server compares the old values of every row a save
+// changes); the changed one may go on with the field and its values. Both
+// ends use these: the server says them, the client recognises them.
+inline QString RowDeletedText() { return QStringLiteral("记录已不存在（已被他人删除）"); }
+inline QString RowChangedText() { return QStringLiteral("记录已被他人修改"); }
+
 class DataError : public std::runtime_error {
 public:
     explicit DataError(const QString &message)

@@ -462,19 +462,20 @@ void BusinessProcessor::reportConflict(const Target &target, const DeltaChange &
         st.params().setValue(b, change.oldValues[target.keys[b]]);
     db::ResultSet rs = st.openCursor(transaction);
     if (!rs.fetch())
-        throw RowFailure(ChangeStatus::Conflict, QStringLiteral("记录已不存在（已被他人删除）"));
+        throw RowFailure(ChangeStatus::Conflict, RowDeletedText());
     for (int c = 0; c < compared.size(); ++c) {
         const int i = compared[c];
         const QVariant stored = ResultStreamer::valueOf(rs.row(), c, target.delta->fields[i]);
         if (!sameValue(stored, change.oldValues[i])) {
             rs.close();
             throw RowFailure(ChangeStatus::Conflict,
-                             QStringLiteral("记录已被他人修改：字段 %1 现为 %2（读取时为 %3）")
-                                 .arg(target.delta->fields[i].name, shownValue(stored), shownValue(change.oldValues[i])));
+                             RowChangedText() + QStringLiteral("：字段 %1 现为 %2（读取时为 %3）")
+                                                    .arg(target.delta->fields[i].name, shownValue(stored),
+                                                         shownValue(change.oldValues[i])));
         }
     }
     rs.close();
-    throw RowFailure(ChangeStatus::Conflict, QStringLiteral("记录已被他人修改"));
+    throw RowFailure(ChangeStatus::Conflict, RowChangedText());
 }
 
 } // namespace zelkor::data

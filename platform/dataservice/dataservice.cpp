@@ -232,9 +232,14 @@ int DataService::executeCommand(const QString &name, const DataParameterList &in
 
 UpdateResult DataService::updateData(const QByteArray &delta, const BusinessProcessor::RowCheck &rowCheck)
 {
+    return updateData(DeltaCodec::decode(delta), rowCheck);
+}
+
+UpdateResult DataService::updateData(const QList<DatasetDelta> &deltas, const BusinessProcessor::RowCheck &rowCheck)
+{
     BusinessProcessor processor(m_schema, m_connection);
     processor.setRowCheck(rowCheck);
-    const ApplyOutcome outcome = processor.apply(DeltaCodec::decode(delta));
+    const ApplyOutcome outcome = processor.apply(deltas);
     if (!outcome.applied && outcome.concurrentChange)
         throw ConcurrentChangeError(outcome.error, outcome.holderEnded);
     if (!outcome.applied)

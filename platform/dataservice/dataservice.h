@@ -51,6 +51,8 @@ public:
     // reason); nothing is written then. rowCheck, when given, may refuse a
     // row inside the transaction (see BusinessProcessor::RowCheck).
     UpdateResult updateData(const QByteArray &delta, const BusinessProcessor::RowCheck &rowCheck = {});
+    // The same for a delta the caller has decoded already.
+    UpdateResult updateData(const QList<DatasetDelta> &deltas, const BusinessProcessor::RowCheck &rowCheck = {});
 
     // Schema texts: the definitions as written.
     QString getSchema(const QString &filter) const;

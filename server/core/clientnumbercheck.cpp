@@ -1,20 +1,12 @@
-// The server's check of customer numbers on a save.
+// The server's customer numbers: the next one, and the check on a save.
 #include "server/core/clientnumbercheck.h"
 
+#include "common/textfuncs.h"
 #include "platform/data/dataerror.h"
-#include "platform/data/delta.h"
-#include "platform/data/schema.h"
 
 namespace zelkor::server {
 
 namespace {
-
-const QString kClientTable = QStringLiteral("CLIENTINFO");
-
-bool writesClients(const data::DatasetDef &dataset)
-{
-    return dataset.table.compare(kClientTable, Qt::CaseInsensitive) == 0;
-}
 
 bool numbersMayRepeat(db::Attachment &connection, db::Transaction &transaction)
 {
@@ -46,6 +38,21 @@ bool numberTaken(db::Attachment &connection, db::Transaction &transaction, const
 
 } // namespace
 
+QString NextClientNumber(db::Attachment &connection, db::Transaction &transaction)
+{
+    db::Statement s = connection.prepare(transaction, QStringLiteral("SELECT MAX(CLIENTNO) FROM CLIENTINFO"),
+                                         QStringLiteral("read the highest customer number"));
+    db::ResultSet rs = s.openCursor(transaction);
+    const QString highest = rs.fetch() && !rs.row().isNull(0) ? rs.row().text(0) : QString();
+    rs.close();
+    return highest.isEmpty() ? QStringLiteral("000000000001") : GetNextSerialNo(highest);
+}
+
+QString NextClientNumberCommand()
+{
+    return QStringLiteral("GETNEXTCLIENTNO");
+}
+
 QString ClientNumberTakenText()
 {
     return QStringLiteral("%1 已存在！").arg(QStringLiteral("客户编码"));
@@ -53,10 +60,8 @@ QString ClientNumberTakenText()
 
 data::BusinessProcessor::RowCheck ClientNumberCheck()
 {
-    return [](const data::DatasetDef &dataset, const data::FieldList &fields, const data::DeltaChange &change,
+    return [](const data::DatasetDef &, const data::FieldList &fields, const data::DeltaChange &change,
               db::Attachment &connection, db::Transaction &transaction) {
-        if (!writesClients(dataset))
-            return;
         const int numberField = data::fieldIndex(fields, QStringLiteral("CLIENTNO"));
         const int idField = data::fieldIndex(fields, QStringLiteral("CLIENTID"));
         if (numberField < 0)
@@ -73,23 +78,6 @@ data::BusinessProcessor::RowCheck ClientNumberCheck()
         if (numberTaken(connection, transaction, number.toString(), id))
             throw data::DataError(ClientNumberTakenText());
     };
-}
-
-bool DeltaWritesClients(const data::Schema &schema, const QByteArray &delta)
-{
-    try {
-        for (const data::DatasetDelta &each : data::DeltaCodec::decode(delta)) {
-            const data::DatasetDef *dataset = schema.dataset(each.dataset);
-            if (!dataset || !writesClients(*dataset))
-                continue;
-            for (const data::DeltaChange &change : each.changes)
-                if (change.kind != data::ChangeKind::Delete)
-                    return true;
-        }
-    } catch (const data::DataError &) {
-        return false;  // the apply refuses the same bytes with its own message
-    }
-    return false;
 }
 
 } // namespace zelkor::server

@@ -1,5 +1,6 @@
 #pragma once
-// The server's check of customer numbers on a save of the CLIENTINFO dataset:
+// The server's customer numbers: the next automatic one, and the check on a
+// save of the CLIENTINFO dataset:
 // two desktop clients can draw the same automatic number, so unless the
 // system parameter "允许客户编码重复" is true, a new or changed CLIENTNO that
 // another customer holds is refused with "客户编码 已存在！". The data service
@@ -9,16 +10,19 @@
 
 #include "platform/dataservice/businessprocessor.h"
 
-#include <QByteArray>
-
 namespace zelkor::server {
+
+// The next automatic customer number, for every caller that numbers a new
+// customer (the card, the import and the web and mobile inserts): the one after
+// the highest stored number (GetNextSerialNo), "000000000001" for an account
+// without numbers; empty when the highest cannot be counted up ("ZZ", "99").
+QString NextClientNumber(db::Attachment &connection, db::Transaction &transaction);
+// The named command that answers it to the desktop client: output CLIENTNO.
+QString NextClientNumberCommand();
 
 // The refusal's text.
 QString ClientNumberTakenText();
-// The row check for BusinessProcessor.
+// The row check, registered for the table CLIENTINFO (ServerCore::rowChecks).
 data::BusinessProcessor::RowCheck ClientNumberCheck();
-// Whether a delta inserts or updates rows of a dataset that writes CLIENTINFO
-// (a delta that does not decode answers false: the apply refuses it anyway).
-bool DeltaWritesClients(const data::Schema &schema, const QByteArray &delta);
 
 } // namespace zelkor::server

@@ -1,6 +1,7 @@
 // The application server's core: start-up, close, cut-off and notices.
 #include "server/core/servercore.h"
 
+#include "server/core/clientnumbercheck.h"
 #include "server/core/publicpooljob.h"
 
 #include "common/version.h"
@@ -42,6 +43,8 @@ ServerCore::ServerCore(const QString &homeFolder, QObject *parent)
       m_documents(std::make_unique<DocumentStore>(m_settings.docSavePath, m_settings.maxUploadBytes)),
       m_soap(std::make_unique<rpc::soap::SoapEndpoint>(m_dispatcher, m_sessions, &m_eventRepository))
 {
+    // Two clients may draw the same automatic customer number: the save refuses the second.
+    m_rowChecks.add(QStringLiteral("CLIENTINFO"), ClientNumberCheck());
     m_sessions.setCreatedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionCreated(s->id()); });
     m_sessions.setDeletedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionDeleted(s->id()); });
     m_clients.setChangedHook([this] { emit clientsChanged(); });

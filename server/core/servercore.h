@@ -11,6 +11,7 @@
 // stopPorts() when the server ends.
 
 #include "platform/data/schema.h"
+#include "platform/dataservice/rowchecks.h"
 #include "platform/rpc/dispatcher.h"
 #include "platform/rpc/eventrepository.h"
 #include "platform/rpc/rpcserver.h"
@@ -119,6 +120,8 @@ public:
     const data::Schema &dataSchema() const { return m_dataSchema; }
     const data::Schema &loginSchema() const { return m_loginSchema; }
     const data::Schema &commSchema() const { return m_commSchema; }
+    // The server's own checks of saved rows, by the table they guard.
+    const data::RowChecks &rowChecks() const { return m_rowChecks; }
 
     QTimer &backupTimer() { return m_backupTimer; }
     QTimer &publicPoolTimer() { return m_publicPoolTimer; }
@@ -143,6 +146,7 @@ private:
     data::Schema m_dataSchema;
     data::Schema m_loginSchema;
     data::Schema m_commSchema;
+    data::RowChecks m_rowChecks;
     AccountList m_accounts;
     AccountRegistry m_registry;
     AccountAdministration m_administration;

@@ -4,6 +4,7 @@
 
 #include "contract/dataparameters.h"
 #include "platform/data/dataerror.h"
+#include "platform/data/delta.h"
 #include "platform/db/dberror.h"
 #include "platform/dataservice/chunkpipe.h"
 #include "platform/rpc/callcontext.h"
@@ -104,20 +105,24 @@ rpc::BinaryStream TDataService::GetData(const contract::StringArray &aTableNameA
 
 QByteArray TDataService::UpdateData(const QByteArray &aDelta)
 {
-    // Saves of customers check their numbers under the account's customer lock.
-    std::shared_ptr<std::mutex> clientLock;
-    if (DeltaWritesClients(dataSchema(), aDelta)) {
+    // Decoded once: the row checks read it to choose the lock, the save applies it.
+    const QList<data::DatasetDelta> deltas = data::DeltaCodec::decode(aDelta);
+    // Saves that meet a row check (customer numbers) run under the account's
+    // customer lock, the one the web and mobile inserts take.
+    const data::RowChecks &checks = m_core.rowChecks();
+    std::shared_ptr<std::mutex> checkLock;
+    if (checks.meets(dataSchema(), deltas)) {
         if (const auto account = m_core.sessionAccount(context().session().get())) {
             const Target target = targetOf(account->connName);
             if (target.code.isEmpty())
-                clientLock = m_core.webCalls().accountLock(target.params.database);
+                checkLock = m_core.webCalls().accountLock(target.params.database);
         }
     }
     std::unique_lock<std::mutex> held;
-    if (clientLock)
-        held = std::unique_lock<std::mutex>(*clientLock);
+    if (checkLock)
+        held = std::unique_lock<std::mutex>(*checkLock);
     const data::UpdateResult result = onAccountWriting([&](data::DataService &s) {
-        return clientLock ? s.updateData(aDelta, ClientNumberCheck()) : s.updateData(aDelta);
+        return checkLock ? s.updateData(deltas, checks.dispatcher()) : s.updateData(deltas);
     });
     if (held)
         held.unlock();
@@ -138,6 +143,15 @@ qint32 TDataService::ExecuteCommand(const QString &aCommandName, const contract:
 qint32 TDataService::ExecuteCommandEx(const QString &aCommandName, const contract::DataParameterArray &aInputParameters,
                                       contract::DataParameterArray &aOutputParameters)
 {
+    // The next customer number is the server's own rule, not a stored procedure.
+    if (aCommandName.compare(NextClientNumberCommand(), Qt::CaseInsensitive) == 0) {
+        db::PooledConnection connection = connectionFor();
+        db::Transaction t = connection->begin();
+        const QString number = NextClientNumber(*connection, t);
+        t.commit();
+        aOutputParameters = contract::DataParameters::toContract({{QStringLiteral("CLIENTNO"), number}});
+        return 0;
+    }
     data::DataParameterList outputs;
     const int result = onAccountWriting([&](data::DataService &s) {
         return s.executeCommandEx(aCommandName, contract::DataParameters::fromContract(aInputParameters), &outputs);

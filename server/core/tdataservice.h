@@ -2,10 +2,10 @@
 // TDataService: the server's DataService, one object per call. Every table,
 // SQL and command request runs on a pooled connection of the caller's account
 // (the session names it, never the request) after checking that the account
-// is still the session's and usable. A saved delta of an announced dataset
-// (USERINFO, DATADICTINFO, CLIENTINFO, USERLIST, SMSINFO) sends
-// onDataTableChange to every registered client after the commit, the saving
-// one included; a failed save sends nothing.
+// is still the session's and usable. A saved delta of a dataset the schema
+// marks @announce sends onDataTableChange with the announced name to every
+// registered client after the commit, the saving one included; a failed save
+// sends nothing.
 //
 // The four web and mobile customer calls are here too: the web ones answer
 // only while the settings enable web calls, the mobile ones only sessions that

@@ -2,10 +2,10 @@
 #include "server/core/webclientcalls.h"
 
 #include "common/pinyin.h"
-#include "common/textfuncs.h"
 #include "platform/db/attachment.h"
 #include "platform/db/fbstatus.h"
 #include "platform/db/resultset.h"
+#include "server/core/clientnumbercheck.h"
 #include "server/core/serverlog.h"
 
 #include <nlohmann/json.hpp>
@@ -210,10 +210,7 @@ QString WebClientCalls::insertClient(const db::ConnectionParams &account, const 
     const QString autoNumber = readOneText(a, t, QStringLiteral("Select SYSPARAMVALUE From SYSPARAMINFO\nWhere SYSPARAMNAME = '客户编码自动生成'"),
                                            QStringLiteral("read the customer numbering rule"), {});
     if (autoNumber == QStringLiteral("True")) {
-        bool any = false;
-        const QString highest = readOneText(a, t, QStringLiteral("Select Max(CLIENTNO) As MaxNO From CLIENTINFO"),
-                                            QStringLiteral("read the highest customer number"), {}, &any);
-        number = highest.isEmpty() ? QStringLiteral("000000000001") : GetNextSerialNo(highest);
+        number = NextClientNumber(a, t);
     } else {
         number = member(*j, "clientno");
         if (number.trimmed().isEmpty())

@@ -5,8 +5,8 @@
 #include "server/core/accountdatabase.h"
 #include "server/core/localaddress.h"
 #include "server/core/servercore.h"
+#include "server/dialogs/outcomebox.h"
 #include "server/schema/accounttemplate.h"
-#include "server/tfrmservermgr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,7 +303,7 @@ bool TFrmSysParm::bntOKClick()
     }
     const AdminOutcome out = m_core.saveSettings(values, flags);
     if (!out.ok) {
-        TFrmServerMgr::tell(out);
+        TellOutcome(out);
         return false;
     }
     return true;

@@ -15,7 +15,7 @@
 #include "server/dialogs/tfrmdbedit.h"
 #include "server/dialogs/tfrmdbrestore.h"
 #include "server/dialogs/tfrmsendmsg.h"
-#include "server/tfrmservermgr.h"
+#include "server/window/tfrmservermgr.h"
 #include "server/window/accountsmodel.h"
 #include "server/window/clientsmodel.h"
 

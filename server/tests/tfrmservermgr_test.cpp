@@ -5,7 +5,7 @@
 #include "common/applicationtitle.h"
 #include "server/core/servicebindings.h"
 #include "server/core/serverlog.h"
-#include "server/tfrmservermgr.h"
+#include "server/window/tfrmservermgr.h"
 
 #include <gtest/gtest.h>
 

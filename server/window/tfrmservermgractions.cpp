@@ -1,11 +1,12 @@
 // The server window's commands: the account administration of the first page,
 // cut-off and notices of the second, the settings dialog.
-#include "server/tfrmservermgr.h"
+#include "server/window/tfrmservermgr.h"
 
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "server/core/accountdatabase.h"
 #include "server/core/servercore.h"
+#include "server/dialogs/outcomebox.h"
 #include "server/dialogs/tfrmdbattach.h"
 #include "server/dialogs/tfrmdbbackup.h"
 #include "server/dialogs/tfrmdbcreate.h"
@@ -22,18 +23,6 @@
 #include <QTableView>
 
 namespace zelkor::server {
-
-void TFrmServerMgr::tell(const AdminOutcome &outcome)
-{
-    if (outcome.message.isEmpty())
-        return;
-    switch (outcome.tell) {
-    case AdminOutcome::Tell::Info: ShowInfo(outcome.message); break;
-    case AdminOutcome::Tell::Warning: ShowWarning(outcome.message); break;
-    case AdminOutcome::Tell::Notice: ShowMsg(outcome.message, 2); break;
-    case AdminOutcome::Tell::None: break;
-    }
-}
 
 bool TFrmServerMgr::refuseWhenClientsOn(const QString &account, const QString &text)
 {
@@ -110,7 +99,7 @@ void TFrmServerMgr::tbDeleteDBClick()
         return;
     if (!ShowQuestion(QStringLiteral("是否要删除账套【") + account + QStringLiteral("】？")))
         return;
-    tell(m_core.administration().deleteAccount(account));
+    TellOutcome(m_core.administration().deleteAccount(account));
     reloadAccounts();
 }
 
@@ -142,7 +131,7 @@ void TFrmServerMgr::tbBackupDBClick()
                         backupStartFolder(), this);
     if (dialog.exec() != QDialog::Accepted || dialog.file().isEmpty())
         return;
-    tell(m_core.maintenance().backupAccount(account, BackupKind::Manual, dialog.file()));
+    TellOutcome(m_core.maintenance().backupAccount(account, BackupKind::Manual, dialog.file()));
     reloadAccounts();
 }
 
@@ -165,7 +154,7 @@ void TFrmServerMgr::tbRestoreDBClick()
     TFrmDBRestore dialog(account, backupStartFolder(), this);
     if (dialog.exec() != QDialog::Accepted || dialog.file().isEmpty())
         return;
-    tell(m_core.maintenance().restoreAccount(account, dialog.file()));
+    TellOutcome(m_core.maintenance().restoreAccount(account, dialog.file()));
     reloadAccounts();
 }
 
@@ -176,7 +165,7 @@ void TFrmServerMgr::tbUpdateDBClick()
         ShowInfo(QStringLiteral("当前账套列表中没有账套，无法升级账套！"));
         return;
     }
-    tell(m_core.upgrade().upgradeAccount(account));
+    TellOutcome(m_core.upgrade().upgradeAccount(account));
     reloadAccounts();
 }
 
@@ -188,7 +177,7 @@ void TFrmServerMgr::tbRefalshDBClick()
     m_panels[3]->setText(QStringLiteral(" 数据库服务器：") + (s.dbServer.isEmpty() ? QStringLiteral("本机(嵌入式)") : s.dbServer)
                          + QStringLiteral("(") + s.dbType + QStringLiteral(")"));
     reloadAccounts();
-    tell(out);
+    TellOutcome(out);
 }
 
 void TFrmServerMgr::tbStopClick()

@@ -86,15 +86,17 @@ void seedVisibilityWorld(ClientFixture &f)
 {
     customerseed::AddDepartments(f);
     const QString old = QStringLiteral("2020-01-01 10:00:00");
-    AddClient(f, {.id = 1, .name = QStringLiteral("张三自己的"), .owner = 2, .dept = 5});
-    AddClient(f, {.id = 2, .name = QStringLiteral("同部门的"), .owner = 1, .dept = 5});
-    AddClient(f, {.id = 3, .name = QStringLiteral("别部门的"), .owner = 1, .dept = 6});
-    AddClient(f, {.id = 4, .name = QStringLiteral("公司公海"), .owner = -2, .dept = -2});
-    AddClient(f, {.id = 5, .name = QStringLiteral("部门公海"), .owner = -2, .dept = 5});
-    AddClient(f, {.id = 6, .name = QStringLiteral("别部门公海"), .owner = -2, .dept = 6});
-    AddClient(f, {.id = 7, .name = QStringLiteral("成交的"), .owner = 1, .dept = 6, .state = QStringLiteral("成交客户")});
-    AddClient(f, {.id = 8, .name = QStringLiteral("授权的"), .owner = 1, .dept = 6});
-    AddClient(f, {.id = 9, .name = QStringLiteral("早年的自己的"), .owner = 2, .dept = 5, .createDate = old});
+    customerseed::AddClients(f, {
+        {.id = 1, .name = QStringLiteral("张三自己的"), .owner = 2, .dept = 5},
+        {.id = 2, .name = QStringLiteral("同部门的"), .owner = 1, .dept = 5},
+        {.id = 3, .name = QStringLiteral("别部门的"), .owner = 1, .dept = 6},
+        {.id = 4, .name = QStringLiteral("公司公海"), .owner = -2, .dept = -2},
+        {.id = 5, .name = QStringLiteral("部门公海"), .owner = -2, .dept = 5},
+        {.id = 6, .name = QStringLiteral("别部门公海"), .owner = -2, .dept = 6},
+        {.id = 7, .name = QStringLiteral("成交的"), .owner = 1, .dept = 6, .state = QStringLiteral("成交客户")},
+        {.id = 8, .name = QStringLiteral("授权的"), .owner = 1, .dept = 6},
+        {.id = 9, .name = QStringLiteral("早年的自己的"), .owner = 2, .dept = 5, .createDate = old},
+    });
     f.execOnAccount(QStringLiteral("INSERT INTO CLIENTVISIBLERIGHT (ID, CLIENTID, USERID) VALUES (1, 8, 2)"));
 }
 
@@ -306,8 +308,10 @@ TEST(TFrmClientList, IdListsOverTwoThousandCharactersAreRefused)
 {
     ListWorld w;
     // 334 ids of five digits and their commas make 2003 characters.
+    QList<customerseed::SeedClient> many;
     for (int id = 10000; id < 10334; ++id)
-        AddClient(w.f, {.id = id, .name = QStringLiteral("批量%1").arg(id)});
+        many.append({.id = id, .name = QStringLiteral("批量%1").arg(id)});
+    customerseed::AddClients(w.f, many);
     ASSERT_TRUE(w.open());
     w.query();
     ASSERT_EQ(w.shownIds().size(), 334);

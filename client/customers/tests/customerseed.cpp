@@ -20,27 +20,36 @@ QString Now()
 
 void AddClient(zelkor::client::testing::ClientFixture &f, const SeedClient &c)
 {
-    const QString number = c.number.isEmpty() ? QStringLiteral("C%1").arg(c.id) : c.number;
-    f.execOnAccount(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTPYM, CTYPE, "
-                                   "REGION, CONTACTPHONE, CLIENTSTATE, CREATEDATE, CREATEUSER, CLIENTDEPT, HANDOVERDATE) "
-                                   "VALUES (%1, %2, %3, %3, %4, 0, %5, %6, %7, %8, %9, %10, CURRENT_TIMESTAMP)")
-                        .arg(c.id)
-                        .arg(QuotedStr(number), QuotedStr(c.name), QuotedStr(c.pym), QuotedStr(c.region),
-                             QuotedStr(c.phone), QuotedStr(c.state),
-                             QuotedStr(c.createDate.isEmpty() ? Now() : c.createDate))
-                        .arg(c.owner)
-                        .arg(c.dept));
+    AddClients(f, {c});
+}
+
+void AddClients(zelkor::client::testing::ClientFixture &f, const QList<SeedClient> &clients)
+{
+    QStringList statements;
+    for (const SeedClient &c : clients) {
+        const QString number = c.number.isEmpty() ? QStringLiteral("C%1").arg(c.id) : c.number;
+        statements << QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTPYM, CTYPE, "
+                                     "REGION, CONTACTPHONE, CLIENTSTATE, CREATEDATE, CREATEUSER, CLIENTDEPT, HANDOVERDATE) "
+                                     "VALUES (%1, %2, %3, %3, %4, 0, %5, %6, %7, %8, %9, %10, CURRENT_TIMESTAMP)")
+                          .arg(c.id)
+                          .arg(QuotedStr(number), QuotedStr(c.name), QuotedStr(c.pym), QuotedStr(c.region),
+                               QuotedStr(c.phone), QuotedStr(c.state),
+                               QuotedStr(c.createDate.isEmpty() ? Now() : c.createDate))
+                          .arg(c.owner)
+                          .arg(c.dept);
+    }
     // Saved customers take their ids from the generator: it stays above the seeded ones.
-    f.execOnAccount(QStringLiteral("EXECUTE BLOCK AS DECLARE M INTEGER; DECLARE G BIGINT; BEGIN "
-                                   "SELECT MAX(CLIENTID) FROM CLIENTINFO INTO :M; G = GEN_ID(GEN_CLIENTINFO, 0); "
-                                   "IF (M > G) THEN G = GEN_ID(GEN_CLIENTINFO, M - G); END"));
+    statements << QStringLiteral("EXECUTE BLOCK AS DECLARE M INTEGER; DECLARE G BIGINT; BEGIN "
+                                 "SELECT MAX(CLIENTID) FROM CLIENTINFO INTO :M; G = GEN_ID(GEN_CLIENTINFO, 0); "
+                                 "IF (M > G) THEN G = GEN_ID(GEN_CLIENTINFO, M - G); END");
+    f.execOnAccount(statements);
 }
 
 void AddDepartments(zelkor::client::testing::ClientFixture &f)
 {
-    f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (5, 'D5', '销售部')"));
-    f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (6, 'D6', '技术部')"));
-    f.execOnAccount(QStringLiteral("UPDATE USERINFO SET USERDEPT = 5 WHERE USERID = 2"));
+    f.execOnAccount(QStringList{QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (5, 'D5', '销售部')"),
+                                QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (6, 'D6', '技术部')"),
+                                QStringLiteral("UPDATE USERINFO SET USERDEPT = 5 WHERE USERID = 2")});
 }
 
 void GrantRight(zelkor::client::testing::ClientFixture &f, int operId, const QString &code)

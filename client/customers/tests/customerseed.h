@@ -3,6 +3,7 @@
 
 #include "client/framework/testing/clientfixture.h"
 
+#include <QList>
 #include <QString>
 
 namespace customerseed {
@@ -21,6 +22,8 @@ struct SeedClient {
 };
 
 void AddClient(zelkor::client::testing::ClientFixture &f, const SeedClient &c);
+// Many customers in one attachment and one transaction.
+void AddClients(zelkor::client::testing::ClientFixture &f, const QList<SeedClient> &clients);
 // Department 5 销售部 with 张三 (operator 2) in it, and department 6 技术部.
 void AddDepartments(zelkor::client::testing::ClientFixture &f);
 void GrantRight(zelkor::client::testing::ClientFixture &f, int operId, const QString &code);

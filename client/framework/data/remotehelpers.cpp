@@ -85,6 +85,21 @@ void PostIfEditing(data::MemTable *table)
         table->post();
 }
 
+data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName)
+{
+    auto *table = new data::MemTable(owner);
+    table->setObjectName(QLatin1String(name));
+    UseRemoteSource(*table, logicalName);
+    return table;
+}
+
+void UseRemoteSource(data::MemTable &table, const QString &logicalName)
+{
+    if (DM)  // a window built without a data module (a test of its layout alone) reads nothing
+        table.setDataSource(&DM->RemoteDataAdapter());
+    table.setLogicalName(logicalName);
+}
+
 bool ValueExistsInTable(const QString &tableName, const QString &keyField, const QString &field, const QString &value,
                         int recordId, bool quoted)
 {
@@ -121,36 +136,14 @@ QString GetServerTimeText()
 
 void RefreshCachedTable(const QString &tableName)
 {
-    struct Entry {
-        const char *name;
-        data::MemTable *TDM::*table;
-        bool flag;
-    };
-    static const Entry entries[] = {
-        {"USERINFO", &TDM::dtUserList, true},
-        {"DATADICTINFO", &TDM::dtDataDictInfo, true},
-        {"CLIENTINFO", &TDM::dtClientInfo, true},
-        {"ANNOUNCEINFO", &TDM::dtAnnounceList, false},
-        {"GOSEAAPPROVALINFO", &TDM::dtGoSeaApp, false},
-        {"WORKPLANINFO", &TDM::dtWorkPlanList, false},
-        {"WORKSUMMARYINFO", &TDM::dtWorkSummaryList, false},
-        {"DOCMGRINFO", &TDM::dtDocMgrList, false},
-        {"OFFICELOGINFO", &TDM::dtOfficeLogList, true},
-        {"SMSINFO", &TDM::dtSMSList, false},
-        {"THESAURUSINFO", &TDM::dtThesaurusList, true},
-        {"DEPTINFO", &TDM::dtDeptInfo, true},
-    };
-    for (const Entry &entry : entries) {
-        if (tableName != QLatin1String(entry.name))
-            continue;
-        data::MemTable *table = DM->*(entry.table);
-        if (entry.flag)
-            DM->SetTableChanged(tableName, false);
-        if (table->isOpen()) {
-            data::ControlsDisabled off(table);
-            table->refresh();
-        }
+    data::MemTable *table = DM->CachedTable(tableName);
+    if (!table)
         return;
+    // The table is read again now: a change announced before is in it.
+    DM->SetTableChanged(tableName, false);
+    if (table->isOpen()) {
+        data::ControlsDisabled off(table);
+        table->refresh();
     }
 }
 
@@ -387,6 +380,17 @@ void GetNewNumber(int typeId, QString &num)
     num = reply.isEmpty() ? QString() : reply.at(0).toString();
     if (num.isEmpty())
         ShowMsg(QStringLiteral("号码生成失败！"), 1);
+}
+
+QString NextClientNumber()
+{
+    try {
+        const QVariantList reply = ExecCommand(QStringLiteral("GETNEXTCLIENTNO"), {}, {QStringLiteral("CLIENTNO")});
+        return reply.isEmpty() ? QString() : reply.at(0).toString();
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取下一个客户编码"), e, FailureAudience::Log);
+        return QStringLiteral("000000000001");
+    }
 }
 
 } // namespace zelkor::client

@@ -24,6 +24,11 @@ bool OpenTableBySQL(const QString &sql, data::MemTable *table);
 bool ExecRemoteSQL(const QString &sql);
 // Posts the table when it is being edited or inserted into.
 void PostIfEditing(data::MemTable *table);
+// A table the server fills and saves: the data module's remote source under
+// one of the schema's logical names (without a data module: the name alone).
+// The first form makes one owned by owner.
+data::MemTable *RemoteTable(QObject *owner, const char *name, const QString &logicalName);
+void UseRemoteSource(data::MemTable &table, const QString &logicalName);
 // Whether another record (key field <> recordId) of the table already holds
 // the value: "SELECT field FROM table WHERE field=value And keyField<>id".
 // quoted: the value is a text literal (quoted and escaped); otherwise it is
@@ -82,6 +87,11 @@ bool ExecFlowCommand(const QString &commandName, int userId);
 bool ExecFlowCommandParam(const QString &commandName, const QString &paramName, int value);
 // The next number of a kind; num is empty and "号码生成失败！" slides in when the server gives none.
 void GetNewNumber(int typeId, QString &num);
+
+// The next automatic customer number, made by the server's command from the
+// highest stored one ("000000000001" for the first customer); empty when that
+// one cannot be counted up. A failed call is logged and answers the first number.
+QString NextClientNumber();
 
 // One named parameter of a server command.
 struct CommandParam {

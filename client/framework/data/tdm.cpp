@@ -57,9 +57,6 @@ TDM::TDM(QObject *parent)
             enterDisconnectedState(kConnectionBroken);
     });
 
-    for (const QString &table : ChangeFlagTables())
-        m_changed.insert(table, false);
-
     dtLoginUserList = localTable("dtLoginUserList");
     dtLoginUserList->setFields({field(QStringLiteral("OPERID"), data::FieldType::Integer),
                                 field(QStringLiteral("OPERNO"), data::FieldType::Text, 20),
@@ -234,18 +231,36 @@ bool TDM::ServerEventsActive() const
     return m_receiver->isActive(QStringLiteral("ServerEvents"));
 }
 
-const QStringList &TDM::ChangeFlagTables()
+data::MemTable *TDM::CachedTable(const QString &tableName) const
 {
-    static const QStringList tables{QStringLiteral("USERINFO"),      QStringLiteral("DATADICTINFO"),
-                                    QStringLiteral("OFFICELOGINFO"), QStringLiteral("THESAURUSINFO"),
-                                    QStringLiteral("CLIENTINFO"),    QStringLiteral("SMSINFO"),
-                                    QStringLiteral("DEPTINFO")};
-    return tables;
+    struct Entry {
+        const char *name;
+        data::MemTable *TDM::*table;
+    };
+    static const Entry entries[] = {
+        {"USERINFO", &TDM::dtUserList},
+        {"DATADICTINFO", &TDM::dtDataDictInfo},
+        {"CLIENTINFO", &TDM::dtClientInfo},
+        {"ANNOUNCEINFO", &TDM::dtAnnounceList},
+        {"GOSEAAPPROVALINFO", &TDM::dtGoSeaApp},
+        {"WORKPLANINFO", &TDM::dtWorkPlanList},
+        {"WORKSUMMARYINFO", &TDM::dtWorkSummaryList},
+        {"DOCMGRINFO", &TDM::dtDocMgrList},
+        {"OFFICELOGINFO", &TDM::dtOfficeLogList},
+        {"SMSINFO", &TDM::dtSMSList},
+        {"THESAURUSINFO", &TDM::dtThesaurusList},
+        {"DEPTINFO", &TDM::dtDeptInfo},
+    };
+    for (const Entry &entry : entries) {
+        if (tableName == QLatin1String(entry.name))
+            return this->*(entry.table);
+    }
+    return nullptr;
 }
 
 void TDM::SetTableChanged(const QString &tableName, bool changed)
 {
-    if (m_changed.contains(tableName))
+    if (CachedTable(tableName))
         m_changed[tableName] = changed;
 }
 
@@ -270,8 +285,9 @@ void TDM::onShowdown(const QString &AMsg)
 
 void TDM::onDataTableChange(const QString &ATableName)
 {
+    // The server announces the names its schema marks; those of a cached table are flagged.
     const QString name = ATableName.toUpper();
-    if (!m_changed.contains(name))
+    if (!CachedTable(name))
         return;
     m_changed[name] = true;
     emit tableChanged(name);

@@ -113,10 +113,11 @@ public:
     // longer knows, or a refusal of the fresh session the channel reconnected with.
     bool FailedForLostConnection(const rpc::RpcError &error) const;
 
-    // The table-changed flags: USERINFO, DATADICTINFO, OFFICELOGINFO,
-    // THESAURUSINFO, CLIENTINFO, SMSINFO and DEPTINFO (the departments that
-    // trees and pickers show).
-    static const QStringList &ChangeFlagTables();
+    // The cached table read from that table (exact, upper case), or null.
+    data::MemTable *CachedTable(const QString &tableName) const;
+    // The table-changed flags of the cached tables: set when the server
+    // announces a change of the table (it announces the datasets its schema
+    // marks @announce), cleared when the cached table is read again.
     bool TableChanged(const QString &tableName) const { return m_changed.value(tableName, false); }
     void SetTableChanged(const QString &tableName, bool changed);
 

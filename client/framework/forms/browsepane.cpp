@@ -167,6 +167,21 @@ void KeepPlaceholderWhole(QLineEdit *box)
     box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, box).width());
 }
 
+QToolBar *NewLargeButtonBar(QWidget *owner, const char *name)
+{
+    auto *bar = new QToolBar(owner);
+    bar->setObjectName(QLatin1String(name));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    return bar;
+}
+
+QAction *AddLargeButton(QToolBar *bar, const char *name, const char *icon, const QString &caption)
+{
+    QAction *action = bar->addAction(QIcon::fromTheme(QLatin1String(icon)), caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
 QAction *NewToolAction(QWidget *owner, const char *name, const QString &caption, const QKeySequence &key,
                        const char *icon)
 {

@@ -32,6 +32,11 @@ namespace zelkor::client {
 QAction *NewToolAction(QWidget *owner, const char *name, const QString &caption, const QKeySequence &key = {},
                        const char *icon = "");
 
+// A window's tool bar of large buttons (the caption under the icon) and its
+// buttons, each named, with an icon of the theme.
+QToolBar *NewLargeButtonBar(QWidget *owner, const char *name);
+QAction *AddLargeButton(QToolBar *bar, const char *name, const char *icon, const QString &caption);
+
 // The drop-down of "打印列表": 打印, 打印预览, then 打印模板设置 as a group.
 QMenu *NewPrintMenu(QWidget *owner, QAction *print, QAction *preview, QAction *design);
 

@@ -3,6 +3,8 @@
 // label (Lbl_ + the editor's name) right-aligned before it, and the "…"
 // picker button just after an editor.
 
+#include "client/framework/forms/boundeditor.h"
+
 #include <QLabel>
 #include <QString>
 
@@ -27,10 +29,7 @@ struct CardGrid
     Editor *editor(QWidget *parent, const char *name, const char *field, const QString &caption, int column, int row,
                    int width = 0, int height = 24) const
     {
-        auto *editor = new Editor(parent);
-        editor->setObjectName(QLatin1String(name));
-        if (field)
-            editor->setProperty("DataField", QLatin1String(field));
+        auto *editor = BoundEditor<Editor>(parent, QLatin1String(name), QLatin1String(field));
         editor->setGeometry(10 + column * columnStep + labelWidth + 4, 10 + row * rowStep,
                             width > 0 ? width : editWidth, height);
         label(parent, editor->objectName(), caption, column, row);

@@ -27,14 +27,16 @@ DateFilterEdits CreateDateFilterEdits(QWidget *parent)
     return edits;
 }
 
-void AddDateFilter(QBoxLayout *row, const QString &caption, const DateFilterEdits &edits)
+QLabel *AddDateFilter(QBoxLayout *row, const QString &caption, const DateFilterEdits &edits)
 {
     QWidget *parent = edits.preset->parentWidget();
-    row->addWidget(new QLabel(caption, parent));
+    auto *label = new QLabel(caption, parent);
+    row->addWidget(label);
     row->addWidget(edits.preset);
     row->addWidget(edits.from);
     row->addWidget(new QLabel(QStringLiteral("至"), parent));
     row->addWidget(edits.to);
+    return label;
 }
 
 } // namespace zelkor::client

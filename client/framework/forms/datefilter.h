@@ -7,6 +7,7 @@
 class QBoxLayout;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QWidget;
 
 namespace zelkor::client {
@@ -23,7 +24,7 @@ struct DateFilterEdits
 DateFilterEdits CreateDateFilterEdits(QWidget *parent);
 
 // Adds to row the caption, the combo, the first date, "至" and the second
-// date; the labels belong to the combo's parent.
-void AddDateFilter(QBoxLayout *row, const QString &caption, const DateFilterEdits &edits);
+// date; the labels belong to the combo's parent. Answers the caption's label.
+QLabel *AddDateFilter(QBoxLayout *row, const QString &caption, const DateFilterEdits &edits);
 
 } // namespace zelkor::client

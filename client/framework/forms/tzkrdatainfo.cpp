@@ -7,10 +7,12 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/editlayout.h"
 #include "client/framework/layout/tfrmformconfig.h"
+#include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -159,14 +161,53 @@ QString TZKRDataInfo::LayoutKey() const
     return FormNo() + QLatin1Char('F');
 }
 
+std::optional<TZKRDataInfo::Picked> TZKRDataInfo::PickFromTree(const QString &kind, const QString &codeField,
+                                                               const QString &nameField, bool numericCode)
+{
+    QString names, codes;
+    SelectFromTree(kind, names, codes);
+    if (codes.isEmpty())
+        return std::nullopt;
+    return Picked{{{codeField, numericCode ? QVariant(codes.toInt()) : QVariant(codes)}, {nameField, names}}, {}};
+}
+
+void TZKRDataInfo::TakeRequest(const WindowRequest &request)
+{
+    RecordID = request.recordId;
+    Mode = request.mode >= ModeAdd && request.mode <= ModeBrowse ? request.mode : ModeModify;
+    ListTable = request.table;
+}
+
+bool TZKRDataInfo::ReadRecord(const QString &param, int id, const QString &purpose,
+                              const QList<data::MemTable *> &details)
+{
+    data::MemTable *table = MainTable();
+    table->close();
+    table->setParam(param, id);
+    try {
+        table->open();
+        for (data::MemTable *detail : details)
+            detail->open();
+        return true;
+    } catch (const std::exception &error) {
+        ReportFailure(purpose, error, FailureAudience::Log);
+        return false;
+    }
+}
+
+QString TZKRDataInfo::UnsavedRecord() const
+{
+    return QStringLiteral("当前") + Noun() + QStringLiteral("信息");
+}
+
 QString TZKRDataInfo::ContinueQuestion() const
 {
-    return QStringLiteral("当前") + Noun() + QStringLiteral("信息还未保存，是否继续？");
+    return UnsavedRecord() + QStringLiteral("还未保存，是否继续？");
 }
 
 QString TZKRDataInfo::CloseQuestion() const
 {
-    return QStringLiteral("当前") + Noun() + QStringLiteral("信息还未保存，继续关闭当前窗口吗？");
+    return UnsavedRecord() + QStringLiteral("还未保存，继续关闭当前窗口吗？");
 }
 
 // ---------------------------------------------------------------- steps 2 and 3

@@ -27,6 +27,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -45,6 +46,8 @@ class DataBinder;
 }
 
 namespace zelkor::client {
+
+struct WindowRequest;
 
 class TZKRDataInfo : public TZKRForm
 {
@@ -78,6 +81,9 @@ public:
     QList<QWidget *> RequiredEdits;
     QStringList RequiredLabels;
 
+    // Step 1 for an opener through the registry: the record id, the mode (1 to
+    // 3; anything else opens the record to modify) and the list the card walks.
+    void TakeRequest(const WindowRequest &request);
     // Step 2: layout, pick lists, binding, the record.
     void Initialize();
     // Step 3: the record by the card's id and mode (a copy when copying).
@@ -126,7 +132,7 @@ public:
     virtual void tbConfigClick();
     virtual void tbCloseClick();
 
-    // "当前" + noun + "信息还未保存，是否继续？" and "…继续关闭当前窗口吗？".
+    // UnsavedRecord() + "还未保存，是否继续？" and "…继续关闭当前窗口吗？".
     // A card that words its questions otherwise gives its own.
     virtual QString ContinueQuestion() const;
     virtual QString CloseQuestion() const;
@@ -140,8 +146,15 @@ protected:
     virtual QString KeyField() const;
     // What the questions call the record ("客户", "人员"): "当前" + noun + "信息还未保存…".
     virtual QString Noun() const { return QString(); }
+    // What the questions call the unsaved record: "当前" + noun + "信息" unless
+    // the card names it otherwise ("当前记录", "当前系统公告").
+    virtual QString UnsavedRecord() const;
     // Reads the record of the id into the main table (and its details).
     virtual void OpenRecord(int id) = 0;
+    // The usual OpenRecord: the main table read again with its parameter param
+    // set to id, then the detail tables; a failure is logged under purpose
+    // ("读取系统公告") and leaves the card with an empty (or a new) row. False on failure.
+    bool ReadRecord(const QString &param, int id, const QString &purpose, const QList<data::MemTable *> &details = {});
     // The defaults of a new row (the row is appended and in insert state).
     virtual void SetDefaults() {}
     // The combo items and other pick lists, before the record loads.
@@ -174,6 +187,11 @@ protected:
     // unbound edit, and the focus back on the edit (edit may be null for a
     // picker that is no edit's, such as a tool-bar button's).
     void FillPicked(const Picked &picked, QLineEdit *edit = nullptr);
+    // The pick of a category from the tree of kind ("知识类别", "部门信息"): the
+    // codes chosen go into codeField (as a number with numericCode, a
+    // department's id) and the names into nameField; nothing when none was chosen.
+    static std::optional<Picked> PickFromTree(const QString &kind, const QString &codeField, const QString &nameField,
+                                              bool numericCode = false);
 
     // Writes what is typed into an open cell of the card's grids into its
     // table: the checks, saving, walking and closing see it as they see a typed field.
@@ -206,5 +224,16 @@ private:
     const PickerEdit *pickerOf(const QObject *edit) const;
     QList<PickerEdit> m_pickers;
 };
+
+// The modal opening of a card through the registry: the request taken, the
+// card's InitForm, then the card run; answers what the card's exec answers.
+template <typename Card>
+int RunCard(QWidget *owner, const WindowRequest &request)
+{
+    auto card = std::make_unique<Card>(owner);
+    card->TakeRequest(request);
+    card->InitForm();
+    return card->exec();
+}
 
 } // namespace zelkor::client

@@ -8,9 +8,11 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/export/gridexport.h"
 #include "client/framework/forms/browsepane.h"
+#include "client/framework/forms/cardselectionguard.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
+#include "client/framework/registry/formregistry.h"
 #include "client/framework/report/showreportprint.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -24,6 +26,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -174,11 +177,15 @@ QString TZKRDataList::KeyField() const
 void TZKRDataList::dxBLBAddClick()
 {
     RequireRight(QStringLiteral("9001"));
+    if (m_toolBarOpensCard)
+        AddRecord();
 }
 
 void TZKRDataList::dxBLBModifyClick()
 {
     RequireRight(QStringLiteral("9002"));
+    if (m_toolBarOpensCard)
+        ModifyRecord();
 }
 
 void TZKRDataList::dxBLBDeleteClick()
@@ -188,6 +195,8 @@ void TZKRDataList::dxBLBDeleteClick()
 
 void TZKRDataList::dxBLBBrowserClick()
 {
+    if (m_toolBarOpensCard)
+        BrowseRecord();
 }
 
 void TZKRDataList::dxBLBFindClick()
@@ -241,51 +250,137 @@ QList<int> TZKRDataList::selectedRows() const
     return rows;
 }
 
-void TZKRDataList::runCard(int mode, int id)
+void TZKRDataList::OpenCard(int mode, int id)
+{
+    CardPresets presets;
+    presets.mode = mode;
+    presets.id = id;
+    OpenCard(presets);
+}
+
+void TZKRDataList::OpenCard(const CardPresets &presets)
+{
+    CardPresets run = presets;
+    if (!run.table)
+        run.table = ListTable();
+    {
+        const CardSelectionGuard held(cxGrid1DBTableView1);
+        RunCard(run);
+    }
+    AfterCard(run);
+}
+
+void TZKRDataList::RunCard(const CardPresets &presets)
 {
     std::unique_ptr<TZKRDataInfo> card(CreateCard());
     if (!card)
         return;
-    data::MemTable *table = ListTable();
-    // While the card runs the grid shows its current row alone and does not
-    // jump to rows the card inserts into the shared table.
-    const auto selectionMode = cxGrid1DBTableView1->selectionMode();
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    card->RecordID = id;
-    card->Mode = mode;
+    data::MemTable *table = presets.table;
+    card->RecordID = presets.id;
+    card->Mode = presets.mode;
     card->ListTable = table;
     card->ListKey = table && table->isOpen() && !table->isEmpty() ? table->value(KeyField()) : QVariant();
-    try {
-        card->Initialize();
-        card->exec();
-    } catch (...) {
-        cxGrid1DBTableView1->setSelectionMode(selectionMode);
-        throw;
-    }
-    cxGrid1DBTableView1->setSelectionMode(selectionMode);
-    AfterCard(card.get(), mode);
+    InitializeCard(card.get());
+    card->exec();
 }
 
-void TZKRDataList::AfterCard(TZKRDataInfo *, int)
+void TZKRDataList::InitializeCard(TZKRDataInfo *card)
 {
+    card->Initialize();
+}
+
+void TZKRDataList::RunRegisteredCard(const QString &className, const QString &caption, const CardPresets &presets)
+{
+    WindowRequest request;
+    request.recordId = presets.id;
+    request.mode = presets.mode;
+    request.table = presets.table;
+    request.extra = presets.extra;
+    FormRegistry::RunModalOrSayNotAvailable(className, caption, this, request);
+}
+
+void TZKRDataList::AfterCard(const CardPresets &presets)
+{
+    if (m_cardFollowUp == CardFollowUp::None ||
+        (m_cardFollowUp == CardFollowUp::ReloadAfterSave && presets.mode == TZKRDataInfo::ModeBrowse))
+        return;
+    ReloadAndLocate(presets.mode == TZKRDataInfo::ModeAdd ? QVariant() : QVariant(presets.id));
+}
+
+void TZKRDataList::ReloadList()
+{
+    data::MemTable *table = ListTable();
+    const data::ControlsDisabled off(table);
+    if (table->isOpen())
+        table->refresh();
+    else
+        table->open();
+}
+
+void TZKRDataList::ReloadAndLocate(const QVariant &key)
+{
+    ReloadList();
+    data::MemTable *table = ListTable();
+    if (key.isValid())
+        table->locate({KeyField()}, {key});
+    else
+        table->last();
+}
+
+bool TZKRDataList::HasCurrentRow() const
+{
+    const data::MemTable *table = ListTable();
+    return table && table->isOpen() && !table->isEmpty() && table->currentRow() >= 0;
+}
+
+void TZKRDataList::ShowColumnsAfterFirstRead(const std::function<void()> &show)
+{
+    const data::MemTable *table = ListTable();
+    if (m_columnsShownAfterRead || !table || !table->isOpen())
+        return;
+    m_columnsShownAfterRead = true;
+    show();
+    ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
+}
+
+data::MemTable *TZKRDataList::NewCategoryTable(const char *name, const QStringList &captions)
+{
+    auto *table = new data::MemTable(this);
+    table->setObjectName(QLatin1String(name));
+    TreeList->setTable(table, QStringLiteral("TREEKEY"), QStringLiteral("TREEPARENT"), captions);
+    return table;
+}
+
+void TZKRDataList::OnCategoryChosen(std::function<void(const QString &key)> chosen)
+{
+    connect(TreeList, &widgets::DataTreeList::currentKeyChanged, this,
+            [chosen = std::move(chosen)](const QString &key) { RunAction([&chosen, key] { chosen(key); }); });
+}
+
+void TZKRDataList::ShowCategoryTree(const QString &rootKey)
+{
+    const QSignalBlocker quiet(TreeList);
+    TreeList->rebuild();
+    TreeList->expandAllNodes();
+    TreeList->setCurrentKey(rootKey);
 }
 
 void TZKRDataList::AddRecord()
 {
-    runCard(TZKRDataInfo::ModeAdd, 0);
+    OpenCard(TZKRDataInfo::ModeAdd, 0);
 }
 
 void TZKRDataList::ModifyRecord()
 {
     data::MemTable *table = ListTable();
-    if (!table || !table->isOpen() || table->isEmpty()) {
+    if (!HasCurrentRow()) {
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
     const QString creator = CreatorField();
     if (!creator.isEmpty() && OperData && !MayModifyRecordOf(table, creator))
         return;
-    runCard(TZKRDataInfo::ModeModify, table->value(KeyField()).toInt());
+    OpenCard(TZKRDataInfo::ModeModify, table->value(KeyField()).toInt());
 }
 
 bool TZKRDataList::MayModifyRecordOf(const data::MemTable *table, const QString &ownerField) const
@@ -298,10 +393,9 @@ bool TZKRDataList::MayModifyRecordOf(const data::MemTable *table, const QString 
 
 void TZKRDataList::BrowseRecord()
 {
-    data::MemTable *table = ListTable();
-    if (!table || !table->isOpen() || table->isEmpty())
+    if (!HasCurrentRow())
         return;
-    runCard(TZKRDataInfo::ModeBrowse, table->value(KeyField()).toInt());
+    OpenCard(TZKRDataInfo::ModeBrowse, ListTable()->value(KeyField()).toInt());
 }
 
 bool TZKRDataList::DeleteSelectedRows()
@@ -338,6 +432,21 @@ bool TZKRDataList::DeleteSelectedRows()
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);
     return true;
+}
+
+bool TZKRDataList::DeleteCurrentRow(data::MemTable *table, const QString &purpose)
+{
+    try {
+        const data::ControlsDisabled off(table);
+        table->deleteCurrent();
+        table->applyUpdates();
+        ShowMsg(QStringLiteral("删除成功！"), 1);
+        return true;
+    } catch (const std::exception &error) {
+        table->cancelPendingChanges();
+        ReportFailure(purpose, error, QStringLiteral("删除失败，请检查后重试！"));
+        return false;
+    }
 }
 
 void TZKRDataList::ExportList()

@@ -5,18 +5,25 @@
 // column layout is applied when the window first shows and stored at every
 // column change.
 //
-// A subclass names its table and its card (CreateCard) and overrides the
-// handlers it gives behaviour, calling the base handler first: the base's
-// right gate then runs first and, on refusal, ends the subclass handler too
-// (ActionAborted). The list pattern's steps are here as helpers: opening the
-// card for adding, modifying or browsing, deleting the selected rows with
-// the question and the notices, and exporting the grid.
+// A subclass names its table and its card (CreateCard, or RunCard for a card
+// another module registers) and overrides the handlers it gives behaviour,
+// calling the base handler first: the base's right gate then runs first and,
+// on refusal, ends the subclass handler too (ActionAborted). The list
+// pattern's steps are here as helpers: opening the card (OpenCard: the grid's
+// selection kept while it runs, AfterCard when it closed) for adding,
+// modifying or browsing, reading the list again with the saved record
+// current, deleting the selected rows with the question and the notices, and
+// exporting the grid.
 
 #include "client/framework/data/tlogdata.h"
 #include "common/tzkrform.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -97,14 +104,68 @@ public:
     void SetListTable(data::MemTable *table);
 
 protected:
+    // What one run of the list's card is told before it shows.
+    struct CardPresets {
+        int mode = 0;                     // the card's mode (TZKRDataInfo's 1 add, 2 modify, 3 browse)
+        int id = 0;                       // the record; 0 when adding
+        data::MemTable *table = nullptr;  // the list the card walks: the list's table unless the subclass says
+        QVariantMap extra;                // what a new record starts with, for a registered card that takes it
+    };
+
+    // Opens the list's card for one modal run. While it runs the grid shows its
+    // current row alone and does not jump to rows the card inserts into a shared
+    // table; the grid's selection mode comes back after it, also when the card
+    // fails. Then AfterCard.
+    void OpenCard(int mode, int id);
+    void OpenCard(const CardPresets &presets);
+    // The card's run: by default the card CreateCard makes, told the presets and
+    // the key of the list's current row, prepared by InitializeCard and run
+    // modally. A list whose card another module registers runs RunRegisteredCard.
+    virtual void RunCard(const CardPresets &presets);
     // The card of the list; the list owns it for one modal run. nullptr: none.
     virtual TZKRDataInfo *CreateCard() { return nullptr; }
+    // The card's preparation before its run (Initialize by default).
+    virtual void InitializeCard(TZKRDataInfo *card);
+    // Runs the card registered under className, told the presets; a class that
+    // is not registered tells the user that the module named caption is not available.
+    void RunRegisteredCard(const QString &className, const QString &caption, const CardPresets &presets);
+    // After the card's modal run: refresh or reposition the list as the module
+    // needs. By default the follow-up the list chose with SetCardFollowUp.
+    virtual void AfterCard(const CardPresets &presets);
+    // The default AfterCard: nothing; the list read again with the saved record
+    // current after every card but a browsing one (ReloadAndLocate: the last
+    // row after an add, the record's row otherwise); or so after browsing too.
+    enum class CardFollowUp { None, ReloadAfterSave, ReloadAlways };
+    void SetCardFollowUp(CardFollowUp followUp) { m_cardFollowUp = followUp; }
+    // For a list whose tool bar does no more than open its card: 增加, 修改 and
+    // 查看详情 then run AddRecord, ModifyRecord and BrowseRecord after their
+    // gates, and the list overrides none of those three handlers.
+    void OpenCardFromToolBar() { m_toolBarOpensCard = true; }
+    // Reads the list again (ReloadList) and makes the saved record current: the
+    // row whose key is key, the last row when key is null (after an add).
+    void ReloadAndLocate(const QVariant &key);
+    // Reads the list's table again: refreshed when open, else opened.
+    virtual void ReloadList();
     // The key field of the list's rows ("ID" by default).
     virtual QString KeyField() const;
     // The field that holds the creator's operator id; empty: no owner check on modify.
     virtual QString CreatorField() const { return QString(); }
-    // After the card's modal run: refresh or reposition the list as the module needs.
-    virtual void AfterCard(TZKRDataInfo *card, int mode);
+    // Whether the list's table has a current row (open, not empty).
+    bool HasCurrentRow() const;
+
+    // After a read of the list's table: the first time the table is open (and
+    // the grid has shown all its fields), the grid's own columns (show), then
+    // the layout the user stored over them.
+    void ShowColumnsAfterFirstRead(const std::function<void()> &show);
+
+    // The category tree on the left: a table of its nodes (keys TREEKEY and
+    // TREEPARENT, the captions' fields shown) that the list fills.
+    data::MemTable *NewCategoryTable(const char *name, const QStringList &captions);
+    // From now on the node the user chooses runs chosen with its key, inside the action guard.
+    void OnCategoryChosen(std::function<void(const QString &key)> chosen);
+    // The tree shown afresh from its table, every node open and rootKey
+    // current, without running the chosen action.
+    void ShowCategoryTree(const QString &rootKey);
 
     // The list pattern. Add: mode 1 with the current row's key remembered.
     void AddRecord();
@@ -117,6 +178,11 @@ protected:
     // Asks (with the count when several rows are selected) and deletes the
     // selected rows; the notices of success and failure. True when deleted.
     bool DeleteSelectedRows();
+    // Deletes the current row of table (the list's own or one read for it) and
+    // applies it: "删除成功！", or the row back and "删除失败，请检查后重试！"
+    // with the failure reported under purpose. True when deleted; the
+    // question, where there is one, is the caller's.
+    static bool DeleteCurrentRow(data::MemTable *table, const QString &purpose);
     // Exports what the grid shows, named after the window.
     void ExportList();
     // The print-template window on the list's table in the grid's order,
@@ -128,10 +194,12 @@ protected:
 
 private:
     void buildUi();
-    void runCard(int mode, int id);
     QList<int> selectedRows() const;
 
     bool m_shown = false;
+    bool m_toolBarOpensCard = false;
+    bool m_columnsShownAfterRead = false;
+    CardFollowUp m_cardFollowUp = CardFollowUp::None;
     WindowEntryLog m_entryLog;
 };
 

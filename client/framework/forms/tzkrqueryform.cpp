@@ -8,6 +8,7 @@
 #include "client/framework/dialogs/tfrmfindrecord.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/export/gridexport.h"
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/framework/report/showreportprint.h"
@@ -93,27 +94,12 @@ void TZKRQueryForm::buildUi()
     pnlFineCondition = new QWidget(this);
     pnlFineCondition->setObjectName(QStringLiteral("pnlFineCondition"));
     auto *conditions = new QHBoxLayout(pnlFineCondition);
-    lblDate = new QLabel(QStringLiteral("创建时间"), pnlFineCondition);
-    cbxDate = new QComboBox(pnlFineCondition);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems({QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("本周"), QStringLiteral("上一周"),
-                       QStringLiteral("本月"), QStringLiteral("上一月"), QStringLiteral("本年"), QStringLiteral("去年"),
-                       QStringLiteral("最近7天"), QStringLiteral("最近1个月"), QStringLiteral("最近2个月"),
-                       QStringLiteral("最近3个月")});
+    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
+    cbxDate = dates.preset;
+    cxDT1 = dates.from;
+    cxDT2 = dates.to;
     cbxDate->setCurrentText(QStringLiteral("本月"));
-    cxDT1 = new QDateEdit(pnlFineCondition);
-    cxDT1->setObjectName(QStringLiteral("cxDT1"));
-    cxDT2 = new QDateEdit(pnlFineCondition);
-    cxDT2->setObjectName(QStringLiteral("cxDT2"));
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    conditions->addWidget(lblDate);
-    conditions->addWidget(cbxDate);
-    conditions->addWidget(cxDT1);
-    conditions->addWidget(new QLabel(QStringLiteral("至"), pnlFineCondition));
-    conditions->addWidget(cxDT2);
+    lblDate = AddDateFilter(conditions, QStringLiteral("创建时间"), dates);
     conditions->addStretch(1);
     layout->addWidget(NewConditionStrip(this, pnlFineCondition));
 

@@ -2,6 +2,7 @@
 #include "client/framework/handover/assigneetransfer.h"
 
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/handover/todowriter.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
@@ -74,8 +75,7 @@ std::optional<QString> TransferAssignees(QWidget *owner, const AssigneeKind &kin
     picker->ResetSelection();
 
     data::MemTable owners;
-    owners.setDataSource(&DM->RemoteDataAdapter());
-    owners.setLogicalName(kind.table);
+    UseRemoteSource(owners, kind.table);
     owners.setWhere(kind.recordField + QStringLiteral(" = ") + QString::number(record.recordId));
     owners.open();
     for (int id : assigneeIds(owners))

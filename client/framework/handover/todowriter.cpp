@@ -27,8 +27,7 @@ int WriteToDo(const ToDoAssignee &assignee, const ToDoSource &source)
     if (!DM)
         throw std::runtime_error("no data module");
     data::MemTable table;
-    table.setDataSource(&DM->RemoteDataAdapter());
-    table.setLogicalName(QStringLiteral("OFFICELOGINFO"));
+    UseRemoteSource(table, QStringLiteral("OFFICELOGINFO"));
     table.setParam(QStringLiteral("ID"), 0);
     table.open();
     table.insert();

@@ -32,11 +32,14 @@ ClientFixture::ClientFixture(const QStringList &extraAccounts,
     PubVars->Port = port();
     PubVars->AccountName = accountName();
     LogData->DeviceName = GetLocalComputerName();
+    if (m_server->ok())
+        m_seed = std::make_unique<db::Attachment>(db::Attachment::open(accountParams()));
 }
 
 ClientFixture::~ClientFixture()
 {
     m_context.reset();
+    m_seed.reset();
     m_server.reset();
     SetClientHome(QString());
 }
@@ -90,15 +93,26 @@ db::ConnectionParams ClientFixture::accountParams() const
 
 void ClientFixture::execOnAccount(const QString &sql)
 {
-    db::Attachment a = db::Attachment::open(accountParams());
+    execOnAccount(QStringList{sql});
+}
+
+void ClientFixture::execOnAccount(const QStringList &statements)
+{
+    if (!m_seed)
+        m_seed = std::make_unique<db::Attachment>(db::Attachment::open(accountParams()));
+    db::Attachment &a = *m_seed;
     db::Transaction t = a.begin();
-    a.execute(t, sql, QStringLiteral("seed a test row"));
+    bool schemaChanged = false;
+    for (const QString &sql : statements) {
+        a.execute(t, sql, QStringLiteral("seed a test row"));
+        const QString verb = sql.trimmed().section(u' ', 0, 0).toUpper();
+        schemaChanged = schemaChanged || verb == u"CREATE" || verb == u"ALTER" || verb == u"DROP" || verb == u"RECREATE";
+    }
     t.commit();
     // A change of the schema behind the server's back is an administration
     // script: as after one, the server's connections (and the statements
     // they keep) start afresh.
-    const QString verb = sql.trimmed().section(u' ', 0, 0).toUpper();
-    if (verb == u"CREATE" || verb == u"ALTER" || verb == u"DROP" || verb == u"RECREATE")
+    if (schemaChanged)
         m_server->core().registry().clearPools();
 }
 

@@ -18,6 +18,10 @@ namespace zelkor::client {
 class ClientContext;
 }
 
+namespace zelkor::db {
+class Attachment;
+}
+
 namespace zelkor::client::testing {
 
 class ClientFixture
@@ -49,9 +53,16 @@ public:
     // Runs SQL on the account directly (seeding rows of a test); after a
     // schema change the server's pooled connections are let go.
     void execOnAccount(const QString &sql);
+    // Runs the statements in order in one transaction: many rows in one commit.
+    void execOnAccount(const QStringList &statements);
 
 private:
     std::unique_ptr<server::testing::TestServer> m_server;
+    // A connection to the account for the fixture's life, which seeds run on:
+    // while no attachment holds the file the engine closes it, and each
+    // opening after that (a seed, the server's first connection) costs most
+    // of a second.
+    std::unique_ptr<db::Attachment> m_seed;
     std::unique_ptr<ClientContext> m_context;
     QTemporaryDir m_home;
     QString m_homePath;

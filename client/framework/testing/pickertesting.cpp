@@ -84,7 +84,6 @@ QAbstractItemView *employeeRows(TFrmFindUserInfo *dialog)
 QStringList storedRow(const QString &sql)
 {
     data::MemTable table;
-    table.setDataSource(&DM->RemoteDataAdapter());
     QStringList values;
     if (!OpenTableBySQL(sql, &table) || table.isEmpty())
         return values;

@@ -44,17 +44,16 @@ using zelkor::client::testing::ModalDriver;
 
 void seed(ClientFixture &f)
 {
-    for (const char *sql : {
-             "INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, TELEPHONE, LINKMAN, CREATEUSER) "
-             "VALUES (1001, '000000000001', '甲公司', '甲', '意向客户', '01066660001', '钱总', 1)",
-             "INSERT INTO USERINFO (USERID, USERNAME, USERTYPE, USERPARENT, CONTACTPHONE) "
-             "VALUES (2001, '赵经理', 3, 1001, '13900002001')",
-             "INSERT INTO CALLLOG (ID, CALL_TYPE, CALL_PHONE, CALL_DATE, CLIENT_ID, LINKNAME) "
-             "VALUES (-5, 2, '01066660001', '2026-01-05 10:00:00', 1001, '甲公司')",
-             "INSERT INTO CALLLOG (ID, CALL_TYPE, CALL_PHONE, CALL_DATE, CLIENT_ID) "
-             "VALUES (-6, 2, '02000000000', '2026-01-06 10:00:00', 0)",
-         })
-        f.execOnAccount(QString::fromUtf8(sql));
+    f.execOnAccount(QStringList{
+        "INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, TELEPHONE, LINKMAN, CREATEUSER) "
+        "VALUES (1001, '000000000001', '甲公司', '甲', '意向客户', '01066660001', '钱总', 1)",
+        "INSERT INTO USERINFO (USERID, USERNAME, USERTYPE, USERPARENT, CONTACTPHONE) "
+        "VALUES (2001, '赵经理', 3, 1001, '13900002001')",
+        "INSERT INTO CALLLOG (ID, CALL_TYPE, CALL_PHONE, CALL_DATE, CLIENT_ID, LINKNAME) "
+        "VALUES (-5, 2, '01066660001', '2026-01-05 10:00:00', 1001, '甲公司')",
+        "INSERT INTO CALLLOG (ID, CALL_TYPE, CALL_PHONE, CALL_DATE, CLIENT_ID) "
+        "VALUES (-6, 2, '02000000000', '2026-01-06 10:00:00', 0)",
+    });
 }
 
 TFrmCalling *callingWindow()
@@ -130,17 +129,34 @@ struct Scene {
         form->TimercallTimer();
         return true;
     }
+    // The line rings and the device reports the caller's number; not yet
+    // handed to the client.
+    static bool ring(int line, const char *number)
+    {
+        return phonebox_sim_ring(line) == 0 && phonebox_sim_caller_id(line, number) == 0;
+    }
+    // A caller's call reaches the client and the call timer pops the window
+    // up: the window, or null (with the step that failed).
+    TFrmCalling *callComesIn(int line = 1, const char *number = "13900002001")
+    {
+        if (!ring(line, number)) {
+            ADD_FAILURE() << "the stand-in did not ring line " << line;
+            return nullptr;
+        }
+        box->pump();
+        if (!popUp()) {
+            ADD_FAILURE() << "the call timer did not run";
+            return nullptr;
+        }
+        return callingWindow();
+    }
 };
 
 TEST(CallingWindow, ACustomersCallShowsTheCustomerTheAreaAndItsCallsThenAsksForTheNext)
 {
     Scene s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(phonebox_sim_ring(1), 0);
-    ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
-    s.box->pump();
-    ASSERT_TRUE(s.popUp());
-    TFrmCalling *w = callingWindow();
+    TFrmCalling *w = s.callComesIn();
     ASSERT_NE(w, nullptr);
     const QString firstRow = PhoneBox().CallInfoLine1().RecordId;
     EXPECT_EQ(w->ShownRowId, firstRow);
@@ -164,8 +180,7 @@ TEST(CallingWindow, ACustomersCallShowsTheCustomerTheAreaAndItsCallsThenAsksForT
 
     ModalDriver<QWidget> boxes;
     boxes.answerYes = false;
-    ASSERT_EQ(phonebox_sim_ring(2), 0);
-    ASSERT_EQ(phonebox_sim_caller_id(2, "02112345678"), 0);
+    ASSERT_TRUE(Scene::ring(2, "02112345678"));
     s.box->pump();
     ASSERT_TRUE(s.popUp());
     EXPECT_EQ(boxes.questions, QStringList{QStringLiteral("有新来电【02112345678】，是否显示新来电？")});
@@ -206,11 +221,7 @@ TEST(CallingWindow, ANewNumberStartsClearAndNotesLandInTheirOwnRows)
 {
     Scene s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(phonebox_sim_ring(1), 0);
-    ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
-    s.box->pump();
-    ASSERT_TRUE(s.popUp());
-    TFrmCalling *w = callingWindow();
+    TFrmCalling *w = s.callComesIn();
     ASSERT_NE(w, nullptr);
     const QString customerRow = w->ShownRowId;
     typeNote(w, QStringLiteral("业务咨询"), QStringLiteral("问价格"));
@@ -250,11 +261,7 @@ TEST(CallingWindow, ANumberWithoutOwnerAndTheSearchAddress)
 {
     Scene s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(phonebox_sim_ring(1), 0);
-    ASSERT_EQ(phonebox_sim_caller_id(1, "075588889999"), 0);
-    s.box->pump();
-    ASSERT_TRUE(s.popUp());
-    TFrmCalling *w = callingWindow();
+    TFrmCalling *w = s.callComesIn(1, "075588889999");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("您有新来电【075588889999】"));
     EXPECT_EQ(w->edtClientName->text(), QString());
@@ -274,8 +281,7 @@ TEST(CallingWindow, WithAutomaticRecordingThereAreNoRecordingButtonsElseTheLineS
         SCOPED_TRACE(automatic ? "automatic" : "by hand");
         Scene s(automatic ? QString() : QStringLiteral("AutoRecCallIn=False\n"));
         ASSERT_TRUE(s.ready);
-        ASSERT_EQ(phonebox_sim_ring(1), 0);
-        ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
+        ASSERT_TRUE(Scene::ring(1, "13900002001"));
         ASSERT_EQ(phonebox_sim_off_hook(1), 0);
         s.box->pump();
         ASSERT_TRUE(s.popUp());
@@ -300,8 +306,7 @@ TEST(CallToast, SlidesInStaysAndAClickOpensTheCallWindow)
     ASSERT_TRUE(s.ready);
     s.form->StartPhoneBox();
     s.box->pump();
-    ASSERT_EQ(phonebox_sim_ring(1), 0);
-    ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
+    ASSERT_TRUE(Scene::ring(1, "13900002001"));
     s.box->pump();
     ASSERT_TRUE(s.popUp());
     EXPECT_EQ(callingWindow(), nullptr);
@@ -360,11 +365,7 @@ TEST(CallingWindow, TheToolBarOpensTheCustomerCardAndTheSearch)
 {
     Scene s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(phonebox_sim_ring(1), 0);
-    ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
-    s.box->pump();
-    ASSERT_TRUE(s.popUp());
-    TFrmCalling *w = callingWindow();
+    TFrmCalling *w = s.callComesIn();
     ASSERT_NE(w, nullptr);
 
     UrlCatcher catcher;
@@ -410,11 +411,7 @@ TEST(CallingWindow, ItShakesOnATimerAndAShownRowDeletedElsewhereIsNoTrouble)
 {
     Scene s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(phonebox_sim_ring(1), 0);
-    ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
-    s.box->pump();
-    ASSERT_TRUE(s.popUp());
-    TFrmCalling *w = callingWindow();
+    TFrmCalling *w = s.callComesIn();
     ASSERT_NE(w, nullptr);
     const QPoint place = w->pos();
     w->Shake();
@@ -494,15 +491,10 @@ TEST(CallingWindow, ACallerRingingOnWhileAskedGetsOneQuestionAndAMissedCallKeeps
 {
     Scene s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(phonebox_sim_ring(1), 0);
-    ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
-    s.box->pump();
-    ASSERT_TRUE(s.popUp());
-    TFrmCalling *w = callingWindow();
+    TFrmCalling *w = s.callComesIn();
     ASSERT_NE(w, nullptr);
 
-    ASSERT_EQ(phonebox_sim_ring(2), 0);
-    ASSERT_EQ(phonebox_sim_caller_id(2, "02112345678"), 0);
+    ASSERT_TRUE(Scene::ring(2, "02112345678"));
     s.box->pump();
     const TCallInfo missed = PhoneBox().CallInfoLine2();
     ASSERT_TRUE(missed.HasRow());
@@ -539,8 +531,7 @@ TEST(CallingWindow, TheRecordingStateFollowsTheLine)
         SCOPED_TRACE(popUpFirst ? "window up while ringing" : "window up after the answer");
         Scene s;
         ASSERT_TRUE(s.ready);
-        ASSERT_EQ(phonebox_sim_ring(1), 0);
-        ASSERT_EQ(phonebox_sim_caller_id(1, "13900002001"), 0);
+        ASSERT_TRUE(Scene::ring(1, "13900002001"));
         s.box->pump();
         if (popUpFirst)
             ASSERT_TRUE(s.popUp());

@@ -11,6 +11,7 @@ namespace zelkor::data::testsupport {
 class FixtureDatabase : public db::testsupport::TempDatabase {
 public:
     FixtureDatabase()
+        : m_keeper(open())
     {
         exec({
             "create table DEPTINFO (DEPTID integer not null primary key, DEPTNAME varchar(100) not null)",
@@ -41,6 +42,11 @@ public:
     }
 
     Schema schema;
+
+private:
+    // Held for the fixture's life: while no attachment holds the file the
+    // engine closes it, and each opening after that costs most of a second.
+    db::Attachment m_keeper;
 };
 
 } // namespace zelkor::data::testsupport

@@ -453,6 +453,75 @@ TEST(BaseList, DeletingAsksThenDeletesAndSaysSo)
     EXPECT_TRUE(NoticeShown(QStringLiteral("删除成功！")));
 }
 
+// A list that leaves its tool bar's card buttons to the base and reads itself
+// again after a saving card; its grid selects several rows.
+class FollowingDictList : public TZKRDataList
+{
+public:
+    FollowingDictList()
+    {
+        setTag(8801);
+        FormCreate();
+        setWindowTitle(QStringLiteral("测试资料列表"));
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        DM->dtDataDictInfo->close();
+        DM->dtDataDictInfo->open();
+        SetListTable(DM->dtDataDictInfo);
+        cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        OpenCardFromToolBar();
+        SetCardFollowUp(CardFollowUp::ReloadAfterSave);
+    }
+
+protected:
+    TZKRDataInfo *CreateCard() override { return new DictCard; }
+    QString KeyField() const override { return QStringLiteral("DTID"); }
+};
+
+// While the card runs the grid holds its current row alone; after it the grid
+// selects as before, and the list, read again, stands on the saved record: the
+// last row after an add, the modified record after a modify.
+TEST(BaseList, TheCardHoldsTheGridsSelectionAndTheListStandsOnTheSavedRecordAfter)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    seedDict(f, {QStringLiteral("甲"), QStringLiteral("乙")});
+    FollowingDictList list;
+    MemTable *t = list.ListTable();
+    auto selectionWhileOpen = QAbstractItemView::NoSelection;
+    {
+        Driver adding([&](TZKRDataInfo *card) {
+            selectionWhileOpen = list.cxGrid1DBTableView1->selectionMode();
+            auto *dict = static_cast<DictCard *>(card);
+            dict->edValue->setFocus();
+            QTest::keyClicks(dict->edValue, QStringLiteral("bing"));
+            card->tbSave->trigger();
+            card->tbClose->trigger();
+        });
+        list.dxBLBAdd->trigger();
+        EXPECT_EQ(adding.windows, 1);
+    }
+    EXPECT_EQ(selectionWhileOpen, QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list.cxGrid1DBTableView1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(storedCount(QStringLiteral("DTVALUE = 'bing'")), 1);
+    EXPECT_EQ(t->currentRow(), t->rowCount() - 1);
+
+    ASSERT_TRUE(t->locate({QStringLiteral("DTVALUE")}, {QStringLiteral("甲")}));
+    const QVariant modified = t->value(QStringLiteral("DTID"));
+    Driver modifying([&](TZKRDataInfo *card) {
+        auto *dict = static_cast<DictCard *>(card);
+        dict->edNote->setFocus();
+        QTest::keyClicks(dict->edNote, QStringLiteral("note"));
+        card->tbSave->trigger();
+        card->tbClose->trigger();
+    });
+    list.dxBLBModify->trigger();
+    EXPECT_EQ(modifying.windows, 1);
+    EXPECT_EQ(storedCount(QStringLiteral("DTNOTE = 'note' AND DTID = %1").arg(modified.toInt())), 1);
+    EXPECT_EQ(t->value(QStringLiteral("DTID")), modified);
+    EXPECT_EQ(list.cxGrid1DBTableView1->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
 // A card designed narrower than its tool bar widens when it first shows, so
 // every button of the bar stands in it (none behind the bar's overflow), and
 // stays within the screen.

@@ -11,7 +11,6 @@
 // upgrade) run off this thread behind the wait window.
 
 #include "common/tzkrform.h"
-#include "server/core/adminoutcome.h"
 
 #include <QLabel>
 #include <QStringList>
@@ -77,9 +76,6 @@ public:
     void tbStopClick();
     void tbSendMsgClick();
     void openSettings();
-
-    // Shows an outcome in the box its kind names.
-    static void tell(const AdminOutcome &outcome);
 
 signals:
     // The exit command was confirmed.

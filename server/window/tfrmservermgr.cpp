@@ -1,5 +1,5 @@
 // The server's window and tray icon: its pages, grids, menus and hiding.
-#include "tfrmservermgr.h"
+#include "server/window/tfrmservermgr.h"
 
 #include "common/applicationtitle.h"
 #include "common/messagebox.h"

@@ -1,0 +1,199 @@
+// The customer list's commands on the selected customers: delete, hand over,
+// put into the pool and merge, each a server command on the id list.
+#include "client/customers/tfrmclientlist.h"
+
+#include "client/customers/tfrmfindclientinfo.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/pickers/tfrmfinduserinfo.h"
+#include "common/messagebox.h"
+#include "common/msgform.h"
+#include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QItemSelectionModel>
+
+namespace zelkor::client {
+
+bool ClientIdListFits(const QString &ids)
+{
+    return ids.size() <= TFrmClientList::kMaxIdListLength;
+}
+
+QString TFrmClientList::SelectedClientIDs() const
+{
+    QStringList ids;
+    const data::MemTable *table = DM->dtClientInfo;
+    const int field = table->fieldIndex(QStringLiteral("CLIENTID"));
+    if (const QItemSelectionModel *selection = cxGrid1DBTableView1->selectionModel())
+        for (const QModelIndex &index : selection->selectedRows())
+            ids << table->value(index.row(), field).toString();
+    return ids.join(QLatin1Char(','));
+}
+
+std::pair<QVariant, QVariant> TFrmClientList::poolOwnerOfSelection() const
+{
+    // A move that starts from a pool must find the customers still there:
+    // the pool owner when every selected customer lies in a pool, and its
+    // department when they all lie in the same one.
+    const data::MemTable *table = DM->dtClientInfo;
+    const int owner = table->fieldIndex(QStringLiteral("CREATEUSER"));
+    const int dept = table->fieldIndex(QStringLiteral("CLIENTDEPT"));
+    const QItemSelectionModel *selection = cxGrid1DBTableView1->selectionModel();
+    if (!selection || owner < 0 || dept < 0 || selection->selectedRows().isEmpty())
+        return {};
+    QVariant sameDept;
+    bool first = true;
+    for (const QModelIndex &index : selection->selectedRows()) {
+        if (table->value(index.row(), owner).toInt() != kPoolOwner)
+            return {};
+        const QVariant d = table->value(index.row(), dept);
+        if (first)
+            sameDept = d;
+        else if (sameDept != d)
+            sameDept = QVariant();
+        first = false;
+    }
+    return {QVariant(kPoolOwner), sameDept};
+}
+
+int TFrmClientList::selectedCount() const
+{
+    const QItemSelectionModel *selection = cxGrid1DBTableView1->selectionModel();
+    return selection ? int(selection->selectedRows().size()) : 0;
+}
+
+QString TFrmClientList::idsWithinLimit(const QString &tooManyText) const
+{
+    const QString ids = SelectedClientIDs();
+    if (!ClientIdListFits(ids)) {
+        ShowWarning(tooManyText);
+        return QString();
+    }
+    return ids;
+}
+
+QPoint TFrmClientList::gridBottomLeft() const
+{
+    return cxGrid1DBTableView1->mapToGlobal(cxGrid1DBTableView1->rect().bottomLeft());
+}
+
+void TFrmClientList::afterCommand(bool succeeded)
+{
+    // The rows changed on the server: the list shows them as they are now.
+    if (succeeded)
+        dxBLBFindClick();
+}
+
+void TFrmClientList::DeleteSelectedClients()
+{
+    data::MemTable *table = DM->dtClientInfo;
+    if (!HasCurrentRow()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return;
+    }
+    const int count = selectedCount();
+    if (count == 0) {
+        ShowWarning(QStringLiteral("请选择要删除的客户！"));
+        return;
+    }
+    const QString question =
+        count == 1 ? QStringLiteral("您确定要删除当前选择的客户信息【%1】吗？").arg(table->value(QStringLiteral("CLIENTID")).toString())
+                   : QStringLiteral("您确定要删除当前选择的%1个客户信息吗？").arg(count);
+    if (!ShowQuestion(question))
+        return;
+    const QString ids = idsWithinLimit(QStringLiteral("当前选择的客户数量过多，不能删除，请重新选择！"));
+    if (ids.isEmpty())
+        return;
+    afterCommand(CheckDataBeforeDelete(ids, QStringLiteral("CLIENTINFO")));
+}
+
+void TFrmClientList::HandOverSelectedClients()
+{
+    if (!HasCurrentRow())
+        return;
+    if (selectedCount() == 0) {
+        ShowWarning(QStringLiteral("请选择要交接的客户！"));
+        return;
+    }
+    TUserData employee;
+    const QPoint at = gridBottomLeft();
+    TFrmFindUserInfo::PickUser(at.x(), at.y(), 1, QString(), employee);
+    HandOverSelectedClientsTo(employee);
+}
+
+void TFrmClientList::HandOverSelectedClientsTo(const TUserData &employee)
+{
+    data::MemTable *table = DM->dtClientInfo;
+    if (employee.USERID == -1 || !HasCurrentRow())
+        return;
+    const int count = selectedCount();
+    if (count == 0) {
+        ShowWarning(QStringLiteral("请选择要交接的客户！"));
+        return;
+    }
+    const QString question =
+        count == 1 ? QStringLiteral("您确定要将当前选择的客户信息【%1】转交给员工【%2】吗？")
+                         .arg(table->value(QStringLiteral("CLIENTID")).toString(), employee.USERNAME)
+                   : QStringLiteral("您确定要将当前选择的%1个客户信息转交给员工【%2】吗？").arg(count).arg(employee.USERNAME);
+    if (!ShowQuestion(question))
+        return;
+    const QString ids = idsWithinLimit(QStringLiteral("当前选择的客户数量过多，不能进行交接操作，请重新选择！"));
+    if (ids.isEmpty())
+        return;
+    const auto [expectUser, expectDept] = poolOwnerOfSelection();
+    afterCommand(HandoverClients(ids, int(HandoverKind::ToEmployee), employee.USERID, employee.USERDEPT, expectUser,
+                                 expectDept));
+}
+
+void TFrmClientList::PoolSelectedClients(HandoverKind kind)
+{
+    data::MemTable *table = DM->dtClientInfo;
+    if (!HasCurrentRow())
+        return;
+    const int count = selectedCount();
+    if (count == 0) {
+        ShowWarning(QStringLiteral("请选择要归入公海的客户！"));
+        return;
+    }
+    const QString question =
+        count == 1 ? QStringLiteral("您确定要将当前选择的客户信息【%1】归入公海吗？").arg(table->value(QStringLiteral("CLIENTID")).toString())
+                   : QStringLiteral("您确定要将当前选择的%1个客户信息归入公海吗？").arg(count);
+    if (!ShowQuestion(question))
+        return;
+    const QString ids = idsWithinLimit(QStringLiteral("当前选择的客户数量过多，不能进行归入公海操作，请重新选择！"));
+    if (ids.isEmpty())
+        return;
+    const auto [expectUser, expectDept] = poolOwnerOfSelection();
+    afterCommand(HandoverClients(ids, int(kind), kPoolOwner, kPoolDept, expectUser, expectDept));
+}
+
+void TFrmClientList::MergeClient()
+{
+    data::MemTable *table = DM->dtClientInfo;
+    if (!HasCurrentRow() || table->value(QStringLiteral("CLIENTID")).isNull())
+        return;
+    TClientData target;
+    const QPoint at = gridBottomLeft();
+    TFrmFindClientInfo::FindClient(at.x(), at.y(), 0, QString(), target);
+    MergeClientInto(target);
+}
+
+void TFrmClientList::MergeClientInto(const TClientData &target)
+{
+    data::MemTable *table = DM->dtClientInfo;
+    if (target.CLIENTID == -1 || !HasCurrentRow())
+        return;
+    const int current = table->value(QStringLiteral("CLIENTID")).toInt();
+    if (target.CLIENTID == current) {
+        ShowWarning(QStringLiteral("系统中只含有当前客户信息或者你选择了当前客户信息，不能将客户信息合并为当前客户【") +
+                    target.CLIENTNAME + QStringLiteral("】！"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("您确定要将当前选择的客户信息合并为所选择的客户【") + target.CLIENTNAME +
+                      QStringLiteral("】吗？")))
+        return;
+    afterCommand(MergeClients(current, target.CLIENTID));
+}
+
+} // namespace zelkor::client
