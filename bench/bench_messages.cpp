@@ -11,6 +11,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/testing/clientfixture.h"
 #include "platform/data/memtable.h"
 #include "server/core/serverlog.h"
@@ -75,8 +76,8 @@ int main(int argc, char **argv)
 
     // The administrator's list of every message of the year.
     client::TFrmNewsCommList list;
-    list.cxDT1->setDate(QDate(2025, 1, 1));
-    list.cxDT2->setDate(QDate(2025, 12, 31));
+    list.period->cxDT1->setDate(QDate(2025, 1, 1));
+    list.period->cxDT2->setDate(QDate(2025, 12, 31));
     list.RadioGroup1->button(1)->setChecked(true);
     const double listSeconds = best(5, [&] { list.QueryList(); });
     const int listRows = client::DM->dtSMSList->rowCount();

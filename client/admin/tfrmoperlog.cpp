@@ -1,14 +1,13 @@
 // The operation-log viewer.
 #include "client/admin/tfrmoperlog.h"
 
-#include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
-#include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/report/showreportprint.h"
 #include "common/messagebox.h"
@@ -17,10 +16,8 @@
 #include "platform/data/sqltext.h"
 #include "platform/widgets/datagrid.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace zelkor::client {
 
@@ -77,40 +74,24 @@ TFrmOperLog::~TFrmOperLog() = default;
 
 void TFrmOperLog::buildConditions()
 {
-    auto *conditions = new QHBoxLayout(pnlFineCondition);
-    conditions->setContentsMargins(6, 4, 6, 4);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
-    cbxDate->setCurrentText(QStringLiteral("本月"));
-    for (QDateEdit *edit : {cxDT1, cxDT2})
+    QHBoxLayout *row = NewConditionRow(pnlFineCondition);
+    period = new ListPeriod(row, pnlFineCondition, QStringLiteral("操作时间"), QStringLiteral("本月"));
+    for (QDateEdit *edit : {period->cxDT1, period->cxDT2})
         AttachDropDownEdit(edit);
-    lblDate = AddDateFilter(conditions, QStringLiteral("操作时间"), dates);
-    conditions->addStretch(1);
-    pnlFineCondition->setVisible(true);
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded([this] { cbxDatePropertiesChange(); }));
+    row->addStretch(1);
+    // The log's month and year presets run to the first day of the next month
+    // or year, that day included (本月, 上一月, 本年, 去年).
+    period->AdjustDates = [this] {
+        const int index = period->cbxDate->currentIndex();
+        if (index >= kThisMonthPreset && index <= kLastYearPreset)
+            period->cxDT2->setDate(period->cxDT2->date().addDays(1));
+    };
+    // A preset moves the dates; the rows stay until the user queries again.
 }
 
 void TFrmOperLog::SetDefaultRange()
 {
-    applyPreset();
-}
-
-void TFrmOperLog::cbxDatePropertiesChange()
-{
-    // The dates move; the rows stay until the user queries again.
-    applyPreset();
-}
-
-void TFrmOperLog::applyPreset()
-{
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-    // The log's month and year presets run to the first day of the next month
-    // or year, that day included (本月, 上一月, 本年, 去年).
-    const int index = cbxDate->currentIndex();
-    if (index >= kThisMonthPreset && index <= kLastYearPreset)
-        cxDT2->setDate(cxDT2->date().addDays(1));
+    period->ApplyPreset();
 }
 
 void TFrmOperLog::showLogColumns()
@@ -132,12 +113,8 @@ void TFrmOperLog::showLogColumns()
     ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
 }
 
-void TFrmOperLog::showEvent(QShowEvent *event)
+void TFrmOperLog::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     LoadLog();
 }
 
@@ -148,7 +125,7 @@ void TFrmOperLog::LoadLog()
         const data::ControlsDisabled off(dtOperLogInfo);
         try {
             dtOperLogInfo->close();
-            dtOperLogInfo->setWhere(OperLogPeriodWhere(cxDT1->date(), cxDT2->date()));
+            dtOperLogInfo->setWhere(OperLogPeriodWhere(period->cxDT1->date(), period->cxDT2->date()));
             dtOperLogInfo->open();
         } catch (const std::exception &error) {
             // The grid stays empty; the reason goes to the log.
@@ -169,8 +146,8 @@ void TFrmOperLog::dxBLBBtn1Click()
     if (!dtOperLogInfo->isOpen() || dtOperLogInfo->isEmpty())
         return;
     RequireRight(QStringLiteral("9016"));
-    const QString first = OperLogFirstBound(cxDT1->date());
-    const QString last = OperLogLastBound(cxDT2->date());
+    const QString first = OperLogFirstBound(period->cxDT1->date());
+    const QString last = OperLogLastBound(period->cxDT2->date());
     if (!ShowQuestion(QStringLiteral("您确定要删除【%1】至【%2】时间段内的系统操作日志吗？").arg(first, last)))
         return;
     QString result;

@@ -9,15 +9,13 @@
 #include <QDate>
 #include <QString>
 
-class QComboBox;
-class QDateEdit;
-class QLabel;
-
 namespace zelkor::data {
 class MemTable;
 }
 
 namespace zelkor::client {
+
+class ListPeriod;
 
 // The two bounds of a period as OPERTIME holds times: the first day from
 // "yyyy-mm-dd 00:00:00", the last day up to "yyyy-mm-dd 23:59:59".
@@ -33,34 +31,28 @@ public:
     explicit TFrmOperLog(QWidget *parent = nullptr);
     ~TFrmOperLog() override;
 
-    QLabel *lblDate = nullptr;     // 操作时间
-    QComboBox *cbxDate = nullptr;  // the twelve presets, "本月" at first
-    QDateEdit *cxDT1 = nullptr;
-    QDateEdit *cxDT2 = nullptr;
+    ListPeriod *period = nullptr;  // 操作时间: the twelve presets, "本月" at first
     data::MemTable *dtOperLogInfo = nullptr;
 
     void dxBLBFindClick() override;
     void dxBBDesignClick() override;
-    void cbxDatePropertiesChange();
     void dxBLBBtn1Click();  // 清空日志
 
     void SetDefaultRange();
     void LoadLog();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
     static constexpr int kThisMonthPreset = 4;
     static constexpr int kLastYearPreset = 7;
 
     void buildConditions();
-    void applyPreset();
     void showLogColumns();
     // The print-template window over the shown rows, in the grid's order.
     void OpenPrintWindow();
 
-    bool m_loaded = false;
     bool m_columnsShown = false;
 };
 

@@ -1,14 +1,13 @@
 // The bug list and its confirmation steps.
 #include "client/collaboration/tfrm_buglist.h"
 
-#include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
-#include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/handover/tfrmaddtext.h"
 #include "client/framework/registry/formregistry.h"
@@ -22,14 +21,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -128,31 +123,15 @@ TFrm_BugList::~TFrm_BugList() = default;
 
 void TFrm_BugList::buildConditions()
 {
-    auto *row = new QHBoxLayout(pnlFineCondition);
-    row->setContentsMargins(6, 4, 6, 4);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
-    cxFastFind = new QLineEdit(pnlFineCondition);
-    cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
+    QHBoxLayout *row = NewConditionRow(pnlFineCondition);
+    period = new ListPeriod(row, pnlFineCondition, QStringLiteral("创建时间"), QStringLiteral("最近7天"));
+    // A preset chosen, even the one shown, sets the dates and queries.
+    connect(period->cbxDate, &QComboBox::activated, this, [this] {
+        period->ApplyPreset();
+        RunAction([this] { QueryList(); });
+    });
+    cxFastFind = AddSearchBox(row, pnlFineCondition, QStringLiteral("快速查询"), [this] { QueryList(); });
     cxFastFind->setToolTip(QStringLiteral("请输入BUG主题/BUG状态进行查找"));
-    AddDateFilter(row, QStringLiteral("创建时间"), dates);
-    row->addWidget(new QLabel(QStringLiteral("快速查询"), pnlFineCondition));
-    row->addWidget(cxFastFind, 1);
-    pnlFineCondition->setVisible(true);
-    cbxDate->setCurrentIndex(cbxDate->findText(QStringLiteral("最近7天")));
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-    // A preset sets the dates and queries.
-    connect(cbxDate, &QComboBox::activated, this, [this] {
-        SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-        RunAction([this] { QueryList(); });
-    });
-    connect(cxFastFind, &QLineEdit::returnPressed, this, [this] {
-        RunAction([this] { QueryList(); });
-        cxFastFind->setFocus(Qt::OtherFocusReason);
-        cxFastFind->selectAll();
-    });
 }
 
 void TFrm_BugList::buildToolbar()
@@ -243,9 +222,7 @@ QString TFrm_BugList::BuildWhere() const
         const QString like = data::QuotedStr(QStringLiteral("%") + text + QStringLiteral("%"));
         parts << QStringLiteral("(BUGSUBJECT Like %1 OR BUGNO LIKE %1 OR BUGSTATE LIKE %1)").arg(like);
     }
-    parts << QStringLiteral("b.CREATETIME >= %1 And b.CREATETIME <= %2")
-                 .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-                      data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    parts << period->Between(QStringLiteral("b.CREATETIME"));
     parts << QStringLiteral("(b.STATE <> 4 or b.STATE is null)");
     return parts.join(QStringLiteral(" And "));
 }
@@ -268,12 +245,8 @@ void TFrm_BugList::dxBLBFindClick()
     QueryList();
 }
 
-void TFrm_BugList::showEvent(QShowEvent *event)
+void TFrm_BugList::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
     RunAction([this] { QueryList(); });
 }
 
@@ -326,33 +299,13 @@ void TFrm_BugList::dxBLBDeleteClick()
     TZKRDataList::dxBLBDeleteClick();
     if (!dtBugList->isOpen())
         QueryList();
-    const std::optional<int> id = focusedBugId();
-    if (!id) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
-        return;
-    }
-    if (dtBugList->value(QStringLiteral("CREATERID")).toInt() != OperData->OperID) {
-        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+    if (!MayDeleteOwnRow(QStringLiteral("CREATERID")))
         return;
     data::MemTable bug;
     UseRemoteSource(bug, QStringLiteral("BUGLIST"));
-    bug.setWhere(QStringLiteral("b.BUGID = %1 And (b.STATE <> 4 or b.STATE is null)").arg(*id));
-    try {
-        bug.open();
-        if (bug.isEmpty()) {
-            ShowWarning(QStringLiteral("该BUG已被删除或已最终解决，无法删除！"));
-        } else {
-            bug.deleteCurrent();
-            bug.applyUpdates();
-            ShowMsg(QStringLiteral("删除成功！"), 1);
-        }
-    } catch (const std::exception &error) {
-        bug.cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除BUG"), error, QStringLiteral("删除失败，请检查后重试！"));
-    }
+    bug.setWhere(QStringLiteral("b.BUGID = %1 And (b.STATE <> 4 or b.STATE is null)").arg(*focusedBugId()));
+    DeleteReadRecord(bug, QStringLiteral("删除BUG"),
+                     [] { ShowWarning(QStringLiteral("该BUG已被删除或已最终解决，无法删除！")); });
     ReloadAndLocate(QVariant());
 }
 

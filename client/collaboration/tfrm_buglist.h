@@ -10,13 +10,12 @@
 #include <QColor>
 #include <QVariant>
 
-class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QMenu;
-class QToolButton;
 
 namespace zelkor::client {
+
+class ListPeriod;
 
 class TFrm_BugList : public TZKRDataList
 {
@@ -41,8 +40,7 @@ public:
     data::MemTable *dtBugList = nullptr;
     data::MemTable *dtBugFlow = nullptr;
     data::MemTable *dtTypeTree = nullptr;
-    QComboBox *cbxDate = nullptr;
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    ListPeriod *period = nullptr;  // 创建时间, the last seven days at first
     QLineEdit *cxFastFind = nullptr;
     QAction *dxBarLargeButton2 = nullptr;  // 流程管理
     QMenu *FlowMenu = nullptr;
@@ -70,7 +68,7 @@ protected:
     QString CreatorField() const override;
     void RunCard(const CardPresets &presets) override;
     void ReloadList() override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
     void buildConditions();
@@ -78,7 +76,6 @@ private:
     void runStep(int requiredState);
     std::optional<int> focusedBugId() const;
 
-    bool m_firstShow = true;
     QString m_typeValue;
 };
 

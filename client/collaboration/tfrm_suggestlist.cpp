@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/handover/tfrmaddtext.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
-#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 
@@ -104,8 +104,7 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     setWindowTitle(QStringLiteral("建议汇总"));
     SetListTable(DM->dtSuggList);
 
-    auto *row = new QHBoxLayout(pnlFineCondition);
-    row->setContentsMargins(6, 4, 6, 4);
+    QHBoxLayout *row = NewConditionRow(pnlFineCondition);
     cx_PYM = new QLineEdit(pnlFineCondition);
     cx_PYM->setObjectName(QStringLiteral("cx_PYM"));
     cxIsCheck = new QCheckBox(QStringLiteral("已批复"), pnlFineCondition);
@@ -116,7 +115,6 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     auto *legend = new QLabel(QStringLiteral("红色为已经生成bug"), pnlFineCondition);
     legend->setStyleSheet(QStringLiteral("color: red"));
     row->addWidget(legend);
-    pnlFineCondition->setVisible(true);
     connect(cx_PYM, &QLineEdit::textChanged, this, [this] { RunAction([this] { cx_PYMPropertiesChange(); }); });
     connect(cxIsCheck, &QCheckBox::clicked, this, [this] { RunAction([this] { cxIsCheckClick(); }); });
 
@@ -319,10 +317,7 @@ void TFrm_SuggestList::FilterList(const QString &departments)
         t->setFilter(LocalFilter(departments));
         t->setFiltered(true);
     }
-    if (t->isEmpty() && !cx_PYM->text().trimmed().isEmpty()) {
-        cx_PYM->setFocus(Qt::OtherFocusReason);
-        cx_PYM->selectAll();
-    }
+    RefocusWhenNothingFound(cx_PYM, t);
 }
 
 void TFrm_SuggestList::QueryList(const QString &departments)
@@ -353,20 +348,10 @@ void TFrm_SuggestList::dxBLBFindClick()
     QueryList();
 }
 
-void TFrm_SuggestList::showEvent(QShowEvent *event)
+void TFrm_SuggestList::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
     cx_PYM->setFocus(Qt::OtherFocusReason);
-    RunAction([this] {
-        try {
-            QueryList();
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("查询建议"), error, FailureAudience::User);
-        }
-    });
+    RunQuery(QStringLiteral("查询建议"), [this] { QueryList(); });
 }
 
 // ---------------------------------------------------------------- the card
@@ -411,34 +396,13 @@ void TFrm_SuggestList::cxGrid1DBTableView1DblClick()
 void TFrm_SuggestList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
-    const std::optional<int> id = focusedId();
-    if (!id) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
-        return;
-    }
-    if (DM->dtSuggList->value(QStringLiteral("CREATEUSER")).toInt() != OperData->OperID) {
-        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+    if (!MayDeleteOwnRow(QStringLiteral("CREATEUSER")))
         return;
     // Only the located suggestion is deleted, read by its key.
     data::MemTable row;
     UseRemoteSource(row, QStringLiteral("SUGGESTINFO"));
-    row.setParam(QStringLiteral("id"), *id);
-    try {
-        row.open();
-        if (row.isEmpty()) {
-            ShowMsg(QStringLiteral("该建议已被删除！"), 1);
-        } else {
-            row.deleteCurrent();
-            row.applyUpdates();
-            ShowMsg(QStringLiteral("删除成功！"), 1);
-        }
-    } catch (const std::exception &error) {
-        row.cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除建议"), error, QStringLiteral("删除失败，请检查后重试！"));
-    }
+    row.setParam(QStringLiteral("id"), *focusedId());
+    DeleteReadRecord(row, QStringLiteral("删除建议"), [] { ShowMsg(QStringLiteral("该建议已被删除！"), 1); });
     ReloadAndLocate(QVariant());
 }
 

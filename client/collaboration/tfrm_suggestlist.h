@@ -25,7 +25,6 @@ public:
 
     QLineEdit *cx_PYM = nullptr;     // search by submitter or department
     QCheckBox *cxIsCheck = nullptr;  // 已批复
-    data::MemTable *dtTreeList = nullptr;
     QAction *dxBarLargeButton1 = nullptr;  // 流程管理, with the four steps
     QAction *dxBarButton4 = nullptr, *dxBarButton5 = nullptr, *dxBarButton2 = nullptr, *dxBarButton3 = nullptr;
     QAction *actGenBug = nullptr;  // the grid's "生成bug"
@@ -57,13 +56,12 @@ protected:
     QString CreatorField() const override;
     void RunCard(const CardPresets &presets) override;
     void ReloadList() override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
     std::optional<int> focusedId() const;
     void ShowButtonCells();
     QString m_departments;
-    bool m_firstShow = true;
 };
 
 } // namespace zelkor::client

@@ -2,12 +2,11 @@
 #include "client/collaboration/tfrmannouncelist.h"
 
 #include "client/collaboration/tfrmannounceinfo.h"
-#include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
-#include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/data/toperdata.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -15,17 +14,12 @@
 #include "platform/data/sqltext.h"
 #include "platform/widgets/datagrid.h"
 
-#include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QShowEvent>
 
 namespace zelkor::client {
 
 namespace {
 constexpr int kAnnounceListForm = 1005;
-constexpr int kThisMonthPreset = 4;  // 本月
 } // namespace
 
 TFrmAnnounceList::TFrmAnnounceList(QWidget *parent) : TZKRDataList(parent)
@@ -40,7 +34,9 @@ TFrmAnnounceList::TFrmAnnounceList(QWidget *parent) : TZKRDataList(parent)
     SetListTable(DM->dtAnnounceList);
     OpenCardFromToolBar();
     showListColumns();
-    buildConditions();
+    QHBoxLayout *row = NewConditionRow(pnlFineCondition);
+    period = new ListPeriod(row, pnlFineCondition, QStringLiteral("发布时间："), QStringLiteral("本月"));
+    row->addStretch(1);
 }
 
 TFrmAnnounceList::~TFrmAnnounceList() = default;
@@ -63,29 +59,10 @@ void TFrmAnnounceList::showListColumns()
                                             {{0, QStringLiteral("发布中")}, {1, QStringLiteral("停止")}});
 }
 
-void TFrmAnnounceList::buildConditions()
-{
-    auto *row = new QHBoxLayout(pnlFineCondition);
-    row->setContentsMargins(6, 4, 6, 4);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
-    AddDateFilter(row, QStringLiteral("发布时间："), dates);
-    row->addStretch(1);
-    pnlFineCondition->setVisible(true);
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
-    cbxDate->setCurrentIndex(kThisMonthPreset);
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-}
-
 void TFrmAnnounceList::QueryList()
 {
     data::MemTable *t = DM->dtAnnounceList;
-    const QString filter =
-        QStringLiteral(" RELEASETIME >= %1 And RELEASETIME <= %2")
-            .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-                 data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    const QString filter = QStringLiteral(" ") + period->Between(QStringLiteral("RELEASETIME"));
     {
         const data::ControlsDisabled off(t);
         try {
@@ -100,12 +77,8 @@ void TFrmAnnounceList::QueryList()
     ShowColumnsAfterFirstRead([this] { showListColumns(); });
 }
 
-void TFrmAnnounceList::showEvent(QShowEvent *event)
+void TFrmAnnounceList::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
     QueryList();
 }
 
@@ -139,19 +112,8 @@ void TFrmAnnounceList::AfterCard(const CardPresets &presets)
 void TFrmAnnounceList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
-    data::MemTable *t = DM->dtAnnounceList;
-    if (!t->isOpen() || t->isEmpty() || t->currentRow() < 0) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
-        return;
-    }
-    // Only the operator who entered it deletes it; no right overrides this.
-    if (t->value(QStringLiteral("OPERUSERID")).toInt() != OperData->OperID) {
-        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
-        return;
-    DeleteCurrentRow(t, QStringLiteral("删除系统公告"));
+    if (MayDeleteOwnRow(QStringLiteral("OPERUSERID")))
+        DeleteCurrentRow(DM->dtAnnounceList, QStringLiteral("删除系统公告"));
 }
 
 } // namespace zelkor::client

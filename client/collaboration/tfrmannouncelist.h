@@ -5,10 +5,9 @@
 
 #include "client/framework/forms/tzkrdatalist.h"
 
-class QComboBox;
-class QDateEdit;
-
 namespace zelkor::client {
+
+class ListPeriod;
 
 class TFrmAnnounceList : public TZKRDataList
 {
@@ -17,8 +16,7 @@ public:
     explicit TFrmAnnounceList(QWidget *parent = nullptr);
     ~TFrmAnnounceList() override;
 
-    QComboBox *cbxDate = nullptr;
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    ListPeriod *period = nullptr;  // 发布时间, this month at first
 
     void QueryList();
 
@@ -32,12 +30,10 @@ protected:
     TZKRDataInfo *CreateCard() override;
     void InitializeCard(TZKRDataInfo *card) override;
     void AfterCard(const CardPresets &presets) override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
-    void buildConditions();
     void showListColumns();
-    bool m_firstShow = true;
 };
 
 } // namespace zelkor::client

@@ -2,19 +2,16 @@
 #include "client/collaboration/tfrmdocmgrlist.h"
 
 #include "client/collaboration/doctransfer.h"
-#include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
-#include "client/framework/forms/categorytree.h"
-#include "client/framework/forms/datefilter.h"
-#include "client/framework/forms/doubleclick.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
-#include "client/framework/pickers/clientpicker.h"
+#include "client/framework/pickers/clientbox.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -25,15 +22,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -45,7 +38,6 @@ using namespace collaboration;
 namespace {
 
 constexpr int kDocumentListForm = 3004;
-const QString kDocumentRootKey = QStringLiteral("\x01root");
 
 } // namespace
 
@@ -58,7 +50,9 @@ TFrmDocMgrList::TFrmDocMgrList(QWidget *parent) : TZKRDataList(parent)
     dxBLBBtn1->setVisible(false);
     dxBLBImpExp->setVisible(false);
     SetListTable(DM->dtDocMgrList);
-    buildConditions();
+    QHBoxLayout *row = NewConditionRow(pnlFineCondition);
+    period = new ListPeriod(row, pnlFineCondition, QStringLiteral("创建日期："), QStringLiteral("最近1个月"));
+    client = new ListClientBox(row, pnlFineCondition, QStringLiteral("所属客户："), QStringLiteral("cx_PYM"), this);
     cxGrid1DBTableView1->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
                                       {QStringLiteral("USERNAME"), QStringLiteral("员工姓名"), 80},
                                       {QStringLiteral("DEPTNAME"), QStringLiteral("所属部门"), 100},
@@ -73,9 +67,7 @@ TFrmDocMgrList::TFrmDocMgrList(QWidget *parent) : TZKRDataList(parent)
                                             {{0, QStringLiteral("公共文档")}, {1, QStringLiteral("限制访问")}});
     buildFiles();
 
-    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
-    LoadCategoryTree();
-    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    UseClassifyTree(DM->dtClassifyInfo, QStringLiteral("文档类别"), QStringLiteral("DocMgrType"), [this] { QueryList(); });
     SetCardFollowUp(CardFollowUp::ReloadAfterSave);
     OpenCardFromToolBar();
     ChooseFolder = [this] {
@@ -87,32 +79,6 @@ TFrmDocMgrList::TFrmDocMgrList(QWidget *parent) : TZKRDataList(parent)
 TFrmDocMgrList::~TFrmDocMgrList()
 {
     DocTransfer::CancelFor(this);
-}
-
-void TFrmDocMgrList::buildConditions()
-{
-    auto *row = new QHBoxLayout(pnlFineCondition);
-    row->setContentsMargins(6, 4, 6, 4);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
-    cx_PYM = new QLineEdit(pnlFineCondition);
-    cx_PYM->setObjectName(QStringLiteral("cx_PYM"));
-    cx_PYM->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
-    L_ClientID = new QLabel(QStringLiteral("-1"), pnlFineCondition);
-    L_ClientID->setObjectName(QStringLiteral("L_ClientID"));
-    L_ClientID->setVisible(false);
-    AddDateFilter(row, QStringLiteral("创建日期："), dates);
-    row->addWidget(new QLabel(QStringLiteral("所属客户："), pnlFineCondition));
-    row->addWidget(cx_PYM, 1);
-    row->addWidget(L_ClientID);
-    pnlFineCondition->setVisible(true);
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
-    cbxDate->setCurrentIndex(cbxDate->findText(QStringLiteral("最近1个月")));
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-    connect(cx_PYM, &QLineEdit::returnPressed, this, [this] { RunAction([this] { cx_PYMDblClick(); }); });
-    OnDoubleClick(cx_PYM, [this] { cx_PYMDblClick(); });
 }
 
 void TFrmDocMgrList::buildFiles()
@@ -162,40 +128,22 @@ void TFrmDocMgrList::buildFiles()
     connect(cxLoadPic, &QPushButton::clicked, this, [this] { RunAction([this] { cxLoadPicClick(); }); });
 }
 
-// ---------------------------------------------------------------- the tree
-
-void TFrmDocMgrList::LoadCategoryTree()
-{
-    FillCategoryTree(dtTreeList, DM->dtClassifyInfo, QStringLiteral("文档类别"), kDocumentRootKey, QStringLiteral("DocMgrType"));
-    dtTreeList->first();  // the root: every type
-    ShowCategoryTree(kDocumentRootKey);
-}
-
-void TFrmDocMgrList::TreeListFocusedNodeChanged(const QString &key)
-{
-    m_categoryCode = key == kDocumentRootKey ? QString() : key;
-    QueryList();
-}
-
 // ---------------------------------------------------------------- the query
 
 QString TFrmDocMgrList::ServerWhere() const
 {
-    return QStringLiteral("D.CREATEDATE >= %1 And D.CREATEDATE <= %2 And ((D.SAFELEVEL = 0) Or (D.USERID = %3))")
-        .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-             data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")))
-        .arg(OperData->OperID);
+    return period->Between(QStringLiteral("D.CREATEDATE")) +
+           QStringLiteral(" And ((D.SAFELEVEL = 0) Or (D.USERID = %1))").arg(OperData->OperID);
 }
 
 QString TFrmDocMgrList::LocalFilter() const
 {
     QStringList parts;
     // The category and every category below it.
-    if (!m_categoryCode.isEmpty())
-        parts << QStringLiteral("DOCTYPE Like ") + data::QuotedStr(m_categoryCode + QStringLiteral("%"));
-    const QString client = cx_PYM->text().trimmed();
-    if (!client.isEmpty())
-        parts << QStringLiteral("CLIENTNAME = ") + data::QuotedStr(client);
+    if (!CategoryCode().isEmpty())
+        parts << QStringLiteral("DOCTYPE Like ") + data::QuotedStr(CategoryCode() + QStringLiteral("%"));
+    if (!client->Name().isEmpty())
+        parts << QStringLiteral("CLIENTNAME = ") + data::QuotedStr(client->Name());
     return parts.join(QStringLiteral(" And "));
 }
 
@@ -212,10 +160,7 @@ void TFrmDocMgrList::QueryList()
         t->setFilter(filter);
         t->setFiltered(!filter.isEmpty());
     }
-    if (t->isEmpty() && !cx_PYM->text().trimmed().isEmpty()) {
-        cx_PYM->setFocus(Qt::OtherFocusReason);
-        cx_PYM->selectAll();
-    }
+    RefocusWhenNothingFound(client->box, t);
 }
 
 void TFrmDocMgrList::dxBLBFindClick()
@@ -224,21 +169,11 @@ void TFrmDocMgrList::dxBLBFindClick()
     QueryList();
 }
 
-void TFrmDocMgrList::showEvent(QShowEvent *event)
+void TFrmDocMgrList::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
-    ApplyGridColumnConfig(QString::number(kDocumentListForm) + QStringLiteral("FD"), cxGrid2DBTableView2, true);
-    RunAction([this] {
-        try {
-            QueryList();
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("查询文档信息"), error, FailureAudience::User);
-        }
-    });
-    cx_PYM->setFocus(Qt::OtherFocusReason);
+    ApplyGridColumnConfig(QString::number(kDocumentListForm) + QStringLiteral("FD"), cxGrid1DBTableView1, true);
+    RunQuery(QStringLiteral("查询文档信息"), [this] { QueryList(); });
+    client->box->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmDocMgrList::closeEvent(QCloseEvent *event)
@@ -246,21 +181,6 @@ void TFrmDocMgrList::closeEvent(QCloseEvent *event)
     TZKRDataList::closeEvent(event);
     if (event->isAccepted())
         DocTransfer::CancelFor(this);  // the list's download ends with the list
-}
-
-void TFrmDocMgrList::cx_PYMDblClick()
-{
-    const std::optional<int> picked = RunClientPicker(cx_PYM, this);
-    if (!picked)
-        return;
-    L_ClientID->setText(QStringLiteral("-1"));
-    if (*picked > 0) {
-        const QString name = ClientNameOf(*picked);
-        if (!name.isEmpty()) {
-            L_ClientID->setText(QString::number(*picked));
-            cx_PYM->setText(name);
-        }
-    }
 }
 
 // ---------------------------------------------------------------- the card
@@ -278,17 +198,9 @@ void TFrmDocMgrList::ReloadList()
 // Deleting a document deletes its file rows in the same apply; the stored files stay.
 void TFrmDocMgrList::dxBLBDeleteClick()
 {
+    if (!MayDeleteOwnRow(QStringLiteral("USERID")))
+        return;
     data::MemTable *t = DM->dtDocMgrList;
-    if (!t->isOpen() || t->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
-        return;
-    }
-    if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
-        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
-        return;
     try {
         const data::ControlsDisabled off(t);
         PostIfEditing(dtDocDetail);

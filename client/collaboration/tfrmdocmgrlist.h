@@ -9,13 +9,12 @@
 
 #include <functional>
 
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace zelkor::client {
+
+class ListClientBox;
+class ListPeriod;
 
 class TFrmDocMgrList : public TZKRDataList
 {
@@ -24,11 +23,8 @@ public:
     explicit TFrmDocMgrList(QWidget *parent = nullptr);
     ~TFrmDocMgrList() override;
 
-    QComboBox *cbxDate = nullptr;
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
-    QLineEdit *cx_PYM = nullptr;
-    QLabel *L_ClientID = nullptr;
-    data::MemTable *dtTreeList = nullptr;
+    ListPeriod *period = nullptr;      // 创建日期, the last month at first
+    ListClientBox *client = nullptr;   // 所属客户 (cx_PYM)
     data::MemTable *dtDocDetail = nullptr;
     QPushButton *cxLoadPic = nullptr;  // 下载
     widgets::DataGrid *cxGrid2DBTableView2 = nullptr;
@@ -40,9 +36,6 @@ public:
     QString ServerWhere() const;
     QString LocalFilter() const;
     void QueryList();
-    void LoadCategoryTree();
-    void TreeListFocusedNodeChanged(const QString &key);
-    void cx_PYMDblClick();
     void cxLoadPicClick();
 
     // 增加, 修改 and 查看详情 open the document card (the base's).
@@ -53,15 +46,11 @@ protected:
     QString CreatorField() const override { return QStringLiteral("USERID"); }
     void RunCard(const CardPresets &presets) override;
     void ReloadList() override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildConditions();
     void buildFiles();
-
-    bool m_firstShow = true;
-    QString m_categoryCode;
 };
 
 } // namespace zelkor::client

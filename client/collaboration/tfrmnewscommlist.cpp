@@ -2,12 +2,11 @@
 #include "client/collaboration/tfrmnewscommlist.h"
 
 #include "client/collaboration/tfrmnewscomminfo.h"
-#include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
-#include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/data/toperdata.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -18,16 +17,13 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QShowEvent>
 
 namespace zelkor::client {
 
 namespace {
 constexpr int kMessageListForm = 3005;
-constexpr int kLastMonthPreset = 9;  // 最近1个月
 const QStringList kLineKey{QStringLiteral("SMSID"), QStringLiteral("ID")};
 } // namespace
 
@@ -48,7 +44,6 @@ TFrmNewsCommList::TFrmNewsCommList(QWidget *parent) : TZKRDataList(parent)
     SetListTable(DM->dtSMSList);
     showListColumns();
     buildConditions();
-    InitFilter();
 }
 
 TFrmNewsCommList::~TFrmNewsCommList() = default;
@@ -70,16 +65,11 @@ void TFrmNewsCommList::showListColumns()
 
 void TFrmNewsCommList::buildConditions()
 {
-    auto *row = new QHBoxLayout(pnlFineCondition);
-    row->setContentsMargins(6, 4, 6, 4);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
-    cbxDate->setCurrentIndex(kLastMonthPreset);
+    // A preset only sets the dates; the next query uses them.
+    QHBoxLayout *row = NewConditionRow(pnlFineCondition);
+    period = new ListPeriod(row, pnlFineCondition, QStringLiteral("创建时间："), QStringLiteral("最近1个月"));
     RadioGroup1 = new QButtonGroup(this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    AddDateFilter(row, QStringLiteral("创建时间："), dates);
     const QStringList states{QStringLiteral("未读消息"), QStringLiteral("全部消息"), QStringLiteral("已读消息")};
     for (int i = 0; i < states.size(); ++i) {
         auto *button = new QRadioButton(states[i], pnlFineCondition);
@@ -88,25 +78,10 @@ void TFrmNewsCommList::buildConditions()
         row->addWidget(button);
     }
     RadioGroup1->button(0)->setChecked(true);
-    cxFastFind = new QLineEdit(pnlFineCondition);
-    cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
+    cxFastFind = AddSearchBox(row, pnlFineCondition, QString(), [this] { QueryList(); });
     cxFastFind->setToolTip(QStringLiteral("请输入消息内容然后回车查找"));
     cxFastFind->setPlaceholderText(QStringLiteral("请输入消息内容然后回车查找"));
-    row->addWidget(cxFastFind, 1);
-    pnlFineCondition->setVisible(true);
-    // A preset only sets the dates; the next query uses them.
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded([this] { InitFilter(); }));
     connect(RadioGroup1, &QButtonGroup::idClicked, this, [this] { RunAction([this] { QueryList(); }); });
-    connect(cxFastFind, &QLineEdit::returnPressed, this, [this] {
-        RunAction([this] { QueryList(); });
-        cxFastFind->setFocus(Qt::OtherFocusReason);
-        cxFastFind->selectAll();
-    });
-}
-
-void TFrmNewsCommList::InitFilter()
-{
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
 }
 
 ReadState TFrmNewsCommList::SelectedReadState() const
@@ -123,7 +98,7 @@ void TFrmNewsCommList::QueryList()
             t->close();
             t->setWhere(BuildMessageListWhere(OperData->OperID));
             t->open();
-            t->setFilter(BuildMessageListFilter(cxDT1->date(), cxDT2->date(), SelectedReadState(), cxFastFind->text()));
+            t->setFilter(BuildMessageListFilter(period->cxDT1->date(), period->cxDT2->date(), SelectedReadState(), cxFastFind->text()));
             t->setFiltered(true);
         } catch (const std::exception &error) {
             ReportFailure(QStringLiteral("查询短消息"), error, FailureAudience::User);
@@ -132,14 +107,10 @@ void TFrmNewsCommList::QueryList()
     ShowColumnsAfterFirstRead([this] { showListColumns(); });
 }
 
-void TFrmNewsCommList::showEvent(QShowEvent *event)
+void TFrmNewsCommList::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
     QueryList();
-    cbxDate->setFocus(Qt::OtherFocusReason);
+    period->cbxDate->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmNewsCommList::dxBLBFindClick()

@@ -10,12 +10,11 @@
 #include "client/collaboration/messagequeries.h"
 
 class QButtonGroup;
-class QComboBox;
-class QDateEdit;
 class QLineEdit;
-class QRadioButton;
 
 namespace zelkor::client {
+
+class ListPeriod;
 
 class TFrmNewsCommList : public TZKRDataList
 {
@@ -24,12 +23,10 @@ public:
     explicit TFrmNewsCommList(QWidget *parent = nullptr);
     ~TFrmNewsCommList() override;
 
-    QComboBox *cbxDate = nullptr;
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    ListPeriod *period = nullptr;  // 创建时间, the last month at first
     QButtonGroup *RadioGroup1 = nullptr;  // 未读消息, 全部消息, 已读消息
     QLineEdit *cxFastFind = nullptr;
 
-    void InitFilter();
     void QueryList();
     ReadState SelectedReadState() const;
 
@@ -42,13 +39,12 @@ public:
 protected:
     TZKRDataInfo *CreateCard() override;
     void RunCard(const CardPresets &presets) override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
     void buildConditions();
     void showListColumns();
     void refreshAndLocate(const QVariantList &key);
-    bool m_firstShow = true;
 };
 
 } // namespace zelkor::client

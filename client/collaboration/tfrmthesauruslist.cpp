@@ -2,15 +2,13 @@
 #include "client/collaboration/tfrmthesauruslist.h"
 
 #include "client/collaboration/tfrmthesaurusinfo.h"
-#include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
-#include "client/framework/forms/categorytree.h"
-#include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/conditionrow.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/localfilter.h"
@@ -19,21 +17,15 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datatreelist.h"
 
-#include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 
 namespace zelkor::client {
 
 namespace {
 
 constexpr int kThesaurusListForm = 4001;
-const QString kThesaurusRootKey = QStringLiteral("\x01root");
 
 } // namespace
 
@@ -46,7 +38,13 @@ TFrmThesaurusList::TFrmThesaurusList(QWidget *parent) : TZKRDataList(parent)
     dxBLBBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-export")));
     dxBLBBtn1->setVisible(false);
     SetListTable(DM->dtThesaurusList);
-    buildConditions();
+    QHBoxLayout *row = NewConditionRow(pnlFineCondition);
+    period = new ListPeriod(row, pnlFineCondition, QStringLiteral("创建时间："), QStringLiteral("本月"));
+    period->OnPresetChosen([this] {
+        if (Shown())
+            QueryList();
+    });
+    cxFastFind = AddSearchBox(row, pnlFineCondition, QStringLiteral("快速查询："), [this] { cxFastFindKeyPress(); });
     cxGrid1DBTableView1->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
                                       {QStringLiteral("THNO"), QStringLiteral("编号"), 110},
                                       {QStringLiteral("QUESTION"), QStringLiteral("知识问题"), 240},
@@ -81,64 +79,19 @@ TFrmThesaurusList::TFrmThesaurusList(QWidget *parent) : TZKRDataList(parent)
             cxGrid1DBTableView1->setToolTip(t->value(QStringLiteral("QUESTION")).toString());
     });
 
-    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
-    LoadCategoryTree();
-    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    UseClassifyTree(DM->dtOfficeTypeList, QStringLiteral("知识类别"), QStringLiteral("ThesaurusType"), [this] { QueryList(); });
     OpenCardFromToolBar();
 }
 
 TFrmThesaurusList::~TFrmThesaurusList() = default;
 
-void TFrmThesaurusList::buildConditions()
-{
-    auto *row = new QHBoxLayout(pnlFineCondition);
-    row->setContentsMargins(6, 4, 6, 4);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
-    cxFastFind = new QLineEdit(pnlFineCondition);
-    cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
-    AddDateFilter(row, QStringLiteral("创建时间："), dates);
-    row->addWidget(new QLabel(QStringLiteral("快速查询："), pnlFineCondition));
-    row->addWidget(cxFastFind, 1);
-    pnlFineCondition->setVisible(true);
-    cbxDate->setCurrentText(QStringLiteral("本月"));
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-    // A preset sets the dates and queries.
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] {
-        SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-        if (!m_firstShow)
-            RunAction([this] { QueryList(); });
-    });
-    connect(cxFastFind, &QLineEdit::returnPressed, this, [this] { RunAction([this] { cxFastFindKeyPress(); }); });
-}
-
-// ---------------------------------------------------------------- the tree
-
-void TFrmThesaurusList::LoadCategoryTree()
-{
-    dtTreeList->close();
-    FillCategoryTree(dtTreeList, DM->dtOfficeTypeList, QStringLiteral("知识类别"), kThesaurusRootKey, QStringLiteral("ThesaurusType"));
-    ShowCategoryTree(kThesaurusRootKey);
-    m_categoryCode.clear();
-}
-
-void TFrmThesaurusList::TreeListFocusedNodeChanged(const QString &key)
-{
-    m_categoryCode = key == kThesaurusRootKey ? QString() : key;
-    QueryList();
-}
-
 // ---------------------------------------------------------------- the query
 
 QString TFrmThesaurusList::BuildWhere() const
 {
-    QString where = QStringLiteral(" CREATETIME >= %1 And CREATETIME <=%2")
-                        .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-                             data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    QString where = QStringLiteral(" ") + period->Between(QStringLiteral("CREATETIME"));
     // The category and every category below it: codes that begin with its code, taken literally.
-    const QString code = m_categoryCode.trimmed();
+    const QString code = CategoryCode().trimmed();
     if (!code.isEmpty())
         where += QStringLiteral(" And THESAURUSTYPE STARTING WITH ") + data::QuotedStr(code);
     // Company and customer knowledge for everybody, department knowledge for its department.
@@ -170,8 +123,6 @@ void TFrmThesaurusList::cxFastFindKeyPress()
         t->setFilter(QStringLiteral(" (QUESTION Like %1 Or KEYWORD Like %1)").arg(pattern));
         t->setFiltered(true);
     }
-    cxFastFind->setFocus(Qt::OtherFocusReason);
-    cxFastFind->selectAll();
 }
 
 void TFrmThesaurusList::dxBLBFindClick()
@@ -180,19 +131,9 @@ void TFrmThesaurusList::dxBLBFindClick()
     QueryList();
 }
 
-void TFrmThesaurusList::showEvent(QShowEvent *event)
+void TFrmThesaurusList::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
-    RunAction([this] {
-        try {
-            QueryList();
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("查询知识宝库"), error, FailureAudience::User);
-        }
-    });
+    RunQuery(QStringLiteral("查询知识宝库"), [this] { QueryList(); });
     cxFastFind->setFocus(Qt::OtherFocusReason);
 }
 
@@ -262,35 +203,13 @@ void TFrmThesaurusList::cxGrid1DBTableView1DblClick()
 void TFrmThesaurusList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
-    data::MemTable *t = DM->dtThesaurusList;
-    if (!t->isOpen() || t->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    if (!MayDeleteOwnRow(QStringLiteral("CREATEUSER")))
         return;
-    }
-    if (t->value(QStringLiteral("CREATEUSER")).toInt() != OperData->OperID) {
-        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
-        return;
-    const int id = t->value(QStringLiteral("ID")).toInt();
     data::MemTable item;
     UseRemoteSource(item, QStringLiteral("THESAURUSINFO"));
-    item.setParam(QStringLiteral("ID"), id);
-    try {
-        item.open();
-        if (item.isEmpty()) {
-            // Deleted meanwhile: nothing else is touched.
-            ShowMsg(QStringLiteral("该知识已被删除！"), 1);
-        } else {
-            item.deleteCurrent();
-            item.applyUpdates();
-            ShowMsg(QStringLiteral("删除成功！"), 1);
-        }
-    } catch (const std::exception &error) {
-        item.cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除知识"), error, QStringLiteral("删除失败，请检查后重试！"));
-    }
+    item.setParam(QStringLiteral("ID"), DM->dtThesaurusList->value(QStringLiteral("ID")).toInt());
+    // Deleted meanwhile: nothing else is touched.
+    DeleteReadRecord(item, QStringLiteral("删除知识"), [] { ShowMsg(QStringLiteral("该知识已被删除！"), 1); });
     ReloadAndLocate(QVariant());
 }
 

@@ -10,11 +10,11 @@
 
 #include <optional>
 
-class QComboBox;
-class QDateEdit;
 class QLineEdit;
 
 namespace zelkor::client {
+
+class ListPeriod;
 
 class TFrmThesaurusList : public TZKRDataList
 {
@@ -23,17 +23,12 @@ public:
     explicit TFrmThesaurusList(QWidget *parent = nullptr);
     ~TFrmThesaurusList() override;
 
-    QComboBox *cbxDate = nullptr;
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    ListPeriod *period = nullptr;  // 创建时间, this month at first; a preset chosen queries
     QLineEdit *cxFastFind = nullptr;
-    data::MemTable *dtTreeList = nullptr;
 
     // The condition text sent as SQLWHERE (after " and ").
     QString BuildWhere() const;
     void QueryList();
-    void LoadCategoryTree();
-    QString CategoryCode() const { return m_categoryCode; }
-    void TreeListFocusedNodeChanged(const QString &key);
     // The quick search: a local filter over the loaded rows.
     void cxFastFindKeyPress();
 
@@ -50,12 +45,7 @@ protected:
     QString CreatorField() const override;
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void buildConditions();
-    bool m_firstShow = true;
-    QString m_categoryCode;
+    void FirstShow() override;
 };
 
 } // namespace zelkor::client

@@ -3,16 +3,14 @@
 
 #include "client/customers/tfrmgoseaapprovalinfo.h"
 #include "client/customers/tgoseaapprovaldata.h"
-#include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
-#include "client/framework/forms/datefilter.h"
-#include "client/framework/forms/doubleclick.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/layout/gridcolumnlayout.h"
-#include "client/framework/pickers/clientpicker.h"
+#include "client/framework/pickers/clientbox.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -25,11 +23,8 @@
 #include <QApplication>
 #include <QBrush>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QToolBar>
@@ -112,45 +107,27 @@ TFrmGoSeaAppList::~TFrmGoSeaAppList() = default;
 
 void TFrmGoSeaAppList::buildConditions()
 {
-    auto *row = new QHBoxLayout(pnlFineCondition);
-    row->setContentsMargins(6, 4, 6, 4);
-    cxClientName = new QLineEdit(pnlFineCondition);
-    cxClientName->setObjectName(QStringLiteral("cxClientName"));
-    cxClientName->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
-    cxClientID = new QLineEdit(QStringLiteral("-1"), pnlFineCondition);
-    cxClientID->setObjectName(QStringLiteral("cxClientID"));
-    cxClientID->setVisible(false);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
-    row->addWidget(new QLabel(QStringLiteral("客户名称："), pnlFineCondition));
-    row->addWidget(cxClientName, 1);
-    AddDateFilter(row, QStringLiteral("申请时间："), dates);
-    pnlFineCondition->setVisible(true);
-    cbxDate->setCurrentIndex(int(DateRangePresetTexts().indexOf(QStringLiteral("本月"))));
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] {
-        SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-        RunAction([this] { QueryApplications(); });
-    });
-    connect(cxClientName, &QLineEdit::textChanged, this, [this] {
-        if (!m_firstShow)
+    QHBoxLayout *row = NewConditionRow(pnlFineCondition);
+    client = new ListClientBox(row, pnlFineCondition, QStringLiteral("客户名称："), QStringLiteral("cxClientName"), this);
+    period = new ListPeriod(row, pnlFineCondition, QStringLiteral("申请时间："), QStringLiteral("本月"));
+    period->OnPresetChosen([this] { QueryApplications(); });
+    connect(client->box, &QLineEdit::textChanged, this, [this] {
+        if (Shown())
             RunAction([this] { QueryApplications(); });
     });
-    connect(cxClientName, &QLineEdit::returnPressed, this, [this] { RunAction([this] { PickClient(); }); });
-    OnDoubleClick(cxClientName, [this] { PickClient(); });
 }
 
 void TFrmGoSeaAppList::showEvent(QShowEvent *event)
 {
     TZKRDataList::showEvent(event);
     hideStateColumn();
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
+}
+
+void TFrmGoSeaAppList::FirstShow()
+{
+    hideStateColumn();
     RunAction([this] { QueryApplications(); });
-    cxClientName->setFocus(Qt::OtherFocusReason);
+    client->box->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmGoSeaAppList::hideStateColumn()
@@ -175,11 +152,8 @@ void TFrmGoSeaAppList::QueryApplications()
 {
     // The period and the customer go to the server as the dataset's condition;
     // it lists the applications newest first, as a whole table narrowed here would.
-    const QString from = cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-    const QString to = cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
-    QString where = QStringLiteral(" G.APPLYTIME >= ") + data::QuotedStr(from) + QStringLiteral(" And G.APPLYTIME <=") +
-                    data::QuotedStr(to);
-    const QString name = cxClientName->text().trimmed();
+    QString where = QStringLiteral(" ") + period->Between(QStringLiteral("G.APPLYTIME"));
+    const QString name = client->Name();
     if (!name.isEmpty())
         where += QStringLiteral(" And C.CLIENTNAME = ") + data::QuotedStr(name);
     QApplication::processEvents();
@@ -192,10 +166,7 @@ void TFrmGoSeaAppList::QueryApplications()
         ReportFailure(QStringLiteral("查询归海延期申请"), error, FailureAudience::User);
     }
     RowChanged();
-    if (dtGoSeaApp->isEmpty() && !name.isEmpty()) {
-        cxClientName->setFocus(Qt::OtherFocusReason);
-        cxClientName->selectAll();
-    }
+    RefocusWhenNothingFound(client->box, dtGoSeaApp);
 }
 
 void TFrmGoSeaAppList::RowChanged()
@@ -341,19 +312,6 @@ void TFrmGoSeaAppList::ViewApprovalPhases()
     request.extra.insert(QStringLiteral("DATAID"), dtGoSeaApp->value(QStringLiteral("ID")).toString());
     request.extra.insert(QStringLiteral("DATATYPE"), QStringLiteral("1"));
     FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmViewWorkPhase"), QStringLiteral("查看审批过程"), this, request);
-}
-
-void TFrmGoSeaAppList::PickClient()
-{
-    const std::optional<int> picked = RunClientPicker(cxClientName, this);
-    if (picked && *picked > 0) {
-        const QString name = ClientNameOf(*picked);
-        if (!name.isEmpty()) {
-            cxClientID->setText(QString::number(*picked));
-            cxClientName->setText(name);
-        }
-    }
-    cxClientName->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace zelkor::client

@@ -6,11 +6,10 @@
 
 #include "client/framework/forms/tzkrdatalist.h"
 
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-
 namespace zelkor::client {
+
+class ListClientBox;
+class ListPeriod;
 
 class TFrmGoSeaAppList : public TZKRDataList
 {
@@ -20,10 +19,8 @@ public:
     ~TFrmGoSeaAppList() override;
 
     data::MemTable *dtGoSeaApp = nullptr;  // the window's own application table
-    QLineEdit *cxClientName = nullptr;     // 客户名称
-    QLineEdit *cxClientID = nullptr;       // the chosen customer's id, hidden ("-1")
-    QComboBox *cbxDate = nullptr;          // 申请时间 presets
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    ListClientBox *client = nullptr;       // 客户名称 (cxClientName)
+    ListPeriod *period = nullptr;          // 申请时间, this month at first
     QAction *dxBLBPhases = nullptr;        // 查看审批过程
 
     void QueryApplications();
@@ -37,13 +34,13 @@ public:
     void dxBLBFindClick() override;      // 查询
     void dxBBCfgClick() override;        // 数据列配置
     void ViewApprovalPhases();
-    void PickClient();
 
 protected:
     void RunCard(const CardPresets &presets) override;
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -53,7 +50,6 @@ private:
     bool isApproverOf(int phase) const;
     // The approval card in that mode on the focused application.
     void openApplication(int mode);
-    bool m_firstShow = true;
     bool m_inRowChange = false;
 };
 

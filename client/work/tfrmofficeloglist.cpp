@@ -1,17 +1,14 @@
 // The office-log list.
 #include "client/work/tfrmofficeloglist.h"
 
-#include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
-#include "client/framework/forms/categorytree.h"
-#include "client/framework/forms/datefilter.h"
-#include "client/framework/forms/doubleclick.h"
-#include "client/framework/pickers/clientpicker.h"
+#include "client/framework/forms/conditionrow.h"
+#include "client/framework/pickers/clientbox.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/work/tfrmofficeloginfo.h"
 #include "common/messagebox.h"
@@ -23,14 +20,10 @@
 #include "platform/widgets/schedulerview.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -39,7 +32,6 @@ namespace zelkor::client {
 namespace {
 
 constexpr int kOfficeLogListForm = 3001;
-const QString kRootKey = QStringLiteral("\x01root");
 
 } // namespace
 
@@ -73,9 +65,7 @@ TFrmOfficeLogList::TFrmOfficeLogList(QWidget *parent) : TZKRDataList(parent)
         QStringLiteral("PROCSTATE"), {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")}, {2, QStringLiteral("已完成")}});
     cxGrid1DBTableView1->setFooterVisible(true);
 
-    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
-    LoadCategoryTree();
-    OnCategoryChosen([this](const QString &key) { TreeListFocusedNodeChanged(key); });
+    UseClassifyTree(DM->dtOfficeTypeList, QStringLiteral("办公类别"), QStringLiteral("OfficeType"), [this] { QueryList(); });
     SetCardFollowUp(CardFollowUp::ReloadAfterSave);
     connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] { fillScheduler(); });
     connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] {
@@ -87,29 +77,14 @@ TFrmOfficeLogList::~TFrmOfficeLogList() = default;
 
 void TFrmOfficeLogList::buildConditions()
 {
-    auto *row = new QHBoxLayout(pnlFineCondition);
-    row->setContentsMargins(6, 4, 6, 4);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
-    cx_PYM = new QLineEdit(pnlFineCondition);
-    cx_PYM->setObjectName(QStringLiteral("cx_PYM"));
-    cx_PYM->setToolTip(QStringLiteral("双击或者回车获取客户信息"));
+    // The preset only sets the dates; the next query uses them.
+    QHBoxLayout *row = NewConditionRow(pnlFineCondition);
+    period = new ListPeriod(row, pnlFineCondition, QStringLiteral("创建时间："), QStringLiteral("今天"));
+    client = new ListClientBox(row, pnlFineCondition, QStringLiteral("客户名称："), QStringLiteral("cx_PYM"), this);
     cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
     cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
     cxNoLeave->setChecked(true);
-    AddDateFilter(row, QStringLiteral("创建时间："), dates);
-    row->addWidget(new QLabel(QStringLiteral("客户名称："), pnlFineCondition));
-    row->addWidget(cx_PYM, 1);
     row->addWidget(cxNoLeave);
-    pnlFineCondition->setVisible(true);
-    // The preset only sets the dates; the next query uses them.
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
-    cbxDate->setCurrentIndex(0);
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
-    connect(cx_PYM, &QLineEdit::returnPressed, this, [this] { RunAction([this] { cx_PYMDblClick(); }); });
-    OnDoubleClick(cx_PYM, [this] { cx_PYMDblClick(); });
     connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });
 }
 
@@ -164,33 +139,16 @@ void TFrmOfficeLogList::fillScheduler()
     cxScheduler1->setEvents(events);
 }
 
-// ---------------------------------------------------------------- the tree
-
-void TFrmOfficeLogList::LoadCategoryTree()
-{
-    FillCategoryTree(dtTreeList, DM->dtOfficeTypeList, QStringLiteral("办公类别"), kRootKey, QStringLiteral("OfficeType"));
-    ShowCategoryTree(kRootKey);
-}
-
-void TFrmOfficeLogList::TreeListFocusedNodeChanged(const QString &key)
-{
-    m_categoryCode = key == kRootKey ? QString() : key;
-    QueryList();
-}
-
 // ---------------------------------------------------------------- the query
 
 QString TFrmOfficeLogList::BuildWhere() const
 {
-    QString where = QStringLiteral(" CREATETIME >= %1 And CREATETIME <=%2")
-                        .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-                             data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    QString where = QStringLiteral(" ") + period->Between(QStringLiteral("CREATETIME"));
     // The category and all below it: codes that begin with its code, taken literally.
-    if (!m_categoryCode.trimmed().isEmpty())
-        where += QStringLiteral(" And LOGTYPE STARTING WITH ") + data::QuotedStr(m_categoryCode);
-    const QString client = cx_PYM->text().trimmed();
-    if (!client.isEmpty())
-        where += QStringLiteral(" And  CLIENTNAME = ") + data::QuotedStr(client);
+    if (!CategoryCode().trimmed().isEmpty())
+        where += QStringLiteral(" And LOGTYPE STARTING WITH ") + data::QuotedStr(CategoryCode());
+    if (!client->Name().isEmpty())
+        where += QStringLiteral(" And  CLIENTNAME = ") + data::QuotedStr(client->Name());
     if (!HoldsRight(QStringLiteral("9021"))) {
         if (HoldsRight(QStringLiteral("9022")))
             where += QStringLiteral(" And  DeptID = %1").arg(OperData->DeptID);
@@ -211,10 +169,7 @@ void TFrmOfficeLogList::QueryList()
         t->setParam(QStringLiteral("SQLWHERE"), QStringLiteral(" and ") + BuildWhere());
         t->open();
     }
-    if (t->isEmpty() && !cx_PYM->text().trimmed().isEmpty()) {
-        cx_PYM->setFocus(Qt::OtherFocusReason);
-        cx_PYM->selectAll();
-    }
+    RefocusWhenNothingFound(client->box, t);
 }
 
 void TFrmOfficeLogList::FilterList(const QString &filterText)
@@ -232,32 +187,11 @@ void TFrmOfficeLogList::dxBLBFindClick()
     QueryList();
 }
 
-void TFrmOfficeLogList::showEvent(QShowEvent *event)
+void TFrmOfficeLogList::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
     cxScheduler1->setDate(QDate::currentDate());
-    RunAction([this] {
-        try {
-            QueryList();
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("查询办公日志"), error, FailureAudience::User);
-        }
-    });
-    cx_PYM->setFocus(Qt::OtherFocusReason);
-}
-
-void TFrmOfficeLogList::cx_PYMDblClick()
-{
-    const std::optional<int> picked = RunClientPicker(cx_PYM, this);
-    if (picked && *picked > 0) {
-        const QString name = ClientNameOf(*picked);
-        if (!name.isEmpty())
-            cx_PYM->setText(name);
-    }
-    cx_PYM->setFocus(Qt::OtherFocusReason);
+    RunQuery(QStringLiteral("查询办公日志"), [this] { QueryList(); });
+    client->box->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------- the selected log

@@ -9,9 +9,6 @@
 #include "client/framework/forms/tzkrdatalist.h"
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
 class QMenu;
 
 namespace zelkor::widgets {
@@ -20,6 +17,9 @@ class SchedulerView;
 
 namespace zelkor::client {
 
+class ListClientBox;
+class ListPeriod;
+
 class TFrmOfficeLogList : public TZKRDataList
 {
     Q_OBJECT
@@ -27,30 +27,24 @@ public:
     explicit TFrmOfficeLogList(QWidget *parent = nullptr);
     ~TFrmOfficeLogList() override;
 
-    QComboBox *cbxDate = nullptr;
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
-    QLineEdit *cx_PYM = nullptr;
+    ListPeriod *period = nullptr;     // 创建时间, today at first
+    ListClientBox *client = nullptr;  // 客户名称 (cx_PYM)
     QCheckBox *cxNoLeave = nullptr;
     QWidget *tsScheduler = nullptr;  // 办公日程
     widgets::SchedulerView *cxScheduler1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
-    data::MemTable *dtTreeList = nullptr;
 
     // The condition text of the query (without the leading " and ").
     QString BuildWhere() const;
     void QueryList();
     // A local filter that stays over later queries (the employee centre's).
     Q_INVOKABLE void FilterList(const QString &filterText);
-    void LoadCategoryTree();
-    QString CategoryCode() const { return m_categoryCode; }
 
     void dxBLBAddClick() override;
     void dxBLBModifyClick() override;
     void dxBLBDeleteClick() override;
     void dxBLBBrowserClick() override;
     void dxBLBFindClick() override;
-    void cx_PYMDblClick();
-    void TreeListFocusedNodeChanged(const QString &key);
 
     // The ID of the log the current page points at: the grid's current row,
     // or the one selected event of the scheduler; none otherwise.
@@ -59,14 +53,12 @@ public:
 
 protected:
     void RunCard(const CardPresets &presets) override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
     void buildConditions();
     void buildScheduler();
     void fillScheduler();
-    bool m_firstShow = true;
-    QString m_categoryCode;
 };
 
 } // namespace zelkor::client

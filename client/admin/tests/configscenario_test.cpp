@@ -12,6 +12,7 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
+#include "client/framework/forms/conditionrow.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 
@@ -100,7 +101,7 @@ TEST(ConfigScenario, AdminChangesTheColoursSeesThemAtOnceAndClearsLastMonthsLog)
     EXPECT_EQ(DM->Styles().editFocused, focus);
 
     // Last month's log, from its first day to the first of this month.
-    list->cbxDate->setCurrentText(QStringLiteral("上一月"));
+    list->period->cbxDate->setCurrentText(QStringLiteral("上一月"));
     list->dxBLBFind->trigger();
     {
         zelkor::client::testing::ModalDriver<QWidget> answer;

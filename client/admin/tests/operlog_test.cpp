@@ -13,6 +13,7 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
+#include "client/framework/forms/conditionrow.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcolumndelegate.h"
@@ -89,8 +90,8 @@ std::unique_ptr<TFrmOperLog> openList()
 
 void setPeriod(TFrmOperLog &list, const QDate &first, const QDate &last)
 {
-    list.cxDT1->setDate(first);
-    list.cxDT2->setDate(last);
+    list.period->cxDT1->setDate(first);
+    list.period->cxDT2->setDate(last);
 }
 
 TEST(OperLog, TheWindowItsColumnsAndItsButtons)
@@ -111,12 +112,12 @@ TEST(OperLog, TheWindowItsColumnsAndItsButtons)
     EXPECT_FALSE(list->pnlLeft->isVisible());
 
     // The presets, "本月" first, and its dates.
-    EXPECT_EQ(zelkor::client::testing::ComboItems(list->cbxDate), zelkor::client::DateRangePresetTexts());
-    EXPECT_EQ(list->cbxDate->currentText(), QStringLiteral("本月"));
+    EXPECT_EQ(zelkor::client::testing::ComboItems(list->period->cbxDate), zelkor::client::DateRangePresetTexts());
+    EXPECT_EQ(list->period->cbxDate->currentText(), QStringLiteral("本月"));
     const auto month = zelkor::client::DateRangeForPreset(4, QDate::currentDate());
     ASSERT_TRUE(month.has_value());
-    EXPECT_EQ(list->cxDT1->date(), month->from);
-    EXPECT_EQ(list->cxDT2->date(), month->to.addDays(1)) << "the first of next month";
+    EXPECT_EQ(list->period->cxDT1->date(), month->from);
+    EXPECT_EQ(list->period->cxDT2->date(), month->to.addDays(1)) << "the first of next month";
 
     // The columns in order, the first numbering the rows from 1.
     zelkor::widgets::DataGrid *grid = list->cxGrid1DBTableView1;
@@ -191,19 +192,19 @@ TEST(OperLog, EachPeriodShowsTheRowsOnItsBoundsAndNoneOutside)
     };
     for (const auto &p : presets) {
         SCOPED_TRACE(p.preset);
-        list->cbxDate->setCurrentText(QString::fromUtf8(p.preset));
+        list->period->cbxDate->setCurrentText(QString::fromUtf8(p.preset));
         list->dxBLBFind->trigger();
         EXPECT_EQ(shownNotes(*list), p.notes);
     }
     // "上一月" includes the first day of this month.
-    list->cbxDate->setCurrentText(QStringLiteral("上一月"));
+    list->period->cbxDate->setCurrentText(QStringLiteral("上一月"));
     list->dxBLBFind->trigger();
     EXPECT_TRUE(shownNotes(*list).contains(QStringLiteral("测试本月第一天")));
     EXPECT_FALSE(shownNotes(*list).contains(QStringLiteral("测试本月第二天")));
 
     // A preset moves only the dates; the rows follow at the next query.
-    list->cbxDate->setCurrentText(QStringLiteral("今天"));
-    EXPECT_EQ(list->cxDT1->date(), today);
+    list->period->cbxDate->setCurrentText(QStringLiteral("今天"));
+    EXPECT_EQ(list->period->cxDT1->date(), today);
     EXPECT_TRUE(shownNotes(*list).contains(QStringLiteral("测试上月第一天")));
 
     // Typed dates, then reversed ones: no rows.

@@ -21,6 +21,7 @@
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
+#include "client/framework/pickers/clientbox.h"
 #include "contract/trfcservice_proxy.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
@@ -413,7 +414,7 @@ TEST_F(Documents, ARestrictedDocumentIsListedForItsOwnerOnly)
         EXPECT_EQ(DM->dtDocMgrList->locate({QStringLiteral("DOCSUBJECT")}, {QString::fromUtf8(d.subject)}), d.listed)
             << d.subject;
     // A customer name with a quote narrows without breaking the query.
-    list.cx_PYM->setText(QStringLiteral("O'Brien"));
+    list.client->box->setText(QStringLiteral("O'Brien"));
     list.QueryList();
     EXPECT_TRUE(DM->dtDocMgrList->isEmpty());
 }

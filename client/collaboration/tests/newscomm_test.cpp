@@ -19,6 +19,7 @@
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
+#include "client/framework/forms/conditionrow.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 #include "testserver.h"
@@ -282,8 +283,8 @@ TEST_F(ShortMessages, TheListFiltersByDateReadStateAndContent)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        list.cxDT1->setDate(QDate::currentDate().addMonths(-c.fromMonthsAgo));
-        list.cxDT2->setDate(QDate::currentDate());
+        list.period->cxDT1->setDate(QDate::currentDate().addMonths(-c.fromMonthsAgo));
+        list.period->cxDT2->setDate(QDate::currentDate());
         list.RadioGroup1->button(c.state)->click();
         list.cxFastFind->setText(QString::fromUtf8(c.search));
         list.dxBLBFind->trigger();

@@ -9,6 +9,7 @@
 #include "client/framework/export/gridexport.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/cardselectionguard.h"
+#include "client/framework/forms/categorytree.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -365,6 +366,33 @@ void TZKRDataList::ShowCategoryTree(const QString &rootKey)
     TreeList->setCurrentKey(rootKey);
 }
 
+namespace {
+const QString kClassifyRootKey = QStringLiteral("\x01root");
+} // namespace
+
+void TZKRDataList::UseClassifyTree(data::MemTable *source, const QString &kind, const QString &rootPym,
+                                   std::function<void()> chosen)
+{
+    m_classifySource = source;
+    m_classifyKind = kind;
+    m_classifyRootPym = rootPym;
+    dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    LoadClassifyTree();
+    OnCategoryChosen([this, chosen = std::move(chosen)](const QString &key) {
+        m_categoryCode = key == kClassifyRootKey ? QString() : key;
+        chosen();
+    });
+}
+
+void TZKRDataList::LoadClassifyTree()
+{
+    dtTreeList->close();
+    FillCategoryTree(dtTreeList, m_classifySource, m_classifyKind, kClassifyRootKey, m_classifyRootPym);
+    dtTreeList->first();  // the root: every category
+    ShowCategoryTree(kClassifyRootKey);
+    m_categoryCode.clear();
+}
+
 void TZKRDataList::AddRecord()
 {
     OpenCard(TZKRDataInfo::ModeAdd, 0);
@@ -449,6 +477,47 @@ bool TZKRDataList::DeleteCurrentRow(data::MemTable *table, const QString &purpos
     }
 }
 
+bool TZKRDataList::MayDeleteOwnRow(const QString &ownerField)
+{
+    if (!HasCurrentRow()) {
+        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+        return false;
+    }
+    if (ListTable()->value(ownerField).toInt() != OperData->OperID) {
+        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
+        return false;
+    }
+    return ShowQuestion(QStringLiteral("您确定要删除当前记录吗？"));
+}
+
+void TZKRDataList::DeleteReadRecord(data::MemTable &record, const QString &purpose, const std::function<void()> &gone)
+{
+    try {
+        record.open();
+        if (record.isEmpty()) {
+            gone();
+            return;
+        }
+        record.deleteCurrent();
+        record.applyUpdates();
+        ShowMsg(QStringLiteral("删除成功！"), 1);
+    } catch (const std::exception &error) {
+        record.cancelPendingChanges();
+        ReportFailure(purpose, error, QStringLiteral("删除失败，请检查后重试！"));
+    }
+}
+
+void TZKRDataList::RunQuery(const QString &purpose, const std::function<void()> &query)
+{
+    RunAction([&] {
+        try {
+            query();
+        } catch (const std::exception &error) {
+            ReportFailure(purpose, error, FailureAudience::User);
+        }
+    });
+}
+
 void TZKRDataList::ExportList()
 {
     ExportGridToFile(nullptr, windowTitle(), cxGrid1DBTableView1);
@@ -471,6 +540,7 @@ void TZKRDataList::showEvent(QShowEvent *event)
     m_entryLog.Enter(windowTitle());
     if (!FormNo().isEmpty())
         ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
+    FirstShow();
 }
 
 void TZKRDataList::closeEvent(QCloseEvent *event)

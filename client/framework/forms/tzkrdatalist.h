@@ -99,6 +99,11 @@ public:
     // Node images of the category tree: 0 at the top; 2 deeper, 3 when that node is selected.
     static int TreeListGetNodeImageIndex(int level, bool selected);
 
+    // The category tree's table when the list shows one kind of classification (UseClassifyTree).
+    data::MemTable *dtTreeList = nullptr;
+    // The code of the category chosen in that tree; empty at its root (every category).
+    QString CategoryCode() const { return m_categoryCode; }
+
     // The grid's table (the subclass's list table).
     data::MemTable *ListTable() const;
     void SetListTable(data::MemTable *table);
@@ -158,6 +163,14 @@ protected:
     // the layout the user stored over them.
     void ShowColumnsAfterFirstRead(const std::function<void()> &show);
 
+    // The category tree on the left shows the classification rows of kind in
+    // source (FillCategoryTree, its root's PYM rootPym) in dtTreeList; a node
+    // chosen sets CategoryCode and runs chosen inside the action guard.
+    void UseClassifyTree(data::MemTable *source, const QString &kind, const QString &rootPym,
+                         std::function<void()> chosen);
+    // Fills that tree again from its source, the root current and CategoryCode empty.
+    void LoadClassifyTree();
+
     // The category tree on the left: a table of its nodes (keys TREEKEY and
     // TREEPARENT, the captions' fields shown) that the list fills.
     data::MemTable *NewCategoryTable(const char *name, const QStringList &captions);
@@ -189,6 +202,24 @@ protected:
     // for the subclass's 打印, 打印预览 and 打印模板设置 after their gates.
     void PrintList();
 
+    // The checks before deleting the current row of the list's table: there is
+    // one ("列表中无有效记录，无法执行删除操作！"), the operator entered it
+    // (ownerField; "对不起，您不能删除他人数据！", no right overrides this),
+    // and the user says yes to the question. True: delete it.
+    bool MayDeleteOwnRow(const QString &ownerField);
+    // Deletes the one record that record reads (by its key, so a row the list
+    // holds no more is never touched) and applies it: "删除成功！"; gone runs
+    // when the read finds nothing, a failure is undone and reported under purpose.
+    static void DeleteReadRecord(data::MemTable &record, const QString &purpose, const std::function<void()> &gone);
+
+    // Once, the first time the list shows (after the base's entry log and
+    // column layout): the list's first query and its focus.
+    virtual void FirstShow() {}
+    // Whether the list has shown (FirstShow has run).
+    bool Shown() const { return m_shown; }
+    // Runs the list's query inside the action guard; a failure is told the user under purpose.
+    static void RunQuery(const QString &purpose, const std::function<void()> &query);
+
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -200,6 +231,8 @@ private:
     bool m_toolBarOpensCard = false;
     bool m_columnsShownAfterRead = false;
     CardFollowUp m_cardFollowUp = CardFollowUp::None;
+    data::MemTable *m_classifySource = nullptr;
+    QString m_classifyKind, m_classifyRootPym, m_categoryCode;
     WindowEntryLog m_entryLog;
 };
 

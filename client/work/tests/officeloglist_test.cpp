@@ -12,7 +12,9 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
+#include "client/framework/pickers/clientbox.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datatreelist.h"
 #include "platform/widgets/schedulerview.h"
 
 #include <gtest/gtest.h>
@@ -133,12 +135,12 @@ TEST_F(OfficeLogList, RightsCategoryAndCustomerNarrowTheRows)
         SCOPED_TRACE(c.name);
         if (c.right)
             grant(c.right);
-        list.cx_PYM->setText(QString::fromUtf8(c.client));
+        list.client->box->setText(QString::fromUtf8(c.client));
         list.cxNoLeave->setChecked(c.hideDeparted);
-        if (*c.category)
-            list.TreeListFocusedNodeChanged(QString::fromUtf8(c.category));
-        else
-            list.TreeListFocusedNodeChanged(QString());
+        // The category's node (the root: every category) chosen in the tree, then 查询.
+        const QString root = list.dtTreeList->value(0, list.dtTreeList->fieldIndex(QStringLiteral("TREEKEY"))).toString();
+        list.TreeList->setCurrentKey(*c.category ? QString::fromUtf8(c.category) : root);
+        list.dxBLBFind->trigger();
         QStringList expected;
         for (const QString &e : c.expected)
             expected << e;
