@@ -49,6 +49,7 @@ TFrmOperLog::TFrmOperLog(QWidget *parent) : TZKRDataList(parent)
     dtOperLogInfo->addCalculatedField(QStringLiteral("RECNO"), data::FieldType::Integer,
                                       [](const data::Row &) { return QVariant(0); });
     SetListTable(dtOperLogInfo);
+    QueryFromToolBar([this] { LoadLog(); });
     cxGrid1DBTableView1->setHeaderSorting(true);
 
     // No categories, no cards, no import or export: the log is read and cleared.
@@ -69,8 +70,6 @@ TFrmOperLog::TFrmOperLog(QWidget *parent) : TZKRDataList(parent)
     buildConditions();
     SetDefaultRange();
 }
-
-TFrmOperLog::~TFrmOperLog() = default;
 
 void TFrmOperLog::buildConditions()
 {
@@ -133,12 +132,6 @@ void TFrmOperLog::LoadLog()
         }
     }
     showLogColumns();
-}
-
-void TFrmOperLog::dxBLBFindClick()
-{
-    TZKRDataList::dxBLBFindClick();
-    LoadLog();
 }
 
 void TFrmOperLog::dxBLBBtn1Click()

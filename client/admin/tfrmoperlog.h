@@ -29,12 +29,10 @@ class TFrmOperLog : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrmOperLog(QWidget *parent = nullptr);
-    ~TFrmOperLog() override;
 
     ListPeriod *period = nullptr;  // 操作时间: the twelve presets, "本月" at first
     data::MemTable *dtOperLogInfo = nullptr;
 
-    void dxBLBFindClick() override;
     void dxBBDesignClick() override;
     void dxBLBBtn1Click();  // 清空日志
 

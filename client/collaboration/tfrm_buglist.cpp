@@ -74,6 +74,7 @@ TFrm_BugList::TFrm_BugList(QWidget *parent) : TZKRDataList(parent)
     dtBugList = RemoteTable(this, "dtBugList", QStringLiteral("BUGLIST"));
     dtBugFlow = RemoteTable(this, "dtBugFlow", QStringLiteral("BUGFLOW"));
     SetListTable(dtBugList);
+    QueryFromToolBar([this] { QueryList(); });
     buildConditions();
     buildToolbar();
     cxGrid1DBTableView1->showColumns({{QStringLiteral("BUGID"), QStringLiteral("序号"), 50},
@@ -93,24 +94,14 @@ TFrm_BugList::TFrm_BugList(QWidget *parent) : TZKRDataList(parent)
                                       {QStringLiteral("EXDATE1"), QStringLiteral("完成时间"), 140}});
     cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("BUGID"));
     cxGrid1DBTableView1->setCheckBoxColumn(QStringLiteral("ISDANHER"), -1, 0);
-    cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->tableModel()->setRowForeground([this](int row) {
         const QColor color = RowTextColor(dtBugList->value(row, dtBugList->fieldIndex(QStringLiteral("ISDANHER"))),
                                           dtBugList->value(row, dtBugList->fieldIndex(QStringLiteral("STATE"))));
         return color.isValid() ? QVariant(color) : QVariant();
     });
-    connect(dtBugList, &data::MemTable::tableReset, this, [this] {
-        cxGrid1DBTableView1->setFooterText(QStringLiteral("BUGID"), QString::number(dtBugList->rowCount()));
-    });
-    // The subject of the focused row as the grid's hint.
-    connect(cxGrid1DBTableView1, &QAbstractItemView::pressed, this, [this] {
-        if (dtBugList->isOpen() && !dtBugList->isEmpty())
-            cxGrid1DBTableView1->setToolTip(dtBugList->value(QStringLiteral("BUGSUBJECT")).toString());
-    });
-    // A double click modifies for those who may modify anyone's bug, else shows it.
-    disconnect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, nullptr);
-    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
-            [this] { RunAction([this] { cxGrid1DBTableView1DblClick(); }); });
+    CountRowsInFooter(QStringLiteral("BUGID"));
+    HintFieldOfPressedRow(QStringLiteral("BUGSUBJECT"));
+    DoubleClickModifiesForManagers();
 
     dtTypeTree = NewCategoryTable("dtTypeTree", {QStringLiteral("NAME")});
     LoadBugTypeTree();
@@ -118,8 +109,6 @@ TFrm_BugList::TFrm_BugList(QWidget *parent) : TZKRDataList(parent)
     SetCardFollowUp(CardFollowUp::ReloadAfterSave);
     OpenCardFromToolBar();
 }
-
-TFrm_BugList::~TFrm_BugList() = default;
 
 void TFrm_BugList::buildConditions()
 {
@@ -239,12 +228,6 @@ void TFrm_BugList::QueryList()
     }
 }
 
-void TFrm_BugList::dxBLBFindClick()
-{
-    TZKRDataList::dxBLBFindClick();
-    QueryList();
-}
-
 void TFrm_BugList::FirstShow()
 {
     RunAction([this] { QueryList(); });
@@ -282,14 +265,6 @@ void TFrm_BugList::ReloadList()
 void TFrm_BugList::dxBarLBProjectClick()
 {
     AddRecord();
-}
-
-void TFrm_BugList::cxGrid1DBTableView1DblClick()
-{
-    if (HoldsRight(QStringLiteral("9002")) && HoldsRight(QStringLiteral("9023")))
-        dxBLBModifyClick();
-    else
-        dxBLBBrowserClick();
 }
 
 // The bug is read again by its key: one deleted or finished meanwhile is not

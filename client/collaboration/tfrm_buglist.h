@@ -22,7 +22,6 @@ class TFrm_BugList : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrm_BugList(QWidget *parent = nullptr);
-    ~TFrm_BugList() override;
 
     // One confirmation step: its menu text, required state, step text and new state.
     struct Step {
@@ -54,8 +53,6 @@ public:
     // 增加, 修改 and 查看详情 open the bug card (the base's).
     void dxBarLBProjectClick();
     void dxBLBDeleteClick() override;
-    void dxBLBFindClick() override;
-    void cxGrid1DBTableView1DblClick();
     // The steps: 修改人确认 (gate 9004), 测试确认, 提交人确认, 领导确认, and 测试确认 on the export gate 9005.
     void dxBBImpClick();
     void dxBarButton4Click();

@@ -103,6 +103,7 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     setTag(kSuggestListForm);
     setWindowTitle(QStringLiteral("建议汇总"));
     SetListTable(DM->dtSuggList);
+    QueryFromToolBar([this] { QueryList(); });
 
     QHBoxLayout *row = NewConditionRow(pnlFineCondition);
     cx_PYM = new QLineEdit(pnlFineCondition);
@@ -153,27 +154,18 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ID"));
     cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("ISCHECK"),
                                             {{0, QStringLiteral("未批复")}, {1, QStringLiteral("已批复")}});
-    cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->setItemDelegate(new BugRowCell(cxGrid1DBTableView1));
     ShowButtonCells();
-    connect(DM->dtSuggList, &data::MemTable::tableReset, this, [this] {
-        ShowButtonCells();
-        cxGrid1DBTableView1->setFooterText(QStringLiteral("ID"), QString::number(DM->dtSuggList->rowCount()));
-    });
-    disconnect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, nullptr);
-    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
-            [this] { RunAction([this] { cxGrid1DBTableView1DblClick(); }); });
+    connect(DM->dtSuggList, &data::MemTable::tableReset, this, [this] { ShowButtonCells(); });
+    CountRowsInFooter(QStringLiteral("ID"));
+    DoubleClickModifiesForManagers();
     connect(cxGrid1DBTableView1, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         const QString caption =
             cxGrid1DBTableView1->model()->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
         if (caption == QStringLiteral("批复") || caption == QStringLiteral("删除"))
             RunAction([this, caption] { CellClick(caption); });
     });
-    connect(cxGrid1DBTableView1, &QAbstractItemView::pressed, this, [this] {
-        data::MemTable *t = DM->dtSuggList;
-        if (t->isOpen() && !t->isEmpty())
-            cxGrid1DBTableView1->setToolTip(t->value(QStringLiteral("QUESTION")).toString());
-    });
+    HintFieldOfPressedRow(QStringLiteral("QUESTION"));
 
     dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("DEPTNAME")});
     LoadDeptTree();
@@ -181,8 +173,6 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     SetCardFollowUp(CardFollowUp::ReloadAlways);
     OpenCardFromToolBar();
 }
-
-TFrm_SuggestList::~TFrm_SuggestList() = default;
 
 // The grid learns its columns when the list table is first read, so the
 // button cells, the bug mark's empty caption and the answer right are put on
@@ -342,12 +332,6 @@ void TFrm_SuggestList::cxIsCheckClick()
     FilterList(QString());
 }
 
-void TFrm_SuggestList::dxBLBFindClick()
-{
-    TZKRDataList::dxBLBFindClick();
-    QueryList();
-}
-
 void TFrm_SuggestList::FirstShow()
 {
     cx_PYM->setFocus(Qt::OtherFocusReason);
@@ -381,14 +365,6 @@ void TFrm_SuggestList::ReloadList()
 void TFrm_SuggestList::RunCard(const CardPresets &presets)
 {
     TFrm_SuggestInfo::Open(this, presets.id, presets.mode, presets.table);
-}
-
-void TFrm_SuggestList::cxGrid1DBTableView1DblClick()
-{
-    if (HoldsRight(QStringLiteral("9002")) && HoldsRight(QStringLiteral("9023")))
-        dxBLBModifyClick();
-    else
-        dxBLBBrowserClick();
 }
 
 // ---------------------------------------------------------------- deleting and hiding

@@ -21,7 +21,6 @@ class TFrm_SuggestList : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrm_SuggestList(QWidget *parent = nullptr);
-    ~TFrm_SuggestList() override;
 
     QLineEdit *cx_PYM = nullptr;     // search by submitter or department
     QCheckBox *cxIsCheck = nullptr;  // 已批复
@@ -44,8 +43,6 @@ public:
 
     // 增加, 修改 and 查看详情 open the suggestion card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBFindClick() override;
-    void cxGrid1DBTableView1DblClick();
     // A click on a cell of the column with that caption ("批复", "删除").
     void CellClick(const QString &caption);
     // Step 0..3: 执行人确认, 验证人确认, 提交人确认, 领导确认.

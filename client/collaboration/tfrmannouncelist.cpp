@@ -32,14 +32,13 @@ TFrmAnnounceList::TFrmAnnounceList(QWidget *parent) : TZKRDataList(parent)
     dxBLBImpExp->setVisible(false);
     pnlLeft->setVisible(false);
     SetListTable(DM->dtAnnounceList);
+    QueryFromToolBar([this] { QueryList(); });
     OpenCardFromToolBar();
     showListColumns();
     QHBoxLayout *row = NewConditionRow(pnlFineCondition);
     period = new ListPeriod(row, pnlFineCondition, QStringLiteral("发布时间："), QStringLiteral("本月"));
     row->addStretch(1);
 }
-
-TFrmAnnounceList::~TFrmAnnounceList() = default;
 
 // The columns, captions and widths of the list; shown again once the table has its fields.
 void TFrmAnnounceList::showListColumns()
@@ -79,12 +78,6 @@ void TFrmAnnounceList::QueryList()
 
 void TFrmAnnounceList::FirstShow()
 {
-    QueryList();
-}
-
-void TFrmAnnounceList::dxBLBFindClick()
-{
-    TZKRDataList::dxBLBFindClick();
     QueryList();
 }
 

@@ -14,7 +14,6 @@ class TFrmAnnounceList : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrmAnnounceList(QWidget *parent = nullptr);
-    ~TFrmAnnounceList() override;
 
     ListPeriod *period = nullptr;  // 发布时间, this month at first
 
@@ -22,7 +21,6 @@ public:
 
     // 增加, 修改 and 查看详情 open the announcement card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBFindClick() override;
 
 protected:
     QString KeyField() const override { return QStringLiteral("ANNID"); }

@@ -50,6 +50,7 @@ TFrmDocMgrList::TFrmDocMgrList(QWidget *parent) : TZKRDataList(parent)
     dxBLBBtn1->setVisible(false);
     dxBLBImpExp->setVisible(false);
     SetListTable(DM->dtDocMgrList);
+    QueryFromToolBar([this] { QueryList(); });
     QHBoxLayout *row = NewConditionRow(pnlFineCondition);
     period = new ListPeriod(row, pnlFineCondition, QStringLiteral("创建日期："), QStringLiteral("最近1个月"));
     client = new ListClientBox(row, pnlFineCondition, QStringLiteral("所属客户："), QStringLiteral("cx_PYM"), this);
@@ -161,12 +162,6 @@ void TFrmDocMgrList::QueryList()
         t->setFiltered(!filter.isEmpty());
     }
     RefocusWhenNothingFound(client->box, t);
-}
-
-void TFrmDocMgrList::dxBLBFindClick()
-{
-    TZKRDataList::dxBLBFindClick();
-    QueryList();
 }
 
 void TFrmDocMgrList::FirstShow()

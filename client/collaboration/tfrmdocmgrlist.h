@@ -40,7 +40,6 @@ public:
 
     // 增加, 修改 and 查看详情 open the document card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBFindClick() override;
 
 protected:
     QString CreatorField() const override { return QStringLiteral("USERID"); }

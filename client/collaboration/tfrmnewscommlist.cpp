@@ -42,11 +42,10 @@ TFrmNewsCommList::TFrmNewsCommList(QWidget *parent) : TZKRDataList(parent)
     ConnectAction(dxBLBBtn1, this, [this] { dxBLBBtn1Click(); });
     pnlLeft->setVisible(false);
     SetListTable(DM->dtSMSList);
+    QueryFromToolBar([this] { QueryList(); });
     showListColumns();
     buildConditions();
 }
-
-TFrmNewsCommList::~TFrmNewsCommList() = default;
 
 // The columns, captions and widths of the list; shown again once the table has its fields.
 void TFrmNewsCommList::showListColumns()
@@ -111,12 +110,6 @@ void TFrmNewsCommList::FirstShow()
 {
     QueryList();
     period->cbxDate->setFocus(Qt::OtherFocusReason);
-}
-
-void TFrmNewsCommList::dxBLBFindClick()
-{
-    TZKRDataList::dxBLBFindClick();
-    QueryList();
 }
 
 void TFrmNewsCommList::dxBLBBrowserClick()

@@ -21,7 +21,6 @@ class TFrmNewsCommList : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrmNewsCommList(QWidget *parent = nullptr);
-    ~TFrmNewsCommList() override;
 
     ListPeriod *period = nullptr;  // 创建时间, the last month at first
     QButtonGroup *RadioGroup1 = nullptr;  // 未读消息, 全部消息, 已读消息
@@ -33,7 +32,6 @@ public:
     void dxBLBAddClick() override;     // 发送(A)
     void dxBLBModifyClick() override;  // 阅读(M)
     void dxBLBBrowserClick() override; // a double click does nothing here
-    void dxBLBFindClick() override;
     void dxBLBBtn1Click();             // 导出消息
 
 protected:

@@ -38,6 +38,7 @@ TFrmThesaurusList::TFrmThesaurusList(QWidget *parent) : TZKRDataList(parent)
     dxBLBBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-export")));
     dxBLBBtn1->setVisible(false);
     SetListTable(DM->dtThesaurusList);
+    QueryFromToolBar([this] { QueryList(); });
     QHBoxLayout *row = NewConditionRow(pnlFineCondition);
     period = new ListPeriod(row, pnlFineCondition, QStringLiteral("创建时间："), QStringLiteral("本月"));
     period->OnPresetChosen([this] {
@@ -65,25 +66,13 @@ TFrmThesaurusList::TFrmThesaurusList(QWidget *parent) : TZKRDataList(parent)
                                                                              {2, QStringLiteral("客户知识")}});
     cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("ISLEARN"),
                                             {{0, QStringLiteral("未学习")}, {1, QStringLiteral("已学习")}});
-    cxGrid1DBTableView1->setFooterVisible(true);
-    connect(DM->dtThesaurusList, &data::MemTable::tableReset, this, [this] {
-        cxGrid1DBTableView1->setFooterText(QStringLiteral("ID"), QString::number(DM->dtThesaurusList->rowCount()));
-    });
-    // A double click modifies for those who may modify others' items, else it shows the item.
-    disconnect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, nullptr);
-    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
-            [this] { RunAction([this] { cxGrid1DBTableView1DblClick(); }); });
-    connect(cxGrid1DBTableView1, &QAbstractItemView::pressed, this, [this] {
-        data::MemTable *t = DM->dtThesaurusList;
-        if (t->isOpen() && !t->isEmpty())
-            cxGrid1DBTableView1->setToolTip(t->value(QStringLiteral("QUESTION")).toString());
-    });
+    CountRowsInFooter(QStringLiteral("ID"));
+    DoubleClickModifiesForManagers();
+    HintFieldOfPressedRow(QStringLiteral("QUESTION"));
 
     UseClassifyTree(DM->dtOfficeTypeList, QStringLiteral("知识类别"), QStringLiteral("ThesaurusType"), [this] { QueryList(); });
     OpenCardFromToolBar();
 }
-
-TFrmThesaurusList::~TFrmThesaurusList() = default;
 
 // ---------------------------------------------------------------- the query
 
@@ -123,12 +112,6 @@ void TFrmThesaurusList::cxFastFindKeyPress()
         t->setFilter(QStringLiteral(" (QUESTION Like %1 Or KEYWORD Like %1)").arg(pattern));
         t->setFiltered(true);
     }
-}
-
-void TFrmThesaurusList::dxBLBFindClick()
-{
-    TZKRDataList::dxBLBFindClick();
-    QueryList();
 }
 
 void TFrmThesaurusList::FirstShow()
@@ -190,14 +173,6 @@ void TFrmThesaurusList::MarkLearned(int itemId)
     learn.setValue(QStringLiteral("LEARNTIME"), QDateTime::currentDateTime());
     learn.post();
     learn.applyUpdates();
-}
-
-void TFrmThesaurusList::cxGrid1DBTableView1DblClick()
-{
-    if (HoldsRight(QStringLiteral("9002")) && HoldsRight(QStringLiteral("9023")))
-        dxBLBModifyClick();
-    else
-        dxBLBBrowserClick();
 }
 
 void TFrmThesaurusList::dxBLBDeleteClick()

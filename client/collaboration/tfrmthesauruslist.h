@@ -21,7 +21,6 @@ class TFrmThesaurusList : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrmThesaurusList(QWidget *parent = nullptr);
-    ~TFrmThesaurusList() override;
 
     ListPeriod *period = nullptr;  // 创建时间, this month at first; a preset chosen queries
     QLineEdit *cxFastFind = nullptr;
@@ -34,8 +33,6 @@ public:
 
     // 增加, 修改 and 查看详情 open the knowledge card (the base's).
     void dxBLBDeleteClick() override;
-    void dxBLBFindClick() override;
-    void cxGrid1DBTableView1DblClick();
 
     // Writes the operator's learned mark of the item once (no second row).
     static void MarkLearned(int itemId);

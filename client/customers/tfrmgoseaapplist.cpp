@@ -49,6 +49,7 @@ TFrmGoSeaAppList::TFrmGoSeaAppList(QWidget *parent) : TZKRDataList(parent)
 
     dtGoSeaApp = RemoteTable(this, "dtGoSeaApp", QStringLiteral("GOSEAAPPROVALINFO"));
     SetListTable(dtGoSeaApp);
+    QueryFromToolBar([this] { QueryApplications(); });
 
     dxBLBAdd->setText(QStringLiteral("审批A)"));
     dxBLBModify->setText(QStringLiteral("反审(M)"));
@@ -102,8 +103,6 @@ TFrmGoSeaAppList::TFrmGoSeaAppList(QWidget *parent) : TZKRDataList(parent)
     });
     RowChanged();
 }
-
-TFrmGoSeaAppList::~TFrmGoSeaAppList() = default;
 
 void TFrmGoSeaAppList::buildConditions()
 {
@@ -229,21 +228,28 @@ void TFrmGoSeaAppList::openApplication(int mode)
     OpenCard(mode, dtGoSeaApp->value(QStringLiteral("ID")).toInt());
 }
 
+bool TFrmGoSeaAppList::isStillOpenFor(const QString &action) const
+{
+    const int state = dtGoSeaApp->value(kStateField).toInt();
+    if (state == 2) {
+        ShowWarning(QStringLiteral("当前申请记录已审批完成，不能进行%1操作").arg(action));
+        return false;
+    }
+    if (state == 3) {
+        ShowWarning(QStringLiteral("当前申请记录已作废，不能进行%1操作").arg(action));
+        return false;
+    }
+    return true;
+}
+
 void TFrmGoSeaAppList::dxBLBAddClick()
 {
     if (!hasRows()) {
         ShowMsg(QStringLiteral("列表中无有效记录，无法进行审批操作！"), 1);
         return;
     }
-    const int state = dtGoSeaApp->value(kStateField).toInt();
-    if (state == 2) {
-        ShowWarning(QStringLiteral("当前申请记录已审批完成，不能进行审批操作"));
+    if (!isStillOpenFor(QStringLiteral("审批")))
         return;
-    }
-    if (state == 3) {
-        ShowWarning(QStringLiteral("当前申请记录已作废，不能进行审批操作"));
-        return;
-    }
     if (!isApproverOf(dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toInt() + 1)) {
         ShowWarning(QStringLiteral("你没有权限审批该记录！"));
         return;
@@ -262,15 +268,8 @@ void TFrmGoSeaAppList::dxBLBModifyClick()
         ShowWarning(QStringLiteral("当前申请记录还未审批，不能进行反审操作"));
         return;
     }
-    const int state = dtGoSeaApp->value(kStateField).toInt();
-    if (state == 2) {
-        ShowWarning(QStringLiteral("当前申请记录已审批完成，不能进行反审操作"));
+    if (!isStillOpenFor(QStringLiteral("反审")))
         return;
-    }
-    if (state == 3) {
-        ShowWarning(QStringLiteral("当前申请记录已作废，不能进行反审操作"));
-        return;
-    }
     if (!isApproverOf(phaseText.toInt())) {
         ShowWarning(QStringLiteral("你没有权限反审该记录！"));
         return;
@@ -295,11 +294,6 @@ void TFrmGoSeaAppList::dxBLBBrowserClick()
 {
     if (hasRows())
         openApplication(5);
-}
-
-void TFrmGoSeaAppList::dxBLBFindClick()
-{
-    QueryApplications();
 }
 
 void TFrmGoSeaAppList::ViewApprovalPhases()

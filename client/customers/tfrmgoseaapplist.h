@@ -16,7 +16,6 @@ class TFrmGoSeaAppList : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrmGoSeaAppList(QWidget *parent = nullptr);
-    ~TFrmGoSeaAppList() override;
 
     data::MemTable *dtGoSeaApp = nullptr;  // the window's own application table
     ListClientBox *client = nullptr;       // 客户名称 (cxClientName)
@@ -31,7 +30,6 @@ public:
     void dxBLBModifyClick() override;    // 反审
     void dxBLBDeleteClick() override;    // 作废
     void dxBLBBrowserClick() override;   // 查看详情
-    void dxBLBFindClick() override;      // 查询
     void dxBBCfgClick() override;        // 数据列配置
     void ViewApprovalPhases();
 
@@ -48,6 +46,8 @@ private:
     void hideStateColumn();
     bool hasRows() const;
     bool isApproverOf(int phase) const;
+    // Whether the focused application is neither finished nor void; says so for the action (审批, 反审) when it is.
+    bool isStillOpenFor(const QString &action) const;
     // The approval card in that mode on the focused application.
     void openApplication(int mode);
     bool m_inRowChange = false;

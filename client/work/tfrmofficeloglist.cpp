@@ -49,6 +49,7 @@ TFrmOfficeLogList::TFrmOfficeLogList(QWidget *parent) : TZKRDataList(parent)
         ExportList();
     });
     SetListTable(DM->dtOfficeLogList);
+    QueryFromToolBar([this] { QueryList(); });
     buildConditions();
     buildScheduler();
     cxGrid1DBTableView1->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 50},
@@ -63,17 +64,12 @@ TFrmOfficeLogList::TFrmOfficeLogList(QWidget *parent) : TZKRDataList(parent)
     cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("ID"));
     cxGrid1DBTableView1->setValueTextColumn(
         QStringLiteral("PROCSTATE"), {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")}, {2, QStringLiteral("已完成")}});
-    cxGrid1DBTableView1->setFooterVisible(true);
 
     UseClassifyTree(DM->dtOfficeTypeList, QStringLiteral("办公类别"), QStringLiteral("OfficeType"), [this] { QueryList(); });
     SetCardFollowUp(CardFollowUp::ReloadAfterSave);
     connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] { fillScheduler(); });
-    connect(DM->dtOfficeLogList, &data::MemTable::tableReset, this, [this] {
-        cxGrid1DBTableView1->setFooterText(QStringLiteral("ID"), QString::number(DM->dtOfficeLogList->rowCount()));
-    });
+    CountRowsInFooter(QStringLiteral("ID"));
 }
-
-TFrmOfficeLogList::~TFrmOfficeLogList() = default;
 
 void TFrmOfficeLogList::buildConditions()
 {
@@ -181,12 +177,6 @@ void TFrmOfficeLogList::FilterList(const QString &filterText)
     t->setFiltered(true);
 }
 
-void TFrmOfficeLogList::dxBLBFindClick()
-{
-    TZKRDataList::dxBLBFindClick();
-    QueryList();
-}
-
 void TFrmOfficeLogList::FirstShow()
 {
     cxScheduler1->setDate(QDate::currentDate());
@@ -215,6 +205,21 @@ std::optional<int> TFrmOfficeLogList::SelectedLogId() const
     return t->value(QStringLiteral("ID")).toInt();
 }
 
+std::optional<int> TFrmOfficeLogList::LogToActOn(const QString &action)
+{
+    data::MemTable *t = DM->dtOfficeLogList;
+    const std::optional<int> id = t->isOpen() && !t->isEmpty() ? SelectedLogId() : std::nullopt;
+    if (!id) {
+        // An empty list is said so on either page.
+        const bool scheduler = t->isOpen() && !t->isEmpty() && OnSchedulerPage();
+        ShowMsg((scheduler ? QStringLiteral("办公日程中无有效记录，无法执行%1操作！")
+                           : QStringLiteral("列表中无有效记录，无法执行%1操作！"))
+                    .arg(action),
+                1);
+    }
+    return id;
+}
+
 void TFrmOfficeLogList::RunCard(const CardPresets &presets)
 {
     RunRegisteredCard(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), presets);
@@ -238,18 +243,10 @@ void TFrmOfficeLogList::dxBLBAddClick()
 void TFrmOfficeLogList::dxBLBModifyClick()
 {
     TZKRDataList::dxBLBModifyClick();
+    const std::optional<int> id = LogToActOn(QStringLiteral("修改"));
+    if (!id)
+        return;
     data::MemTable *t = DM->dtOfficeLogList;
-    if (!t->isOpen() || t->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    const std::optional<int> id = SelectedLogId();
-    if (!id) {
-        ShowMsg(OnSchedulerPage() ? QStringLiteral("办公日程中无有效记录，无法执行修改操作！")
-                                  : QStringLiteral("列表中无有效记录，无法执行修改操作！"),
-                1);
-        return;
-    }
     t->locate({QStringLiteral("ID")}, {*id});
     if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
         return;
@@ -259,18 +256,9 @@ void TFrmOfficeLogList::dxBLBModifyClick()
 void TFrmOfficeLogList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
-    data::MemTable *t = DM->dtOfficeLogList;
-    if (!t->isOpen() || t->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    const std::optional<int> id = LogToActOn(QStringLiteral("删除"));
+    if (!id)
         return;
-    }
-    const std::optional<int> id = SelectedLogId();
-    if (!id) {
-        ShowMsg(OnSchedulerPage() ? QStringLiteral("办公日程中无有效记录，无法执行删除操作！")
-                                  : QStringLiteral("列表中无有效记录，无法执行删除操作！"),
-                1);
-        return;
-    }
     // The log itself, read by its key: the list may be older than the table.
     data::MemTable *logs = DM->dtOfficelogInfo;
     {

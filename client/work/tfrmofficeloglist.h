@@ -25,7 +25,6 @@ class TFrmOfficeLogList : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrmOfficeLogList(QWidget *parent = nullptr);
-    ~TFrmOfficeLogList() override;
 
     ListPeriod *period = nullptr;     // 创建时间, today at first
     ListClientBox *client = nullptr;  // 客户名称 (cx_PYM)
@@ -44,12 +43,13 @@ public:
     void dxBLBModifyClick() override;
     void dxBLBDeleteClick() override;
     void dxBLBBrowserClick() override;
-    void dxBLBFindClick() override;
 
     // The ID of the log the current page points at: the grid's current row,
     // or the one selected event of the scheduler; none otherwise.
     std::optional<int> SelectedLogId() const;
     bool OnSchedulerPage() const;
+    // That log, for the action named (修改, 删除); none, said so, when the page shows none.
+    std::optional<int> LogToActOn(const QString &action);
 
 protected:
     void RunCard(const CardPresets &presets) override;

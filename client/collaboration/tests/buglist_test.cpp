@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace buglist_test {
 
@@ -234,7 +235,11 @@ TEST_F(BugList, DoubleClickModifiesWithBothRightsAndShowsOtherwise)
         list.show();
         ASSERT_FALSE(list.dtBugList->isEmpty());
         openedMode = 0;
-        list.cxGrid1DBTableView1DblClick();
+        // A double click on the bug's row, as a mouse gives it.
+        zelkor::widgets::DataGrid *grid = list.cxGrid1DBTableView1;
+        const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_EQ(openedMode, c.mode) << c.rights.join(QLatin1Char(',')).toStdString();
     }
     FormRegistry::Unregister(QStringLiteral("TFrm_Buginfo"));

@@ -144,8 +144,14 @@ void TZKRDataList::buildUi()
     };
     for (const auto &[action, handler] : handlers)
         ConnectAction(action, this, [this, handler = handler] { (this->*handler)(); });
-    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
-            [this] { RunAction([this] { dxBLBBrowserClick(); }); });
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this, [this] {
+        RunAction([this] {
+            if (m_doubleClickModifies && HoldsRight(QStringLiteral("9002")) && HoldsRight(QStringLiteral("9023")))
+                dxBLBModifyClick();
+            else
+                dxBLBBrowserClick();
+        });
+    });
     // Every move, resize, show or hide of a column is stored at once.
     connect(cxGrid1DBTableView1, &widgets::DataGrid::columnLayoutChanged, this, [this] {
         if (!FormNo().isEmpty())
@@ -202,6 +208,8 @@ void TZKRDataList::dxBLBBrowserClick()
 
 void TZKRDataList::dxBLBFindClick()
 {
+    if (m_toolBarQuery)
+        m_toolBarQuery();
 }
 
 void TZKRDataList::dxBBPrintClick()
@@ -391,6 +399,22 @@ void TZKRDataList::LoadClassifyTree()
     dtTreeList->first();  // the root: every category
     ShowCategoryTree(kClassifyRootKey);
     m_categoryCode.clear();
+}
+
+void TZKRDataList::HintFieldOfPressedRow(const QString &field)
+{
+    connect(cxGrid1DBTableView1, &QAbstractItemView::pressed, this, [this, field] {
+        if (HasCurrentRow())
+            cxGrid1DBTableView1->setToolTip(ListTable()->value(field).toString());
+    });
+}
+
+void TZKRDataList::CountRowsInFooter(const QString &column)
+{
+    cxGrid1DBTableView1->setFooterVisible(true);
+    connect(ListTable(), &data::MemTable::tableReset, this, [this, column] {
+        cxGrid1DBTableView1->setFooterText(column, QString::number(ListTable()->rowCount()));
+    });
 }
 
 void TZKRDataList::AddRecord()

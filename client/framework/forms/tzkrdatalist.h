@@ -146,6 +146,8 @@ protected:
     // 查看详情 then run AddRecord, ModifyRecord and BrowseRecord after their
     // gates, and the list overrides none of those three handlers.
     void OpenCardFromToolBar() { m_toolBarOpensCard = true; }
+    // 查询(R) runs query (the list's read with its conditions) after its gate.
+    void QueryFromToolBar(std::function<void()> query) { m_toolBarQuery = std::move(query); }
     // Reads the list again (ReloadList) and makes the saved record current: the
     // row whose key is key, the last row when key is null (after an add).
     void ReloadAndLocate(const QVariant &key);
@@ -179,6 +181,14 @@ protected:
     // The tree shown afresh from its table, every node open and rootKey
     // current, without running the chosen action.
     void ShowCategoryTree(const QString &rootKey);
+
+    // A double click on the grid modifies the row for those who may modify
+    // anyone's rows (rights 9002 and 9023) and shows it to everybody else.
+    void DoubleClickModifiesForManagers() { m_doubleClickModifies = true; }
+    // The grid's hint is field of the row last pressed.
+    void HintFieldOfPressedRow(const QString &field);
+    // The footer under column counts the list's rows after every read.
+    void CountRowsInFooter(const QString &column);
 
     // The list pattern. Add: mode 1 with the current row's key remembered.
     void AddRecord();
@@ -230,7 +240,9 @@ private:
     bool m_shown = false;
     bool m_toolBarOpensCard = false;
     bool m_columnsShownAfterRead = false;
+    bool m_doubleClickModifies = false;
     CardFollowUp m_cardFollowUp = CardFollowUp::None;
+    std::function<void()> m_toolBarQuery;
     data::MemTable *m_classifySource = nullptr;
     QString m_classifyKind, m_classifyRootPym, m_categoryCode;
     WindowEntryLog m_entryLog;
