@@ -228,6 +228,22 @@ void TFrmGoSeaAppList::openApplication(int mode)
     OpenCard(mode, dtGoSeaApp->value(QStringLiteral("ID")).toInt());
 }
 
+bool TFrmGoSeaAppList::hasRowFor(const QString &action) const
+{
+    if (hasRows())
+        return true;
+    ShowMsg(QStringLiteral("列表中无有效记录，无法进行%1操作！").arg(action), 1);
+    return false;
+}
+
+bool TFrmGoSeaAppList::mayApprovePhase(int phase, const QString &action) const
+{
+    if (isApproverOf(phase))
+        return true;
+    ShowWarning(QStringLiteral("你没有权限%1该记录！").arg(action));
+    return false;
+}
+
 bool TFrmGoSeaAppList::isStillOpenFor(const QString &action) const
 {
     const int state = dtGoSeaApp->value(kStateField).toInt();
@@ -244,45 +260,30 @@ bool TFrmGoSeaAppList::isStillOpenFor(const QString &action) const
 
 void TFrmGoSeaAppList::dxBLBAddClick()
 {
-    if (!hasRows()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法进行审批操作！"), 1);
+    if (!hasRowFor(QStringLiteral("审批")))
         return;
-    }
-    if (!isStillOpenFor(QStringLiteral("审批")))
-        return;
-    if (!isApproverOf(dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toInt() + 1)) {
-        ShowWarning(QStringLiteral("你没有权限审批该记录！"));
-        return;
-    }
-    openApplication(2);
+    if (isStillOpenFor(QStringLiteral("审批")) &&
+        mayApprovePhase(dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toInt() + 1, QStringLiteral("审批")))
+        openApplication(2);
 }
 
 void TFrmGoSeaAppList::dxBLBModifyClick()
 {
-    if (!hasRows()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法进行反审操作！"), 1);
+    if (!hasRowFor(QStringLiteral("反审")))
         return;
-    }
     const QString phaseText = dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toString();
     if (phaseText == QLatin1String("0") || phaseText.isEmpty()) {
         ShowWarning(QStringLiteral("当前申请记录还未审批，不能进行反审操作"));
         return;
     }
-    if (!isStillOpenFor(QStringLiteral("反审")))
-        return;
-    if (!isApproverOf(phaseText.toInt())) {
-        ShowWarning(QStringLiteral("你没有权限反审该记录！"));
-        return;
-    }
-    openApplication(4);
+    if (isStillOpenFor(QStringLiteral("反审")) && mayApprovePhase(phaseText.toInt(), QStringLiteral("反审")))
+        openApplication(4);
 }
 
 void TFrmGoSeaAppList::dxBLBDeleteClick()
 {
-    if (!hasRows()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法进行作废操作！"), 1);
+    if (!hasRowFor(QStringLiteral("作废")))
         return;
-    }
     if (dtGoSeaApp->value(kStateField).toInt() == 1 && dtGoSeaApp->value(QStringLiteral("CURPHASENUM")).toInt() == 0) {
         openApplication(3);
         return;

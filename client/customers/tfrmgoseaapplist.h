@@ -46,6 +46,10 @@ private:
     void hideStateColumn();
     bool hasRows() const;
     bool isApproverOf(int phase) const;
+    // Whether there is a focused application; says so for the action (审批, 反审, 作废) when not.
+    bool hasRowFor(const QString &action) const;
+    // Whether the operator approves that phase; says so for the action when not.
+    bool mayApprovePhase(int phase, const QString &action) const;
     // Whether the focused application is neither finished nor void; says so for the action (审批, 反审) when it is.
     bool isStillOpenFor(const QString &action) const;
     // The approval card in that mode on the focused application.

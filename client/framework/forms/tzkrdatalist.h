@@ -13,7 +13,10 @@
 // selection kept while it runs, AfterCard when it closed) for adding,
 // modifying or browsing, reading the list again with the saved record
 // current, deleting the selected rows with the question and the notices, and
-// exporting the grid.
+// exporting the grid. What every list of records repeated lives here too: the
+// first show (FirstShow), 查询's query, the classification tree on the left,
+// the owner check before a delete, the grid's double click, hint and row count.
+// The condition row's parts are in conditionrow.h and pickers/clientbox.h.
 
 #include "client/framework/data/tlogdata.h"
 #include "common/tzkrform.h"
