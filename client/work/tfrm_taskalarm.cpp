@@ -47,8 +47,6 @@ TFrm_TaskAlarm::TFrm_TaskAlarm(QWidget *parent) : TZKRForm(parent)
             [this] { RunAction([this] { dxBarLargeButton1Click(); }); });
 }
 
-TFrm_TaskAlarm::~TFrm_TaskAlarm() = default;
-
 void TFrm_TaskAlarm::LoadAlarms()
 {
     data::MemTable *t = DM->dtAlarmList;

@@ -1,11 +1,6 @@
 // The work plan list.
 #include "client/work/tfrmworkplanlist.h"
 
-#include "client/framework/layout/gridcolumnlayout.h"
-
-#include <QComboBox>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace zelkor::client {
 
@@ -17,7 +12,7 @@ WorkListKind PlanListKind()
     return {WorkKind::Plan, 3002, QStringLiteral("工作计划"), QStringLiteral("TFrmWorkPlanInfo"),
             QStringLiteral("查看审批过程"), QStringLiteral("计划审批"), QStringLiteral("计划反审"),
             QStringLiteral("计划类别"), QStringLiteral("PLANTYPE"),
-            {{0, QStringLiteral("年计划")}, {1, QStringLiteral("月计划")}, {2, QStringLiteral("周计划")}, {3, QStringLiteral("日计划")}},
+            WorkTypeTexts(WorkKind::Plan),
             QStringLiteral("请输入员工姓名\\所属部门\\计划主题\\计划概述然后回车查找"),
             {QStringLiteral("CREATEUSER"), QStringLiteral("USERPYM"), QStringLiteral("PLANSUBJECT"), QStringLiteral("DEPTNAME")},
             QStringLiteral("9017"), QStringLiteral("9018"),
@@ -38,35 +33,22 @@ WorkListKind PlanListKind()
 TFrmWorkPlanList::TFrmWorkPlanList(QWidget *parent) : WorkRecordList(planlist::PlanListKind(), parent)
 {
     setObjectName(QStringLiteral("FrmWorkPlanList"));
-    cxPlanType = TypeCombo;
-    cxPlanType->setObjectName(QStringLiteral("cxPlanType"));
-    dxBBPlanApproval = ApproveAction;
-    dxBBPlanNoApproval = UnapproveAction;
-    // The pending items of the focused plan: the items the plan card writes.
-    dtWorkPlanDetail = DetailTable("dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"), QStringLiteral("ID"));
-    auto *tabs = new QTabWidget(tsBrowse);
-    cxGrid2DBTableView2 = ItemGrid(tabs, "cxGrid2DBTableView2", dtWorkPlanDetail);
-    tabs->addTab(cxGrid2DBTableView2, QStringLiteral("计划明细"));
-    if (QVBoxLayout *layout = BrowseLayout())
-        layout->addWidget(tabs, 1);
-}
-
-TFrmWorkPlanList::~TFrmWorkPlanList() = default;
-
-void TFrmWorkPlanList::ShowDetailColumns()
-{
+    TypeCombo->setObjectName(QStringLiteral("cxPlanType"));
     const QString id = QStringLiteral("ID");
-    cxGrid2DBTableView2->showColumns({{id, QStringLiteral("序号"), 46},
-                                      {QStringLiteral("DETAILCONTEXT"), QStringLiteral("计划内容"), 320},
-                                      {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 140},
-                                      {QStringLiteral("NOTE"), QStringLiteral("备注"), 160},
-                                      {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 90},
-                                      {QStringLiteral("EXTEXT1"), QStringLiteral("扩展字段1"), 90},
-                                      {QStringLiteral("EXTEXT2"), QStringLiteral("扩展字段2"), 90},
-                                      {QStringLiteral("EXTEXT3"), QStringLiteral("扩展字段3"), 90},
-                                      {QStringLiteral("EXTEXT4"), QStringLiteral("扩展字段4"), 90}});
-    cxGrid2DBTableView2->setRowNumberColumn(id);
-    ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), cxGrid2DBTableView2, true);
+    const auto items = AddItemPages({{"dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"), id, "cxGrid2DBTableView2",
+                                      QStringLiteral("计划明细"),
+                                      {{id, QStringLiteral("序号"), 46},
+                                       {QStringLiteral("DETAILCONTEXT"), QStringLiteral("计划内容"), 320},
+                                       {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 140},
+                                       {QStringLiteral("NOTE"), QStringLiteral("备注"), 160},
+                                       {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 90},
+                                       {QStringLiteral("EXTEXT1"), QStringLiteral("扩展字段1"), 90},
+                                       {QStringLiteral("EXTEXT2"), QStringLiteral("扩展字段2"), 90},
+                                       {QStringLiteral("EXTEXT3"), QStringLiteral("扩展字段3"), 90},
+                                       {QStringLiteral("EXTEXT4"), QStringLiteral("扩展字段4"), 90}},
+                                      true}});
+    dtWorkPlanDetail = items[0].first;
+    cxGrid2DBTableView2 = items[0].second;
 }
 
 } // namespace zelkor::client

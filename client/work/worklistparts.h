@@ -23,6 +23,9 @@ struct WorkListConditions {
     bool hideDeparted = true;
 };
 
+// " CREATEDATE >= 'from 00:00:00' And CREATEDATE <= 'to 23:59:59'": whole days.
+QString CreatedWithin(const QDate &from, const QDate &to);
+
 // The local filter of a work list; every typed value quoted.
 QString WorkListFilter(const WorkListConditions &conditions);
 

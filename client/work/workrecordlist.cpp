@@ -29,12 +29,34 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 namespace zelkor::client {
 
 namespace workrecordlist {
 const QString kRecordId = QStringLiteral("ID");
+
+// The list table and its item tables with their controls off while held; the
+// items come back first, then the list table, which reads them again.
+class QuietTables
+{
+public:
+    QuietTables(data::MemTable *list, const QList<data::MemTable *> &items) : m_list(list)
+    {
+        for (data::MemTable *item : items)
+            m_items.push_back(std::make_unique<data::ControlsDisabled>(item));
+    }
+    ~QuietTables() { m_items.clear(); }
+
+private:
+    const data::ControlsDisabled m_list;
+    std::vector<std::unique_ptr<data::ControlsDisabled>> m_items;
+};
 }
 using namespace workrecordlist;
 using namespace worklists;
@@ -71,8 +93,6 @@ WorkRecordList::WorkRecordList(WorkListKind kind, QWidget *parent) : TZKRDataLis
     InitFilter();
 }
 
-WorkRecordList::~WorkRecordList() = default;
-
 void WorkRecordList::buildFilterPanel()
 {
     // The search box has a row of its own below the period, as wide as its
@@ -108,22 +128,41 @@ void WorkRecordList::buildFilterPanel()
     RunQueryOnEnter(cxFastFind, [this] { QueryList(); });
 }
 
-QVBoxLayout *WorkRecordList::BrowseLayout() const
+QList<QPair<data::MemTable *, widgets::DataGrid *>> WorkRecordList::AddItemPages(const QList<WorkItemPage> &pages)
 {
-    return qobject_cast<QVBoxLayout *>(tsBrowse->layout());
+    QList<QPair<data::MemTable *, widgets::DataGrid *>> made;
+    for (const WorkItemPage &page : pages) {
+        data::MemTable *table = RemoteTable(this, page.tableName, page.logicalName);
+        table->setMaster(WorkListTable(m_kind.kind), {page.masterField}, {QStringLiteral("WORKID")});
+        m_items.append({page, table, nullptr});
+    }
+    // One page is a tab row of its own; more stand side by side.
+    QWidget *below = nullptr;
+    QSplitter *split = pages.size() > 1 ? new QSplitter(Qt::Horizontal, tsBrowse) : nullptr;
+    for (ItemPage &item : m_items) {
+        auto *tabs = new QTabWidget(split ? static_cast<QWidget *>(split) : tsBrowse);
+        item.grid = itemGrid(tabs, item.page, item.table);
+        tabs->addTab(item.grid, item.page.caption);
+        below = split ? static_cast<QWidget *>(split) : tabs;
+        made.append({item.table, item.grid});
+    }
+    if (auto *layout = qobject_cast<QVBoxLayout *>(tsBrowse->layout()); layout && below)
+        layout->addWidget(below, 1);
+    return made;
 }
 
-data::MemTable *WorkRecordList::DetailTable(const char *name, const QString &logicalName, const QString &masterField)
+QList<data::MemTable *> WorkRecordList::itemTables() const
 {
-    data::MemTable *table = RemoteTable(this, name, logicalName);
-    table->setMaster(WorkListTable(m_kind.kind), {masterField}, {QStringLiteral("WORKID")});
-    return table;
+    QList<data::MemTable *> tables;
+    for (const ItemPage &item : m_items)
+        tables << item.table;
+    return tables;
 }
 
-widgets::DataGrid *WorkRecordList::ItemGrid(QWidget *parent, const char *name, data::MemTable *table)
+widgets::DataGrid *WorkRecordList::itemGrid(QWidget *parent, const WorkItemPage &page, data::MemTable *table)
 {
     auto *grid = new widgets::DataGrid(parent);
-    grid->setObjectName(QLatin1String(name));
+    grid->setObjectName(QLatin1String(page.gridName));
     grid->setTable(table);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A press on an item shows its full text in the shared preview.
@@ -135,6 +174,24 @@ widgets::DataGrid *WorkRecordList::ItemGrid(QWidget *parent, const char *name, d
         Tfrm_info::ShowText(this, text);
     });
     return grid;
+}
+
+void WorkRecordList::showItemColumns()
+{
+    for (const ItemPage &item : m_items) {
+        item.grid->showColumns(item.page.columns);
+        item.grid->setRowNumberColumn(kRecordId);
+        if (item.page.configurable)
+            ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), item.grid, true);
+    }
+}
+
+data::MemTable *WorkRecordList::currentRecord(const QString &what) const
+{
+    if (HasCurrentRow())
+        return WorkListTable(m_kind.kind);
+    ShowMsg(QStringLiteral("列表中无有效记录，无法%1！").arg(what), 1);
+    return nullptr;
 }
 
 void WorkRecordList::InitFilter()
@@ -167,17 +224,14 @@ void WorkRecordList::QueryList()
 {
     data::MemTable *t = WorkListTable(m_kind.kind);
     {
-        const data::ControlsDisabled off(t);
-        QList<std::shared_ptr<data::ControlsDisabled>> items;
-        for (data::MemTable *detail : DetailTables())
-            items << std::make_shared<data::ControlsDisabled>(detail);
+        const QuietTables quiet(t, itemTables());
         t->close();
         t->open();
         t->setFilter(BuildFilter());
         t->setFiltered(true);
     }
-    for (data::MemTable *detail : DetailTables())
-        detail->open();
+    for (data::MemTable *item : itemTables())
+        item->open();
 }
 
 void WorkRecordList::showEvent(QShowEvent *event)
@@ -197,7 +251,7 @@ void WorkRecordList::showEvent(QShowEvent *event)
             ReportFailure(QStringLiteral("查询") + m_kind.caption, error, FailureAudience::User);
         }
     });
-    ShowDetailColumns();
+    showItemColumns();
     cbxDate->setFocus(Qt::OtherFocusReason);
 }
 
@@ -243,12 +297,8 @@ void WorkRecordList::dxBLBBrowserClick()
 void WorkRecordList::dxBLBModifyClick()
 {
     TZKRDataList::dxBLBModifyClick();
-    data::MemTable *t = WorkListTable(m_kind.kind);
-    if (!HasCurrentRow()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
+    data::MemTable *t = currentRecord(QStringLiteral("执行修改操作"));
+    if (!t || !MayModifyRecordOf(t, QStringLiteral("USERID")))
         return;
     if (t->value(WorkStateField(m_kind.kind)).toInt() > 1 || t->value(QStringLiteral("CURPHASENUM")).toInt() > 0) {
         ShowWarning(QStringLiteral("该%1已进入审批流程，无法进行修改！").arg(m_kind.caption));
@@ -260,11 +310,9 @@ void WorkRecordList::dxBLBModifyClick()
 void WorkRecordList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
-    data::MemTable *t = WorkListTable(m_kind.kind);
-    if (!HasCurrentRow()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    data::MemTable *t = currentRecord(QStringLiteral("执行删除操作"));
+    if (!t)
         return;
-    }
     if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
         ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
         return;
@@ -276,10 +324,7 @@ void WorkRecordList::dxBLBDeleteClick()
     if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
         return;
     try {
-        const data::ControlsDisabled off(t);
-        QList<std::shared_ptr<data::ControlsDisabled>> items;
-        for (data::MemTable *detail : DetailTables())
-            items << std::make_shared<data::ControlsDisabled>(detail);
+        const QuietTables quiet(t, itemTables());
         t->deleteCurrent();
         t->applyUpdates();
     } catch (const std::exception &error) {
@@ -316,12 +361,11 @@ void WorkRecordList::dxBLBFindClick()
 
 void WorkRecordList::dxBLBBtn2Click()
 {
-    if (!HasCurrentRow()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法查看审批过程！"), 1);
+    const data::MemTable *t = currentRecord(QStringLiteral("查看审批过程"));
+    if (!t)
         return;
-    }
     WindowRequest request;
-    request.extra.insert(QStringLiteral("DATAID"), WorkListTable(m_kind.kind)->value(kRecordId).toString());
+    request.extra.insert(QStringLiteral("DATAID"), t->value(kRecordId).toString());
     request.extra.insert(QStringLiteral("DATATYPE"), QString::number(WorkDataType(m_kind.kind)));
     FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmViewWorkPhase"), QStringLiteral("查看审批过程"), this, request);
 }

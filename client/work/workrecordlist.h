@@ -38,11 +38,22 @@ struct WorkListKind {
     QList<widgets::DataGrid::Column> columns;
 };
 
+// An item tab below the list's grid: a remote table, a detail of the list
+// table, in a grid of its own.
+struct WorkItemPage {
+    const char *tableName;
+    QString logicalName;
+    QString masterField;  // the list table's field the items' WORKID holds
+    const char *gridName;
+    QString caption;      // the tab's
+    QList<widgets::DataGrid::Column> columns;
+    bool configurable = false;  // the grid takes the form's saved column layout ("FD")
+};
+
 class WorkRecordList : public TZKRDataList
 {
     Q_OBJECT
 public:
-    ~WorkRecordList() override;
 
     QComboBox *cbxDate = nullptr;
     QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
@@ -74,16 +85,9 @@ public:
 
 protected:
     WorkRecordList(WorkListKind kind, QWidget *parent);
-    // The item tables below the grid, details of the list table.
-    virtual QList<data::MemTable *> DetailTables() const = 0;
-    // Their grids' columns, when the list first shows.
-    virtual void ShowDetailColumns() = 0;
-    // The layout of the page "浏览", for the item tabs.
-    QVBoxLayout *BrowseLayout() const;
-    // A remote item table of the list, a detail of the list table.
-    data::MemTable *DetailTable(const char *name, const QString &logicalName, const QString &masterField);
-    // An item grid whose press shows the item's text in the shared preview.
-    widgets::DataGrid *ItemGrid(QWidget *parent, const char *name, data::MemTable *table);
+    // Adds the item tabs below the grid (side by side when there are more
+    // than one); the tables and grids in the order of the pages.
+    QList<QPair<data::MemTable *, widgets::DataGrid *>> AddItemPages(const QList<WorkItemPage> &pages);
     const WorkListKind &Kind() const { return m_kind; }
     void RunCard(const CardPresets &presets) override;
     void ReloadList() override;
@@ -91,8 +95,21 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct ItemPage {
+        WorkItemPage page;
+        data::MemTable *table;
+        widgets::DataGrid *grid;
+    };
     void buildFilterPanel();
+    // An item grid whose press shows the item's text in the shared preview.
+    widgets::DataGrid *itemGrid(QWidget *parent, const WorkItemPage &page, data::MemTable *table);
+    void showItemColumns();
+    QList<data::MemTable *> itemTables() const;
+    // The list table on a row, or null after telling that the list has none
+    // to act on (what: the act's words).
+    data::MemTable *currentRecord(const QString &what) const;
     WorkListKind m_kind;
+    QList<ItemPage> m_items;
     bool m_firstShow = true;
 };
 
