@@ -127,12 +127,9 @@ TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     dxBarManager1Bar1 = NewLargeButtonBar(this, "dxBarManager1Bar1");
-    const auto action = [this](const char *name, const char *icon, const QString &text) {
-        return AddLargeButton(dxBarManager1Bar1, name, icon, text);
-    };
-    tbView = action("tbView", "document-preview", QStringLiteral("查看详情"));
-    tbCfg = action("tbCfg", "configure", QStringLiteral("数据列配置"));
-    TbClose = action("TbClose", "window-close", QStringLiteral("关闭"));
+    tbView = AddLargeButton(dxBarManager1Bar1, "tbView", "document-preview", QStringLiteral("查看详情"));
+    tbCfg = AddLargeButton(dxBarManager1Bar1, "tbCfg", "configure", QStringLiteral("数据列配置"));
+    TbClose = AddLargeButton(dxBarManager1Bar1, "TbClose", "window-close", QStringLiteral("关闭"));
     layout->addWidget(dxBarManager1Bar1);
 
     auto *split = new QSplitter(Qt::Horizontal, this);

@@ -40,19 +40,16 @@ TFrmFindWorkPlan::TFrmFindWorkPlan(QWidget *parent) : TZKRFindForm(parent)
     auto *dates = new QWidget(this);
     auto *row = new QHBoxLayout(dates);
     row->setContentsMargins(0, 0, 0, 0);
-    const DateFilterEdits edits = CreateDateFilterEdits(dates);
-    cbxDate = edits.preset;
-    cxDT1 = edits.from;
-    cxDT2 = edits.to;
-    AddDateFilter(row, QStringLiteral("创建时间"), edits);
+    Period = CreateDateFilterEdits(dates);
+    AddDateFilter(row, QStringLiteral("创建时间"), Period);
     row->addStretch(1);
     if (auto *layout = qobject_cast<QBoxLayout *>(this->layout()))
         layout->insertWidget(0, dates);
-    cbxDate->setCurrentIndex(9);  // 最近1个月
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    Period.preset->setCurrentIndex(9);  // 最近1个月
+    SetDateRangeByPreset(Period.preset, Period.from, Period.to);
     // A new preset searches again without the typed text.
-    connect(cbxDate, &QComboBox::activated, this, [this] {
-        SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    connect(Period.preset, &QComboBox::activated, this, [this] {
+        SetDateRangeByPreset(Period.preset, Period.from, Period.to);
         RunAction([this] { DoSearch(QString()); });
     });
 }
@@ -98,7 +95,7 @@ void TFrmFindWorkPlan::DoSearch(const QString &text)
         dtData->close();
         return;
     }
-    dtData->setFilter(worklists::CreatedWithin(cxDT1->date(), cxDT2->date()));
+    dtData->setFilter(worklists::CreatedWithin(Period.from->date(), Period.to->date()));
     dtData->setFiltered(true);
     cxGrid1DBTableView1->showColumns({{QStringLiteral("CREATEUSER"), QStringLiteral("员工姓名"), 80},
                                       {QStringLiteral("DEPTNAME"), QStringLiteral("所属部门"), 90},

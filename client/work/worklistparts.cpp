@@ -42,6 +42,14 @@ QString WorkListFilter(const WorkListConditions &c)
     return filter;
 }
 
+QList<widgets::DataGrid::Column> ItemExtensionColumns()
+{
+    QList<widgets::DataGrid::Column> columns;
+    for (int n = 1; n <= 4; ++n)
+        columns.append({QStringLiteral("EXTEXT%1").arg(n), QStringLiteral("扩展字段%1").arg(n), 90});
+    return columns;
+}
+
 namespace {
 
 class EnterRunsQuery : public QObject

@@ -61,7 +61,42 @@ private:
 using namespace workrecordlist;
 using namespace worklists;
 
-WorkRecordList::WorkRecordList(WorkListKind kind, QWidget *parent) : TZKRDataList(parent), m_kind(std::move(kind))
+WorkRecordList::Frame WorkRecordList::frameOf(const WorkListKind &own)
+{
+    const bool plan = own.kind == WorkKind::Plan;
+    const QString word = plan ? QStringLiteral("计划") : QStringLiteral("总结");
+    const QString prefix = plan ? QStringLiteral("PLAN") : QStringLiteral("SUMM");
+    Frame f{own.kind,
+            own.formNo,
+            QStringLiteral("工作") + word,
+            own.cardClass,
+            own.historyCaption,
+            word + QStringLiteral("审批"),
+            word + QStringLiteral("反审"),
+            word + QStringLiteral("类别"),
+            prefix + QStringLiteral("TYPE"),
+            WorkTypeTexts(own.kind),
+            own.searchHint,
+            {QStringLiteral("CREATEUSER"), QStringLiteral("USERPYM"), prefix + QStringLiteral("SUBJECT"),
+             QStringLiteral("DEPTNAME")},
+            own.allRight,
+            own.deptRight,
+            {}};
+    f.columns = {{kRecordId, QStringLiteral("序号"), 50},
+                 {QStringLiteral("CREATEUSER"), QStringLiteral("员工姓名"), 80},
+                 {QStringLiteral("DEPTNAME"), QStringLiteral("所属部门"), 90},
+                 {QStringLiteral("CREATEDATE"), own.createdCaption, 140},
+                 {f.typeField, f.typeCaption, 70},
+                 {prefix + QStringLiteral("SUBJECT"), word + QStringLiteral("主题"), 200},
+                 {QStringLiteral("STARTTIME"), QStringLiteral("开始时间"), 140},
+                 {QStringLiteral("ENDTIME"), QStringLiteral("结束时间"), 140}};
+    f.columns << own.ownColumns;
+    f.columns.append({QStringLiteral("CURPHASENAME"), QStringLiteral("审批状态"), 100});
+    f.columns << own.lastColumns;
+    return f;
+}
+
+WorkRecordList::WorkRecordList(WorkListKind kind, QWidget *parent) : TZKRDataList(parent), m_kind(frameOf(kind))
 {
     setWindowTitle(m_kind.caption);
     setTag(m_kind.formNo);
@@ -102,10 +137,7 @@ void WorkRecordList::buildFilterPanel()
     auto *findRow = new QHBoxLayout;
     rows->addLayout(row);
     rows->addLayout(findRow);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
+    Period = CreateDateFilterEdits(pnlFineCondition);
     cxFastFind = new QLineEdit(pnlFineCondition);
     cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
     cxFastFind->setPlaceholderText(m_kind.searchHint);
@@ -115,7 +147,7 @@ void WorkRecordList::buildFilterPanel()
     cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
     cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
     cxNoLeave->setChecked(true);
-    AddDateFilter(row, QStringLiteral("创建时间"), dates);
+    AddDateFilter(row, QStringLiteral("创建时间"), Period);
     row->addWidget(new QLabel(m_kind.typeCaption, pnlFineCondition));
     row->addWidget(TypeCombo);
     row->addWidget(cxNoLeave);
@@ -123,7 +155,7 @@ void WorkRecordList::buildFilterPanel()
     findRow->addWidget(new QLabel(QStringLiteral("快速查询"), pnlFineCondition));
     findRow->addWidget(cxFastFind, 1);
     pnlFineCondition->setVisible(true);
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
+    connect(Period.preset, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(Period.preset, Period.from, Period.to); });
     connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });
     RunQueryOnEnter(cxFastFind, [this] { QueryList(); });
 }
@@ -201,8 +233,8 @@ void WorkRecordList::InitFilter()
     for (const auto &[value, text] : m_kind.typeTexts)
         TypeCombo->addItem(text, value);
     TypeCombo->setCurrentIndex(0);
-    cbxDate->setCurrentIndex(8);  // 最近7天
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    Period.preset->setCurrentIndex(8);  // 最近7天
+    SetDateRangeByPreset(Period.preset, Period.from, Period.to);
 }
 
 QString WorkRecordList::BuildFilter() const
@@ -210,8 +242,8 @@ QString WorkRecordList::BuildFilter() const
     WorkListConditions c;
     c.search = cxFastFind->text().trimmed();
     c.searchFields = m_kind.searchFields;
-    c.from = cxDT1->date();
-    c.to = cxDT2->date();
+    c.from = Period.from->date();
+    c.to = Period.to->date();
     c.typeField = m_kind.typeField;
     c.type = TypeCombo->currentIndex() > 0 ? TypeCombo->currentData().toInt() : -1;
     c.allRight = m_kind.allRight;
@@ -252,7 +284,7 @@ void WorkRecordList::showEvent(QShowEvent *event)
         }
     });
     showItemColumns();
-    cbxDate->setFocus(Qt::OtherFocusReason);
+    Period.preset->setFocus(Qt::OtherFocusReason);
 }
 
 void WorkRecordList::RunCard(const CardPresets &presets)

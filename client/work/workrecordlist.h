@@ -6,6 +6,7 @@
 // modifying and deleting by approval state; approval, un-approval and the
 // approval history. A list adds its item tabs below the grid.
 
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/tzkrdatalist.h"
 #include "client/work/workapproval.h"
 #include "platform/widgets/datagrid.h"
@@ -16,26 +17,24 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QVBoxLayout;
 
 namespace zelkor::client {
 
+// What a plan or summary list tells of its own. The rest follows from the
+// kind: the caption (工作计划), the type field and its texts, the approval
+// captions, the quick search's fields and the columns both lists show.
 struct WorkListKind {
     WorkKind kind;
     int formNo;
-    QString caption;         // 工作计划
     QString cardClass;       // TFrmWorkPlanInfo
     QString historyCaption;  // 查看审批过程
-    QString approveText, unapproveText;
-    QString typeCaption;     // 计划类别
-    QString typeField;       // PLANTYPE
-    QList<QPair<QVariant, QString>> typeTexts;
     QString searchHint;
-    QStringList searchFields;
     QString allRight, deptRight;
-    QList<widgets::DataGrid::Column> columns;
+    QString createdCaption;  // the creation date's column
+    QList<widgets::DataGrid::Column> ownColumns;   // after the period, before the approval state
+    QList<widgets::DataGrid::Column> lastColumns;  // after the approval state
 };
 
 // An item tab below the list's grid: a remote table, a detail of the list
@@ -55,8 +54,7 @@ class WorkRecordList : public TZKRDataList
     Q_OBJECT
 public:
 
-    QComboBox *cbxDate = nullptr;
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    DateFilterEdits Period;  // the creation dates: cbxDate, cxDT1, cxDT2
     QLineEdit *cxFastFind = nullptr;
     QComboBox *TypeCombo = nullptr;
     QCheckBox *cxNoLeave = nullptr;
@@ -88,13 +86,29 @@ protected:
     // Adds the item tabs below the grid (side by side when there are more
     // than one); the tables and grids in the order of the pages.
     QList<QPair<data::MemTable *, widgets::DataGrid *>> AddItemPages(const QList<WorkItemPage> &pages);
-    const WorkListKind &Kind() const { return m_kind; }
     void RunCard(const CardPresets &presets) override;
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The kind with what follows from it.
+    struct Frame {
+        WorkKind kind;
+        int formNo;
+        QString caption;         // 工作计划
+        QString cardClass;
+        QString historyCaption;
+        QString approveText, unapproveText;
+        QString typeCaption;     // 计划类别
+        QString typeField;       // PLANTYPE
+        QList<QPair<QVariant, QString>> typeTexts;
+        QString searchHint;
+        QStringList searchFields;
+        QString allRight, deptRight;
+        QList<widgets::DataGrid::Column> columns;
+    };
+    static Frame frameOf(const WorkListKind &kind);
     struct ItemPage {
         WorkItemPage page;
         data::MemTable *table;
@@ -108,7 +122,7 @@ private:
     // The list table on a row, or null after telling that the list has none
     // to act on (what: the act's words).
     data::MemTable *currentRecord(const QString &what) const;
-    WorkListKind m_kind;
+    Frame m_kind;
     QList<ItemPage> m_items;
     bool m_firstShow = true;
 };
