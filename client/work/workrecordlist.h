@@ -18,7 +18,6 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QVBoxLayout;
 
 namespace zelkor::client {
 
@@ -53,7 +52,6 @@ class WorkRecordList : public TZKRDataList
 {
     Q_OBJECT
 public:
-
     DateFilterEdits Period;  // the creation dates: cbxDate, cxDT1, cxDT2
     QLineEdit *cxFastFind = nullptr;
     QComboBox *TypeCombo = nullptr;
