@@ -2,6 +2,7 @@
 #include "client/work/approvalwindows.h"
 
 #include "client/framework/registry/formregistry.h"
+#include "client/framework/registry/tabwindow.h"
 #include "client/work/tfrmfindworkplan.h"
 #include "client/work/tfrmflowinfo.h"
 #include "client/work/tfrmqueryworkedplan.h"
@@ -33,6 +34,15 @@ int runFlowSettings(QWidget *owner, const WindowRequest &)
     return window->exec();
 }
 
+// A plan or summary list told what its opener asks (ApplyRequest).
+template <typename List>
+QWidget *newWorkList(const WindowRequest &request)
+{
+    auto *list = new List;
+    list->ApplyRequest(request.extra);
+    return list;
+}
+
 } // namespace
 
 void RegisterApprovalWindows()
@@ -41,20 +51,10 @@ void RegisterApprovalWindows()
     FormRegistry::RegisterModal(QStringLiteral("TFrmFlowInfo"), runFlowSettings);
     FormRegistry::RegisterModal(QStringLiteral("TFrmWorkPlanInfo"), RunCard<TFrmWorkPlanInfo>);
     FormRegistry::RegisterModal(QStringLiteral("TFrmWorkSummaryInfo"), RunCard<TFrmWorkSummaryInfo>);
-    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkSummaryList"), [](const WindowRequest &request) -> QWidget * {
-        auto *list = new TFrmWorkSummaryList;
-        list->ApplyRequest(request.extra);
-        return list;
-    });
-    FormRegistry::RegisterTab(QStringLiteral("TFrmQueryWorkedPlan"), [](const WindowRequest &) -> QWidget * {
-        return new TFrmQueryWorkedPlan;
-    });
+    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkSummaryList"), newWorkList<TFrmWorkSummaryList>);
+    RegisterTabWindow<TFrmQueryWorkedPlan>(QStringLiteral("TFrmQueryWorkedPlan"));
     TFrmFindWorkPlan::RegisterKeptAlive();
-    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkPlanList"), [](const WindowRequest &request) -> QWidget * {
-        auto *list = new TFrmWorkPlanList;
-        list->ApplyRequest(request.extra);
-        return list;
-    });
+    FormRegistry::RegisterTab(QStringLiteral("TFrmWorkPlanList"), newWorkList<TFrmWorkPlanList>);
 }
 
 } // namespace zelkor::client

@@ -13,51 +13,24 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace zelkor::client {
 
-OfficeLogPopup::OfficeLogPopup(const QString &caption, const QString &column, const char *tableName, QWidget *parent)
-    : TZKRForm(parent)
+OfficeLogPopup::OfficeLogPopup(const QString &caption, const char *tableName, QWidget *parent)
+    : RowsPopup(caption, tableName, parent), m_caption(caption)
 {
-    setWindowTitle(caption);
-    setBorderStyle(BorderStyle::Dialog);
-    m_rows = new data::MemTable(this);
-    m_rows->setObjectName(QLatin1String(tableName));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    cxGrid1DBTableView1 = new widgets::DataGrid(this);
-    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
-    cxGrid1DBTableView1->setTable(m_rows);
-    cxGrid1DBTableView1->setProperty("column", column);
-    layout->addWidget(cxGrid1DBTableView1);
     resize(420, 320);
-    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
-            [this] { RunAction([this] { cxGrid1DBTableView1DblClick(); }); });
 }
 
-void OfficeLogPopup::LoadRows()
+// The column is captioned as the pop-up.
+QList<widgets::DataGrid::Column> OfficeLogPopup::Columns() const
 {
-    // A failed read (logged by the helper) leaves the list empty.
-    if (!OpenTableBySQL(Statement(), m_rows))
-        m_rows->close();
-    if (m_rows->isOpen())
-        cxGrid1DBTableView1->showColumns({{QStringLiteral("SUBJECT"), cxGrid1DBTableView1->property("column").toString(), 380}});
+    return {{QStringLiteral("SUBJECT"), m_caption, 380}};
 }
 
-void OfficeLogPopup::showEvent(QShowEvent *event)
+void OfficeLogPopup::OpenRow()
 {
-    TZKRForm::showEvent(event);
-    if (!event->spontaneous())
-        LoadRows();
-}
-
-void OfficeLogPopup::cxGrid1DBTableView1DblClick()
-{
-    if (!m_rows->isOpen() || m_rows->isEmpty() || m_rows->currentRow() < 0)
-        return;
-    const int id = m_rows->value(QStringLiteral("ID")).toInt();
+    const int id = Rows()->value(QStringLiteral("ID")).toInt();
     const QString officeLogs = QStringLiteral("OFFICELOGINFO");
     try {
         RefreshCachedTable(officeLogs);
@@ -79,7 +52,7 @@ void OfficeLogPopup::cxGrid1DBTableView1DblClick()
 }
 
 TFrm_Reminder::TFrm_Reminder(QWidget *parent)
-    : OfficeLogPopup(QStringLiteral("提醒事件"), QStringLiteral("提醒事件"), "dtReminderSth", parent)
+    : OfficeLogPopup(QStringLiteral("提醒事件"), "dtReminderSth", parent)
 {
     setObjectName(QStringLiteral("Frm_Reminder"));
 }
@@ -91,7 +64,7 @@ QString TFrm_Reminder::Statement() const
 }
 
 TFrm_ForTodo::TFrm_ForTodo(QWidget *parent)
-    : OfficeLogPopup(QStringLiteral("待办事件"), QStringLiteral("待办事件"), "dtForDoSth1", parent)
+    : OfficeLogPopup(QStringLiteral("待办事件"), "dtForDoSth1", parent)
 {
     setObjectName(QStringLiteral("Frm_ForTodo"));
 }

@@ -1,50 +1,32 @@
 #pragma once
-// OfficeLogPopup: what the two pop-ups of the operator's rows share: a
-// one-column grid over a raw read of OFFICELOGINFO rows (ID, SUBJECT), read
-// again each time the pop-up shows (a failed read leaves the list empty),
-// and a double click that opens the row in the office-log card. The
-// reminder pop-up and the to-do pop-up differ only in their caption, column
-// and statement.
+// OfficeLogPopup: what the two pop-ups of the operator's rows share: rows of
+// OFFICELOGINFO (ID, SUBJECT) in one column, a double click opening the row
+// in the office-log card. The reminder pop-up and the to-do pop-up differ
+// only in their caption, column and statement.
 
-#include "common/tzkrform.h"
+#include "client/framework/forms/rowspopup.h"
 
 #include <QDateTime>
 
 #include <functional>
 
-namespace zelkor::data {
-class MemTable;
-}
-
-namespace zelkor::widgets {
-class DataGrid;
-}
-
 namespace zelkor::client {
 
-class OfficeLogPopup : public TZKRForm
+class OfficeLogPopup : public RowsPopup
 {
     Q_OBJECT
 public:
     // The clock the statements are built with (the computer's by default).
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
-    widgets::DataGrid *cxGrid1DBTableView1 = nullptr;
-    data::MemTable *Rows() const { return m_rows; }
-
-    // Reads the rows again.
-    void LoadRows();
-    // Opens the current row in the office-log card (mode 2); nothing on an empty list.
-    void cxGrid1DBTableView1DblClick();
-
 protected:
-    OfficeLogPopup(const QString &caption, const QString &column, const char *tableName, QWidget *parent);
-    // The statement of the rows.
-    virtual QString Statement() const = 0;
-    void showEvent(QShowEvent *event) override;
+    OfficeLogPopup(const QString &caption, const char *tableName, QWidget *parent);
+    QList<widgets::DataGrid::Column> Columns() const override;
+    // The row in the office-log card (mode 2).
+    void OpenRow() override;
 
 private:
-    data::MemTable *m_rows = nullptr;
+    QString m_caption;
 };
 
 // TFrm_Reminder: "提醒事件", the operator's reminders due now.

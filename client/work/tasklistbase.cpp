@@ -4,6 +4,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/dictionarytypetree.h"
 #include "client/work/tfrm_taskinfo.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -54,9 +55,11 @@ TaskListBase::TaskListBase(const QString &className, const QString &caption, dat
     });
 }
 
-QList<widgets::DataGrid::Column> TaskListBase::TeamTaskColumns(const QString &createdCaption)
+void TaskListBase::SetTeamList(const QString &createdCaption, const QString &condition)
 {
-    return {{QStringLiteral("TASKID"), QStringLiteral("任务ID"), 60},
+    m_teamCondition = condition;
+    cxGrid1DBTableView1->setFooterVisible(true);
+    SetColumns({{QStringLiteral("TASKID"), QStringLiteral("任务ID"), 60},
             {QStringLiteral("TASKSUBJECT"), QStringLiteral("任务主题"), 240},
             {QStringLiteral("TASKTYPENAME"), QStringLiteral("任务类别"), 90},
             {QStringLiteral("EXFIELD8"), QStringLiteral("测试状态"), 80},
@@ -71,7 +74,12 @@ QList<widgets::DataGrid::Column> TaskListBase::TeamTaskColumns(const QString &cr
             {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 130},
             {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 130},
             {QStringLiteral("CREATETIME"), createdCaption, 130},
-            {QStringLiteral("EXDATE1"), QStringLiteral("更新时间"), 130}};
+            {QStringLiteral("EXDATE1"), QStringLiteral("更新时间"), 130}});
+}
+
+QString TaskListBase::BuildWhere(const QString &typeName) const
+{
+    return TaskTypeCondition(typeName) + m_teamCondition;
 }
 
 void TaskListBase::SetColumns(const QList<widgets::DataGrid::Column> &columns)
@@ -92,39 +100,11 @@ void TaskListBase::showColumnsOnce()
 
 void TaskListBase::LoadTypeTree()
 {
-    using T = data::FieldType;
-    dtTreeList->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
-                           {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
-                           {QStringLiteral("NAME"), T::Text, 200, 0}});
     const data::ControlsDisabled treeOff(dtTreeList);
-    const auto append = [this](const QString &key, const QString &parent, const QString &name) {
-        dtTreeList->insert();
-        dtTreeList->setValue(QStringLiteral("TREEKEY"), key);
-        dtTreeList->setValue(QStringLiteral("TREEPARENT"), parent);
-        dtTreeList->setValue(QStringLiteral("NAME"), name);
-        dtTreeList->post();
-    };
-    append(kTaskRootKey, QString(), QStringLiteral("任务类别"));
-    data::MemTable *source = DM->dtDataDictInfo;
-    try {
-        const data::ControlsDisabled off(source);
-        if (!source->isOpen())
-            source->open();
-        const QString oldFilter = source->filter();
-        const bool wasFiltered = source->filtered();
-        source->setFilter(QStringLiteral("DTTYPE = '任务类别'"));
-        source->setFiltered(true);
-        const int id = source->fieldIndex(QStringLiteral("DTID")), value = source->fieldIndex(QStringLiteral("DTVALUE"));
-        for (int row = 0; row < source->rowCount(); ++row)
-            append(source->value(row, id).toString(), kTaskRootKey, source->value(row, value).toString());
-        source->setFilter(oldFilter);
-        source->setFiltered(wasFiltered);
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取任务类别"), error, FailureAudience::Log);
-    }
+    FillDictionaryTypeTree(dtTreeList, DM->dtDataDictInfo, QStringLiteral("任务类别"), kTaskRootKey,
+                           QStringLiteral("任务类别"), DictionaryNodeKey::Id);
     // The tree follows its table's row when the table's controls come back:
     // the root, as every kind is listed at first.
-    dtTreeList->first();
     ShowCategoryTree(kTaskRootKey);
 }
 

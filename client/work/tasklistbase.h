@@ -15,8 +15,9 @@ class TaskListBase : public TZKRDataList
 public:
     // Runs the window's query for a type name (empty: every typed task).
     void QueryList(const QString &typeName);
-    // The where text of the window for a type name.
-    virtual QString BuildWhere(const QString &typeName) const = 0;
+    // The where text of the window for a type name: the type condition and,
+    // on a team list, its own condition.
+    virtual QString BuildWhere(const QString &typeName) const;
     void LoadTypeTree();
     QString TypeName() const { return m_typeName; }
     data::MemTable *Table() const { return m_table; }
@@ -40,9 +41,10 @@ protected:
     TZKRDataInfo *CreateCard() override;
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
-    // The columns of the lists of everybody's tasks (all and candidate), the
-    // creation time under createdCaption.
-    static QList<widgets::DataGrid::Column> TeamTaskColumns(const QString &createdCaption);
+    // Makes this a list of everybody's tasks (all and candidate): their
+    // columns with the creation time under createdCaption, a footer with the
+    // count, and the condition that follows the type condition.
+    void SetTeamList(const QString &createdCaption, const QString &condition);
     // The grid's columns, shown once the table first has its fields.
     void SetColumns(const QList<widgets::DataGrid::Column> &columns);
     void showEvent(QShowEvent *event) override;
@@ -51,6 +53,7 @@ private:
     data::MemTable *m_table;
     QString m_typeName;
     bool m_firstShow = true;
+    QString m_teamCondition;
     QList<widgets::DataGrid::Column> m_columns;
     bool m_columnsShown = false;
     void showColumnsOnce();

@@ -3,6 +3,7 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/registry/formregistry.h"
+#include "client/framework/registry/tabwindow.h"
 #include "client/work/tfrm_alltasklist.h"
 #include "client/work/tfrm_taskalarm.h"
 #include "client/work/tfrm_taskbeta.h"
@@ -17,12 +18,8 @@ namespace zelkor::client {
 void RegisterTaskWindows()
 {
     FormRegistry::RegisterModal(QStringLiteral("TFrm_TaskInfo"), RunCard<TFrm_TaskInfo>);
-    FormRegistry::RegisterTab(QStringLiteral("TFrm_TaskBeta"), [](const WindowRequest &) -> QWidget * {
-        return new TFrm_TaskBeta;
-    });
-    FormRegistry::RegisterTab(QStringLiteral("TFrm_TaskList"), [](const WindowRequest &) -> QWidget * {
-        return new TFrm_TaskList;
-    });
+    RegisterTabWindow<TFrm_TaskBeta>(QStringLiteral("TFrm_TaskBeta"));
+    RegisterTabWindow<TFrm_TaskList>(QStringLiteral("TFrm_TaskList"));
     // The alarm window may open the personal list in a deadline view ("deadlineKind").
     FormRegistry::RegisterTab(QStringLiteral("TFrm_TaskListSelf"), [](const WindowRequest &request) -> QWidget * {
         auto *list = new TFrm_TaskListSelf;

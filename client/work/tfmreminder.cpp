@@ -40,8 +40,6 @@ Tfmreminder::Tfmreminder(QWidget *parent) : TZKRForm(parent)
     buildUi();
 }
 
-Tfmreminder::~Tfmreminder() = default;
-
 void Tfmreminder::buildUi()
 {
     auto *layout = new QVBoxLayout(this);

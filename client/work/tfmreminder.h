@@ -31,7 +31,6 @@ class Tfmreminder : public TZKRForm
     Q_OBJECT
 public:
     explicit Tfmreminder(QWidget *parent = nullptr);
-    ~Tfmreminder() override;
 
     int RecordID = 0;
     int Mode = 1;  // 1 add, 2 modify, 3 browse

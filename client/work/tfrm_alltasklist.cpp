@@ -1,6 +1,7 @@
 // The task progress view.
 #include "client/work/tfrm_alltasklist.h"
 
+#include "client/framework/calendar/schedulerrows.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -31,6 +32,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelkor::client {
 
@@ -124,12 +127,9 @@ TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     dxBarManager1Bar1 = NewLargeButtonBar(this, "dxBarManager1Bar1");
-    const auto action = [this](const char *name, const char *icon, const QString &text) {
-        return AddLargeButton(dxBarManager1Bar1, name, icon, text);
-    };
-    tbView = action("tbView", "document-preview", QStringLiteral("查看详情"));
-    tbCfg = action("tbCfg", "configure", QStringLiteral("数据列配置"));
-    TbClose = action("TbClose", "window-close", QStringLiteral("关闭"));
+    tbView = AddLargeButton(dxBarManager1Bar1, "tbView", "document-preview", QStringLiteral("查看详情"));
+    tbCfg = AddLargeButton(dxBarManager1Bar1, "tbCfg", "configure", QStringLiteral("数据列配置"));
+    TbClose = AddLargeButton(dxBarManager1Bar1, "TbClose", "window-close", QStringLiteral("关闭"));
     layout->addWidget(dxBarManager1Bar1);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -266,28 +266,18 @@ void TFrm_AllTaskList::ReadTasks()
 
 void TFrm_AllTaskList::FillGantt()
 {
-    data::MemTable *t = DM->dtTaskList;
-    QList<widgets::SchedulerEvent> events;
-    if (t->isOpen()) {
-        const int id = t->fieldIndex(QStringLiteral("TASKID")), subject = t->fieldIndex(QStringLiteral("TASKSUBJECT"));
-        const int start = t->fieldIndex(QStringLiteral("PRODONETIME")), finish = t->fieldIndex(QStringLiteral("CLOSETIME"));
-        const int percent = t->fieldIndex(QStringLiteral("TASKPERCENT")), color = t->fieldIndex(QStringLiteral("ALOGCOLOR"));
-        const int owner = t->fieldIndex(QStringLiteral("OWNERNAME"));
-        events.reserve(t->rowCount());
-        for (int row = 0; row < t->rowCount(); ++row) {
-            widgets::SchedulerEvent event;
-            event.id = t->value(row, id);
-            event.caption = t->value(row, subject).toString();
-            event.start = t->value(row, start).toDateTime();
-            event.finish = t->value(row, finish).toDateTime();
+    const data::MemTable *t = DM->dtTaskList;
+    // Each bar shows the task's progress and its owner.
+    const int percent = t->fieldIndex(QStringLiteral("TASKPERCENT")), owner = t->fieldIndex(QStringLiteral("OWNERNAME"));
+    cxScheduler1->setEvents(SchedulerEventsOfRows(
+        t,
+        {QStringLiteral("TASKID"), QStringLiteral("TASKSUBJECT"), QStringLiteral("PRODONETIME"), QStringLiteral("CLOSETIME"),
+         QStringLiteral("ALOGCOLOR")},
+        [t, percent, owner](int row, widgets::SchedulerEvent &event) {
             const QVariant done = t->value(row, percent);
             event.progress = done.isNull() ? 0 : std::clamp(done.toDouble(), 0.0, 100.0);
-            event.labelColor = color >= 0 && !t->value(row, color).isNull() ? t->value(row, color).toInt() : 15780518;
             event.details = owner >= 0 ? t->value(row, owner).toString() : QString();
-            events.append(event);
-        }
-    }
-    cxScheduler1->setEvents(events);
+        }));
 }
 
 void TFrm_AllTaskList::showEvent(QShowEvent *event)

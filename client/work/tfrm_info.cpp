@@ -25,8 +25,6 @@ Tfrm_info::Tfrm_info(QWidget *parent) : TZKRForm(parent)
     resize(420, 260);
 }
 
-Tfrm_info::~Tfrm_info() = default;
-
 Tfrm_info *Tfrm_info::Instance()
 {
     return itempreview::sharedPreview;

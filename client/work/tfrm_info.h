@@ -15,7 +15,6 @@ class Tfrm_info : public TZKRForm
     Q_OBJECT
 public:
     explicit Tfrm_info(QWidget *parent = nullptr);
-    ~Tfrm_info() override;
 
     QPlainTextEdit *cxMemo1 = nullptr;
 

@@ -214,16 +214,25 @@ void Tfrm_Plat::prepareWorkItems()
     dtBugInfo->setParam(QStringLiteral("FLAG"), 0);
 }
 
+namespace platreads {
+
+// Opens a figure's table with its read, its controls off meanwhile; a failed
+// read is told the operator as the reading of what, and the table stays closed.
+void openFigures(data::MemTable *table, const data::MemTable::Read &read, const QString &what)
+{
+    const data::ControlsDisabled off(table);
+    try {
+        table->openWith(read);
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取") + what, error, FailureAudience::User);
+    }
+}
+
+} // namespace platreads
+
 void Tfrm_Plat::loadWorkItems(const data::MemTable::Read &read)
 {
-    {
-        const data::ControlsDisabled off(dtBugInfo);
-        try {
-            dtBugInfo->openWith(read);
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("读取工作项目"), error, FailureAudience::User);
-        }
-    }
+    platreads::openFigures(dtBugInfo, read, QStringLiteral("工作项目"));
     cxGridDBTableView2->showColumns({{QStringLiteral("PLATNAME"), QStringLiteral("工作项目"), 200},
                                      {QStringLiteral("PLATNUM"), QStringLiteral("数量"), 60}});
 }
@@ -239,14 +248,7 @@ void Tfrm_Plat::prepareSalesChances()
 
 void Tfrm_Plat::loadSalesChances(const data::MemTable::Read &read)
 {
-    {
-        const data::ControlsDisabled off(dtChance);
-        try {
-            dtChance->openWith(read);
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("读取销售机会数量"), error, FailureAudience::User);
-        }
-    }
+    platreads::openFigures(dtChance, read, QStringLiteral("销售机会数量"));
     updateChanceFigures();
 }
 

@@ -26,12 +26,9 @@ TFrm_TaskAlarm::TFrm_TaskAlarm(QWidget *parent) : TZKRForm(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     dxBarManager1Bar1 = NewLargeButtonBar(this, "dxBarManager1Bar1");
-    const auto action = [this](const char *name, const char *icon, const QString &text) {
-        return AddLargeButton(dxBarManager1Bar1, name, icon, text);
-    };
-    dxBarLargeButton1 = action("dxBarLargeButton1", "document-preview", QStringLiteral("查看详情"));
-    dxBarLargeButton2 = action("dxBarLargeButton2", "view-refresh", QStringLiteral("刷新"));
-    dxBarLargeButton3 = action("dxBarLargeButton3", "window-close", QStringLiteral("关闭"));
+    dxBarLargeButton1 = AddLargeButton(dxBarManager1Bar1, "dxBarLargeButton1", "document-preview", QStringLiteral("查看详情"));
+    dxBarLargeButton2 = AddLargeButton(dxBarManager1Bar1, "dxBarLargeButton2", "view-refresh", QStringLiteral("刷新"));
+    dxBarLargeButton3 = AddLargeButton(dxBarManager1Bar1, "dxBarLargeButton3", "window-close", QStringLiteral("关闭"));
     layout->addWidget(dxBarManager1Bar1);
     cxGrid1DBTableView1 = new widgets::DataGrid(this);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
@@ -46,8 +43,6 @@ TFrm_TaskAlarm::TFrm_TaskAlarm(QWidget *parent) : TZKRForm(parent)
     connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
             [this] { RunAction([this] { dxBarLargeButton1Click(); }); });
 }
-
-TFrm_TaskAlarm::~TFrm_TaskAlarm() = default;
 
 void TFrm_TaskAlarm::LoadAlarms()
 {

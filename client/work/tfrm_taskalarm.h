@@ -20,7 +20,6 @@ class TFrm_TaskAlarm : public TZKRForm
     Q_OBJECT
 public:
     explicit TFrm_TaskAlarm(QWidget *parent = nullptr);
-    ~TFrm_TaskAlarm() override;
 
     QToolBar *dxBarManager1Bar1 = nullptr;
     QAction *dxBarLargeButton1 = nullptr;  // 查看详情

@@ -10,9 +10,6 @@ class TFrm_TaskBeta : public TaskListBase
     Q_OBJECT
 public:
     explicit TFrm_TaskBeta(QWidget *parent = nullptr);
-    ~TFrm_TaskBeta() override;
-
-    QString BuildWhere(const QString &typeName) const override;
 };
 
 } // namespace zelkor::client

@@ -10,9 +10,6 @@ class TFrm_TaskList : public TaskListBase
     Q_OBJECT
 public:
     explicit TFrm_TaskList(QWidget *parent = nullptr);
-    ~TFrm_TaskList() override;
-
-    QString BuildWhere(const QString &typeName) const override;
 
 protected:
     // "查看详情" and the double click modify here.

@@ -7,7 +7,10 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/registry/formregistry.h"
+#include "client/work/workapproval.h"
+#include "client/work/worklistparts.h"
 #include "common/widgetplacement.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
@@ -16,7 +19,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -38,28 +40,16 @@ TFrmFindWorkPlan::TFrmFindWorkPlan(QWidget *parent) : TZKRFindForm(parent)
     auto *dates = new QWidget(this);
     auto *row = new QHBoxLayout(dates);
     row->setContentsMargins(0, 0, 0, 0);
-    cbxDate = new QComboBox(dates);
-    cbxDate->setObjectName(QStringLiteral("cbxDate"));
-    cbxDate->addItems(DateRangePresetTexts());
-    cxDT1 = new QDateEdit(dates);
-    cxDT2 = new QDateEdit(dates);
-    for (QDateEdit *edit : {cxDT1, cxDT2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    row->addWidget(new QLabel(QStringLiteral("创建时间"), dates));
-    row->addWidget(cbxDate);
-    row->addWidget(cxDT1);
-    row->addWidget(new QLabel(QStringLiteral("至"), dates));
-    row->addWidget(cxDT2);
+    Period = CreateDateFilterEdits(dates);
+    AddDateFilter(row, QStringLiteral("创建时间"), Period);
     row->addStretch(1);
     if (auto *layout = qobject_cast<QBoxLayout *>(this->layout()))
         layout->insertWidget(0, dates);
-    cbxDate->setCurrentIndex(9);  // 最近1个月
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    Period.preset->setCurrentIndex(9);  // 最近1个月
+    SetDateRangeByPreset(Period.preset, Period.from, Period.to);
     // A new preset searches again without the typed text.
-    connect(cbxDate, &QComboBox::activated, this, [this] {
-        SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    connect(Period.preset, &QComboBox::activated, this, [this] {
+        SetDateRangeByPreset(Period.preset, Period.from, Period.to);
         RunAction([this] { DoSearch(QString()); });
     });
 }
@@ -105,9 +95,7 @@ void TFrmFindWorkPlan::DoSearch(const QString &text)
         dtData->close();
         return;
     }
-    dtData->setFilter(QStringLiteral(" CREATEDATE >= %1 And CREATEDATE <=%2")
-                          .arg(data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-                               data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"))));
+    dtData->setFilter(worklists::CreatedWithin(Period.from->date(), Period.to->date()));
     dtData->setFiltered(true);
     cxGrid1DBTableView1->showColumns({{QStringLiteral("CREATEUSER"), QStringLiteral("员工姓名"), 80},
                                       {QStringLiteral("DEPTNAME"), QStringLiteral("所属部门"), 90},
@@ -118,10 +106,7 @@ void TFrmFindWorkPlan::DoSearch(const QString &text)
                                       {QStringLiteral("ENDTIME"), QStringLiteral("结束时间"), 130},
                                       {QStringLiteral("PLANDESCRIPTION"), QStringLiteral("计划概述"), 160},
                                       {QStringLiteral("CURPHASENAME"), QStringLiteral("计划状态"), 100}});
-    cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("PLANTYPE"), {{0, QStringLiteral("年计划")},
-                                                                         {1, QStringLiteral("月计划")},
-                                                                         {2, QStringLiteral("周计划")},
-                                                                         {3, QStringLiteral("日计划")}});
+    cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("PLANTYPE"), WorkTypeTexts(WorkKind::Plan));
 }
 
 int TFrmFindWorkPlan::GetSelectedID()

@@ -5,10 +5,8 @@
 // creation dates set. One picker is created at start-up and kept; users that
 // find none create one.
 
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/tzkrfindform.h"
-
-class QComboBox;
-class QDateEdit;
 
 namespace zelkor::client {
 
@@ -22,8 +20,7 @@ public:
     static TFrmFindWorkPlan *Instance();
     static void RegisterKeptAlive();
 
-    QComboBox *cbxDate = nullptr;
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    DateFilterEdits Period;  // the creation dates: cbxDate, cxDT1, cxDT2
     int PickedID = -1;
 
     // The plan chosen for the text: at once for no or one match, else by the

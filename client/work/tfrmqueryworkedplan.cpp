@@ -5,6 +5,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/work/workapproval.h"
 #include "common/waitform.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
@@ -26,8 +27,6 @@ TFrmQueryWorkedPlan::TFrmQueryWorkedPlan(QWidget *parent) : TZKRQueryForm(parent
     // The analysis is not split by department: the empty tree panel is not shown.
     pnlLeft->setVisible(false);
 }
-
-TFrmQueryWorkedPlan::~TFrmQueryWorkedPlan() = default;
 
 void TFrmQueryWorkedPlan::DoQuery(const QString &where)
 {
@@ -54,10 +53,7 @@ void TFrmQueryWorkedPlan::DoQuery(const QString &where)
                                       {QStringLiteral("DONE"), QStringLiteral("完成"), 60},
                                       {QStringLiteral("UNDO"), QStringLiteral("未完成"), 60},
                                       {QStringLiteral("OVERDO"), QStringLiteral("超额完成"), 70}});
-    cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("SUMMTYPE"), {{0, QStringLiteral("年总结")},
-                                                                         {1, QStringLiteral("月总结")},
-                                                                         {2, QStringLiteral("周总结")},
-                                                                         {3, QStringLiteral("日总结")}});
+    cxGrid1DBTableView1->setValueTextColumn(QStringLiteral("SUMMTYPE"), WorkTypeTexts(WorkKind::Summary));
 }
 
 } // namespace zelkor::client

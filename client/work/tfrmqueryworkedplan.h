@@ -16,7 +16,6 @@ class TFrmQueryWorkedPlan : public TZKRQueryForm
     Q_OBJECT
 public:
     explicit TFrmQueryWorkedPlan(QWidget *parent = nullptr);
-    ~TFrmQueryWorkedPlan() override;
 
     data::MemTable *dtQueryWorkPlan = nullptr;
 

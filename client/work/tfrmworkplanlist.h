@@ -12,17 +12,10 @@ class TFrmWorkPlanList : public WorkRecordList
     Q_OBJECT
 public:
     explicit TFrmWorkPlanList(QWidget *parent = nullptr);
-    ~TFrmWorkPlanList() override;
 
-    QComboBox *cxPlanType = nullptr;        // the type combo
-    QAction *dxBBPlanApproval = nullptr;    // 计划审批
-    QAction *dxBBPlanNoApproval = nullptr;  // 计划反审
+    // The plan's pending items, the items the plan card writes.
     data::MemTable *dtWorkPlanDetail = nullptr;
     widgets::DataGrid *cxGrid2DBTableView2 = nullptr;
-
-protected:
-    QList<data::MemTable *> DetailTables() const override { return {dtWorkPlanDetail}; }
-    void ShowDetailColumns() override;
 };
 
 } // namespace zelkor::client

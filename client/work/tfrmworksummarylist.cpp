@@ -5,14 +5,10 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/tzkrdatainfo.h"
-#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/work/worklistparts.h"
 #include "platform/data/memtable.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QSplitter>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace zelkor::client {
 
@@ -20,30 +16,16 @@ namespace summarylist {
 
 WorkListKind SummaryListKind()
 {
-    const QString id = QStringLiteral("ID");
-    return {WorkKind::Summary, 3003, QStringLiteral("工作总结"), QStringLiteral("TFrmWorkSummaryInfo"),
-            QStringLiteral("查看办理过程"), QStringLiteral("总结审批"), QStringLiteral("总结反审"),
-            QStringLiteral("总结类别"), QStringLiteral("SUMMTYPE"),
-            {{0, QStringLiteral("年总结")}, {1, QStringLiteral("月总结")}, {2, QStringLiteral("周总结")}, {3, QStringLiteral("日总结")}},
-            QStringLiteral("请输入员工姓名\\所属部门\\总结主题\\工作总结然后回车查找"),
-            {QStringLiteral("CREATEUSER"), QStringLiteral("USERPYM"), QStringLiteral("SUMMSUBJECT"), QStringLiteral("DEPTNAME")},
-            QStringLiteral("9019"), QStringLiteral("9020"),
-            {{id, QStringLiteral("序号"), 50},
-             {QStringLiteral("CREATEUSER"), QStringLiteral("员工姓名"), 80},
-             {QStringLiteral("DEPTNAME"), QStringLiteral("所属部门"), 90},
-             {QStringLiteral("CREATEDATE"), QStringLiteral("创建时间"), 140},
-             {QStringLiteral("SUMMTYPE"), QStringLiteral("总结类别"), 70},
-             {QStringLiteral("SUMMSUBJECT"), QStringLiteral("总结主题"), 200},
-             {QStringLiteral("STARTTIME"), QStringLiteral("开始时间"), 140},
-             {QStringLiteral("ENDTIME"), QStringLiteral("结束时间"), 140},
-             {QStringLiteral("SUMMRATE"), QStringLiteral("完成比率(%)"), 80},
+    return {WorkKind::Summary, 3003, QStringLiteral("TFrmWorkSummaryInfo"), QStringLiteral("查看办理过程"),
+            QStringLiteral("请输入员工姓名\\所属部门\\总结主题\\工作总结然后回车查找"), QStringLiteral("9019"),
+            QStringLiteral("9020"), QStringLiteral("创建时间"),
+            {{QStringLiteral("SUMMRATE"), QStringLiteral("完成比率(%)"), 80},
              {QStringLiteral("WORKESCRIPTION"), QStringLiteral("工作总结"), 160},
              {QStringLiteral("UNFINISHREASON"), QStringLiteral("未完成原因"), 120},
              {QStringLiteral("METHODOFSOLVEHARD"), QStringLiteral("克服困难方法"), 120},
              {QStringLiteral("INNOVATEHARVEST"), QStringLiteral("创新与收获"), 120},
-             {QStringLiteral("NEEDIMPROVE"), QStringLiteral("需提升"), 120},
-             {QStringLiteral("CURPHASENAME"), QStringLiteral("审批状态"), 100},
-             {QStringLiteral("PLANSUBJECT"), QStringLiteral("计划主题"), 160},
+             {QStringLiteral("NEEDIMPROVE"), QStringLiteral("需提升"), 120}},
+            {{QStringLiteral("PLANSUBJECT"), QStringLiteral("计划主题"), 160},
              {QStringLiteral("PCREATEDATE"), QStringLiteral("计划创建时间"), 140}}};
 }
 
@@ -52,49 +34,34 @@ WorkListKind SummaryListKind()
 TFrmWorkSummaryList::TFrmWorkSummaryList(QWidget *parent) : WorkRecordList(summarylist::SummaryListKind(), parent)
 {
     setObjectName(QStringLiteral("FrmWorkSummaryList"));
-    cxSummType = TypeCombo;
-    cxSummType->setObjectName(QStringLiteral("cxSummType"));
-    dxBBSummApproval = ApproveAction;
-    dxBBSummNoApproval = UnapproveAction;
+    TypeCombo->setObjectName(QStringLiteral("cxSummType"));
     dxBLBBtn4->setText(QStringLiteral("查看计划"));
     dxBLBBtn4->setVisible(true);
     ConnectAction(dxBLBBtn4, this, [this] { dxBLBBtn4Click(); });
-    dtWorkPlanDetail = DetailTable("dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"), QStringLiteral("PLANID"));
-    dtWorkSummaryDetail = DetailTable("dtWorkSummaryDetail", QStringLiteral("WORKSUMMDETAIL"), QStringLiteral("ID"));
-    auto *split = new QSplitter(Qt::Horizontal, tsBrowse);
-    auto *planTabs = new QTabWidget(split);
-    cxGrid2DBTableView1 = ItemGrid(planTabs, "cxGrid2DBTableView1", dtWorkPlanDetail);
-    planTabs->addTab(cxGrid2DBTableView1, QStringLiteral("计划明细"));
-    auto *summaryTabs = new QTabWidget(split);
-    cxGridDBTableView2 = ItemGrid(summaryTabs, "cxGridDBTableView2", dtWorkSummaryDetail);
-    summaryTabs->addTab(cxGridDBTableView2, QStringLiteral("总结明细"));
-    if (QVBoxLayout *layout = BrowseLayout())
-        layout->addWidget(split, 1);
-}
-
-TFrmWorkSummaryList::~TFrmWorkSummaryList() = default;
-
-void TFrmWorkSummaryList::ShowDetailColumns()
-{
+    // The linked plan's pending items beside the summary's own.
     const QString id = QStringLiteral("ID");
-    cxGrid2DBTableView1->showColumns({{id, QStringLiteral("序号"), 46},
-                                      {QStringLiteral("DETAILCONTEXT"), QStringLiteral("计划内容"), 280},
-                                      {QStringLiteral("NOTE"), QStringLiteral("备注"), 140}});
-    cxGrid2DBTableView1->setRowNumberColumn(id);
-    cxGridDBTableView2->showColumns({{id, QStringLiteral("序号"), 46},
-                                     {QStringLiteral("DETAILCONTEXT"), QStringLiteral("总结内容"), 280},
-                                     {QStringLiteral("DETAILSTATE"), QStringLiteral("完成状态"), 80},
-                                     {QStringLiteral("FINISHRATE"), QStringLiteral("完成比(%)"), 70},
-                                     {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 130},
-                                     {QStringLiteral("FINISHTIME"), QStringLiteral("实际完成时间"), 130},
-                                     {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 80},
-                                     {QStringLiteral("NOTE"), QStringLiteral("备注"), 140},
-                                     {QStringLiteral("EXTEXT1"), QStringLiteral("扩展字段1"), 90},
-                                     {QStringLiteral("EXTEXT2"), QStringLiteral("扩展字段2"), 90},
-                                     {QStringLiteral("EXTEXT3"), QStringLiteral("扩展字段3"), 90},
-                                     {QStringLiteral("EXTEXT4"), QStringLiteral("扩展字段4"), 90}});
-    cxGridDBTableView2->setRowNumberColumn(id);
-    ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), cxGridDBTableView2, true);
+    const auto items = AddItemPages(
+        {{"dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"), QStringLiteral("PLANID"), "cxGrid2DBTableView1",
+          QStringLiteral("计划明细"),
+          {{id, QStringLiteral("序号"), 46},
+           {QStringLiteral("DETAILCONTEXT"), QStringLiteral("计划内容"), 280},
+           {QStringLiteral("NOTE"), QStringLiteral("备注"), 140}}},
+         {"dtWorkSummaryDetail", QStringLiteral("WORKSUMMDETAIL"), id, "cxGridDBTableView2", QStringLiteral("总结明细"),
+          QList<widgets::DataGrid::Column>{
+              {id, QStringLiteral("序号"), 46},
+              {QStringLiteral("DETAILCONTEXT"), QStringLiteral("总结内容"), 280},
+              {QStringLiteral("DETAILSTATE"), QStringLiteral("完成状态"), 80},
+              {QStringLiteral("FINISHRATE"), QStringLiteral("完成比(%)"), 70},
+              {QStringLiteral("EXPECTFINISHTIME"), QStringLiteral("预计完成时间"), 130},
+              {QStringLiteral("FINISHTIME"), QStringLiteral("实际完成时间"), 130},
+              {QStringLiteral("DEGREETYPE"), QStringLiteral("等级分类"), 80},
+              {QStringLiteral("NOTE"), QStringLiteral("备注"), 140}}
+              + worklists::ItemExtensionColumns(),
+          true}});
+    dtWorkPlanDetail = items[0].first;
+    cxGrid2DBTableView1 = items[0].second;
+    dtWorkSummaryDetail = items[1].first;
+    cxGridDBTableView2 = items[1].second;
 }
 
 void TFrmWorkSummaryList::dxBLBBtn4Click()

@@ -13,20 +13,12 @@ class TFrmWorkSummaryList : public WorkRecordList
     Q_OBJECT
 public:
     explicit TFrmWorkSummaryList(QWidget *parent = nullptr);
-    ~TFrmWorkSummaryList() override;
 
-    QComboBox *cxSummType = nullptr;        // the type combo
-    QAction *dxBBSummApproval = nullptr;    // 总结审批
-    QAction *dxBBSummNoApproval = nullptr;  // 总结反审
     data::MemTable *dtWorkPlanDetail = nullptr;     // the linked plan's pending items
     data::MemTable *dtWorkSummaryDetail = nullptr;  // the summary's items
     widgets::DataGrid *cxGrid2DBTableView1 = nullptr, *cxGridDBTableView2 = nullptr;
 
     void dxBLBBtn4Click();  // 查看计划
-
-protected:
-    QList<data::MemTable *> DetailTables() const override { return {dtWorkPlanDetail, dtWorkSummaryDetail}; }
-    void ShowDetailColumns() override;
 };
 
 } // namespace zelkor::client

@@ -143,6 +143,16 @@ QString WorkStateField(WorkKind kind)
     return kind == WorkKind::Plan ? QStringLiteral("PLANSTATE") : QStringLiteral("SUMMSTATE");
 }
 
+QList<QPair<QVariant, QString>> WorkTypeTexts(WorkKind kind)
+{
+    const QString word = kind == WorkKind::Plan ? QStringLiteral("计划") : QStringLiteral("总结");
+    QList<QPair<QVariant, QString>> texts;
+    const QString periods[] = {QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("周"), QStringLiteral("日")};
+    for (int type = 0; type < 4; ++type)
+        texts.append({type, periods[type] + word});
+    return texts;
+}
+
 bool SubmitWorkRecord(int recordId, int dataType, data::MemTable *recordTable)
 {
     const bool onRow = recordTable && recordTable->isOpen() && !recordTable->isEmpty()
@@ -159,90 +169,77 @@ bool SubmitWorkRecord(int recordId, int dataType, data::MemTable *recordTable)
     return true;
 }
 
-bool ApproveWorkRecord(WorkKind kind, QWidget *owner)
+namespace approvalsteps {
+
+// What sets approval and un-approval apart; the checks, the question and the
+// call are the same steps.
+struct ListStep {
+    Flag flag;
+    QString verb;      // 审批, 反审
+    QString question;  // %1: the kind's word
+    QString prompt;
+};
+
+bool RunListStep(WorkKind kind, QWidget *owner, const ListStep &step)
 {
     data::MemTable *table = WorkListTable(kind);
     if (!HasRows(table)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法进行审批操作！"), 1);
+        ShowMsg(QStringLiteral("列表中无有效记录，无法进行%1操作！").arg(step.verb), 1);
         return false;
     }
     const QString word = KindWord(kind);
+    const bool approving = step.flag == FlagApprove;
+    // A null phase reads as an empty text, not "0": it passes here and fails the approver test.
+    if (!approving && table->value(kCurPhaseNum).toString() == QStringLiteral("0")) {
+        ShowWarning(QStringLiteral("当前%1还未审批，不能进行反审操作").arg(word));
+        return false;
+    }
     const int state = table->value(WorkStateField(kind)).toInt();
-    if (state == 2) {
-        ShowWarning(QStringLiteral("当前%1已审批完成，不能进行审批操作").arg(word));
+    if (state == 2 || state == 3) {
+        const QString why = state == 2 ? QStringLiteral("已审批完成") : QStringLiteral("已作废");
+        ShowWarning(QStringLiteral("当前%1%2，不能进行%3操作").arg(word, why, step.verb));
         return false;
     }
-    if (state == 3) {
-        ShowWarning(QStringLiteral("当前%1已作废，不能进行审批操作").arg(word));
+    // Approval is the next phase's approver's; un-approval the current phase's.
+    const int phase = table->value(kCurPhaseNum).toInt() + (approving ? 1 : 0);
+    if (!IsApproverOf(WorkDataType(kind), phase)) {
+        ShowWarning(QStringLiteral("你没有权限%1该%2！").arg(step.verb, word));
         return false;
     }
-    const int next = table->value(kCurPhaseNum).toInt() + 1;
-    if (!IsApproverOf(WorkDataType(kind), next)) {
-        ShowWarning(QStringLiteral("你没有权限审批该%1！").arg(word));
+    if (!ShowQuestion(step.question.arg(word)))
         return false;
-    }
-    if (!ShowQuestion(QStringLiteral("确定要审批当前的%1吗？").arg(word)))
-        return false;
-    const std::optional<QString> opinion = TFrmAddText::Ask(owner, QStringLiteral("请输入审批意见"), 500);
+    const std::optional<QString> opinion = TFrmAddText::Ask(owner, step.prompt, 500);
     if (!opinion || opinion->trimmed().isEmpty())
         return false;
     const QVariant id = table->value(kWorkId);
     LocateId(table, id);
     StepReply reply;
-    if (!CallStep(id.toInt(), WorkDataType(kind), FlagApprove, opinion->trimmed(), SeenOn(table, WorkStateField(kind)),
+    if (!CallStep(id.toInt(), WorkDataType(kind), step.flag, opinion->trimmed(), SeenOn(table, WorkStateField(kind)),
                   reply)) {
-        ShowInfo(WithReason(QStringLiteral("审批失败，请检查后重试！"), reply.message));
+        ShowInfo(WithReason(QStringLiteral("%1失败，请检查后重试！").arg(step.verb), reply.message));
         return false;
     }
-    MirrorStep(table, reply, WorkStateField(kind), reply.finishState == 2);
-    ShowMsg(QStringLiteral("审批成功！"), 1);
+    // Approval writes the state only when it finishes the flow; un-approval always.
+    MirrorStep(table, reply, WorkStateField(kind), !approving || reply.finishState == 2);
+    ShowMsg(QStringLiteral("%1成功！").arg(step.verb), 1);
     LocateId(table, id);
     return true;
 }
 
+} // namespace approvalsteps
+
+bool ApproveWorkRecord(WorkKind kind, QWidget *owner)
+{
+    return RunListStep(kind, owner,
+                       {FlagApprove, QStringLiteral("审批"), QStringLiteral("确定要审批当前的%1吗？"),
+                        QStringLiteral("请输入审批意见")});
+}
+
 bool UnapproveWorkRecord(WorkKind kind, QWidget *owner)
 {
-    data::MemTable *table = WorkListTable(kind);
-    if (!HasRows(table)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法进行反审操作！"), 1);
-        return false;
-    }
-    const QString word = KindWord(kind);
-    // A null phase reads as an empty text, not "0": it passes here and fails the approver test.
-    if (table->value(kCurPhaseNum).toString() == QStringLiteral("0")) {
-        ShowWarning(QStringLiteral("当前%1还未审批，不能进行反审操作").arg(word));
-        return false;
-    }
-    const int state = table->value(WorkStateField(kind)).toInt();
-    if (state == 2) {
-        ShowWarning(QStringLiteral("当前%1已审批完成，不能进行反审操作").arg(word));
-        return false;
-    }
-    if (state == 3) {
-        ShowWarning(QStringLiteral("当前%1已作废，不能进行反审操作").arg(word));
-        return false;
-    }
-    if (!IsApproverOf(WorkDataType(kind), table->value(kCurPhaseNum).toInt())) {
-        ShowWarning(QStringLiteral("你没有权限反审该%1！").arg(word));
-        return false;
-    }
-    if (!ShowQuestion(QStringLiteral("确定要将当前的%1进行反审吗？").arg(word)))
-        return false;
-    const std::optional<QString> reason = TFrmAddText::Ask(owner, QStringLiteral("请输入反审原因"), 500);
-    if (!reason || reason->trimmed().isEmpty())
-        return false;
-    const QVariant id = table->value(kWorkId);
-    LocateId(table, id);
-    StepReply reply;
-    if (!CallStep(id.toInt(), WorkDataType(kind), FlagUnapprove, reason->trimmed(), SeenOn(table, WorkStateField(kind)),
-                  reply)) {
-        ShowInfo(WithReason(QStringLiteral("反审失败，请检查后重试！"), reply.message));
-        return false;
-    }
-    MirrorStep(table, reply, WorkStateField(kind), true);
-    ShowMsg(QStringLiteral("反审成功！"), 1);
-    LocateId(table, id);
-    return true;
+    return RunListStep(kind, owner,
+                       {FlagUnapprove, QStringLiteral("反审"), QStringLiteral("确定要将当前的%1进行反审吗？"),
+                        QStringLiteral("请输入反审原因")});
 }
 
 } // namespace zelkor::client

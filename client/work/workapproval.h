@@ -6,7 +6,10 @@
 // opinion, runs PR_AFTERWORKAPPLY and mirrors the returned phase into the row
 // without logging it as a change (the server row is already changed).
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 
@@ -24,6 +27,8 @@ int WorkDataType(WorkKind kind);
 data::MemTable *WorkListTable(WorkKind kind);
 // PLANSTATE or SUMMSTATE.
 QString WorkStateField(WorkKind kind);
+// The texts of the type values 0 to 3: 年计划 … 日计划, 年总结 … 日总结.
+QList<QPair<QVariant, QString>> WorkTypeTexts(WorkKind kind);
 
 // Submits a saved record (FLAG 1) and writes the returned phase into its row
 // of recordTable (when given, on the row with that ID). A failure is shown as

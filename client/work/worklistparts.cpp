@@ -11,6 +11,13 @@
 
 namespace zelkor::client::worklists {
 
+QString CreatedWithin(const QDate &from, const QDate &to)
+{
+    return QStringLiteral(" CREATEDATE >= %1 And CREATEDATE <= %2")
+        .arg(data::QuotedStr(from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
+             data::QuotedStr(to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+}
+
 QString WorkListFilter(const WorkListConditions &c)
 {
     QString filter;
@@ -21,9 +28,7 @@ QString WorkListFilter(const WorkListConditions &c)
             parts << field + QStringLiteral(" Like ") + like;
         filter = QStringLiteral(" (") + parts.join(QStringLiteral(" Or ")) + QStringLiteral(") And ");
     }
-    filter += QStringLiteral(" CREATEDATE >= %1 And CREATEDATE <= %2")
-                  .arg(data::QuotedStr(c.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-                       data::QuotedStr(c.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+    filter += CreatedWithin(c.from, c.to);
     if (c.type >= 0)
         filter += QStringLiteral(" And %1 = %2").arg(c.typeField).arg(c.type);
     if (!HoldsRight(c.allRight)) {
@@ -35,6 +40,14 @@ QString WorkListFilter(const WorkListConditions &c)
     if (c.hideDeparted)
         filter += QStringLiteral(" And  USERSTATE =1 ");
     return filter;
+}
+
+QList<widgets::DataGrid::Column> ItemExtensionColumns()
+{
+    QList<widgets::DataGrid::Column> columns;
+    for (int n = 1; n <= 4; ++n)
+        columns.append({QStringLiteral("EXTEXT%1").arg(n), QStringLiteral("扩展字段%1").arg(n), 90});
+    return columns;
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #pragma once
 // What the plan and summary lists share: the local filter they build from
-// their conditions, and Enter in the quick-search box running the query.
+// their conditions, Enter in the quick-search box running the query, and the
+// columns of the items' four extension fields.
+
+#include "platform/widgets/datagrid.h"
 
 #include <QDate>
 #include <QString>
@@ -23,8 +26,14 @@ struct WorkListConditions {
     bool hideDeparted = true;
 };
 
+// " CREATEDATE >= 'from 00:00:00' And CREATEDATE <= 'to 23:59:59'": whole days.
+QString CreatedWithin(const QDate &from, const QDate &to);
+
 // The local filter of a work list; every typed value quoted.
 QString WorkListFilter(const WorkListConditions &conditions);
+
+// The items' extension fields EXTEXT1 to EXTEXT4, "扩展字段1" to "扩展字段4".
+QList<widgets::DataGrid::Column> ItemExtensionColumns();
 
 // Enter in the box runs the query and keeps the box focused with its text selected.
 void RunQueryOnEnter(QLineEdit *box, std::function<void()> run);

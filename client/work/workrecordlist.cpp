@@ -29,17 +29,74 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 namespace zelkor::client {
 
 namespace workrecordlist {
 const QString kRecordId = QStringLiteral("ID");
+
+// The list table and its item tables with their controls off while held; the
+// items come back first, then the list table, which reads them again.
+class QuietTables
+{
+public:
+    QuietTables(data::MemTable *list, const QList<data::MemTable *> &items) : m_list(list)
+    {
+        for (data::MemTable *item : items)
+            m_items.push_back(std::make_unique<data::ControlsDisabled>(item));
+    }
+    ~QuietTables() { m_items.clear(); }
+
+private:
+    const data::ControlsDisabled m_list;
+    std::vector<std::unique_ptr<data::ControlsDisabled>> m_items;
+};
 }
 using namespace workrecordlist;
 using namespace worklists;
 
-WorkRecordList::WorkRecordList(WorkListKind kind, QWidget *parent) : TZKRDataList(parent), m_kind(std::move(kind))
+WorkRecordList::Frame WorkRecordList::frameOf(const WorkListKind &own)
+{
+    const bool plan = own.kind == WorkKind::Plan;
+    const QString word = plan ? QStringLiteral("计划") : QStringLiteral("总结");
+    const QString prefix = plan ? QStringLiteral("PLAN") : QStringLiteral("SUMM");
+    Frame f{own.kind,
+            own.formNo,
+            QStringLiteral("工作") + word,
+            own.cardClass,
+            own.historyCaption,
+            word + QStringLiteral("审批"),
+            word + QStringLiteral("反审"),
+            word + QStringLiteral("类别"),
+            prefix + QStringLiteral("TYPE"),
+            WorkTypeTexts(own.kind),
+            own.searchHint,
+            {QStringLiteral("CREATEUSER"), QStringLiteral("USERPYM"), prefix + QStringLiteral("SUBJECT"),
+             QStringLiteral("DEPTNAME")},
+            own.allRight,
+            own.deptRight,
+            {}};
+    f.columns = {{kRecordId, QStringLiteral("序号"), 50},
+                 {QStringLiteral("CREATEUSER"), QStringLiteral("员工姓名"), 80},
+                 {QStringLiteral("DEPTNAME"), QStringLiteral("所属部门"), 90},
+                 {QStringLiteral("CREATEDATE"), own.createdCaption, 140},
+                 {f.typeField, f.typeCaption, 70},
+                 {prefix + QStringLiteral("SUBJECT"), word + QStringLiteral("主题"), 200},
+                 {QStringLiteral("STARTTIME"), QStringLiteral("开始时间"), 140},
+                 {QStringLiteral("ENDTIME"), QStringLiteral("结束时间"), 140}};
+    f.columns << own.ownColumns;
+    f.columns.append({QStringLiteral("CURPHASENAME"), QStringLiteral("审批状态"), 100});
+    f.columns << own.lastColumns;
+    return f;
+}
+
+WorkRecordList::WorkRecordList(WorkListKind kind, QWidget *parent) : TZKRDataList(parent), m_kind(frameOf(kind))
 {
     setWindowTitle(m_kind.caption);
     setTag(m_kind.formNo);
@@ -71,8 +128,6 @@ WorkRecordList::WorkRecordList(WorkListKind kind, QWidget *parent) : TZKRDataLis
     InitFilter();
 }
 
-WorkRecordList::~WorkRecordList() = default;
-
 void WorkRecordList::buildFilterPanel()
 {
     // The search box has a row of its own below the period, as wide as its
@@ -82,10 +137,7 @@ void WorkRecordList::buildFilterPanel()
     auto *findRow = new QHBoxLayout;
     rows->addLayout(row);
     rows->addLayout(findRow);
-    const DateFilterEdits dates = CreateDateFilterEdits(pnlFineCondition);
-    cbxDate = dates.preset;
-    cxDT1 = dates.from;
-    cxDT2 = dates.to;
+    Period = CreateDateFilterEdits(pnlFineCondition);
     cxFastFind = new QLineEdit(pnlFineCondition);
     cxFastFind->setObjectName(QStringLiteral("cxFastFind"));
     cxFastFind->setPlaceholderText(m_kind.searchHint);
@@ -95,7 +147,7 @@ void WorkRecordList::buildFilterPanel()
     cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
     cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
     cxNoLeave->setChecked(true);
-    AddDateFilter(row, QStringLiteral("创建时间"), dates);
+    AddDateFilter(row, QStringLiteral("创建时间"), Period);
     row->addWidget(new QLabel(m_kind.typeCaption, pnlFineCondition));
     row->addWidget(TypeCombo);
     row->addWidget(cxNoLeave);
@@ -103,27 +155,46 @@ void WorkRecordList::buildFilterPanel()
     findRow->addWidget(new QLabel(QStringLiteral("快速查询"), pnlFineCondition));
     findRow->addWidget(cxFastFind, 1);
     pnlFineCondition->setVisible(true);
-    connect(cbxDate, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(cbxDate, cxDT1, cxDT2); });
+    connect(Period.preset, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(Period.preset, Period.from, Period.to); });
     connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });
     RunQueryOnEnter(cxFastFind, [this] { QueryList(); });
 }
 
-QVBoxLayout *WorkRecordList::BrowseLayout() const
+QList<QPair<data::MemTable *, widgets::DataGrid *>> WorkRecordList::AddItemPages(const QList<WorkItemPage> &pages)
 {
-    return qobject_cast<QVBoxLayout *>(tsBrowse->layout());
+    QList<QPair<data::MemTable *, widgets::DataGrid *>> made;
+    for (const WorkItemPage &page : pages) {
+        data::MemTable *table = RemoteTable(this, page.tableName, page.logicalName);
+        table->setMaster(WorkListTable(m_kind.kind), {page.masterField}, {QStringLiteral("WORKID")});
+        m_items.append({page, table, nullptr});
+    }
+    // One page is a tab row of its own; more stand side by side.
+    QWidget *below = nullptr;
+    QSplitter *split = pages.size() > 1 ? new QSplitter(Qt::Horizontal, tsBrowse) : nullptr;
+    for (ItemPage &item : m_items) {
+        auto *tabs = new QTabWidget(split ? static_cast<QWidget *>(split) : tsBrowse);
+        item.grid = itemGrid(tabs, item.page, item.table);
+        tabs->addTab(item.grid, item.page.caption);
+        below = split ? static_cast<QWidget *>(split) : tabs;
+        made.append({item.table, item.grid});
+    }
+    if (auto *layout = qobject_cast<QVBoxLayout *>(tsBrowse->layout()); layout && below)
+        layout->addWidget(below, 1);
+    return made;
 }
 
-data::MemTable *WorkRecordList::DetailTable(const char *name, const QString &logicalName, const QString &masterField)
+QList<data::MemTable *> WorkRecordList::itemTables() const
 {
-    data::MemTable *table = RemoteTable(this, name, logicalName);
-    table->setMaster(WorkListTable(m_kind.kind), {masterField}, {QStringLiteral("WORKID")});
-    return table;
+    QList<data::MemTable *> tables;
+    for (const ItemPage &item : m_items)
+        tables << item.table;
+    return tables;
 }
 
-widgets::DataGrid *WorkRecordList::ItemGrid(QWidget *parent, const char *name, data::MemTable *table)
+widgets::DataGrid *WorkRecordList::itemGrid(QWidget *parent, const WorkItemPage &page, data::MemTable *table)
 {
     auto *grid = new widgets::DataGrid(parent);
-    grid->setObjectName(QLatin1String(name));
+    grid->setObjectName(QLatin1String(page.gridName));
     grid->setTable(table);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A press on an item shows its full text in the shared preview.
@@ -137,6 +208,24 @@ widgets::DataGrid *WorkRecordList::ItemGrid(QWidget *parent, const char *name, d
     return grid;
 }
 
+void WorkRecordList::showItemColumns()
+{
+    for (const ItemPage &item : m_items) {
+        item.grid->showColumns(item.page.columns);
+        item.grid->setRowNumberColumn(kRecordId);
+        if (item.page.configurable)
+            ApplyGridColumnConfig(FormNo() + QStringLiteral("FD"), item.grid, true);
+    }
+}
+
+data::MemTable *WorkRecordList::currentRecord(const QString &what) const
+{
+    if (HasCurrentRow())
+        return WorkListTable(m_kind.kind);
+    ShowMsg(QStringLiteral("列表中无有效记录，无法%1！").arg(what), 1);
+    return nullptr;
+}
+
 void WorkRecordList::InitFilter()
 {
     TypeCombo->clear();
@@ -144,8 +233,8 @@ void WorkRecordList::InitFilter()
     for (const auto &[value, text] : m_kind.typeTexts)
         TypeCombo->addItem(text, value);
     TypeCombo->setCurrentIndex(0);
-    cbxDate->setCurrentIndex(8);  // 最近7天
-    SetDateRangeByPreset(cbxDate, cxDT1, cxDT2);
+    Period.preset->setCurrentIndex(8);  // 最近7天
+    SetDateRangeByPreset(Period.preset, Period.from, Period.to);
 }
 
 QString WorkRecordList::BuildFilter() const
@@ -153,8 +242,8 @@ QString WorkRecordList::BuildFilter() const
     WorkListConditions c;
     c.search = cxFastFind->text().trimmed();
     c.searchFields = m_kind.searchFields;
-    c.from = cxDT1->date();
-    c.to = cxDT2->date();
+    c.from = Period.from->date();
+    c.to = Period.to->date();
     c.typeField = m_kind.typeField;
     c.type = TypeCombo->currentIndex() > 0 ? TypeCombo->currentData().toInt() : -1;
     c.allRight = m_kind.allRight;
@@ -167,17 +256,14 @@ void WorkRecordList::QueryList()
 {
     data::MemTable *t = WorkListTable(m_kind.kind);
     {
-        const data::ControlsDisabled off(t);
-        QList<std::shared_ptr<data::ControlsDisabled>> items;
-        for (data::MemTable *detail : DetailTables())
-            items << std::make_shared<data::ControlsDisabled>(detail);
+        const QuietTables quiet(t, itemTables());
         t->close();
         t->open();
         t->setFilter(BuildFilter());
         t->setFiltered(true);
     }
-    for (data::MemTable *detail : DetailTables())
-        detail->open();
+    for (data::MemTable *item : itemTables())
+        item->open();
 }
 
 void WorkRecordList::showEvent(QShowEvent *event)
@@ -197,8 +283,8 @@ void WorkRecordList::showEvent(QShowEvent *event)
             ReportFailure(QStringLiteral("查询") + m_kind.caption, error, FailureAudience::User);
         }
     });
-    ShowDetailColumns();
-    cbxDate->setFocus(Qt::OtherFocusReason);
+    showItemColumns();
+    Period.preset->setFocus(Qt::OtherFocusReason);
 }
 
 void WorkRecordList::RunCard(const CardPresets &presets)
@@ -243,12 +329,8 @@ void WorkRecordList::dxBLBBrowserClick()
 void WorkRecordList::dxBLBModifyClick()
 {
     TZKRDataList::dxBLBModifyClick();
-    data::MemTable *t = WorkListTable(m_kind.kind);
-    if (!HasCurrentRow()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
-        return;
-    }
-    if (!MayModifyRecordOf(t, QStringLiteral("USERID")))
+    data::MemTable *t = currentRecord(QStringLiteral("执行修改操作"));
+    if (!t || !MayModifyRecordOf(t, QStringLiteral("USERID")))
         return;
     if (t->value(WorkStateField(m_kind.kind)).toInt() > 1 || t->value(QStringLiteral("CURPHASENUM")).toInt() > 0) {
         ShowWarning(QStringLiteral("该%1已进入审批流程，无法进行修改！").arg(m_kind.caption));
@@ -260,11 +342,9 @@ void WorkRecordList::dxBLBModifyClick()
 void WorkRecordList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
-    data::MemTable *t = WorkListTable(m_kind.kind);
-    if (!HasCurrentRow()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    data::MemTable *t = currentRecord(QStringLiteral("执行删除操作"));
+    if (!t)
         return;
-    }
     if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
         ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
         return;
@@ -276,10 +356,7 @@ void WorkRecordList::dxBLBDeleteClick()
     if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
         return;
     try {
-        const data::ControlsDisabled off(t);
-        QList<std::shared_ptr<data::ControlsDisabled>> items;
-        for (data::MemTable *detail : DetailTables())
-            items << std::make_shared<data::ControlsDisabled>(detail);
+        const QuietTables quiet(t, itemTables());
         t->deleteCurrent();
         t->applyUpdates();
     } catch (const std::exception &error) {
@@ -316,12 +393,11 @@ void WorkRecordList::dxBLBFindClick()
 
 void WorkRecordList::dxBLBBtn2Click()
 {
-    if (!HasCurrentRow()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法查看审批过程！"), 1);
+    const data::MemTable *t = currentRecord(QStringLiteral("查看审批过程"));
+    if (!t)
         return;
-    }
     WindowRequest request;
-    request.extra.insert(QStringLiteral("DATAID"), WorkListTable(m_kind.kind)->value(kRecordId).toString());
+    request.extra.insert(QStringLiteral("DATAID"), t->value(kRecordId).toString());
     request.extra.insert(QStringLiteral("DATATYPE"), QString::number(WorkDataType(m_kind.kind)));
     FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmViewWorkPhase"), QStringLiteral("查看审批过程"), this, request);
 }

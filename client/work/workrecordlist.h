@@ -6,6 +6,7 @@
 // modifying and deleting by approval state; approval, un-approval and the
 // approval history. A list adds its item tabs below the grid.
 
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/tzkrdatalist.h"
 #include "client/work/workapproval.h"
 #include "platform/widgets/datagrid.h"
@@ -16,36 +17,42 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
-class QVBoxLayout;
 
 namespace zelkor::client {
 
+// What a plan or summary list tells of its own. The rest follows from the
+// kind: the caption (工作计划), the type field and its texts, the approval
+// captions, the quick search's fields and the columns both lists show.
 struct WorkListKind {
     WorkKind kind;
     int formNo;
-    QString caption;         // 工作计划
     QString cardClass;       // TFrmWorkPlanInfo
     QString historyCaption;  // 查看审批过程
-    QString approveText, unapproveText;
-    QString typeCaption;     // 计划类别
-    QString typeField;       // PLANTYPE
-    QList<QPair<QVariant, QString>> typeTexts;
     QString searchHint;
-    QStringList searchFields;
     QString allRight, deptRight;
+    QString createdCaption;  // the creation date's column
+    QList<widgets::DataGrid::Column> ownColumns;   // after the period, before the approval state
+    QList<widgets::DataGrid::Column> lastColumns;  // after the approval state
+};
+
+// An item tab below the list's grid: a remote table, a detail of the list
+// table, in a grid of its own.
+struct WorkItemPage {
+    const char *tableName;
+    QString logicalName;
+    QString masterField;  // the list table's field the items' WORKID holds
+    const char *gridName;
+    QString caption;      // the tab's
     QList<widgets::DataGrid::Column> columns;
+    bool configurable = false;  // the grid takes the form's saved column layout ("FD")
 };
 
 class WorkRecordList : public TZKRDataList
 {
     Q_OBJECT
 public:
-    ~WorkRecordList() override;
-
-    QComboBox *cbxDate = nullptr;
-    QDateEdit *cxDT1 = nullptr, *cxDT2 = nullptr;
+    DateFilterEdits Period;  // the creation dates: cbxDate, cxDT1, cxDT2
     QLineEdit *cxFastFind = nullptr;
     QComboBox *TypeCombo = nullptr;
     QCheckBox *cxNoLeave = nullptr;
@@ -74,25 +81,47 @@ public:
 
 protected:
     WorkRecordList(WorkListKind kind, QWidget *parent);
-    // The item tables below the grid, details of the list table.
-    virtual QList<data::MemTable *> DetailTables() const = 0;
-    // Their grids' columns, when the list first shows.
-    virtual void ShowDetailColumns() = 0;
-    // The layout of the page "浏览", for the item tabs.
-    QVBoxLayout *BrowseLayout() const;
-    // A remote item table of the list, a detail of the list table.
-    data::MemTable *DetailTable(const char *name, const QString &logicalName, const QString &masterField);
-    // An item grid whose press shows the item's text in the shared preview.
-    widgets::DataGrid *ItemGrid(QWidget *parent, const char *name, data::MemTable *table);
-    const WorkListKind &Kind() const { return m_kind; }
+    // Adds the item tabs below the grid (side by side when there are more
+    // than one); the tables and grids in the order of the pages.
+    QList<QPair<data::MemTable *, widgets::DataGrid *>> AddItemPages(const QList<WorkItemPage> &pages);
     void RunCard(const CardPresets &presets) override;
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The kind with what follows from it.
+    struct Frame {
+        WorkKind kind;
+        int formNo;
+        QString caption;         // 工作计划
+        QString cardClass;
+        QString historyCaption;
+        QString approveText, unapproveText;
+        QString typeCaption;     // 计划类别
+        QString typeField;       // PLANTYPE
+        QList<QPair<QVariant, QString>> typeTexts;
+        QString searchHint;
+        QStringList searchFields;
+        QString allRight, deptRight;
+        QList<widgets::DataGrid::Column> columns;
+    };
+    static Frame frameOf(const WorkListKind &kind);
+    struct ItemPage {
+        WorkItemPage page;
+        data::MemTable *table;
+        widgets::DataGrid *grid;
+    };
     void buildFilterPanel();
-    WorkListKind m_kind;
+    // An item grid whose press shows the item's text in the shared preview.
+    widgets::DataGrid *itemGrid(QWidget *parent, const WorkItemPage &page, data::MemTable *table);
+    void showItemColumns();
+    QList<data::MemTable *> itemTables() const;
+    // The list table on a row, or null after telling that the list has none
+    // to act on (what: the act's words).
+    data::MemTable *currentRecord(const QString &what) const;
+    Frame m_kind;
+    QList<ItemPage> m_items;
     bool m_firstShow = true;
 };
 

@@ -5,6 +5,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/registry/formregistry.h"
+#include "client/framework/registry/tabwindow.h"
 #include "client/work/officelogpopup.h"
 #include "client/work/tfmreminder.h"
 #include "client/work/tfrmofficeloginfo.h"
@@ -60,9 +61,7 @@ int runReminderPopup(QWidget *owner, const WindowRequest &)
 void RegisterWorkWindows()
 {
     FormRegistry::RegisterModal(QStringLiteral("TFrmOfficeLogInfo"), runOfficeLogCard);
-    FormRegistry::RegisterTab(QStringLiteral("TFrmOfficeLogList"), [](const WindowRequest &) -> QWidget * {
-        return new TFrmOfficeLogList;
-    });
+    RegisterTabWindow<TFrmOfficeLogList>(QStringLiteral("TFrmOfficeLogList"));
     FormRegistry::RegisterModal(QStringLiteral("Tfmreminder"), runReminderDialog);
     FormRegistry::RegisterModal(QStringLiteral("TFrm_ForTodo"), runToDoPopup);
     FormRegistry::RegisterModal(QStringLiteral("TFrm_Reminder"), runReminderPopup);

@@ -107,7 +107,7 @@ TEST_F(WorkPlanList, EachOperatorSeesWhatHisRightsAndFiltersAllow)
         grant(c.right);
         OperData->LoadOperatorRights(2);
         list->cxFastFind->setText(QString::fromUtf8(c.search));
-        list->cxPlanType->setCurrentIndex(list->cxPlanType->findData(c.type));
+        list->TypeCombo->setCurrentIndex(list->TypeCombo->findData(c.type));
         list->cxNoLeave->setChecked(c.hideDeparted);
         list->dxBLBFindClick();
         EXPECT_EQ(shownIds(), c.ids) << c.name;
