@@ -1,6 +1,7 @@
 // The customer card.
 #include "client/customers/tfrmclientinfo.h"
 
+#include "client/customers/clientlogcard.h"
 #include "client/customers/closedclientpush.h"
 #include "client/customers/tclientdata.h"
 #include "client/customers/tfrmclientlist.h"
@@ -268,33 +269,34 @@ void TFrmClientInfo::buildPages()
     dtFollowUp = RemoteTable(this, "dtFollowUp", QStringLiteral("CLIENTOFFICELOG"));
     dtReminder = RemoteTable(this, "dtReminder", QStringLiteral("CLIENTOFFICELOG1"));
     const int gridTop = 12 + 8 * kRowHeight;
+    // Each grid has its caption and buttons on one line above it.
+    const auto detailButton = [normal, gridTop](const char *name, const QString &caption, int x) {
+        auto *button = new QPushButton(caption, normal);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(x, gridTop, 60, 24);
+        return button;
+    };
+    const auto detailGrid = [normal, gridTop](const char *name, data::MemTable *table, int x, int width) {
+        auto *grid = new widgets::DataGrid(normal);
+        grid->setObjectName(QLatin1String(name));
+        grid->setTable(table);
+        grid->setGeometry(x, gridTop + 28, width, 200);
+        return grid;
+    };
     auto *reminderLabel = new QLabel(QStringLiteral("提醒"), normal);
     reminderLabel->setGeometry(10, gridTop, 60, 22);
-    btnReminderAdd = new QPushButton(QStringLiteral("添加"), normal);
-    btnReminderAdd->setObjectName(QStringLiteral("btnReminderAdd"));
-    btnReminderAdd->setGeometry(70, gridTop, 60, 24);
-    grdReminder = new widgets::DataGrid(normal);
-    grdReminder->setObjectName(QStringLiteral("grdReminder"));
-    grdReminder->setTable(dtReminder);
+    btnReminderAdd = detailButton("btnReminderAdd", QStringLiteral("添加"), 70);
+    grdReminder = detailGrid("grdReminder", dtReminder, 10, 270);
     grdReminder->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 40},
                               {QStringLiteral("DAYTYPE"), QStringLiteral("提醒类别"), 70},
                               {QStringLiteral("SUBJECT"), QStringLiteral("提醒事件"), 150}});
     grdReminder->setRowNumberColumn(QStringLiteral("ID"));
-    grdReminder->setGeometry(10, gridTop + 28, 270, 200);
     auto *followLabel = new QLabel(QStringLiteral("跟进记录"), normal);
     followLabel->setGeometry(290, gridTop, 60, 22);
-    btnFollowAdd = new QPushButton(QStringLiteral("添加"), normal);
-    btnFollowAdd->setObjectName(QStringLiteral("btnFollowAdd"));
-    btnFollowModify = new QPushButton(QStringLiteral("修改"), normal);
-    btnFollowModify->setObjectName(QStringLiteral("btnFollowModify"));
-    btnFollowDelete = new QPushButton(QStringLiteral("删除"), normal);
-    btnFollowDelete->setObjectName(QStringLiteral("btnFollowDelete"));
-    btnFollowAdd->setGeometry(350, gridTop, 60, 24);
-    btnFollowModify->setGeometry(414, gridTop, 60, 24);
-    btnFollowDelete->setGeometry(478, gridTop, 60, 24);
-    grdFollowUp = new widgets::DataGrid(normal);
-    grdFollowUp->setObjectName(QStringLiteral("grdFollowUp"));
-    grdFollowUp->setTable(dtFollowUp);
+    btnFollowAdd = detailButton("btnFollowAdd", QStringLiteral("添加"), 350);
+    btnFollowModify = detailButton("btnFollowModify", QStringLiteral("修改"), 414);
+    btnFollowDelete = detailButton("btnFollowDelete", QStringLiteral("删除"), 478);
+    grdFollowUp = detailGrid("grdFollowUp", dtFollowUp, 290, 480);
     grdFollowUp->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 40},
                               {QStringLiteral("USERNAME"), QStringLiteral("跟踪人"), 70},
                               {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 120},
@@ -304,7 +306,6 @@ void TFrmClientInfo::buildPages()
                               {QStringLiteral("PRIORITYLEVEL"), QStringLiteral("优先级别"), 60}});
     grdFollowUp->setValueTextColumn(QStringLiteral("PROCSTATE"), {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")},
                                                                   {2, QStringLiteral("已完成")}});
-    grdFollowUp->setGeometry(290, gridTop + 28, 480, 200);
     grdFollowUp->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // 客户评价
@@ -675,36 +676,10 @@ void TFrmClientInfo::AddLinkMan()
 
 // ---------------------------------------------------------------- follow-ups and reminders
 
-QVariantMap TFrmClientInfo::presetClient() const
-{
-    QVariantMap preset;
-    preset.insert(QStringLiteral("presetClient"), true);
-    preset.insert(QStringLiteral("clientReadOnly"), true);
-    for (const char *field : {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"})
-        preset.insert(QLatin1String(field), !onRow() ? QVariant() : m_table->value(QLatin1String(field)));
-    return preset;
-}
-
-void TFrmClientInfo::refreshDetail(data::MemTable *table, const QVariant &locateId)
-{
-    const data::ControlsDisabled off(table);
-    table->refresh();
-    if (locateId.isValid())
-        table->locate({QStringLiteral("ID")}, {locateId});
-    else
-        table->first();
-}
-
 void TFrmClientInfo::AddFollowUp()
 {
-    WindowRequest request;
-    request.mode = 1;
-    request.navigationId = dtFollowUp->isOpen() && !dtFollowUp->isEmpty() ? dtFollowUp->value(QStringLiteral("ID")).toInt() : 0;
-    request.table = dtFollowUp;
-    request.extra = presetClient();
-    request.extra.insert(QStringLiteral("caption"), QStringLiteral("跟踪记录"));
-    if (FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request))
-        refreshDetail(dtFollowUp, QVariant());
+    if (RunClientLogCard(this, dtFollowUp, 1, clientRow(), QStringLiteral("跟踪记录")))
+        RefreshClientLogs(dtFollowUp, QVariant());
 }
 
 void TFrmClientInfo::ModifyFollowUp()
@@ -713,59 +688,25 @@ void TFrmClientInfo::ModifyFollowUp()
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
-    if (!OperData || (m_table->value(QStringLiteral("CREATEUSER")).toInt() != OperData->OperID &&
-                      !HoldsRight(QStringLiteral("9023")))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!MayChangeClientRecords(m_table))
         return;
-    }
     const QVariant id = dtFollowUp->value(QStringLiteral("ID"));
-    WindowRequest request;
-    request.mode = 2;
-    request.recordId = id.toInt();
-    request.navigationId = id.toInt();
-    request.table = dtFollowUp;
-    request.extra = presetClient();
-    request.extra.insert(QStringLiteral("caption"), QStringLiteral("跟踪记录"));
-    if (FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request))
-        refreshDetail(dtFollowUp, id);
+    if (RunClientLogCard(this, dtFollowUp, 2, clientRow(), QStringLiteral("跟踪记录")))
+        RefreshClientLogs(dtFollowUp, id);
 }
 
 void TFrmClientInfo::DeleteFollowUp()
 {
-    if (!dtFollowUp->isOpen() || dtFollowUp->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
-        return;
-    }
-    if (!OperData || dtFollowUp->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
-        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
-        return;
-    try {
-        const data::ControlsDisabled off(dtFollowUp);
-        dtFollowUp->deleteCurrent();
-        dtFollowUp->applyUpdates();
-    } catch (const std::exception &error) {
-        dtFollowUp->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除跟进记录"), error, QStringLiteral("删除失败，请检查后重试！"));
-        return;
-    }
-    ShowMsg(QStringLiteral("删除成功！"), 1);
+    DeleteOwnClientLog(dtFollowUp, QStringLiteral("删除跟进记录"));
 }
 
 void TFrmClientInfo::AddReminder()
 {
-    WindowRequest request;
-    request.mode = 1;
-    request.navigationId = dtFollowUp->isOpen() && !dtFollowUp->isEmpty() ? dtFollowUp->value(QStringLiteral("ID")).toInt() : 0;
-    request.table = dtFollowUp;
-    request.extra = presetClient();
-    request.extra.insert(QStringLiteral("caption"), QStringLiteral("提醒记录"));
-    if (!FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("Tfmreminder"), QStringLiteral("设置提醒"), this, request))
+    if (!RunClientLogCard(this, dtFollowUp, 1, clientRow(), QStringLiteral("提醒记录"), QStringLiteral("Tfmreminder"),
+                          QStringLiteral("设置提醒")))
         return;
     RefreshCachedTable(QStringLiteral("OFFICELOGINFO"));
-    refreshDetail(dtReminder, QVariant());
+    RefreshClientLogs(dtReminder, QVariant());
 }
 
 // ---------------------------------------------------------------- checks

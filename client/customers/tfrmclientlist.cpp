@@ -2,6 +2,7 @@
 #include "client/customers/tfrmclientlist.h"
 
 #include "client/customers/clientlistquery.h"
+#include "client/customers/clientlogcard.h"
 #include "client/customers/tfrmclientinfo.h"
 #include "client/customers/tfrmfindclientinfo.h"
 #include "client/customers/tfrmlinkmaninfo.h"
@@ -14,6 +15,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/rowdelete.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "client/framework/registry/formregistry.h"
@@ -68,23 +70,6 @@ QPushButton *tabButton(QWidget *owner, QBoxLayout *row, const char *name, const 
 bool tableHasRows(const data::MemTable *table)
 {
     return table && table->isOpen() && !table->isEmpty();
-}
-
-// Deletes the current row of a detail table after the question, with the notices every list gives.
-void deleteDetailRow(data::MemTable *table)
-{
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
-        return;
-    try {
-        const data::ControlsDisabled off(table);
-        table->deleteCurrent();
-        table->applyUpdates();
-    } catch (const std::exception &error) {
-        table->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除记录"), error, QStringLiteral("删除失败，请检查后重试！"));
-        return;
-    }
-    ShowMsg(QStringLiteral("删除成功！"), 1);
 }
 
 // The classification rows of one kind, read once, as (code, parent, name).
@@ -620,14 +605,6 @@ bool TFrmClientList::ownsCurrentClient() const
     return OperData && DM->dtClientInfo->value(QStringLiteral("CREATEUSER")).toInt() == OperData->OperID;
 }
 
-bool TFrmClientList::requireCustomerOwnerOrRight() const
-{
-    if (ownsCurrentClient() || HoldsRight(QStringLiteral("9023")))
-        return true;
-    ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
-    return false;
-}
-
 void TFrmClientList::AddVisibleUser()
 {
     if (!tableHasRows(DM->dtClientInfo))
@@ -681,18 +658,7 @@ void TFrmClientList::RemoveVisibleUser()
         ShowWarning(QStringLiteral("不允许对他人客户进行删除授权员工！"));
         return;
     }
-    if (!ShowQuestion(QStringLiteral("您确认要删除当前授权员工吗？")))
-        return;
-    try {
-        const data::ControlsDisabled off(grants);
-        grants->deleteCurrent();
-        grants->applyUpdates();
-    } catch (const std::exception &error) {
-        grants->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除授权员工"), error, QStringLiteral("删除失败，请检查后重试！"));
-        return;
-    }
-    ShowMsg(QStringLiteral("删除成功！"), 1);
+    DeleteCurrentRowAsked(grants, QStringLiteral("您确认要删除当前授权员工吗？"), QStringLiteral("删除授权员工"));
 }
 
 // ---------------------------------------------------------------- contacts
@@ -728,7 +694,7 @@ void TFrmClientList::DeleteContact()
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
         return;
     }
-    deleteDetailRow(dtLinkMan);
+    DeleteCurrentRowAsked(dtLinkMan, QStringLiteral("您确定要删除当前记录吗？"), QStringLiteral("删除记录"));
 }
 
 void TFrmClientList::LoadContactPhotoClick()
@@ -802,30 +768,10 @@ void TFrmClientList::PreviewContactPhoto()
 
 void TFrmClientList::openOfficeLog(int mode, bool changeCaption)
 {
-    data::MemTable *client = DM->dtClientInfo;
-    WindowRequest request;
-    request.mode = mode;
-    request.recordId = mode == 1 ? 0 : dtClientOfficeLog->value(QStringLiteral("ID")).toInt();
-    request.navigationId = tableHasRows(dtClientOfficeLog) ? dtClientOfficeLog->value(QStringLiteral("ID")).toInt() : 0;
-    request.table = dtClientOfficeLog;
-    request.extra.insert(QStringLiteral("presetClient"), true);
-    request.extra.insert(QStringLiteral("clientReadOnly"), true);
-    for (const char *field : {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"})
-        request.extra.insert(QLatin1String(field), client->value(QLatin1String(field)));
-    if (changeCaption)
-        request.extra.insert(QStringLiteral("caption"), QStringLiteral("提醒记录"));
-    const QVariant id = dtClientOfficeLog->isOpen() && !dtClientOfficeLog->isEmpty()
-                            ? dtClientOfficeLog->value(QStringLiteral("ID"))
-                            : QVariant();
-    if (!FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this,
-                                                 request))
-        return;
-    const data::ControlsDisabled off(dtClientOfficeLog);
-    dtClientOfficeLog->refresh();
-    if (mode == 1 || !id.isValid())
-        dtClientOfficeLog->first();
-    else
-        dtClientOfficeLog->locate({QStringLiteral("ID")}, {id});
+    const QVariant id = CurrentLogId(dtClientOfficeLog);
+    if (RunClientLogCard(this, dtClientOfficeLog, mode, DM->dtClientInfo,
+                         changeCaption ? QStringLiteral("提醒记录") : QString()))
+        RefreshClientLogs(dtClientOfficeLog, mode == 1 ? QVariant() : id);
 }
 
 void TFrmClientList::AddOfficeLog()
@@ -841,7 +787,7 @@ void TFrmClientList::ModifyOfficeLog()
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
-    if (!requireCustomerOwnerOrRight())
+    if (!MayChangeClientRecords(DM->dtClientInfo))
         return;
     openOfficeLog(2, true);
 }
@@ -855,15 +801,7 @@ void TFrmClientList::BrowseOfficeLog()
 
 void TFrmClientList::DeleteOfficeLog()
 {
-    if (!tableHasRows(dtClientOfficeLog)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
-        return;
-    }
-    if (!OperData || dtClientOfficeLog->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
-        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
-        return;
-    }
-    deleteDetailRow(dtClientOfficeLog);
+    DeleteOwnClientLog(dtClientOfficeLog, QStringLiteral("删除记录"));
 }
 
 // ---------------------------------------------------------------- pool-delay applications
@@ -905,7 +843,7 @@ void TFrmClientList::ModifyDelay()
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
         return;
     }
-    if (!requireCustomerOwnerOrRight())
+    if (!MayChangeClientRecords(DM->dtClientInfo))
         return;
     if (apps->value(QStringLiteral("APPLYSTATE")).toInt() >= 2 || apps->value(QStringLiteral("CURPHASENUM")).toInt() > 0) {
         ShowWarning(QStringLiteral("该申请数据已进入审批流程，无法进行修改！"));

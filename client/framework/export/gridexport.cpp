@@ -3,6 +3,7 @@
 #include "client/framework/export/gridexport.h"
 
 #include "client/framework/export/tfrmpublic.h"
+#include "client/framework/grid/gridhelpers.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 
