@@ -4,10 +4,9 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/toperdata.h"
-#include "client/framework/forms/rowdelete.h"
+#include "client/framework/forms/rowcommand.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
-#include "common/msgform.h"
 #include "platform/data/memtable.h"
 
 namespace zelkor::client {
@@ -45,10 +44,8 @@ bool MayChangeClientRecords(const data::MemTable *client)
 
 void DeleteOwnClientLog(data::MemTable *logs, const QString &purpose)
 {
-    if (!logs->isOpen() || logs->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    if (!HasRowFor(logs, QStringLiteral("删除")))
         return;
-    }
     if (!OperData || logs->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
         ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
         return;

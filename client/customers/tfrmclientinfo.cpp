@@ -12,6 +12,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/paramboolean.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/reopen.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/saverefusal.h"
 #include "client/framework/data/tdm.h"
@@ -20,6 +21,7 @@
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/boundeditor.h"
+#include "client/framework/forms/rowcommand.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
@@ -432,9 +434,7 @@ void TFrmClientInfo::FillPickLists()
 void TFrmClientInfo::OpenRecord(int id)
 {
     if (m_readsByKey) {
-        m_table->close();
-        m_table->setWhere(QStringLiteral("C.CLIENTID = ") + QString::number(id));
-        m_table->open();
+        ReopenWhere(*m_table, QStringLiteral("C.CLIENTID = ") + QString::number(id));
     }
     // The card shows the opener's current row; a new row is appended after this.
     if (!m_table->isOpen())
@@ -505,9 +505,7 @@ void TFrmClientInfo::openDetailTables()
                                                                   {dtReminder, "ISREMINDER = 1"}};
     for (const auto &[table, filter] : details) {
         const data::ControlsDisabled off(table);
-        table->close();
-        table->setParam(QStringLiteral("CLIENTID"), id.isNull() ? QVariant(-1) : id);
-        table->open();
+        ReopenWithParam(*table, QStringLiteral("CLIENTID"), id.isNull() ? QVariant(-1) : id);
         table->setFilter(QLatin1String(filter));
         table->setFiltered(true);
     }
@@ -684,10 +682,8 @@ void TFrmClientInfo::AddFollowUp()
 
 void TFrmClientInfo::ModifyFollowUp()
 {
-    if (!dtFollowUp->isOpen() || dtFollowUp->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!HasRowFor(dtFollowUp, QStringLiteral("修改")))
         return;
-    }
     if (!MayChangeClientRecords(m_table))
         return;
     const QVariant id = dtFollowUp->value(QStringLiteral("ID"));

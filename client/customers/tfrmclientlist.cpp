@@ -1,6 +1,7 @@
 // The customer management window.
 #include "client/customers/tfrmclientlist.h"
 
+#include "client/customers/clientcolumns.h"
 #include "client/customers/clientlistquery.h"
 #include "client/customers/clientlogcard.h"
 #include "client/customers/tfrmclientinfo.h"
@@ -12,10 +13,11 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/reopen.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
-#include "client/framework/forms/rowdelete.h"
+#include "client/framework/forms/rowcommand.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "client/framework/registry/formregistry.h"
@@ -105,18 +107,10 @@ TFrmClientList::TFrmClientList(QWidget *parent) : TZKRDataList(parent)
     SetListTable(DM->dtClientInfo);
     OpenCardFromToolBar();
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cxGrid1DBTableView1->showColumns({{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
-                                      {QStringLiteral("USERNAME"), QStringLiteral("隶属员工"), 80},
-                                      {QStringLiteral("DEPTNAME"), QStringLiteral("隶属部门"), 90},
-                                      {QStringLiteral("CLIENTSTATE"), QStringLiteral("客户状态"), 80},
-                                      {QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称"), 180},
-                                      {QStringLiteral("CLIENTFINISH"), QStringLiteral("成交几率"), 110},
-                                      {QStringLiteral("LINKMAN"), QStringLiteral("联系人"), 80},
-                                      {QStringLiteral("CONTACTPHONE"), QStringLiteral("手机号码"), 110},
-                                      {QStringLiteral("TELEPHONE"), QStringLiteral("客户电话"), 110},
-                                      {QStringLiteral("CABBR"), QStringLiteral("简称"), 100},
-                                      {QStringLiteral("CLIENTNO"), QStringLiteral("客户编码"), 110},
-                                      {QStringLiteral("CLIENTQQ"), QStringLiteral("客户QQ"), 90}});
+    cxGrid1DBTableView1->showColumns(ClientColumns({{"CLIENTID", 50}, {"USERNAME", 80}, {"DEPTNAME", 90},
+                                                    {"CLIENTSTATE", 80}, {"CLIENTNAME", 180}, {"CLIENTFINISH", 110},
+                                                    {"LINKMAN", 80}, {"CONTACTPHONE", 110}, {"TELEPHONE", 110},
+                                                    {"CABBR", 100}, {"CLIENTNO", 110}, {"CLIENTQQ", 90}}));
     cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("CLIENTID"));
     cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->viewport()->installEventFilter(this);
@@ -487,9 +481,7 @@ void TFrmClientList::QueryClients(const QString &code, const QString &kind)
     {
         const data::ControlsDisabled off(table);
         try {
-            table->close();
-            table->setWhere(m_lastWhere);
-            table->open();
+            ReopenWhere(*table, m_lastWhere);
         } catch (const std::exception &error) {
             // The table stays closed and the grid shows nothing.
             ReportFailure(QStringLiteral("查询客户信息"), error, FailureAudience::Log);
@@ -628,21 +620,15 @@ void TFrmClientList::AddVisibleUserOf(const TUserData &employee)
         return;
     }
     data::MemTable *grants = dtClientVisibleRight;
-    try {
-        const data::ControlsDisabled off(grants);
+    const bool added = ApplyRowChange(grants, QStringLiteral("添加授权员工"), [&] {
         grants->insert();
         grants->setValue(QStringLiteral("USERID"), employee.USERID);
         grants->setValue(QStringLiteral("USERNAME"), employee.USERNAME);
         // A new grant takes the client's time of the moment.
         const QDateTime now = QDateTime::currentDateTime();
         grants->setValue(QStringLiteral("RIGHTTIME"), QDateTime(now.date(), now.time(), Qt::UTC));
-        grants->post();
-        grants->applyUpdates();
-    } catch (const std::exception &error) {
-        if (grants->state() != data::MemTable::State::Browse)
-            grants->cancel();
-        grants->cancelPendingChanges();
-        ReportFailure(QStringLiteral("添加授权员工"), error, FailureAudience::Log);
+    });
+    if (!added) {
         ShowWarning(QStringLiteral("添加失败，请检查后重试！"));
         return;
     }
@@ -672,10 +658,8 @@ void TFrmClientList::AddContact()
 
 void TFrmClientList::ModifyContact()
 {
-    if (!tableHasRows(dtLinkMan)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!HasRowFor(dtLinkMan, QStringLiteral("修改")))
         return;
-    }
     TFrmLinkManInfo::Run(this, dtLinkMan, TFrmLinkManInfo::ModeModify, dtLinkMan->value(QStringLiteral("USERID")).toInt(),
                          grdLinkMan);
 }
@@ -690,10 +674,8 @@ void TFrmClientList::BrowseContact()
 
 void TFrmClientList::DeleteContact()
 {
-    if (!tableHasRows(dtLinkMan)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    if (!HasRowFor(dtLinkMan, QStringLiteral("删除")))
         return;
-    }
     DeleteCurrentRowAsked(dtLinkMan, QStringLiteral("您确定要删除当前记录吗？"), QStringLiteral("删除记录"));
 }
 
@@ -720,20 +702,12 @@ bool TFrmClientList::LoadContactPhoto(const QString &fileName)
         ShowWarning(QStringLiteral("图片载入错误！"));
         return false;
     }
-    try {
-        const data::ControlsDisabled off(dtLinkMan);
-        dtLinkMan->edit();
-        dtLinkMan->setValue(QStringLiteral("USERPHOTO"), bytes);
-        dtLinkMan->post();
-        dtLinkMan->applyUpdates();
-    } catch (const std::exception &error) {
-        // The tab shows the server's state again.
-        if (dtLinkMan->state() != data::MemTable::State::Browse)
-            dtLinkMan->cancel();
-        dtLinkMan->cancelPendingChanges();
-        ReportFailure(QStringLiteral("保存联系人图片"), error, FailureAudience::Log);
+    // A failure leaves the tab showing the server's state again.
+    if (!ApplyRowChange(dtLinkMan, QStringLiteral("保存联系人图片"), [&] {
+            dtLinkMan->edit();
+            dtLinkMan->setValue(QStringLiteral("USERPHOTO"), bytes);
+        }))
         return false;
-    }
     showPhoto();
     return true;
 }
@@ -783,10 +757,8 @@ void TFrmClientList::AddOfficeLog()
 
 void TFrmClientList::ModifyOfficeLog()
 {
-    if (!tableHasRows(dtClientOfficeLog)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!HasRowFor(dtClientOfficeLog, QStringLiteral("修改")))
         return;
-    }
     if (!MayChangeClientRecords(DM->dtClientInfo))
         return;
     openOfficeLog(2, true);
@@ -839,10 +811,8 @@ void TFrmClientList::ApplyDelay()
 void TFrmClientList::ModifyDelay()
 {
     data::MemTable *apps = dtGOSEAAPPROVALINFO;
-    if (!tableHasRows(apps)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!HasRowFor(apps, QStringLiteral("修改")))
         return;
-    }
     if (!MayChangeClientRecords(DM->dtClientInfo))
         return;
     if (apps->value(QStringLiteral("APPLYSTATE")).toInt() >= 2 || apps->value(QStringLiteral("CURPHASENUM")).toInt() > 0) {
@@ -856,10 +826,8 @@ void TFrmClientList::ModifyDelay()
 void TFrmClientList::CancelDelay()
 {
     data::MemTable *apps = dtGOSEAAPPROVALINFO;
-    if (!tableHasRows(apps)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行作废操作！"), 1);
+    if (!HasRowFor(apps, QStringLiteral("作废")))
         return;
-    }
     if (apps->value(QStringLiteral("APPLYSTATE")).toInt() != 1 || apps->value(QStringLiteral("CURPHASENUM")).toInt() != 0) {
         ShowInfo(QStringLiteral("待审批的申请数据才能进行作废操作！"));
         return;

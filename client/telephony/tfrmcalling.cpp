@@ -7,6 +7,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/reopen.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/telephony/callboxes.h"
@@ -375,9 +376,7 @@ bool TFrmCalling::matchLine(const QString &number)
 void TFrmCalling::readShownRow()
 {
     try {
-        m_calllog->close();
-        m_calllog->setWhere(QStringLiteral("ID = %1").arg(idNumber(ShownRowId)));
-        m_calllog->open();
+        ReopenWhere(*m_calllog, QStringLiteral("ID = %1").arg(idNumber(ShownRowId)));
         if (m_calllog->isEmpty())
             return;
         m_calllog->first();
@@ -397,9 +396,7 @@ void TFrmCalling::loadRecentCalls(const QString &number)
     if (!isBlankId(ClientId))
         where += QStringLiteral(" or CLIENT_ID = %1").arg(idNumber(ClientId));
     try {
-        m_calllog->close();
-        m_calllog->setWhere(QLatin1Char('(') + where + QLatin1Char(')'));
-        m_calllog->open();
+        ReopenWhere(*m_calllog, QLatin1Char('(') + where + QLatin1Char(')'));
         m_calllog->setSort({{QStringLiteral("CALL_DATE"), false}});
         cxGrid1->showColumns({{QStringLiteral("CALL_DATE"), QStringLiteral("来电时间"), 140},
                               {QStringLiteral("CALL_PHONE"), QStringLiteral("来电号码"), 110},
@@ -429,9 +426,7 @@ void TFrmCalling::showCustomer()
     cxPageControl->setTabVisible(0, true);
     cxPageControl->setTabVisible(1, false);
     try {
-        m_client->close();
-        m_client->setWhere(QStringLiteral(" C.CLIENTID = %1").arg(idNumber(ClientId)));
-        m_client->open();
+        ReopenWhere(*m_client, QStringLiteral(" C.CLIENTID = %1").arg(idNumber(ClientId)));
         const bool found = !m_client->isEmpty();
         if (found)
             m_client->first();
@@ -443,9 +438,7 @@ void TFrmCalling::showCustomer()
         edtAddress->setText(found ? textOf(*m_client, "CADDRESS") : QString());
         edtUserName->setText(found ? textOf(*m_client, "USERNAME") : QString());
         edtDeptName->setText(found ? textOf(*m_client, "DEPTNAME") : QString());
-        m_linkman->close();
-        m_linkman->setParam(QStringLiteral("USERPARENT"), idNumber(ClientId));
-        m_linkman->open();
+        ReopenWithParam(*m_linkman, QStringLiteral("USERPARENT"), idNumber(ClientId));
         gridLinkman->showColumns({{QStringLiteral("USERNAME"), QStringLiteral("姓名"), 90},
                                   {QStringLiteral("USERDUTY"), QStringLiteral("职务"), 90},
                                   {QStringLiteral("CONTACTPHONE"), QStringLiteral("联系电话"), 120},

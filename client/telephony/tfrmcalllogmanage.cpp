@@ -6,6 +6,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/reopen.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/export/gridexport.h"
@@ -262,9 +263,7 @@ void TFrmCalllogmanage::QueryCallLog(const QString &callType)
     CallType = callType;
     try {
         const data::ControlsDisabled off(m_calllog.get());
-        m_calllog->close();
-        m_calllog->setWhere(WhereText());
-        m_calllog->open();
+        ReopenWhere(*m_calllog, WhereText());
         if (m_calllog->fieldIndex(QStringLiteral("XH")) < 0)
             m_calllog->addCalculatedField(QStringLiteral("XH"), data::FieldType::Integer, [](const data::Row &) { return QVariant(); });
         m_calllog->setSort({{QStringLiteral("CALL_DATE"), false}});
