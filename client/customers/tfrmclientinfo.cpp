@@ -336,22 +336,28 @@ void TFrmClientInfo::buildPages()
     place(evaluation, combo("WORKERSCOPE"), QStringLiteral("员工规模"), 1, row++);
     place(evaluation, combo("YEAROFSALES"), QStringLiteral("年营业额"), 0, row);
 
-    // 商务资料
-    place(business, combo("SETTLEDCURRENCY"), QStringLiteral("结算币种"), 0, 0);
-    place(business, combo("PAYMENTTYPE"), QStringLiteral("付款方式"), 1, 0);
-    place(business, combo("RECEIPTTYPE"), QStringLiteral("票据类型"), 0, 1);
-    place(business, combo("DISPATCHTYPE"), QStringLiteral("发货方式"), 1, 1);
-    place(business, number("REGISTERMONEY"), QStringLiteral("注册资金"), 0, 2);
-    place(business, number("CREDITLIMIT"), QStringLiteral("信用额度"), 1, 2);
-    place(business, line("ARTIFICIALPERSON"), QStringLiteral("法人代表"), 0, 3);
-    place(business, line("CORPORATENAME"), QStringLiteral("公司名称"), 1, 3);
-    place(business, line("CORPORATEADDRESS"), QStringLiteral("公司地址"), 0, 4, 2);
-    place(business, line("TAXNO"), QStringLiteral("公司税号"), 0, 5);
-    place(business, line("BANK"), QStringLiteral("开户银行"), 1, 5);
-    place(business, line("ACCOUNTNO"), QStringLiteral("银行账户"), 0, 6);
-    place(business, line("POSTCODE"), QStringLiteral("邮政编码"), 1, 6);
-    place(business, line("HOMEPAGE"), QStringLiteral("公司主页"), 0, 7);
-    place(business, line("EMAIL"), QStringLiteral("电子邮箱"), 1, 7);
+    // 商务资料: two fields a row, the company's address across the page.
+    enum class Kind { Combo, Number, Line };
+    const struct {
+        const char *field;
+        const char *caption;
+        Kind kind;
+        int col, row, span;
+    } businessFields[] = {
+        {"SETTLEDCURRENCY", "结算币种", Kind::Combo, 0, 0, 1},  {"PAYMENTTYPE", "付款方式", Kind::Combo, 1, 0, 1},
+        {"RECEIPTTYPE", "票据类型", Kind::Combo, 0, 1, 1},      {"DISPATCHTYPE", "发货方式", Kind::Combo, 1, 1, 1},
+        {"REGISTERMONEY", "注册资金", Kind::Number, 0, 2, 1},   {"CREDITLIMIT", "信用额度", Kind::Number, 1, 2, 1},
+        {"ARTIFICIALPERSON", "法人代表", Kind::Line, 0, 3, 1},  {"CORPORATENAME", "公司名称", Kind::Line, 1, 3, 1},
+        {"CORPORATEADDRESS", "公司地址", Kind::Line, 0, 4, 2},  {"TAXNO", "公司税号", Kind::Line, 0, 5, 1},
+        {"BANK", "开户银行", Kind::Line, 1, 5, 1},              {"ACCOUNTNO", "银行账户", Kind::Line, 0, 6, 1},
+        {"POSTCODE", "邮政编码", Kind::Line, 1, 6, 1},          {"HOMEPAGE", "公司主页", Kind::Line, 0, 7, 1},
+        {"EMAIL", "电子邮箱", Kind::Line, 1, 7, 1}};
+    for (const auto &field : businessFields) {
+        QWidget *editor = field.kind == Kind::Combo    ? static_cast<QWidget *>(combo(field.field))
+                          : field.kind == Kind::Number ? static_cast<QWidget *>(number(field.field))
+                                                       : line(field.field);
+        place(business, editor, QString::fromUtf8(field.caption), field.col, field.row, field.span);
+    }
 
     // 附加信息
     for (int i = 2; i <= 4; ++i) {

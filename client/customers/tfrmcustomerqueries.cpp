@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace zelkor::client {
@@ -128,6 +129,35 @@ bool isAnalysis(TFrmCustomerQuery::Kind kind)
 void OnEnter(QLineEdit *edit, std::function<void()> onEnter)
 {
     QObject::connect(edit, &QLineEdit::returnPressed, edit, [onEnter = std::move(onEnter)] { RunAction(onEnter); });
+}
+
+// A row's field as text, by the field's name.
+using FieldText = std::function<QString(const char *field)>;
+
+// Runs row on every row of a cached classification table (opened when it is
+// not) under filter, all rows when filter is empty; a failed read goes to the
+// log under purpose and leaves the rows read so far.
+void forEachSourceRow(data::MemTable *source, const QString &filter, const QString &purpose,
+                      const std::function<void(const FieldText &value)> &row)
+{
+    try {
+        const data::ControlsDisabled off(source);
+        if (!source->isOpen())
+            source->open();
+        if (!filter.isEmpty())
+            source->setFilter(filter);
+        source->setFiltered(!filter.isEmpty());
+        for (int r = 0; r < source->rowCount(); ++r)
+            row([&](const char *field) { return source->value(r, source->fieldIndex(QLatin1String(field))).toString(); });
+    } catch (const std::exception &error) {
+        ReportFailure(purpose, error, FailureAudience::Log);
+    }
+}
+
+// A classification code without a parent ("" or "0") hangs under the tree's top.
+bool isTopParent(const QString &parent)
+{
+    return parent.isEmpty() || parent == QLatin1String("0");
 }
 
 } // namespace
@@ -275,26 +305,15 @@ void TFrmCustomerQuery::loadKindsTree()
     const QStringList kinds = {QStringLiteral("客户分类"), QStringLiteral("行业分类"), QStringLiteral("客户来源"), QStringLiteral("地区编码")};
     for (const QString &kind : kinds)
         appendTreeNode(kKindKey + kind, kRootKey, kind, QString(), kind);
-    data::MemTable *source = DM->dtClassifyInfo;
-    try {
-        const data::ControlsDisabled off(source);
-        if (!source->isOpen())
-            source->open();
-        source->setFiltered(false);
-        for (int r = 0; r < source->rowCount(); ++r) {
-            const auto value = [&](const char *f) { return source->value(r, source->fieldIndex(QLatin1String(f))).toString(); };
-            const QString kind = value("CLASSIFY");
-            if (!kinds.contains(kind))
-                continue;
-            const QString parent = value("PARENTCODE").trimmed();
-            appendTreeNode(kind + QLatin1Char('|') + value("CODE"),
-                           parent.isEmpty() || parent == QLatin1String("0") ? kKindKey + kind
-                                                                             : kind + QLatin1Char('|') + parent,
-                           value("NAME"), value("CODE"), kind);
-        }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取客户分类编码"), error, FailureAudience::Log);
-    }
+    forEachSourceRow(DM->dtClassifyInfo, QString(), QStringLiteral("读取客户分类编码"), [&](const FieldText &value) {
+        const QString kind = value("CLASSIFY");
+        if (!kinds.contains(kind))
+            return;
+        const QString parent = value("PARENTCODE").trimmed();
+        appendTreeNode(kind + QLatin1Char('|') + value("CODE"),
+                       isTopParent(parent) ? kKindKey + kind : kind + QLatin1Char('|') + parent, value("NAME"),
+                       value("CODE"), kind);
+    });
     treeOff.reset();  // the tree is rebuilt once, and then its root is made current
     showTreeFromRoot();
 }
@@ -307,22 +326,11 @@ void TFrmCustomerQuery::loadOfficeTree()
         appendTreeNode(key, parent, name, code, QStringLiteral("办公类别"));
     };
     append(kRootKey, QString(), QStringLiteral("办公类别"), QString());
-    data::MemTable *source = DM->dtOfficeTypeList;
-    try {
-        const data::ControlsDisabled off(source);
-        if (!source->isOpen())
-            source->open();
-        source->setFilter(QStringLiteral(" CLASSIFY ='办公类别'"));
-        source->setFiltered(true);
-        for (int r = 0; r < source->rowCount(); ++r) {
-            const auto value = [&](const char *f) { return source->value(r, source->fieldIndex(QLatin1String(f))).toString(); };
-            const QString parent = value("PARENTCODE").trimmed();
-            append(value("CODE"), parent.isEmpty() || parent == QLatin1String("0") ? kRootKey : parent, value("NAME"),
-                   value("CODE"));
-        }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取办公类别"), error, FailureAudience::Log);
-    }
+    forEachSourceRow(DM->dtOfficeTypeList, QStringLiteral(" CLASSIFY ='办公类别'"), QStringLiteral("读取办公类别"),
+                     [&](const FieldText &value) {
+                         const QString parent = value("PARENTCODE").trimmed();
+                         append(value("CODE"), isTopParent(parent) ? kRootKey : parent, value("NAME"), value("CODE"));
+                     });
     treeOff.reset();  // the tree is rebuilt once, and then its root is made current
     showTreeFromRoot();
 }
