@@ -22,7 +22,9 @@ QString escapedForLike(const QString &text, bool *escaped)
     return out;
 }
 
-QString categoryColumn(const QString &kind)
+} // namespace
+
+QString ClientCategoryColumn(const QString &kind)
 {
     if (kind == QStringLiteral("地区编码"))
         return QStringLiteral("REGION");
@@ -35,8 +37,6 @@ QString categoryColumn(const QString &kind)
     return QString();
 }
 
-} // namespace
-
 QString ClientLikePattern(const QString &text)
 {
     bool escaped = false;
@@ -47,7 +47,7 @@ QString ClientLikePattern(const QString &text)
 
 QString ClientCategoryText(const QString &code, const QString &kind)
 {
-    const QString column = categoryColumn(kind);
+    const QString column = ClientCategoryColumn(kind);
     if (column.isEmpty())
         return QString();
     // A child code begins with its parent's code: the pattern takes the whole subtree.

@@ -19,6 +19,9 @@ struct ClientListQuery {
     QDate from, to;
 };
 
+// The column of CLIENTINFO a classification kind files customers by (REGION for
+// 地区编码, CLIENTTYPE, CLIENTSOURCE, TRADETYPE); empty for another kind.
+QString ClientCategoryColumn(const QString &kind);
 // The literal of a Like pattern that finds the text anywhere: '%text%', the
 // text quoted and its %, _ and backslash matched as they stand (then with
 // " Escape '\'" after the literal).

@@ -1,6 +1,7 @@
 // The customer card.
 #include "client/customers/tfrmclientinfo.h"
 
+#include "client/customers/clientlogcard.h"
 #include "client/customers/closedclientpush.h"
 #include "client/customers/tclientdata.h"
 #include "client/customers/tfrmclientlist.h"
@@ -11,6 +12,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/paramboolean.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/reopen.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/saverefusal.h"
 #include "client/framework/data/tdm.h"
@@ -19,6 +21,7 @@
 #include "client/framework/dialogs/datadictlauncher.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/boundeditor.h"
+#include "client/framework/forms/rowcommand.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
@@ -268,33 +271,34 @@ void TFrmClientInfo::buildPages()
     dtFollowUp = RemoteTable(this, "dtFollowUp", QStringLiteral("CLIENTOFFICELOG"));
     dtReminder = RemoteTable(this, "dtReminder", QStringLiteral("CLIENTOFFICELOG1"));
     const int gridTop = 12 + 8 * kRowHeight;
+    // Each grid has its caption and buttons on one line above it.
+    const auto detailButton = [normal, gridTop](const char *name, const QString &caption, int x) {
+        auto *button = new QPushButton(caption, normal);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(x, gridTop, 60, 24);
+        return button;
+    };
+    const auto detailGrid = [normal, gridTop](const char *name, data::MemTable *table, int x, int width) {
+        auto *grid = new widgets::DataGrid(normal);
+        grid->setObjectName(QLatin1String(name));
+        grid->setTable(table);
+        grid->setGeometry(x, gridTop + 28, width, 200);
+        return grid;
+    };
     auto *reminderLabel = new QLabel(QStringLiteral("提醒"), normal);
     reminderLabel->setGeometry(10, gridTop, 60, 22);
-    btnReminderAdd = new QPushButton(QStringLiteral("添加"), normal);
-    btnReminderAdd->setObjectName(QStringLiteral("btnReminderAdd"));
-    btnReminderAdd->setGeometry(70, gridTop, 60, 24);
-    grdReminder = new widgets::DataGrid(normal);
-    grdReminder->setObjectName(QStringLiteral("grdReminder"));
-    grdReminder->setTable(dtReminder);
+    btnReminderAdd = detailButton("btnReminderAdd", QStringLiteral("添加"), 70);
+    grdReminder = detailGrid("grdReminder", dtReminder, 10, 270);
     grdReminder->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 40},
                               {QStringLiteral("DAYTYPE"), QStringLiteral("提醒类别"), 70},
                               {QStringLiteral("SUBJECT"), QStringLiteral("提醒事件"), 150}});
     grdReminder->setRowNumberColumn(QStringLiteral("ID"));
-    grdReminder->setGeometry(10, gridTop + 28, 270, 200);
     auto *followLabel = new QLabel(QStringLiteral("跟进记录"), normal);
     followLabel->setGeometry(290, gridTop, 60, 22);
-    btnFollowAdd = new QPushButton(QStringLiteral("添加"), normal);
-    btnFollowAdd->setObjectName(QStringLiteral("btnFollowAdd"));
-    btnFollowModify = new QPushButton(QStringLiteral("修改"), normal);
-    btnFollowModify->setObjectName(QStringLiteral("btnFollowModify"));
-    btnFollowDelete = new QPushButton(QStringLiteral("删除"), normal);
-    btnFollowDelete->setObjectName(QStringLiteral("btnFollowDelete"));
-    btnFollowAdd->setGeometry(350, gridTop, 60, 24);
-    btnFollowModify->setGeometry(414, gridTop, 60, 24);
-    btnFollowDelete->setGeometry(478, gridTop, 60, 24);
-    grdFollowUp = new widgets::DataGrid(normal);
-    grdFollowUp->setObjectName(QStringLiteral("grdFollowUp"));
-    grdFollowUp->setTable(dtFollowUp);
+    btnFollowAdd = detailButton("btnFollowAdd", QStringLiteral("添加"), 350);
+    btnFollowModify = detailButton("btnFollowModify", QStringLiteral("修改"), 414);
+    btnFollowDelete = detailButton("btnFollowDelete", QStringLiteral("删除"), 478);
+    grdFollowUp = detailGrid("grdFollowUp", dtFollowUp, 290, 480);
     grdFollowUp->showColumns({{QStringLiteral("ID"), QStringLiteral("序号"), 40},
                               {QStringLiteral("USERNAME"), QStringLiteral("跟踪人"), 70},
                               {QStringLiteral("CREATETIME"), QStringLiteral("创建时间"), 120},
@@ -304,7 +308,6 @@ void TFrmClientInfo::buildPages()
                               {QStringLiteral("PRIORITYLEVEL"), QStringLiteral("优先级别"), 60}});
     grdFollowUp->setValueTextColumn(QStringLiteral("PROCSTATE"), {{0, QStringLiteral("待办")}, {1, QStringLiteral("处理中")},
                                                                   {2, QStringLiteral("已完成")}});
-    grdFollowUp->setGeometry(290, gridTop + 28, 480, 200);
     grdFollowUp->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // 客户评价
@@ -333,22 +336,28 @@ void TFrmClientInfo::buildPages()
     place(evaluation, combo("WORKERSCOPE"), QStringLiteral("员工规模"), 1, row++);
     place(evaluation, combo("YEAROFSALES"), QStringLiteral("年营业额"), 0, row);
 
-    // 商务资料
-    place(business, combo("SETTLEDCURRENCY"), QStringLiteral("结算币种"), 0, 0);
-    place(business, combo("PAYMENTTYPE"), QStringLiteral("付款方式"), 1, 0);
-    place(business, combo("RECEIPTTYPE"), QStringLiteral("票据类型"), 0, 1);
-    place(business, combo("DISPATCHTYPE"), QStringLiteral("发货方式"), 1, 1);
-    place(business, number("REGISTERMONEY"), QStringLiteral("注册资金"), 0, 2);
-    place(business, number("CREDITLIMIT"), QStringLiteral("信用额度"), 1, 2);
-    place(business, line("ARTIFICIALPERSON"), QStringLiteral("法人代表"), 0, 3);
-    place(business, line("CORPORATENAME"), QStringLiteral("公司名称"), 1, 3);
-    place(business, line("CORPORATEADDRESS"), QStringLiteral("公司地址"), 0, 4, 2);
-    place(business, line("TAXNO"), QStringLiteral("公司税号"), 0, 5);
-    place(business, line("BANK"), QStringLiteral("开户银行"), 1, 5);
-    place(business, line("ACCOUNTNO"), QStringLiteral("银行账户"), 0, 6);
-    place(business, line("POSTCODE"), QStringLiteral("邮政编码"), 1, 6);
-    place(business, line("HOMEPAGE"), QStringLiteral("公司主页"), 0, 7);
-    place(business, line("EMAIL"), QStringLiteral("电子邮箱"), 1, 7);
+    // 商务资料: two fields a row, the company's address across the page.
+    enum class Kind { Combo, Number, Line };
+    const struct {
+        const char *field;
+        const char *caption;
+        Kind kind;
+        int col, row, span;
+    } businessFields[] = {
+        {"SETTLEDCURRENCY", "结算币种", Kind::Combo, 0, 0, 1},  {"PAYMENTTYPE", "付款方式", Kind::Combo, 1, 0, 1},
+        {"RECEIPTTYPE", "票据类型", Kind::Combo, 0, 1, 1},      {"DISPATCHTYPE", "发货方式", Kind::Combo, 1, 1, 1},
+        {"REGISTERMONEY", "注册资金", Kind::Number, 0, 2, 1},   {"CREDITLIMIT", "信用额度", Kind::Number, 1, 2, 1},
+        {"ARTIFICIALPERSON", "法人代表", Kind::Line, 0, 3, 1},  {"CORPORATENAME", "公司名称", Kind::Line, 1, 3, 1},
+        {"CORPORATEADDRESS", "公司地址", Kind::Line, 0, 4, 2},  {"TAXNO", "公司税号", Kind::Line, 0, 5, 1},
+        {"BANK", "开户银行", Kind::Line, 1, 5, 1},              {"ACCOUNTNO", "银行账户", Kind::Line, 0, 6, 1},
+        {"POSTCODE", "邮政编码", Kind::Line, 1, 6, 1},          {"HOMEPAGE", "公司主页", Kind::Line, 0, 7, 1},
+        {"EMAIL", "电子邮箱", Kind::Line, 1, 7, 1}};
+    for (const auto &field : businessFields) {
+        QWidget *editor = field.kind == Kind::Combo    ? static_cast<QWidget *>(combo(field.field))
+                          : field.kind == Kind::Number ? static_cast<QWidget *>(number(field.field))
+                                                       : line(field.field);
+        place(business, editor, QString::fromUtf8(field.caption), field.col, field.row, field.span);
+    }
 
     // 附加信息
     for (int i = 2; i <= 4; ++i) {
@@ -431,9 +440,7 @@ void TFrmClientInfo::FillPickLists()
 void TFrmClientInfo::OpenRecord(int id)
 {
     if (m_readsByKey) {
-        m_table->close();
-        m_table->setWhere(QStringLiteral("C.CLIENTID = ") + QString::number(id));
-        m_table->open();
+        ReopenWhere(*m_table, QStringLiteral("C.CLIENTID = ") + QString::number(id));
     }
     // The card shows the opener's current row; a new row is appended after this.
     if (!m_table->isOpen())
@@ -504,9 +511,7 @@ void TFrmClientInfo::openDetailTables()
                                                                   {dtReminder, "ISREMINDER = 1"}};
     for (const auto &[table, filter] : details) {
         const data::ControlsDisabled off(table);
-        table->close();
-        table->setParam(QStringLiteral("CLIENTID"), id.isNull() ? QVariant(-1) : id);
-        table->open();
+        ReopenWithParam(*table, QStringLiteral("CLIENTID"), id.isNull() ? QVariant(-1) : id);
         table->setFilter(QLatin1String(filter));
         table->setFiltered(true);
     }
@@ -675,97 +680,35 @@ void TFrmClientInfo::AddLinkMan()
 
 // ---------------------------------------------------------------- follow-ups and reminders
 
-QVariantMap TFrmClientInfo::presetClient() const
-{
-    QVariantMap preset;
-    preset.insert(QStringLiteral("presetClient"), true);
-    preset.insert(QStringLiteral("clientReadOnly"), true);
-    for (const char *field : {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"})
-        preset.insert(QLatin1String(field), !onRow() ? QVariant() : m_table->value(QLatin1String(field)));
-    return preset;
-}
-
-void TFrmClientInfo::refreshDetail(data::MemTable *table, const QVariant &locateId)
-{
-    const data::ControlsDisabled off(table);
-    table->refresh();
-    if (locateId.isValid())
-        table->locate({QStringLiteral("ID")}, {locateId});
-    else
-        table->first();
-}
-
 void TFrmClientInfo::AddFollowUp()
 {
-    WindowRequest request;
-    request.mode = 1;
-    request.navigationId = dtFollowUp->isOpen() && !dtFollowUp->isEmpty() ? dtFollowUp->value(QStringLiteral("ID")).toInt() : 0;
-    request.table = dtFollowUp;
-    request.extra = presetClient();
-    request.extra.insert(QStringLiteral("caption"), QStringLiteral("跟踪记录"));
-    if (FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request))
-        refreshDetail(dtFollowUp, QVariant());
+    if (RunClientLogCard(this, dtFollowUp, 1, clientRow(), QStringLiteral("跟踪记录")))
+        RefreshClientLogs(dtFollowUp, QVariant());
 }
 
 void TFrmClientInfo::ModifyFollowUp()
 {
-    if (!dtFollowUp->isOpen() || dtFollowUp->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!HasRowFor(dtFollowUp, QStringLiteral("修改")))
         return;
-    }
-    if (!OperData || (m_table->value(QStringLiteral("CREATEUSER")).toInt() != OperData->OperID &&
-                      !HoldsRight(QStringLiteral("9023")))) {
-        ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    if (!MayChangeClientRecords(m_table))
         return;
-    }
     const QVariant id = dtFollowUp->value(QStringLiteral("ID"));
-    WindowRequest request;
-    request.mode = 2;
-    request.recordId = id.toInt();
-    request.navigationId = id.toInt();
-    request.table = dtFollowUp;
-    request.extra = presetClient();
-    request.extra.insert(QStringLiteral("caption"), QStringLiteral("跟踪记录"));
-    if (FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this, request))
-        refreshDetail(dtFollowUp, id);
+    if (RunClientLogCard(this, dtFollowUp, 2, clientRow(), QStringLiteral("跟踪记录")))
+        RefreshClientLogs(dtFollowUp, id);
 }
 
 void TFrmClientInfo::DeleteFollowUp()
 {
-    if (!dtFollowUp->isOpen() || dtFollowUp->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
-        return;
-    }
-    if (!OperData || dtFollowUp->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
-        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
-        return;
-    try {
-        const data::ControlsDisabled off(dtFollowUp);
-        dtFollowUp->deleteCurrent();
-        dtFollowUp->applyUpdates();
-    } catch (const std::exception &error) {
-        dtFollowUp->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除跟进记录"), error, QStringLiteral("删除失败，请检查后重试！"));
-        return;
-    }
-    ShowMsg(QStringLiteral("删除成功！"), 1);
+    DeleteOwnClientLog(dtFollowUp, QStringLiteral("删除跟进记录"));
 }
 
 void TFrmClientInfo::AddReminder()
 {
-    WindowRequest request;
-    request.mode = 1;
-    request.navigationId = dtFollowUp->isOpen() && !dtFollowUp->isEmpty() ? dtFollowUp->value(QStringLiteral("ID")).toInt() : 0;
-    request.table = dtFollowUp;
-    request.extra = presetClient();
-    request.extra.insert(QStringLiteral("caption"), QStringLiteral("提醒记录"));
-    if (!FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("Tfmreminder"), QStringLiteral("设置提醒"), this, request))
+    if (!RunClientLogCard(this, dtFollowUp, 1, clientRow(), QStringLiteral("提醒记录"), QStringLiteral("Tfmreminder"),
+                          QStringLiteral("设置提醒")))
         return;
     RefreshCachedTable(QStringLiteral("OFFICELOGINFO"));
-    refreshDetail(dtReminder, QVariant());
+    RefreshClientLogs(dtReminder, QVariant());
 }
 
 // ---------------------------------------------------------------- checks

@@ -100,8 +100,8 @@ private:
     bool refuseDuplicate(const QString &field, const QString &caption);
     bool refuseOverlongText();
     void setBrowseExtras(bool browse);
-    QVariantMap presetClient() const;
-    void refreshDetail(data::MemTable *table, const QVariant &locateId);
+    // The customer's row for the cards of its logs; nullptr while none is shown.
+    const data::MemTable *clientRow() const { return onRow() ? m_table : nullptr; }
 
     data::MemTable *m_table;
     bool m_readsByKey = false;  // m_table is the card's own, read by CLIENTID

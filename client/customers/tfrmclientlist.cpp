@@ -1,7 +1,9 @@
 // The customer management window.
 #include "client/customers/tfrmclientlist.h"
 
+#include "client/customers/clientcolumns.h"
 #include "client/customers/clientlistquery.h"
+#include "client/customers/clientlogcard.h"
 #include "client/customers/tfrmclientinfo.h"
 #include "client/customers/tfrmfindclientinfo.h"
 #include "client/customers/tfrmlinkmaninfo.h"
@@ -11,9 +13,11 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/reopen.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/forms/rowcommand.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "client/framework/registry/formregistry.h"
@@ -70,23 +74,6 @@ bool tableHasRows(const data::MemTable *table)
     return table && table->isOpen() && !table->isEmpty();
 }
 
-// Deletes the current row of a detail table after the question, with the notices every list gives.
-void deleteDetailRow(data::MemTable *table)
-{
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
-        return;
-    try {
-        const data::ControlsDisabled off(table);
-        table->deleteCurrent();
-        table->applyUpdates();
-    } catch (const std::exception &error) {
-        table->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除记录"), error, QStringLiteral("删除失败，请检查后重试！"));
-        return;
-    }
-    ShowMsg(QStringLiteral("删除成功！"), 1);
-}
-
 // The classification rows of one kind, read once, as (code, parent, name).
 struct ClassifyRow {
     QString code, parent, name;
@@ -120,18 +107,10 @@ TFrmClientList::TFrmClientList(QWidget *parent) : TZKRDataList(parent)
     SetListTable(DM->dtClientInfo);
     OpenCardFromToolBar();
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cxGrid1DBTableView1->showColumns({{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
-                                      {QStringLiteral("USERNAME"), QStringLiteral("隶属员工"), 80},
-                                      {QStringLiteral("DEPTNAME"), QStringLiteral("隶属部门"), 90},
-                                      {QStringLiteral("CLIENTSTATE"), QStringLiteral("客户状态"), 80},
-                                      {QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称"), 180},
-                                      {QStringLiteral("CLIENTFINISH"), QStringLiteral("成交几率"), 110},
-                                      {QStringLiteral("LINKMAN"), QStringLiteral("联系人"), 80},
-                                      {QStringLiteral("CONTACTPHONE"), QStringLiteral("手机号码"), 110},
-                                      {QStringLiteral("TELEPHONE"), QStringLiteral("客户电话"), 110},
-                                      {QStringLiteral("CABBR"), QStringLiteral("简称"), 100},
-                                      {QStringLiteral("CLIENTNO"), QStringLiteral("客户编码"), 110},
-                                      {QStringLiteral("CLIENTQQ"), QStringLiteral("客户QQ"), 90}});
+    cxGrid1DBTableView1->showColumns(ClientColumns({{"CLIENTID", 50}, {"USERNAME", 80}, {"DEPTNAME", 90},
+                                                    {"CLIENTSTATE", 80}, {"CLIENTNAME", 180}, {"CLIENTFINISH", 110},
+                                                    {"LINKMAN", 80}, {"CONTACTPHONE", 110}, {"TELEPHONE", 110},
+                                                    {"CABBR", 100}, {"CLIENTNO", 110}, {"CLIENTQQ", 90}}));
     cxGrid1DBTableView1->setRowNumberColumn(QStringLiteral("CLIENTID"));
     cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->viewport()->installEventFilter(this);
@@ -502,9 +481,7 @@ void TFrmClientList::QueryClients(const QString &code, const QString &kind)
     {
         const data::ControlsDisabled off(table);
         try {
-            table->close();
-            table->setWhere(m_lastWhere);
-            table->open();
+            ReopenWhere(*table, m_lastWhere);
         } catch (const std::exception &error) {
             // The table stays closed and the grid shows nothing.
             ReportFailure(QStringLiteral("查询客户信息"), error, FailureAudience::Log);
@@ -620,14 +597,6 @@ bool TFrmClientList::ownsCurrentClient() const
     return OperData && DM->dtClientInfo->value(QStringLiteral("CREATEUSER")).toInt() == OperData->OperID;
 }
 
-bool TFrmClientList::requireCustomerOwnerOrRight() const
-{
-    if (ownsCurrentClient() || HoldsRight(QStringLiteral("9023")))
-        return true;
-    ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
-    return false;
-}
-
 void TFrmClientList::AddVisibleUser()
 {
     if (!tableHasRows(DM->dtClientInfo))
@@ -651,21 +620,15 @@ void TFrmClientList::AddVisibleUserOf(const TUserData &employee)
         return;
     }
     data::MemTable *grants = dtClientVisibleRight;
-    try {
-        const data::ControlsDisabled off(grants);
+    const bool added = ApplyRowChange(grants, QStringLiteral("添加授权员工"), [&] {
         grants->insert();
         grants->setValue(QStringLiteral("USERID"), employee.USERID);
         grants->setValue(QStringLiteral("USERNAME"), employee.USERNAME);
         // A new grant takes the client's time of the moment.
         const QDateTime now = QDateTime::currentDateTime();
         grants->setValue(QStringLiteral("RIGHTTIME"), QDateTime(now.date(), now.time(), Qt::UTC));
-        grants->post();
-        grants->applyUpdates();
-    } catch (const std::exception &error) {
-        if (grants->state() != data::MemTable::State::Browse)
-            grants->cancel();
-        grants->cancelPendingChanges();
-        ReportFailure(QStringLiteral("添加授权员工"), error, FailureAudience::Log);
+    });
+    if (!added) {
         ShowWarning(QStringLiteral("添加失败，请检查后重试！"));
         return;
     }
@@ -681,18 +644,7 @@ void TFrmClientList::RemoveVisibleUser()
         ShowWarning(QStringLiteral("不允许对他人客户进行删除授权员工！"));
         return;
     }
-    if (!ShowQuestion(QStringLiteral("您确认要删除当前授权员工吗？")))
-        return;
-    try {
-        const data::ControlsDisabled off(grants);
-        grants->deleteCurrent();
-        grants->applyUpdates();
-    } catch (const std::exception &error) {
-        grants->cancelPendingChanges();
-        ReportFailure(QStringLiteral("删除授权员工"), error, QStringLiteral("删除失败，请检查后重试！"));
-        return;
-    }
-    ShowMsg(QStringLiteral("删除成功！"), 1);
+    DeleteCurrentRowAsked(grants, QStringLiteral("您确认要删除当前授权员工吗？"), QStringLiteral("删除授权员工"));
 }
 
 // ---------------------------------------------------------------- contacts
@@ -706,10 +658,8 @@ void TFrmClientList::AddContact()
 
 void TFrmClientList::ModifyContact()
 {
-    if (!tableHasRows(dtLinkMan)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!HasRowFor(dtLinkMan, QStringLiteral("修改")))
         return;
-    }
     TFrmLinkManInfo::Run(this, dtLinkMan, TFrmLinkManInfo::ModeModify, dtLinkMan->value(QStringLiteral("USERID")).toInt(),
                          grdLinkMan);
 }
@@ -724,11 +674,9 @@ void TFrmClientList::BrowseContact()
 
 void TFrmClientList::DeleteContact()
 {
-    if (!tableHasRows(dtLinkMan)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    if (!HasRowFor(dtLinkMan, QStringLiteral("删除")))
         return;
-    }
-    deleteDetailRow(dtLinkMan);
+    DeleteCurrentRowAsked(dtLinkMan, QStringLiteral("您确定要删除当前记录吗？"), QStringLiteral("删除记录"));
 }
 
 void TFrmClientList::LoadContactPhotoClick()
@@ -754,20 +702,12 @@ bool TFrmClientList::LoadContactPhoto(const QString &fileName)
         ShowWarning(QStringLiteral("图片载入错误！"));
         return false;
     }
-    try {
-        const data::ControlsDisabled off(dtLinkMan);
-        dtLinkMan->edit();
-        dtLinkMan->setValue(QStringLiteral("USERPHOTO"), bytes);
-        dtLinkMan->post();
-        dtLinkMan->applyUpdates();
-    } catch (const std::exception &error) {
-        // The tab shows the server's state again.
-        if (dtLinkMan->state() != data::MemTable::State::Browse)
-            dtLinkMan->cancel();
-        dtLinkMan->cancelPendingChanges();
-        ReportFailure(QStringLiteral("保存联系人图片"), error, FailureAudience::Log);
+    // A failure leaves the tab showing the server's state again.
+    if (!ApplyRowChange(dtLinkMan, QStringLiteral("保存联系人图片"), [&] {
+            dtLinkMan->edit();
+            dtLinkMan->setValue(QStringLiteral("USERPHOTO"), bytes);
+        }))
         return false;
-    }
     showPhoto();
     return true;
 }
@@ -802,30 +742,10 @@ void TFrmClientList::PreviewContactPhoto()
 
 void TFrmClientList::openOfficeLog(int mode, bool changeCaption)
 {
-    data::MemTable *client = DM->dtClientInfo;
-    WindowRequest request;
-    request.mode = mode;
-    request.recordId = mode == 1 ? 0 : dtClientOfficeLog->value(QStringLiteral("ID")).toInt();
-    request.navigationId = tableHasRows(dtClientOfficeLog) ? dtClientOfficeLog->value(QStringLiteral("ID")).toInt() : 0;
-    request.table = dtClientOfficeLog;
-    request.extra.insert(QStringLiteral("presetClient"), true);
-    request.extra.insert(QStringLiteral("clientReadOnly"), true);
-    for (const char *field : {"CLIENTID", "CLIENTNAME", "CREATEUSER", "CLIENTDEPT", "CLIENTSTATE"})
-        request.extra.insert(QLatin1String(field), client->value(QLatin1String(field)));
-    if (changeCaption)
-        request.extra.insert(QStringLiteral("caption"), QStringLiteral("提醒记录"));
-    const QVariant id = dtClientOfficeLog->isOpen() && !dtClientOfficeLog->isEmpty()
-                            ? dtClientOfficeLog->value(QStringLiteral("ID"))
-                            : QVariant();
-    if (!FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmOfficeLogInfo"), QStringLiteral("办公日志"), this,
-                                                 request))
-        return;
-    const data::ControlsDisabled off(dtClientOfficeLog);
-    dtClientOfficeLog->refresh();
-    if (mode == 1 || !id.isValid())
-        dtClientOfficeLog->first();
-    else
-        dtClientOfficeLog->locate({QStringLiteral("ID")}, {id});
+    const QVariant id = CurrentLogId(dtClientOfficeLog);
+    if (RunClientLogCard(this, dtClientOfficeLog, mode, DM->dtClientInfo,
+                         changeCaption ? QStringLiteral("提醒记录") : QString()))
+        RefreshClientLogs(dtClientOfficeLog, mode == 1 ? QVariant() : id);
 }
 
 void TFrmClientList::AddOfficeLog()
@@ -837,11 +757,9 @@ void TFrmClientList::AddOfficeLog()
 
 void TFrmClientList::ModifyOfficeLog()
 {
-    if (!tableHasRows(dtClientOfficeLog)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!HasRowFor(dtClientOfficeLog, QStringLiteral("修改")))
         return;
-    }
-    if (!requireCustomerOwnerOrRight())
+    if (!MayChangeClientRecords(DM->dtClientInfo))
         return;
     openOfficeLog(2, true);
 }
@@ -855,15 +773,7 @@ void TFrmClientList::BrowseOfficeLog()
 
 void TFrmClientList::DeleteOfficeLog()
 {
-    if (!tableHasRows(dtClientOfficeLog)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
-        return;
-    }
-    if (!OperData || dtClientOfficeLog->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
-        ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
-        return;
-    }
-    deleteDetailRow(dtClientOfficeLog);
+    DeleteOwnClientLog(dtClientOfficeLog, QStringLiteral("删除记录"));
 }
 
 // ---------------------------------------------------------------- pool-delay applications
@@ -901,11 +811,9 @@ void TFrmClientList::ApplyDelay()
 void TFrmClientList::ModifyDelay()
 {
     data::MemTable *apps = dtGOSEAAPPROVALINFO;
-    if (!tableHasRows(apps)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!HasRowFor(apps, QStringLiteral("修改")))
         return;
-    }
-    if (!requireCustomerOwnerOrRight())
+    if (!MayChangeClientRecords(DM->dtClientInfo))
         return;
     if (apps->value(QStringLiteral("APPLYSTATE")).toInt() >= 2 || apps->value(QStringLiteral("CURPHASENUM")).toInt() > 0) {
         ShowWarning(QStringLiteral("该申请数据已进入审批流程，无法进行修改！"));
@@ -918,10 +826,8 @@ void TFrmClientList::ModifyDelay()
 void TFrmClientList::CancelDelay()
 {
     data::MemTable *apps = dtGOSEAAPPROVALINFO;
-    if (!tableHasRows(apps)) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行作废操作！"), 1);
+    if (!HasRowFor(apps, QStringLiteral("作废")))
         return;
-    }
     if (apps->value(QStringLiteral("APPLYSTATE")).toInt() != 1 || apps->value(QStringLiteral("CURPHASENUM")).toInt() != 0) {
         ShowInfo(QStringLiteral("待审批的申请数据才能进行作废操作！"));
         return;

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 
 class QComboBox;
@@ -128,13 +129,16 @@ private:
     void buildDetailTabs();
     data::MemTable *detailTable(const char *logicalName, const char *param);
     void treeSelectionChanged();
-    // The ids, or empty after the refusal was shown when they are too many.
-    QString idsWithinLimit(const QString &tooManyText) const;
     int selectedCount() const;
+    // The ids of the selected customers for a command on them, once the user
+    // agreed to question(count, id of the current customer); empty, after
+    // noneText or tooManyText was shown, when none is selected, the user
+    // declined or their ids are too long a list.
+    QString confirmedSelection(const QString &noneText, const std::function<QString(int, const QString &)> &question,
+                               const QString &tooManyText) const;
     // The pool owner (and department) the selected customers were seen in; nulls when not all in a pool.
     std::pair<QVariant, QVariant> poolOwnerOfSelection() const;
     bool ownsCurrentClient() const;
-    bool requireCustomerOwnerOrRight() const;
     void showPhoto();
     void openOfficeLog(int mode, bool changeCaption);
     void updateFooter();

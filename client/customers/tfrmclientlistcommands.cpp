@@ -63,8 +63,17 @@ int TFrmClientList::selectedCount() const
     return selection ? int(selection->selectedRows().size()) : 0;
 }
 
-QString TFrmClientList::idsWithinLimit(const QString &tooManyText) const
+QString TFrmClientList::confirmedSelection(const QString &noneText,
+                                           const std::function<QString(int, const QString &)> &question,
+                                           const QString &tooManyText) const
 {
+    const int count = selectedCount();
+    if (count == 0) {
+        ShowWarning(noneText);
+        return QString();
+    }
+    if (!ShowQuestion(question(count, DM->dtClientInfo->value(QStringLiteral("CLIENTID")).toString())))
+        return QString();
     const QString ids = SelectedClientIDs();
     if (!ClientIdListFits(ids)) {
         ShowWarning(tooManyText);
@@ -87,22 +96,17 @@ void TFrmClientList::afterCommand(bool succeeded)
 
 void TFrmClientList::DeleteSelectedClients()
 {
-    data::MemTable *table = DM->dtClientInfo;
     if (!HasCurrentRow()) {
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
         return;
     }
-    const int count = selectedCount();
-    if (count == 0) {
-        ShowWarning(QStringLiteral("请选择要删除的客户！"));
-        return;
-    }
-    const QString question =
-        count == 1 ? QStringLiteral("您确定要删除当前选择的客户信息【%1】吗？").arg(table->value(QStringLiteral("CLIENTID")).toString())
-                   : QStringLiteral("您确定要删除当前选择的%1个客户信息吗？").arg(count);
-    if (!ShowQuestion(question))
-        return;
-    const QString ids = idsWithinLimit(QStringLiteral("当前选择的客户数量过多，不能删除，请重新选择！"));
+    const QString ids = confirmedSelection(
+        QStringLiteral("请选择要删除的客户！"),
+        [](int count, const QString &id) {
+            return count == 1 ? QStringLiteral("您确定要删除当前选择的客户信息【%1】吗？").arg(id)
+                              : QStringLiteral("您确定要删除当前选择的%1个客户信息吗？").arg(count);
+        },
+        QStringLiteral("当前选择的客户数量过多，不能删除，请重新选择！"));
     if (ids.isEmpty())
         return;
     afterCommand(CheckDataBeforeDelete(ids, QStringLiteral("CLIENTINFO")));
@@ -124,21 +128,17 @@ void TFrmClientList::HandOverSelectedClients()
 
 void TFrmClientList::HandOverSelectedClientsTo(const TUserData &employee)
 {
-    data::MemTable *table = DM->dtClientInfo;
     if (employee.USERID == -1 || !HasCurrentRow())
         return;
-    const int count = selectedCount();
-    if (count == 0) {
-        ShowWarning(QStringLiteral("请选择要交接的客户！"));
-        return;
-    }
-    const QString question =
-        count == 1 ? QStringLiteral("您确定要将当前选择的客户信息【%1】转交给员工【%2】吗？")
-                         .arg(table->value(QStringLiteral("CLIENTID")).toString(), employee.USERNAME)
-                   : QStringLiteral("您确定要将当前选择的%1个客户信息转交给员工【%2】吗？").arg(count).arg(employee.USERNAME);
-    if (!ShowQuestion(question))
-        return;
-    const QString ids = idsWithinLimit(QStringLiteral("当前选择的客户数量过多，不能进行交接操作，请重新选择！"));
+    const QString ids = confirmedSelection(
+        QStringLiteral("请选择要交接的客户！"),
+        [&employee](int count, const QString &id) {
+            return count == 1 ? QStringLiteral("您确定要将当前选择的客户信息【%1】转交给员工【%2】吗？").arg(id, employee.USERNAME)
+                              : QStringLiteral("您确定要将当前选择的%1个客户信息转交给员工【%2】吗？")
+                                    .arg(count)
+                                    .arg(employee.USERNAME);
+        },
+        QStringLiteral("当前选择的客户数量过多，不能进行交接操作，请重新选择！"));
     if (ids.isEmpty())
         return;
     const auto [expectUser, expectDept] = poolOwnerOfSelection();
@@ -148,20 +148,15 @@ void TFrmClientList::HandOverSelectedClientsTo(const TUserData &employee)
 
 void TFrmClientList::PoolSelectedClients(HandoverKind kind)
 {
-    data::MemTable *table = DM->dtClientInfo;
     if (!HasCurrentRow())
         return;
-    const int count = selectedCount();
-    if (count == 0) {
-        ShowWarning(QStringLiteral("请选择要归入公海的客户！"));
-        return;
-    }
-    const QString question =
-        count == 1 ? QStringLiteral("您确定要将当前选择的客户信息【%1】归入公海吗？").arg(table->value(QStringLiteral("CLIENTID")).toString())
-                   : QStringLiteral("您确定要将当前选择的%1个客户信息归入公海吗？").arg(count);
-    if (!ShowQuestion(question))
-        return;
-    const QString ids = idsWithinLimit(QStringLiteral("当前选择的客户数量过多，不能进行归入公海操作，请重新选择！"));
+    const QString ids = confirmedSelection(
+        QStringLiteral("请选择要归入公海的客户！"),
+        [](int count, const QString &id) {
+            return count == 1 ? QStringLiteral("您确定要将当前选择的客户信息【%1】归入公海吗？").arg(id)
+                              : QStringLiteral("您确定要将当前选择的%1个客户信息归入公海吗？").arg(count);
+        },
+        QStringLiteral("当前选择的客户数量过多，不能进行归入公海操作，请重新选择！"));
     if (ids.isEmpty())
         return;
     const auto [expectUser, expectDept] = poolOwnerOfSelection();

@@ -1,6 +1,7 @@
 // The customer query windows.
 #include "client/customers/tfrmcustomerqueries.h"
 
+#include "client/customers/clientlistquery.h"
 #include "client/customers/clientvisibility.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -29,6 +30,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace zelkor::client {
@@ -108,15 +110,13 @@ QuerySetup setupOf(TFrmCustomerQuery::Kind kind)
     return {};
 }
 
+// The condition's start for a node of the customers' classification tree; the
+// trade type for any kind the tree does not name.
 QString kindColumnPrefix(const QString &kind)
 {
-    if (kind == QStringLiteral("地区编码"))
-        return QStringLiteral(" And C.REGION       Like ");
-    if (kind == QStringLiteral("客户分类"))
-        return QStringLiteral(" And C.CLIENTTYPE   Like ");
-    if (kind == QStringLiteral("客户来源"))
-        return QStringLiteral(" And C.CLIENTSOURCE Like ");
-    return QStringLiteral(" And C.TRADETYPE    Like ");
+    const QString column = ClientCategoryColumn(kind);
+    return QStringLiteral(" And C.") + (column.isEmpty() ? QStringLiteral("TRADETYPE") : column).leftJustified(13) +
+           QStringLiteral("Like ");
 }
 
 bool isAnalysis(TFrmCustomerQuery::Kind kind)
@@ -129,6 +129,35 @@ bool isAnalysis(TFrmCustomerQuery::Kind kind)
 void OnEnter(QLineEdit *edit, std::function<void()> onEnter)
 {
     QObject::connect(edit, &QLineEdit::returnPressed, edit, [onEnter = std::move(onEnter)] { RunAction(onEnter); });
+}
+
+// A row's field as text, by the field's name.
+using FieldText = std::function<QString(const char *field)>;
+
+// Runs row on every row of a cached classification table (opened when it is
+// not) under filter, all rows when filter is empty; a failed read goes to the
+// log under purpose and leaves the rows read so far.
+void forEachSourceRow(data::MemTable *source, const QString &filter, const QString &purpose,
+                      const std::function<void(const FieldText &value)> &row)
+{
+    try {
+        const data::ControlsDisabled off(source);
+        if (!source->isOpen())
+            source->open();
+        if (!filter.isEmpty())
+            source->setFilter(filter);
+        source->setFiltered(!filter.isEmpty());
+        for (int r = 0; r < source->rowCount(); ++r)
+            row([&](const char *field) { return source->value(r, source->fieldIndex(QLatin1String(field))).toString(); });
+    } catch (const std::exception &error) {
+        ReportFailure(purpose, error, FailureAudience::Log);
+    }
+}
+
+// A classification code without a parent ("" or "0") hangs under the tree's top.
+bool isTopParent(const QString &parent)
+{
+    return parent.isEmpty() || parent == QLatin1String("0");
 }
 
 } // namespace
@@ -236,49 +265,30 @@ void TFrmCustomerQuery::buildConditions()
     }
 }
 
-void TFrmCustomerQuery::loadKindsTree()
+void TFrmCustomerQuery::setTreeFields(int keyWidth)
 {
     using T = data::FieldType;
-    dtTree->setFields({{QStringLiteral("TREEKEY"), T::Text, 160, 0},
-                       {QStringLiteral("TREEPARENT"), T::Text, 160, 0},
+    dtTree->setFields({{QStringLiteral("TREEKEY"), T::Text, keyWidth, 0},
+                       {QStringLiteral("TREEPARENT"), T::Text, keyWidth, 0},
                        {QStringLiteral("NAME"), T::Text, 100, 0},
                        {QStringLiteral("CODE"), T::Text, 50, 0},
                        {QStringLiteral("KIND"), T::Text, 100, 0}});
-    std::optional<data::ControlsDisabled> treeOff(std::in_place, dtTree);
-    const auto append = [this](const QString &key, const QString &parent, const QString &name, const QString &code,
-                               const QString &kind) {
-        dtTree->insert();
-        dtTree->setValue(QStringLiteral("TREEKEY"), key);
-        dtTree->setValue(QStringLiteral("TREEPARENT"), parent);
-        dtTree->setValue(QStringLiteral("NAME"), name);
-        dtTree->setValue(QStringLiteral("CODE"), code);
-        dtTree->setValue(QStringLiteral("KIND"), kind);
-        dtTree->post();
-    };
-    append(kRootKey, QString(), QStringLiteral("我的客户"), QString(), QString());
-    const QStringList kinds = {QStringLiteral("客户分类"), QStringLiteral("行业分类"), QStringLiteral("客户来源"), QStringLiteral("地区编码")};
-    for (const QString &kind : kinds)
-        append(kKindKey + kind, kRootKey, kind, QString(), kind);
-    data::MemTable *source = DM->dtClassifyInfo;
-    try {
-        const data::ControlsDisabled off(source);
-        if (!source->isOpen())
-            source->open();
-        source->setFiltered(false);
-        for (int r = 0; r < source->rowCount(); ++r) {
-            const auto value = [&](const char *f) { return source->value(r, source->fieldIndex(QLatin1String(f))).toString(); };
-            const QString kind = value("CLASSIFY");
-            if (!kinds.contains(kind))
-                continue;
-            const QString parent = value("PARENTCODE").trimmed();
-            append(kind + QLatin1Char('|') + value("CODE"),
-                   parent.isEmpty() || parent == QLatin1String("0") ? kKindKey + kind : kind + QLatin1Char('|') + parent,
-                   value("NAME"), value("CODE"), kind);
-        }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取客户分类编码"), error, FailureAudience::Log);
-    }
-    treeOff.reset();  // the tree is rebuilt once, and then its root is made current
+}
+
+void TFrmCustomerQuery::appendTreeNode(const QString &key, const QString &parent, const QString &name,
+                                       const QString &code, const QString &kind)
+{
+    dtTree->insert();
+    dtTree->setValue(QStringLiteral("TREEKEY"), key);
+    dtTree->setValue(QStringLiteral("TREEPARENT"), parent);
+    dtTree->setValue(QStringLiteral("NAME"), name);
+    dtTree->setValue(QStringLiteral("CODE"), code);
+    dtTree->setValue(QStringLiteral("KIND"), kind);
+    dtTree->post();
+}
+
+void TFrmCustomerQuery::showTreeFromRoot()
+{
     TreeList->blockSignals(true);
     TreeList->rebuild();
     TreeList->expandAllNodes();
@@ -286,47 +296,43 @@ void TFrmCustomerQuery::loadKindsTree()
     TreeList->blockSignals(false);
 }
 
+void TFrmCustomerQuery::loadKindsTree()
+{
+    // A key is "kind|code": wide enough for both.
+    setTreeFields(160);
+    std::optional<data::ControlsDisabled> treeOff(std::in_place, dtTree);
+    appendTreeNode(kRootKey, QString(), QStringLiteral("我的客户"), QString(), QString());
+    const QStringList kinds = {QStringLiteral("客户分类"), QStringLiteral("行业分类"), QStringLiteral("客户来源"), QStringLiteral("地区编码")};
+    for (const QString &kind : kinds)
+        appendTreeNode(kKindKey + kind, kRootKey, kind, QString(), kind);
+    forEachSourceRow(DM->dtClassifyInfo, QString(), QStringLiteral("读取客户分类编码"), [&](const FieldText &value) {
+        const QString kind = value("CLASSIFY");
+        if (!kinds.contains(kind))
+            return;
+        const QString parent = value("PARENTCODE").trimmed();
+        appendTreeNode(kind + QLatin1Char('|') + value("CODE"),
+                       isTopParent(parent) ? kKindKey + kind : kind + QLatin1Char('|') + parent, value("NAME"),
+                       value("CODE"), kind);
+    });
+    treeOff.reset();  // the tree is rebuilt once, and then its root is made current
+    showTreeFromRoot();
+}
+
 void TFrmCustomerQuery::loadOfficeTree()
 {
-    using T = data::FieldType;
-    dtTree->setFields({{QStringLiteral("TREEKEY"), T::Text, 60, 0},
-                       {QStringLiteral("TREEPARENT"), T::Text, 60, 0},
-                       {QStringLiteral("NAME"), T::Text, 100, 0},
-                       {QStringLiteral("CODE"), T::Text, 50, 0},
-                       {QStringLiteral("KIND"), T::Text, 100, 0}});
+    setTreeFields(60);
     std::optional<data::ControlsDisabled> treeOff(std::in_place, dtTree);
     const auto append = [this](const QString &key, const QString &parent, const QString &name, const QString &code) {
-        dtTree->insert();
-        dtTree->setValue(QStringLiteral("TREEKEY"), key);
-        dtTree->setValue(QStringLiteral("TREEPARENT"), parent);
-        dtTree->setValue(QStringLiteral("NAME"), name);
-        dtTree->setValue(QStringLiteral("CODE"), code);
-        dtTree->setValue(QStringLiteral("KIND"), QStringLiteral("办公类别"));
-        dtTree->post();
+        appendTreeNode(key, parent, name, code, QStringLiteral("办公类别"));
     };
     append(kRootKey, QString(), QStringLiteral("办公类别"), QString());
-    data::MemTable *source = DM->dtOfficeTypeList;
-    try {
-        const data::ControlsDisabled off(source);
-        if (!source->isOpen())
-            source->open();
-        source->setFilter(QStringLiteral(" CLASSIFY ='办公类别'"));
-        source->setFiltered(true);
-        for (int r = 0; r < source->rowCount(); ++r) {
-            const auto value = [&](const char *f) { return source->value(r, source->fieldIndex(QLatin1String(f))).toString(); };
-            const QString parent = value("PARENTCODE").trimmed();
-            append(value("CODE"), parent.isEmpty() || parent == QLatin1String("0") ? kRootKey : parent, value("NAME"),
-                   value("CODE"));
-        }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取办公类别"), error, FailureAudience::Log);
-    }
+    forEachSourceRow(DM->dtOfficeTypeList, QStringLiteral(" CLASSIFY ='办公类别'"), QStringLiteral("读取办公类别"),
+                     [&](const FieldText &value) {
+                         const QString parent = value("PARENTCODE").trimmed();
+                         append(value("CODE"), isTopParent(parent) ? kRootKey : parent, value("NAME"), value("CODE"));
+                     });
     treeOff.reset();  // the tree is rebuilt once, and then its root is made current
-    TreeList->blockSignals(true);
-    TreeList->rebuild();
-    TreeList->expandAllNodes();
-    TreeList->setCurrentKey(kRootKey);
-    TreeList->blockSignals(false);
+    showTreeFromRoot();
 }
 
 void TFrmCustomerQuery::SelectTreeNode(const QString &key)

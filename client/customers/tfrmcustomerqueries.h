@@ -52,6 +52,12 @@ public:
 
 private:
     void buildConditions();
+    // The tree's own table: key, parent, name, code and kind of each node.
+    void setTreeFields(int keyWidth);
+    void appendTreeNode(const QString &key, const QString &parent, const QString &name, const QString &code,
+                        const QString &kind);
+    // Builds the tree from its table at once and makes the root current, with no query on the way.
+    void showTreeFromRoot();
     void loadKindsTree();
     void loadOfficeTree();
     void treeNodeChanged(const QString &key);

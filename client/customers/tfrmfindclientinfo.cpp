@@ -1,6 +1,7 @@
 // The customer picker.
 #include "client/customers/tfrmfindclientinfo.h"
 
+#include "client/customers/clientcolumns.h"
 #include "client/customers/clientlistquery.h"
 #include "client/customers/clientvisibility.h"
 #include "client/framework/data/globals.h"
@@ -52,18 +53,10 @@ TFrmFindClientInfo::TFrmFindClientInfo(QWidget *parent) : TZKRFindForm(parent)
     findClientInstance = this;
     m_client.Clear();
     TreeList->setVisible(false);
-    cxGrid1DBTableView1->showColumns({{QStringLiteral("CLIENTID"), QStringLiteral("序号"), 50},
-                                      {QStringLiteral("CLIENTNO"), QStringLiteral("客户编码"), 100},
-                                      {QStringLiteral("CLIENTNAME"), QStringLiteral("客户名称"), 160},
-                                      {QStringLiteral("CABBR"), QStringLiteral("简称"), 90},
-                                      {QStringLiteral("CREATEDATE"), QStringLiteral("创建日期"), 130},
-                                      {QStringLiteral("USERNAME"), QStringLiteral("隶属员工"), 80},
-                                      {QStringLiteral("LINKMAN"), QStringLiteral("联系人"), 80},
-                                      {QStringLiteral("CONTACTPHONE"), QStringLiteral("手机号码"), 100},
-                                      {QStringLiteral("CADDRESS"), QStringLiteral("客户地址"), 150},
-                                      {QStringLiteral("TELEPHONE"), QStringLiteral("客户电话"), 100},
-                                      {QStringLiteral("FAX"), QStringLiteral("客户传真"), 100},
-                                      {QStringLiteral("CLIENTPYM"), QStringLiteral("助记码"), 70}});
+    cxGrid1DBTableView1->showColumns(ClientColumns({{"CLIENTID", 50}, {"CLIENTNO", 100}, {"CLIENTNAME", 160},
+                                                    {"CABBR", 90}, {"CREATEDATE", 130}, {"USERNAME", 80},
+                                                    {"LINKMAN", 80}, {"CONTACTPHONE", 100}, {"CADDRESS", 150},
+                                                    {"TELEPHONE", 100}, {"FAX", 100}, {"CLIENTPYM", 70}}));
 }
 
 TFrmFindClientInfo::~TFrmFindClientInfo()

@@ -2,6 +2,7 @@
 
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/reopen.h"
 #include "client/framework/data/tdm.h"
 #include "client/telephony/mainwindowlink.h"
 #include "common/textfuncs.h"
@@ -68,9 +69,7 @@ bool LookupCaller(const QString &number, CallerInfo &info)
         data::MemTable &table;
         ~Closer() { table.close(); }
     } closer{table};
-    table.close();
-    table.setParam(QStringLiteral("ACALL_PHONE"), number);
-    table.open();
+    ReopenWithParam(table, QStringLiteral("ACALL_PHONE"), number);
     if (table.isEmpty())
         return false;
     table.first();

@@ -1,6 +1,7 @@
 #include "client/telephony/calllogstore.h"
 
 #include "client/framework/data/failurereport.h"
+#include "client/framework/data/reopen.h"
 #include "client/telephony/tcallinfo.h"
 #include "platform/data/memtable.h"
 
@@ -28,9 +29,7 @@ bool CallLogStore::write(const QString &where, bool insert, const Columns &colum
     data::MemTable &table = *m_table;
     const data::ControlsDisabled off(&table);
     try {
-        table.close();
-        table.setWhere(where);
-        table.open();
+        ReopenWhere(table, where);
         if (insert) {
             table.insert();
         } else {

@@ -357,12 +357,7 @@ void PhoneBoxDriver::StartCall(int line, const QString &type)
     if (type == QLatin1String("0") || type == QLatin1String("1"))
         return;
     record.RecordId = m_parts.CallLog->Insert([&](CallLogStore &row) {
-        row.SetInt(QStringLiteral("CALL_TYPE"), type);
-        row.SetText(QStringLiteral("CALL_PHONE"), kUnknownCaller);
-        row.SetTime(QStringLiteral("CALL_DATE"), record.CallDate);
-        row.SetInt(QStringLiteral("CREATE_USERID"), QString::number(m_parts.OperatorId()));
-        row.SetTime(QStringLiteral("CREATE_DATE"), now());
-        row.SetText(QStringLiteral("PHONE_NUM"), ownNumber(line));
+        writeNewRowColumns(row, type, kUnknownCaller, record);
         row.SetText(QStringLiteral("TALKTOTAL"), QStringLiteral("00:00"));
         row.SetText(QStringLiteral("RECTOTAL"), QStringLiteral("00:00"));
     });
@@ -380,6 +375,17 @@ CallerInfo PhoneBoxDriver::lookupForRow(const QString &number)
         info = CallerInfo{};
     }
     return info;
+}
+
+void PhoneBoxDriver::writeNewRowColumns(CallLogStore &row, const QString &type, const QString &phone,
+                                        const TCallInfo &record)
+{
+    row.SetInt(QStringLiteral("CALL_TYPE"), type);
+    row.SetText(QStringLiteral("CALL_PHONE"), phone);
+    row.SetTime(QStringLiteral("CALL_DATE"), record.CallDate);
+    row.SetInt(QStringLiteral("CREATE_USERID"), QString::number(m_parts.OperatorId()));
+    row.SetTime(QStringLiteral("CREATE_DATE"), now());
+    row.SetText(QStringLiteral("PHONE_NUM"), ownNumber(record.LineHandle));
 }
 
 void PhoneBoxDriver::writeLinkColumns(CallLogStore &row, const CallerInfo &info)
@@ -434,12 +440,8 @@ void PhoneBoxDriver::FinishIncomingCall(TCallInfo &record)
     // An answered call whose row the first ring could not write gets it now.
     const CallerInfo info = record.PhoneNumber.trimmed().isEmpty() ? CallerInfo{} : lookupForRow(record.PhoneNumber);
     record.RecordId = m_parts.CallLog->Insert([&](CallLogStore &row) {
-        row.SetInt(QStringLiteral("CALL_TYPE"), QStringLiteral("2"));
-        row.SetText(QStringLiteral("CALL_PHONE"), record.PhoneNumber.trimmed().isEmpty() ? kUnknownCaller : record.PhoneNumber);
-        row.SetTime(QStringLiteral("CALL_DATE"), record.CallDate);
-        row.SetInt(QStringLiteral("CREATE_USERID"), QString::number(m_parts.OperatorId()));
-        row.SetTime(QStringLiteral("CREATE_DATE"), now());
-        row.SetText(QStringLiteral("PHONE_NUM"), ownNumber(record.LineHandle));
+        writeNewRowColumns(row, QStringLiteral("2"),
+                           record.PhoneNumber.trimmed().isEmpty() ? kUnknownCaller : record.PhoneNumber, record);
         writeLinkColumns(row, info);
         writeTalkColumns(row, record);
     });
@@ -454,12 +456,7 @@ void PhoneBoxDriver::SaveOutgoingCall(TCallInfo &record)
     }
     const CallerInfo info = lookupForRow(record.PhoneNumber);
     record.RecordId = m_parts.CallLog->Insert([&](CallLogStore &row) {
-        row.SetInt(QStringLiteral("CALL_TYPE"), QStringLiteral("1"));
-        row.SetText(QStringLiteral("CALL_PHONE"), record.PhoneNumber);
-        row.SetTime(QStringLiteral("CALL_DATE"), record.CallDate);
-        row.SetInt(QStringLiteral("CREATE_USERID"), QString::number(m_parts.OperatorId()));
-        row.SetTime(QStringLiteral("CREATE_DATE"), now());
-        row.SetText(QStringLiteral("PHONE_NUM"), ownNumber(record.LineHandle));
+        writeNewRowColumns(row, QStringLiteral("1"), record.PhoneNumber, record);
         writeLinkColumns(row, info);
         writeTalkColumns(row, record);
     });

@@ -121,6 +121,8 @@ private:
     void stopRecording(int line, TCallInfo &record);
     void dropShortRecording(TCallInfo &record);
     CallerInfo lookupForRow(const QString &number);
+    // The columns a new row of the call log starts with: kind, number, times, creator and the line's own number.
+    void writeNewRowColumns(CallLogStore &store, const QString &type, const QString &phone, const TCallInfo &record);
     void writeTalkColumns(CallLogStore &store, const TCallInfo &record);
     void writeLinkColumns(CallLogStore &store, const CallerInfo &info);
 

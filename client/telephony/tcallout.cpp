@@ -60,22 +60,14 @@ TCallOut::TCallOut(QWidget *parent) : TZKRForm(parent)
     layout->addWidget(Keys[10], 4, 0);
     layout->addWidget(Keys[0], 4, 1);
     layout->addWidget(Keys[11], 4, 2);
-    imgCall = new QToolButton(this);
-    imgCall->setObjectName(QStringLiteral("imgCall"));
-    imgCall->setIcon(QIcon::fromTheme(QStringLiteral("call-start")));
-    imgCall->setText(QStringLiteral("拨号"));
-    imgCall->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    imgCall->setMinimumHeight(40);
-    imgCancel = new QToolButton(this);
-    imgCancel->setObjectName(QStringLiteral("imgCancel"));
-    imgCancel->setIcon(QIcon::fromTheme(QStringLiteral("call-stop")));
-    imgCancel->setText(QStringLiteral("挂机"));
-    imgCancel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    imgCancel->setMinimumHeight(40);
+    imgCall = CallToolButton(this, "imgCall", QStringLiteral("拨号"), "call-start");
+    imgCancel = CallToolButton(this, "imgCancel", QStringLiteral("挂机"), "call-stop");
+    for (QToolButton *button : {imgCall, imgCancel}) {
+        button->setMinimumHeight(40);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
     layout->addWidget(imgCall, 5, 0, 1, 2);
     layout->addWidget(imgCancel, 5, 2);
-    imgCall->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    imgCancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(imgCall, &QToolButton::clicked, this, Guarded(this, &TCallOut::imgCallClick));
     connect(imgCancel, &QToolButton::clicked, this, Guarded(this, &TCallOut::imgCancelClick));
     layout->setSizeConstraint(QLayout::SetFixedSize);

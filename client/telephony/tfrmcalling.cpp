@@ -1,10 +1,13 @@
 #include "client/telephony/tfrmcalling.h"
 
+#include "client/framework/controls/readonlybox.h"
+#include "client/framework/controls/windowtoolbar.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/reopen.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/telephony/callboxes.h"
@@ -30,7 +33,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -58,11 +60,13 @@ qlonglong idNumber(const QString &id)
     return ok ? n : 0;
 }
 
-QLineEdit *readOnlyBox(QWidget *parent, const char *name)
+// A read-only box on a page's grid: its caption at (row, column), the box beside it over span columns.
+QLineEdit *addReadOnlyField(QGridLayout *grid, QWidget *page, const char *name, const QString &caption, int row,
+                            int column, int span = 1)
 {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setReadOnly(true);
+    grid->addWidget(new QLabel(caption, page), row, column);
+    QLineEdit *box = ReadOnlyBox(page, name);
+    grid->addWidget(box, row, column + 1, 1, span);
     return box;
 }
 
@@ -101,15 +105,9 @@ void TFrmCalling::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(16, 16));
-    const auto button = [this, bar](const char *name, const QString &caption, const char *icon) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setIcon(QIcon::fromTheme(QLatin1String(icon)));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QToolBar *bar = NewWindowToolBar(this);
+    const auto button = [bar](const char *name, const QString &caption, const char *icon) {
+        QToolButton *b = CallToolButton(bar, name, caption, icon);
         bar->addWidget(b);
         return b;
     };
@@ -148,12 +146,8 @@ void TFrmCalling::buildUi()
     imgStartRec->setIcon(QIcon::fromTheme(QStringLiteral("media-record")));
     imgStartRec->setToolTip(QStringLiteral("开始录制通话内容"));
     connect(imgStopRec, &QToolButton::clicked, this, Guarded(this, &TFrmCalling::imgStopRecClick));
-    imgClose = new QToolButton(this);
-    imgClose->setObjectName(QStringLiteral("imgClose"));
-    imgClose->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
-    imgClose->setText(QStringLiteral("关闭"));
+    imgClose = CallToolButton(this, "imgClose", QStringLiteral("关闭"), "window-close");
     imgClose->setToolTip(QStringLiteral("关闭"));
-    imgClose->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(imgClose, &QToolButton::clicked, this, &QWidget::close);
     header->addWidget(lbCall_Phone);
     header->addWidget(lbPhone_Area);
@@ -176,13 +170,7 @@ void TFrmCalling::buildUi()
     cxPageControl->setTabVisible(1, false);
     layout->addWidget(cxPageControl, 1);
 
-    StatusBar = new QStatusBar(this);
-    StatusPanel0 = new QLabel(QStringLiteral("来电时请及时记录通话内容"), StatusBar);
-    StatusPanel1 = new QLabel(QStringLiteral("未启动录音"), StatusBar);
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusBar->addWidget(StatusPanel0, 1);
-    StatusBar->addWidget(StatusPanel1);
-    layout->addWidget(StatusBar);
+    StatusPanel1 = AddCallStatusBar(layout, this, QStringLiteral("来电时请及时记录通话内容"), QStringLiteral("未启动录音"));
     resize(760, 520);
 }
 
@@ -191,32 +179,23 @@ QWidget *TFrmCalling::buildClientPage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("cxTabSheet1"));
     auto *grid = new QGridLayout(page);
-    edtClientName = readOnlyBox(page, "edtClientName");
-    edtDeptName = readOnlyBox(page, "edtDeptName");
-    edtUserName = readOnlyBox(page, "edtUserName");
-    edtLinkman = readOnlyBox(page, "edtLinkman");
-    edtTelephone = readOnlyBox(page, "edtTelephone");
-    edtMobile = readOnlyBox(page, "edtMobile");
-    edtFax = readOnlyBox(page, "edtFax");
-    edtAddress = readOnlyBox(page, "edtAddress");
-    const auto label = [page](const QString &text) { return new QLabel(text, page); };
-    grid->addWidget(label(QStringLiteral("公司名称：")), 0, 0);
-    grid->addWidget(edtClientName, 0, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("所属部门：")), 1, 0);
-    grid->addWidget(edtDeptName, 1, 1);
-    grid->addWidget(label(QStringLiteral("业务员：")), 1, 2);
-    grid->addWidget(edtUserName, 1, 3);
-    grid->addWidget(label(QStringLiteral("联系人：")), 2, 0);
-    grid->addWidget(edtLinkman, 2, 1);
-    grid->addWidget(label(QStringLiteral("联系电话：")), 2, 2);
-    grid->addWidget(edtTelephone, 2, 3);
-    grid->addWidget(label(QStringLiteral("手机：")), 3, 0);
-    grid->addWidget(edtMobile, 3, 1);
-    grid->addWidget(label(QStringLiteral("传真：")), 3, 2);
-    grid->addWidget(edtFax, 3, 3);
-    grid->addWidget(label(QStringLiteral("地址：")), 4, 0);
-    grid->addWidget(edtAddress, 4, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("其他联系人：")), 5, 0, 1, 4);
+    // The caller's customer, two fields a row; the name and the address take a whole row.
+    const struct {
+        QLineEdit *&box;
+        const char *name;
+        QString caption;
+        int row, column, span;
+    } fields[] = {{edtClientName, "edtClientName", QStringLiteral("公司名称："), 0, 0, 3},
+                  {edtDeptName, "edtDeptName", QStringLiteral("所属部门："), 1, 0, 1},
+                  {edtUserName, "edtUserName", QStringLiteral("业务员："), 1, 2, 1},
+                  {edtLinkman, "edtLinkman", QStringLiteral("联系人："), 2, 0, 1},
+                  {edtTelephone, "edtTelephone", QStringLiteral("联系电话："), 2, 2, 1},
+                  {edtMobile, "edtMobile", QStringLiteral("手机："), 3, 0, 1},
+                  {edtFax, "edtFax", QStringLiteral("传真："), 3, 2, 1},
+                  {edtAddress, "edtAddress", QStringLiteral("地址："), 4, 0, 3}};
+    for (const auto &field : fields)
+        field.box = addReadOnlyField(grid, page, field.name, field.caption, field.row, field.column, field.span);
+    grid->addWidget(new QLabel(QStringLiteral("其他联系人："), page), 5, 0, 1, 4);
     gridLinkman = new widgets::DataGrid(page);
     gridLinkman->setObjectName(QStringLiteral("gridLinkman"));
     gridLinkman->setTable(m_linkman.get());
@@ -230,8 +209,8 @@ QWidget *TFrmCalling::buildNotePage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("cxTabSheet3"));
     auto *layout = new QGridLayout(page);
-    cxTextEdit1 = readOnlyBox(page, "cxTextEdit1");
-    cxTextEdit2 = readOnlyBox(page, "cxTextEdit2");
+    cxTextEdit1 = addReadOnlyField(layout, page, "cxTextEdit1", QStringLiteral("来电时间："), 0, 0);
+    cxTextEdit2 = addReadOnlyField(layout, page, "cxTextEdit2", QStringLiteral("来电号码："), 0, 2);
     cbCall_Kind = new QComboBox(page);
     cbCall_Kind->setObjectName(QStringLiteral("cbCall_Kind"));
     btnCallKind = new QToolButton(page);
@@ -241,10 +220,6 @@ QWidget *TFrmCalling::buildNotePage()
     cxMemo1 = new QPlainTextEdit(page);
     cxMemo1->setObjectName(QStringLiteral("cxMemo1"));
     cxMemo1->setMaximumHeight(90);
-    layout->addWidget(new QLabel(QStringLiteral("来电时间："), page), 0, 0);
-    layout->addWidget(cxTextEdit1, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("来电号码："), page), 0, 2);
-    layout->addWidget(cxTextEdit2, 0, 3);
     layout->addWidget(new QLabel(QStringLiteral("来电类型："), page), 1, 0);
     auto *kind = new QHBoxLayout;
     kind->addWidget(cbCall_Kind, 1);
@@ -401,9 +376,7 @@ bool TFrmCalling::matchLine(const QString &number)
 void TFrmCalling::readShownRow()
 {
     try {
-        m_calllog->close();
-        m_calllog->setWhere(QStringLiteral("ID = %1").arg(idNumber(ShownRowId)));
-        m_calllog->open();
+        ReopenWhere(*m_calllog, QStringLiteral("ID = %1").arg(idNumber(ShownRowId)));
         if (m_calllog->isEmpty())
             return;
         m_calllog->first();
@@ -423,9 +396,7 @@ void TFrmCalling::loadRecentCalls(const QString &number)
     if (!isBlankId(ClientId))
         where += QStringLiteral(" or CLIENT_ID = %1").arg(idNumber(ClientId));
     try {
-        m_calllog->close();
-        m_calllog->setWhere(QLatin1Char('(') + where + QLatin1Char(')'));
-        m_calllog->open();
+        ReopenWhere(*m_calllog, QLatin1Char('(') + where + QLatin1Char(')'));
         m_calllog->setSort({{QStringLiteral("CALL_DATE"), false}});
         cxGrid1->showColumns({{QStringLiteral("CALL_DATE"), QStringLiteral("来电时间"), 140},
                               {QStringLiteral("CALL_PHONE"), QStringLiteral("来电号码"), 110},
@@ -455,9 +426,7 @@ void TFrmCalling::showCustomer()
     cxPageControl->setTabVisible(0, true);
     cxPageControl->setTabVisible(1, false);
     try {
-        m_client->close();
-        m_client->setWhere(QStringLiteral(" C.CLIENTID = %1").arg(idNumber(ClientId)));
-        m_client->open();
+        ReopenWhere(*m_client, QStringLiteral(" C.CLIENTID = %1").arg(idNumber(ClientId)));
         const bool found = !m_client->isEmpty();
         if (found)
             m_client->first();
@@ -469,9 +438,7 @@ void TFrmCalling::showCustomer()
         edtAddress->setText(found ? textOf(*m_client, "CADDRESS") : QString());
         edtUserName->setText(found ? textOf(*m_client, "USERNAME") : QString());
         edtDeptName->setText(found ? textOf(*m_client, "DEPTNAME") : QString());
-        m_linkman->close();
-        m_linkman->setParam(QStringLiteral("USERPARENT"), idNumber(ClientId));
-        m_linkman->open();
+        ReopenWithParam(*m_linkman, QStringLiteral("USERPARENT"), idNumber(ClientId));
         gridLinkman->showColumns({{QStringLiteral("USERNAME"), QStringLiteral("姓名"), 90},
                                   {QStringLiteral("USERDUTY"), QStringLiteral("职务"), 90},
                                   {QStringLiteral("CONTACTPHONE"), QStringLiteral("联系电话"), 120},

@@ -17,7 +17,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
-class QStatusBar;
 
 namespace zelkor::data {
 class MemTable;
@@ -63,8 +62,6 @@ public:
     QToolButton *imgStopRec = nullptr;
     QToolButton *imgStartRec = nullptr;
     QToolButton *imgClose = nullptr;
-    QStatusBar *StatusBar = nullptr;
-    QLabel *StatusPanel0 = nullptr;
     QLabel *StatusPanel1 = nullptr;
     QTabWidget *cxPageControl = nullptr;
     QWidget *cxTabSheet1 = nullptr;

@@ -1,10 +1,12 @@
 #include "client/telephony/tfrmcalllogmanage.h"
 
+#include "client/framework/controls/windowtoolbar.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/reopen.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/export/gridexport.h"
@@ -36,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelkor::client {
 
@@ -86,14 +89,10 @@ void TFrmCalllogmanage::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(16, 16));
+    QToolBar *bar = NewWindowToolBar(this);
     const auto action = [this, bar](const char *name, const QString &caption, const char *icon, QKeySequence key,
                                     void (TFrmCalllogmanage::*slot)()) {
-        auto *a = bar->addAction(QIcon::fromTheme(QLatin1String(icon)), caption);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
+        QAction *a = AddToolAction(bar, name, caption, icon, key);
         if (slot)
             connect(a, &QAction::triggered, this, Guarded(this, slot));
         return a;
@@ -133,9 +132,9 @@ void TFrmCalllogmanage::buildUi()
     NavBar = new QListWidget(nav);
     NavBar->setObjectName(QStringLiteral("NavBar"));
     NavBar->setMinimumWidth(110);
-    NavBar->addItem(new QListWidgetItem(QIcon::fromTheme(QStringLiteral("call-incoming")), QStringLiteral("来电记录")));
-    NavBar->addItem(new QListWidgetItem(QIcon::fromTheme(QStringLiteral("call-outgoing")), QStringLiteral("去电记录")));
-    NavBar->addItem(new QListWidgetItem(QIcon::fromTheme(QStringLiteral("call-missed")), QStringLiteral("未接来电")));
+    for (const auto &[icon, caption] : {std::pair{"call-incoming", "来电记录"}, std::pair{"call-outgoing", "去电记录"},
+                                        std::pair{"call-missed", "未接来电"}})
+        NavBar->addItem(new QListWidgetItem(QIcon::fromTheme(QLatin1String(icon)), QString::fromUtf8(caption)));
     navLayout->addWidget(NavBar);
     connect(NavBar, &QListWidget::itemClicked, this, Guarded([this](QListWidgetItem *item) { SelectItem(NavBar->row(item)); }));
 
@@ -264,9 +263,7 @@ void TFrmCalllogmanage::QueryCallLog(const QString &callType)
     CallType = callType;
     try {
         const data::ControlsDisabled off(m_calllog.get());
-        m_calllog->close();
-        m_calllog->setWhere(WhereText());
-        m_calllog->open();
+        ReopenWhere(*m_calllog, WhereText());
         if (m_calllog->fieldIndex(QStringLiteral("XH")) < 0)
             m_calllog->addCalculatedField(QStringLiteral("XH"), data::FieldType::Integer, [](const data::Row &) { return QVariant(); });
         m_calllog->setSort({{QStringLiteral("CALL_DATE"), false}});

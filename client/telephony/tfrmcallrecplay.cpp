@@ -12,11 +12,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QStatusBar>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace zelkor::client {
 
@@ -28,18 +29,20 @@ TFrmCallRecPlay::TFrmCallRecPlay(QWidget *parent) : TZKRForm(parent)
     FormCreate();
     auto *layout = new QVBoxLayout(this);
     auto *info = new QGridLayout;
-    lbCall_Phone = new QLabel(this);
-    lbCall_Phone->setObjectName(QStringLiteral("lbCall_Phone"));
-    lbCall_Time = new QLabel(this);
-    lbCall_Time->setObjectName(QStringLiteral("lbCall_Time"));
-    lbRecTotal = new QLabel(this);
-    lbRecTotal->setObjectName(QStringLiteral("lbRecTotal"));
-    info->addWidget(new QLabel(QStringLiteral("电话号码："), this), 0, 0);
-    info->addWidget(lbCall_Phone, 0, 1);
-    info->addWidget(new QLabel(QStringLiteral("通话时间："), this), 1, 0);
-    info->addWidget(lbCall_Time, 1, 1);
-    info->addWidget(new QLabel(QStringLiteral("录音时长："), this), 2, 0);
-    info->addWidget(lbRecTotal, 2, 1);
+    // The call's number, time and recording length, each under its caption's row.
+    const struct {
+        QLabel *&value;
+        const char *name;
+        QString caption;
+    } rows[] = {{lbCall_Phone, "lbCall_Phone", QStringLiteral("电话号码：")},
+                {lbCall_Time, "lbCall_Time", QStringLiteral("通话时间：")},
+                {lbRecTotal, "lbRecTotal", QStringLiteral("录音时长：")}};
+    for (int row = 0; row < int(std::size(rows)); ++row) {
+        rows[row].value = new QLabel(this);
+        rows[row].value->setObjectName(QLatin1String(rows[row].name));
+        info->addWidget(new QLabel(rows[row].caption, this), row, 0);
+        info->addWidget(rows[row].value, row, 1);
+    }
     layout->addLayout(info);
     auto *position = new QHBoxLayout;
     TrackBar = new QSlider(Qt::Horizontal, this);
@@ -64,13 +67,7 @@ TFrmCallRecPlay::TFrmCallRecPlay(QWidget *parent) : TZKRForm(parent)
     btnPause->setEnabled(false);
     btnStop->setEnabled(false);
     layout->addLayout(buttons);
-    StatusBar = new QStatusBar(this);
-    StatusPanel0 = new QLabel(QStringLiteral(" 播放录音时可暂停录音"), StatusBar);
-    StatusPanel1 = new QLabel(QStringLiteral("播放状态：待播放"), StatusBar);
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusBar->addWidget(StatusPanel0, 1);
-    StatusBar->addWidget(StatusPanel1);
-    layout->addWidget(StatusBar);
+    StatusPanel1 = AddCallStatusBar(layout, this, QStringLiteral(" 播放录音时可暂停录音"), QStringLiteral("播放状态：待播放"));
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -121,6 +118,14 @@ void TFrmCallRecPlay::setButtons(bool playing)
     TrackBar->setEnabled(playing);
 }
 
+void TFrmCallRecPlay::rewind()
+{
+    Timer->stop();
+    m_elapsed = 0;
+    lbTime->setText(QStringLiteral("00:00"));
+    setButtons(false);
+}
+
 void TFrmCallRecPlay::btnPlayClick()
 {
     const QFileInfo file(FileName);
@@ -164,10 +169,7 @@ void TFrmCallRecPlay::btnStopClick()
     if (MediaPlayer->playbackState() == QMediaPlayer::StoppedState)
         return;
     MediaPlayer->stop();
-    Timer->stop();
-    m_elapsed = 0;
-    lbTime->setText(QStringLiteral("00:00"));
-    setButtons(false);
+    rewind();
     showState();
 }
 
@@ -182,9 +184,7 @@ void TFrmCallRecPlay::TrackBarReleased()
     if (MediaPlayer->playbackState() != QMediaPlayer::PlayingState) {
         MediaPlayer->play();
         Timer->start();
-        btnPlay->setEnabled(false);
-        btnPause->setEnabled(true);
-        btnStop->setEnabled(true);
+        setButtons(true);
     }
     m_seeking = false;
 }
@@ -197,11 +197,8 @@ void TFrmCallRecPlay::TimerTimer()
     if (MediaPlayer->playbackState() == QMediaPlayer::StoppedState) {
         // The end was reached.
         Timer->stop();
-        btnPlay->setEnabled(true);
-        btnPause->setEnabled(false);
-        btnStop->setEnabled(false);
+        setButtons(false);
         TrackBar->setValue(0);
-        TrackBar->setEnabled(false);
         return;
     }
     ++m_elapsed;
@@ -240,10 +237,7 @@ void TFrmCallRecPlay::playFailed()
         return;
     m_failed = true;
     MediaPlayer->stop();
-    Timer->stop();
-    m_elapsed = 0;
-    lbTime->setText(QStringLiteral("00:00"));
-    setButtons(false);
+    rewind();
     TrackBar->setValue(0);
     StatusPanel1->setText(QStringLiteral("播放状态：待播放"));
     CallInfoBox(QStringLiteral("录音文件已损坏或不是MP3格式的录音文件，无法播放录音！"));

@@ -11,7 +11,6 @@ class QAudioOutput;
 class QLabel;
 class QPushButton;
 class QSlider;
-class QStatusBar;
 class QTimer;
 
 namespace zelkor::client {
@@ -33,8 +32,6 @@ public:
     QPushButton *btnStop = nullptr;
     QPushButton *btnClose = nullptr;
     QSlider *TrackBar = nullptr;
-    QStatusBar *StatusBar = nullptr;
-    QLabel *StatusPanel0 = nullptr;
     QLabel *StatusPanel1 = nullptr;
     QTimer *Timer = nullptr;
     QMediaPlayer *MediaPlayer = nullptr;
@@ -57,6 +54,8 @@ protected:
 private:
     void showState();
     void setButtons(bool playing);
+    // Back to the start: the timer stopped, the time at zero, the buttons of a stopped player.
+    void rewind();
     void playFailed();
 
     bool m_seeking = false;

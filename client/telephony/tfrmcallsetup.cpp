@@ -1,8 +1,9 @@
 #include "client/telephony/tfrmcallsetup.h"
 
 #include "client/framework/controls/buttonrow.h"
-#include "client/framework/data/actionguard.h"
 #include "client/framework/controls/digitkeys.h"
+#include "client/framework/controls/readonlybox.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
@@ -196,9 +197,7 @@ QWidget *TFrmCallSetup::buildDialPage()
     chkAutoRecCallIn = check("chkAutoRecCallIn", QStringLiteral("接听电话(来电)自动录音"));
     chkAutoRecCallOut = check("chkAutoRecCallOut", QStringLiteral("拨打电话(去电)自动录音"));
     chkDeleteRecFile = check("chkDeleteRecFile", QStringLiteral("录音文件少于5秒自动删除"));
-    edtSaveRecPath = new QLineEdit(page);
-    edtSaveRecPath->setObjectName(QStringLiteral("edtSaveRecPath"));
-    edtSaveRecPath->setReadOnly(true);
+    edtSaveRecPath = ReadOnlyBox(page, "edtSaveRecPath");
     btnSaveRecPath = new QToolButton(page);
     btnSaveRecPath->setObjectName(QStringLiteral("btnSaveRecPath"));
     btnSaveRecPath->setText(QStringLiteral("..."));
@@ -214,15 +213,9 @@ QWidget *TFrmCallSetup::buildVoltagePage()
 {
     auto *page = new QWidget(this);
     auto *form = new QFormLayout(page);
-    const auto edit = [page](const char *name) {
-        auto *line = new QLineEdit(page);
-        line->setObjectName(QLatin1String(name));
-        line->setReadOnly(true);
-        return line;
-    };
-    edtVoltage1 = edit("edtVoltage1");
-    edtVoltage2 = edit("edtVoltage2");
-    edtVoltage3 = edit("edtVoltage3");
+    edtVoltage1 = ReadOnlyBox(page, "edtVoltage1");
+    edtVoltage2 = ReadOnlyBox(page, "edtVoltage2");
+    edtVoltage3 = ReadOnlyBox(page, "edtVoltage3");
     form->addRow(QStringLiteral("摘机电压门限值(5-48)："), edtVoltage1);
     form->addRow(QStringLiteral("摘机状态下电压检测值："), edtVoltage2);
     form->addRow(QStringLiteral("挂机状态下电压检测值："), edtVoltage3);
@@ -431,23 +424,23 @@ void TFrmCallSetup::Calibrate()
     edtVoltage3->clear();
     {
         ReadingGuard guard{line};
-        CallInfoBox(QStringLiteral("请保持电话机摘机，然后点击确定！"), QStringLiteral("检测摘机电压"));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        guard.cursor = true;
-        guard.reading = box.Device().StartReadLineVoltage(line) >= 0;
-        readVoltage(1);
-        box.Device().StopReadLineVoltage(line);
-        guard.reading = false;
-        QApplication::restoreOverrideCursor();
-        guard.cursor = false;
-
-        CallInfoBox(QStringLiteral("请将电话机挂机，然后点击确定！"), QStringLiteral("检测挂机电压"));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        guard.cursor = true;
-        guard.reading = box.Device().StartReadLineVoltage(line) >= 0;
-        readVoltage(2);
-        box.Device().StopReadLineVoltage(line);
-        guard.reading = false;
+        // Off the hook first, then on it: each step asks, then reads the line under the hourglass.
+        const struct {
+            int step;
+            QString prompt, caption;
+        } steps[] = {{1, QStringLiteral("请保持电话机摘机，然后点击确定！"), QStringLiteral("检测摘机电压")},
+                     {2, QStringLiteral("请将电话机挂机，然后点击确定！"), QStringLiteral("检测挂机电压")}};
+        for (const auto &step : steps) {
+            CallInfoBox(step.prompt, step.caption);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            guard.cursor = true;
+            guard.reading = box.Device().StartReadLineVoltage(line) >= 0;
+            readVoltage(step.step);
+            box.Device().StopReadLineVoltage(line);
+            guard.reading = false;
+            QApplication::restoreOverrideCursor();
+            guard.cursor = false;
+        }
     }
     bool ok = false;
     int offHook = edtVoltage2->text().trimmed().toInt(&ok);

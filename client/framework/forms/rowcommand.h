@@ -1,0 +1,31 @@
+#pragma once
+// The commands on the current row of a detail table (a customer's contacts,
+// logs and grants) as every list and card words them: a command without a row
+// says "列表中无有效记录，无法执行…操作！"; a delete comes after its question, is
+// applied at once and says "删除成功！", or puts the row back and says
+// "删除失败，请检查后重试！"; a change written at once (a new grant, a photo)
+// leaves the table as the server has it when it fails.
+
+#include <QString>
+
+#include <functional>
+
+namespace zelkor::data {
+class MemTable;
+}
+
+namespace zelkor::client {
+
+// Whether table has a current row; says that operation (修改, 删除, 作废) cannot
+// be done when it has none.
+bool HasRowFor(const data::MemTable *table, const QString &operation);
+// Asks question (none when it is empty), deletes the current row of table and
+// applies it; a failure is reported under purpose. True when deleted.
+bool DeleteCurrentRowAsked(data::MemTable *table, const QString &question, const QString &purpose);
+
+// Makes change (an insert or edit with its values) on table, posts and applies
+// it; a failure puts the table back as the server has it and goes to the log
+// under purpose, and the answer is false: the caller words it for the user.
+bool ApplyRowChange(data::MemTable *table, const QString &purpose, const std::function<void()> &change);
+
+} // namespace zelkor::client
