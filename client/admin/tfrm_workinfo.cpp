@@ -12,12 +12,9 @@
 
 namespace zelkor::client {
 
-TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent) : TZKRForm(parent)
+TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent)
+    : AdminForm(QStringLiteral("TFrm_WorkInfo"), QStringLiteral("工作内容"), Kind::Dialog, 0, parent)
 {
-    setObjectName(QStringLiteral("TFrm_WorkInfo"));
-    setWindowTitle(QStringLiteral("工作内容"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     resize(260, 300);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

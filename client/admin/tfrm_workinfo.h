@@ -4,7 +4,7 @@
 // from a view of its own of the dictionary and hands back the one chosen
 // with a double click (or Enter).
 
-#include "common/tzkrform.h"
+#include "client/admin/adminform.h"
 
 namespace zelkor::widgets {
 class DataGrid;
@@ -14,7 +14,7 @@ namespace zelkor::client {
 
 class DataDictView;
 
-class TFrm_WorkInfo : public TZKRForm
+class TFrm_WorkInfo : public AdminForm
 {
     Q_OBJECT
 public:

@@ -16,16 +16,11 @@
 
 namespace zelkor::client {
 
-TFrmChangePass::TFrmChangePass(TOperData *oper, QWidget *parent) : TZKRForm(parent), m_oper(oper)
+TFrmChangePass::TFrmChangePass(TOperData *oper, QWidget *parent)
+    : AdminForm(QStringLiteral("TFrmChangePass"), QStringLiteral("操作员密码修改"), Kind::Dialog, 0, parent), m_oper(oper)
 {
-    setObjectName(QStringLiteral("TFrmChangePass"));
-    setWindowTitle(QStringLiteral("操作员密码修改"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     buildUi();
 }
-
-TFrmChangePass::~TFrmChangePass() = default;
 
 void TFrmChangePass::buildUi()
 {
@@ -67,7 +62,7 @@ void TFrmChangePass::showEvent(QShowEvent *event)
         edtPwd1->setText(EmptyOldPasswordText());
         edtPwd1->setEnabled(false);
     }
-    TZKRForm::showEvent(event);
+    AdminForm::showEvent(event);
 }
 
 bool TFrmChangePass::OkClick()

@@ -2,7 +2,6 @@
 #include "client/admin/tfrmdeptinfo.h"
 
 #include "client/admin/adminsql.h"
-#include "client/admin/tfrmroleinfo.h"
 #include "client/admin/toolbutton.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/rightgate.h"
@@ -37,12 +36,9 @@ QString TFrmDeptInfo::CodeOfName(const QString &name)
     return GetPYCode(name, 0, kCodeSize);
 }
 
-TFrmDeptInfo::TFrmDeptInfo(data::MemTable *table, QWidget *parent) : TZKRForm(parent), m_table(table)
+TFrmDeptInfo::TFrmDeptInfo(data::MemTable *table, QWidget *parent)
+    : AdminForm(QStringLiteral("TFrmDeptInfo"), QStringLiteral("部门信息"), Kind::Dialog, 0, parent), m_table(table)
 {
-    setObjectName(QStringLiteral("TFrmDeptInfo"));
-    setWindowTitle(QStringLiteral("部门信息"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     buildUi();
 }
 
@@ -51,9 +47,7 @@ TFrmDeptInfo::~TFrmDeptInfo() = default;
 void TFrmDeptInfo::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(16, 16));
+    QToolBar *bar = NewAdminToolBar(this);
     tbPrior = AddAdminToolButton(bar, "tbPrior", QStringLiteral(" 上一条 "), "go-previous", QKeySequence(Qt::Key_F2));
     tbNext = AddAdminToolButton(bar, "tbNext", QStringLiteral(" 下一条 "), "go-next", QKeySequence(Qt::Key_F3));
     tbAddNew = AddAdminToolButton(bar, "tbAddNew", QStringLiteral("继续新增(&N)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -115,12 +109,8 @@ void TFrmDeptInfo::buildUi()
     ConnectAction(tbClose, this, [this] { close(); });
 }
 
-void TFrmDeptInfo::showEvent(QShowEvent *event)
+void TFrmDeptInfo::FirstShow()
 {
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     if (!OpenRecord()) {
         QMetaObject::invokeMethod(this, [this] { TZKRForm::reject(); }, Qt::QueuedConnection);
         return;
@@ -292,7 +282,7 @@ bool TFrmDeptInfo::eventFilter(QObject *watched, QEvent *event)
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
             QMetaObject::invokeMethod(this, [this] { RunAction([this] { tbAddNewClick(); }); }, Qt::QueuedConnection);
     }
-    return TZKRForm::eventFilter(watched, event);
+    return AdminForm::eventFilter(watched, event);
 }
 
 } // namespace zelkor::client

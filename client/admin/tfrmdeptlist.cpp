@@ -14,21 +14,16 @@
 #include "platform/widgets/datatreelist.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
 
-TFrmDeptList::TFrmDeptList(QWidget *parent) : TZKRForm(parent), m_table(std::make_unique<data::MemTable>())
+TFrmDeptList::TFrmDeptList(QWidget *parent)
+    : AdminForm(QStringLiteral("TFrmDeptList"), QStringLiteral("部门信息维护"), Kind::Tab, 1011, parent),
+      m_table(std::make_unique<data::MemTable>())
 {
-    setObjectName(QStringLiteral("TFrmDeptList"));
-    setWindowTitle(QStringLiteral("部门信息维护"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setTag(1011);
-    FormCreate();
-    m_entryLog.Enter(windowTitle());
     m_table->setLogicalName(QStringLiteral("DEPTINFO"));
     if (DM)
         m_table->setDataSource(&DM->RemoteDataAdapter());
@@ -41,9 +36,7 @@ void TFrmDeptList::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(16, 16));
+    QToolBar *bar = NewAdminToolBar(this);
     tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral("增加同级(&A)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_A));
     tbAddSub = AddAdminToolButton(bar, "tbAddSub", QStringLiteral("增加子类(&N)"), "folder-new", QKeySequence(Qt::CTRL | Qt::Key_N));
     tbEdit = AddAdminToolButton(bar, "tbEdit", QStringLiteral("修改(&E)"), "document-edit", QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -89,15 +82,6 @@ void TFrmDeptList::buildUi()
     ConnectAction(tbCollapse, this, [this] { cxDBTreeList1->collapseAllNodes(); });
     ConnectAction(tbClose, this, [this] { CloseHostedWindow(this); });
     connect(cxDBTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbEditClick(); }); });
-}
-
-void TFrmDeptList::showEvent(QShowEvent *event)
-{
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    LoadDepts();
 }
 
 void TFrmDeptList::LoadDepts()
@@ -194,12 +178,6 @@ void TFrmDeptList::tbDeleteClick()
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);
-}
-
-void TFrmDeptList::closeEvent(QCloseEvent *event)
-{
-    m_entryLog.Leave(windowTitle());
-    TZKRForm::closeEvent(event);
 }
 
 } // namespace zelkor::client

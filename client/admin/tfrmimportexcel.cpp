@@ -164,12 +164,9 @@ QStringList FieldsFilledByRun(const QString &formNo)
 
 } // namespace
 
-TFrmImportExcel::TFrmImportExcel(QWidget *parent) : TZKRForm(parent)
+TFrmImportExcel::TFrmImportExcel(QWidget *parent)
+    : AdminForm(QStringLiteral("TFrmImportExcel"), QStringLiteral("数据导入"), Kind::Dialog, 0, parent)
 {
-    setObjectName(QStringLiteral("TFrmImportExcel"));
-    setWindowTitle(QStringLiteral("数据导入"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     const auto remote = [this](const QString &logical) {
         auto *table = new data::MemTable(this);
         if (DM)
@@ -381,12 +378,8 @@ void TFrmImportExcel::buildMenu()
             [this](const QPoint &at) { PopupMenu1->popup(cxGrid1DBTableView1->viewport()->mapToGlobal(at)); });
 }
 
-void TFrmImportExcel::showEvent(QShowEvent *event)
+void TFrmImportExcel::FirstShow()
 {
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     LoadScheme();
 }
 
@@ -397,30 +390,28 @@ int TFrmImportExcel::fieldRowCount() const
 
 // ---------------------------------------------------------------- scheme and field rows
 
-bool TFrmImportExcel::applyScheme()
+// Sends the table's changes; a failed send drops them (and is logged as what).
+bool TFrmImportExcel::applyRows(data::MemTable *table, const QString &what)
 {
     try {
-        PostIfEditing(dtImportScheme);
-        dtImportScheme->applyUpdates();
+        PostIfEditing(table);
+        table->applyUpdates();
         return true;
     } catch (const std::exception &error) {
-        dtImportScheme->cancelPendingChanges();
-        ReportFailure(QStringLiteral("保存数据项匹配方案"), error, FailureAudience::Log);
+        table->cancelPendingChanges();
+        ReportFailure(what, error, FailureAudience::Log);
         return false;
     }
 }
 
+bool TFrmImportExcel::applyScheme()
+{
+    return applyRows(dtImportScheme, QStringLiteral("保存数据项匹配方案"));
+}
+
 bool TFrmImportExcel::applyFieldRows()
 {
-    try {
-        PostIfEditing(DtImportField);
-        DtImportField->applyUpdates();
-        return true;
-    } catch (const std::exception &error) {
-        DtImportField->cancelPendingChanges();
-        ReportFailure(QStringLiteral("保存数据项"), error, FailureAudience::Log);
-        return false;
-    }
+    return applyRows(DtImportField, QStringLiteral("保存数据项"));
 }
 
 void TFrmImportExcel::LoadScheme()

@@ -3,9 +3,7 @@
 
 #include "client/admin/adminsql.h"
 #include "client/admin/rightchecklist.h"
-#include "client/admin/tfrmroleinfo.h"
 #include "client/admin/workitemspage.h"
-#include "client/framework/controls/buttonrow.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
@@ -18,28 +16,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
 
 TFrmOperInfo::TFrmOperInfo(TOperData *oper, bool adding, QWidget *parent)
-    : TZKRForm(parent), m_oper(oper), m_adding(adding)
+    : RightsDialog(QStringLiteral("TFrmOperInfo"), QStringLiteral("操作员信息管理"), parent), m_oper(oper), m_adding(adding)
 {
-    setObjectName(QStringLiteral("TFrmOperInfo"));
-    setWindowTitle(QStringLiteral("操作员信息管理"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     buildUi();
 }
-
-TFrmOperInfo::~TFrmOperInfo() = default;
 
 void TFrmOperInfo::buildUi()
 {
     resize(660, 520);
     auto *layout = new QVBoxLayout(this);
-    PageControl = new QTabWidget(this);
 
     auto *general = new QWidget(PageControl);
     auto *form = new QFormLayout(general);
@@ -72,43 +62,19 @@ void TFrmOperInfo::buildUi()
 
     auto *rights = new QWidget(PageControl);
     auto *rightsLayout = new QVBoxLayout(rights);
-    LVRightInfo = new RightCheckList(rights);
-    LVRightInfo->setObjectName(QStringLiteral("LVRightInfo"));
-    LVRightInfo->setHeaderLabels({QStringLiteral("权限编码"), QStringLiteral("权限名称"), QStringLiteral("描述"),
-                                  QStringLiteral("系统名称")});
-    btnSelectAll = new QPushButton(QStringLiteral("全选"), rights);
-    btnSelectNone = new QPushButton(QStringLiteral("全不选"), rights);
     auto *ticks = new QHBoxLayout;
-    ticks->addStretch();
-    ticks->addWidget(btnSelectAll);
-    ticks->addWidget(btnSelectNone);
+    LVRightInfo = NewRightList(rights, ticks);
+    LVRightInfo->setObjectName(QStringLiteral("LVRightInfo"));
     rightsLayout->addWidget(LVRightInfo);
     rightsLayout->addLayout(ticks);
     PageControl->addTab(rights, QStringLiteral("  权限  "));
-
-    WorkPage = new WorkItemsPage(QStringLiteral("OPERWORK"), QStringLiteral("OPERID"), QStringLiteral("ID"),
-                                 QStringLiteral("您确认要删除当前信息吗？"), PageControl);
-    PageControl->addTab(WorkPage, QStringLiteral("工作内容"));
-    layout->addWidget(PageControl);
-
-    const QList<QPushButton *> buttons =
-        AddButtonRow(layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"btnCancel", QStringLiteral("取消(&E)")}});
-    btnSave = buttons[0];
-    btnCancel = buttons[1];
-
+    FinishPages(layout, QStringLiteral("OPERWORK"), QStringLiteral("OPERID"), QStringLiteral("ID"),
+                QStringLiteral("您确认要删除当前信息吗？"));
     connect(btnSelectUser, &QPushButton::clicked, this, Guarded(this, &TFrmOperInfo::SelectUserClick));
-    connect(btnSelectAll, &QPushButton::clicked, this, [this] { LVRightInfo->TickAll(true); });
-    connect(btnSelectNone, &QPushButton::clicked, this, [this] { LVRightInfo->TickAll(false); });
-    connect(btnSave, &QPushButton::clicked, this, Guarded([this] { SaveClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmOperInfo::showEvent(QShowEvent *event)
+void TFrmOperInfo::FirstShow()
 {
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     LoadRightList();
     LoadRoleList();
     ShowOperator();
@@ -199,16 +165,14 @@ bool TFrmOperInfo::SaveClick()
                    {QStringLiteral("操作员姓名"), cxOperName->text(), 20},
                    {QStringLiteral("助记码"), cxOperPYM->text(), 20}}))
         return false;
-    if (!WorkPage->PostRow())
+    const auto save = [this] {
+        ReadOperator();
+        QString result;
+        m_oper->SaveOperator(result);
+        return result;
+    };
+    if (!SaveObject(QStringLiteral("操作员"), save, true))
         return false;
-    ReadOperator();
-    QString result;
-    m_oper->SaveOperator(result);
-    if (result != QLatin1String("0")) {
-        ShowWarning(QStringLiteral("%1 数据保存失败！").arg(QStringLiteral("操作员")) + QStringLiteral("\n\r") + result);
-        return false;
-    }
-    ShowInfo(QStringLiteral("%1 数据保存完成！").arg(QStringLiteral("操作员")));
     m_adding = false;  // the row exists now: saving again updates it
     m_oper->LoadOperatorRights(m_oper->OperID);
     return WorkPage->Apply(m_oper->OperID);

@@ -153,13 +153,10 @@ QStringList TfrmSysConfig::DefaultSubjectMasks()
     return masks;
 }
 
-TfrmSysConfig::TfrmSysConfig(QWidget *parent) : TZKRForm(parent), m_params(std::make_unique<TZKRParams>())
+TfrmSysConfig::TfrmSysConfig(QWidget *parent)
+    : AdminForm(QStringLiteral("TfrmSysConfig"), QStringLiteral("系统参数配置"), Kind::Dialog, 1001, parent),
+      m_params(std::make_unique<TZKRParams>())
 {
-    setObjectName(QStringLiteral("TfrmSysConfig"));
-    setTag(1001);
-    FormCreate();
-    setWindowTitle(QStringLiteral("系统参数配置"));
-    setBorderStyle(BorderStyle::Dialog);
     DtRem = RemoteTable(this, "DtRem", QStringLiteral("CORPINFO"));
     buildUi();
 }
@@ -562,15 +559,6 @@ QList<TfrmSysConfig::Binding> TfrmSysConfig::bindings()
     return list;
 }
 
-void TfrmSysConfig::showEvent(QShowEvent *event)
-{
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
-}
-
 void TfrmSysConfig::FormShow()
 {
     PageControl->setCurrentIndex(0);
@@ -866,7 +854,7 @@ bool TfrmSysConfig::eventFilter(QObject *watched, QEvent *event)
         sbSelectLogoClick();
         return true;
     }
-    return TZKRForm::eventFilter(watched, event);
+    return AdminForm::eventFilter(watched, event);
 }
 
 bool TfrmSysConfig::LoadWebAccounts()

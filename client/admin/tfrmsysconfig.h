@@ -6,7 +6,7 @@
 // parameters, applies the colours and subject masks to the running client at
 // once, saves the company row, and says plainly what could not be saved.
 
-#include "common/tzkrform.h"
+#include "client/admin/adminform.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -35,7 +35,7 @@ class DropDownCombo;
 class SysConfigColorCombo;
 class TZKRParams;
 
-class TfrmSysConfig : public TZKRForm
+class TfrmSysConfig : public AdminForm
 {
     Q_OBJECT
 public:
@@ -107,7 +107,7 @@ public:
     bool LoadWebAccounts();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override { FormShow(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -139,7 +139,6 @@ private:
     bool loadingEditors() const { return m_loading; }
 
     std::unique_ptr<TZKRParams> m_params;
-    bool m_shown = false;
     bool m_loading = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// The tool-bar buttons of the administration windows: a caption, an image of
-// the icon theme, an object name and an optional shortcut.
+// The tool bars of the administration windows (captions beside small icons)
+// and their buttons: a caption, an image of the icon theme, an object name and
+// an optional shortcut.
 
 #include <QAction>
 #include <QIcon>
@@ -8,6 +9,14 @@
 #include <QToolBar>
 
 namespace zelkor::client {
+
+inline QToolBar *NewAdminToolBar(QWidget *parent)
+{
+    auto *bar = new QToolBar(parent);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    return bar;
+}
 
 inline QAction *AddAdminToolButton(QToolBar *bar, const char *name, const QString &text, const char *icon,
                                    const QKeySequence &key = {})
