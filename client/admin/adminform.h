@@ -8,7 +8,19 @@
 #include "client/framework/data/tlogdata.h"
 #include "common/tzkrform.h"
 
+#include <utility>
+
 namespace zelkor::client {
+
+// A widget (or another object) with the object name the tests and the stored layouts find it by:
+// NewNamed<QLineEdit>("cxNote", page).
+template <typename Widget, typename... Args>
+Widget *NewNamed(const char *name, Args &&...args)
+{
+    auto *widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
 
 class AdminForm : public TZKRForm
 {

@@ -15,8 +15,7 @@ DataDictForm::DataDictForm(const QString &objectName, const QString &caption, Ki
 
 void DataDictForm::NewGrid(const QList<EditGridModel::Column> &columns, QWidget *parent)
 {
-    cxGrid1 = new EditGrid(parent);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1 = NewNamed<EditGrid>("cxGrid1", parent);
     cxGrid1->setTable(m_view->Table(), columns);
     cxGrid1->gridModel()->postRow = [this] { return m_view->PostRow(); };
     cxGrid1->gridModel()->refused = [](const QString &message) {

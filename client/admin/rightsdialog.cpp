@@ -35,6 +35,11 @@ RightCheckList *RightsDialog::NewRightList(QWidget *page, QHBoxLayout *ticks)
     return m_rights;
 }
 
+void RightsDialog::LoadRightList()
+{
+    m_rights->LoadRights();
+}
+
 void RightsDialog::FinishPages(QVBoxLayout *layout, const QString &logicalName, const QString &ownerField,
                                const QString &paramName, const QString &deleteQuestion)
 {

@@ -25,6 +25,8 @@ class RightsDialog : public AdminForm
 public:
     // False when something was refused or failed (the user was told).
     virtual bool SaveClick() = 0;
+    // Fills the rights check list with every right.
+    void LoadRightList();
 
     QTabWidget *PageControl = nullptr;
     QPushButton *btnSelectAll = nullptr;

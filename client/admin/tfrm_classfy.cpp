@@ -1,6 +1,8 @@
 // The classification centre.
 #include "client/admin/tfrm_classfy.h"
 
+#include "client/admin/adminform.h"
+
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -32,8 +34,7 @@ TFrm_Classfy::TFrm_Classfy(QWidget *parent) : TZKRClassifyList(parent)
     // The kinds go to the left of the inherited code tree.
     auto *box = qobject_cast<QVBoxLayout *>(layout());
     auto *splitter = new QSplitter(this);
-    KindTree = new client::KindTree(Kinds(), style()->standardIcon(QStyle::SP_FileIcon), splitter);
-    KindTree->setObjectName(QStringLiteral("KindTree"));
+    KindTree = NewNamed<client::KindTree>("KindTree", Kinds(), style()->standardIcon(QStyle::SP_FileIcon), splitter);
     box->removeWidget(cxDBTreeList1);
     splitter->addWidget(KindTree);
     splitter->addWidget(cxDBTreeList1);

@@ -18,8 +18,7 @@ TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent)
     resize(260, 300);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    cxGrid1DBTableView1 = new widgets::DataGrid(this);
-    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1 = NewNamed<widgets::DataGrid>("cxGrid1DBTableView1", this);
     layout->addWidget(cxGrid1DBTableView1);
     m_view = new DataDictView(this);
     try {

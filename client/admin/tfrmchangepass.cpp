@@ -25,13 +25,11 @@ TFrmChangePass::TFrmChangePass(TOperData *oper, QWidget *parent)
 void TFrmChangePass::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
-    lblOper = new QLabel(this);
-    lblOper->setObjectName(QStringLiteral("lblOper"));
+    lblOper = NewNamed<QLabel>("lblOper", this);
     layout->addWidget(lblOper);
     auto *form = new QFormLayout;
     const auto passwordBox = [this](const char *name) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
+        auto *edit = NewNamed<QLineEdit>(name, this);
         edit->setEchoMode(QLineEdit::Password);
         edit->setMinimumWidth(200);  // room for the notice of an empty old password
         return edit;

@@ -65,8 +65,7 @@ void TFrmDataDictList::buildUi()
     // A type shows another image while it is the chosen one.
     QIcon type = style()->standardIcon(QStyle::SP_FileIcon);
     type.addPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16), QIcon::Selected);
-    TreeView = new KindTree(DictTypes(), type, splitter);
-    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView = NewNamed<KindTree>("TreeView", DictTypes(), type, splitter);
     NewGrid({{QStringLiteral("DTVALUE"), QStringLiteral("名称")},
              {QStringLiteral("DTNOTE"), QStringLiteral("备注")},
              {QStringLiteral("DTPYM"), QStringLiteral("助记码"), true},

@@ -66,8 +66,7 @@ void TFrmDeptInfo::buildUi()
     cxPhone = edit("cxPhone", "DEPTPHONE");
     cxMember = edit("cxMember", "DEPTMEMBER");
     cxMember->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), cxMember));
-    cxPrtCode = new QLineEdit(this);
-    cxPrtCode->setObjectName(QStringLiteral("cxPrtCode"));
+    cxPrtCode = NewNamed<QLineEdit>("cxPrtCode", this);
     cxPrtCode->setReadOnly(true);
     const QList<std::pair<QString, QLineEdit *>> cells = {
         {QStringLiteral("*名称"), cxName},     {QStringLiteral("*代码"), cxCode},

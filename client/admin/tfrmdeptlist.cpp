@@ -101,6 +101,14 @@ bool TFrmDeptList::hasRows() const
     return m_table->isOpen() && !m_table->isEmpty();
 }
 
+bool TFrmDeptList::rowsFor(const QString &action) const
+{
+    if (hasRows())
+        return true;
+    ShowMsg(QStringLiteral("列表中无有效记录，无法%1！").arg(action), 1);
+    return false;
+}
+
 int TFrmDeptList::currentInt(const char *field) const
 {
     return hasRows() ? m_table->value(QLatin1String(field)).toInt() : 0;
@@ -130,29 +138,23 @@ void TFrmDeptList::tbAddSubClick()
 void TFrmDeptList::tbEditClick()
 {
     RequireRight(QStringLiteral("9002"));
-    if (!hasRows()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!rowsFor(QStringLiteral("执行修改操作")))
         return;
-    }
     openDialog(TFrmDeptInfo::ModeEdit, currentInt("DEPTID"), currentInt("DEPTPARENT"));
 }
 
 void TFrmDeptList::tbViewClick()
 {
-    if (!hasRows()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法查看部门详情！"), 1);
+    if (!rowsFor(QStringLiteral("查看部门详情")))
         return;
-    }
     openDialog(TFrmDeptInfo::ModeView, currentInt("DEPTID"), currentInt("DEPTPARENT"));
 }
 
 void TFrmDeptList::tbDeleteClick()
 {
     RequireRight(QStringLiteral("9003"));
-    if (!hasRows()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    if (!rowsFor(QStringLiteral("执行删除操作")))
         return;
-    }
     const int id = currentInt("DEPTID");
     if (cxDBTreeList1->subtreeKeys(QString::number(id)).size() > 1) {
         ShowMsg(QStringLiteral("当前数据含有下级信息，请先进行删除子信息操作！"), 1);

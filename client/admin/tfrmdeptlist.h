@@ -52,6 +52,8 @@ protected:
 private:
     void buildUi();
     bool hasRows() const;
+    // True when the list has rows; otherwise tells that the action cannot run.
+    bool rowsFor(const QString &action) const;
     int currentInt(const char *field) const;
     void openDialog(int mode, int deptId, int parentId);
 

@@ -190,8 +190,7 @@ void TFrmImportExcel::buildUi()
 {
     resize(760, 560);
     auto *layout = new QVBoxLayout(this);
-    lbCaption = new QLabel(this);
-    lbCaption->setObjectName(QStringLiteral("lbCaption"));
+    lbCaption = NewNamed<QLabel>("lbCaption", this);
     QFont big = lbCaption->font();
     if (big.pointSizeF() > 0)
         big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -203,14 +202,11 @@ void TFrmImportExcel::buildUi()
 
     auto *fileRow = new QHBoxLayout;
     Label1 = new QLabel(QStringLiteral("请选择Excel文件："), this);
-    edtFile = new QLineEdit(this);
-    edtFile->setObjectName(QStringLiteral("edtFile"));
+    edtFile = NewNamed<QLineEdit>("edtFile", this);
     edtFile->setReadOnly(true);
-    btnSelect = new QPushButton(QStringLiteral("选择文件"), this);
-    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect = NewNamed<QPushButton>("btnSelect", QStringLiteral("选择文件"), this);
     Label2 = new QLabel(QStringLiteral("工作表："), this);
-    cbExcelSheet = new QComboBox(this);
-    cbExcelSheet->setObjectName(QStringLiteral("cbExcelSheet"));
+    cbExcelSheet = NewNamed<QComboBox>("cbExcelSheet", this);
     cbExcelSheet->setMinimumWidth(140);
     fileRow->addWidget(Label1);
     fileRow->addWidget(edtFile, 1);
@@ -222,8 +218,7 @@ void TFrmImportExcel::buildUi()
     P_Grid1 = new QWidget(this);
     auto *mapping = new QVBoxLayout(P_Grid1);
     mapping->setContentsMargins(0, 0, 0, 0);
-    cxGrid1DBTableView1 = new EditGrid(P_Grid1);
-    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1 = NewNamed<EditGrid>("cxGrid1DBTableView1", P_Grid1);
     cxGrid1DBTableView1->setTable(DtImportField, {{QString(), QStringLiteral("序号"), true},
                                                   {QStringLiteral("CHECKNOTNULL"), QStringLiteral("是否必填"), true, true},
                                                   {QStringLiteral("FIELDCNAME"), QStringLiteral("数据项名称"), true},
@@ -240,8 +235,7 @@ void TFrmImportExcel::buildUi()
     };
     mapping->addWidget(cxGrid1DBTableView1);
     auto *optionsRow = new QHBoxLayout;
-    lbParam = new QLabel(QStringLiteral("<a href=\"#\">高级选项</a>"), P_Grid1);
-    lbParam->setObjectName(QStringLiteral("lbParam"));
+    lbParam = NewNamed<QLabel>("lbParam", QStringLiteral("<a href=\"#\">高级选项</a>"), P_Grid1);
     lbFlag = new QLabel(QStringLiteral(">>"), P_Grid1);
     optionsRow->addWidget(lbParam);
     optionsRow->addWidget(lbFlag);
@@ -261,8 +255,7 @@ void TFrmImportExcel::buildUi()
     auto *preview = new QVBoxLayout(P_Grid2);
     preview->setContentsMargins(0, 0, 0, 0);
     preview->addWidget(new QLabel(QStringLiteral("可对Excel数据进行临时修改、删除等操作，结果不保存到Excel"), P_Grid2));
-    cxGrid2DBTableView1 = new widgets::DataGrid(P_Grid2);
-    cxGrid2DBTableView1->setObjectName(QStringLiteral("cxGrid2DBTableView1"));
+    cxGrid2DBTableView1 = NewNamed<widgets::DataGrid>("cxGrid2DBTableView1", P_Grid2);
     cxGrid2DBTableView1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     preview->addWidget(cxGrid2DBTableView1, 1);
     auto *previewButtons = new QHBoxLayout;

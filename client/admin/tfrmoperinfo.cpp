@@ -33,21 +33,15 @@ void TFrmOperInfo::buildUi()
 
     auto *general = new QWidget(PageControl);
     auto *form = new QFormLayout(general);
-    Lb_OperID = new QLabel(general);
-    Lb_OperID->setObjectName(QStringLiteral("Lb_OperID"));
-    cxOperNo = new QLineEdit(general);
-    cxOperNo->setObjectName(QStringLiteral("cxOperNo"));
-    btnSelectUser = new QPushButton(QStringLiteral("选择用户"), general);
-    btnSelectUser->setObjectName(QStringLiteral("btnSelectUser"));
+    Lb_OperID = NewNamed<QLabel>("Lb_OperID", general);
+    cxOperNo = NewNamed<QLineEdit>("cxOperNo", general);
+    btnSelectUser = NewNamed<QPushButton>("btnSelectUser", QStringLiteral("选择用户"), general);
     auto *numberRow = new QHBoxLayout;
     numberRow->addWidget(cxOperNo);
     numberRow->addWidget(btnSelectUser);
-    cxOperName = new QLineEdit(general);
-    cxOperName->setObjectName(QStringLiteral("cxOperName"));
-    cxOperPYM = new QLineEdit(general);
-    cxOperPYM->setObjectName(QStringLiteral("cxOperPYM"));
-    cxIsUse = new QCheckBox(QStringLiteral("启用帐户"), general);
-    cxIsUse->setObjectName(QStringLiteral("cxIsUse"));
+    cxOperName = NewNamed<QLineEdit>("cxOperName", general);
+    cxOperPYM = NewNamed<QLineEdit>("cxOperPYM", general);
+    cxIsUse = NewNamed<QCheckBox>("cxIsUse", QStringLiteral("启用帐户"), general);
     form->addRow(QStringLiteral("操作员ID"), Lb_OperID);
     form->addRow(QStringLiteral("操作员编号"), numberRow);
     form->addRow(QStringLiteral("操作员姓名"), cxOperName);
@@ -79,11 +73,6 @@ void TFrmOperInfo::FirstShow()
     LoadRoleList();
     ShowOperator();
     WorkPage->Open(m_oper->OperID);
-}
-
-void TFrmOperInfo::LoadRightList()
-{
-    LVRightInfo->LoadRights();
 }
 
 void TFrmOperInfo::LoadRoleList()

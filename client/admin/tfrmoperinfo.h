@@ -22,7 +22,6 @@ public:
     // adding: the operator is new, so its employee must be picked first.
     TFrmOperInfo(TOperData *oper, bool adding, QWidget *parent = nullptr);
 
-    void LoadRightList();
     void LoadRoleList();
     void ShowOperator();
     void ReadOperator();

@@ -27,12 +27,9 @@ void TFrmRoleInfo::buildUi()
     auto *layout = new QVBoxLayout(this);
     auto *general = new QWidget(PageControl);
     auto *form = new QFormLayout;
-    Lb_RoleID = new QLabel(general);
-    Lb_RoleID->setObjectName(QStringLiteral("Lb_RoleID"));
-    cxRoleName = new QLineEdit(general);
-    cxRoleName->setObjectName(QStringLiteral("cxRoleName"));
-    cxNote = new QLineEdit(general);
-    cxNote->setObjectName(QStringLiteral("cxNote"));
+    Lb_RoleID = NewNamed<QLabel>("Lb_RoleID", general);
+    cxRoleName = NewNamed<QLineEdit>("cxRoleName", general);
+    cxNote = NewNamed<QLineEdit>("cxNote", general);
     form->addRow(QStringLiteral("角色编码"), Lb_RoleID);
     form->addRow(QStringLiteral("*角色名称"), cxRoleName);
     form->addRow(QStringLiteral("描    述"), cxNote);
@@ -54,11 +51,6 @@ void TFrmRoleInfo::FirstShow()
     LoadRightList();
     ShowRole();
     WorkPage->Open(m_role->RoleID);
-}
-
-void TFrmRoleInfo::LoadRightList()
-{
-    LVRight->LoadRights();
 }
 
 void TFrmRoleInfo::ShowRole()

@@ -18,7 +18,6 @@ class TFrmRoleInfo : public RightsDialog
 public:
     explicit TFrmRoleInfo(TRoleData *role, QWidget *parent = nullptr);
 
-    void LoadRightList();
     void ShowRole();
     void ReadRole();
     // Saves the role, then its work items. False when something was refused or failed (the user was told).

@@ -103,8 +103,7 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
 
 QSpinBox *spinBox(const char *name, int minimum, int maximum, QWidget *parent)
 {
-    auto *spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
+    auto *spin = NewNamed<QSpinBox>(name, parent);
     spin->setRange(minimum, maximum);
     spin->setMinimumWidth(70);
     return spin;
@@ -112,15 +111,13 @@ QSpinBox *spinBox(const char *name, int minimum, int maximum, QWidget *parent)
 
 QCheckBox *checkBox(const char *name, const QString &caption, QWidget *parent)
 {
-    auto *check = new QCheckBox(caption, parent);
-    check->setObjectName(QLatin1String(name));
+    auto *check = NewNamed<QCheckBox>(name, caption, parent);
     return check;
 }
 
 QLineEdit *lineEdit(const char *name, QWidget *parent)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto *edit = NewNamed<QLineEdit>(name, parent);
     edit->setMaxLength(kMaxTextLength);
     return edit;
 }
@@ -210,12 +207,9 @@ QWidget *TfrmSysConfig::buildBasicPage()
 
     auto *menuGroup = new QGroupBox(QStringLiteral("菜单权限控制方式"), page);
     auto *menuLayout = new QHBoxLayout(menuGroup);
-    rbMenuHide = new QRadioButton(QStringLiteral("可见：无权限菜单不可见"), menuGroup);
-    rbMenuHide->setObjectName(QStringLiteral("rbMenuHide"));
-    rbMenuDisable = new QRadioButton(QStringLiteral("禁用：无权限菜单可见不可用"), menuGroup);
-    rbMenuDisable->setObjectName(QStringLiteral("rbMenuDisable"));
-    auto *menuButtons = new QButtonGroup(menuGroup);
-    menuButtons->setObjectName(QStringLiteral("rgMenuControl"));
+    rbMenuHide = NewNamed<QRadioButton>("rbMenuHide", QStringLiteral("可见：无权限菜单不可见"), menuGroup);
+    rbMenuDisable = NewNamed<QRadioButton>("rbMenuDisable", QStringLiteral("禁用：无权限菜单可见不可用"), menuGroup);
+    auto *menuButtons = NewNamed<QButtonGroup>("rgMenuControl", menuGroup);
     menuButtons->addButton(rbMenuHide, 0);
     menuButtons->addButton(rbMenuDisable, 1);
     menuLayout->addWidget(rbMenuHide);
@@ -246,10 +240,8 @@ QWidget *TfrmSysConfig::buildBasicPage()
     auto *poolGroup = new QGroupBox(QStringLiteral("公海设置"), page);
     auto *poolLayout = new QGridLayout(poolGroup);
     chkAutoGoSea = checkBox("chkAutoGoSea", QStringLiteral("启动客户自动归入公海"), poolGroup);
-    rbGoSeaCompany = new QRadioButton(QStringLiteral("未成交客户超出"), poolGroup);
-    rbGoSeaCompany->setObjectName(QStringLiteral("rbGoSeaCompany"));
-    rbGoSeaDept = new QRadioButton(QStringLiteral("未成交客户超出"), poolGroup);
-    rbGoSeaDept->setObjectName(QStringLiteral("rbGoSeaDept"));
+    rbGoSeaCompany = NewNamed<QRadioButton>("rbGoSeaCompany", QStringLiteral("未成交客户超出"), poolGroup);
+    rbGoSeaDept = NewNamed<QRadioButton>("rbGoSeaDept", QStringLiteral("未成交客户超出"), poolGroup);
     seCompanyDays = spinBox("seCompanyDays", 1, 365, poolGroup);
     seDeptDays = spinBox("seDeptDays", 1, 365, poolGroup);
     seDeptThenCompanyDays = spinBox("seDeptThenCompanyDays", 1, 365, poolGroup);
@@ -278,10 +270,8 @@ QWidget *TfrmSysConfig::buildLookPage()
     auto *layout = new QVBoxLayout(page);
 
     auto *focusRow = new QHBoxLayout;
-    cbFocusColor = new SysConfigColorCombo(page);
-    cbFocusColor->setObjectName(QStringLiteral("cbFocusColor"));
-    btn_SelColor = new QToolButton(page);
-    btn_SelColor->setObjectName(QStringLiteral("btn_SelColor"));
+    cbFocusColor = NewNamed<SysConfigColorCombo>("cbFocusColor", page);
+    btn_SelColor = NewNamed<QToolButton>("btn_SelColor", page);
     btn_SelColor->setText(QStringLiteral("..."));
     btn_SelColor->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
     btn_SelColor->setToolTip(QStringLiteral("恢复默认颜色"));
@@ -307,8 +297,7 @@ QWidget *TfrmSysConfig::buildLookPage()
         (*c.combo)->setObjectName(QLatin1String(c.name));
         form->addRow(QString::fromUtf8(c.caption), *c.combo);
     }
-    BtnLineColor = new QPushButton(QStringLiteral("恢复默认值"), gridGroup);
-    BtnLineColor->setObjectName(QStringLiteral("BtnLineColor"));
+    BtnLineColor = NewNamed<QPushButton>("BtnLineColor", QStringLiteral("恢复默认值"), gridGroup);
     BtnLineColor->setAutoDefault(false);
     form->addRow(QString(), BtnLineColor);
     layout->addWidget(gridGroup);
@@ -333,8 +322,7 @@ QWidget *TfrmSysConfig::buildSubjectPage()
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(captionLabel(QStringLiteral("注意：0和9代表数字，且0表示必填   "), page));
     bottom->addStretch(1);
-    BtnWorkSubject = new QPushButton(QStringLiteral("恢复默认值"), page);
-    BtnWorkSubject->setObjectName(QStringLiteral("BtnWorkSubject"));
+    BtnWorkSubject = NewNamed<QPushButton>("BtnWorkSubject", QStringLiteral("恢复默认值"), page);
     BtnWorkSubject->setAutoDefault(false);
     bottom->addWidget(BtnWorkSubject);
     layout->addLayout(bottom);
@@ -352,8 +340,7 @@ QWidget *TfrmSysConfig::buildInterfacePage()
     E_WebPort = lineEdit("E_WebPort", page);
     E_WebPort->setText(QStringLiteral("8089"));
     E_WebPort->installEventFilter(this);
-    E_WebAccountName = new DropDownCombo(page);
-    E_WebAccountName->setObjectName(QStringLiteral("E_WebAccountName"));
+    E_WebAccountName = NewNamed<DropDownCombo>("E_WebAccountName", page);
     E_WebAccountName->setEditable(true);
     E_WebAccountName->lineEdit()->setMaxLength(kMaxTextLength);
     E_WebAccountName->setToolTip(QStringLiteral("请选择要连接的帐套"));
@@ -395,15 +382,13 @@ QWidget *TfrmSysConfig::buildWeixinPage()
     layout->addWidget(captionLabel(QStringLiteral("企业二维码："), page), 3, 0, Qt::AlignTop);
 
     // The picture and the placeholder behind it share one place.
-    imgPlaceholder = new QLabel(QStringLiteral("双击设置公司标志"), page);
-    imgPlaceholder->setObjectName(QStringLiteral("imgPlaceholder"));
+    imgPlaceholder = NewNamed<QLabel>("imgPlaceholder", QStringLiteral("双击设置公司标志"), page);
     imgPlaceholder->setToolTip(QStringLiteral("双击设置公司标志"));
     imgPlaceholder->setAlignment(Qt::AlignCenter);
     imgPlaceholder->setFrameShape(QFrame::Box);
     imgPlaceholder->setFixedSize(180, 180);
     imgPlaceholder->installEventFilter(this);
-    imgWeixin = new QLabel(page);
-    imgWeixin->setObjectName(QStringLiteral("imgWeixin"));
+    imgWeixin = NewNamed<QLabel>("imgWeixin", page);
     imgWeixin->setAlignment(Qt::AlignCenter);
     imgWeixin->setFrameShape(QFrame::Box);
     imgWeixin->setFixedSize(180, 180);
@@ -411,10 +396,8 @@ QWidget *TfrmSysConfig::buildWeixinPage()
     layout->addWidget(imgPlaceholder, 3, 1, Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(imgWeixin, 3, 1, Qt::AlignLeft | Qt::AlignTop);
     auto *pictureButtons = new QVBoxLayout;
-    sbSelectLogo = new QPushButton(QStringLiteral("选择"), page);
-    sbSelectLogo->setObjectName(QStringLiteral("sbSelectLogo"));
-    sbDeleteLogo = new QPushButton(QStringLiteral("删除"), page);
-    sbDeleteLogo->setObjectName(QStringLiteral("sbDeleteLogo"));
+    sbSelectLogo = NewNamed<QPushButton>("sbSelectLogo", QStringLiteral("选择"), page);
+    sbDeleteLogo = NewNamed<QPushButton>("sbDeleteLogo", QStringLiteral("删除"), page);
     for (QPushButton *button : {sbSelectLogo, sbDeleteLogo}) {
         button->setAutoDefault(false);
         pictureButtons->addWidget(button);

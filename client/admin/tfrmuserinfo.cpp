@@ -1,6 +1,8 @@
 // The employee card.
 #include "client/admin/tfrmuserinfo.h"
 
+#include "client/admin/adminform.h"
+
 #include "client/admin/editgrid.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -81,13 +83,6 @@ QDoubleSpinBox *newNumber(QWidget *page)
     edit->setDecimals(3);
     edit->setRange(0, 99999);
     return edit;
-}
-
-QPushButton *newButton(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
 }
 
 // The add, delete and column-configuration buttons below a sub-grid.
@@ -174,8 +169,7 @@ void TFrmUserInfo::buildUi()
 
 QWidget *TFrmUserInfo::buildGeneralPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("cxNormal"));
+    auto *page = NewNamed<QWidget>("cxNormal");
     auto *grid = new QGridLayout(page);
     constexpr int p = 0;
     EdtUSERNAME = placeEditor(grid, 0, 0, QStringLiteral("人员姓名*"), QStringLiteral("USERNAME"), p, new QLineEdit(page));
@@ -186,10 +180,9 @@ QWidget *TFrmUserInfo::buildGeneralPage()
     EdtUSERDUTY = placeEditor(grid, 2, 0, QStringLiteral("职    务"), QStringLiteral("USERDUTY"), p, newCombo(page, true));
     EdtUSERPOST = placeEditor(grid, 2, 1, QStringLiteral("用户岗位"), QStringLiteral("USERPOST"), p, newCombo(page, true));
     // The department is shown by name; USERDEPT holds its id.
-    EdtUSERDEPT = new QLineEdit(page);
-    EdtUSERDEPT->setObjectName(QStringLiteral("EdtUSERDEPT"));
+    EdtUSERDEPT = NewNamed<QLineEdit>("EdtUSERDEPT", page);
     EdtUSERDEPT->setProperty("tag", p);
-    Btn_EdtUSERDEPT = newButton(QStringLiteral("..."), "Btn_EdtUSERDEPT", page);
+    Btn_EdtUSERDEPT = NewNamed<QPushButton>("Btn_EdtUSERDEPT", QStringLiteral("..."), page);
     Btn_EdtUSERDEPT->setFixedWidth(28);
     auto *dept = new QHBoxLayout;
     dept->addWidget(EdtUSERDEPT);
@@ -220,8 +213,7 @@ QWidget *TFrmUserInfo::buildGeneralPage()
 
 QWidget *TFrmUserInfo::buildBasicPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsBasic"));
+    auto *page = NewNamed<QWidget>("tsBasic");
     auto *grid = new QGridLayout(page);
     constexpr int p = 1;
     placeEditor(grid, 0, 0, QStringLiteral("毕业院校"), QStringLiteral("GRADUATESCHOOL"), p, new QLineEdit(page));
@@ -248,13 +240,12 @@ QWidget *TFrmUserInfo::buildBasicPage()
     // The photo beside the fields, with its two buttons.
     auto *photo = new QVBoxLayout;
     photo->addWidget(new QLabel(QStringLiteral("照   片"), page));
-    EdtUSERPHOTO = new QLabel(page);
-    EdtUSERPHOTO->setObjectName(QStringLiteral("EdtUSERPHOTO"));
+    EdtUSERPHOTO = NewNamed<QLabel>("EdtUSERPHOTO", page);
     EdtUSERPHOTO->setFixedSize(120, 150);
     EdtUSERPHOTO->setFrameShape(QFrame::Box);
     EdtUSERPHOTO->setAlignment(Qt::AlignCenter);
-    btnLoadPhoto = newButton(QStringLiteral("载入照片"), "btnLoadPhoto", page);
-    btnClearPhoto = newButton(QStringLiteral("清除照片"), "btnClearPhoto", page);
+    btnLoadPhoto = NewNamed<QPushButton>("btnLoadPhoto", QStringLiteral("载入照片"), page);
+    btnClearPhoto = NewNamed<QPushButton>("btnClearPhoto", QStringLiteral("清除照片"), page);
     photo->addWidget(EdtUSERPHOTO);
     photo->addWidget(btnLoadPhoto);
     photo->addWidget(btnClearPhoto);
@@ -276,8 +267,7 @@ QWidget *TFrmUserInfo::buildBasicPage()
         dtUserInfo->setValue(QStringLiteral("USERPHOTO"), QVariant());
         showPhoto();
     }));
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("sbBasic"));
+    auto *scroll = NewNamed<QScrollArea>("sbBasic");
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
     return scroll;
@@ -290,9 +280,9 @@ TFrmUserInfo::DetailGrid TFrmUserInfo::buildDetailGrid(QVBoxLayout *layout, cons
     detail.grid = new EditGrid(page);
     detail.grid->setObjectName(QLatin1String(spec.gridName));
     detail.grid->setTable(spec.table, spec.columns);
-    detail.add = newButton(QStringLiteral("添加"), spec.buttonNames[0], page);
-    detail.del = newButton(QStringLiteral("删除"), spec.buttonNames[1], page);
-    detail.cfg = newButton(QStringLiteral("列配置"), spec.buttonNames[2], page);
+    detail.add = NewNamed<QPushButton>(spec.buttonNames[0], QStringLiteral("添加"), page);
+    detail.del = NewNamed<QPushButton>(spec.buttonNames[1], QStringLiteral("删除"), page);
+    detail.cfg = NewNamed<QPushButton>(spec.buttonNames[2], QStringLiteral("列配置"), page);
     if (!spec.caption.isEmpty())
         layout->addWidget(new QLabel(spec.caption, page));
     layout->addWidget(detail.grid);
@@ -310,8 +300,7 @@ TFrmUserInfo::DetailGrid TFrmUserInfo::buildDetailGrid(QVBoxLayout *layout, cons
 
 QWidget *TFrmUserInfo::buildEducationPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsEducation"));
+    auto *page = NewNamed<QWidget>("tsEducation");
     auto *layout = new QVBoxLayout(page);
     const DetailGrid languages = buildDetailGrid(
         layout, {QStringLiteral("外语水平"), dtForeignLang, "cxGridForeignLang",
@@ -347,8 +336,7 @@ QWidget *TFrmUserInfo::buildEducationPage()
 
 QWidget *TFrmUserInfo::buildWorkPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsWork"));
+    auto *page = NewNamed<QWidget>("tsWork");
     auto *layout = new QVBoxLayout(page);
     const DetailGrid work = buildDetailGrid(
         layout, {QString(), dtWorkInfo, "cxGridWork",
@@ -368,8 +356,7 @@ QWidget *TFrmUserInfo::buildWorkPage()
 
 QWidget *TFrmUserInfo::buildRelationsPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsRelation"));
+    auto *page = NewNamed<QWidget>("tsRelation");
     auto *layout = new QVBoxLayout(page);
     const DetailGrid relations = buildDetailGrid(
         layout, {QString(), dtUserLinkMan, "cxGridLinkMan",
@@ -393,8 +380,7 @@ QWidget *TFrmUserInfo::buildRelationsPage()
 
 QWidget *TFrmUserInfo::buildExtraPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsExtra"));
+    auto *page = NewNamed<QWidget>("tsExtra");
     auto *grid = new QGridLayout(page);
     constexpr int p = 5;
     for (int i = 1; i <= 5; ++i)

@@ -59,6 +59,7 @@ private:
     void setupGrid();
     // Builds the tree afresh and focuses the department focused before.
     void rebuildDeptTree();
+    data::MemTable *listRowsFor(const QString &action) const;
 
     bool m_listShown = false;
 };

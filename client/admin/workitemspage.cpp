@@ -1,6 +1,8 @@
 // The work-item page of the role and operator dialogs.
 #include "client/admin/workitemspage.h"
 
+#include "client/admin/adminform.h"
+
 #include "client/admin/adminsql.h"
 #include "client/admin/editgrid.h"
 #include "client/framework/controls/buttonrow.h"
@@ -26,8 +28,7 @@ WorkItemsPage::WorkItemsPage(const QString &logicalName, const QString &ownerFie
 {
     m_table->setLogicalName(logicalName);
     auto *layout = new QVBoxLayout(this);
-    Grid = new EditGrid(this);
-    Grid->setObjectName(QStringLiteral("cxGridWork"));
+    Grid = NewNamed<EditGrid>("cxGridWork", this);
     Grid->setTable(m_table.get(), {{QString(), QStringLiteral("序号"), true},
                                    {QStringLiteral("WORKNAME"), QStringLiteral("工作内容")},
                                    {QStringLiteral("NUM"), QStringLiteral("数量")}});
