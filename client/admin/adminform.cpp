@@ -1,7 +1,9 @@
 // The frame the administration windows share.
 #include "client/admin/adminform.h"
 
+#include "client/framework/data/failurereport.h"
 #include "common/messagebox.h"
+#include "platform/data/memtable.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -36,6 +38,19 @@ void AdminForm::closeEvent(QCloseEvent *event)
 {
     m_entryLog.Leave(windowTitle());
     TZKRForm::closeEvent(event);
+}
+
+bool ReopenTable(data::MemTable *table, const QString &what)
+{
+    try {
+        const data::ControlsDisabled off(table);
+        table->close();
+        table->open();
+        return true;
+    } catch (const std::exception &e) {
+        ReportFailure(what, e, FailureAudience::User);
+        return false;
+    }
 }
 
 bool TextsFit(const QList<TextLimit> &limits)

@@ -10,6 +10,10 @@
 
 #include <utility>
 
+namespace zelkor::data {
+class MemTable;
+}
+
 namespace zelkor::client {
 
 // A widget (or another object) with the object name the tests and the stored layouts find it by:
@@ -41,6 +45,10 @@ private:
     bool m_shown = false;
     WindowEntryLog m_entryLog;
 };
+
+// Reads the table afresh with its controls quiet; a failure is told to the
+// user as what was being read ("读取部门信息"). False then.
+bool ReopenTable(data::MemTable *table, const QString &what);
 
 // The texts of a dialog that must fit their columns: a warning naming the
 // first one that does not ("角色名称 的长度不能超过50个字符！"); false then.

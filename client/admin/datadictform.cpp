@@ -39,18 +39,7 @@ void DataDictForm::AddRow()
 
 void DataDictForm::DeleteRow(const std::function<bool()> &confirm)
 {
-    data::MemTable *table = m_view->Table();
-    if (!table->isOpen())
-        return;
-    if (table->state() == data::MemTable::State::Insert) {
-        table->cancel();
-        return;
-    }
-    if (table->isEmpty() || !confirm())
-        return;
-    if (table->state() == data::MemTable::State::Edit)
-        table->cancel();
-    table->deleteCurrent();
+    DeleteGridRow(m_view->Table(), confirm);
 }
 
 void DataDictForm::tbRefreshClick()

@@ -42,15 +42,8 @@ TFrm_Classfy::TFrm_Classfy(QWidget *parent) : TZKRClassifyList(parent)
     splitter->setSizes({160, 640});
     box->addWidget(splitter);
 
-    if (DM) {
-        try {
-            const data::ControlsDisabled off(DM->dtClassifyInfo);
-            DM->dtClassifyInfo->close();
-            DM->dtClassifyInfo->open();
-        } catch (const std::exception &e) {
-            ReportFailure(QStringLiteral("读取分类信息"), e, FailureAudience::User);
-        }
-    }
+    if (DM)
+        ReopenTable(DM->dtClassifyInfo, QStringLiteral("读取分类信息"));
 }
 
 TFrm_Classfy::~TFrm_Classfy() = default;

@@ -86,13 +86,7 @@ void TFrmDeptList::buildUi()
 
 void TFrmDeptList::LoadDepts()
 {
-    try {
-        const data::ControlsDisabled off(m_table.get());
-        m_table->close();
-        m_table->open();
-    } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("读取部门信息"), e, FailureAudience::User);
-    }
+    ReopenTable(m_table.get(), QStringLiteral("读取部门信息"));
     cxDBTreeList1->collapseAllNodes();
 }
 

@@ -771,17 +771,8 @@ void TFrmUserInfo::AddRow(data::MemTable *table)
 
 void TFrmUserInfo::DeleteRow(data::MemTable *table, const QString &question)
 {
-    if (Mode == ModeBrowse || !table->isOpen())
-        return;
-    if (table->state() == data::MemTable::State::Insert) {
-        table->cancel();
-        return;
-    }
-    if (table->isEmpty() || !ShowQuestion(question))
-        return;
-    if (table->state() != data::MemTable::State::Browse)
-        table->cancel();
-    table->deleteCurrent();
+    if (Mode != ModeBrowse)
+        DeleteGridRow(table, [&question] { return ShowQuestion(question); });
 }
 
 void TFrmUserInfo::GridConfigClick(const QString &suffix, EditGrid *grid)
