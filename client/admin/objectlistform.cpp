@@ -85,8 +85,6 @@ ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption
     connect(cxIconView, &QListWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbModifyClick(); }); });
 }
 
-ObjectListForm::~ObjectListForm() = default;
-
 QAction *ObjectListForm::AddToolButton(const char *name, const QString &text, const char *icon, const QKeySequence &key)
 {
     auto *action = new QAction(QIcon::fromTheme(QLatin1String(icon)), text, this);
@@ -220,6 +218,23 @@ QStringList ObjectListForm::SelectedTexts() const
     for (int column = 0; column < cxListView1->columnCount(); ++column)
         texts << line->text(column);
     return texts;
+}
+
+QStringList ObjectListForm::SelectedTexts(const QString &noneWarning) const
+{
+    const QStringList texts = SelectedTexts();
+    if (texts.isEmpty() && !noneWarning.isEmpty())
+        ShowWarning(noneWarning);
+    return texts;
+}
+
+bool ObjectListForm::StillThere(bool loaded, const QString &what)
+{
+    if (!loaded) {
+        ShowWarning(what + QStringLiteral("已不存在或无法读取，请刷新后重试！"));
+        Reload();
+    }
+    return loaded;
 }
 
 bool ObjectListForm::SelectItem(int column, const QString &text)

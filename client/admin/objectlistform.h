@@ -28,7 +28,6 @@ public:
     enum ViewStyle { LargeIcons = 0, SmallIcons = 1, List = 2, Report = 3 };
 
     ObjectListForm(const QString &objectName, const QString &caption, int tag, QWidget *parent = nullptr);
-    ~ObjectListForm() override;
 
     void SetViewStyle(int style);
     int CurrentViewStyle() const { return m_style; }
@@ -37,6 +36,8 @@ public:
     int ItemCount() const;
     // The texts of the selected line (caption first), empty when none is selected.
     QStringList SelectedTexts() const;
+    // The same, with a warning when none is selected (none when the warning is empty).
+    QStringList SelectedTexts(const QString &noneWarning) const;
     // Selects the first line whose column holds the text; false when none does.
     bool SelectItem(int column, const QString &text);
     // The texts of every line, joined by "|".
@@ -73,6 +74,10 @@ protected:
     // (field reads the row's value of a field as text).
     using FieldText = std::function<QString(const char *field)>;
     void FillFromQuery(const QString &sql, const std::function<std::pair<QStringList, QIcon>(const FieldText &field)> &line);
+    // An object of the selected line that could not be read (deleted by
+    // another client meanwhile): warns "<what>已不存在或无法读取，请刷新后重试！"
+    // and reads the list again. Returns loaded.
+    bool StillThere(bool loaded, const QString &what);
     // Asks "您确定要删除 <what> 吗？", runs remove ("0" or what went wrong) and
     // tells "<noun> 数据删除完成！" or "... 数据删除失败！" with the reason.
     enum class Deleted { NotAsked, Failed, Done };

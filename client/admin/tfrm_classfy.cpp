@@ -46,8 +46,6 @@ TFrm_Classfy::TFrm_Classfy(QWidget *parent) : TZKRClassifyList(parent)
         ReopenTable(DM->dtClassifyInfo, QStringLiteral("读取分类信息"));
 }
 
-TFrm_Classfy::~TFrm_Classfy() = default;
-
 void TFrm_Classfy::showEvent(QShowEvent *event)
 {
     TZKRClassifyList::showEvent(event);

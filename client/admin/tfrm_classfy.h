@@ -18,7 +18,6 @@ class TFrm_Classfy : public TZKRClassifyList
     Q_OBJECT
 public:
     explicit TFrm_Classfy(QWidget *parent = nullptr);
-    ~TFrm_Classfy() override;
 
     // The eight kinds, in order.
     static const QStringList &Kinds();

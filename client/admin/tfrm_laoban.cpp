@@ -36,8 +36,6 @@ TFrm_LaoBan::TFrm_LaoBan(QWidget *parent) : TFrmUserList(parent)
     SetViewMode(1);
 }
 
-TFrm_LaoBan::~TFrm_LaoBan() = default;
-
 void TFrm_LaoBan::SetViewMode(int mode)
 {
     if (mode == 2)

@@ -35,8 +35,6 @@ TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent)
     connect(cxGrid1DBTableView1, &QAbstractItemView::activated, this, Guarded([this] { cxGrid1DBTableView1DblClick(); }));
 }
 
-TFrm_WorkInfo::~TFrm_WorkInfo() = default;
-
 void TFrm_WorkInfo::cxGrid1DBTableView1DblClick()
 {
     data::MemTable *table = m_view->Table();

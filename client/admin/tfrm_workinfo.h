@@ -19,7 +19,6 @@ class TFrm_WorkInfo : public AdminForm
     Q_OBJECT
 public:
     explicit TFrm_WorkInfo(QWidget *parent = nullptr);
-    ~TFrm_WorkInfo() override;
 
     // Takes the current row's value and closes with OK.
     void cxGrid1DBTableView1DblClick();

@@ -47,8 +47,6 @@ TFrmDataDictList::TFrmDataDictList(QWidget *parent)
     }
 }
 
-TFrmDataDictList::~TFrmDataDictList() = default;
-
 void TFrmDataDictList::buildUi()
 {
     auto *layout = new QVBoxLayout(this);

@@ -18,7 +18,6 @@ class TFrmDataDictList : public DataDictForm
     Q_OBJECT
 public:
     explicit TFrmDataDictList(QWidget *parent = nullptr);
-    ~TFrmDataDictList() override;
 
     // The 32 types the window lists, in order.
     static const QStringList &DictTypes();

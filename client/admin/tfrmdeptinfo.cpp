@@ -42,8 +42,6 @@ TFrmDeptInfo::TFrmDeptInfo(data::MemTable *table, QWidget *parent)
     buildUi();
 }
 
-TFrmDeptInfo::~TFrmDeptInfo() = default;
-
 void TFrmDeptInfo::buildUi()
 {
     auto *layout = new QVBoxLayout(this);

@@ -25,7 +25,6 @@ public:
     enum Mode { ModeAdd = 1, ModeEdit = 2, ModeView = 3 };
 
     explicit TFrmDeptInfo(data::MemTable *table, QWidget *parent = nullptr);
-    ~TFrmDeptInfo() override;
 
     // Set by the list before the dialog is shown.
     void SetMode(int mode) { m_mode = mode; }

@@ -64,29 +64,21 @@ void TFrmOperList::tbAddClick()
 
 void TFrmOperList::tbModifyClick()
 {
-    const QStringList selected = SelectedTexts();
-    if (selected.isEmpty()) {
-        ShowWarning(QStringLiteral("请先选择要修改的操作员"));
+    const QStringList selected = SelectedTexts(QStringLiteral("请先选择要修改的操作员"));
+    if (selected.isEmpty())
         return;
-    }
     const int id = selected[kIdColumn].toInt();
-    if (!m_oper.LoadOperator(id) || m_oper.OperID != id) {
-        // Deleted by another client meanwhile (or not readable): nothing to edit.
-        ShowWarning(QStringLiteral("操作员[%1]已不存在或无法读取，请刷新后重试！").arg(selected[0]));
-        LoadOperators();
+    if (!StillThere(m_oper.LoadOperator(id) && m_oper.OperID == id, QStringLiteral("操作员[%1]").arg(selected[0])))
         return;
-    }
     m_oper.LoadOperatorRights(id);
     runDialog(false);
 }
 
 void TFrmOperList::tbDeleteClick()
 {
-    const QStringList selected = SelectedTexts();
-    if (selected.isEmpty()) {
-        ShowWarning(QStringLiteral("请先选择操作员"));
+    const QStringList selected = SelectedTexts(QStringLiteral("请先选择操作员"));
+    if (selected.isEmpty())
         return;
-    }
     if (selected[kNoColumn].toUpper() == QLatin1String("ADMIN")) {
         ShowWarning(QStringLiteral("不能删除管理员账户[admin]！"));
         return;
@@ -103,11 +95,9 @@ void TFrmOperList::tbDeleteClick()
 
 void TFrmOperList::tbClearPassClick()
 {
-    const QStringList selected = SelectedTexts();
-    if (selected.isEmpty()) {
-        ShowWarning(QStringLiteral("请先选择要清空密码的操作员"));
+    const QStringList selected = SelectedTexts(QStringLiteral("请先选择要清空密码的操作员"));
+    if (selected.isEmpty())
         return;
-    }
     if (!ShowQuestion(QStringLiteral("您确定要清空该操作员的密码吗？")))
         return;
     QString result;

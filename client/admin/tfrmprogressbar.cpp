@@ -32,8 +32,6 @@ TFrmProgressBar::TFrmProgressBar(QWidget *parent) : TZKRForm(parent)
     layout->addWidget(cxProgressBar1);
 }
 
-TFrmProgressBar::~TFrmProgressBar() = default;
-
 TFrmProgressBar *TFrmProgressBar::Instance()
 {
     return g_progress;

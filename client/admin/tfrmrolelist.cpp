@@ -46,17 +46,11 @@ void TFrmRoleList::tbAddClick()
 
 void TFrmRoleList::tbModifyClick()
 {
-    const QStringList selected = SelectedTexts();
-    if (selected.isEmpty()) {
-        ShowWarning(QStringLiteral("请先选择要修改的角色"));
+    const QStringList selected = SelectedTexts(QStringLiteral("请先选择要修改的角色"));
+    if (selected.isEmpty())
         return;
-    }
-    if (!m_role.LoadRole(selected[1].toInt())) {
-        // Deleted by another client meanwhile (or not readable): nothing to edit.
-        ShowWarning(QStringLiteral("角色[%1]已不存在或无法读取，请刷新后重试！").arg(selected[0]));
-        LoadRoles();
+    if (!StillThere(m_role.LoadRole(selected[1].toInt()), QStringLiteral("角色[%1]").arg(selected[0])))
         return;
-    }
     runDialog();
 }
 

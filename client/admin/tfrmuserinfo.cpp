@@ -110,8 +110,6 @@ TFrmUserInfo::TFrmUserInfo(QWidget *parent) : TZKRDataInfo(parent)
     buildUi();
 }
 
-TFrmUserInfo::~TFrmUserInfo() = default;
-
 void TFrmUserInfo::setupTables()
 {
     const auto remote = [this](const QString &logical) {

@@ -27,7 +27,6 @@ class TFrmUserInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrmUserInfo(QWidget *parent = nullptr);
-    ~TFrmUserInfo() override;
 
     // Called by the opener after record id, mode and ListTable are set.
     void PrepareForm();

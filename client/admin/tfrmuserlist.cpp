@@ -62,7 +62,6 @@ TFrmUserList::TFrmUserList(QWidget *parent) : TZKRDataList(parent)
     setObjectName(QStringLiteral("TFrmUserList"));
     setWindowTitle(QStringLiteral("人员信息维护"));
     setTag(1012);
-    FormCreate();
     dxBLBAdd->setText(QStringLiteral("增加人员"));
     dxBLBModify->setText(QStringLiteral("修改人员"));
     dxBLBDelete->setText(QStringLiteral("删除人员"));
@@ -79,8 +78,6 @@ TFrmUserList::TFrmUserList(QWidget *parent) : TZKRDataList(parent)
     if (DM && DM->TableChanged(QStringLiteral("USERINFO")))
         RefreshCachedTable(QStringLiteral("USERINFO"));
 }
-
-TFrmUserList::~TFrmUserList() = default;
 
 void TFrmUserList::buildSearchPanel()
 {

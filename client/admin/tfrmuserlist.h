@@ -20,7 +20,6 @@ class TFrmUserList : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrmUserList(QWidget *parent = nullptr);
-    ~TFrmUserList() override;
 
     // The longest id list one deletion sends.
     static constexpr int kMaxIdListLength = 2000;
