@@ -67,10 +67,8 @@ ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption
     layout->addWidget(ToolBar);
 
     m_views = new QStackedWidget(this);
-    cxIconView = new QListWidget(m_views);
-    cxIconView->setObjectName(QStringLiteral("cxIconView"));
-    cxListView1 = new QTreeWidget(m_views);
-    cxListView1->setObjectName(QStringLiteral("cxListView1"));
+    cxIconView = NewNamed<QListWidget>("cxIconView", m_views);
+    cxListView1 = NewNamed<QTreeWidget>("cxListView1", m_views);
     cxListView1->setRootIsDecorated(false);
     cxListView1->setAllColumnsShowFocus(true);
     cxListView1->header()->setStretchLastSection(true);
@@ -87,8 +85,7 @@ ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption
 
 QAction *ObjectListForm::AddToolButton(const char *name, const QString &text, const char *icon, const QKeySequence &key)
 {
-    auto *action = new QAction(QIcon::fromTheme(QLatin1String(icon)), text, this);
-    action->setObjectName(QLatin1String(name));
+    auto *action = NewNamed<QAction>(name, QIcon::fromTheme(QLatin1String(icon)), text, this);
     if (!key.isEmpty())
         action->setShortcut(key);
     ToolBar->insertAction(m_firstFixed, action);

@@ -38,12 +38,17 @@ void TFrmDataDictInfo::buildUi()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QToolBar *bar = NewAdminToolBar(this);
-    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral(" 增加(&N) "), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N));
-    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral(" 删除(&D) "), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D));
-    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(&S) "), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S));
-    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R));
+    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral(" 增加(&N) "), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N),
+                               this, [this] { tbAddClick(); });
+    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral(" 删除(&D) "), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D),
+                                  this, [this] { tbDeleteClick(); });
+    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(&S) "), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S),
+                                this, [this] { SaveDict(true); });
+    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R),
+                                   this, [this] { tbRefreshClick(); });
     tbColumns = AddAdminToolButton(bar, "tbColumns", QStringLiteral(" 列配置 "), "configure");
-    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q)"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q)"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                 this, [this] { tbCloseClick(); });
     layout->addWidget(bar);
 
     NewGrid({{QStringLiteral("DTVALUE"), QStringLiteral("名称")},
@@ -53,11 +58,6 @@ void TFrmDataDictInfo::buildUi()
     cxGrid1->setColumnWidth(0, 220);
     layout->addWidget(cxGrid1);
 
-    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
-    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
-    ConnectAction(tbSave, this, [this] { SaveDict(true); });
-    ConnectAction(tbRefresh, this, [this] { tbRefreshClick(); });
-    ConnectAction(tbClose, this, [this] { tbCloseClick(); });
 }
 
 void TFrmDataDictInfo::LoadDictType(const QString &dictType)

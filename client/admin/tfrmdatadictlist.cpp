@@ -52,11 +52,16 @@ void TFrmDataDictList::buildUi()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QToolBar *bar = NewAdminToolBar(this);
-    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral(" 增加(N)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N));
-    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral("删除(D) "), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D));
-    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(S)"), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S));
-    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral("刷新(R)"), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R));
-    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(Q)"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral(" 增加(N)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N),
+                               this, [this] { tbAddClick(); });
+    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral("删除(D) "), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D),
+                                  this, [this] { tbDeleteClick(); });
+    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(S)"), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S),
+                                this, [this] { tbSaveClick(); });
+    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral("刷新(R)"), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R),
+                                   this, [this] { tbRefreshClick(); });
+    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(Q)"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                 this, [this] { tbCloseClick(); });
     layout->addWidget(bar);
 
     auto *splitter = new QSplitter(this);
@@ -77,11 +82,6 @@ void TFrmDataDictList::buildUi()
     splitter->setSizes({180, 600});
     layout->addWidget(splitter);
 
-    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
-    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
-    ConnectAction(tbSave, this, [this] { tbSaveClick(); });
-    ConnectAction(tbRefresh, this, [this] { tbRefreshClick(); });
-    ConnectAction(tbClose, this, [this] { tbCloseClick(); });
 }
 
 void TFrmDataDictList::FirstShow()

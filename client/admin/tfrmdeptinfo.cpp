@@ -46,11 +46,16 @@ void TFrmDeptInfo::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     QToolBar *bar = NewAdminToolBar(this);
-    tbPrior = AddAdminToolButton(bar, "tbPrior", QStringLiteral(" 上一条 "), "go-previous", QKeySequence(Qt::Key_F2));
-    tbNext = AddAdminToolButton(bar, "tbNext", QStringLiteral(" 下一条 "), "go-next", QKeySequence(Qt::Key_F3));
-    tbAddNew = AddAdminToolButton(bar, "tbAddNew", QStringLiteral("继续新增(&N)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N));
-    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(&S) "), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S));
-    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q) "), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    tbPrior = AddAdminToolButton(bar, "tbPrior", QStringLiteral(" 上一条 "), "go-previous", QKeySequence(Qt::Key_F2),
+                                 this, [this] { tbPriorClick(); });
+    tbNext = AddAdminToolButton(bar, "tbNext", QStringLiteral(" 下一条 "), "go-next", QKeySequence(Qt::Key_F3),
+                                this, [this] { tbNextClick(); });
+    tbAddNew = AddAdminToolButton(bar, "tbAddNew", QStringLiteral("继续新增(&N)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N),
+                                  this, [this] { tbAddNewClick(); });
+    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(&S) "), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S),
+                                this, [this] { tbSaveClick(); });
+    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q) "), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                 this, [this] { close(); });
     layout->addWidget(bar);
 
     auto *grid = new QGridLayout;
@@ -99,11 +104,6 @@ void TFrmDeptInfo::buildUi()
     connect(m_binder, &widgets::DataBinder::fieldEdited, this, Guarded(this, &TFrmDeptInfo::nameEdited));
     connect(m_binder, &widgets::DataBinder::writeRefused, this, &ReportRefusedInput);
 
-    ConnectAction(tbPrior, this, [this] { tbPriorClick(); });
-    ConnectAction(tbNext, this, [this] { tbNextClick(); });
-    ConnectAction(tbAddNew, this, [this] { tbAddNewClick(); });
-    ConnectAction(tbSave, this, [this] { tbSaveClick(); });
-    ConnectAction(tbClose, this, [this] { close(); });
 }
 
 void TFrmDeptInfo::FirstShow()

@@ -37,22 +37,30 @@ void TFrmDeptList::buildUi()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QToolBar *bar = NewAdminToolBar(this);
-    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral("增加同级(&A)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_A));
-    tbAddSub = AddAdminToolButton(bar, "tbAddSub", QStringLiteral("增加子类(&N)"), "folder-new", QKeySequence(Qt::CTRL | Qt::Key_N));
-    tbEdit = AddAdminToolButton(bar, "tbEdit", QStringLiteral("修改(&E)"), "document-edit", QKeySequence(Qt::CTRL | Qt::Key_E));
-    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D));
+    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral("增加同级(&A)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_A),
+                               this, [this] { tbAddClick(); });
+    tbAddSub = AddAdminToolButton(bar, "tbAddSub", QStringLiteral("增加子类(&N)"), "folder-new", QKeySequence(Qt::CTRL | Qt::Key_N),
+                                  this, [this] { tbAddSubClick(); });
+    tbEdit = AddAdminToolButton(bar, "tbEdit", QStringLiteral("修改(&E)"), "document-edit", QKeySequence(Qt::CTRL | Qt::Key_E),
+                                this, [this] { tbEditClick(); });
+    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D),
+                                  this, [this] { tbDeleteClick(); });
     bar->addSeparator();
-    tbView = AddAdminToolButton(bar, "tbView", QStringLiteral("查看详情"), "document-preview");
-    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R));
+    tbView = AddAdminToolButton(bar, "tbView", QStringLiteral("查看详情"), "document-preview", {},
+                                this, [this] { tbViewClick(); });
+    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R),
+                                   this, [this] { LoadDepts(); });
     bar->addSeparator();
-    tbExpand = AddAdminToolButton(bar, "tbExpand", QStringLiteral("全部展开"), "expand-all");
-    tbCollapse = AddAdminToolButton(bar, "tbCollapse", QStringLiteral("折叠科目"), "collapse-all");
+    tbExpand = AddAdminToolButton(bar, "tbExpand", QStringLiteral("全部展开"), "expand-all", {},
+                                  this, [this] { cxDBTreeList1->expandAllNodes(); });
+    tbCollapse = AddAdminToolButton(bar, "tbCollapse", QStringLiteral("折叠科目"), "collapse-all", {},
+                                    this, [this] { cxDBTreeList1->collapseAllNodes(); });
     bar->addSeparator();
-    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral("关闭"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral("关闭"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                 this, [this] { CloseHostedWindow(this); });
     layout->addWidget(bar);
 
-    cxDBTreeList1 = new widgets::DataTreeList(this);
-    cxDBTreeList1->setObjectName(QStringLiteral("cxDBTreeList1"));
+    cxDBTreeList1 = NewNamed<widgets::DataTreeList>("cxDBTreeList1", this);
     cxDBTreeList1->setTable(m_table.get(), QStringLiteral("DEPTID"), QStringLiteral("DEPTPARENT"),
                             {QStringLiteral("DEPTNAME"), QStringLiteral("DEPTNO"), QStringLiteral("DEPTPYM"),
                              QStringLiteral("DEPTMANAGER"), QStringLiteral("DEPTPHONE"), QStringLiteral("DEPTMEMBER"),
@@ -72,15 +80,6 @@ void TFrmDeptList::buildUi()
                              [](int level, bool hasChildren, bool) { return level == 0 ? 0 : hasChildren ? 1 : 2; });
     layout->addWidget(cxDBTreeList1);
 
-    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
-    ConnectAction(tbAddSub, this, [this] { tbAddSubClick(); });
-    ConnectAction(tbEdit, this, [this] { tbEditClick(); });
-    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
-    ConnectAction(tbView, this, [this] { tbViewClick(); });
-    ConnectAction(tbRefresh, this, [this] { LoadDepts(); });
-    ConnectAction(tbExpand, this, [this] { cxDBTreeList1->expandAllNodes(); });
-    ConnectAction(tbCollapse, this, [this] { cxDBTreeList1->collapseAllNodes(); });
-    ConnectAction(tbClose, this, [this] { CloseHostedWindow(this); });
     connect(cxDBTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbEditClick(); }); });
 }
 

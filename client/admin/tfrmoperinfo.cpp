@@ -49,8 +49,7 @@ void TFrmOperInfo::buildUi()
     form->addRow(QString(), cxIsUse);
     PageControl->addTab(general, QStringLiteral("  常规  "));
 
-    LVRoleInfo = new RightCheckList(PageControl);
-    LVRoleInfo->setObjectName(QStringLiteral("LVRoleInfo"));
+    LVRoleInfo = NewNamed<RightCheckList>("LVRoleInfo", PageControl);
     LVRoleInfo->setHeaderLabels({QStringLiteral("角色ID"), QStringLiteral("角色名称"), QStringLiteral("描述")});
     PageControl->addTab(LVRoleInfo, QStringLiteral("  角色  "));
 

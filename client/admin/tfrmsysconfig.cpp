@@ -178,8 +178,7 @@ void TfrmSysConfig::buildUi()
     headerLayout->addWidget(lblSubTitle);
     layout->addWidget(header);
 
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl = NewNamed<QTabWidget>("PageControl", this);
     PageControl->addTab(buildBasicPage(), QStringLiteral("基本参数配置"));
     PageControl->addTab(buildLookPage(), QStringLiteral("系统界面设置"));
     PageControl->addTab(buildSubjectPage(), QStringLiteral("工作主题格式化"));
