@@ -402,6 +402,18 @@ bool TFrmImportExcel::applyScheme()
     return applyRows(dtImportScheme, QStringLiteral("保存数据项匹配方案"));
 }
 
+void TFrmImportExcel::setFieldValue(const QString &field, const QVariant &value)
+{
+    DtImportField->edit();
+    DtImportField->setValue(field, value);
+    DtImportField->post();
+}
+
+bool TFrmImportExcel::locateFieldRow(const QString &name)
+{
+    return DtImportField->locate({QStringLiteral("FIELDNAME")}, {name}, true);
+}
+
 bool TFrmImportExcel::applyFieldRows()
 {
     return applyRows(DtImportField, QStringLiteral("保存数据项"));
@@ -549,7 +561,7 @@ void TFrmImportExcel::markForcedRows()
     for (const data::FieldDef &field : dtData->fields()) {
         if (!isForcedRequired(field.name))
             continue;
-        if (!DtImportField->locate({QStringLiteral("FIELDNAME")}, {field.name}, true)) {
+        if (!locateFieldRow(field.name)) {
             DtImportField->insert();
             DtImportField->setValue(QStringLiteral("SCHEMEID"), SchemeID);
             DtImportField->setValue(QStringLiteral("FIELDNAME"), field.name);
@@ -561,9 +573,7 @@ void TFrmImportExcel::markForcedRows()
             DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), 1);
             DtImportField->post();
         } else if (DtImportField->value(QStringLiteral("CHECKNOTNULL")).toInt() != 1) {
-            DtImportField->edit();
-            DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), 1);
-            DtImportField->post();
+            setFieldValue(QStringLiteral("CHECKNOTNULL"), 1);
         }
     }
 }
@@ -592,14 +602,12 @@ void TFrmImportExcel::LoadFieldRows()
     if (dtData->isOpen()) {
         const data::ControlsDisabled off(DtImportField);
         for (const auto &field : dtData->fields()) {
-            if (!DtImportField->locate({QStringLiteral("FIELDNAME")}, {field.name}, true))
+            if (!locateFieldRow(field.name))
                 continue;
             const QString label = labelOf(field.name);
             if (!label.trimmed().isEmpty() && label.toUpper() != field.name.toUpper() &&
                 DtImportField->value(QStringLiteral("FIELDCNAME")).toString() != label) {
-                DtImportField->edit();
-                DtImportField->setValue(QStringLiteral("FIELDCNAME"), label);
-                DtImportField->post();
+                setFieldValue(QStringLiteral("FIELDCNAME"), label);
             }
         }
     }
@@ -620,7 +628,7 @@ void TFrmImportExcel::RefreshFieldRows()
         for (const auto &field : dtData->fields()) {
             const QString upper = field.name.toUpper();
             const QString label = labelOf(field.name);
-            if (DtImportField->locate({QStringLiteral("FIELDNAME")}, {field.name}, true)) {
+            if (locateFieldRow(field.name)) {
                 DtImportField->edit();
                 if (label.toUpper() != upper)
                     DtImportField->setValue(QStringLiteral("FIELDCNAME"), label);
@@ -644,9 +652,7 @@ void TFrmImportExcel::RefreshFieldRows()
         for (int r = 0; r < DtImportField->rowCount(); ++r) {
             DtImportField->setCurrentRow(r);
             if (DtImportField->value(QStringLiteral("TAG")).toInt() != r) {
-                DtImportField->edit();
-                DtImportField->setValue(QStringLiteral("TAG"), r);
-                DtImportField->post();
+                setFieldValue(QStringLiteral("TAG"), r);
             }
         }
     }
@@ -838,9 +844,7 @@ void TFrmImportExcel::SetRequired(bool required)
 {
     if (fieldRowCount() == 0 || (!required && currentRowForced(QStringLiteral("取消必填标志"))))
         return;
-    DtImportField->edit();
-    DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), required ? 1 : 0);
-    DtImportField->post();
+    setFieldValue(QStringLiteral("CHECKNOTNULL"), required ? 1 : 0);
     applyFieldRows();
 }
 
@@ -848,9 +852,7 @@ void TFrmImportExcel::RenameField(const QString &caption)
 {
     if (fieldRowCount() == 0)
         return;
-    DtImportField->edit();
-    DtImportField->setValue(QStringLiteral("FIELDCNAME"), caption.trimmed());
-    DtImportField->post();
+    setFieldValue(QStringLiteral("FIELDCNAME"), caption.trimmed());
     applyFieldRows();
 }
 
@@ -873,13 +875,9 @@ void TFrmImportExcel::MoveField(int step)
     const QVariant key = DtImportField->value(QStringLiteral("ID"));
     DtImportField->setCurrentRow(other);
     const int otherTag = DtImportField->value(QStringLiteral("TAG")).toInt();
-    DtImportField->edit();
-    DtImportField->setValue(QStringLiteral("TAG"), tag);
-    DtImportField->post();
+    setFieldValue(QStringLiteral("TAG"), tag);
     DtImportField->locate({QStringLiteral("ID")}, {key});
-    DtImportField->edit();
-    DtImportField->setValue(QStringLiteral("TAG"), otherTag);
-    DtImportField->post();
+    setFieldValue(QStringLiteral("TAG"), otherTag);
     DtImportField->setSort({{QStringLiteral("TAG"), true}});
     DtImportField->locate({QStringLiteral("ID")}, {key});
 }

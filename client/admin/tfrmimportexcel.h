@@ -114,6 +114,10 @@ private:
     void buildMenu();
     bool applyRows(data::MemTable *table, const QString &what);
     bool applyFieldRows();
+    // Writes one value into the current field row (edit, set, post).
+    void setFieldValue(const QString &field, const QVariant &value);
+    // Moves to the row of a target field (named in any letter case); false when there is none.
+    bool locateFieldRow(const QString &name);
     bool applyScheme();
     QString labelOf(const QString &field) const;
     bool isVisibleField(const QString &field) const;

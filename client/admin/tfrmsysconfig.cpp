@@ -179,11 +179,19 @@ void TfrmSysConfig::buildUi()
     layout->addWidget(header);
 
     PageControl = NewNamed<QTabWidget>("PageControl", this);
-    PageControl->addTab(buildBasicPage(), QStringLiteral("基本参数配置"));
-    PageControl->addTab(buildLookPage(), QStringLiteral("系统界面设置"));
-    PageControl->addTab(buildSubjectPage(), QStringLiteral("工作主题格式化"));
-    PageControl->addTab(buildInterfacePage(), QStringLiteral("接口访问设置"));
-    PageControl->addTab(buildOtherPage(), QStringLiteral("其他设置"));
+    // A page of settings: its rows from the top, the room left below them.
+    const auto addPage = [this](void (TfrmSysConfig::*build)(QWidget *, QVBoxLayout *), const QString &caption) {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        (this->*build)(page, layout);
+        layout->addStretch(1);
+        PageControl->addTab(page, caption);
+    };
+    addPage(&TfrmSysConfig::buildBasicPage, QStringLiteral("基本参数配置"));
+    addPage(&TfrmSysConfig::buildLookPage, QStringLiteral("系统界面设置"));
+    addPage(&TfrmSysConfig::buildSubjectPage, QStringLiteral("工作主题格式化"));
+    addPage(&TfrmSysConfig::buildInterfacePage, QStringLiteral("接口访问设置"));
+    addPage(&TfrmSysConfig::buildOtherPage, QStringLiteral("其他设置"));
     PageControl->addTab(buildWeixinPage(), QStringLiteral("微信配置"));
     layout->addWidget(PageControl, 1);
 
@@ -199,11 +207,8 @@ void TfrmSysConfig::buildUi()
     resize(640, 520);
 }
 
-QWidget *TfrmSysConfig::buildBasicPage()
+void TfrmSysConfig::buildBasicPage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-
     auto *menuGroup = new QGroupBox(QStringLiteral("菜单权限控制方式"), page);
     auto *menuLayout = new QHBoxLayout(menuGroup);
     rbMenuHide = NewNamed<QRadioButton>("rbMenuHide", QStringLiteral("可见：无权限菜单不可见"), menuGroup);
@@ -259,15 +264,10 @@ QWidget *TfrmSysConfig::buildBasicPage()
     poolLayout->addLayout(then, 3, 0, 1, 4);
     poolLayout->setColumnStretch(3, 1);
     layout->addWidget(poolGroup);
-    layout->addStretch(1);
-    return page;
 }
 
-QWidget *TfrmSysConfig::buildLookPage()
+void TfrmSysConfig::buildLookPage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-
     auto *focusRow = new QHBoxLayout;
     cbFocusColor = NewNamed<SysConfigColorCombo>("cbFocusColor", page);
     btn_SelColor = NewNamed<QToolButton>("btn_SelColor", page);
@@ -292,25 +292,20 @@ QWidget *TfrmSysConfig::buildLookPage()
         {&cbBackColor, "cbBackColor", "背 景  色"},
     };
     for (const auto &c : combos) {
-        *c.combo = new SysConfigColorCombo(gridGroup);
-        (*c.combo)->setObjectName(QLatin1String(c.name));
+        *c.combo = NewNamed<SysConfigColorCombo>(c.name, gridGroup);
         form->addRow(QString::fromUtf8(c.caption), *c.combo);
     }
     BtnLineColor = NewNamed<QPushButton>("BtnLineColor", QStringLiteral("恢复默认值"), gridGroup);
     BtnLineColor->setAutoDefault(false);
     form->addRow(QString(), BtnLineColor);
     layout->addWidget(gridGroup);
-    layout->addStretch(1);
 
     connect(btn_SelColor, &QToolButton::clicked, this, Guarded(this, &TfrmSysConfig::btn_SelColorClick));
     connect(BtnLineColor, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::BtnLineColorClick));
-    return page;
 }
 
-QWidget *TfrmSysConfig::buildSubjectPage()
+void TfrmSysConfig::buildSubjectPage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
     auto *form = new QFormLayout;
     for (const SubjectMask &mask : kSubjectMasks) {
         QLineEdit *edit = lineEdit(mask.item, page);
@@ -325,15 +320,11 @@ QWidget *TfrmSysConfig::buildSubjectPage()
     BtnWorkSubject->setAutoDefault(false);
     bottom->addWidget(BtnWorkSubject);
     layout->addLayout(bottom);
-    layout->addStretch(1);
     connect(BtnWorkSubject, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::BtnWorkSubjectClick));
-    return page;
 }
 
-QWidget *TfrmSysConfig::buildInterfacePage()
+void TfrmSysConfig::buildInterfacePage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
     auto *form = new QFormLayout;
     E_WebIP = lineEdit("E_WebIP", page);
     E_WebPort = lineEdit("E_WebPort", page);
@@ -348,20 +339,14 @@ QWidget *TfrmSysConfig::buildInterfacePage()
     form->addRow(QStringLiteral("Web服务Port："), E_WebPort);
     form->addRow(QStringLiteral("Web访问账套："), E_WebAccountName);
     layout->addLayout(form);
-    layout->addStretch(1);
-    return page;
 }
 
-QWidget *TfrmSysConfig::buildOtherPage()
+void TfrmSysConfig::buildOtherPage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
     chkLoginTaskAlarm = checkBox("chkLoginTaskAlarm", QStringLiteral("开启登录任务提醒"), page);
     chkLoginNotice = checkBox("chkLoginNotice", QStringLiteral("登录显示告示栏"), page);
     layout->addWidget(chkLoginTaskAlarm);
     layout->addWidget(chkLoginNotice);
-    layout->addStretch(1);
-    return page;
 }
 
 QWidget *TfrmSysConfig::buildWeixinPage()

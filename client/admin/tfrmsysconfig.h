@@ -23,6 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 
 namespace zelkor::data {
@@ -114,11 +115,11 @@ private:
     struct Binding;
 
     void buildUi();
-    QWidget *buildBasicPage();
-    QWidget *buildLookPage();
-    QWidget *buildSubjectPage();
-    QWidget *buildInterfacePage();
-    QWidget *buildOtherPage();
+    void buildBasicPage(QWidget *page, QVBoxLayout *layout);
+    void buildLookPage(QWidget *page, QVBoxLayout *layout);
+    void buildSubjectPage(QWidget *page, QVBoxLayout *layout);
+    void buildInterfacePage(QWidget *page, QVBoxLayout *layout);
+    void buildOtherPage(QWidget *page, QVBoxLayout *layout);
     QWidget *buildWeixinPage();
     QList<Binding> bindings();
 
