@@ -15,7 +15,6 @@
 
 #include <memory>
 
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;

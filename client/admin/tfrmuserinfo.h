@@ -11,12 +11,9 @@
 
 #include <array>
 
-#include <memory>
-
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
