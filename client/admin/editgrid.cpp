@@ -362,4 +362,19 @@ void EditGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void DeleteGridRow(data::MemTable *table, const std::function<bool()> &confirm)
+{
+    if (!table->isOpen())
+        return;
+    if (table->state() == data::MemTable::State::Insert) {
+        table->cancel();
+        return;
+    }
+    if (table->isEmpty() || !confirm())
+        return;
+    if (table->state() == data::MemTable::State::Edit)
+        table->cancel();
+    table->deleteCurrent();
+}
+
 } // namespace zelkor::client

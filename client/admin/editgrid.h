@@ -62,6 +62,11 @@ private:
     int m_shownRows = 0;  // the rows the view was last told of
 };
 
+// What "删除" under an editing grid does: a row being added is dropped;
+// otherwise, when confirm agrees, the current row is deleted (an edit in
+// progress is cancelled first). Throws the table's error.
+void DeleteGridRow(data::MemTable *table, const std::function<bool()> &confirm);
+
 class EditGrid : public QTableView
 {
     Q_OBJECT

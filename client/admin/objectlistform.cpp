@@ -1,13 +1,18 @@
 // The frame of the role and operator lists.
 #include "client/admin/objectlistform.h"
 
+#include "client/admin/toolbutton.h"
+
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
+#include "common/messagebox.h"
+#include "platform/data/memtable.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -33,20 +38,11 @@ const QStringList &ObjectListForm::ViewStyleNames()
 }
 
 ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption, int tag, QWidget *parent)
-    : TZKRForm(parent)
+    : AdminForm(objectName, caption, Kind::Tab, tag, parent)
 {
-    setObjectName(objectName);
-    setWindowTitle(caption);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setTag(tag);
-    FormCreate();
-    m_entryLog.Enter(caption);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar = NewAdminToolBar(this);
     tbGroup = ToolBar->addAction(QIcon::fromTheme(QStringLiteral("view-list-icons")), QStringLiteral("分组显示"));
     tbGroup->setObjectName(QStringLiteral("tbGroup"));
     m_firstFixed = tbGroup;
@@ -71,10 +67,8 @@ ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption
     layout->addWidget(ToolBar);
 
     m_views = new QStackedWidget(this);
-    cxIconView = new QListWidget(m_views);
-    cxIconView->setObjectName(QStringLiteral("cxIconView"));
-    cxListView1 = new QTreeWidget(m_views);
-    cxListView1->setObjectName(QStringLiteral("cxListView1"));
+    cxIconView = NewNamed<QListWidget>("cxIconView", m_views);
+    cxListView1 = NewNamed<QTreeWidget>("cxListView1", m_views);
     cxListView1->setRootIsDecorated(false);
     cxListView1->setAllColumnsShowFocus(true);
     cxListView1->header()->setStretchLastSection(true);
@@ -85,20 +79,56 @@ ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption
 
     ConnectAction(tbRefresh, this, [this] { Reload(); });
     ConnectAction(tbClose, this, [this] { CloseHostedWindow(this); });
-    connect(cxListView1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { ItemActivated(); }); });
-    connect(cxIconView, &QListWidget::itemDoubleClicked, this, [this] { RunAction([this] { ItemActivated(); }); });
+    connect(cxListView1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbModifyClick(); }); });
+    connect(cxIconView, &QListWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbModifyClick(); }); });
 }
-
-ObjectListForm::~ObjectListForm() = default;
 
 QAction *ObjectListForm::AddToolButton(const char *name, const QString &text, const char *icon, const QKeySequence &key)
 {
-    auto *action = new QAction(QIcon::fromTheme(QLatin1String(icon)), text, this);
-    action->setObjectName(QLatin1String(name));
+    auto *action = NewNamed<QAction>(name, QIcon::fromTheme(QLatin1String(icon)), text, this);
     if (!key.isEmpty())
         action->setShortcut(key);
     ToolBar->insertAction(m_firstFixed, action);
     return action;
+}
+
+void ObjectListForm::AddEditButtons(const Button &add, const Button &modify, const Button &remove)
+{
+    tbAdd = AddToolButton("tbAdd", add.text, add.icon);
+    tbModify = AddToolButton("tbModify", modify.text, modify.icon);
+    tbDelete = AddToolButton("tbDelete", remove.text, remove.icon);
+    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
+    ConnectAction(tbModify, this, [this] { tbModifyClick(); });
+    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
+}
+
+void ObjectListForm::FillFromQuery(const QString &sql,
+                                   const std::function<std::pair<QStringList, QIcon>(const FieldText &field)> &line)
+{
+    ClearItems();
+    data::MemTable table;
+    table.setDataSource(&DM->DADataAdapter());
+    if (!OpenTableBySQL(sql, &table))
+        return;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const auto [texts, icon] =
+            line([&](const char *field) { return table.value(row, table.fieldIndex(QLatin1String(field))).toString(); });
+        AddItem(texts, icon);
+    }
+}
+
+ObjectListForm::Deleted ObjectListForm::DeleteObject(const QString &what, const QString &noun,
+                                                     const std::function<QString()> &remove)
+{
+    if (!ShowQuestion(QStringLiteral("您确定要删除 %1 吗？").arg(what)))
+        return Deleted::NotAsked;
+    const QString result = remove();
+    if (result != QLatin1String("0")) {
+        ShowWarning(QStringLiteral("%1 数据删除失败！").arg(noun) + QStringLiteral("\n\r") + result);
+        return Deleted::Failed;
+    }
+    ShowInfo(QStringLiteral("%1 数据删除完成！").arg(noun));
+    return Deleted::Done;
 }
 
 void ObjectListForm::SetViewStyle(int style)
@@ -187,6 +217,23 @@ QStringList ObjectListForm::SelectedTexts() const
     return texts;
 }
 
+QStringList ObjectListForm::SelectedTexts(const QString &noneWarning) const
+{
+    const QStringList texts = SelectedTexts();
+    if (texts.isEmpty() && !noneWarning.isEmpty())
+        ShowWarning(noneWarning);
+    return texts;
+}
+
+bool ObjectListForm::StillThere(bool loaded, const QString &what)
+{
+    if (!loaded) {
+        ShowWarning(what + QStringLiteral("已不存在或无法读取，请刷新后重试！"));
+        Reload();
+    }
+    return loaded;
+}
+
 bool ObjectListForm::SelectItem(int column, const QString &text)
 {
     for (int row = 0; row < ItemCount(); ++row) {
@@ -210,19 +257,9 @@ QStringList ObjectListForm::ItemTexts() const
     return lines;
 }
 
-void ObjectListForm::showEvent(QShowEvent *event)
+void ObjectListForm::FirstShow()
 {
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     RunAction([this] { Reload(); });
-}
-
-void ObjectListForm::closeEvent(QCloseEvent *event)
-{
-    m_entryLog.Leave(windowTitle());
-    TZKRForm::closeEvent(event);
 }
 
 } // namespace zelkor::client

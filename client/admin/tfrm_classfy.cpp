@@ -1,7 +1,8 @@
 // The classification centre.
 #include "client/admin/tfrm_classfy.h"
 
-#include "client/framework/data/actionguard.h"
+#include "client/admin/adminform.h"
+
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -10,8 +11,6 @@
 #include <QCloseEvent>
 #include <QSplitter>
 #include <QStyle>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
@@ -35,9 +34,7 @@ TFrm_Classfy::TFrm_Classfy(QWidget *parent) : TZKRClassifyList(parent)
     // The kinds go to the left of the inherited code tree.
     auto *box = qobject_cast<QVBoxLayout *>(layout());
     auto *splitter = new QSplitter(this);
-    KindTree = new QTreeWidget(splitter);
-    KindTree->setObjectName(QStringLiteral("KindTree"));
-    KindTree->setHeaderHidden(true);
+    KindTree = NewNamed<client::KindTree>("KindTree", Kinds(), style()->standardIcon(QStyle::SP_FileIcon), splitter);
     box->removeWidget(cxDBTreeList1);
     splitter->addWidget(KindTree);
     splitter->addWidget(cxDBTreeList1);
@@ -45,39 +42,8 @@ TFrm_Classfy::TFrm_Classfy(QWidget *parent) : TZKRClassifyList(parent)
     splitter->setSizes({160, 640});
     box->addWidget(splitter);
 
-    BuildKindTree();
-    if (DM) {
-        try {
-            const data::ControlsDisabled off(DM->dtClassifyInfo);
-            DM->dtClassifyInfo->close();
-            DM->dtClassifyInfo->open();
-        } catch (const std::exception &e) {
-            ReportFailure(QStringLiteral("读取分类信息"), e, FailureAudience::User);
-        }
-    }
-}
-
-TFrm_Classfy::~TFrm_Classfy() = default;
-
-void TFrm_Classfy::BuildKindTree()
-{
-    auto *root = new QTreeWidgetItem(KindTree, {QStringLiteral("数据资料")});
-    root->setIcon(0, style()->standardIcon(QStyle::SP_DirHomeIcon));
-    for (const QString &kind : Kinds()) {
-        auto *item = new QTreeWidgetItem(root, {kind});
-        item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
-    }
-    root->setExpanded(true);
-}
-
-QTreeWidgetItem *TFrm_Classfy::kindItem(const QString &kind) const
-{
-    QTreeWidgetItem *root = KindTree->topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i) {
-        if (root->child(i)->text(0) == kind)
-            return root->child(i);
-    }
-    return nullptr;
+    if (DM)
+        ReopenTable(DM->dtClassifyInfo, QStringLiteral("读取分类信息"));
 }
 
 void TFrm_Classfy::showEvent(QShowEvent *event)
@@ -86,13 +52,13 @@ void TFrm_Classfy::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    connect(KindTree, &QTreeWidget::currentItemChanged, this, Guarded(this, &TFrm_Classfy::kindChanged));
+    KindTree->FollowChoices([this](const QString &kind) { return SelectKind(kind); }, [this] { return Classify(); });
     SelectKind(Kinds().first());
 }
 
 bool TFrm_Classfy::SelectKind(const QString &kind)
 {
-    QTreeWidgetItem *item = kindItem(kind);
+    QTreeWidgetItem *item = KindTree->KindItem(kind);
     if (!item || !DM)
         return false;
     try {
@@ -101,27 +67,8 @@ bool TFrm_Classfy::SelectKind(const QString &kind)
         ReportFailure(QStringLiteral("选择分类"), e, FailureAudience::User);
         return false;
     }
-    if (KindTree->currentItem() != item) {
-        m_choosing = true;
-        KindTree->setCurrentItem(item);
-        m_choosing = false;
-    }
+    KindTree->ShowKind(item);
     return true;
-}
-
-void TFrm_Classfy::kindChanged(QTreeWidgetItem *current)
-{
-    if (m_choosing || !current)
-        return;
-    // The root is no kind: the choice goes back to the kind shown.
-    if (!current->parent() || !SelectKind(current->text(0))) {
-        QTimer::singleShot(0, this, [this] {
-            QTreeWidgetItem *back = kindItem(Classify());
-            m_choosing = true;
-            KindTree->setCurrentItem(back);
-            m_choosing = false;
-        });
-    }
 }
 
 void TFrm_Classfy::closeEvent(QCloseEvent *event)

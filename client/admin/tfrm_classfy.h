@@ -3,22 +3,21 @@
 // maintains all eight classification kinds: the kinds in a tree on the left,
 // the chosen kind's code tree (the classification list's own) on the right.
 
+#include "client/admin/kindtree.h"
 #include "client/framework/classify/tzkrclassifylist.h"
 #include "client/framework/data/tlogdata.h"
 
 #include <QStringList>
 
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace zelkor::client {
+
 
 class TFrm_Classfy : public TZKRClassifyList
 {
     Q_OBJECT
 public:
     explicit TFrm_Classfy(QWidget *parent = nullptr);
-    ~TFrm_Classfy() override;
 
     // The eight kinds, in order.
     static const QStringList &Kinds();
@@ -26,19 +25,14 @@ public:
     // Chooses a kind of the tree; false for the root or a name that is none.
     bool SelectKind(const QString &kind);
 
-    QTreeWidget *KindTree = nullptr;
+    client::KindTree *KindTree = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void BuildKindTree();
-    QTreeWidgetItem *kindItem(const QString &kind) const;
-    void kindChanged(QTreeWidgetItem *current);
-
     bool m_shown = false;
-    bool m_choosing = false;
     WindowEntryLog m_centreLog;
 };
 

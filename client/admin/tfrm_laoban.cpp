@@ -1,6 +1,8 @@
 // The boss view of the employee list.
 #include "client/admin/tfrm_laoban.h"
 
+#include "client/admin/adminform.h"
+
 #include "client/admin/employeework.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
@@ -21,8 +23,7 @@ TFrm_LaoBan::TFrm_LaoBan(QWidget *parent) : TFrmUserList(parent)
 {
     setObjectName(QStringLiteral("TFrm_LaoBan"));
     setWindowTitle(QStringLiteral("老板管理界面"));
-    btnOK = new QPushButton(QStringLiteral("群发消息"), pnlFineCondition);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = NewNamed<QPushButton>("btnOK", QStringLiteral("群发消息"), pnlFineCondition);
     if (auto *row = qobject_cast<QHBoxLayout *>(pnlFineCondition->layout()))
         row->insertWidget(row->count() - 1, btnOK);
     connect(btnOK, &QPushButton::clicked, this, Guarded([this] { btnOKClick(); }));
@@ -34,8 +35,6 @@ TFrm_LaoBan::TFrm_LaoBan(QWidget *parent) : TFrmUserList(parent)
     }
     SetViewMode(1);
 }
-
-TFrm_LaoBan::~TFrm_LaoBan() = default;
 
 void TFrm_LaoBan::SetViewMode(int mode)
 {

@@ -15,7 +15,6 @@ class TFrm_LaoBan : public TFrmUserList
     Q_OBJECT
 public:
     explicit TFrm_LaoBan(QWidget *parent = nullptr);
-    ~TFrm_LaoBan() override;
 
     // 2: the caption becomes "员工界面". Every mode hides add, modify, delete and browse.
     void SetViewMode(int mode);

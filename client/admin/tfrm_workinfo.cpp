@@ -12,17 +12,13 @@
 
 namespace zelkor::client {
 
-TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent) : TZKRForm(parent)
+TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent)
+    : AdminForm(QStringLiteral("TFrm_WorkInfo"), QStringLiteral("工作内容"), Kind::Dialog, 0, parent)
 {
-    setObjectName(QStringLiteral("TFrm_WorkInfo"));
-    setWindowTitle(QStringLiteral("工作内容"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     resize(260, 300);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    cxGrid1DBTableView1 = new widgets::DataGrid(this);
-    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1 = NewNamed<widgets::DataGrid>("cxGrid1DBTableView1", this);
     layout->addWidget(cxGrid1DBTableView1);
     m_view = new DataDictView(this);
     try {
@@ -38,8 +34,6 @@ TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent) : TZKRForm(parent)
             Guarded([this] { cxGrid1DBTableView1DblClick(); }));
     connect(cxGrid1DBTableView1, &QAbstractItemView::activated, this, Guarded([this] { cxGrid1DBTableView1DblClick(); }));
 }
-
-TFrm_WorkInfo::~TFrm_WorkInfo() = default;
 
 void TFrm_WorkInfo::cxGrid1DBTableView1DblClick()
 {

@@ -4,7 +4,7 @@
 // from a view of its own of the dictionary and hands back the one chosen
 // with a double click (or Enter).
 
-#include "common/tzkrform.h"
+#include "client/admin/adminform.h"
 
 namespace zelkor::widgets {
 class DataGrid;
@@ -14,12 +14,11 @@ namespace zelkor::client {
 
 class DataDictView;
 
-class TFrm_WorkInfo : public TZKRForm
+class TFrm_WorkInfo : public AdminForm
 {
     Q_OBJECT
 public:
     explicit TFrm_WorkInfo(QWidget *parent = nullptr);
-    ~TFrm_WorkInfo() override;
 
     // Takes the current row's value and closes with OK.
     void cxGrid1DBTableView1DblClick();

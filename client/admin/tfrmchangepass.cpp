@@ -16,27 +16,20 @@
 
 namespace zelkor::client {
 
-TFrmChangePass::TFrmChangePass(TOperData *oper, QWidget *parent) : TZKRForm(parent), m_oper(oper)
+TFrmChangePass::TFrmChangePass(TOperData *oper, QWidget *parent)
+    : AdminForm(QStringLiteral("TFrmChangePass"), QStringLiteral("操作员密码修改"), Kind::Dialog, 0, parent), m_oper(oper)
 {
-    setObjectName(QStringLiteral("TFrmChangePass"));
-    setWindowTitle(QStringLiteral("操作员密码修改"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     buildUi();
 }
-
-TFrmChangePass::~TFrmChangePass() = default;
 
 void TFrmChangePass::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
-    lblOper = new QLabel(this);
-    lblOper->setObjectName(QStringLiteral("lblOper"));
+    lblOper = NewNamed<QLabel>("lblOper", this);
     layout->addWidget(lblOper);
     auto *form = new QFormLayout;
     const auto passwordBox = [this](const char *name) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
+        auto *edit = NewNamed<QLineEdit>(name, this);
         edit->setEchoMode(QLineEdit::Password);
         edit->setMinimumWidth(200);  // room for the notice of an empty old password
         return edit;
@@ -67,7 +60,7 @@ void TFrmChangePass::showEvent(QShowEvent *event)
         edtPwd1->setText(EmptyOldPasswordText());
         edtPwd1->setEnabled(false);
     }
-    TZKRForm::showEvent(event);
+    AdminForm::showEvent(event);
 }
 
 bool TFrmChangePass::OkClick()

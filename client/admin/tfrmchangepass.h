@@ -4,7 +4,7 @@
 // and inner blanks do. An operator without a password is not asked for the
 // old one.
 
-#include "common/tzkrform.h"
+#include "client/admin/adminform.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,13 +14,12 @@ namespace zelkor::client {
 
 class TOperData;
 
-class TFrmChangePass : public TZKRForm
+class TFrmChangePass : public AdminForm
 {
     Q_OBJECT
 public:
     // oper: the logged-in operator (OperData unless a test passes another).
     explicit TFrmChangePass(TOperData *oper, QWidget *parent = nullptr);
-    ~TFrmChangePass() override;
 
     static QString EmptyOldPasswordText() { return QStringLiteral("原密码为空不需要输入"); }
 

@@ -2,7 +2,6 @@
 #include "client/admin/tfrmdatadictinfo.h"
 
 #include "client/admin/datadictview.h"
-#include "client/admin/editgrid.h"
 #include "client/admin/toolbutton.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/rightgate.h"
@@ -20,12 +19,9 @@ namespace zelkor::client {
 
 TFrmDataDictInfo *FrmDataDictInfo = nullptr;
 
-TFrmDataDictInfo::TFrmDataDictInfo(QWidget *parent) : TZKRForm(parent), m_view(new DataDictView(this))
+TFrmDataDictInfo::TFrmDataDictInfo(QWidget *parent)
+    : DataDictForm(QStringLiteral("TFrmDataDictInfo"), QStringLiteral("数据资料维护"), Kind::Dialog, 0, parent)
 {
-    setObjectName(QStringLiteral("TFrmDataDictInfo"));
-    setWindowTitle(QStringLiteral("数据资料维护"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     buildUi();
     FrmDataDictInfo = this;
 }
@@ -41,34 +37,27 @@ void TFrmDataDictInfo::buildUi()
     resize(520, 420);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(16, 16));
-    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral(" 增加(&N) "), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N));
-    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral(" 删除(&D) "), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D));
-    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(&S) "), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S));
-    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R));
+    QToolBar *bar = NewAdminToolBar(this);
+    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral(" 增加(&N) "), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N),
+                               this, [this] { tbAddClick(); });
+    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral(" 删除(&D) "), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D),
+                                  this, [this] { tbDeleteClick(); });
+    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(&S) "), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S),
+                                this, [this] { SaveDict(true); });
+    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R),
+                                   this, [this] { tbRefreshClick(); });
     tbColumns = AddAdminToolButton(bar, "tbColumns", QStringLiteral(" 列配置 "), "configure");
-    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q)"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q)"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                 this, [this] { tbCloseClick(); });
     layout->addWidget(bar);
 
-    cxGrid1 = new EditGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setTable(m_view->Table(), {{QStringLiteral("DTVALUE"), QStringLiteral("名称")},
-                                         {QStringLiteral("DTPYM"), QStringLiteral("助记码"), true},
-                                         {QStringLiteral("TAG"), QStringLiteral("排序码")}});
+    NewGrid({{QStringLiteral("DTVALUE"), QStringLiteral("名称")},
+             {QStringLiteral("DTPYM"), QStringLiteral("助记码"), true},
+             {QStringLiteral("TAG"), QStringLiteral("排序码")}},
+            this);
     cxGrid1->setColumnWidth(0, 220);
-    cxGrid1->gridModel()->postRow = [this] { return m_view->PostRow(); };
-    cxGrid1->gridModel()->refused = [](const QString &message) {
-        ShowWarning(QStringLiteral("输入的数据无效：") + message);
-    };
     layout->addWidget(cxGrid1);
 
-    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
-    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
-    ConnectAction(tbSave, this, [this] { SaveDict(true); });
-    ConnectAction(tbRefresh, this, [this] { tbRefreshClick(); });
-    ConnectAction(tbClose, this, [this] { tbCloseClick(); });
 }
 
 void TFrmDataDictInfo::LoadDictType(const QString &dictType)
@@ -96,44 +85,12 @@ bool TFrmDataDictInfo::SaveDict(bool showNotice)
 
 void TFrmDataDictInfo::tbAddClick()
 {
-    if (!m_view->Table()->isOpen())
-        return;
-    cxGrid1->setFocus();
-    try {
-        m_view->NewRecord();
-    } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("增加数据资料"), e, FailureAudience::Log);
-        return;
-    }
-    cxGrid1->editCurrentRow();
+    AddRow();
 }
 
 void TFrmDataDictInfo::tbDeleteClick()
 {
-    data::MemTable *table = m_view->Table();
-    if (!table->isOpen())
-        return;
-    if (table->state() == data::MemTable::State::Insert) {
-        table->cancel();
-        return;
-    }
-    if (table->isEmpty() || !ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
-        return;
-    if (table->state() == data::MemTable::State::Edit)
-        table->cancel();
-    table->deleteCurrent();
-}
-
-void TFrmDataDictInfo::tbRefreshClick()
-{
-    if (m_view->Unsaved() &&
-        !ShowQuestion(QStringLiteral("当前数据还未保存，刷新后所做修改将会取消，确认刷新吗？")))
-        return;
-    try {
-        m_view->Reload();
-    } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("刷新数据资料"), e, FailureAudience::User);
-    }
+    DeleteRow([] { return ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")); });
 }
 
 void TFrmDataDictInfo::tbCloseClick()
@@ -152,16 +109,7 @@ void TFrmDataDictInfo::reject()
             m_view->CancelChanges();
         }
     }
-    TZKRForm::reject();
-}
-
-void TFrmDataDictInfo::FormKeyPress(QKeyEvent *event)
-{
-    // Enter belongs to the grid, which moves on to the next cell.
-    QWidget *focus = focusWidget();
-    if (focus && (focus == cxGrid1 || cxGrid1->isAncestorOf(focus)))
-        return;
-    TZKRForm::FormKeyPress(event);
+    DataDictForm::reject();
 }
 
 } // namespace zelkor::client

@@ -5,16 +5,11 @@
 // edits its own view of the dictionary, so an open dictionary window keeps
 // its rows, filter and rules.
 
-#include "common/tzkrform.h"
-
-class QAction;
+#include "client/admin/datadictform.h"
 
 namespace zelkor::client {
 
-class DataDictView;
-class EditGrid;
-
-class TFrmDataDictInfo : public TZKRForm
+class TFrmDataDictInfo : public DataDictForm
 {
     Q_OBJECT
 public:
@@ -24,33 +19,20 @@ public:
     // The launcher's entry: the type becomes the caption and the value
     // column's caption, and the editor shows that type's values.
     void LoadDictType(const QString &dictType);
-    const QString &DictType() const { return m_type; }
-    DataDictView *View() const { return m_view; }
 
     // Saves; the notice "保存成功" when asked. False when nothing was saved.
     bool SaveDict(bool showNotice);
 
     void tbAddClick();
     void tbDeleteClick();
-    void tbRefreshClick();
     void tbCloseClick();
 
-    EditGrid *cxGrid1 = nullptr;
-    QAction *tbAdd = nullptr;
-    QAction *tbDelete = nullptr;
-    QAction *tbSave = nullptr;
-    QAction *tbRefresh = nullptr;
     QAction *tbColumns = nullptr;
-    QAction *tbClose = nullptr;
 
     void reject() override;
-    void FormKeyPress(QKeyEvent *event) override;
 
 private:
     void buildUi();
-
-    DataDictView *m_view = nullptr;
-    QString m_type;
 };
 
 // The one editor alive; cleared when it is destroyed.

@@ -2,7 +2,6 @@
 #include "client/admin/tfrmdeptinfo.h"
 
 #include "client/admin/adminsql.h"
-#include "client/admin/tfrmroleinfo.h"
 #include "client/admin/toolbutton.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/rightgate.h"
@@ -37,28 +36,26 @@ QString TFrmDeptInfo::CodeOfName(const QString &name)
     return GetPYCode(name, 0, kCodeSize);
 }
 
-TFrmDeptInfo::TFrmDeptInfo(data::MemTable *table, QWidget *parent) : TZKRForm(parent), m_table(table)
+TFrmDeptInfo::TFrmDeptInfo(data::MemTable *table, QWidget *parent)
+    : AdminForm(QStringLiteral("TFrmDeptInfo"), QStringLiteral("部门信息"), Kind::Dialog, 0, parent), m_table(table)
 {
-    setObjectName(QStringLiteral("TFrmDeptInfo"));
-    setWindowTitle(QStringLiteral("部门信息"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     buildUi();
 }
-
-TFrmDeptInfo::~TFrmDeptInfo() = default;
 
 void TFrmDeptInfo::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(16, 16));
-    tbPrior = AddAdminToolButton(bar, "tbPrior", QStringLiteral(" 上一条 "), "go-previous", QKeySequence(Qt::Key_F2));
-    tbNext = AddAdminToolButton(bar, "tbNext", QStringLiteral(" 下一条 "), "go-next", QKeySequence(Qt::Key_F3));
-    tbAddNew = AddAdminToolButton(bar, "tbAddNew", QStringLiteral("继续新增(&N)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N));
-    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(&S) "), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S));
-    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q) "), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QToolBar *bar = NewAdminToolBar(this);
+    tbPrior = AddAdminToolButton(bar, "tbPrior", QStringLiteral(" 上一条 "), "go-previous", QKeySequence(Qt::Key_F2),
+                                 this, [this] { tbPriorClick(); });
+    tbNext = AddAdminToolButton(bar, "tbNext", QStringLiteral(" 下一条 "), "go-next", QKeySequence(Qt::Key_F3),
+                                this, [this] { tbNextClick(); });
+    tbAddNew = AddAdminToolButton(bar, "tbAddNew", QStringLiteral("继续新增(&N)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N),
+                                  this, [this] { tbAddNewClick(); });
+    tbSave = AddAdminToolButton(bar, "tbSave", QStringLiteral(" 保存(&S) "), "document-save", QKeySequence(Qt::CTRL | Qt::Key_S),
+                                this, [this] { tbSaveClick(); });
+    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q) "), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                 this, [this] { close(); });
     layout->addWidget(bar);
 
     auto *grid = new QGridLayout;
@@ -72,8 +69,7 @@ void TFrmDeptInfo::buildUi()
     cxPhone = edit("cxPhone", "DEPTPHONE");
     cxMember = edit("cxMember", "DEPTMEMBER");
     cxMember->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), cxMember));
-    cxPrtCode = new QLineEdit(this);
-    cxPrtCode->setObjectName(QStringLiteral("cxPrtCode"));
+    cxPrtCode = NewNamed<QLineEdit>("cxPrtCode", this);
     cxPrtCode->setReadOnly(true);
     const QList<std::pair<QString, QLineEdit *>> cells = {
         {QStringLiteral("*名称"), cxName},     {QStringLiteral("*代码"), cxCode},
@@ -108,19 +104,10 @@ void TFrmDeptInfo::buildUi()
     connect(m_binder, &widgets::DataBinder::fieldEdited, this, Guarded(this, &TFrmDeptInfo::nameEdited));
     connect(m_binder, &widgets::DataBinder::writeRefused, this, &ReportRefusedInput);
 
-    ConnectAction(tbPrior, this, [this] { tbPriorClick(); });
-    ConnectAction(tbNext, this, [this] { tbNextClick(); });
-    ConnectAction(tbAddNew, this, [this] { tbAddNewClick(); });
-    ConnectAction(tbSave, this, [this] { tbSaveClick(); });
-    ConnectAction(tbClose, this, [this] { close(); });
 }
 
-void TFrmDeptInfo::showEvent(QShowEvent *event)
+void TFrmDeptInfo::FirstShow()
 {
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     if (!OpenRecord()) {
         QMetaObject::invokeMethod(this, [this] { TZKRForm::reject(); }, Qt::QueuedConnection);
         return;
@@ -292,7 +279,7 @@ bool TFrmDeptInfo::eventFilter(QObject *watched, QEvent *event)
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
             QMetaObject::invokeMethod(this, [this] { RunAction([this] { tbAddNewClick(); }); }, Qt::QueuedConnection);
     }
-    return TZKRForm::eventFilter(watched, event);
+    return AdminForm::eventFilter(watched, event);
 }
 
 } // namespace zelkor::client

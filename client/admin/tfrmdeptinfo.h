@@ -4,7 +4,7 @@
 // every saved change shows in the list's tree at once. The code and the
 // pinyin code follow the name as it is typed (销售部: xsb and XSB).
 
-#include "common/tzkrform.h"
+#include "client/admin/adminform.h"
 
 class QAction;
 class QLineEdit;
@@ -18,14 +18,13 @@ class DataBinder;
 
 namespace zelkor::client {
 
-class TFrmDeptInfo : public TZKRForm
+class TFrmDeptInfo : public AdminForm
 {
     Q_OBJECT
 public:
     enum Mode { ModeAdd = 1, ModeEdit = 2, ModeView = 3 };
 
     explicit TFrmDeptInfo(data::MemTable *table, QWidget *parent = nullptr);
-    ~TFrmDeptInfo() override;
 
     // Set by the list before the dialog is shown.
     void SetMode(int mode) { m_mode = mode; }
@@ -69,7 +68,7 @@ public:
     static QString CodeOfName(const QString &name);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -84,7 +83,6 @@ private:
     int m_mode = ModeAdd;
     int m_deptId = 0;
     int m_parentId = 0;
-    bool m_shown = false;
 };
 
 } // namespace zelkor::client

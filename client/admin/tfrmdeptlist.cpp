@@ -14,21 +14,16 @@
 #include "platform/widgets/datatreelist.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
 
-TFrmDeptList::TFrmDeptList(QWidget *parent) : TZKRForm(parent), m_table(std::make_unique<data::MemTable>())
+TFrmDeptList::TFrmDeptList(QWidget *parent)
+    : AdminForm(QStringLiteral("TFrmDeptList"), QStringLiteral("部门信息维护"), Kind::Tab, 1011, parent),
+      m_table(std::make_unique<data::MemTable>())
 {
-    setObjectName(QStringLiteral("TFrmDeptList"));
-    setWindowTitle(QStringLiteral("部门信息维护"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setTag(1011);
-    FormCreate();
-    m_entryLog.Enter(windowTitle());
     m_table->setLogicalName(QStringLiteral("DEPTINFO"));
     if (DM)
         m_table->setDataSource(&DM->RemoteDataAdapter());
@@ -41,25 +36,31 @@ void TFrmDeptList::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(16, 16));
-    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral("增加同级(&A)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_A));
-    tbAddSub = AddAdminToolButton(bar, "tbAddSub", QStringLiteral("增加子类(&N)"), "folder-new", QKeySequence(Qt::CTRL | Qt::Key_N));
-    tbEdit = AddAdminToolButton(bar, "tbEdit", QStringLiteral("修改(&E)"), "document-edit", QKeySequence(Qt::CTRL | Qt::Key_E));
-    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D));
+    QToolBar *bar = NewAdminToolBar(this);
+    tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral("增加同级(&A)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_A),
+                               this, [this] { tbAddClick(); });
+    tbAddSub = AddAdminToolButton(bar, "tbAddSub", QStringLiteral("增加子类(&N)"), "folder-new", QKeySequence(Qt::CTRL | Qt::Key_N),
+                                  this, [this] { tbAddSubClick(); });
+    tbEdit = AddAdminToolButton(bar, "tbEdit", QStringLiteral("修改(&E)"), "document-edit", QKeySequence(Qt::CTRL | Qt::Key_E),
+                                this, [this] { tbEditClick(); });
+    tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D),
+                                  this, [this] { tbDeleteClick(); });
     bar->addSeparator();
-    tbView = AddAdminToolButton(bar, "tbView", QStringLiteral("查看详情"), "document-preview");
-    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R));
+    tbView = AddAdminToolButton(bar, "tbView", QStringLiteral("查看详情"), "document-preview", {},
+                                this, [this] { tbViewClick(); });
+    tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R),
+                                   this, [this] { LoadDepts(); });
     bar->addSeparator();
-    tbExpand = AddAdminToolButton(bar, "tbExpand", QStringLiteral("全部展开"), "expand-all");
-    tbCollapse = AddAdminToolButton(bar, "tbCollapse", QStringLiteral("折叠科目"), "collapse-all");
+    tbExpand = AddAdminToolButton(bar, "tbExpand", QStringLiteral("全部展开"), "expand-all", {},
+                                  this, [this] { cxDBTreeList1->expandAllNodes(); });
+    tbCollapse = AddAdminToolButton(bar, "tbCollapse", QStringLiteral("折叠科目"), "collapse-all", {},
+                                    this, [this] { cxDBTreeList1->collapseAllNodes(); });
     bar->addSeparator();
-    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral("关闭"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral("关闭"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                 this, [this] { CloseHostedWindow(this); });
     layout->addWidget(bar);
 
-    cxDBTreeList1 = new widgets::DataTreeList(this);
-    cxDBTreeList1->setObjectName(QStringLiteral("cxDBTreeList1"));
+    cxDBTreeList1 = NewNamed<widgets::DataTreeList>("cxDBTreeList1", this);
     cxDBTreeList1->setTable(m_table.get(), QStringLiteral("DEPTID"), QStringLiteral("DEPTPARENT"),
                             {QStringLiteral("DEPTNAME"), QStringLiteral("DEPTNO"), QStringLiteral("DEPTPYM"),
                              QStringLiteral("DEPTMANAGER"), QStringLiteral("DEPTPHONE"), QStringLiteral("DEPTMEMBER"),
@@ -79,42 +80,26 @@ void TFrmDeptList::buildUi()
                              [](int level, bool hasChildren, bool) { return level == 0 ? 0 : hasChildren ? 1 : 2; });
     layout->addWidget(cxDBTreeList1);
 
-    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
-    ConnectAction(tbAddSub, this, [this] { tbAddSubClick(); });
-    ConnectAction(tbEdit, this, [this] { tbEditClick(); });
-    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
-    ConnectAction(tbView, this, [this] { tbViewClick(); });
-    ConnectAction(tbRefresh, this, [this] { LoadDepts(); });
-    ConnectAction(tbExpand, this, [this] { cxDBTreeList1->expandAllNodes(); });
-    ConnectAction(tbCollapse, this, [this] { cxDBTreeList1->collapseAllNodes(); });
-    ConnectAction(tbClose, this, [this] { CloseHostedWindow(this); });
     connect(cxDBTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbEditClick(); }); });
-}
-
-void TFrmDeptList::showEvent(QShowEvent *event)
-{
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    LoadDepts();
 }
 
 void TFrmDeptList::LoadDepts()
 {
-    try {
-        const data::ControlsDisabled off(m_table.get());
-        m_table->close();
-        m_table->open();
-    } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("读取部门信息"), e, FailureAudience::User);
-    }
+    ReopenTable(m_table.get(), QStringLiteral("读取部门信息"));
     cxDBTreeList1->collapseAllNodes();
 }
 
 bool TFrmDeptList::hasRows() const
 {
     return m_table->isOpen() && !m_table->isEmpty();
+}
+
+bool TFrmDeptList::rowsFor(const QString &action) const
+{
+    if (hasRows())
+        return true;
+    ShowMsg(QStringLiteral("列表中无有效记录，无法%1！").arg(action), 1);
+    return false;
 }
 
 int TFrmDeptList::currentInt(const char *field) const
@@ -146,29 +131,23 @@ void TFrmDeptList::tbAddSubClick()
 void TFrmDeptList::tbEditClick()
 {
     RequireRight(QStringLiteral("9002"));
-    if (!hasRows()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    if (!rowsFor(QStringLiteral("执行修改操作")))
         return;
-    }
     openDialog(TFrmDeptInfo::ModeEdit, currentInt("DEPTID"), currentInt("DEPTPARENT"));
 }
 
 void TFrmDeptList::tbViewClick()
 {
-    if (!hasRows()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法查看部门详情！"), 1);
+    if (!rowsFor(QStringLiteral("查看部门详情")))
         return;
-    }
     openDialog(TFrmDeptInfo::ModeView, currentInt("DEPTID"), currentInt("DEPTPARENT"));
 }
 
 void TFrmDeptList::tbDeleteClick()
 {
     RequireRight(QStringLiteral("9003"));
-    if (!hasRows()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    if (!rowsFor(QStringLiteral("执行删除操作")))
         return;
-    }
     const int id = currentInt("DEPTID");
     if (cxDBTreeList1->subtreeKeys(QString::number(id)).size() > 1) {
         ShowMsg(QStringLiteral("当前数据含有下级信息，请先进行删除子信息操作！"), 1);
@@ -194,12 +173,6 @@ void TFrmDeptList::tbDeleteClick()
         return;
     }
     ShowMsg(QStringLiteral("删除成功！"), 1);
-}
-
-void TFrmDeptList::closeEvent(QCloseEvent *event)
-{
-    m_entryLog.Leave(windowTitle());
-    TZKRForm::closeEvent(event);
 }
 
 } // namespace zelkor::client

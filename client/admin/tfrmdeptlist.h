@@ -4,8 +4,7 @@
 // DEPTPARENT, top level 0). Departments are added, edited and shown in
 // TFrmDeptInfo, which works on the same table.
 
-#include "client/framework/data/tlogdata.h"
-#include "common/tzkrform.h"
+#include "client/admin/adminform.h"
 
 #include <memory>
 
@@ -20,7 +19,7 @@ class DataTreeList;
 
 namespace zelkor::client {
 
-class TFrmDeptList : public TZKRForm
+class TFrmDeptList : public AdminForm
 {
     Q_OBJECT
 public:
@@ -48,18 +47,17 @@ public:
     QAction *tbClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void FirstShow() override { LoadDepts(); }
 
 private:
     void buildUi();
     bool hasRows() const;
+    // True when the list has rows; otherwise tells that the action cannot run.
+    bool rowsFor(const QString &action) const;
     int currentInt(const char *field) const;
     void openDialog(int mode, int deptId, int parentId);
 
     std::unique_ptr<data::MemTable> m_table;
-    bool m_shown = false;
-    WindowEntryLog m_entryLog;
 };
 
 } // namespace zelkor::client

@@ -164,12 +164,9 @@ QStringList FieldsFilledByRun(const QString &formNo)
 
 } // namespace
 
-TFrmImportExcel::TFrmImportExcel(QWidget *parent) : TZKRForm(parent)
+TFrmImportExcel::TFrmImportExcel(QWidget *parent)
+    : AdminForm(QStringLiteral("TFrmImportExcel"), QStringLiteral("数据导入"), Kind::Dialog, 0, parent)
 {
-    setObjectName(QStringLiteral("TFrmImportExcel"));
-    setWindowTitle(QStringLiteral("数据导入"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     const auto remote = [this](const QString &logical) {
         auto *table = new data::MemTable(this);
         if (DM)
@@ -193,8 +190,7 @@ void TFrmImportExcel::buildUi()
 {
     resize(760, 560);
     auto *layout = new QVBoxLayout(this);
-    lbCaption = new QLabel(this);
-    lbCaption->setObjectName(QStringLiteral("lbCaption"));
+    lbCaption = NewNamed<QLabel>("lbCaption", this);
     QFont big = lbCaption->font();
     if (big.pointSizeF() > 0)
         big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -206,14 +202,11 @@ void TFrmImportExcel::buildUi()
 
     auto *fileRow = new QHBoxLayout;
     Label1 = new QLabel(QStringLiteral("请选择Excel文件："), this);
-    edtFile = new QLineEdit(this);
-    edtFile->setObjectName(QStringLiteral("edtFile"));
+    edtFile = NewNamed<QLineEdit>("edtFile", this);
     edtFile->setReadOnly(true);
-    btnSelect = new QPushButton(QStringLiteral("选择文件"), this);
-    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect = NewNamed<QPushButton>("btnSelect", QStringLiteral("选择文件"), this);
     Label2 = new QLabel(QStringLiteral("工作表："), this);
-    cbExcelSheet = new QComboBox(this);
-    cbExcelSheet->setObjectName(QStringLiteral("cbExcelSheet"));
+    cbExcelSheet = NewNamed<QComboBox>("cbExcelSheet", this);
     cbExcelSheet->setMinimumWidth(140);
     fileRow->addWidget(Label1);
     fileRow->addWidget(edtFile, 1);
@@ -225,8 +218,7 @@ void TFrmImportExcel::buildUi()
     P_Grid1 = new QWidget(this);
     auto *mapping = new QVBoxLayout(P_Grid1);
     mapping->setContentsMargins(0, 0, 0, 0);
-    cxGrid1DBTableView1 = new EditGrid(P_Grid1);
-    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1 = NewNamed<EditGrid>("cxGrid1DBTableView1", P_Grid1);
     cxGrid1DBTableView1->setTable(DtImportField, {{QString(), QStringLiteral("序号"), true},
                                                   {QStringLiteral("CHECKNOTNULL"), QStringLiteral("是否必填"), true, true},
                                                   {QStringLiteral("FIELDCNAME"), QStringLiteral("数据项名称"), true},
@@ -243,8 +235,7 @@ void TFrmImportExcel::buildUi()
     };
     mapping->addWidget(cxGrid1DBTableView1);
     auto *optionsRow = new QHBoxLayout;
-    lbParam = new QLabel(QStringLiteral("<a href=\"#\">高级选项</a>"), P_Grid1);
-    lbParam->setObjectName(QStringLiteral("lbParam"));
+    lbParam = NewNamed<QLabel>("lbParam", QStringLiteral("<a href=\"#\">高级选项</a>"), P_Grid1);
     lbFlag = new QLabel(QStringLiteral(">>"), P_Grid1);
     optionsRow->addWidget(lbParam);
     optionsRow->addWidget(lbFlag);
@@ -264,8 +255,7 @@ void TFrmImportExcel::buildUi()
     auto *preview = new QVBoxLayout(P_Grid2);
     preview->setContentsMargins(0, 0, 0, 0);
     preview->addWidget(new QLabel(QStringLiteral("可对Excel数据进行临时修改、删除等操作，结果不保存到Excel"), P_Grid2));
-    cxGrid2DBTableView1 = new widgets::DataGrid(P_Grid2);
-    cxGrid2DBTableView1->setObjectName(QStringLiteral("cxGrid2DBTableView1"));
+    cxGrid2DBTableView1 = NewNamed<widgets::DataGrid>("cxGrid2DBTableView1", P_Grid2);
     cxGrid2DBTableView1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     preview->addWidget(cxGrid2DBTableView1, 1);
     auto *previewButtons = new QHBoxLayout;
@@ -381,12 +371,8 @@ void TFrmImportExcel::buildMenu()
             [this](const QPoint &at) { PopupMenu1->popup(cxGrid1DBTableView1->viewport()->mapToGlobal(at)); });
 }
 
-void TFrmImportExcel::showEvent(QShowEvent *event)
+void TFrmImportExcel::FirstShow()
 {
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     LoadScheme();
 }
 
@@ -397,30 +383,40 @@ int TFrmImportExcel::fieldRowCount() const
 
 // ---------------------------------------------------------------- scheme and field rows
 
-bool TFrmImportExcel::applyScheme()
+// Sends the table's changes; a failed send drops them (and is logged as what).
+bool TFrmImportExcel::applyRows(data::MemTable *table, const QString &what)
 {
     try {
-        PostIfEditing(dtImportScheme);
-        dtImportScheme->applyUpdates();
+        PostIfEditing(table);
+        table->applyUpdates();
         return true;
     } catch (const std::exception &error) {
-        dtImportScheme->cancelPendingChanges();
-        ReportFailure(QStringLiteral("保存数据项匹配方案"), error, FailureAudience::Log);
+        table->cancelPendingChanges();
+        ReportFailure(what, error, FailureAudience::Log);
         return false;
     }
 }
 
+bool TFrmImportExcel::applyScheme()
+{
+    return applyRows(dtImportScheme, QStringLiteral("保存数据项匹配方案"));
+}
+
+void TFrmImportExcel::setFieldValue(const QString &field, const QVariant &value)
+{
+    DtImportField->edit();
+    DtImportField->setValue(field, value);
+    DtImportField->post();
+}
+
+bool TFrmImportExcel::locateFieldRow(const QString &name)
+{
+    return DtImportField->locate({QStringLiteral("FIELDNAME")}, {name}, true);
+}
+
 bool TFrmImportExcel::applyFieldRows()
 {
-    try {
-        PostIfEditing(DtImportField);
-        DtImportField->applyUpdates();
-        return true;
-    } catch (const std::exception &error) {
-        DtImportField->cancelPendingChanges();
-        ReportFailure(QStringLiteral("保存数据项"), error, FailureAudience::Log);
-        return false;
-    }
+    return applyRows(DtImportField, QStringLiteral("保存数据项"));
 }
 
 void TFrmImportExcel::LoadScheme()
@@ -565,7 +561,7 @@ void TFrmImportExcel::markForcedRows()
     for (const data::FieldDef &field : dtData->fields()) {
         if (!isForcedRequired(field.name))
             continue;
-        if (!DtImportField->locate({QStringLiteral("FIELDNAME")}, {field.name}, true)) {
+        if (!locateFieldRow(field.name)) {
             DtImportField->insert();
             DtImportField->setValue(QStringLiteral("SCHEMEID"), SchemeID);
             DtImportField->setValue(QStringLiteral("FIELDNAME"), field.name);
@@ -577,9 +573,7 @@ void TFrmImportExcel::markForcedRows()
             DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), 1);
             DtImportField->post();
         } else if (DtImportField->value(QStringLiteral("CHECKNOTNULL")).toInt() != 1) {
-            DtImportField->edit();
-            DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), 1);
-            DtImportField->post();
+            setFieldValue(QStringLiteral("CHECKNOTNULL"), 1);
         }
     }
 }
@@ -608,14 +602,12 @@ void TFrmImportExcel::LoadFieldRows()
     if (dtData->isOpen()) {
         const data::ControlsDisabled off(DtImportField);
         for (const auto &field : dtData->fields()) {
-            if (!DtImportField->locate({QStringLiteral("FIELDNAME")}, {field.name}, true))
+            if (!locateFieldRow(field.name))
                 continue;
             const QString label = labelOf(field.name);
             if (!label.trimmed().isEmpty() && label.toUpper() != field.name.toUpper() &&
                 DtImportField->value(QStringLiteral("FIELDCNAME")).toString() != label) {
-                DtImportField->edit();
-                DtImportField->setValue(QStringLiteral("FIELDCNAME"), label);
-                DtImportField->post();
+                setFieldValue(QStringLiteral("FIELDCNAME"), label);
             }
         }
     }
@@ -636,7 +628,7 @@ void TFrmImportExcel::RefreshFieldRows()
         for (const auto &field : dtData->fields()) {
             const QString upper = field.name.toUpper();
             const QString label = labelOf(field.name);
-            if (DtImportField->locate({QStringLiteral("FIELDNAME")}, {field.name}, true)) {
+            if (locateFieldRow(field.name)) {
                 DtImportField->edit();
                 if (label.toUpper() != upper)
                     DtImportField->setValue(QStringLiteral("FIELDCNAME"), label);
@@ -660,9 +652,7 @@ void TFrmImportExcel::RefreshFieldRows()
         for (int r = 0; r < DtImportField->rowCount(); ++r) {
             DtImportField->setCurrentRow(r);
             if (DtImportField->value(QStringLiteral("TAG")).toInt() != r) {
-                DtImportField->edit();
-                DtImportField->setValue(QStringLiteral("TAG"), r);
-                DtImportField->post();
+                setFieldValue(QStringLiteral("TAG"), r);
             }
         }
     }
@@ -854,9 +844,7 @@ void TFrmImportExcel::SetRequired(bool required)
 {
     if (fieldRowCount() == 0 || (!required && currentRowForced(QStringLiteral("取消必填标志"))))
         return;
-    DtImportField->edit();
-    DtImportField->setValue(QStringLiteral("CHECKNOTNULL"), required ? 1 : 0);
-    DtImportField->post();
+    setFieldValue(QStringLiteral("CHECKNOTNULL"), required ? 1 : 0);
     applyFieldRows();
 }
 
@@ -864,9 +852,7 @@ void TFrmImportExcel::RenameField(const QString &caption)
 {
     if (fieldRowCount() == 0)
         return;
-    DtImportField->edit();
-    DtImportField->setValue(QStringLiteral("FIELDCNAME"), caption.trimmed());
-    DtImportField->post();
+    setFieldValue(QStringLiteral("FIELDCNAME"), caption.trimmed());
     applyFieldRows();
 }
 
@@ -889,13 +875,9 @@ void TFrmImportExcel::MoveField(int step)
     const QVariant key = DtImportField->value(QStringLiteral("ID"));
     DtImportField->setCurrentRow(other);
     const int otherTag = DtImportField->value(QStringLiteral("TAG")).toInt();
-    DtImportField->edit();
-    DtImportField->setValue(QStringLiteral("TAG"), tag);
-    DtImportField->post();
+    setFieldValue(QStringLiteral("TAG"), tag);
     DtImportField->locate({QStringLiteral("ID")}, {key});
-    DtImportField->edit();
-    DtImportField->setValue(QStringLiteral("TAG"), otherTag);
-    DtImportField->post();
+    setFieldValue(QStringLiteral("TAG"), otherTag);
     DtImportField->setSort({{QStringLiteral("TAG"), true}});
     DtImportField->locate({QStringLiteral("ID")}, {key});
 }

@@ -7,7 +7,7 @@
 // text in the result column "导入情况"; the new rows go to the server in one
 // delta at the end.
 
-#include "common/tzkrform.h"
+#include "client/admin/adminform.h"
 
 #include <QHash>
 #include <QSet>
@@ -39,7 +39,7 @@ namespace zelkor::client {
 
 class EditGrid;
 
-class TFrmImportExcel : public TZKRForm
+class TFrmImportExcel : public AdminForm
 {
     Q_OBJECT
 public:
@@ -107,12 +107,17 @@ public:
     QList<std::pair<QString, QString>> MappingPairs() const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
     void buildUi();
     void buildMenu();
+    bool applyRows(data::MemTable *table, const QString &what);
     bool applyFieldRows();
+    // Writes one value into the current field row (edit, set, post).
+    void setFieldValue(const QString &field, const QVariant &value);
+    // Moves to the row of a target field (named in any letter case); false when there is none.
+    bool locateFieldRow(const QString &name);
     bool applyScheme();
     QString labelOf(const QString &field) const;
     bool isVisibleField(const QString &field) const;
@@ -137,7 +142,6 @@ private:
     QHash<QString, int> m_required;     // upper-case field → 1/0
     QSet<QString> m_forced;             // upper-case fields the table or the card requires
     QSet<QString> m_existingKeys;
-    bool m_shown = false;
     bool m_sheetOpen = false;
     bool m_targetHasRows = false;  // the target table held rows when the window opened
 };

@@ -3,9 +3,7 @@
 
 #include "client/admin/adminsql.h"
 #include "client/admin/rightchecklist.h"
-#include "client/admin/tfrmroleinfo.h"
 #include "client/admin/workitemspage.h"
-#include "client/framework/controls/buttonrow.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
@@ -18,46 +16,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace zelkor::client {
 
 TFrmOperInfo::TFrmOperInfo(TOperData *oper, bool adding, QWidget *parent)
-    : TZKRForm(parent), m_oper(oper), m_adding(adding)
+    : RightsDialog(QStringLiteral("TFrmOperInfo"), QStringLiteral("操作员信息管理"), parent), m_oper(oper), m_adding(adding)
 {
-    setObjectName(QStringLiteral("TFrmOperInfo"));
-    setWindowTitle(QStringLiteral("操作员信息管理"));
-    setBorderStyle(BorderStyle::Dialog);
-    FormCreate();
     buildUi();
 }
-
-TFrmOperInfo::~TFrmOperInfo() = default;
 
 void TFrmOperInfo::buildUi()
 {
     resize(660, 520);
     auto *layout = new QVBoxLayout(this);
-    PageControl = new QTabWidget(this);
 
     auto *general = new QWidget(PageControl);
     auto *form = new QFormLayout(general);
-    Lb_OperID = new QLabel(general);
-    Lb_OperID->setObjectName(QStringLiteral("Lb_OperID"));
-    cxOperNo = new QLineEdit(general);
-    cxOperNo->setObjectName(QStringLiteral("cxOperNo"));
-    btnSelectUser = new QPushButton(QStringLiteral("选择用户"), general);
-    btnSelectUser->setObjectName(QStringLiteral("btnSelectUser"));
+    Lb_OperID = NewNamed<QLabel>("Lb_OperID", general);
+    cxOperNo = NewNamed<QLineEdit>("cxOperNo", general);
+    btnSelectUser = NewNamed<QPushButton>("btnSelectUser", QStringLiteral("选择用户"), general);
     auto *numberRow = new QHBoxLayout;
     numberRow->addWidget(cxOperNo);
     numberRow->addWidget(btnSelectUser);
-    cxOperName = new QLineEdit(general);
-    cxOperName->setObjectName(QStringLiteral("cxOperName"));
-    cxOperPYM = new QLineEdit(general);
-    cxOperPYM->setObjectName(QStringLiteral("cxOperPYM"));
-    cxIsUse = new QCheckBox(QStringLiteral("启用帐户"), general);
-    cxIsUse->setObjectName(QStringLiteral("cxIsUse"));
+    cxOperName = NewNamed<QLineEdit>("cxOperName", general);
+    cxOperPYM = NewNamed<QLineEdit>("cxOperPYM", general);
+    cxIsUse = NewNamed<QCheckBox>("cxIsUse", QStringLiteral("启用帐户"), general);
     form->addRow(QStringLiteral("操作员ID"), Lb_OperID);
     form->addRow(QStringLiteral("操作员编号"), numberRow);
     form->addRow(QStringLiteral("操作员姓名"), cxOperName);
@@ -65,59 +49,29 @@ void TFrmOperInfo::buildUi()
     form->addRow(QString(), cxIsUse);
     PageControl->addTab(general, QStringLiteral("  常规  "));
 
-    LVRoleInfo = new RightCheckList(PageControl);
-    LVRoleInfo->setObjectName(QStringLiteral("LVRoleInfo"));
+    LVRoleInfo = NewNamed<RightCheckList>("LVRoleInfo", PageControl);
     LVRoleInfo->setHeaderLabels({QStringLiteral("角色ID"), QStringLiteral("角色名称"), QStringLiteral("描述")});
     PageControl->addTab(LVRoleInfo, QStringLiteral("  角色  "));
 
     auto *rights = new QWidget(PageControl);
     auto *rightsLayout = new QVBoxLayout(rights);
-    LVRightInfo = new RightCheckList(rights);
-    LVRightInfo->setObjectName(QStringLiteral("LVRightInfo"));
-    LVRightInfo->setHeaderLabels({QStringLiteral("权限编码"), QStringLiteral("权限名称"), QStringLiteral("描述"),
-                                  QStringLiteral("系统名称")});
-    btnSelectAll = new QPushButton(QStringLiteral("全选"), rights);
-    btnSelectNone = new QPushButton(QStringLiteral("全不选"), rights);
     auto *ticks = new QHBoxLayout;
-    ticks->addStretch();
-    ticks->addWidget(btnSelectAll);
-    ticks->addWidget(btnSelectNone);
+    LVRightInfo = NewRightList(rights, ticks);
+    LVRightInfo->setObjectName(QStringLiteral("LVRightInfo"));
     rightsLayout->addWidget(LVRightInfo);
     rightsLayout->addLayout(ticks);
     PageControl->addTab(rights, QStringLiteral("  权限  "));
-
-    WorkPage = new WorkItemsPage(QStringLiteral("OPERWORK"), QStringLiteral("OPERID"), QStringLiteral("ID"),
-                                 QStringLiteral("您确认要删除当前信息吗？"), PageControl);
-    PageControl->addTab(WorkPage, QStringLiteral("工作内容"));
-    layout->addWidget(PageControl);
-
-    const QList<QPushButton *> buttons =
-        AddButtonRow(layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"btnCancel", QStringLiteral("取消(&E)")}});
-    btnSave = buttons[0];
-    btnCancel = buttons[1];
-
+    FinishPages(layout, QStringLiteral("OPERWORK"), QStringLiteral("OPERID"), QStringLiteral("ID"),
+                QStringLiteral("您确认要删除当前信息吗？"));
     connect(btnSelectUser, &QPushButton::clicked, this, Guarded(this, &TFrmOperInfo::SelectUserClick));
-    connect(btnSelectAll, &QPushButton::clicked, this, [this] { LVRightInfo->TickAll(true); });
-    connect(btnSelectNone, &QPushButton::clicked, this, [this] { LVRightInfo->TickAll(false); });
-    connect(btnSave, &QPushButton::clicked, this, Guarded([this] { SaveClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmOperInfo::showEvent(QShowEvent *event)
+void TFrmOperInfo::FirstShow()
 {
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     LoadRightList();
     LoadRoleList();
     ShowOperator();
     WorkPage->Open(m_oper->OperID);
-}
-
-void TFrmOperInfo::LoadRightList()
-{
-    LVRightInfo->LoadRights();
 }
 
 void TFrmOperInfo::LoadRoleList()
@@ -199,16 +153,14 @@ bool TFrmOperInfo::SaveClick()
                    {QStringLiteral("操作员姓名"), cxOperName->text(), 20},
                    {QStringLiteral("助记码"), cxOperPYM->text(), 20}}))
         return false;
-    if (!WorkPage->PostRow())
+    const auto save = [this] {
+        ReadOperator();
+        QString result;
+        m_oper->SaveOperator(result);
+        return result;
+    };
+    if (!SaveObject(QStringLiteral("操作员"), save, true))
         return false;
-    ReadOperator();
-    QString result;
-    m_oper->SaveOperator(result);
-    if (result != QLatin1String("0")) {
-        ShowWarning(QStringLiteral("%1 数据保存失败！").arg(QStringLiteral("操作员")) + QStringLiteral("\n\r") + result);
-        return false;
-    }
-    ShowInfo(QStringLiteral("%1 数据保存完成！").arg(QStringLiteral("操作员")));
     m_adding = false;  // the row exists now: saving again updates it
     m_oper->LoadOperatorRights(m_oper->OperID);
     return WorkPage->Apply(m_oper->OperID);

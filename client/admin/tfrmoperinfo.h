@@ -4,29 +4,24 @@
 // ticked in check lists, and the operator's work items. It edits the
 // operator object of the operator list in place.
 
-#include "common/tzkrform.h"
+#include "client/admin/rightsdialog.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 
 namespace zelkor::client {
 
-class RightCheckList;
 class TOperData;
-class WorkItemsPage;
 
-class TFrmOperInfo : public TZKRForm
+class TFrmOperInfo : public RightsDialog
 {
     Q_OBJECT
 public:
     // adding: the operator is new, so its employee must be picked first.
     TFrmOperInfo(TOperData *oper, bool adding, QWidget *parent = nullptr);
-    ~TFrmOperInfo() override;
 
-    void LoadRightList();
     void LoadRoleList();
     void ShowOperator();
     void ReadOperator();
@@ -35,9 +30,8 @@ public:
     // Takes an employee (as the picker gives it); false when refused (told).
     bool TakeEmployee(int userId, const QString &userNo, const QString &userName, const QString &userPym);
     // Saves the operator, then its work items. False when refused or failed (the user was told).
-    bool SaveClick();
+    bool SaveClick() override;
 
-    QTabWidget *PageControl = nullptr;
     QLabel *Lb_OperID = nullptr;
     QLineEdit *cxOperNo = nullptr;
     QPushButton *btnSelectUser = nullptr;
@@ -46,14 +40,9 @@ public:
     QCheckBox *cxIsUse = nullptr;
     RightCheckList *LVRoleInfo = nullptr;
     RightCheckList *LVRightInfo = nullptr;
-    QPushButton *btnSelectAll = nullptr;
-    QPushButton *btnSelectNone = nullptr;
-    WorkItemsPage *WorkPage = nullptr;
-    QPushButton *btnSave = nullptr;
-    QPushButton *btnCancel = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
     void buildUi();
@@ -61,7 +50,6 @@ private:
 
     TOperData *m_oper;
     bool m_adding;
-    bool m_shown = false;
 };
 
 } // namespace zelkor::client

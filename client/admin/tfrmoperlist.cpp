@@ -26,40 +26,26 @@ constexpr int kIdColumn = 2;
 TFrmOperList::TFrmOperList(QWidget *parent)
     : ObjectListForm(QStringLiteral("TFrmOperList"), QStringLiteral("操作员权限管理"), 1003, parent)
 {
-    tbAdd = AddToolButton("tbAdd", QStringLiteral("添加操作员"), "list-add-user");
-    tbModify = AddToolButton("tbModify", QStringLiteral("修改操作员"), "document-edit");
-    tbDelete = AddToolButton("tbDelete", QStringLiteral("删除操作员"), "list-remove-user");
+    AddEditButtons({QStringLiteral("添加操作员"), "list-add-user"}, {QStringLiteral("修改操作员"), "document-edit"},
+                   {QStringLiteral("删除操作员"), "list-remove-user"});
     tbClearPass = AddToolButton("tbClearPass", QStringLiteral("清空密码"), "edit-clear");
     SetColumns({QStringLiteral("操作员姓名"), QStringLiteral("操作员编号"), QStringLiteral("操作员ID"),
                 QStringLiteral("是否启用"), QStringLiteral("助记码")});
-    ConnectAction(tbAdd, this, [this] { tbAddClick(); });
-    ConnectAction(tbModify, this, [this] { tbModifyClick(); });
-    ConnectAction(tbDelete, this, [this] { tbDeleteClick(); });
     ConnectAction(tbClearPass, this, [this] { tbClearPassClick(); });
 }
 
-TFrmOperList::~TFrmOperList() = default;
-
 void TFrmOperList::LoadOperators()
 {
-    ClearItems();
-    data::MemTable table;
-    table.setDataSource(&DM->DADataAdapter());
-    if (!OpenTableBySQL(QStringLiteral("Select * From OperInfo Order By OperID"), &table))
-        return;
     const QIcon enabled =
         QIcon::fromTheme(QStringLiteral("user-available"), style()->standardIcon(QStyle::SP_DialogYesButton));
     const QIcon disabled =
         QIcon::fromTheme(QStringLiteral("user-offline"), style()->standardIcon(QStyle::SP_DialogNoButton));
-    const auto text = [&](int row, const char *field) {
-        return table.value(row, table.fieldIndex(QLatin1String(field))).toString();
-    };
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const bool inUse = text(row, "ISUSE") == QLatin1String("1");
-        AddItem({text(row, "OPERNAME"), text(row, "OPERNO"), text(row, "OPERID"),
-                 inUse ? QStringLiteral("可用") : QStringLiteral("禁用"), text(row, "OPERPYM")},
-                inUse ? enabled : disabled);
-    }
+    FillFromQuery(QStringLiteral("Select * From OperInfo Order By OperID"), [&](const FieldText &field) {
+        const bool inUse = field("ISUSE") == QLatin1String("1");
+        return std::pair{QStringList{field("OPERNAME"), field("OPERNO"), field("OPERID"),
+                                     inUse ? QStringLiteral("可用") : QStringLiteral("禁用"), field("OPERPYM")},
+                         inUse ? enabled : disabled};
+    });
 }
 
 void TFrmOperList::runDialog(bool adding)
@@ -78,52 +64,40 @@ void TFrmOperList::tbAddClick()
 
 void TFrmOperList::tbModifyClick()
 {
-    const QStringList selected = SelectedTexts();
-    if (selected.isEmpty()) {
-        ShowWarning(QStringLiteral("请先选择要修改的操作员"));
+    const QStringList selected = SelectedTexts(QStringLiteral("请先选择要修改的操作员"));
+    if (selected.isEmpty())
         return;
-    }
     const int id = selected[kIdColumn].toInt();
-    if (!m_oper.LoadOperator(id) || m_oper.OperID != id) {
-        // Deleted by another client meanwhile (or not readable): nothing to edit.
-        ShowWarning(QStringLiteral("操作员[%1]已不存在或无法读取，请刷新后重试！").arg(selected[0]));
-        LoadOperators();
+    if (!StillThere(m_oper.LoadOperator(id) && m_oper.OperID == id, QStringLiteral("操作员[%1]").arg(selected[0])))
         return;
-    }
     m_oper.LoadOperatorRights(id);
     runDialog(false);
 }
 
 void TFrmOperList::tbDeleteClick()
 {
-    const QStringList selected = SelectedTexts();
-    if (selected.isEmpty()) {
-        ShowWarning(QStringLiteral("请先选择操作员"));
+    const QStringList selected = SelectedTexts(QStringLiteral("请先选择操作员"));
+    if (selected.isEmpty())
         return;
-    }
     if (selected[kNoColumn].toUpper() == QLatin1String("ADMIN")) {
         ShowWarning(QStringLiteral("不能删除管理员账户[admin]！"));
         return;
     }
-    if (!ShowQuestion(QStringLiteral("您确定要删除 %1 吗？").arg(QStringLiteral("操作员[") + selected[0] + QLatin1Char(']'))))
-        return;
-    QString result;
-    m_oper.DeleteOperator(selected[kIdColumn].toInt(), result);
-    if (result != QLatin1String("0")) {
-        ShowWarning(QStringLiteral("%1 数据删除失败！").arg(QStringLiteral("操作员")) + QStringLiteral("\n\r") + result);
-        return;
-    }
-    ShowInfo(QStringLiteral("%1 数据删除完成！").arg(QStringLiteral("操作员")));
-    LoadOperators();
+    const auto remove = [&] {
+        QString result;
+        m_oper.DeleteOperator(selected[kIdColumn].toInt(), result);
+        return result;
+    };
+    if (DeleteObject(QStringLiteral("操作员[") + selected[0] + QLatin1Char(']'), QStringLiteral("操作员"), remove) ==
+        Deleted::Done)
+        LoadOperators();
 }
 
 void TFrmOperList::tbClearPassClick()
 {
-    const QStringList selected = SelectedTexts();
-    if (selected.isEmpty()) {
-        ShowWarning(QStringLiteral("请先选择要清空密码的操作员"));
+    const QStringList selected = SelectedTexts(QStringLiteral("请先选择要清空密码的操作员"));
+    if (selected.isEmpty())
         return;
-    }
     if (!ShowQuestion(QStringLiteral("您确定要清空该操作员的密码吗？")))
         return;
     QString result;

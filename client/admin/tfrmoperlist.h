@@ -13,27 +13,22 @@ class TFrmOperList : public ObjectListForm
     Q_OBJECT
 public:
     explicit TFrmOperList(QWidget *parent = nullptr);
-    ~TFrmOperList() override;
 
     // The default password of a new operator, as typed.
     static QString DefaultPassword() { return QStringLiteral("415306"); }
 
     void LoadOperators();
-    void tbAddClick();
-    void tbModifyClick();
-    void tbDeleteClick();
+    void tbAddClick() override;
+    void tbModifyClick() override;
+    void tbDeleteClick() override;
     void tbClearPassClick();
 
     TOperData &Oper() { return m_oper; }
 
-    QAction *tbAdd = nullptr;
-    QAction *tbModify = nullptr;
-    QAction *tbDelete = nullptr;
     QAction *tbClearPass = nullptr;
 
 protected:
     void Reload() override { LoadOperators(); }
-    void ItemActivated() override { tbModifyClick(); }
 
 private:
     void runDialog(bool adding);

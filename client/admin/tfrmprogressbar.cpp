@@ -1,6 +1,8 @@
 // The progress window.
 #include "client/admin/tfrmprogressbar.h"
 
+#include "client/admin/adminform.h"
+
 #include "client/framework/data/failurereport.h"
 
 #include <QApplication>
@@ -23,16 +25,12 @@ TFrmProgressBar::TFrmProgressBar(QWidget *parent) : TZKRForm(parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(410, 61);
     auto *layout = new QVBoxLayout(this);
-    lbCaption = new QLabel(this);
-    lbCaption->setObjectName(QStringLiteral("lbCaption"));
+    lbCaption = NewNamed<QLabel>("lbCaption", this);
     lbCaption->setStyleSheet(QStringLiteral("color: blue;"));
-    cxProgressBar1 = new QProgressBar(this);
-    cxProgressBar1->setObjectName(QStringLiteral("cxProgressBar1"));
+    cxProgressBar1 = NewNamed<QProgressBar>("cxProgressBar1", this);
     layout->addWidget(lbCaption);
     layout->addWidget(cxProgressBar1);
 }
-
-TFrmProgressBar::~TFrmProgressBar() = default;
 
 TFrmProgressBar *TFrmProgressBar::Instance()
 {

@@ -17,7 +17,6 @@ class TFrmProgressBar : public TZKRForm
     Q_OBJECT
 public:
     explicit TFrmProgressBar(QWidget *parent = nullptr);
-    ~TFrmProgressBar() override;
 
     QLabel *lbCaption = nullptr;
     QProgressBar *cxProgressBar1 = nullptr;

@@ -12,22 +12,16 @@ class TFrmRoleList : public ObjectListForm
     Q_OBJECT
 public:
     explicit TFrmRoleList(QWidget *parent = nullptr);
-    ~TFrmRoleList() override;
 
     void LoadRoles();
-    void tbAddClick();
-    void tbModifyClick();
-    void tbDeleteClick();
+    void tbAddClick() override;
+    void tbModifyClick() override;
+    void tbDeleteClick() override;
 
     TRoleData &Role() { return m_role; }
 
-    QAction *tbAdd = nullptr;
-    QAction *tbModify = nullptr;
-    QAction *tbDelete = nullptr;
-
 protected:
     void Reload() override { LoadRoles(); }
-    void ItemActivated() override { tbModifyClick(); }
 
 private:
     void runDialog();

@@ -103,8 +103,7 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
 
 QSpinBox *spinBox(const char *name, int minimum, int maximum, QWidget *parent)
 {
-    auto *spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
+    auto *spin = NewNamed<QSpinBox>(name, parent);
     spin->setRange(minimum, maximum);
     spin->setMinimumWidth(70);
     return spin;
@@ -112,15 +111,13 @@ QSpinBox *spinBox(const char *name, int minimum, int maximum, QWidget *parent)
 
 QCheckBox *checkBox(const char *name, const QString &caption, QWidget *parent)
 {
-    auto *check = new QCheckBox(caption, parent);
-    check->setObjectName(QLatin1String(name));
+    auto *check = NewNamed<QCheckBox>(name, caption, parent);
     return check;
 }
 
 QLineEdit *lineEdit(const char *name, QWidget *parent)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto *edit = NewNamed<QLineEdit>(name, parent);
     edit->setMaxLength(kMaxTextLength);
     return edit;
 }
@@ -153,13 +150,10 @@ QStringList TfrmSysConfig::DefaultSubjectMasks()
     return masks;
 }
 
-TfrmSysConfig::TfrmSysConfig(QWidget *parent) : TZKRForm(parent), m_params(std::make_unique<TZKRParams>())
+TfrmSysConfig::TfrmSysConfig(QWidget *parent)
+    : AdminForm(QStringLiteral("TfrmSysConfig"), QStringLiteral("系统参数配置"), Kind::Dialog, 1001, parent),
+      m_params(std::make_unique<TZKRParams>())
 {
-    setObjectName(QStringLiteral("TfrmSysConfig"));
-    setTag(1001);
-    FormCreate();
-    setWindowTitle(QStringLiteral("系统参数配置"));
-    setBorderStyle(BorderStyle::Dialog);
     DtRem = RemoteTable(this, "DtRem", QStringLiteral("CORPINFO"));
     buildUi();
 }
@@ -184,13 +178,20 @@ void TfrmSysConfig::buildUi()
     headerLayout->addWidget(lblSubTitle);
     layout->addWidget(header);
 
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->addTab(buildBasicPage(), QStringLiteral("基本参数配置"));
-    PageControl->addTab(buildLookPage(), QStringLiteral("系统界面设置"));
-    PageControl->addTab(buildSubjectPage(), QStringLiteral("工作主题格式化"));
-    PageControl->addTab(buildInterfacePage(), QStringLiteral("接口访问设置"));
-    PageControl->addTab(buildOtherPage(), QStringLiteral("其他设置"));
+    PageControl = NewNamed<QTabWidget>("PageControl", this);
+    // A page of settings: its rows from the top, the room left below them.
+    const auto addPage = [this](void (TfrmSysConfig::*build)(QWidget *, QVBoxLayout *), const QString &caption) {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        (this->*build)(page, layout);
+        layout->addStretch(1);
+        PageControl->addTab(page, caption);
+    };
+    addPage(&TfrmSysConfig::buildBasicPage, QStringLiteral("基本参数配置"));
+    addPage(&TfrmSysConfig::buildLookPage, QStringLiteral("系统界面设置"));
+    addPage(&TfrmSysConfig::buildSubjectPage, QStringLiteral("工作主题格式化"));
+    addPage(&TfrmSysConfig::buildInterfacePage, QStringLiteral("接口访问设置"));
+    addPage(&TfrmSysConfig::buildOtherPage, QStringLiteral("其他设置"));
     PageControl->addTab(buildWeixinPage(), QStringLiteral("微信配置"));
     layout->addWidget(PageControl, 1);
 
@@ -206,19 +207,13 @@ void TfrmSysConfig::buildUi()
     resize(640, 520);
 }
 
-QWidget *TfrmSysConfig::buildBasicPage()
+void TfrmSysConfig::buildBasicPage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-
     auto *menuGroup = new QGroupBox(QStringLiteral("菜单权限控制方式"), page);
     auto *menuLayout = new QHBoxLayout(menuGroup);
-    rbMenuHide = new QRadioButton(QStringLiteral("可见：无权限菜单不可见"), menuGroup);
-    rbMenuHide->setObjectName(QStringLiteral("rbMenuHide"));
-    rbMenuDisable = new QRadioButton(QStringLiteral("禁用：无权限菜单可见不可用"), menuGroup);
-    rbMenuDisable->setObjectName(QStringLiteral("rbMenuDisable"));
-    auto *menuButtons = new QButtonGroup(menuGroup);
-    menuButtons->setObjectName(QStringLiteral("rgMenuControl"));
+    rbMenuHide = NewNamed<QRadioButton>("rbMenuHide", QStringLiteral("可见：无权限菜单不可见"), menuGroup);
+    rbMenuDisable = NewNamed<QRadioButton>("rbMenuDisable", QStringLiteral("禁用：无权限菜单可见不可用"), menuGroup);
+    auto *menuButtons = NewNamed<QButtonGroup>("rgMenuControl", menuGroup);
     menuButtons->addButton(rbMenuHide, 0);
     menuButtons->addButton(rbMenuDisable, 1);
     menuLayout->addWidget(rbMenuHide);
@@ -249,10 +244,8 @@ QWidget *TfrmSysConfig::buildBasicPage()
     auto *poolGroup = new QGroupBox(QStringLiteral("公海设置"), page);
     auto *poolLayout = new QGridLayout(poolGroup);
     chkAutoGoSea = checkBox("chkAutoGoSea", QStringLiteral("启动客户自动归入公海"), poolGroup);
-    rbGoSeaCompany = new QRadioButton(QStringLiteral("未成交客户超出"), poolGroup);
-    rbGoSeaCompany->setObjectName(QStringLiteral("rbGoSeaCompany"));
-    rbGoSeaDept = new QRadioButton(QStringLiteral("未成交客户超出"), poolGroup);
-    rbGoSeaDept->setObjectName(QStringLiteral("rbGoSeaDept"));
+    rbGoSeaCompany = NewNamed<QRadioButton>("rbGoSeaCompany", QStringLiteral("未成交客户超出"), poolGroup);
+    rbGoSeaDept = NewNamed<QRadioButton>("rbGoSeaDept", QStringLiteral("未成交客户超出"), poolGroup);
     seCompanyDays = spinBox("seCompanyDays", 1, 365, poolGroup);
     seDeptDays = spinBox("seDeptDays", 1, 365, poolGroup);
     seDeptThenCompanyDays = spinBox("seDeptThenCompanyDays", 1, 365, poolGroup);
@@ -271,20 +264,13 @@ QWidget *TfrmSysConfig::buildBasicPage()
     poolLayout->addLayout(then, 3, 0, 1, 4);
     poolLayout->setColumnStretch(3, 1);
     layout->addWidget(poolGroup);
-    layout->addStretch(1);
-    return page;
 }
 
-QWidget *TfrmSysConfig::buildLookPage()
+void TfrmSysConfig::buildLookPage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-
     auto *focusRow = new QHBoxLayout;
-    cbFocusColor = new SysConfigColorCombo(page);
-    cbFocusColor->setObjectName(QStringLiteral("cbFocusColor"));
-    btn_SelColor = new QToolButton(page);
-    btn_SelColor->setObjectName(QStringLiteral("btn_SelColor"));
+    cbFocusColor = NewNamed<SysConfigColorCombo>("cbFocusColor", page);
+    btn_SelColor = NewNamed<QToolButton>("btn_SelColor", page);
     btn_SelColor->setText(QStringLiteral("..."));
     btn_SelColor->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
     btn_SelColor->setToolTip(QStringLiteral("恢复默认颜色"));
@@ -306,26 +292,20 @@ QWidget *TfrmSysConfig::buildLookPage()
         {&cbBackColor, "cbBackColor", "背 景  色"},
     };
     for (const auto &c : combos) {
-        *c.combo = new SysConfigColorCombo(gridGroup);
-        (*c.combo)->setObjectName(QLatin1String(c.name));
+        *c.combo = NewNamed<SysConfigColorCombo>(c.name, gridGroup);
         form->addRow(QString::fromUtf8(c.caption), *c.combo);
     }
-    BtnLineColor = new QPushButton(QStringLiteral("恢复默认值"), gridGroup);
-    BtnLineColor->setObjectName(QStringLiteral("BtnLineColor"));
+    BtnLineColor = NewNamed<QPushButton>("BtnLineColor", QStringLiteral("恢复默认值"), gridGroup);
     BtnLineColor->setAutoDefault(false);
     form->addRow(QString(), BtnLineColor);
     layout->addWidget(gridGroup);
-    layout->addStretch(1);
 
     connect(btn_SelColor, &QToolButton::clicked, this, Guarded(this, &TfrmSysConfig::btn_SelColorClick));
     connect(BtnLineColor, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::BtnLineColorClick));
-    return page;
 }
 
-QWidget *TfrmSysConfig::buildSubjectPage()
+void TfrmSysConfig::buildSubjectPage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
     auto *form = new QFormLayout;
     for (const SubjectMask &mask : kSubjectMasks) {
         QLineEdit *edit = lineEdit(mask.item, page);
@@ -336,27 +316,21 @@ QWidget *TfrmSysConfig::buildSubjectPage()
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(captionLabel(QStringLiteral("注意：0和9代表数字，且0表示必填   "), page));
     bottom->addStretch(1);
-    BtnWorkSubject = new QPushButton(QStringLiteral("恢复默认值"), page);
-    BtnWorkSubject->setObjectName(QStringLiteral("BtnWorkSubject"));
+    BtnWorkSubject = NewNamed<QPushButton>("BtnWorkSubject", QStringLiteral("恢复默认值"), page);
     BtnWorkSubject->setAutoDefault(false);
     bottom->addWidget(BtnWorkSubject);
     layout->addLayout(bottom);
-    layout->addStretch(1);
     connect(BtnWorkSubject, &QPushButton::clicked, this, Guarded(this, &TfrmSysConfig::BtnWorkSubjectClick));
-    return page;
 }
 
-QWidget *TfrmSysConfig::buildInterfacePage()
+void TfrmSysConfig::buildInterfacePage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
     auto *form = new QFormLayout;
     E_WebIP = lineEdit("E_WebIP", page);
     E_WebPort = lineEdit("E_WebPort", page);
     E_WebPort->setText(QStringLiteral("8089"));
     E_WebPort->installEventFilter(this);
-    E_WebAccountName = new DropDownCombo(page);
-    E_WebAccountName->setObjectName(QStringLiteral("E_WebAccountName"));
+    E_WebAccountName = NewNamed<DropDownCombo>("E_WebAccountName", page);
     E_WebAccountName->setEditable(true);
     E_WebAccountName->lineEdit()->setMaxLength(kMaxTextLength);
     E_WebAccountName->setToolTip(QStringLiteral("请选择要连接的帐套"));
@@ -365,20 +339,14 @@ QWidget *TfrmSysConfig::buildInterfacePage()
     form->addRow(QStringLiteral("Web服务Port："), E_WebPort);
     form->addRow(QStringLiteral("Web访问账套："), E_WebAccountName);
     layout->addLayout(form);
-    layout->addStretch(1);
-    return page;
 }
 
-QWidget *TfrmSysConfig::buildOtherPage()
+void TfrmSysConfig::buildOtherPage(QWidget *page, QVBoxLayout *layout)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
     chkLoginTaskAlarm = checkBox("chkLoginTaskAlarm", QStringLiteral("开启登录任务提醒"), page);
     chkLoginNotice = checkBox("chkLoginNotice", QStringLiteral("登录显示告示栏"), page);
     layout->addWidget(chkLoginTaskAlarm);
     layout->addWidget(chkLoginNotice);
-    layout->addStretch(1);
-    return page;
 }
 
 QWidget *TfrmSysConfig::buildWeixinPage()
@@ -398,15 +366,13 @@ QWidget *TfrmSysConfig::buildWeixinPage()
     layout->addWidget(captionLabel(QStringLiteral("企业二维码："), page), 3, 0, Qt::AlignTop);
 
     // The picture and the placeholder behind it share one place.
-    imgPlaceholder = new QLabel(QStringLiteral("双击设置公司标志"), page);
-    imgPlaceholder->setObjectName(QStringLiteral("imgPlaceholder"));
+    imgPlaceholder = NewNamed<QLabel>("imgPlaceholder", QStringLiteral("双击设置公司标志"), page);
     imgPlaceholder->setToolTip(QStringLiteral("双击设置公司标志"));
     imgPlaceholder->setAlignment(Qt::AlignCenter);
     imgPlaceholder->setFrameShape(QFrame::Box);
     imgPlaceholder->setFixedSize(180, 180);
     imgPlaceholder->installEventFilter(this);
-    imgWeixin = new QLabel(page);
-    imgWeixin->setObjectName(QStringLiteral("imgWeixin"));
+    imgWeixin = NewNamed<QLabel>("imgWeixin", page);
     imgWeixin->setAlignment(Qt::AlignCenter);
     imgWeixin->setFrameShape(QFrame::Box);
     imgWeixin->setFixedSize(180, 180);
@@ -414,10 +380,8 @@ QWidget *TfrmSysConfig::buildWeixinPage()
     layout->addWidget(imgPlaceholder, 3, 1, Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(imgWeixin, 3, 1, Qt::AlignLeft | Qt::AlignTop);
     auto *pictureButtons = new QVBoxLayout;
-    sbSelectLogo = new QPushButton(QStringLiteral("选择"), page);
-    sbSelectLogo->setObjectName(QStringLiteral("sbSelectLogo"));
-    sbDeleteLogo = new QPushButton(QStringLiteral("删除"), page);
-    sbDeleteLogo->setObjectName(QStringLiteral("sbDeleteLogo"));
+    sbSelectLogo = NewNamed<QPushButton>("sbSelectLogo", QStringLiteral("选择"), page);
+    sbDeleteLogo = NewNamed<QPushButton>("sbDeleteLogo", QStringLiteral("删除"), page);
     for (QPushButton *button : {sbSelectLogo, sbDeleteLogo}) {
         button->setAutoDefault(false);
         pictureButtons->addWidget(button);
@@ -560,15 +524,6 @@ QList<TfrmSysConfig::Binding> TfrmSysConfig::bindings()
     yesNo(QStringLiteral("开启登录任务提醒"), chkLoginTaskAlarm);
     yesNo(QStringLiteral("登录显示告示栏"), chkLoginNotice);
     return list;
-}
-
-void TfrmSysConfig::showEvent(QShowEvent *event)
-{
-    TZKRForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
 }
 
 void TfrmSysConfig::FormShow()
@@ -866,7 +821,7 @@ bool TfrmSysConfig::eventFilter(QObject *watched, QEvent *event)
         sbSelectLogoClick();
         return true;
     }
-    return TZKRForm::eventFilter(watched, event);
+    return AdminForm::eventFilter(watched, event);
 }
 
 bool TfrmSysConfig::LoadWebAccounts()

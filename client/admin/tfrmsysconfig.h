@@ -6,7 +6,7 @@
 // parameters, applies the colours and subject masks to the running client at
 // once, saves the company row, and says plainly what could not be saved.
 
-#include "common/tzkrform.h"
+#include "client/admin/adminform.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -15,7 +15,6 @@
 
 #include <memory>
 
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 
 namespace zelkor::data {
@@ -35,7 +35,7 @@ class DropDownCombo;
 class SysConfigColorCombo;
 class TZKRParams;
 
-class TfrmSysConfig : public TZKRForm
+class TfrmSysConfig : public AdminForm
 {
     Q_OBJECT
 public:
@@ -107,18 +107,18 @@ public:
     bool LoadWebAccounts();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override { FormShow(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Binding;
 
     void buildUi();
-    QWidget *buildBasicPage();
-    QWidget *buildLookPage();
-    QWidget *buildSubjectPage();
-    QWidget *buildInterfacePage();
-    QWidget *buildOtherPage();
+    void buildBasicPage(QWidget *page, QVBoxLayout *layout);
+    void buildLookPage(QWidget *page, QVBoxLayout *layout);
+    void buildSubjectPage(QWidget *page, QVBoxLayout *layout);
+    void buildInterfacePage(QWidget *page, QVBoxLayout *layout);
+    void buildOtherPage(QWidget *page, QVBoxLayout *layout);
     QWidget *buildWeixinPage();
     QList<Binding> bindings();
 
@@ -139,7 +139,6 @@ private:
     bool loadingEditors() const { return m_loading; }
 
     std::unique_ptr<TZKRParams> m_params;
-    bool m_shown = false;
     bool m_loading = false;
 };
 

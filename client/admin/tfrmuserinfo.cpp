@@ -1,6 +1,8 @@
 // The employee card.
 #include "client/admin/tfrmuserinfo.h"
 
+#include "client/admin/adminform.h"
+
 #include "client/admin/editgrid.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -83,13 +85,6 @@ QDoubleSpinBox *newNumber(QWidget *page)
     return edit;
 }
 
-QPushButton *newButton(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 // The add, delete and column-configuration buttons below a sub-grid.
 QHBoxLayout *gridButtons(QPushButton *add, QPushButton *del, QPushButton *cfg)
 {
@@ -114,8 +109,6 @@ TFrmUserInfo::TFrmUserInfo(QWidget *parent) : TZKRDataInfo(parent)
     setupTables();
     buildUi();
 }
-
-TFrmUserInfo::~TFrmUserInfo() = default;
 
 void TFrmUserInfo::setupTables()
 {
@@ -174,8 +167,7 @@ void TFrmUserInfo::buildUi()
 
 QWidget *TFrmUserInfo::buildGeneralPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("cxNormal"));
+    auto *page = NewNamed<QWidget>("cxNormal");
     auto *grid = new QGridLayout(page);
     constexpr int p = 0;
     EdtUSERNAME = placeEditor(grid, 0, 0, QStringLiteral("人员姓名*"), QStringLiteral("USERNAME"), p, new QLineEdit(page));
@@ -186,10 +178,9 @@ QWidget *TFrmUserInfo::buildGeneralPage()
     EdtUSERDUTY = placeEditor(grid, 2, 0, QStringLiteral("职    务"), QStringLiteral("USERDUTY"), p, newCombo(page, true));
     EdtUSERPOST = placeEditor(grid, 2, 1, QStringLiteral("用户岗位"), QStringLiteral("USERPOST"), p, newCombo(page, true));
     // The department is shown by name; USERDEPT holds its id.
-    EdtUSERDEPT = new QLineEdit(page);
-    EdtUSERDEPT->setObjectName(QStringLiteral("EdtUSERDEPT"));
+    EdtUSERDEPT = NewNamed<QLineEdit>("EdtUSERDEPT", page);
     EdtUSERDEPT->setProperty("tag", p);
-    Btn_EdtUSERDEPT = newButton(QStringLiteral("..."), "Btn_EdtUSERDEPT", page);
+    Btn_EdtUSERDEPT = NewNamed<QPushButton>("Btn_EdtUSERDEPT", QStringLiteral("..."), page);
     Btn_EdtUSERDEPT->setFixedWidth(28);
     auto *dept = new QHBoxLayout;
     dept->addWidget(EdtUSERDEPT);
@@ -220,8 +211,7 @@ QWidget *TFrmUserInfo::buildGeneralPage()
 
 QWidget *TFrmUserInfo::buildBasicPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsBasic"));
+    auto *page = NewNamed<QWidget>("tsBasic");
     auto *grid = new QGridLayout(page);
     constexpr int p = 1;
     placeEditor(grid, 0, 0, QStringLiteral("毕业院校"), QStringLiteral("GRADUATESCHOOL"), p, new QLineEdit(page));
@@ -248,13 +238,12 @@ QWidget *TFrmUserInfo::buildBasicPage()
     // The photo beside the fields, with its two buttons.
     auto *photo = new QVBoxLayout;
     photo->addWidget(new QLabel(QStringLiteral("照   片"), page));
-    EdtUSERPHOTO = new QLabel(page);
-    EdtUSERPHOTO->setObjectName(QStringLiteral("EdtUSERPHOTO"));
+    EdtUSERPHOTO = NewNamed<QLabel>("EdtUSERPHOTO", page);
     EdtUSERPHOTO->setFixedSize(120, 150);
     EdtUSERPHOTO->setFrameShape(QFrame::Box);
     EdtUSERPHOTO->setAlignment(Qt::AlignCenter);
-    btnLoadPhoto = newButton(QStringLiteral("载入照片"), "btnLoadPhoto", page);
-    btnClearPhoto = newButton(QStringLiteral("清除照片"), "btnClearPhoto", page);
+    btnLoadPhoto = NewNamed<QPushButton>("btnLoadPhoto", QStringLiteral("载入照片"), page);
+    btnClearPhoto = NewNamed<QPushButton>("btnClearPhoto", QStringLiteral("清除照片"), page);
     photo->addWidget(EdtUSERPHOTO);
     photo->addWidget(btnLoadPhoto);
     photo->addWidget(btnClearPhoto);
@@ -276,122 +265,120 @@ QWidget *TFrmUserInfo::buildBasicPage()
         dtUserInfo->setValue(QStringLiteral("USERPHOTO"), QVariant());
         showPhoto();
     }));
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("sbBasic"));
+    auto *scroll = NewNamed<QScrollArea>("sbBasic");
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
     return scroll;
 }
 
+TFrmUserInfo::DetailGrid TFrmUserInfo::buildDetailGrid(QVBoxLayout *layout, const DetailSpec &spec)
+{
+    QWidget *page = layout->parentWidget();
+    DetailGrid detail;
+    detail.grid = new EditGrid(page);
+    detail.grid->setObjectName(QLatin1String(spec.gridName));
+    detail.grid->setTable(spec.table, spec.columns);
+    detail.add = NewNamed<QPushButton>(spec.buttonNames[0], QStringLiteral("添加"), page);
+    detail.del = NewNamed<QPushButton>(spec.buttonNames[1], QStringLiteral("删除"), page);
+    detail.cfg = NewNamed<QPushButton>(spec.buttonNames[2], QStringLiteral("列配置"), page);
+    if (!spec.caption.isEmpty())
+        layout->addWidget(new QLabel(spec.caption, page));
+    layout->addWidget(detail.grid);
+    layout->addLayout(gridButtons(detail.add, detail.del, detail.cfg));
+    data::MemTable *table = spec.table;
+    EditGrid *grid = detail.grid;
+    detail.grid->gridModel()->postRow = [this, table] { return postDetail(table); };
+    connect(detail.add, &QPushButton::clicked, this, Guarded([this, table] { AddRow(table); }));
+    connect(detail.del, &QPushButton::clicked, this,
+            Guarded([this, table, question = spec.deleteQuestion] { DeleteRow(table, question); }));
+    connect(detail.cfg, &QPushButton::clicked, this,
+            Guarded([this, grid, suffix = spec.configSuffix] { GridConfigClick(suffix, grid); }));
+    return detail;
+}
+
 QWidget *TFrmUserInfo::buildEducationPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsEducation"));
+    auto *page = NewNamed<QWidget>("tsEducation");
     auto *layout = new QVBoxLayout(page);
-    gridForeignLang = new EditGrid(page);
-    gridForeignLang->setObjectName(QStringLiteral("cxGridForeignLang"));
-    gridForeignLang->setTable(dtForeignLang, {{QStringLiteral("LANGUAGETYPE"), QStringLiteral("外语类别")},
-                                              {QStringLiteral("LANGUAGELEVEL"), QStringLiteral("外语等级")},
-                                              {QStringLiteral("MASTERDEGREE"), QStringLiteral("掌握程度")},
-                                              {QStringLiteral("READWRITE"), QStringLiteral("读写能力")},
-                                              {QStringLiteral("LISTENSPEAK"), QStringLiteral("听说能力")},
-                                              {QStringLiteral("NOTE"), QStringLiteral("备注")}});
-    BtnAddFL = newButton(QStringLiteral("添加"), "BtnAddFL", page);
-    BtnDelFL = newButton(QStringLiteral("删除"), "BtnDelFL", page);
-    BtnCfgFL = newButton(QStringLiteral("列配置"), "BtnCfgFL", page);
-    gridEducation = new EditGrid(page);
-    gridEducation->setObjectName(QStringLiteral("cxGridEducation"));
-    gridEducation->setTable(dtEducationInfo, {{QStringLiteral("STARTSTOPTIME"), QStringLiteral("起止时间")},
-                                              {QStringLiteral("UNITNAME"), QStringLiteral("毕业院校/培训机构")},
-                                              {QStringLiteral("DEPTFIELD"), QStringLiteral("专业")},
-                                              {QStringLiteral("JOBDEGREE"), QStringLiteral("学历")},
-                                              {QStringLiteral("NOTE"), QStringLiteral("专业描述")},
-                                              {QStringLiteral("ISABROAD"), QStringLiteral("是否海外教育经历")}});
-    BtnAddEdu = newButton(QStringLiteral("添加"), "BtnAddEdu", page);
-    BtnDelEdu = newButton(QStringLiteral("删除"), "BtnDelEdu", page);
-    BtnCfgEdu = newButton(QStringLiteral("列配置"), "BtnCfgEdu", page);
-    layout->addWidget(new QLabel(QStringLiteral("外语水平"), page));
-    layout->addWidget(gridForeignLang);
-    layout->addLayout(gridButtons(BtnAddFL, BtnDelFL, BtnCfgFL));
-    layout->addWidget(new QLabel(QStringLiteral("教育培训经历"), page));
-    layout->addWidget(gridEducation);
-    layout->addLayout(gridButtons(BtnAddEdu, BtnDelEdu, BtnCfgEdu));
+    const DetailGrid languages = buildDetailGrid(
+        layout, {QStringLiteral("外语水平"), dtForeignLang, "cxGridForeignLang",
+                 {{QStringLiteral("LANGUAGETYPE"), QStringLiteral("外语类别")},
+                  {QStringLiteral("LANGUAGELEVEL"), QStringLiteral("外语等级")},
+                  {QStringLiteral("MASTERDEGREE"), QStringLiteral("掌握程度")},
+                  {QStringLiteral("READWRITE"), QStringLiteral("读写能力")},
+                  {QStringLiteral("LISTENSPEAK"), QStringLiteral("听说能力")},
+                  {QStringLiteral("NOTE"), QStringLiteral("备注")}},
+                 {"BtnAddFL", "BtnDelFL", "BtnCfgFL"}, QStringLiteral("您确认要删除当前外语语种信息吗？"), QStringLiteral("BF")});
+    gridForeignLang = languages.grid;
+    BtnAddFL = languages.add;
+    BtnDelFL = languages.del;
+    BtnCfgFL = languages.cfg;
+    const DetailGrid education = buildDetailGrid(
+        layout, {QStringLiteral("教育培训经历"), dtEducationInfo, "cxGridEducation",
+                 {{QStringLiteral("STARTSTOPTIME"), QStringLiteral("起止时间")},
+                  {QStringLiteral("UNITNAME"), QStringLiteral("毕业院校/培训机构")},
+                  {QStringLiteral("DEPTFIELD"), QStringLiteral("专业")},
+                  {QStringLiteral("JOBDEGREE"), QStringLiteral("学历")},
+                  {QStringLiteral("NOTE"), QStringLiteral("专业描述")},
+                  {QStringLiteral("ISABROAD"), QStringLiteral("是否海外教育经历")}},
+                 {"BtnAddEdu", "BtnDelEdu", "BtnCfgEdu"}, QStringLiteral("您确认要删除当前教育经历吗？"), QStringLiteral("BE")});
+    gridEducation = education.grid;
+    BtnAddEdu = education.add;
+    BtnDelEdu = education.del;
+    BtnCfgEdu = education.cfg;
     gridForeignLang->setPickList(2, kAbilityItems);
     gridForeignLang->setPickList(3, kAbilityItems);
     gridForeignLang->setPickList(4, kAbilityItems);
-    gridForeignLang->gridModel()->postRow = [this] { return postDetail(dtForeignLang); };
-    gridEducation->gridModel()->postRow = [this] { return postDetail(dtEducationInfo); };
-    connect(BtnAddFL, &QPushButton::clicked, this, Guarded([this] { AddRow(dtForeignLang); }));
-    connect(BtnDelFL, &QPushButton::clicked, this,
-            Guarded([this] { DeleteRow(dtForeignLang, QStringLiteral("您确认要删除当前外语语种信息吗？")); }));
-    connect(BtnCfgFL, &QPushButton::clicked, this, Guarded([this] { GridConfigClick(QStringLiteral("BF"), gridForeignLang); }));
-    connect(BtnAddEdu, &QPushButton::clicked, this, Guarded([this] { AddRow(dtEducationInfo); }));
-    connect(BtnDelEdu, &QPushButton::clicked, this,
-            Guarded([this] { DeleteRow(dtEducationInfo, QStringLiteral("您确认要删除当前教育经历吗？")); }));
-    connect(BtnCfgEdu, &QPushButton::clicked, this, Guarded([this] { GridConfigClick(QStringLiteral("BE"), gridEducation); }));
     return page;
 }
 
 QWidget *TFrmUserInfo::buildWorkPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsWork"));
+    auto *page = NewNamed<QWidget>("tsWork");
     auto *layout = new QVBoxLayout(page);
-    gridWork = new EditGrid(page);
-    gridWork->setObjectName(QStringLiteral("cxGridWork"));
-    gridWork->setTable(dtWorkInfo, {{QStringLiteral("STARTSTOPTIME"), QStringLiteral("起止时间")},
-                                    {QStringLiteral("UNITNAME"), QStringLiteral("工作（实习）单位")},
-                                    {QStringLiteral("DEPTFIELD"), QStringLiteral("部门")},
-                                    {QStringLiteral("JOBDEGREE"), QStringLiteral("职务")},
-                                    {QStringLiteral("NOTE"), QStringLiteral("职责描述")},
-                                    {QStringLiteral("ISABROAD"), QStringLiteral("是否海外工作经历")}});
-    BtnAddWork = newButton(QStringLiteral("添加"), "BtnAddWork", page);
-    BtnDelWork = newButton(QStringLiteral("删除"), "BtnDelWork", page);
-    BtnCfgWork = newButton(QStringLiteral("列配置"), "BtnCfgWork", page);
-    layout->addWidget(gridWork);
-    layout->addLayout(gridButtons(BtnAddWork, BtnDelWork, BtnCfgWork));
-    gridWork->gridModel()->postRow = [this] { return postDetail(dtWorkInfo); };
-    connect(BtnAddWork, &QPushButton::clicked, this, Guarded([this] { AddRow(dtWorkInfo); }));
-    connect(BtnDelWork, &QPushButton::clicked, this,
-            Guarded([this] { DeleteRow(dtWorkInfo, QStringLiteral("您确认要删除当前工作经历吗？")); }));
-    connect(BtnCfgWork, &QPushButton::clicked, this, Guarded([this] { GridConfigClick(QStringLiteral("BW"), gridWork); }));
+    const DetailGrid work = buildDetailGrid(
+        layout, {QString(), dtWorkInfo, "cxGridWork",
+                 {{QStringLiteral("STARTSTOPTIME"), QStringLiteral("起止时间")},
+                  {QStringLiteral("UNITNAME"), QStringLiteral("工作（实习）单位")},
+                  {QStringLiteral("DEPTFIELD"), QStringLiteral("部门")},
+                  {QStringLiteral("JOBDEGREE"), QStringLiteral("职务")},
+                  {QStringLiteral("NOTE"), QStringLiteral("职责描述")},
+                  {QStringLiteral("ISABROAD"), QStringLiteral("是否海外工作经历")}},
+                 {"BtnAddWork", "BtnDelWork", "BtnCfgWork"}, QStringLiteral("您确认要删除当前工作经历吗？"), QStringLiteral("BW")});
+    gridWork = work.grid;
+    BtnAddWork = work.add;
+    BtnDelWork = work.del;
+    BtnCfgWork = work.cfg;
     return page;
 }
 
 QWidget *TFrmUserInfo::buildRelationsPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsRelation"));
+    auto *page = NewNamed<QWidget>("tsRelation");
     auto *layout = new QVBoxLayout(page);
-    gridLinkMan = new EditGrid(page);
-    gridLinkMan->setObjectName(QStringLiteral("cxGridLinkMan"));
-    gridLinkMan->setTable(dtUserLinkMan, {{QStringLiteral("USERNAME"), QStringLiteral("姓名")},
-                                          {QStringLiteral("USERNO"), QStringLiteral("与本人关系")},
-                                          {QStringLiteral("BIRTHDAY"), QStringLiteral("阴历生日")},
-                                          {QStringLiteral("HOMEADDRESS"), QStringLiteral("工作单位")},
-                                          {QStringLiteral("USERDUTY"), QStringLiteral("职务")},
-                                          {QStringLiteral("CONTACTPHONE"), QStringLiteral("手机")},
-                                          {QStringLiteral("HOMEPHONE"), QStringLiteral("宅电")},
-                                          {QStringLiteral("USERNOTE"), QStringLiteral("备注")}});
+    const DetailGrid relations = buildDetailGrid(
+        layout, {QString(), dtUserLinkMan, "cxGridLinkMan",
+                 {{QStringLiteral("USERNAME"), QStringLiteral("姓名")},
+                  {QStringLiteral("USERNO"), QStringLiteral("与本人关系")},
+                  {QStringLiteral("BIRTHDAY"), QStringLiteral("阴历生日")},
+                  {QStringLiteral("HOMEADDRESS"), QStringLiteral("工作单位")},
+                  {QStringLiteral("USERDUTY"), QStringLiteral("职务")},
+                  {QStringLiteral("CONTACTPHONE"), QStringLiteral("手机")},
+                  {QStringLiteral("HOMEPHONE"), QStringLiteral("宅电")},
+                  {QStringLiteral("USERNOTE"), QStringLiteral("备注")}},
+                 {"btnAddLink", "btnDelLink", "btnCfgLink"}, QStringLiteral("您确认要删除当前联系人员吗？"), QStringLiteral("BL")});
+    gridLinkMan = relations.grid;
+    btnAddLink = relations.add;
+    btnDelLink = relations.del;
+    btnCfgLink = relations.cfg;
     gridLinkMan->setPickList(1, {QStringLiteral("父子"), QStringLiteral("母子"), QStringLiteral("父女"),
                                  QStringLiteral("母女"), QStringLiteral("配偶")});
-    btnAddLink = newButton(QStringLiteral("添加"), "btnAddLink", page);
-    btnDelLink = newButton(QStringLiteral("删除"), "btnDelLink", page);
-    btnCfgLink = newButton(QStringLiteral("列配置"), "btnCfgLink", page);
-    layout->addWidget(gridLinkMan);
-    layout->addLayout(gridButtons(btnAddLink, btnDelLink, btnCfgLink));
-    gridLinkMan->gridModel()->postRow = [this] { return postDetail(dtUserLinkMan); };
-    connect(btnAddLink, &QPushButton::clicked, this, Guarded([this] { AddRow(dtUserLinkMan); }));
-    connect(btnDelLink, &QPushButton::clicked, this,
-            Guarded([this] { DeleteRow(dtUserLinkMan, QStringLiteral("您确认要删除当前联系人员吗？")); }));
-    connect(btnCfgLink, &QPushButton::clicked, this, Guarded([this] { GridConfigClick(QStringLiteral("BL"), gridLinkMan); }));
     return page;
 }
 
 QWidget *TFrmUserInfo::buildExtraPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsExtra"));
+    auto *page = NewNamed<QWidget>("tsExtra");
     auto *grid = new QGridLayout(page);
     constexpr int p = 5;
     for (int i = 1; i <= 5; ++i)
@@ -782,17 +769,8 @@ void TFrmUserInfo::AddRow(data::MemTable *table)
 
 void TFrmUserInfo::DeleteRow(data::MemTable *table, const QString &question)
 {
-    if (Mode == ModeBrowse || !table->isOpen())
-        return;
-    if (table->state() == data::MemTable::State::Insert) {
-        table->cancel();
-        return;
-    }
-    if (table->isEmpty() || !ShowQuestion(question))
-        return;
-    if (table->state() != data::MemTable::State::Browse)
-        table->cancel();
-    table->deleteCurrent();
+    if (Mode != ModeBrowse)
+        DeleteGridRow(table, [&question] { return ShowQuestion(question); });
 }
 
 void TFrmUserInfo::GridConfigClick(const QString &suffix, EditGrid *grid)

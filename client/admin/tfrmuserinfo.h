@@ -6,26 +6,24 @@
 // checked against a copy of the cached employee list; the region fields
 // cascade country → province → city → county over REGIONDATA.
 
+#include "client/admin/editgrid.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 
-#include <memory>
+#include <array>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace zelkor::client {
-
-class EditGrid;
 
 class TFrmUserInfo : public TZKRDataInfo
 {
     Q_OBJECT
 public:
     explicit TFrmUserInfo(QWidget *parent = nullptr);
-    ~TFrmUserInfo() override;
 
     // Called by the opener after record id, mode and ListTable are set.
     void PrepareForm();
@@ -108,6 +106,24 @@ private:
     void buildUi();
     QWidget *buildGeneralPage();
     QWidget *buildBasicPage();
+    // One list of the card: its grid over the table, rows posted through
+    // the card's detail rule, and "添加", "删除", "列配置" below it.
+    struct DetailSpec {
+        QString caption;  // a label above the grid, when not empty
+        data::MemTable *table;
+        const char *gridName;
+        QList<EditGridModel::Column> columns;
+        std::array<const char *, 3> buttonNames;
+        QString deleteQuestion;
+        QString configSuffix;  // of the grid's stored column layout
+    };
+    struct DetailGrid {
+        EditGrid *grid = nullptr;
+        QPushButton *add = nullptr;
+        QPushButton *del = nullptr;
+        QPushButton *cfg = nullptr;
+    };
+    DetailGrid buildDetailGrid(QVBoxLayout *layout, const DetailSpec &spec);
     QWidget *buildEducationPage();
     QWidget *buildWorkPage();
     QWidget *buildRelationsPage();

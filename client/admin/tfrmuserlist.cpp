@@ -1,6 +1,8 @@
 // The employee list.
 #include "client/admin/tfrmuserlist.h"
 
+#include "client/admin/adminform.h"
+
 #include "client/admin/employeework.h"
 #include "client/admin/tfrm_workinfo.h"
 #include "client/admin/tfrmuserinfo.h"
@@ -60,7 +62,6 @@ TFrmUserList::TFrmUserList(QWidget *parent) : TZKRDataList(parent)
     setObjectName(QStringLiteral("TFrmUserList"));
     setWindowTitle(QStringLiteral("人员信息维护"));
     setTag(1012);
-    FormCreate();
     dxBLBAdd->setText(QStringLiteral("增加人员"));
     dxBLBModify->setText(QStringLiteral("修改人员"));
     dxBLBDelete->setText(QStringLiteral("删除人员"));
@@ -78,19 +79,15 @@ TFrmUserList::TFrmUserList(QWidget *parent) : TZKRDataList(parent)
         RefreshCachedTable(QStringLiteral("USERINFO"));
 }
 
-TFrmUserList::~TFrmUserList() = default;
-
 void TFrmUserList::buildSearchPanel()
 {
     auto *row = new QHBoxLayout(pnlFineCondition);
     row->setContentsMargins(6, 4, 6, 4);
     row->addWidget(new QLabel(QStringLiteral("快速查找"), pnlFineCondition));
-    cx_PYM = new QLineEdit(pnlFineCondition);
-    cx_PYM->setObjectName(QStringLiteral("cx_PYM"));
+    cx_PYM = NewNamed<QLineEdit>("cx_PYM", pnlFineCondition);
     cx_PYM->setMaximumWidth(240);
     row->addWidget(cx_PYM);
-    cxNoLeave = new QCheckBox(QStringLiteral("隐藏已离职员工"), pnlFineCondition);
-    cxNoLeave->setObjectName(QStringLiteral("cxNoLeave"));
+    cxNoLeave = NewNamed<QCheckBox>("cxNoLeave", QStringLiteral("隐藏已离职员工"), pnlFineCondition);
     cxNoLeave->setChecked(true);
     row->addWidget(cxNoLeave);
     row->addStretch();
@@ -265,14 +262,22 @@ void TFrmUserList::dxBLBAddClick()
     AddRecord();
 }
 
+// The cached employee list when it has rows; otherwise tells that the action cannot run.
+data::MemTable *TFrmUserList::listRowsFor(const QString &action) const
+{
+    data::MemTable *list = DM ? DM->dtUserList : nullptr;
+    if (list && list->isOpen() && !list->isEmpty())
+        return list;
+    ShowMsg(QStringLiteral("列表中无有效记录，无法%1！").arg(action), 1);
+    return nullptr;
+}
+
 void TFrmUserList::dxBLBModifyClick()
 {
     TZKRDataList::dxBLBModifyClick();
-    data::MemTable *list = DM ? DM->dtUserList : nullptr;
-    if (!list || !list->isOpen() || list->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行修改操作！"), 1);
+    data::MemTable *list = listRowsFor(QStringLiteral("执行修改操作"));
+    if (!list)
         return;
-    }
     const int userId = list->value(QStringLiteral("USERID")).toInt();
     if (DM->TableChanged(QStringLiteral("USERINFO"))) {
         RefreshCachedTable(QStringLiteral("USERINFO"));
@@ -286,11 +291,9 @@ void TFrmUserList::dxBLBModifyClick()
 void TFrmUserList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
-    data::MemTable *list = DM ? DM->dtUserList : nullptr;
-    if (!list || !list->isOpen() || list->isEmpty()) {
-        ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
+    data::MemTable *list = listRowsFor(QStringLiteral("执行删除操作"));
+    if (!list)
         return;
-    }
     const auto isAdmin = [list](int row) {
         return list->value(row, list->fieldIndex(QStringLiteral("USERNO"))).toString().toUpper() ==
                QLatin1String("ADMIN");

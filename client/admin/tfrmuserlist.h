@@ -20,7 +20,6 @@ class TFrmUserList : public TZKRDataList
     Q_OBJECT
 public:
     explicit TFrmUserList(QWidget *parent = nullptr);
-    ~TFrmUserList() override;
 
     // The longest id list one deletion sends.
     static constexpr int kMaxIdListLength = 2000;
@@ -59,6 +58,7 @@ private:
     void setupGrid();
     // Builds the tree afresh and focuses the department focused before.
     void rebuildDeptTree();
+    data::MemTable *listRowsFor(const QString &action) const;
 
     bool m_listShown = false;
 };

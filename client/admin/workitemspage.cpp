@@ -1,6 +1,8 @@
 // The work-item page of the role and operator dialogs.
 #include "client/admin/workitemspage.h"
 
+#include "client/admin/adminform.h"
+
 #include "client/admin/adminsql.h"
 #include "client/admin/editgrid.h"
 #include "client/framework/controls/buttonrow.h"
@@ -26,8 +28,7 @@ WorkItemsPage::WorkItemsPage(const QString &logicalName, const QString &ownerFie
 {
     m_table->setLogicalName(logicalName);
     auto *layout = new QVBoxLayout(this);
-    Grid = new EditGrid(this);
-    Grid->setObjectName(QStringLiteral("cxGridWork"));
+    Grid = NewNamed<EditGrid>("cxGridWork", this);
     Grid->setTable(m_table.get(), {{QString(), QStringLiteral("序号"), true},
                                    {QStringLiteral("WORKNAME"), QStringLiteral("工作内容")},
                                    {QStringLiteral("NUM"), QStringLiteral("数量")}});
@@ -71,13 +72,7 @@ void WorkItemsPage::Open(int ownerId)
     m_ownerId = ownerId;
     UseRemoteSource(*m_table, m_table->logicalName());
     m_table->setParam(m_paramName, ownerId);
-    try {
-        const data::ControlsDisabled off(m_table.get());
-        m_table->close();
-        m_table->open();
-    } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("读取工作内容"), e, FailureAudience::User);
-    }
+    ReopenTable(m_table.get(), QStringLiteral("读取工作内容"));
 }
 
 void WorkItemsPage::AddRow()
@@ -91,17 +86,7 @@ void WorkItemsPage::AddRow()
 
 void WorkItemsPage::DeleteRow()
 {
-    if (!m_table->isOpen())
-        return;
-    if (m_table->state() == data::MemTable::State::Insert) {
-        m_table->cancel();
-        return;
-    }
-    if (m_table->isEmpty() || !ShowQuestion(m_deleteQuestion))
-        return;
-    if (m_table->state() == data::MemTable::State::Edit)
-        m_table->cancel();
-    m_table->deleteCurrent();
+    DeleteGridRow(m_table.get(), [this] { return ShowQuestion(m_deleteQuestion); });
 }
 
 bool WorkItemsPage::PostRow()

@@ -1,0 +1,64 @@
+// What the dictionary windows share.
+#include "client/admin/datadictform.h"
+
+#include "client/admin/datadictview.h"
+#include "client/framework/data/failurereport.h"
+#include "common/messagebox.h"
+#include "platform/data/memtable.h"
+
+namespace zelkor::client {
+
+DataDictForm::DataDictForm(const QString &objectName, const QString &caption, Kind kind, int tag, QWidget *parent)
+    : AdminForm(objectName, caption, kind, tag, parent), m_view(new DataDictView(this))
+{
+}
+
+void DataDictForm::NewGrid(const QList<EditGridModel::Column> &columns, QWidget *parent)
+{
+    cxGrid1 = NewNamed<EditGrid>("cxGrid1", parent);
+    cxGrid1->setTable(m_view->Table(), columns);
+    cxGrid1->gridModel()->postRow = [this] { return m_view->PostRow(); };
+    cxGrid1->gridModel()->refused = [](const QString &message) {
+        ShowWarning(QStringLiteral("输入的数据无效：") + message);
+    };
+}
+
+void DataDictForm::AddRow()
+{
+    if (!m_view->Table()->isOpen())
+        return;
+    cxGrid1->setFocus();
+    try {
+        m_view->NewRecord();
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("增加数据资料"), e, FailureAudience::Log);
+        return;
+    }
+    cxGrid1->editCurrentRow();
+}
+
+void DataDictForm::DeleteRow(const std::function<bool()> &confirm)
+{
+    DeleteGridRow(m_view->Table(), confirm);
+}
+
+void DataDictForm::tbRefreshClick()
+{
+    if (m_view->Unsaved() && !ShowQuestion(QStringLiteral("当前数据还未保存，刷新后所做修改将会取消，确认刷新吗？")))
+        return;
+    try {
+        m_view->Reload();
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("刷新数据资料"), e, FailureAudience::User);
+    }
+}
+
+void DataDictForm::FormKeyPress(QKeyEvent *event)
+{
+    QWidget *focus = focusWidget();
+    if (focus && (focus == cxGrid1 || cxGrid1->isAncestorOf(focus)))
+        return;
+    AdminForm::FormKeyPress(event);
+}
+
+} // namespace zelkor::client
