@@ -67,24 +67,18 @@ QString cutToColumn(const QString &text, int length)
 
 } // namespace
 
-TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "Frm_SuggestInfo", kSuggestCardForm, QStringLiteral("建议信息"))
 {
-    setObjectName(QStringLiteral("Frm_SuggestInfo"));
-    setTag(kSuggestCardForm);
-    setWindowTitle(QStringLiteral("建议信息"));
-    dtSuggestInfo = RemoteTable(this, "dtSuggestInfo", QStringLiteral("SUGGESTINFO"));
-    dtSuggestInfo->setParam(QStringLiteral("id"), 0);
+    dtSuggestInfo = MainRemoteTable("dtSuggestInfo", QStringLiteral("SUGGESTINFO"), QStringLiteral("id"));
     buildUi();
 }
-
-TFrm_SuggestInfo::~TFrm_SuggestInfo() = default;
 
 // ---------------------------------------------------------------- the look
 
 void TFrm_SuggestInfo::buildUi()
 {
-    tbAddCopy->setVisible(false);
-    tbSaveAdd->setVisible(false);
+    NotOffered({tbAddCopy, tbSaveAdd});
     tbGenBug = new QAction(QIcon::fromTheme(QStringLiteral("tools-report-bug")), QStringLiteral("生成bug"), this);
     tbGenBug->setObjectName(QStringLiteral("tbGenBug"));
     dxBarManager1Bar1->insertAction(tbSaveClose, tbGenBug);
@@ -158,13 +152,6 @@ void TFrm_SuggestInfo::buildUi()
     connect(cbISRETURN, &QCheckBox::clicked, this, [this] { RunAction([this] { cbISRETURNClick(); }); });
 }
 
-void TFrm_SuggestInfo::editRow()
-{
-    data::MemTable *t = dtSuggestInfo;
-    if (t->isOpen() && !t->isEmpty() && t->state() == data::MemTable::State::Browse)
-        t->edit();
-}
-
 // ---------------------------------------------------------------- opening
 
 void TFrm_SuggestInfo::InitForm()
@@ -220,11 +207,8 @@ void TFrm_SuggestInfo::OpenRecord(int id)
 void TFrm_SuggestInfo::SetDefaults()
 {
     data::MemTable *t = dtSuggestInfo;
-    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperID);
-    t->setValue(QStringLiteral("USERNAME"), OperData->OperName);
-    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
-    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
-    t->setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
+    StampCreator({QStringLiteral("CREATEUSER"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
+                  QStringLiteral("DEPTNAME"), QStringLiteral("CREATETIME")});
     t->setValue(QStringLiteral("VISIBLERIGHT"), 2);
     t->setValue(QStringLiteral("ISCHECK"), 0);
     t->setValue(QStringLiteral("ISRETURN"), 0);
@@ -235,8 +219,6 @@ void TFrm_SuggestInfo::SetDefaults()
 void TFrm_SuggestInfo::RecordLoaded()
 {
     const widgets::ScopedFlag loading(m_loading);
-    tbAddCopy->setVisible(false);
-    tbSaveAdd->setVisible(false);
     const bool browse = Mode == ModeBrowse;
     const bool manage = HoldsRight(QStringLiteral("9025"));
     data::MemTable *t = dtSuggestInfo;
@@ -307,7 +289,7 @@ void TFrm_SuggestInfo::EdtEXTEXT1PropertiesChange()
         return;
     // "表决" opens the vote; nothing closes it again.
     if (EdtEXTEXT1->currentText() == QStringLiteral("表决")) {
-        editRow();
+        EditMainRow();
         dtSuggestInfo->setValue(QStringLiteral("EXCHECK1"), 1);
     }
 }
@@ -317,7 +299,7 @@ void TFrm_SuggestInfo::cbISRETURNClick()
     if (m_loading || Mode == ModeBrowse)
         return;
     const bool on = cbISRETURN->isChecked();
-    editRow();
+    EditMainRow();
     dtSuggestInfo->setValue(QStringLiteral("ISRETURN"), on ? 1 : 0);
     EdtReClass->setEnabled(on);
     BtnReClass->setVisible(on);
@@ -365,7 +347,7 @@ void TFrm_SuggestInfo::BeforeSave()
     data::MemTable *t = dtSuggestInfo;
     const bool answered = !EdtANSWER->toPlainText().trimmed().isEmpty() || !EdtEXTEXT1->currentText().isEmpty();
     if (answered && t->value(QStringLiteral("ISCHECK")).toInt() != 1) {
-        editRow();
+        EditMainRow();
         t->setValue(QStringLiteral("ISCHECK"), 1);
     }
 }
@@ -491,7 +473,7 @@ bool TFrm_SuggestInfo::GenerateBug()
     }
     if (dtSuggestInfo->value(QStringLiteral("EXCHECK2")).toInt() == 1 && !HasUnsavedData())
         return true;
-    editRow();
+    EditMainRow();
     dtSuggestInfo->setValue(QStringLiteral("EXCHECK2"), 1);
     return SaveData(false);
 }

@@ -50,20 +50,15 @@ const QString kSummContext = QStringLiteral("DETAILCONTEXT");
 using namespace summaryinfo;
 using namespace workcards;
 
-TFrmWorkSummaryInfo::TFrmWorkSummaryInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrmWorkSummaryInfo::TFrmWorkSummaryInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "FrmWorkSummaryInfo", kWorkSummaryForm, QStringLiteral("工作总结信息"))
 {
-    setObjectName(QStringLiteral("FrmWorkSummaryInfo"));
-    setTag(kWorkSummaryForm);
-    setWindowTitle(QStringLiteral("工作总结信息"));
-    dtWorkSummaryInfo = RemoteTable(this, "dtWorkSummaryInfo", QStringLiteral("WORKSUMMARYINFO"));
-    dtWorkSummaryInfo->setParam(QStringLiteral("ID"), 0);
+    dtWorkSummaryInfo = MainRemoteTable("dtWorkSummaryInfo", QStringLiteral("WORKSUMMARYINFO"), QStringLiteral("ID"));
     dtWorkSummaryDetail = RemoteTable(this, "dtWorkSummaryDetail", QStringLiteral("WORKSUMMDETAIL"));
     dtWorkSummaryDetail->setMaster(dtWorkSummaryInfo, {QStringLiteral("ID")}, {QStringLiteral("WORKID")});
     dtWorkPlanDetail = RemoteTable(this, "dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"));
     buildUi();
 }
-
-TFrmWorkSummaryInfo::~TFrmWorkSummaryInfo() = default;
 
 void TFrmWorkSummaryInfo::buildUi()
 {
