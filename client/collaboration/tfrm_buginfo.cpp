@@ -198,7 +198,7 @@ void TFrm_Buginfo::buildPages(QWidget *parent)
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     static_cast<QVBoxLayout *>(parent->layout())->addWidget(split, 1);
-    connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, Guarded(this, &TFrm_Buginfo::Button1Click));
     new DoubleClickRunner(rve->rve->viewport(), [this] { rveDblClick(); });
     new DoubleClickRunner(rvenew->rve->viewport(), [this] { rvenewDblClick(); });
     // The screens; then the running logs, which browsing leaves writable. A

@@ -43,17 +43,6 @@ constexpr int kBugSubjectLength = 500;
 constexpr int kBugDataLength = 2000;
 constexpr int kOwnerNamesLength = 200;
 
-QPushButton *sugButton(QWidget *parent, QWidget *beside, const QString &name, const QString &caption,
-                       const QString &hint = QString())
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    const QRect at = beside->geometry();
-    button->setGeometry(at.right() + 2, at.top(), caption.size() > 1 ? 60 : 24, 24);
-    return button;
-}
-
 // A text as a column of that many characters holds it, never half a character.
 QString cutToColumn(const QString &text, int length)
 {
@@ -94,16 +83,14 @@ void TFrm_SuggestInfo::buildUi()
     EdtSUGGESTTYPE = kSugGrid.editor<QLineEdit>(p, "EdtSUGGESTTYPE", "SUGGESTTYPE", QStringLiteral("建议类别"), 0, 1,
                                                kSugGrid.editWidth - 26);
     EdtSUGGESTTYPE->setReadOnly(true);
-    Btn_EdtSUGGESTTYPE = sugButton(p, EdtSUGGESTTYPE, QStringLiteral("Btn_EdtSUGGESTTYPE"), QStringLiteral("…"),
-                                   QStringLiteral("选择建议类别"));
+    Btn_EdtSUGGESTTYPE = PlacePickerButton(p, EdtSUGGESTTYPE, QStringLiteral("选择建议类别"));
     EdtKEYWORD = kSugGrid.editor<QLineEdit>(p, "EdtKEYWORD", "KEYWORD", QStringLiteral("建议分类"), 1, 1);
     EdtKEYWORD->setReadOnly(true);
     EdtVISIBLERIGHT = kSugGrid.editor<QComboBox>(p, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权可见"), 2, 1);
     EdtEXTEXT8 = kSugGrid.editor<QLineEdit>(p, "EdtEXTEXT8", "EXTEXT8", QStringLiteral("授权部门"), 2, 2,
                                            kSugGrid.editWidth - 26);
     EdtEXTEXT8->setReadOnly(true);
-    Btn_EdtEXTEXT8 = sugButton(p, EdtEXTEXT8, QStringLiteral("Btn_EdtEXTEXT8"), QStringLiteral("…"),
-                               QStringLiteral("选择部门"));
+    Btn_EdtEXTEXT8 = PlacePickerButton(p, EdtEXTEXT8, QStringLiteral("选择部门"));
     cbISRETURN = new QCheckBox(QStringLiteral("重新分类"), p);
     cbISRETURN->setObjectName(QStringLiteral("cbISRETURN"));
     cbISRETURN->setGeometry(10 + kSugGrid.labelWidth + 4, 10 + 2 * kSugGrid.rowStep, 80, 24);
@@ -111,16 +98,17 @@ void TFrm_SuggestInfo::buildUi()
     EdtReClass->setObjectName(QStringLiteral("EdtReClass"));
     EdtReClass->setReadOnly(true);
     EdtReClass->setGeometry(10 + kSugGrid.labelWidth + 90, 10 + 2 * kSugGrid.rowStep, 130, 24);
-    BtnReClass = sugButton(p, EdtReClass, QStringLiteral("BtnReClass"), QStringLiteral("…"), QStringLiteral("重新分类"));
+    BtnReClass = PlacePickerButton(p, EdtReClass, QStringLiteral("重新分类"), QStringLiteral("BtnReClass"));
     edtBusiuser_id = kSugGrid.editor<QLineEdit>(p, "edtBusiuser_id", "EXTEXT2", QStringLiteral("转 交 给"), 1, 2,
                                                kSugGrid.editWidth - 26);
     edtBusiuser_id->setMaxLength(kOwnerNamesLength);
-    btn_edtBusiuser_id = sugButton(p, edtBusiuser_id, QStringLiteral("btn_edtBusiuser_id"), QStringLiteral("…"),
-                                   QStringLiteral("选择人员"));
+    btn_edtBusiuser_id = PlacePickerButton(p, edtBusiuser_id, QStringLiteral("选择人员"), QStringLiteral("btn_edtBusiuser_id"));
     EdtEXTEXT1 = kSugGrid.editor<QComboBox>(p, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("建议状态"), 0, 3,
                                            kSugGrid.editWidth - 66);
-    BtnStateMaintain = sugButton(p, EdtEXTEXT1, QStringLiteral("BtnStateMaintain"), QStringLiteral("维护"),
-                                 QStringLiteral("维护建议状态"));
+    BtnStateMaintain = new QPushButton(QStringLiteral("维护"), p);
+    BtnStateMaintain->setObjectName(QStringLiteral("BtnStateMaintain"));
+    BtnStateMaintain->setToolTip(QStringLiteral("维护建议状态"));
+    BtnStateMaintain->setGeometry(EdtEXTEXT1->geometry().right() + 2, EdtEXTEXT1->y(), 60, 24);
     lblVote = new QLabel(p);
     lblVote->setObjectName(QStringLiteral("lblVote"));
     lblVote->setGeometry(10 + kSugGrid.columnStep + kSugGrid.labelWidth + 4, 10 + 3 * kSugGrid.rowStep, 240, 24);
@@ -143,13 +131,13 @@ void TFrm_SuggestInfo::buildUi()
     AttachPicker(EdtEXTEXT8, [this] { return pickDepartment(); });
     // The assignees: the typed text marks the one operator it names.
     AttachPicker(edtBusiuser_id, [this] { return pickAssignees(); }, PickerKeys::Enter, btn_edtBusiuser_id);
-    connect(BtnStateMaintain, &QPushButton::clicked, this, [this] { RunAction([this] { BtnStateMaintainClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
-    connect(btnVote, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
+    connect(BtnStateMaintain, &QPushButton::clicked, this, Guarded(this, &TFrm_SuggestInfo::BtnStateMaintainClick));
+    connect(Button1, &QPushButton::clicked, this, Guarded(this, &TFrm_SuggestInfo::Button1Click));
+    connect(btnVote, &QPushButton::clicked, this, Guarded(this, &TFrm_SuggestInfo::Button1Click));
     connect(EdtVISIBLERIGHT, &QComboBox::activated, this,
-            [this] { RunAction([this] { EdtVISIBLERIGHTPropertiesEditValueChanged(); }); });
-    connect(EdtEXTEXT1, &QComboBox::activated, this, [this] { RunAction([this] { EdtEXTEXT1PropertiesChange(); }); });
-    connect(cbISRETURN, &QCheckBox::clicked, this, [this] { RunAction([this] { cbISRETURNClick(); }); });
+            Guarded(this, &TFrm_SuggestInfo::EdtVISIBLERIGHTPropertiesEditValueChanged));
+    connect(EdtEXTEXT1, &QComboBox::activated, this, Guarded(this, &TFrm_SuggestInfo::EdtEXTEXT1PropertiesChange));
+    connect(cbISRETURN, &QCheckBox::clicked, this, Guarded(this, &TFrm_SuggestInfo::cbISRETURNClick));
 }
 
 // ---------------------------------------------------------------- opening

@@ -140,11 +140,11 @@ void TFrmDocMgrInfo::buildFiles(QWidget *page)
     m_files->AddEditor(new QLabel(QStringLiteral("备注：")));
     m_files->AddEditor(EdtDOCNOTE, 1);
     static_cast<QVBoxLayout *>(page->layout())->addWidget(m_files, 1);
-    connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
-    connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
-    connect(BtnCfgDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnCfgDetailClick(); }); });
+    connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmDocMgrInfo::BtnAddDetailClick));
+    connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmDocMgrInfo::BtnDelDetailClick));
+    connect(BtnCfgDetail, &QPushButton::clicked, this, Guarded(this, &TFrmDocMgrInfo::BtnCfgDetailClick));
     connect(BtnDOCNAME, &QPushButton::clicked, this,
-            [this] { RunAction([this] { cxGridDBTableView2DOCNAMEPropertiesButtonClick(); }); });
+            Guarded(this, &TFrmDocMgrInfo::cxGridDBTableView2DOCNAMEPropertiesButtonClick));
 }
 
 void TFrmDocMgrInfo::buildExtraPage()

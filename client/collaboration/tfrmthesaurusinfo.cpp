@@ -110,9 +110,9 @@ void TFrmThesaurusInfo::buildUi()
     AttachPicker(EdtDEPTNAME, [this] { return pickDepartment(); });
     AttachPicker(cxDBTextEdit1, [this] { return pickResponsible(); }, PickerKeys::Typing, SpeedButton1);
     connect(EdtVISIBLERIGHT, &QComboBox::activated, this,
-            [this] { RunAction([this] { EdtVISIBLERIGHTPropertiesEditValueChanged(); }); });
-    connect(cxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { cxButton1Click(); }); });
-    connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { RunAction([this] { cxCheckBox1Click(); }); });
+            Guarded(this, &TFrmThesaurusInfo::EdtVISIBLERIGHTPropertiesEditValueChanged));
+    connect(cxButton1, &QPushButton::clicked, this, Guarded(this, &TFrmThesaurusInfo::cxButton1Click));
+    connect(cxCheckBox1, &QCheckBox::clicked, this, Guarded(this, &TFrmThesaurusInfo::cxCheckBox1Click));
 }
 
 // ---------------------------------------------------------------- opening

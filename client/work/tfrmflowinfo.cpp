@@ -67,8 +67,8 @@ TFrmFlowInfo::TFrmFlowInfo(QWidget *parent) : TZKRForm(parent)
 
     connect(dtFlowInfo, &data::MemTable::currentRowChanged, this, Guarded([this] { flowRowChanged(); }));
     connect(cbxPhaseNum, &QComboBox::currentIndexChanged, this, Guarded([this] { phaseCountChosen(); }));
-    connect(cxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { cxButton1Click(); }); });
-    connect(btnSaveAll, &QPushButton::clicked, this, [this] { RunAction([this] { btnSaveAllClick(); }); });
+    connect(cxButton1, &QPushButton::clicked, this, Guarded(this, &TFrmFlowInfo::cxButton1Click));
+    connect(btnSaveAll, &QPushButton::clicked, this, Guarded(this, &TFrmFlowInfo::btnSaveAllClick));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     for (int n = 1; n <= kPhases; ++n)
         connect(btnUser[n - 1], &QPushButton::clicked, this, [this, n] { RunAction([this, n] { btnUserClick(n); }); });

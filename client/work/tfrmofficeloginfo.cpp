@@ -160,8 +160,8 @@ QWidget *TFrmOfficeLogInfo::buildProblems()
     EdtDONE = FieldEditor<QPlainTextEdit>(nullptr, "DONE");
     EdtDONE->setMaximumHeight(60);
     m_problems->AddEditor(EdtDONE);
-    connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
-    connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
+    connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnAddDetailClick));
+    connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnDelDetailClick));
     connect(dtOffProblem, &data::MemTable::tableReset, this, [this] {
         cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
     });

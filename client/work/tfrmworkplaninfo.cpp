@@ -112,13 +112,13 @@ void TFrmWorkPlanInfo::buildUi()
     resize(960, 690);
 
     // Only the user's choice of a type prefills; loading a record never does.
-    connect(EdtPLANTYPE, &QComboBox::activated, this, [this] { RunAction([this] { EdtPLANTYPEPropertiesChange(); }); });
+    connect(EdtPLANTYPE, &QComboBox::activated, this, Guarded(this, &TFrmWorkPlanInfo::EdtPLANTYPEPropertiesChange));
     const std::pair<QPushButton *, void (TFrmWorkPlanInfo::*)()> buttons[] = {
         {BtnAddDetail, &TFrmWorkPlanInfo::BtnAddDetailClick}, {BtnDelDetail, &TFrmWorkPlanInfo::BtnDelDetailClick},
         {cxButton1, &TFrmWorkPlanInfo::cxButton1Click},       {cxButton2, &TFrmWorkPlanInfo::cxButton2Click},
         {cxButton4, &TFrmWorkPlanInfo::cxButton4Click},       {cxButton5, &TFrmWorkPlanInfo::cxButton5Click}};
     for (const auto &[button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, h = handler] { RunAction([this, h] { (this->*h)(); }); });
+        connect(button, &QPushButton::clicked, this, Guarded(this, handler));
 }
 
 // One item grid with its caption, buttons and the editors of its current item.

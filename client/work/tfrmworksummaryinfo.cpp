@@ -134,10 +134,10 @@ void TFrmWorkSummaryInfo::buildUi()
     cxPageCtl->addTab(extra, QStringLiteral("附加信息"));
     resize(960, 690);
 
-    connect(EdtSUMMTYPE, &QComboBox::activated, this, [this] { RunAction([this] { EdtSUMMTYPEPropertiesChange(); }); });
-    connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
-    connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
-    connect(BtnCfgDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnCfgDetailClick(); }); });
+    connect(EdtSUMMTYPE, &QComboBox::activated, this, Guarded(this, &TFrmWorkSummaryInfo::EdtSUMMTYPEPropertiesChange));
+    connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmWorkSummaryInfo::BtnAddDetailClick));
+    connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmWorkSummaryInfo::BtnDelDetailClick));
+    connect(BtnCfgDetail, &QPushButton::clicked, this, Guarded(this, &TFrmWorkSummaryInfo::BtnCfgDetailClick));
 }
 
 void TFrmWorkSummaryInfo::InitForm()
