@@ -20,14 +20,13 @@ namespace {
 // which may have been deleted since.
 int runBugCard(QWidget *owner, const WindowRequest &request)
 {
-    auto card = std::make_unique<TFrm_Buginfo>(owner);
-    card->TakeRequest(request);
-    card->InitForm();
-    if (card->Mode != TZKRDataInfo::ModeAdd && card->dtBugInfo->isEmpty()) {
-        ShowInfo(QStringLiteral("该BUG已被删除，无法查看！"));
-        return 0;
-    }
-    return card->exec();
+    return RunPreparedCard<TFrm_Buginfo>(owner, request, [](TFrm_Buginfo &card) {
+        if (card.Mode != TZKRDataInfo::ModeAdd && card.dtBugInfo->isEmpty()) {
+            ShowInfo(QStringLiteral("该BUG已被删除，无法查看！"));
+            return false;
+        }
+        return true;
+    });
 }
 
 } // namespace

@@ -74,31 +74,22 @@ private:
 
 } // namespace
 
-TFrm_Buginfo::TFrm_Buginfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrm_Buginfo::TFrm_Buginfo(QWidget *parent)
+    : TZKRDataInfo(parent, "Frm_Buginfo", kBugCardForm, QStringLiteral("BUG信息"))
 {
-    setObjectName(QStringLiteral("Frm_Buginfo"));
-    setTag(kBugCardForm);
-    setWindowTitle(QStringLiteral("BUG信息"));
-    dtBugInfo = RemoteTable(this, "dtBugInfo", QStringLiteral("BUGINFO"));
-    dtBugInfo->setParam(QStringLiteral("ID"), 0);
+    dtBugInfo = MainRemoteTable("dtBugInfo", QStringLiteral("BUGINFO"), QStringLiteral("ID"));
     dtBUGDETAIL = RemoteTable(this, "dtBUGDETAIL", QStringLiteral("BUGDETAIL"));
     dtBugFlowSteps = new data::MemTable(this);
     dtBugFlowSteps->setObjectName(QStringLiteral("dtBugFlowSteps"));
     buildUi();
 }
 
-TFrm_Buginfo::~TFrm_Buginfo() = default;
-
 // ---------------------------------------------------------------- the look
 
 void TFrm_Buginfo::buildUi()
 {
-    tbAddCopy->setVisible(false);
-    tbSaveAdd->setVisible(false);
-    cxPageCtl->setTabText(0, QStringLiteral("BUG信息"));
-    auto *page = new QVBoxLayout(cxNormal);
-    page->setContentsMargins(4, 4, 4, 4);
-    page->addWidget(buildFields(cxNormal));
+    NotOffered({tbAddCopy, tbSaveAdd});
+    buildFields();
     buildPages(cxNormal);
     buildHistory();
 
@@ -120,11 +111,9 @@ void TFrm_Buginfo::buildUi()
     resize(1000, 690);
 }
 
-QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
+void TFrm_Buginfo::buildFields()
 {
-    auto *top = new QWidget(parent);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 6 * kBugGrid.rowStep);
+    QWidget *top = FieldPanel(QStringLiteral("BUG信息"), 12 + 6 * kBugGrid.rowStep);
     cxBugType = kBugGrid.editor<QComboBox>(top, "cxBugType", "BUGTYPENAME", QStringLiteral("BUG类别*"), 0, 0);
     cxProject = kBugGrid.editor<QComboBox>(top, "cxProject", "PROJECT", QStringLiteral("软件类型*"), 1, 0);
     cxVersion = kBugGrid.editor<QComboBox>(top, "cxVersion", "EXFIELD3", QStringLiteral("软件版本*"), 2, 0);
@@ -160,7 +149,6 @@ QWidget *TFrm_Buginfo::buildFields(QWidget *parent)
     hint->setGeometry(10, 12 + 5 * kBugGrid.rowStep, 600, 22);
     AttachPicker(cxDBTextEdit3, [this] { return pickAssignees(); }, PickerKeys::Enter, btn_edtBusiuser_id);
     connect(cxBugType, &QComboBox::currentTextChanged, this, Guarded([this] { cxBugTypePropertiesChange(); }));
-    return top;
 }
 
 void TFrm_Buginfo::buildPages(QWidget *parent)
@@ -178,11 +166,7 @@ void TFrm_Buginfo::buildPages(QWidget *parent)
                                    const char *editorName, const QString &caption) {
         sheet = new QWidget;
         sheet->setObjectName(QLatin1String(sheetName));
-        editor = new widgets::RichTextEditor(sheet);
-        editor->setObjectName(QLatin1String(editorName));
-        // The bar's font boxes are no editors of the card's layout: placed by it, they left the bar.
-        editor->StandardToolBar->setProperty("tag", -10);
-        editor->SetWarningHandler([](const QString &text) { ShowWarning(text); });
+        editor = NewDocumentEditor(sheet, editorName);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(editor);
@@ -214,36 +198,34 @@ void TFrm_Buginfo::buildPages(QWidget *parent)
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     static_cast<QVBoxLayout *>(parent->layout())->addWidget(split, 1);
-    connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, Guarded(this, &TFrm_Buginfo::Button1Click));
     new DoubleClickRunner(rve->rve->viewport(), [this] { rveDblClick(); });
     new DoubleClickRunner(rvenew->rve->viewport(), [this] { rvenewDblClick(); });
-    // Typing a document counts as an unsaved change, as typing a field does.
-    for (widgets::RichTextEditor *editor : {rve, rvenew, rveflow, rvFlow1, rvflow2})
-        connect(editor, &widgets::RichTextEditor::contentChanged, this, [this, editor] {
-            if (Mode != ModeBrowse && editor->IsModified() && dtBugInfo->isOpen() && !dtBugInfo->isEmpty() &&
-                dtBugInfo->state() == data::MemTable::State::Browse)
-                dtBugInfo->edit();
-        });
+    // The screens; then the running logs, which browsing leaves writable. A
+    // document that cannot be read starts empty.
+    const std::pair<widgets::RichTextEditor *, bool> documents[] = {
+        {rve, false}, {rvenew, false}, {rveflow, true}, {rvFlow1, true}, {rvflow2, true}};
+    for (int i = 0; i < 5; ++i)
+        KeepDocument(documents[i].first, {QLatin1String(kDocumentFields[i]), {}, {}, documents[i].second});
 }
 
 void TFrm_Buginfo::buildHistory()
 {
-    auto *history = new QWidget;
-    history->setObjectName(QStringLiteral("cxTabSheet1"));
-    cxGrid1DBTableView1 = new widgets::DataGrid(history);
-    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
-    cxGrid1DBTableView1->setTable(dtBUGDETAIL);
-    cxGrid1DBTableView1->setEmptyText(QStringLiteral("没有可以显示的数据"));
-    (new QVBoxLayout(history))->addWidget(cxGrid1DBTableView1);
-    cxPageCtl->addTab(history, QStringLiteral("BUG跟踪记录"));
-    auto *flow = new QWidget;
-    flow->setObjectName(QStringLiteral("cxTabSheet5"));
-    cxGridFlow = new widgets::DataGrid(flow);
-    cxGridFlow->setObjectName(QStringLiteral("cxGridFlow"));
-    cxGridFlow->setTable(dtBugFlowSteps);
-    cxGridFlow->setEmptyText(QStringLiteral("没有可以显示的数据"));
-    (new QVBoxLayout(flow))->addWidget(cxGridFlow);
-    cxPageCtl->addTab(flow, QStringLiteral("流程跟踪"));
+    // A page of the card with one read-only grid of a table.
+    const auto gridPage = [this](const char *sheetName, const char *gridName, data::MemTable *table,
+                                 const QString &caption) {
+        auto *sheet = new QWidget;
+        sheet->setObjectName(QLatin1String(sheetName));
+        auto *grid = new widgets::DataGrid(sheet);
+        grid->setObjectName(QLatin1String(gridName));
+        grid->setTable(table);
+        grid->setEmptyText(QStringLiteral("没有可以显示的数据"));
+        (new QVBoxLayout(sheet))->addWidget(grid);
+        cxPageCtl->addTab(sheet, caption);
+        return grid;
+    };
+    cxGrid1DBTableView1 = gridPage("cxTabSheet1", "cxGrid1DBTableView1", dtBUGDETAIL, QStringLiteral("BUG跟踪记录"));
+    cxGridFlow = gridPage("cxTabSheet5", "cxGridFlow", dtBugFlowSteps, QStringLiteral("流程跟踪"));
 }
 
 // ---------------------------------------------------------------- opening
@@ -323,31 +305,10 @@ void TFrm_Buginfo::openHistory()
     }
 }
 
-widgets::RichTextEditor *TFrm_Buginfo::editorOf(const QString &field) const
-{
-    widgets::RichTextEditor *editors[] = {rve, rvenew, rveflow, rvFlow1, rvflow2};
-    for (int i = 0; i < 5; ++i)
-        if (field == QLatin1String(kDocumentFields[i]))
-            return editors[i];
-    return nullptr;
-}
-
 void TFrm_Buginfo::RecordLoaded()
 {
     const bool browse = Mode == ModeBrowse;
-    tbAddCopy->setVisible(false);
-    tbSaveAdd->setVisible(false);
     const bool hasRow = dtBugInfo->isOpen() && !dtBugInfo->isEmpty();
-    for (const char *field : kDocumentFields) {
-        widgets::RichTextEditor *editor = editorOf(QLatin1String(field));
-        editor->SetReadOnly(false);
-        const QByteArray stored = hasRow ? dtBugInfo->value(QLatin1String(field)).toByteArray() : QByteArray();
-        if (editor->SetStoredContent(stored) == widgets::StoredTextKind::Unreadable)
-            editor->Reset();
-    }
-    // View mode changes no document: both pages' bars are disabled with their texts.
-    rve->SetReadOnly(browse);
-    rvenew->SetReadOnly(browse);
     Button1->setVisible(!browse);
     m_shownBefore = hasRow ? dtBugInfo->value(QStringLiteral("BUGDETAILOLD")).toByteArray() : QByteArray();
     m_shownAfter = hasRow ? dtBugInfo->value(QStringLiteral("BUGDETAIL")).toByteArray() : QByteArray();
@@ -425,12 +386,6 @@ bool TFrm_Buginfo::CheckModule()
 void TFrm_Buginfo::BeforeSave()
 {
     m_newBug = Mode == ModeAdd;
-    for (const char *field : kDocumentFields) {
-        const QByteArray bytes = editorOf(QLatin1String(field))->StoredContent();
-        const QVariant stored = dtBugInfo->value(QLatin1String(field));
-        if (stored.isNull() || bytes != stored.toByteArray())
-            dtBugInfo->setValue(QLatin1String(field), bytes);
-    }
     const QString difficult = cxDIFFICULT->currentText().trimmed();
     dtBugInfo->setValue(QStringLiteral("DIFFICULT"), difficult.isEmpty() ? QVariant() : QVariant(difficult.toInt()));
     if (dtBugInfo->value(QStringLiteral("BUGNO")).toString().isEmpty()) {
@@ -442,8 +397,6 @@ void TFrm_Buginfo::BeforeSave()
 
 void TFrm_Buginfo::RecordSaved()
 {
-    for (const char *field : kDocumentFields)
-        editorOf(QLatin1String(field))->MarkStored(dtBugInfo->value(QLatin1String(field)).toByteArray());
     m_shownBefore = dtBugInfo->value(QStringLiteral("BUGDETAILOLD")).toByteArray();
     m_shownAfter = dtBugInfo->value(QStringLiteral("BUGDETAIL")).toByteArray();
     openHistory();
@@ -528,8 +481,8 @@ void TFrm_Buginfo::note(widgets::RichTextEditor *target)
     cursor.insertBlock(rule);
     cursor.insertBlock(QTextBlockFormat());
     target->rve->setTextCursor(cursor);
-    if (dtBugInfo->state() == data::MemTable::State::Browse && Mode != ModeBrowse)
-        dtBugInfo->edit();
+    if (Mode != ModeBrowse)
+        EditMainRow();
     addHistoryRow(QStringLiteral("新反馈:") + who + QStringLiteral(":") + text, prompt->OwnerNames);
 }
 

@@ -31,7 +31,6 @@ class TFrm_Buginfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrm_Buginfo(QWidget *parent = nullptr);
-    ~TFrm_Buginfo() override;
 
     void InitForm();
 
@@ -82,7 +81,7 @@ protected:
 
 private:
     void buildUi();
-    QWidget *buildFields(QWidget *parent);
+    void buildFields();
     void buildPages(QWidget *parent);
     void buildHistory();
     void note(widgets::RichTextEditor *target);
@@ -91,7 +90,6 @@ private:
     std::optional<Picked> pickAssignees();
     void openHistory();
     void addHistoryRow(const QString &reason, const QString &names);
-    widgets::RichTextEditor *editorOf(const QString &field) const;
 
     QString m_savedState;
     bool m_newBug = false;

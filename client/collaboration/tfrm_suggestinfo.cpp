@@ -43,17 +43,6 @@ constexpr int kBugSubjectLength = 500;
 constexpr int kBugDataLength = 2000;
 constexpr int kOwnerNamesLength = 200;
 
-QPushButton *sugButton(QWidget *parent, QWidget *beside, const QString &name, const QString &caption,
-                       const QString &hint = QString())
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    const QRect at = beside->geometry();
-    button->setGeometry(at.right() + 2, at.top(), caption.size() > 1 ? 60 : 24, 24);
-    return button;
-}
-
 // A text as a column of that many characters holds it, never half a character.
 QString cutToColumn(const QString &text, int length)
 {
@@ -67,24 +56,18 @@ QString cutToColumn(const QString &text, int length)
 
 } // namespace
 
-TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "Frm_SuggestInfo", kSuggestCardForm, QStringLiteral("建议信息"))
 {
-    setObjectName(QStringLiteral("Frm_SuggestInfo"));
-    setTag(kSuggestCardForm);
-    setWindowTitle(QStringLiteral("建议信息"));
-    dtSuggestInfo = RemoteTable(this, "dtSuggestInfo", QStringLiteral("SUGGESTINFO"));
-    dtSuggestInfo->setParam(QStringLiteral("id"), 0);
+    dtSuggestInfo = MainRemoteTable("dtSuggestInfo", QStringLiteral("SUGGESTINFO"), QStringLiteral("id"));
     buildUi();
 }
-
-TFrm_SuggestInfo::~TFrm_SuggestInfo() = default;
 
 // ---------------------------------------------------------------- the look
 
 void TFrm_SuggestInfo::buildUi()
 {
-    tbAddCopy->setVisible(false);
-    tbSaveAdd->setVisible(false);
+    NotOffered({tbAddCopy, tbSaveAdd});
     tbGenBug = new QAction(QIcon::fromTheme(QStringLiteral("tools-report-bug")), QStringLiteral("生成bug"), this);
     tbGenBug->setObjectName(QStringLiteral("tbGenBug"));
     dxBarManager1Bar1->insertAction(tbSaveClose, tbGenBug);
@@ -100,16 +83,14 @@ void TFrm_SuggestInfo::buildUi()
     EdtSUGGESTTYPE = kSugGrid.editor<QLineEdit>(p, "EdtSUGGESTTYPE", "SUGGESTTYPE", QStringLiteral("建议类别"), 0, 1,
                                                kSugGrid.editWidth - 26);
     EdtSUGGESTTYPE->setReadOnly(true);
-    Btn_EdtSUGGESTTYPE = sugButton(p, EdtSUGGESTTYPE, QStringLiteral("Btn_EdtSUGGESTTYPE"), QStringLiteral("…"),
-                                   QStringLiteral("选择建议类别"));
+    Btn_EdtSUGGESTTYPE = PlacePickerButton(p, EdtSUGGESTTYPE, QStringLiteral("选择建议类别"));
     EdtKEYWORD = kSugGrid.editor<QLineEdit>(p, "EdtKEYWORD", "KEYWORD", QStringLiteral("建议分类"), 1, 1);
     EdtKEYWORD->setReadOnly(true);
     EdtVISIBLERIGHT = kSugGrid.editor<QComboBox>(p, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权可见"), 2, 1);
     EdtEXTEXT8 = kSugGrid.editor<QLineEdit>(p, "EdtEXTEXT8", "EXTEXT8", QStringLiteral("授权部门"), 2, 2,
                                            kSugGrid.editWidth - 26);
     EdtEXTEXT8->setReadOnly(true);
-    Btn_EdtEXTEXT8 = sugButton(p, EdtEXTEXT8, QStringLiteral("Btn_EdtEXTEXT8"), QStringLiteral("…"),
-                               QStringLiteral("选择部门"));
+    Btn_EdtEXTEXT8 = PlacePickerButton(p, EdtEXTEXT8, QStringLiteral("选择部门"));
     cbISRETURN = new QCheckBox(QStringLiteral("重新分类"), p);
     cbISRETURN->setObjectName(QStringLiteral("cbISRETURN"));
     cbISRETURN->setGeometry(10 + kSugGrid.labelWidth + 4, 10 + 2 * kSugGrid.rowStep, 80, 24);
@@ -117,16 +98,17 @@ void TFrm_SuggestInfo::buildUi()
     EdtReClass->setObjectName(QStringLiteral("EdtReClass"));
     EdtReClass->setReadOnly(true);
     EdtReClass->setGeometry(10 + kSugGrid.labelWidth + 90, 10 + 2 * kSugGrid.rowStep, 130, 24);
-    BtnReClass = sugButton(p, EdtReClass, QStringLiteral("BtnReClass"), QStringLiteral("…"), QStringLiteral("重新分类"));
+    BtnReClass = PlacePickerButton(p, EdtReClass, QStringLiteral("重新分类"), QStringLiteral("BtnReClass"));
     edtBusiuser_id = kSugGrid.editor<QLineEdit>(p, "edtBusiuser_id", "EXTEXT2", QStringLiteral("转 交 给"), 1, 2,
                                                kSugGrid.editWidth - 26);
     edtBusiuser_id->setMaxLength(kOwnerNamesLength);
-    btn_edtBusiuser_id = sugButton(p, edtBusiuser_id, QStringLiteral("btn_edtBusiuser_id"), QStringLiteral("…"),
-                                   QStringLiteral("选择人员"));
+    btn_edtBusiuser_id = PlacePickerButton(p, edtBusiuser_id, QStringLiteral("选择人员"), QStringLiteral("btn_edtBusiuser_id"));
     EdtEXTEXT1 = kSugGrid.editor<QComboBox>(p, "EdtEXTEXT1", "EXTEXT1", QStringLiteral("建议状态"), 0, 3,
                                            kSugGrid.editWidth - 66);
-    BtnStateMaintain = sugButton(p, EdtEXTEXT1, QStringLiteral("BtnStateMaintain"), QStringLiteral("维护"),
-                                 QStringLiteral("维护建议状态"));
+    BtnStateMaintain = new QPushButton(QStringLiteral("维护"), p);
+    BtnStateMaintain->setObjectName(QStringLiteral("BtnStateMaintain"));
+    BtnStateMaintain->setToolTip(QStringLiteral("维护建议状态"));
+    BtnStateMaintain->setGeometry(EdtEXTEXT1->geometry().right() + 2, EdtEXTEXT1->y(), 60, 24);
     lblVote = new QLabel(p);
     lblVote->setObjectName(QStringLiteral("lblVote"));
     lblVote->setGeometry(10 + kSugGrid.columnStep + kSugGrid.labelWidth + 4, 10 + 3 * kSugGrid.rowStep, 240, 24);
@@ -149,20 +131,13 @@ void TFrm_SuggestInfo::buildUi()
     AttachPicker(EdtEXTEXT8, [this] { return pickDepartment(); });
     // The assignees: the typed text marks the one operator it names.
     AttachPicker(edtBusiuser_id, [this] { return pickAssignees(); }, PickerKeys::Enter, btn_edtBusiuser_id);
-    connect(BtnStateMaintain, &QPushButton::clicked, this, [this] { RunAction([this] { BtnStateMaintainClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
-    connect(btnVote, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
+    connect(BtnStateMaintain, &QPushButton::clicked, this, Guarded(this, &TFrm_SuggestInfo::BtnStateMaintainClick));
+    connect(Button1, &QPushButton::clicked, this, Guarded(this, &TFrm_SuggestInfo::Button1Click));
+    connect(btnVote, &QPushButton::clicked, this, Guarded(this, &TFrm_SuggestInfo::Button1Click));
     connect(EdtVISIBLERIGHT, &QComboBox::activated, this,
-            [this] { RunAction([this] { EdtVISIBLERIGHTPropertiesEditValueChanged(); }); });
-    connect(EdtEXTEXT1, &QComboBox::activated, this, [this] { RunAction([this] { EdtEXTEXT1PropertiesChange(); }); });
-    connect(cbISRETURN, &QCheckBox::clicked, this, [this] { RunAction([this] { cbISRETURNClick(); }); });
-}
-
-void TFrm_SuggestInfo::editRow()
-{
-    data::MemTable *t = dtSuggestInfo;
-    if (t->isOpen() && !t->isEmpty() && t->state() == data::MemTable::State::Browse)
-        t->edit();
+            Guarded(this, &TFrm_SuggestInfo::EdtVISIBLERIGHTPropertiesEditValueChanged));
+    connect(EdtEXTEXT1, &QComboBox::activated, this, Guarded(this, &TFrm_SuggestInfo::EdtEXTEXT1PropertiesChange));
+    connect(cbISRETURN, &QCheckBox::clicked, this, Guarded(this, &TFrm_SuggestInfo::cbISRETURNClick));
 }
 
 // ---------------------------------------------------------------- opening
@@ -220,11 +195,8 @@ void TFrm_SuggestInfo::OpenRecord(int id)
 void TFrm_SuggestInfo::SetDefaults()
 {
     data::MemTable *t = dtSuggestInfo;
-    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperID);
-    t->setValue(QStringLiteral("USERNAME"), OperData->OperName);
-    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
-    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
-    t->setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
+    StampCreator({QStringLiteral("CREATEUSER"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
+                  QStringLiteral("DEPTNAME"), QStringLiteral("CREATETIME")});
     t->setValue(QStringLiteral("VISIBLERIGHT"), 2);
     t->setValue(QStringLiteral("ISCHECK"), 0);
     t->setValue(QStringLiteral("ISRETURN"), 0);
@@ -235,8 +207,6 @@ void TFrm_SuggestInfo::SetDefaults()
 void TFrm_SuggestInfo::RecordLoaded()
 {
     const widgets::ScopedFlag loading(m_loading);
-    tbAddCopy->setVisible(false);
-    tbSaveAdd->setVisible(false);
     const bool browse = Mode == ModeBrowse;
     const bool manage = HoldsRight(QStringLiteral("9025"));
     data::MemTable *t = dtSuggestInfo;
@@ -307,7 +277,7 @@ void TFrm_SuggestInfo::EdtEXTEXT1PropertiesChange()
         return;
     // "表决" opens the vote; nothing closes it again.
     if (EdtEXTEXT1->currentText() == QStringLiteral("表决")) {
-        editRow();
+        EditMainRow();
         dtSuggestInfo->setValue(QStringLiteral("EXCHECK1"), 1);
     }
 }
@@ -317,7 +287,7 @@ void TFrm_SuggestInfo::cbISRETURNClick()
     if (m_loading || Mode == ModeBrowse)
         return;
     const bool on = cbISRETURN->isChecked();
-    editRow();
+    EditMainRow();
     dtSuggestInfo->setValue(QStringLiteral("ISRETURN"), on ? 1 : 0);
     EdtReClass->setEnabled(on);
     BtnReClass->setVisible(on);
@@ -365,7 +335,7 @@ void TFrm_SuggestInfo::BeforeSave()
     data::MemTable *t = dtSuggestInfo;
     const bool answered = !EdtANSWER->toPlainText().trimmed().isEmpty() || !EdtEXTEXT1->currentText().isEmpty();
     if (answered && t->value(QStringLiteral("ISCHECK")).toInt() != 1) {
-        editRow();
+        EditMainRow();
         t->setValue(QStringLiteral("ISCHECK"), 1);
     }
 }
@@ -491,7 +461,7 @@ bool TFrm_SuggestInfo::GenerateBug()
     }
     if (dtSuggestInfo->value(QStringLiteral("EXCHECK2")).toInt() == 1 && !HasUnsavedData())
         return true;
-    editRow();
+    EditMainRow();
     dtSuggestInfo->setValue(QStringLiteral("EXCHECK2"), 1);
     return SaveData(false);
 }

@@ -29,7 +29,6 @@ class TFrm_SuggestInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrm_SuggestInfo(QWidget *parent = nullptr);
-    ~TFrm_SuggestInfo() override;
 
     void InitForm();
 
@@ -86,7 +85,6 @@ private:
     std::optional<Picked> pickDepartment();
     std::optional<Picked> pickAssignees();
     void showTally();
-    void editRow();
     // A new suggestion is checked and saved first; false stops the action.
     bool ensureSaved();
     bool m_loading = false;

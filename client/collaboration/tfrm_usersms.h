@@ -4,34 +4,23 @@
 // each time it shows; a double click opens the message in the card (mode 2)
 // and marks the line read.
 
-#include "common/tzkrform.h"
-
-namespace zelkor::data {
-class MemTable;
-}
-
-namespace zelkor::widgets {
-class DataGrid;
-}
+#include "client/framework/forms/rowspopup.h"
 
 namespace zelkor::client {
 
-class TFrm_UserSMS : public TZKRForm
+class TFrm_UserSMS : public RowsPopup
 {
     Q_OBJECT
 public:
     explicit TFrm_UserSMS(QWidget *parent = nullptr);
-    ~TFrm_UserSMS() override;
 
     int UserID = -1;  // the employee, set by the opener
     data::MemTable *dtSMS1 = nullptr;
-    widgets::DataGrid *cxGrid1DBTableView1 = nullptr;
-
-    void LoadRows();
-    void cxGrid1DBTableView1DblClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    QString Statement() const override;
+    QList<widgets::DataGrid::Column> Columns() const override;
+    void OpenRow() override;
 };
 
 } // namespace zelkor::client

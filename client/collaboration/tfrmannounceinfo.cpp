@@ -1,7 +1,6 @@
 // The announcement card.
 #include "client/collaboration/tfrmannounceinfo.h"
 
-#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -47,27 +45,17 @@ QString timeText(const QDateTime &time)
 
 } // namespace
 
-TFrmAnnounceInfo::TFrmAnnounceInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrmAnnounceInfo::TFrmAnnounceInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "FrmAnnounceInfo", kAnnounceForm, QStringLiteral("系统公告发布"))
 {
-    setObjectName(QStringLiteral("FrmAnnounceInfo"));
-    setTag(kAnnounceForm);
-    setWindowTitle(QStringLiteral("系统公告发布"));
-    dtAnnounceInfo = RemoteTable(this, "dtAnnounceInfo", QStringLiteral("ANNOUNCEINFO"));
-    dtAnnounceInfo->setParam(QStringLiteral("ANNID"), 0);
+    dtAnnounceInfo = MainRemoteTable("dtAnnounceInfo", QStringLiteral("ANNOUNCEINFO"), QStringLiteral("ANNID"));
     buildUi();
 }
 
-TFrmAnnounceInfo::~TFrmAnnounceInfo() = default;
-
 void TFrmAnnounceInfo::buildUi()
 {
-    tbAddCopy->setVisible(false);
-    cxPageCtl->setTabText(0, QStringLiteral("公告信息"));
-    auto *page = new QVBoxLayout(cxNormal);
-    page->setContentsMargins(4, 4, 4, 4);
-    auto *top = new QWidget(cxNormal);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 4 * kGrid.rowStep + 6);
+    NotOffered({tbAddCopy});
+    QWidget *top = FieldPanel(QStringLiteral("公告信息"), 12 + 4 * kGrid.rowStep + 6);
     EdtRELEASEUSER = kGrid.editor<QLineEdit>(top, "EdtRELEASEUSER", "RELEASEUSER", QStringLiteral("发 布 人*"), 0, 0,
                                             kGrid.editWidth - 26);
     Btn_EdtRELEASEUSER = PlacePickerButton(top, EdtRELEASEUSER, QStringLiteral("选择发布人"));
@@ -85,12 +73,9 @@ void TFrmAnnounceInfo::buildUi()
     EdtSUBJECT = kGrid.editor<QLineEdit>(top, "EdtSUBJECT", "SUBJECT", QStringLiteral("公告主题*"), 0, 3,
                                         2 * kGrid.columnStep + kGrid.editWidth);
     EdtSUBJECT->setMaxLength(200);
-    page->addWidget(top);
-    rve = new widgets::RichTextEditor(cxNormal);
-    rve->setObjectName(QStringLiteral("rve"));
-    rve->StandardToolBar->setProperty("tag", -10);
-    rve->SetWarningHandler([](const QString &text) { ShowWarning(text); });
-    page->addWidget(rve, 1);
+    rve = NewDocumentEditor(cxNormal, "rve");
+    KeepDocument(rve, {QStringLiteral("CONTENT"), QStringLiteral("读取公告内容")});
+    NormalLayout()->addWidget(rve, 1);
     resize(930, 640);
 
     // The releaser: typing is the search text.
@@ -98,19 +83,10 @@ void TFrmAnnounceInfo::buildUi()
     AttachPicker(EdtDEPTNAME, [this] { return pickDepartment(); });
     // The time editors write their text form: the panel compares texts.
     for (widgets::DateTimeEditor *editor : {EdtSTARTTIME, EdtENDTIME})
-        connect(editor, &widgets::DateTimeEditor::valueChanged, this, [this] { markEdited(); });
-    connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
-        if (rve->IsModified())
-            markEdited();
-    });
-}
-
-void TFrmAnnounceInfo::markEdited()
-{
-    if (m_loading || Mode == ModeBrowse || !dtAnnounceInfo->isOpen() || dtAnnounceInfo->isEmpty())
-        return;
-    if (dtAnnounceInfo->state() == data::MemTable::State::Browse)
-        dtAnnounceInfo->edit();
+        connect(editor, &widgets::DateTimeEditor::valueChanged, this, [this] {
+            if (!m_loading && Mode != ModeBrowse)
+                EditMainRow();
+        });
 }
 
 void TFrmAnnounceInfo::InitForm()
@@ -134,9 +110,7 @@ void TFrmAnnounceInfo::SetDefaults()
 {
     data::MemTable *t = dtAnnounceInfo;
     const QString now = timeText(QDateTime::currentDateTime());
-    t->setValue(QStringLiteral("OPERUSERID"), OperData->OperID);
-    t->setValue(QStringLiteral("OPERUSER"), OperData->OperName);
-    t->setValue(QStringLiteral("RELEASETIME"), GetServerTimeText());
+    StampCreator({QStringLiteral("OPERUSERID"), QStringLiteral("OPERUSER"), {}, {}, QStringLiteral("RELEASETIME")});
     t->setValue(QStringLiteral("STARTTIME"), now);
     t->setValue(QStringLiteral("ENDTIME"), now);
     t->setValue(QStringLiteral("ANNTYPE"), 0);
@@ -148,7 +122,6 @@ void TFrmAnnounceInfo::RecordLoaded()
 {
     const widgets::ScopedFlag loading(m_loading);
     const bool browse = Mode == ModeBrowse;
-    tbAddCopy->setVisible(false);
     data::MemTable *t = dtAnnounceInfo;
     const bool hasRow = t->isOpen() && !t->isEmpty();
     const auto shownTime = [&](const char *field) {
@@ -162,12 +135,6 @@ void TFrmAnnounceInfo::RecordLoaded()
     EdtSTARTTIME->setReadOnly(browse);
     EdtENDTIME->setReadOnly(browse);
     EdtRELEASEUSER->setReadOnly(browse);
-    rve->SetReadOnly(false);
-    const widgets::StoredTextKind kind =
-        rve->SetStoredContent(hasRow ? t->value(QStringLiteral("CONTENT")).toByteArray() : QByteArray());
-    if (kind == widgets::StoredTextKind::Unreadable)
-        ReportFailure(QStringLiteral("读取公告内容"), QStringLiteral("内容无法识别，已保留原内容"), FailureAudience::Log);
-    rve->SetReadOnly(browse);
 }
 
 void TFrmAnnounceInfo::showEvent(QShowEvent *event)
@@ -215,14 +182,6 @@ void TFrmAnnounceInfo::BeforeSave()
     data::MemTable *t = dtAnnounceInfo;
     t->setValue(QStringLiteral("STARTTIME"), timeText(EdtSTARTTIME->dateTime()));
     t->setValue(QStringLiteral("ENDTIME"), timeText(EdtENDTIME->dateTime()));
-    const QByteArray body = rve->StoredContent();
-    if (body != t->value(QStringLiteral("CONTENT")).toByteArray() || t->value(QStringLiteral("CONTENT")).isNull())
-        t->setValue(QStringLiteral("CONTENT"), body);
-}
-
-void TFrmAnnounceInfo::RecordSaved()
-{
-    rve->MarkStored(dtAnnounceInfo->value(QStringLiteral("CONTENT")).toByteArray());
 }
 
 } // namespace zelkor::client

@@ -24,7 +24,6 @@ class TFrmAnnounceInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrmAnnounceInfo(QWidget *parent = nullptr);
-    ~TFrmAnnounceInfo() override;
 
     static constexpr const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
@@ -48,12 +47,10 @@ protected:
     bool CheckModule() override;
     void BeforeSave() override;
     void RecordLoaded() override;
-    void RecordSaved() override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
-    void markEdited();
     std::optional<Picked> pickReleaser();
     std::optional<Picked> pickDepartment();
     bool m_loading = false;

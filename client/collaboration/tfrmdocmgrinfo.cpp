@@ -55,13 +55,10 @@ QString nowText()
 
 } // namespace
 
-TFrmDocMgrInfo::TFrmDocMgrInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrmDocMgrInfo::TFrmDocMgrInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "FrmDocMgrInfo", kDocumentForm, QStringLiteral("文档信息"))
 {
-    setObjectName(QStringLiteral("FrmDocMgrInfo"));
-    setTag(kDocumentForm);
-    setWindowTitle(QStringLiteral("文档信息"));
-    dtDocMgrInfo = RemoteTable(this, "dtDocMgrInfo", QStringLiteral("DOCMGRINFO"));
-    dtDocMgrInfo->setParam(QStringLiteral("ID"), 0);
+    dtDocMgrInfo = MainRemoteTable("dtDocMgrInfo", QStringLiteral("DOCMGRINFO"), QStringLiteral("ID"));
     dtDocDetailInfo = RemoteTable(this, "dtDocDetailInfo", QStringLiteral("DOCDETAILINFO"));
     dtDocDetailInfo->setMaster(dtDocMgrInfo, {QStringLiteral("ID")}, {QStringLiteral("DOCID")});
     ChooseLocalFile = [this] { return QFileDialog::getOpenFileName(this, QStringLiteral("打开")); };
@@ -87,7 +84,7 @@ QString TFrmDocMgrInfo::CloseQuestion() const
 
 void TFrmDocMgrInfo::buildUi()
 {
-    tbAddCopy->setVisible(false);
+    NotOffered({tbAddCopy});
     auto *page = new QVBoxLayout(cxNormal);
     page->setContentsMargins(4, 4, 4, 4);
     auto *top = new QWidget(cxNormal);
@@ -143,11 +140,11 @@ void TFrmDocMgrInfo::buildFiles(QWidget *page)
     m_files->AddEditor(new QLabel(QStringLiteral("备注：")));
     m_files->AddEditor(EdtDOCNOTE, 1);
     static_cast<QVBoxLayout *>(page->layout())->addWidget(m_files, 1);
-    connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
-    connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
-    connect(BtnCfgDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnCfgDetailClick(); }); });
+    connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmDocMgrInfo::BtnAddDetailClick));
+    connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmDocMgrInfo::BtnDelDetailClick));
+    connect(BtnCfgDetail, &QPushButton::clicked, this, Guarded(this, &TFrmDocMgrInfo::BtnCfgDetailClick));
     connect(BtnDOCNAME, &QPushButton::clicked, this,
-            [this] { RunAction([this] { cxGridDBTableView2DOCNAMEPropertiesButtonClick(); }); });
+            Guarded(this, &TFrmDocMgrInfo::cxGridDBTableView2DOCNAMEPropertiesButtonClick));
 }
 
 void TFrmDocMgrInfo::buildExtraPage()
@@ -204,11 +201,8 @@ void TFrmDocMgrInfo::OpenRecord(int id)
 void TFrmDocMgrInfo::SetDefaults()
 {
     data::MemTable *t = dtDocMgrInfo;
-    t->setValue(QStringLiteral("USERID"), OperData->OperID);
-    t->setValue(QStringLiteral("USERNAME"), OperData->OperName);
-    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
-    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
-    t->setValue(QStringLiteral("CREATEDATE"), GetServerTimeText());
+    StampCreator({QStringLiteral("USERID"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
+                  QStringLiteral("DEPTNAME"), QStringLiteral("CREATEDATE")});
     t->setValue(QStringLiteral("SAFELEVEL"), 0);
     t->setValue(QStringLiteral("CLIENTID"), -1);
 }
@@ -216,7 +210,6 @@ void TFrmDocMgrInfo::SetDefaults()
 void TFrmDocMgrInfo::RecordLoaded()
 {
     const bool browse = Mode == ModeBrowse;
-    tbAddCopy->setVisible(false);
     for (QWidget *w : {static_cast<QWidget *>(BtnAddDetail), static_cast<QWidget *>(BtnDelDetail),
                        static_cast<QWidget *>(BtnDOCNAME)})
         w->setVisible(!browse);

@@ -73,20 +73,15 @@ WeChatPoster &SharedWeChatPoster()
     return *poster;
 }
 
-TFrmNewsCommInfo::TFrmNewsCommInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrmNewsCommInfo::TFrmNewsCommInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "FrmNewsCommInfo", kShortMessageForm, QStringLiteral("短消息"))
 {
-    setObjectName(QStringLiteral("FrmNewsCommInfo"));
-    setTag(kShortMessageForm);
-    setWindowTitle(QStringLiteral("短消息"));
-    dtSMSINFO = RemoteTable(this, "dtSMSINFO", QStringLiteral("SMSINFO"));
-    dtSMSINFO->setParam(QStringLiteral("ID"), 0);
+    dtSMSINFO = MainRemoteTable("dtSMSINFO", QStringLiteral("SMSINFO"), QStringLiteral("ID"));
     // The receiver rows are stored after the message row, with its final id.
     dtSMSRECVINFO = RemoteTable(this, "dtSMSRECVINFO", QStringLiteral("SMSRECVINFO"));
     dtSMSRECVINFO->setParam(QStringLiteral("SMSID"), 0);
     buildUi();
 }
-
-TFrmNewsCommInfo::~TFrmNewsCommInfo() = default;
 
 QString TFrmNewsCommInfo::ContinueQuestion() const
 {

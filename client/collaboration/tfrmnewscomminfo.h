@@ -31,7 +31,6 @@ class TFrmNewsCommInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrmNewsCommInfo(QWidget *parent = nullptr);
-    ~TFrmNewsCommInfo() override;
 
     static constexpr int kMaxContentBytes = 200;
     static constexpr int kMaxReceiverText = 800;

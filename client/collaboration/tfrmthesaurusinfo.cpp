@@ -1,7 +1,6 @@
 // The knowledge card.
 #include "client/collaboration/tfrmthesaurusinfo.h"
 
-#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
@@ -41,29 +40,19 @@ constexpr CardGrid kThesGrid{};
 
 } // namespace
 
-TFrmThesaurusInfo::TFrmThesaurusInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrmThesaurusInfo::TFrmThesaurusInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "FrmThesaurusInfo", kThesaurusCardForm, QStringLiteral("知识宝库"))
 {
-    setObjectName(QStringLiteral("FrmThesaurusInfo"));
-    setTag(kThesaurusCardForm);
-    setWindowTitle(QStringLiteral("知识宝库"));
-    dtThesaurusInfo = RemoteTable(this, "dtThesaurusInfo", QStringLiteral("THESAURUSINFO"));
-    dtThesaurusInfo->setParam(QStringLiteral("ID"), 0);
+    dtThesaurusInfo = MainRemoteTable("dtThesaurusInfo", QStringLiteral("THESAURUSINFO"), QStringLiteral("ID"));
     buildUi();
 }
-
-TFrmThesaurusInfo::~TFrmThesaurusInfo() = default;
 
 // ---------------------------------------------------------------- the look
 
 void TFrmThesaurusInfo::buildUi()
 {
-    tbAddCopy->setVisible(false);
-    cxPageCtl->setTabText(0, QStringLiteral("记录信息"));
-    auto *page = new QVBoxLayout(cxNormal);
-    page->setContentsMargins(4, 4, 4, 4);
-    auto *top = new QWidget(cxNormal);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 4 * kThesGrid.rowStep + 6);
+    NotOffered({tbAddCopy});
+    QWidget *top = FieldPanel(QStringLiteral("记录信息"), 12 + 4 * kThesGrid.rowStep + 6);
     EdtVISIBLERIGHT = kThesGrid.editor<QComboBox>(top, "EdtVISIBLERIGHT", "VISIBLERIGHT", QStringLiteral("授权分类*"), 0, 0);
     EdtTHESAURUSTYPENAME = kThesGrid.editor<QLineEdit>(top, "EdtTHESAURUSTYPENAME", "THESAURUSTYPENAME",
                                                   QStringLiteral("知识类别*"), 1, 0, kThesGrid.editWidth - 26);
@@ -89,12 +78,10 @@ void TFrmThesaurusInfo::buildUi()
     EdtCREATETIME = kThesGrid.editor<QLineEdit>(top, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间"), 2, 3);
     EdtUSERNAME->setReadOnly(true);
     EdtCREATETIME->setReadOnly(true);
-    page->addWidget(top);
 
-    rve = new widgets::RichTextEditor(cxNormal);
-    rve->setObjectName(QStringLiteral("rve"));
-    rve->StandardToolBar->setProperty("tag", -10);
-    rve->SetWarningHandler([](const QString &text) { ShowWarning(text); });
+    rve = NewDocumentEditor(cxNormal, "rve");
+    KeepDocument(rve, {QStringLiteral("ANSWER"), QStringLiteral("读取知识答案")});
+    QVBoxLayout *page = NormalLayout();
     page->addWidget(rve, 1);
     auto *bottom = new QHBoxLayout;
     cxCheckBox1 = new QCheckBox(QStringLiteral("重新学习"), cxNormal);
@@ -123,22 +110,9 @@ void TFrmThesaurusInfo::buildUi()
     AttachPicker(EdtDEPTNAME, [this] { return pickDepartment(); });
     AttachPicker(cxDBTextEdit1, [this] { return pickResponsible(); }, PickerKeys::Typing, SpeedButton1);
     connect(EdtVISIBLERIGHT, &QComboBox::activated, this,
-            [this] { RunAction([this] { EdtVISIBLERIGHTPropertiesEditValueChanged(); }); });
-    connect(cxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { cxButton1Click(); }); });
-    connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { RunAction([this] { cxCheckBox1Click(); }); });
-    // Typing the answer counts as an unsaved change.
-    connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
-        if (m_loading || Mode == ModeBrowse || !rve->IsModified())
-            return;
-        editRow();
-    });
-}
-
-void TFrmThesaurusInfo::editRow()
-{
-    data::MemTable *t = dtThesaurusInfo;
-    if (t->isOpen() && !t->isEmpty() && t->state() == data::MemTable::State::Browse)
-        t->edit();
+            Guarded(this, &TFrmThesaurusInfo::EdtVISIBLERIGHTPropertiesEditValueChanged));
+    connect(cxButton1, &QPushButton::clicked, this, Guarded(this, &TFrmThesaurusInfo::cxButton1Click));
+    connect(cxCheckBox1, &QCheckBox::clicked, this, Guarded(this, &TFrmThesaurusInfo::cxCheckBox1Click));
 }
 
 // ---------------------------------------------------------------- opening
@@ -166,9 +140,7 @@ void TFrmThesaurusInfo::OpenRecord(int id)
 void TFrmThesaurusInfo::SetDefaults()
 {
     data::MemTable *t = dtThesaurusInfo;
-    t->setValue(QStringLiteral("CREATEUSER"), OperData->OperID);
-    t->setValue(QStringLiteral("USERNAME"), OperData->OperName);
-    t->setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
+    StampCreator({QStringLiteral("CREATEUSER"), QStringLiteral("USERNAME"), {}, {}, QStringLiteral("CREATETIME")});
     t->setValue(QStringLiteral("VISIBLERIGHT"), 1);
     t->setValue(QStringLiteral("VISIBLEDEPT"), 0);
 }
@@ -177,14 +149,8 @@ void TFrmThesaurusInfo::RecordLoaded()
 {
     const widgets::ScopedFlag loading(m_loading);
     const bool browse = Mode == ModeBrowse;
-    tbAddCopy->setVisible(false);
     data::MemTable *t = dtThesaurusInfo;
     const bool hasRow = t->isOpen() && (!t->isEmpty() || t->state() == data::MemTable::State::Insert);
-    rve->SetReadOnly(false);
-    const QVariant answer = hasRow ? t->value(QStringLiteral("ANSWER")) : QVariant();
-    if (rve->SetStoredContent(answer.toByteArray()) == widgets::StoredTextKind::Unreadable)
-        ReportFailure(QStringLiteral("读取知识答案"), QStringLiteral("内容无法识别，已保留原内容"), FailureAudience::Log);
-    rve->SetReadOnly(browse);
     // A follow-up goes into the answer, which browsing cannot save.
     cxButton1->setEnabled(!browse);
     showDepartmentPicker(!browse && hasRow && t->value(QStringLiteral("VISIBLERIGHT")).toInt() == 1);
@@ -222,7 +188,7 @@ void TFrmThesaurusInfo::EdtVISIBLERIGHTPropertiesEditValueChanged()
     showDepartmentPicker(department);
     if (department)
         return;
-    editRow();
+    EditMainRow();
     dtThesaurusInfo->setValue(QStringLiteral("VISIBLEDEPT"), 0);
     dtThesaurusInfo->setValue(QStringLiteral("DEPTNAME"), QString(""));
 }
@@ -253,21 +219,12 @@ bool TFrmThesaurusInfo::CheckModule()
 
 void TFrmThesaurusInfo::BeforeSave()
 {
-    data::MemTable *t = dtThesaurusInfo;
-    const QByteArray body = rve->StoredContent();
-    if (body != t->value(QStringLiteral("ANSWER")).toByteArray() || t->value(QStringLiteral("ANSWER")).isNull())
-        t->setValue(QStringLiteral("ANSWER"), body);
     if (cxDBTextEdit2->text().trimmed().isEmpty()) {
         QString number;
         GetNewNumber(1, number);
         if (!number.isEmpty())
-            t->setValue(QStringLiteral("THNO"), number);
+            dtThesaurusInfo->setValue(QStringLiteral("THNO"), number);
     }
-}
-
-void TFrmThesaurusInfo::RecordSaved()
-{
-    rve->MarkStored(dtThesaurusInfo->value(QStringLiteral("ANSWER")).toByteArray());
 }
 
 // ---------------------------------------------------------------- the responsible person
@@ -325,7 +282,7 @@ void TFrmThesaurusInfo::AppendFollowUp(const QString &text)
     rve->rve->setTextCursor(cursor);
     rve->SetReadOnly(readOnly);
     if (Mode != ModeBrowse)
-        editRow();
+        EditMainRow();
 }
 
 void TFrmThesaurusInfo::cxCheckBox1Click()

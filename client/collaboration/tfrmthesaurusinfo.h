@@ -25,7 +25,6 @@ class TFrmThesaurusInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrmThesaurusInfo(QWidget *parent = nullptr);
-    ~TFrmThesaurusInfo() override;
 
     void InitForm();
 
@@ -69,7 +68,6 @@ protected:
     bool CheckModule() override;
     void BeforeSave() override;
     void RecordLoaded() override;
-    void RecordSaved() override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -81,7 +79,6 @@ private:
     std::optional<Picked> pickResponsible();
     // The responsible person's pick: the to-do is written as the name is picked.
     Picked responsibleNamed(const TUserData &user);
-    void editRow();
     void refreshListIfChanged();
     bool m_loading = false;
 };

@@ -81,8 +81,6 @@ WeChatPoster::WeChatPoster(QObject *parent)
 {
 }
 
-WeChatPoster::~WeChatPoster() = default;
-
 void WeChatPoster::AddCaCertificates(const QList<QSslCertificate> &certificates)
 {
     m_extraCas += certificates;

@@ -53,7 +53,6 @@ class WeChatPoster : public QObject
     Q_OBJECT
 public:
     explicit WeChatPoster(QObject *parent = nullptr);
-    ~WeChatPoster() override;
 
     static constexpr int kDefaultTimeoutMs = 15000;
     static constexpr qint64 kAnswerCap = 64 * 1024;

@@ -115,12 +115,9 @@ TFrm_TaskInfo::TFrm_TaskInfo(QWidget *parent) : TZKRDataInfo(parent)
     setObjectName(QStringLiteral("Frm_TaskInfo"));
     setFormNo(QStringLiteral("0"));
     setWindowTitle(QStringLiteral("任务信息"));
-    dtTaskInfo = RemoteTable(this, "dtTaskInfo", QStringLiteral("TASKINFO"));
-    dtTaskInfo->setParam(QStringLiteral("TASKID"), 0);
+    dtTaskInfo = MainRemoteTable("dtTaskInfo", QStringLiteral("TASKINFO"), QStringLiteral("TASKID"));
     buildUi();
 }
-
-TFrm_TaskInfo::~TFrm_TaskInfo() = default;
 
 QString TFrm_TaskInfo::ContinueQuestion() const
 {
@@ -156,15 +153,9 @@ void TFrm_TaskInfo::buildUi()
     tbNext->setText(QStringLiteral("下一记录"));
     tbConfig->setText(QStringLiteral("调整布局"));
     tbClose->setText(QStringLiteral(" 关闭(&Q)"));
-    tbAddCopy->setVisible(false);
-    tbSaveAdd->setVisible(false);
-    cxPageCtl->setTabText(0, QStringLiteral("  基本信息  "));
+    NotOffered({tbAddCopy, tbSaveAdd});
 
-    auto *page = new QVBoxLayout(cxNormal);
-    page->setContentsMargins(4, 4, 4, 4);
-    auto *top = new QWidget(cxNormal);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    top->setMinimumHeight(12 + 6 * kTaskGrid.rowStep);
+    QWidget *top = FieldPanel(QStringLiteral("  基本信息  "), 12 + 6 * kTaskGrid.rowStep);
     edtBusiuser_id1 = kTaskGrid.editor<QLineEdit>(top, "edtBusiuser_id1", nullptr, QStringLiteral("提交业务员"), 0, 0,
                                              kTaskGrid.editWidth - 28);
     edtBusiuser_id1->setReadOnly(true);
@@ -202,12 +193,10 @@ void TFrm_TaskInfo::buildUi()
     cxDBTextEdit2 = kTaskGrid.editor<QLineEdit>(top, "cxDBTextEdit2", "EXDATE1", QStringLiteral("更新时间"), 0, 6);
     cxDBTextEdit2->setReadOnly(true);
     top->setMinimumHeight(12 + 7 * kTaskGrid.rowStep);
-    page->addWidget(top);
 
-    rve = new widgets::RichTextEditor(cxNormal);
-    rve->setObjectName(QStringLiteral("rve"));
-    rve->StandardToolBar->setProperty("tag", -10);
-    rve->SetWarningHandler([](const QString &text) { ShowWarning(text); });
+    rve = NewDocumentEditor(cxNormal, "rve");
+    KeepDocument(rve, {QStringLiteral("TASKDETAIL"), QStringLiteral("读取任务描述"), QStringLiteral("内容无法识别")});
+    QVBoxLayout *page = NormalLayout();
     page->addWidget(rve, 1);
 
     auto *review = new QGroupBox(cxNormal);
@@ -234,11 +223,6 @@ void TFrm_TaskInfo::buildUi()
     AttachPicker(edtBusiuser_id, [this] { return pickOwner(); }, PickerKeys::Typing, SpeedButton1);
     AttachPicker(edtBusiuser_id1, [this] { return pickSubmitter(); }, PickerKeys::Typing, btn_edtBusiuser_id);
     AttachPicker(edtDept_id1, [this] { return pickDepartment(); }, PickerKeys::Typing, btn_edtDept_id1);
-    // Typing the description counts as an unsaved change, as typing a field does.
-    connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
-        if (!m_loading && Mode != ModeBrowse && rve->IsModified())
-            editRow();
-    });
 }
 
 void TFrm_TaskInfo::buildExtraPage()
@@ -359,19 +343,9 @@ void TFrm_TaskInfo::showNames()
 
 void TFrm_TaskInfo::RecordLoaded()
 {
-    const widgets::ScopedFlag loading(m_loading);
     const bool browse = Mode == ModeBrowse;
-    tbAddCopy->setVisible(false);
-    tbSaveAdd->setVisible(false);
     PickedOwnerID = 0;
     showNames();
-    data::MemTable *t = dtTaskInfo;
-    const bool hasRow = t->isOpen() && (!t->isEmpty() || t->state() == data::MemTable::State::Insert);
-    rve->SetReadOnly(false);
-    const QVariant content = hasRow ? t->value(QStringLiteral("TASKDETAIL")) : QVariant();
-    if (rve->SetStoredContent(content.toByteArray()) == widgets::StoredTextKind::Unreadable)
-        ReportFailure(QStringLiteral("读取任务描述"), QStringLiteral("内容无法识别"), FailureAudience::Log);
-    rve->SetReadOnly(browse);
     for (QPushButton *button : {SpeedButton1, btn_edtBusiuser_id, btn_edtDept_id1, btn_cbxSource, btn_cbxTrade,
                                 btn_cbxSend, btn_cbxWorktype, btn_cbxLevel, btn_cbxClientState})
         button->setEnabled(!browse);
@@ -395,13 +369,6 @@ void TFrm_TaskInfo::reject()
     TZKRDataInfo::reject();
 }
 
-void TFrm_TaskInfo::editRow()
-{
-    data::MemTable *t = dtTaskInfo;
-    if (t->isOpen() && !t->isEmpty() && t->state() == data::MemTable::State::Browse)
-        t->edit();
-}
-
 // ---------------------------------------------------------------- saving
 
 QString TFrm_TaskInfo::SaveFailedText(const std::exception &error) const
@@ -417,9 +384,6 @@ QString TFrm_TaskInfo::SaveFailedText(const std::exception &error) const
 void TFrm_TaskInfo::BeforeSave()
 {
     data::MemTable *t = dtTaskInfo;
-    const QByteArray body = rve->StoredContent();
-    if (t->value(QStringLiteral("TASKDETAIL")).isNull() || body != t->value(QStringLiteral("TASKDETAIL")).toByteArray())
-        t->setValue(QStringLiteral("TASKDETAIL"), body);
     // The owner picked under "分派给": the first one assigns the task, a later one reassigns it.
     const int owner = t->value(QStringLiteral("OWNERID")).toInt();
     if (PickedOwnerID > 0 && !edtBusiuser_id->text().isEmpty() && PickedOwnerID != owner) {
@@ -432,7 +396,6 @@ void TFrm_TaskInfo::BeforeSave()
 
 void TFrm_TaskInfo::RecordSaved()
 {
-    rve->MarkStored(dtTaskInfo->value(QStringLiteral("TASKDETAIL")).toByteArray());
     PickedOwnerID = 0;
     showNames();
 }

@@ -35,7 +35,6 @@ class TFrm_TaskInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrm_TaskInfo(QWidget *parent = nullptr);
-    ~TFrm_TaskInfo() override;
 
     // The clock of EXDATE1 (the client's clock unless a test sets another).
     static std::function<QDateTime()> Clock;
@@ -108,9 +107,7 @@ private:
     std::optional<Picked> pickOwner();
     std::optional<Picked> pickSubmitter();
     std::optional<Picked> pickDepartment();
-    void editRow();
     QList<std::pair<QComboBox *, QString>> dictionaryCombos() const;
-    bool m_loading = false;
 };
 
 } // namespace zelkor::client

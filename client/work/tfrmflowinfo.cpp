@@ -12,6 +12,7 @@
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/scopedflag.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,20 +48,6 @@ void SetIfDifferent(data::MemTable *table, const QString &field, const QVariant 
     table->post();
 }
 
-// Holds a flag for a scope (the scroll events detached, editors being filled).
-class FlagScope
-{
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag), m_before(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_before; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_before;
-};
-
 } // namespace flowsettings
 
 using namespace flowsettings;
@@ -80,14 +67,12 @@ TFrmFlowInfo::TFrmFlowInfo(QWidget *parent) : TZKRForm(parent)
 
     connect(dtFlowInfo, &data::MemTable::currentRowChanged, this, Guarded([this] { flowRowChanged(); }));
     connect(cbxPhaseNum, &QComboBox::currentIndexChanged, this, Guarded([this] { phaseCountChosen(); }));
-    connect(cxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { cxButton1Click(); }); });
-    connect(btnSaveAll, &QPushButton::clicked, this, [this] { RunAction([this] { btnSaveAllClick(); }); });
+    connect(cxButton1, &QPushButton::clicked, this, Guarded(this, &TFrmFlowInfo::cxButton1Click));
+    connect(btnSaveAll, &QPushButton::clicked, this, Guarded(this, &TFrmFlowInfo::btnSaveAllClick));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     for (int n = 1; n <= kPhases; ++n)
         connect(btnUser[n - 1], &QPushButton::clicked, this, [this, n] { RunAction([this, n] { btnUserClick(n); }); });
 }
-
-TFrmFlowInfo::~TFrmFlowInfo() = default;
 
 void TFrmFlowInfo::buildUi()
 {
@@ -161,7 +146,7 @@ void TFrmFlowInfo::InitFlows()
         ReportFailure(QStringLiteral("初始化审核环节"), error, FailureAudience::User);
     }
     try {
-        FlagScope detached(m_filling);
+        const widgets::ScopedFlag detached(m_filling);
         dtFlowInfo->close();
         dtFlowInfo->open();
     } catch (const std::exception &error) {
@@ -182,7 +167,7 @@ void TFrmFlowInfo::showEvent(QShowEvent *event)
     if (event->spontaneous() || m_scrollAttached)
         return;
     {
-        FlagScope detached(m_filling);
+        const widgets::ScopedFlag detached(m_filling);
         dtFlowInfo->first();
     }
     fillEditors();
@@ -207,23 +192,18 @@ void TFrmFlowInfo::done(int result)
 
 void TFrmFlowInfo::fillEditors()
 {
-    FlagScope filling(m_filling);
+    const widgets::ScopedFlag filling(m_filling);
     m_shownRow = dtFlowInfo->currentRow();
     const bool onFlow = dtFlowInfo->isOpen() && m_shownRow >= 0;
     lblDataName->setText(onFlow ? dtFlowInfo->value(QStringLiteral("DATANAME")).toString() : QString());
     const int count = onFlow ? dtFlowInfo->value(kPhaseCount).toInt() : 0;
     cbxPhaseNum->setCurrentIndex(count >= 1 && count <= kPhases ? count - 1 : -1);
     if (onFlow && dtFlowPhase->isOpen()) {
-        const int nameField = dtFlowPhase->fieldIndex(QStringLiteral("PHASENAME"));
-        const int userField = dtFlowPhase->fieldIndex(QStringLiteral("PHASEUSER"));
-        const int numField = dtFlowPhase->fieldIndex(kPhaseNum);
-        for (int row = 0; row < dtFlowPhase->rowCount(); ++row) {
-            const int n = dtFlowPhase->value(row, numField).toInt();
-            if (n < 1 || n > kPhases)
-                continue;
-            edtName[n - 1]->setText(dtFlowPhase->value(row, nameField).toString());
-            edtUser[n - 1]->setText(dtFlowPhase->value(row, userField).toString());
-        }
+        anyStoredPhase([this](int n, const QString &name, const QString &user) {
+            edtName[n - 1]->setText(name);
+            edtUser[n - 1]->setText(user);
+            return false;
+        });
     }
     enableRows();
 }
@@ -258,14 +238,14 @@ void TFrmFlowInfo::flowRowChanged()
         return;
     {
         // Back to the flow being left, to decide whether it may be left.
-        FlagScope detached(m_filling);
+        const widgets::ScopedFlag detached(m_filling);
         dtFlowInfo->setCurrentRow(m_shownRow);
     }
     if (CheckPhaseNames())
         return;
     SavePhases(1);
     {
-        FlagScope detached(m_filling);
+        const widgets::ScopedFlag detached(m_filling);
         dtFlowInfo->setCurrentRow(wanted);
     }
     fillEditors();
@@ -283,7 +263,7 @@ bool TFrmFlowInfo::CheckPhaseNames()
     return false;
 }
 
-bool TFrmFlowInfo::phasesDiffer() const
+bool TFrmFlowInfo::anyStoredPhase(const std::function<bool(int, const QString &, const QString &)> &visit) const
 {
     const int nameField = dtFlowPhase->fieldIndex(QStringLiteral("PHASENAME"));
     const int userField = dtFlowPhase->fieldIndex(QStringLiteral("PHASEUSER"));
@@ -292,11 +272,17 @@ bool TFrmFlowInfo::phasesDiffer() const
         const int n = dtFlowPhase->value(row, numField).toInt();
         if (n < 1 || n > kPhases)
             continue;
-        if (dtFlowPhase->value(row, nameField).toString() != edtName[n - 1]->text().trimmed()
-            || dtFlowPhase->value(row, userField).toString() != edtUser[n - 1]->text().trimmed())
+        if (visit(n, dtFlowPhase->value(row, nameField).toString(), dtFlowPhase->value(row, userField).toString()))
             return true;
     }
     return false;
+}
+
+bool TFrmFlowInfo::phasesDiffer() const
+{
+    return anyStoredPhase([this](int n, const QString &name, const QString &user) {
+        return name != edtName[n - 1]->text().trimmed() || user != edtUser[n - 1]->text().trimmed();
+    });
 }
 
 void TFrmFlowInfo::markFinishingPhase()
@@ -324,7 +310,7 @@ bool TFrmFlowInfo::SavePhases(int mode)
 {
     if (!dtFlowInfo->isOpen() || dtFlowInfo->currentRow() < 0)
         return false;
-    FlagScope detached(m_filling);
+    const widgets::ScopedFlag detached(m_filling);
     data::ControlsDisabled quiet(dtFlowInfo);
     if (dtFlowInfo->state() != data::MemTable::State::Browse)
         dtFlowInfo->post();
@@ -414,7 +400,7 @@ void TFrmFlowInfo::btnUserClick(int phase)
 void TFrmFlowInfo::reopenFlows(const QVariant &locateId)
 {
     {
-        FlagScope detached(m_filling);
+        const widgets::ScopedFlag detached(m_filling);
         data::ControlsDisabled quiet(dtFlowInfo);
         dtFlowInfo->close();
         dtFlowInfo->open();

@@ -10,6 +10,7 @@
 #include "common/tzkrform.h"
 
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -31,7 +32,6 @@ class TFrmFlowInfo : public TZKRForm
     Q_OBJECT
 public:
     explicit TFrmFlowInfo(QWidget *parent = nullptr);
-    ~TFrmFlowInfo() override;
 
     static constexpr int kPhases = 5;
 
@@ -73,6 +73,9 @@ private:
     void phaseCountChosen();
     void flowRowChanged();
     bool phasesDiffer() const;
+    // Visits the stored phases of the current flow by number (1 to the most
+    // phases), name and user; true as soon as a visit answers true.
+    bool anyStoredPhase(const std::function<bool(int, const QString &, const QString &)> &visit) const;
     void markFinishingPhase();
     void writePhases();
     void reopenFlows(const QVariant &locateId);

@@ -51,29 +51,22 @@ widgets::DateTimeEditor *dateTimeEditor(widgets::DateTimeEditor *editor)
 
 } // namespace
 
-TFrmOfficeLogInfo::TFrmOfficeLogInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrmOfficeLogInfo::TFrmOfficeLogInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "FrmOfficeLogInfo", kOfficeLogForm, QStringLiteral("办公日志"))
 {
-    setObjectName(QStringLiteral("FrmOfficeLogInfo"));
-    setTag(kOfficeLogForm);
-    setWindowTitle(QStringLiteral("办公日志"));
-    dtOfficeLogInfo = RemoteTable(this, "dtOfficeLogInfo", QStringLiteral("OFFICELOGINFO"));
-    dtOfficeLogInfo->setParam(QStringLiteral("ID"), 0);
+    dtOfficeLogInfo = MainRemoteTable("dtOfficeLogInfo", QStringLiteral("OFFICELOGINFO"), QStringLiteral("ID"));
     dtOffProblem = RemoteTable(this, "dtOffProblem", QStringLiteral("OFFICEPROBLEM"));
     dtOffProblem->setMaster(dtOfficeLogInfo, {QStringLiteral("ID")}, {QStringLiteral("OFFICEID")});
     buildUi();
 }
 
-TFrmOfficeLogInfo::~TFrmOfficeLogInfo() = default;
-
 // ---------------------------------------------------------------- the look
 
 void TFrmOfficeLogInfo::buildUi()
 {
-    tbAddCopy->setVisible(false);
-    cxPageCtl->setTabText(0, QStringLiteral("记录信息"));
-    auto *page = new QVBoxLayout(cxNormal);
-    page->setContentsMargins(4, 4, 4, 4);
-    page->addWidget(buildTop());
+    NotOffered({tbAddCopy});
+    buildTop();
+    QVBoxLayout *page = NormalLayout();
     auto *split = new QSplitter(Qt::Vertical, cxNormal);
     split->addWidget(buildProblems());
     auto *body = new QWidget(split);
@@ -81,11 +74,8 @@ void TFrmOfficeLogInfo::buildUi()
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto *note = new QLabel(QStringLiteral("记事本："), body);
     note->setObjectName(QStringLiteral("lblRve"));
-    rve = new widgets::RichTextEditor(body);
-    rve->setObjectName(QStringLiteral("rveEditor"));
-    // The editor's own boxes are no editors of the card's layout.
-    rve->StandardToolBar->setProperty("tag", -10);
-    rve->SetWarningHandler([](const QString &text) { ShowWarning(text); });
+    rve = NewDocumentEditor(body, "rveEditor");
+    KeepDocument(rve, {QStringLiteral("CONTENT"), QStringLiteral("读取记事本")});
     bodyLayout->addWidget(note);
     bodyLayout->addWidget(rve, 1);
     split->addWidget(body);
@@ -94,22 +84,11 @@ void TFrmOfficeLogInfo::buildUi()
     page->addWidget(split, 1);
     buildExtraPage();
     resize(930, 690);
-
-    // Typing the body counts as an unsaved change, as typing a field does.
-    connect(rve, &widgets::RichTextEditor::contentChanged, this, [this] {
-        if (m_loading || Mode == ModeBrowse || !rve->IsModified() || !dtOfficeLogInfo->isOpen() ||
-            dtOfficeLogInfo->isEmpty())
-            return;  // a new row is in insert state already
-        if (dtOfficeLogInfo->state() == data::MemTable::State::Browse)
-            dtOfficeLogInfo->edit();
-    });
 }
 
-QWidget *TFrmOfficeLogInfo::buildTop()
+void TFrmOfficeLogInfo::buildTop()
 {
-    pnlTop = new QWidget(cxNormal);
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->setMinimumHeight(12 + 5 * kGrid.rowStep + 6);
+    pnlTop = FieldPanel(QStringLiteral("记录信息"), 12 + 5 * kGrid.rowStep + 6);
     EdtUSERNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtUSERNAME", "USERNAME", QStringLiteral("员工姓名："), 0, 0);
     EdtDEPTNAME = kGrid.editor<QLineEdit>(pnlTop, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("所属部门："), 1, 0);
     EdtCREATETIME = kGrid.editor<QLineEdit>(pnlTop, "EdtCREATETIME", "CREATETIME", QStringLiteral("创建时间："), 2, 0);
@@ -157,9 +136,8 @@ QWidget *TFrmOfficeLogInfo::buildTop()
     connect(EdtISREMINDER, &QComboBox::activated, this, Guarded([this] { EdtISREMINDERPropertiesEditValueChanged(); }));
     connect(EdtDAYTYPE, &QComboBox::activated, this, Guarded([this] { EdtDAYTYPEPropertiesEditValueChanged(); }));
     const auto edited = [this] {
-        if (!m_loading && Mode != ModeBrowse && dtOfficeLogInfo->isOpen() && !dtOfficeLogInfo->isEmpty() &&
-            dtOfficeLogInfo->state() == data::MemTable::State::Browse)
-            dtOfficeLogInfo->edit();
+        if (!m_loading && Mode != ModeBrowse)
+            EditMainRow();
     };
     connect(EdtDAYNAME, &QComboBox::activated, this, Guarded(edited));
     connect(EdtDayDateTime, &widgets::DateTimeEditor::valueChanged, this, Guarded(edited));
@@ -168,7 +146,6 @@ QWidget *TFrmOfficeLogInfo::buildTop()
     AttachPicker(EdtLOGTYPENAME, [this] { return pickLogType(); });
     // The customer box: typing is allowed, the picker searches the text.
     AttachPicker(EdtCLIENTNAME, [this] { return pickClient(); }, PickerKeys::Enter);
-    return pnlTop;
 }
 
 QWidget *TFrmOfficeLogInfo::buildProblems()
@@ -183,8 +160,8 @@ QWidget *TFrmOfficeLogInfo::buildProblems()
     EdtDONE = FieldEditor<QPlainTextEdit>(nullptr, "DONE");
     EdtDONE->setMaximumHeight(60);
     m_problems->AddEditor(EdtDONE);
-    connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
-    connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
+    connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnAddDetailClick));
+    connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnDelDetailClick));
     connect(dtOffProblem, &data::MemTable::tableReset, this, [this] {
         cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
     });
@@ -270,11 +247,8 @@ void TFrmOfficeLogInfo::SetDefaults()
 {
     data::MemTable *t = dtOfficeLogInfo;
     const QDateTime now = QDateTime::currentDateTime();
-    t->setValue(QStringLiteral("USERID"), OperData->OperID);
-    t->setValue(QStringLiteral("USERNAME"), OperData->OperName);
-    t->setValue(QStringLiteral("DEPTID"), OperData->DeptID);
-    t->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
-    t->setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
+    StampCreator({QStringLiteral("USERID"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
+                  QStringLiteral("DEPTNAME"), QStringLiteral("CREATETIME")});
     t->setValue(QStringLiteral("STARTTIME"), now);
     t->setValue(QStringLiteral("ENDTIME"), now);
     t->setValue(QStringLiteral("PROCSTATE"), 0);
@@ -289,16 +263,8 @@ void TFrmOfficeLogInfo::RecordLoaded()
 {
     const widgets::ScopedFlag loading(m_loading);
     const bool browse = Mode == ModeBrowse;
-    // 复制并新增 is never offered on this card.
-    tbAddCopy->setVisible(false);
     data::MemTable *t = dtOfficeLogInfo;
     const bool hasRow = t->isOpen() && !t->isEmpty();
-    rve->SetReadOnly(false);
-    const QVariant content = hasRow ? t->value(QStringLiteral("CONTENT")) : QVariant();
-    const widgets::StoredTextKind kind = rve->SetStoredContent(content.toByteArray());
-    if (kind == widgets::StoredTextKind::Unreadable)
-        ReportFailure(QStringLiteral("读取记事本"), QStringLiteral("内容无法识别，已保留原内容"), FailureAudience::Log);
-    rve->SetReadOnly(browse);
     for (QWidget *editor : {static_cast<QWidget *>(EdtDAYTYPE), static_cast<QWidget *>(EdtDAYNAME),
                             static_cast<QWidget *>(EdtDayDateTime), static_cast<QWidget *>(EdtDayTime)})
         editor->setEnabled(!browse);
@@ -401,9 +367,7 @@ void TFrmOfficeLogInfo::EdtDAYTYPEPropertiesEditValueChanged()
     if (m_loading || Mode == ModeBrowse)
         return;
     const QString kind = EdtDAYTYPE->currentText();
-    if (dtOfficeLogInfo->isOpen() && !dtOfficeLogInfo->isEmpty() &&
-        dtOfficeLogInfo->state() == data::MemTable::State::Browse)
-        dtOfficeLogInfo->edit();
+    EditMainRow();
     if (kind == kOnce || kind == kYearly) {
         EdtDAYNAME->setVisible(false);
         EdtDayTime->setVisible(false);
@@ -450,15 +414,6 @@ void TFrmOfficeLogInfo::writeSchedule()
 void TFrmOfficeLogInfo::BeforeSave()
 {
     writeSchedule();
-    const QByteArray body = rve->StoredContent();
-    if (body != dtOfficeLogInfo->value(QStringLiteral("CONTENT")).toByteArray() ||
-        dtOfficeLogInfo->value(QStringLiteral("CONTENT")).isNull())
-        dtOfficeLogInfo->setValue(QStringLiteral("CONTENT"), body);
-}
-
-void TFrmOfficeLogInfo::RecordSaved()
-{
-    rve->MarkStored(dtOfficeLogInfo->value(QStringLiteral("CONTENT")).toByteArray());
 }
 
 // ---------------------------------------------------------------- problems
@@ -475,6 +430,7 @@ void TFrmOfficeLogInfo::BtnAddDetailClick()
         const data::ControlsDisabled problemsOff(dtOffProblem);
         if (dtOfficeLogInfo->state() == data::MemTable::State::Browse)
             dtOfficeLogInfo->edit();
+        StoreDocuments();
         BeforeSave();
         PostIfEditing(dtOfficeLogInfo);
         PostIfEditing(dtOffProblem);
@@ -489,7 +445,7 @@ void TFrmOfficeLogInfo::BtnAddDetailClick()
     }
     // A save reads the problems again: those of the log's new id.
     readProblemsOf(RecordID);
-    RecordSaved();
+    MarkDocumentsStored();
     dtOffProblem->insert();
     dtOffProblem->setValue(QStringLiteral("OFFICEID"), dtOfficeLogInfo->value(QStringLiteral("ID")));
     // The new problem is typed at once.

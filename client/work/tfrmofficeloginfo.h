@@ -38,7 +38,6 @@ class TFrmOfficeLogInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrmOfficeLogInfo(QWidget *parent = nullptr);
-    ~TFrmOfficeLogInfo() override;
 
     // The request's extras (preset customer, read-only customer, caption), before InitForm.
     void SetRequestExtras(const QVariantMap &extra);
@@ -80,12 +79,11 @@ protected:
     void FillPickLists() override;
     void BeforeSave() override;
     void RecordLoaded() override;
-    void RecordSaved() override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
-    QWidget *buildTop();
+    void buildTop();
     QWidget *buildProblems();
     void buildExtraPage();
     void showSchedule(const QString &kind, const QVariant &dayName, const QVariant &dayTime);

@@ -45,13 +45,10 @@ const QString kContext = QStringLiteral("DETAILCONTEXT");
 using namespace planinfo;
 using namespace workcards;
 
-TFrmWorkPlanInfo::TFrmWorkPlanInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrmWorkPlanInfo::TFrmWorkPlanInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "FrmWorkPlanInfo", kWorkPlanForm, QStringLiteral("工作计划信息"))
 {
-    setObjectName(QStringLiteral("FrmWorkPlanInfo"));
-    setTag(kWorkPlanForm);
-    setWindowTitle(QStringLiteral("工作计划信息"));
-    dtWorkPlanInfo = RemoteTable(this, "dtWorkPlanInfo", QStringLiteral("WORKPLANINFO"));
-    dtWorkPlanInfo->setParam(QStringLiteral("ID"), 0);
+    dtWorkPlanInfo = MainRemoteTable("dtWorkPlanInfo", QStringLiteral("WORKPLANINFO"), QStringLiteral("ID"));
     dtWorkPlanDetail = RemoteTable(this, "dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"));
     DAMemDataTable1 = RemoteTable(this, "DAMemDataTable1", QStringLiteral("WORKPLANDETAIL_1"));
     DAMemDataTable2 = RemoteTable(this, "DAMemDataTable2", QStringLiteral("WORKPLANDETAIL_2"));
@@ -60,8 +57,6 @@ TFrmWorkPlanInfo::TFrmWorkPlanInfo(QWidget *parent) : TZKRDataInfo(parent)
     buildUi();
 }
 
-TFrmWorkPlanInfo::~TFrmWorkPlanInfo() = default;
-
 QList<data::MemTable *> TFrmWorkPlanInfo::CardTables() const
 {
     return {dtWorkPlanInfo, dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2};
@@ -69,7 +64,7 @@ QList<data::MemTable *> TFrmWorkPlanInfo::CardTables() const
 
 void TFrmWorkPlanInfo::buildUi()
 {
-    tbAddCopy->setVisible(false);
+    NotOffered({tbAddCopy});
     cxPageCtl->setTabText(0, QStringLiteral("计划详情"));
     auto *page = new QVBoxLayout(cxNormal);
     auto *head = new QWidget(cxNormal);
@@ -117,13 +112,13 @@ void TFrmWorkPlanInfo::buildUi()
     resize(960, 690);
 
     // Only the user's choice of a type prefills; loading a record never does.
-    connect(EdtPLANTYPE, &QComboBox::activated, this, [this] { RunAction([this] { EdtPLANTYPEPropertiesChange(); }); });
+    connect(EdtPLANTYPE, &QComboBox::activated, this, Guarded(this, &TFrmWorkPlanInfo::EdtPLANTYPEPropertiesChange));
     const std::pair<QPushButton *, void (TFrmWorkPlanInfo::*)()> buttons[] = {
         {BtnAddDetail, &TFrmWorkPlanInfo::BtnAddDetailClick}, {BtnDelDetail, &TFrmWorkPlanInfo::BtnDelDetailClick},
         {cxButton1, &TFrmWorkPlanInfo::cxButton1Click},       {cxButton2, &TFrmWorkPlanInfo::cxButton2Click},
         {cxButton4, &TFrmWorkPlanInfo::cxButton4Click},       {cxButton5, &TFrmWorkPlanInfo::cxButton5Click}};
     for (const auto &[button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, h = handler] { RunAction([this, h] { (this->*h)(); }); });
+        connect(button, &QPushButton::clicked, this, Guarded(this, handler));
 }
 
 // One item grid with its caption, buttons and the editors of its current item.
@@ -220,7 +215,6 @@ void TFrmWorkPlanInfo::SetDefaults()
 
 void TFrmWorkPlanInfo::RecordLoaded()
 {
-    tbAddCopy->setVisible(false);
     const bool browse = Mode == ModeBrowse;
     for (QPushButton *b : {BtnAddDetail, BtnDelDetail, cxButton1, cxButton2, cxButton4, cxButton5})
         b->setVisible(!browse);

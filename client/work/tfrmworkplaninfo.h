@@ -31,7 +31,6 @@ class TFrmWorkPlanInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrmWorkPlanInfo(QWidget *parent = nullptr);
-    ~TFrmWorkPlanInfo() override;
 
     // Today, for the prefill of subjects and periods (the computer's date by default).
     std::function<QDate()> Today = [] { return QDate::currentDate(); };

@@ -50,20 +50,15 @@ const QString kSummContext = QStringLiteral("DETAILCONTEXT");
 using namespace summaryinfo;
 using namespace workcards;
 
-TFrmWorkSummaryInfo::TFrmWorkSummaryInfo(QWidget *parent) : TZKRDataInfo(parent)
+TFrmWorkSummaryInfo::TFrmWorkSummaryInfo(QWidget *parent)
+    : TZKRDataInfo(parent, "FrmWorkSummaryInfo", kWorkSummaryForm, QStringLiteral("工作总结信息"))
 {
-    setObjectName(QStringLiteral("FrmWorkSummaryInfo"));
-    setTag(kWorkSummaryForm);
-    setWindowTitle(QStringLiteral("工作总结信息"));
-    dtWorkSummaryInfo = RemoteTable(this, "dtWorkSummaryInfo", QStringLiteral("WORKSUMMARYINFO"));
-    dtWorkSummaryInfo->setParam(QStringLiteral("ID"), 0);
+    dtWorkSummaryInfo = MainRemoteTable("dtWorkSummaryInfo", QStringLiteral("WORKSUMMARYINFO"), QStringLiteral("ID"));
     dtWorkSummaryDetail = RemoteTable(this, "dtWorkSummaryDetail", QStringLiteral("WORKSUMMDETAIL"));
     dtWorkSummaryDetail->setMaster(dtWorkSummaryInfo, {QStringLiteral("ID")}, {QStringLiteral("WORKID")});
     dtWorkPlanDetail = RemoteTable(this, "dtWorkPlanDetail", QStringLiteral("WORKDETAILINFOOLD"));
     buildUi();
 }
-
-TFrmWorkSummaryInfo::~TFrmWorkSummaryInfo() = default;
 
 void TFrmWorkSummaryInfo::buildUi()
 {
@@ -139,10 +134,10 @@ void TFrmWorkSummaryInfo::buildUi()
     cxPageCtl->addTab(extra, QStringLiteral("附加信息"));
     resize(960, 690);
 
-    connect(EdtSUMMTYPE, &QComboBox::activated, this, [this] { RunAction([this] { EdtSUMMTYPEPropertiesChange(); }); });
-    connect(BtnAddDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnAddDetailClick(); }); });
-    connect(BtnDelDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnDelDetailClick(); }); });
-    connect(BtnCfgDetail, &QPushButton::clicked, this, [this] { RunAction([this] { BtnCfgDetailClick(); }); });
+    connect(EdtSUMMTYPE, &QComboBox::activated, this, Guarded(this, &TFrmWorkSummaryInfo::EdtSUMMTYPEPropertiesChange));
+    connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmWorkSummaryInfo::BtnAddDetailClick));
+    connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmWorkSummaryInfo::BtnDelDetailClick));
+    connect(BtnCfgDetail, &QPushButton::clicked, this, Guarded(this, &TFrmWorkSummaryInfo::BtnCfgDetailClick));
 }
 
 void TFrmWorkSummaryInfo::InitForm()

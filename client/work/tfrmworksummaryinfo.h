@@ -30,7 +30,6 @@ class TFrmWorkSummaryInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrmWorkSummaryInfo(QWidget *parent = nullptr);
-    ~TFrmWorkSummaryInfo() override;
 
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
 

@@ -19,6 +19,8 @@
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/richtexteditor.h"
+#include "platform/widgets/scopedflag.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,6 +39,14 @@ TZKRDataInfo::TZKRDataInfo(QWidget *parent) : TZKRForm(parent)
 {
     setBorderStyle(BorderStyle::Dialog);
     buildUi();
+}
+
+TZKRDataInfo::TZKRDataInfo(QWidget *parent, const char *name, int form, const QString &title)
+    : TZKRDataInfo(parent)
+{
+    setObjectName(QLatin1String(name));
+    setTag(form);
+    setWindowTitle(title);
 }
 
 TZKRDataInfo::~TZKRDataInfo() = default;
@@ -171,11 +181,18 @@ std::optional<TZKRDataInfo::Picked> TZKRDataInfo::PickFromTree(const QString &ki
     return Picked{{{codeField, numericCode ? QVariant(codes.toInt()) : QVariant(codes)}, {nameField, names}}, {}};
 }
 
-void TZKRDataInfo::TakeRequest(const WindowRequest &request)
+void TZKRDataInfo::TakeRequest(const WindowRequest &request, int otherMode)
 {
     RecordID = request.recordId;
-    Mode = request.mode >= ModeAdd && request.mode <= ModeBrowse ? request.mode : ModeModify;
+    Mode = request.mode >= ModeAdd && request.mode <= ModeBrowse ? request.mode : otherMode;
     ListTable = request.table;
+}
+
+data::MemTable *TZKRDataInfo::MainRemoteTable(const char *name, const QString &remote, const QString &idParam)
+{
+    data::MemTable *table = RemoteTable(this, name, remote);
+    table->setParam(idParam, 0);
+    return table;
 }
 
 bool TZKRDataInfo::ReadRecord(const QString &param, int id, const QString &purpose,
@@ -237,7 +254,7 @@ void TZKRDataInfo::Initialize()
 void TZKRDataInfo::setBrowseOnly(bool browse)
 {
     for (QAction *action : {tbAdd, tbAddCopy, tbSave, tbSaveAdd, tbSaveClose})
-        action->setVisible(!browse);
+        action->setVisible(!browse && !m_notOffered.contains(action));
     for (const PickerEdit &each : m_pickers) {
         if (each.button)
             each.button->setVisible(!browse);
@@ -264,6 +281,7 @@ void TZKRDataInfo::LoadRecord()
     }
     if (m_binder)
         m_binder->refresh();
+    loadDocuments();
     RecordLoaded();
 }
 
@@ -299,6 +317,115 @@ void TZKRDataInfo::CommitCellEdits()
         grid->commitEdit();
 }
 
+void TZKRDataInfo::StampCreator(const CreatorFields &fields)
+{
+    data::MemTable *table = MainTable();
+    const std::pair<const QString &, QVariant> values[] = {{fields.id, OperData->OperID},
+                                                           {fields.name, OperData->OperName},
+                                                           {fields.deptId, OperData->DeptID},
+                                                           {fields.deptName, OperData->DeptName}};
+    for (const auto &[field, value] : values) {
+        if (!field.isEmpty())
+            table->setValue(field, value);
+    }
+    if (!fields.time.isEmpty())
+        table->setValue(fields.time, GetServerTimeText());
+}
+
+void TZKRDataInfo::NotOffered(std::initializer_list<QAction *> actions)
+{
+    for (QAction *action : actions) {
+        m_notOffered.append(action);
+        action->setVisible(false);
+    }
+}
+
+void TZKRDataInfo::EditMainRow()
+{
+    data::MemTable *table = MainTable();
+    if (table->isOpen() && !table->isEmpty() && table->state() == data::MemTable::State::Browse)
+        table->edit();
+}
+
+// ---------------------------------------------------------------- the page 常规 and its documents
+
+QVBoxLayout *TZKRDataInfo::NormalLayout()
+{
+    if (auto *layout = qobject_cast<QVBoxLayout *>(cxNormal->layout()))
+        return layout;
+    auto *layout = new QVBoxLayout(cxNormal);
+    layout->setContentsMargins(4, 4, 4, 4);
+    return layout;
+}
+
+QWidget *TZKRDataInfo::FieldPanel(const QString &caption, int minimumHeight)
+{
+    if (!caption.isEmpty())
+        cxPageCtl->setTabText(0, caption);
+    QVBoxLayout *page = NormalLayout();
+    auto *top = new QWidget(cxNormal);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    top->setMinimumHeight(minimumHeight);
+    page->addWidget(top);
+    return top;
+}
+
+widgets::RichTextEditor *TZKRDataInfo::NewDocumentEditor(QWidget *parent, const char *name)
+{
+    auto *editor = new widgets::RichTextEditor(parent);
+    editor->setObjectName(QLatin1String(name));
+    // The bar's font boxes are no editors of the card's layout: placed by it, they left the bar.
+    editor->StandardToolBar->setProperty("tag", -10);
+    editor->SetWarningHandler([](const QString &text) { ShowWarning(text); });
+    return editor;
+}
+
+void TZKRDataInfo::KeepDocument(widgets::RichTextEditor *editor, const Document &document)
+{
+    m_documents.append({editor, document});
+    // Typing a document counts as an unsaved change, as typing a field does.
+    connect(editor, &widgets::RichTextEditor::contentChanged, this, [this, editor] {
+        if (!m_loadingDocuments && Mode != ModeBrowse && editor->IsModified())
+            EditMainRow();
+    });
+}
+
+void TZKRDataInfo::loadDocuments()
+{
+    const widgets::ScopedFlag loading(m_loadingDocuments);
+    data::MemTable *table = MainTable();
+    const bool hasRow = table->isOpen() && (!table->isEmpty() || table->state() == data::MemTable::State::Insert);
+    for (const auto &[editor, document] : std::as_const(m_documents)) {
+        editor->SetReadOnly(false);
+        const QByteArray stored = hasRow ? table->value(document.field).toByteArray() : QByteArray();
+        if (editor->SetStoredContent(stored) == widgets::StoredTextKind::Unreadable) {
+            if (document.unreadablePurpose.isEmpty())
+                editor->Reset();
+            else
+                ReportFailure(document.unreadablePurpose, document.unreadableText, FailureAudience::Log);
+        }
+        if (!document.writableWhenBrowsing)
+            editor->SetReadOnly(Mode == ModeBrowse);
+    }
+}
+
+void TZKRDataInfo::MarkDocumentsStored()
+{
+    for (const auto &[editor, document] : std::as_const(m_documents))
+        editor->MarkStored(MainTable()->value(document.field).toByteArray());
+}
+
+void TZKRDataInfo::StoreDocuments()
+{
+    data::MemTable *table = MainTable();
+    for (const auto &[editor, document] : std::as_const(m_documents)) {
+        const QByteArray body = editor->StoredContent();
+        const QVariant stored = table->value(document.field);
+        if (stored.isNull() || body != stored.toByteArray())
+            table->setValue(document.field, body);
+    }
+}
+
 bool TZKRDataInfo::SaveData(bool announce)
 {
     data::MemTable *table = MainTable();
@@ -314,6 +441,7 @@ bool TZKRDataInfo::SaveData(bool announce)
             if (!CreateTimeField().isEmpty() && table->fieldIndex(CreateTimeField()) >= 0)
                 table->setValue(CreateTimeField(), GetServerTimeText());
         }
+        StoreDocuments();
         BeforeSave();
         for (data::MemTable *each : CardTables())
             PostIfEditing(each);
@@ -335,6 +463,7 @@ bool TZKRDataInfo::SaveData(bool announce)
         RecordID = table->value(KeyField()).toInt();
     }
     m_copying = false;
+    MarkDocumentsStored();
     RecordSaved();
     if (announce)
         ShowMsg(QStringLiteral("保存成功"), 1);

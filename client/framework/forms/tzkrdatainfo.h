@@ -27,6 +27,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -36,6 +37,7 @@ class QAction;
 class QLineEdit;
 class QTabWidget;
 class QToolBar;
+class QVBoxLayout;
 
 namespace zelkor::data {
 class MemTable;
@@ -43,6 +45,7 @@ class MemTable;
 
 namespace zelkor::widgets {
 class DataBinder;
+class RichTextEditor;
 }
 
 namespace zelkor::client {
@@ -56,6 +59,9 @@ public:
     enum Mode { ModeAdd = 1, ModeModify = 2, ModeBrowse = 3 };
 
     explicit TZKRDataInfo(QWidget *parent = nullptr);
+    // A card named as its edit layout and the registry know it: the object
+    // name ("FrmAnnounceInfo"), the form number and the title.
+    TZKRDataInfo(QWidget *parent, const char *name, int form, const QString &title);
     ~TZKRDataInfo() override;
 
     QToolBar *dxBarManager1Bar1 = nullptr;
@@ -82,8 +88,8 @@ public:
     QStringList RequiredLabels;
 
     // Step 1 for an opener through the registry: the record id, the mode (1 to
-    // 3; anything else opens the record to modify) and the list the card walks.
-    void TakeRequest(const WindowRequest &request);
+    // 3; anything else opens the record in otherMode) and the list the card walks.
+    void TakeRequest(const WindowRequest &request, int otherMode = ModeModify);
     // Step 2: layout, pick lists, binding, the record.
     void Initialize();
     // Step 3: the record by the card's id and mode (a copy when copying).
@@ -151,12 +157,22 @@ protected:
     virtual QString UnsavedRecord() const;
     // Reads the record of the id into the main table (and its details).
     virtual void OpenRecord(int id) = 0;
+    // The usual main table: the remote table read by its id parameter idParam,
+    // which starts at 0 (no row) until a record is read.
+    data::MemTable *MainRemoteTable(const char *name, const QString &remote, const QString &idParam);
     // The usual OpenRecord: the main table read again with its parameter param
     // set to id, then the detail tables; a failure is logged under purpose
     // ("读取系统公告") and leaves the card with an empty (or a new) row. False on failure.
     bool ReadRecord(const QString &param, int id, const QString &purpose, const QList<data::MemTable *> &details = {});
     // The defaults of a new row (the row is appended and in insert state).
     virtual void SetDefaults() {}
+    // The creator a new row names: the operator's id and name, the department's
+    // id and name and the server's time as text, each into the field named
+    // (an empty name: that one is not kept). For SetDefaults.
+    struct CreatorFields {
+        QString id, name, deptId, deptName, time;
+    };
+    void StampCreator(const CreatorFields &fields);
     // The combo items and other pick lists, before the record loads.
     virtual void FillPickLists() {}
     // After the record is loaded (and a new row given its defaults), before the editors show it.
@@ -196,6 +212,40 @@ protected:
     // Writes what is typed into an open cell of the card's grids into its
     // table: the checks, saving, walking and closing see it as they see a typed field.
     void CommitCellEdits();
+    // Tool-bar actions this card never offers (复制并新增, 保存并新增): hidden
+    // now and kept hidden whenever a mode shows the others.
+    void NotOffered(std::initializer_list<QAction *> actions);
+    // Puts the main table's current row into edit when it has one that is not
+    // being edited already: a change made outside the bound editors counts as unsaved.
+    void EditMainRow();
+
+    // The page 常规 laid out as a column (margins 4), its tab captioned caption
+    // unless empty, and the panel "pnlTop" of that minimum height on top for
+    // the fields; the card adds what goes below to NormalLayout().
+    QWidget *FieldPanel(const QString &caption, int minimumHeight);
+    QVBoxLayout *NormalLayout();
+
+    // Rich-text documents kept in a blob field of the main table. The base
+    // shows the field as each record loads (read-only while browsing unless
+    // writableWhenBrowsing), counts typing in it as an unsaved change, writes it
+    // back before a save posts, and marks it stored after the save.
+    struct Document {
+        QString field;
+        // What an unreadable stored document is logged under and with; with no
+        // purpose the editor starts empty instead.
+        QString unreadablePurpose;
+        QString unreadableText = QStringLiteral("内容无法识别，已保留原内容");
+        bool writableWhenBrowsing = false;
+    };
+    // A rich-text editor as a card places one on a page: its tool bar no part
+    // of the edit layout, its warnings shown in a box.
+    widgets::RichTextEditor *NewDocumentEditor(QWidget *parent, const char *name);
+    void KeepDocument(widgets::RichTextEditor *editor, const Document &document);
+    // What a save does with the documents, for a card that also saves its rows
+    // on a path of its own: written into the main table before posting, marked
+    // stored after the save.
+    void StoreDocuments();
+    void MarkDocumentsStored();
 
     void reject() override;
     // A card narrower than its tool bar widens to show every button at once
@@ -210,8 +260,12 @@ private:
     void cancelPending();
     void setBrowseOnly(bool browse);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void loadDocuments();
 
     widgets::DataBinder *m_binder = nullptr;
+    QList<std::pair<widgets::RichTextEditor *, Document>> m_documents;
+    QList<QAction *> m_notOffered;
+    bool m_loadingDocuments = false;
     bool m_copying = false;
     bool m_widenedForToolBar = false;
     QVariant m_copyKey;
@@ -225,14 +279,29 @@ private:
     QList<PickerEdit> m_pickers;
 };
 
-// The modal opening of a card through the registry: the request taken, the
-// card's InitForm, then the card run; answers what the card's exec answers.
-template <typename Card>
+// The modal opening of a card through the registry: the request taken (a
+// request without a mode opens the record in OtherMode), the card's InitForm,
+// then the card run; answers what the card's exec answers.
+template <typename Card, int OtherMode = TZKRDataInfo::ModeModify>
 int RunCard(QWidget *owner, const WindowRequest &request)
+{
+    auto card = std::make_unique<Card>(owner);
+    card->TakeRequest(request, OtherMode);
+    card->InitForm();
+    return card->exec();
+}
+
+// RunCard with a step of the card's own between InitForm and exec: prepare
+// takes the card and answers false (after telling the user) to run no card,
+// which answers 0.
+template <typename Card, typename Prepare>
+int RunPreparedCard(QWidget *owner, const WindowRequest &request, Prepare prepare)
 {
     auto card = std::make_unique<Card>(owner);
     card->TakeRequest(request);
     card->InitForm();
+    if (!prepare(*card))
+        return 0;
     return card->exec();
 }
 
