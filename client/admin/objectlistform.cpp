@@ -42,7 +42,7 @@ ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ToolBar = NewAdminToolBar(this);
+    ToolBar = NewWindowToolBar(this);
     tbGroup = ToolBar->addAction(QIcon::fromTheme(QStringLiteral("view-list-icons")), QStringLiteral("分组显示"));
     tbGroup->setObjectName(QStringLiteral("tbGroup"));
     m_firstFixed = tbGroup;

@@ -37,7 +37,7 @@ void TFrmDataDictInfo::buildUi()
     resize(520, 420);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QToolBar *bar = NewAdminToolBar(this);
+    QToolBar *bar = NewWindowToolBar(this);
     tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral(" 增加(&N) "), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N),
                                this, [this] { tbAddClick(); });
     tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral(" 删除(&D) "), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D),
@@ -46,7 +46,7 @@ void TFrmDataDictInfo::buildUi()
                                 this, [this] { SaveDict(true); });
     tbRefresh = AddAdminToolButton(bar, "tbRefresh", QStringLiteral(" 刷新(&R) "), "view-refresh", QKeySequence(Qt::CTRL | Qt::Key_R),
                                    this, [this] { tbRefreshClick(); });
-    tbColumns = AddAdminToolButton(bar, "tbColumns", QStringLiteral(" 列配置 "), "configure");
+    tbColumns = AddToolAction(bar, "tbColumns", QStringLiteral(" 列配置 "), "configure");
     tbClose = AddAdminToolButton(bar, "tbClose", QStringLiteral(" 关闭(&Q)"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_Q),
                                  this, [this] { tbCloseClick(); });
     layout->addWidget(bar);

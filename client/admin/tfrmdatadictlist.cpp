@@ -51,7 +51,7 @@ void TFrmDataDictList::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QToolBar *bar = NewAdminToolBar(this);
+    QToolBar *bar = NewWindowToolBar(this);
     tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral(" 增加(N)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_N),
                                this, [this] { tbAddClick(); });
     tbDelete = AddAdminToolButton(bar, "tbDelete", QStringLiteral("删除(D) "), "edit-delete", QKeySequence(Qt::CTRL | Qt::Key_D),

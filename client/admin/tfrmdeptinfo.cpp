@@ -45,7 +45,7 @@ TFrmDeptInfo::TFrmDeptInfo(data::MemTable *table, QWidget *parent)
 void TFrmDeptInfo::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
-    QToolBar *bar = NewAdminToolBar(this);
+    QToolBar *bar = NewWindowToolBar(this);
     tbPrior = AddAdminToolButton(bar, "tbPrior", QStringLiteral(" 上一条 "), "go-previous", QKeySequence(Qt::Key_F2),
                                  this, [this] { tbPriorClick(); });
     tbNext = AddAdminToolButton(bar, "tbNext", QStringLiteral(" 下一条 "), "go-next", QKeySequence(Qt::Key_F3),

@@ -36,7 +36,7 @@ void TFrmDeptList::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QToolBar *bar = NewAdminToolBar(this);
+    QToolBar *bar = NewWindowToolBar(this);
     tbAdd = AddAdminToolButton(bar, "tbAdd", QStringLiteral("增加同级(&A)"), "list-add", QKeySequence(Qt::CTRL | Qt::Key_A),
                                this, [this] { tbAddClick(); });
     tbAddSub = AddAdminToolButton(bar, "tbAddSub", QStringLiteral("增加子类(&N)"), "folder-new", QKeySequence(Qt::CTRL | Qt::Key_N),

@@ -1,12 +1,12 @@
 #pragma once
-// The tool bars of the administration windows (captions beside small icons)
-// and their buttons: a caption, an image of the icon theme, an object name and
-// an optional shortcut.
+// The tool-bar buttons of the administration windows: the framework's window
+// tool bar (captions beside small icons), with a button that runs its handler
+// through the action guard.
 
+#include "client/framework/controls/windowtoolbar.h"
 #include "client/framework/data/actionguard.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QKeySequence>
 #include <QToolBar>
 
@@ -14,29 +14,11 @@
 
 namespace zelkor::client {
 
-inline QToolBar *NewAdminToolBar(QWidget *parent)
-{
-    auto *bar = new QToolBar(parent);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize(QSize(16, 16));
-    return bar;
-}
-
-inline QAction *AddAdminToolButton(QToolBar *bar, const char *name, const QString &text, const char *icon,
-                                   const QKeySequence &key = {})
-{
-    auto *action = bar->addAction(QIcon::fromTheme(QLatin1String(icon)), text);
-    action->setObjectName(QLatin1String(name));
-    if (!key.isEmpty())
-        action->setShortcut(key);
-    return action;
-}
-
-// The same, run through the action guard when triggered.
+// A named button at the end of bar, run through the action guard when triggered.
 inline QAction *AddAdminToolButton(QToolBar *bar, const char *name, const QString &text, const char *icon,
                                    const QKeySequence &key, QObject *context, std::function<void()> handler)
 {
-    QAction *action = AddAdminToolButton(bar, name, text, icon, key);
+    QAction *action = AddToolAction(bar, name, text, icon, key);
     ConnectAction(action, context, std::move(handler));
     return action;
 }
