@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <string>
 
 namespace listsweep_test {
 
@@ -53,15 +55,23 @@ struct LostServer {
     std::function<void(PellardFixture &)> back;
 };
 
-TEST(ListSweep, AQueryWithoutTheServerOrItsSessionIsToldOnceInChinese)
+const LostServer kWays[] = {
+    {"ServerStopped", [](PellardFixture &p) { p.StopServer(); }, [](PellardFixture &p) { p.StartServer(); }},
+    {"ServerRestartedSessionGone", [](PellardFixture &p) { p.RestartServer(); }, [](PellardFixture &) {}},
+};
+
+// One sweep of every list per way of losing the server: each way stops or
+// restarts the server once for every list, so the two run as tests of their own.
+class ListSweepLostServer : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ListSweepLostServer, AQueryWithoutTheServerOrItsSessionIsToldOnceInChinese)
 {
     PellardFixture f;
     ASSERT_TRUE(f.ok());
-    const LostServer ways[] = {
-        {"the server stopped", [](PellardFixture &p) { p.StopServer(); }, [](PellardFixture &p) { p.StartServer(); }},
-        {"the server restarted, the session gone", [](PellardFixture &p) { p.RestartServer(); },
-         [](PellardFixture &) {}},
-    };
+    const LostServer &way = kWays[GetParam()];
+    SCOPED_TRACE(way.name);
     QStringList swept, passedOver;
     for (const QString &className : PellardFixture::TabClasses()) {
         SCOPED_TRACE(className.toStdString());
@@ -74,8 +84,7 @@ TEST(ListSweep, AQueryWithoutTheServerOrItsSessionIsToldOnceInChinese)
         }
         swept << window->windowTitle();
         const int tabs = f.mainForm().cxPageControl()->count();
-        for (const LostServer &way : ways) {
-            SCOPED_TRACE(way.name);
+        {
             ToldUser told;
             way.lose(f);
             query();
@@ -97,6 +106,9 @@ TEST(ListSweep, AQueryWithoutTheServerOrItsSessionIsToldOnceInChinese)
     EXPECT_GE(swept.size(), 20) << "swept: " << swept.join(QStringLiteral("、")).toStdString()
                                 << "; passed over: " << passedOver.join(QStringLiteral(", ")).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ListSweepLostServer, ::testing::Range(0, int(std::size(kWays))),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::string(kWays[info.param].name); });
 
 // A row in the lists of announcements, knowledge and bugs.
 void seedRows(ClientFixture &f)
