@@ -5,6 +5,7 @@
 
 #include "contract/constants.h"
 
+#include "platform/db/attachment.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/soap/soapcodec.h"
 #include "server/core/accountdatabase.h"
@@ -117,6 +118,11 @@ TEST(StartUp, ALoginTheMomentThePortsAcceptIsServed)
     std::optional<TestServer> first(std::in_place, QStringList{kA});
     ASSERT_TRUE(first->ok());
     const QString home = first->home();
+    // The account's file stays open in the engine between the starts, so that
+    // each start is the server's work alone and not the engine's opening and
+    // closing of the file (the race is the server's).
+    const db::Attachment kept = db::Attachment::open(server::AccountDatabase::paramsFor(
+        first->core().settings(), first->core().accounts().rows.front().accountFileName));
     first->core().closeSequence();
     first->core().stopPorts();
     server::ServerLog::setQuiet(true);
