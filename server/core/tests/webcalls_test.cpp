@@ -13,6 +13,7 @@
 #include "server/core/servicebindings.h"
 #include "server/core/sessionvalues.h"
 #include "server/core/webclientcalls.h"
+#include "server/schema/accounttemplate.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -118,11 +119,14 @@ TEST(StartUp, ALoginTheMomentThePortsAcceptIsServed)
     std::optional<TestServer> first(std::in_place, QStringList{kA});
     ASSERT_TRUE(first->ok());
     const QString home = first->home();
-    // The account's file stays open in the engine between the starts, so that
-    // each start is the server's work alone and not the engine's opening and
-    // closing of the file (the race is the server's).
-    const db::Attachment kept = db::Attachment::open(server::AccountDatabase::paramsFor(
-        first->core().settings(), first->core().accounts().rows.front().accountFileName));
+    // The template and the account stay open in the engine between the starts
+    // (each start reads both), so that a start is the server's work alone and
+    // not the engine's opening and closing of the files (the race is the server's).
+    const auto keptOpen = [&first](const QString &file) {
+        return db::Attachment::open(server::AccountDatabase::paramsFor(first->core().settings(), file));
+    };
+    const db::Attachment keptTemplate = keptOpen(schema::AccountTemplate::pathIn(home));
+    const db::Attachment keptAccount = keptOpen(first->core().accounts().rows.front().accountFileName);
     first->core().closeSequence();
     first->core().stopPorts();
     server::ServerLog::setQuiet(true);
