@@ -226,7 +226,9 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
     ApplyOutcome outcome;
     outcome.processed = deltas;
     m_assignedKeys.clear();
-    db::Transaction transaction = m_connection.begin();
+    db::TransactionOptions options;
+    options.lockTimeoutSeconds = m_lockTimeoutSeconds;
+    db::Transaction transaction = m_connection.begin(options);
     for (const auto &[t, c] : applicationOrder(deltas)) {
         DeltaChange &change = outcome.processed[t].changes[c];
         try {

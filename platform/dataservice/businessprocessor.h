@@ -41,6 +41,8 @@ public:
 
     BusinessProcessor(const Schema &schema, db::Attachment &connection);
     void setRowCheck(RowCheck check) { m_rowCheck = std::move(check); }
+    // Seconds the apply waits for a row another transaction holds (the engine's lock timeout).
+    void setLockTimeoutSeconds(int seconds) { m_lockTimeoutSeconds = seconds; }
 
     // One transaction: committed when every row applied, rolled back otherwise.
     // A malformed delta (unknown dataset or field, read-only dataset) throws
@@ -73,6 +75,7 @@ private:
     const Schema &m_schema;
     db::Attachment &m_connection;
     RowCheck m_rowCheck;
+    int m_lockTimeoutSeconds = db::TransactionOptions{}.lockTimeoutSeconds;
     std::map<QString, std::shared_ptr<db::Statement>> m_statements;  // kept by the connection across requests
     QHash<QString, QHash<QString, QVariant>> m_assignedKeys; // "DATASET.FIELD" -> temporary -> real
 };

@@ -54,6 +54,13 @@ QVariant typedValue(const ParamDef &param, const QVariant &value)
 
 } // namespace
 
+db::TransactionOptions DataService::writeOptions() const
+{
+    db::TransactionOptions options;
+    options.lockTimeoutSeconds = m_lockTimeoutSeconds;
+    return options;
+}
+
 DataService::DataService(const Schema &schema, db::Attachment &connection)
     : m_schema(schema), m_connection(connection)
 {
@@ -172,7 +179,7 @@ void DataService::sqlGetData(const QString &sql, int maxRecords, TableStreamWrit
 
 int DataService::sqlExecuteCommand(const QString &sql)
 {
-    db::Transaction transaction = m_connection.begin();
+    db::Transaction transaction = m_connection.begin(writeOptions());
     const std::uint64_t affected = m_connection.execute(transaction, sql, QStringLiteral("执行SQL语句"));
     transaction.commit();
     return static_cast<int>(affected);
@@ -202,7 +209,7 @@ int DataService::executeCommandEx(const QString &name, const DataParameterList &
         marks.append(QStringLiteral("?"));
     const QString sql = QStringLiteral("EXECUTE PROCEDURE %1%2")
                             .arg(command.procedure, marks.isEmpty() ? QString() : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    db::Transaction transaction = m_connection.begin();
+    db::Transaction transaction = m_connection.begin(writeOptions());
     const auto statement = m_connection.prepareCached(transaction, sql, QStringLiteral("执行命令"), command.name);
     for (int i = 0; i < values.size(); ++i)
         statement->params().setValue(i, values[i]);
@@ -239,6 +246,7 @@ UpdateResult DataService::updateData(const QList<DatasetDelta> &deltas, const Bu
 {
     BusinessProcessor processor(m_schema, m_connection);
     processor.setRowCheck(rowCheck);
+    processor.setLockTimeoutSeconds(m_lockTimeoutSeconds);
     const ApplyOutcome outcome = processor.apply(deltas);
     if (!outcome.applied && outcome.concurrentChange)
         throw ConcurrentChangeError(outcome.error, outcome.holderEnded);

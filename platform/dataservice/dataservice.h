@@ -25,6 +25,9 @@ struct UpdateResult {
 class DataService {
 public:
     DataService(const Schema &schema, db::Attachment &connection);
+    // Seconds a write (a statement, a command, a delta) waits for a row another
+    // transaction holds before the engine reports the conflict.
+    void setLockTimeoutSeconds(int seconds) { m_lockTimeoutSeconds = seconds; }
 
     // Rows of the named datasets, one request per name, in one read-only
     // snapshot. The streaming form hands each chunk to the sink as it is written.
@@ -71,8 +74,11 @@ private:
     void bindDatasetParameters(db::Statement &statement, const DatasetDef &dataset, const QStringList &order,
                                const DataParameterList &given) const;
 
+    db::TransactionOptions writeOptions() const;
+
     const Schema &m_schema;
     db::Attachment &m_connection;
+    int m_lockTimeoutSeconds = db::TransactionOptions{}.lockTimeoutSeconds;
 };
 
 } // namespace zelkor::data

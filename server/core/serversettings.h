@@ -40,6 +40,10 @@ public:
     QString docSavePath;
     // Largest file size an upload may announce (bytes); an upload never pre-sizes beyond it.
     qint64 maxUploadBytes = qint64(2) * 1024 * 1024 * 1024;
+    // Seconds a write of the data service waits for a row another user holds,
+    // before it is sent once more or refused. Not in Corvane.ini: the tests of
+    // a row held past the wait shorten it.
+    int rowWaitSeconds = 10;
 
     // Derived at load.
     QString homeFolder;

@@ -35,6 +35,11 @@ const data::Schema &TDataService::dataSchema() const
     return m_core.dataSchema();
 }
 
+int TDataService::rowWaitSeconds() const
+{
+    return m_core.settings().rowWaitSeconds;
+}
+
 db::PooledConnection TDataService::connectionFor() const
 {
     const auto account = m_core.sessionAccount(context().session().get());

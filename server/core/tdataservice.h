@@ -71,12 +71,14 @@ private:
     {
         db::PooledConnection connection = connectionFor();
         data::DataService service(dataSchema(), *connection);
+        service.setLockTimeoutSeconds(rowWaitSeconds());
         return fn(service);
     }
     // onAccount for writes, with the answer to a concurrent change above.
     template <typename Fn>
     auto onAccountWriting(Fn &&fn);
     const data::Schema &dataSchema() const;
+    int rowWaitSeconds() const;
 
     // Connection name -> the account's own connection facts, or a result code.
     struct Target;

@@ -63,6 +63,15 @@ void fill(const ServerSettings &settings, const QString &file)
     t.commit();
 }
 
+// The bulk gone again, so that the restore's safety backup stays small.
+void dropBulk(const ServerSettings &settings, const QString &file)
+{
+    db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(settings, file));
+    db::Transaction t = a.begin();
+    a.execute(t, QStringLiteral("DROP TABLE BULK_ROWS"), QStringLiteral("drop the bulk table"));
+    t.commit();
+}
+
 TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
 {
     TestHome home;
@@ -70,7 +79,6 @@ TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
     ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--create-account"), kEast}), 0);
     const ServerSettings settings = ServerSettings::load(home.path());
     const QString file = AccountList::load(settings.accountListPath).rows.front().accountFileName;
-    fill(settings, file);
 
     // Without a file: the scheduled folder and name.
     ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast}), 0);
@@ -85,6 +93,8 @@ TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
     ASSERT_TRUE(backedUp.isValid());
 
     // Killed while the service writes: the temporary file is seen, then SIGKILL.
+    // Only this backup needs the bulk (the others and the restores stay small).
+    fill(settings, file);
     const QString killed = QDir(home.path()).filePath(QStringLiteral("killed.ybk"));
     QProcess p;
     p.setProgram(QStringLiteral(ZELKOR_CORVANE));
@@ -105,6 +115,7 @@ TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
         db::Attachment::open(params).close();
         EXPECT_FALSE(db::ServiceManager::hasValidationErrors(db::ServiceManager(params).validate(params.path())));
     }
+    dropBulk(settings, file);
 
     // Restores: the good backup; without a file; while a server holds the home.
     EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast, first}), 0);

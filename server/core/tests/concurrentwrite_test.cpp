@@ -158,6 +158,9 @@ TEST_F(ConcurrentWrite, AWriteThatWaitedForAChangeThatEndedAppliesAfterIt)
 
 TEST_F(ConcurrentWrite, ARowStillHeldAfterTheWaitIsToldInTheServersWords)
 {
+    // The row stays held past both waits (the first and the one sent once
+    // more): a short wait keeps the test from sitting out the default twice.
+    server.core().settings().rowWaitSeconds = 2;
     const QString failure = whileHeld([](db::Transaction &t) { t.rollback(); },
                                       [&] { client.data.SQLExecuteCommand(QStringLiteral(
                                                 "UPDATE DEPTINFO SET DEPTNAME = '市场部' WHERE DEPTID = 5")); },

@@ -5,6 +5,7 @@
 
 #include "contract/constants.h"
 
+#include "platform/db/attachment.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/soap/soapcodec.h"
 #include "server/core/accountdatabase.h"
@@ -12,6 +13,7 @@
 #include "server/core/servicebindings.h"
 #include "server/core/sessionvalues.h"
 #include "server/core/webclientcalls.h"
+#include "server/schema/accounttemplate.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -117,6 +119,14 @@ TEST(StartUp, ALoginTheMomentThePortsAcceptIsServed)
     std::optional<TestServer> first(std::in_place, QStringList{kA});
     ASSERT_TRUE(first->ok());
     const QString home = first->home();
+    // The template and the account stay open in the engine between the starts
+    // (each start reads both), so that a start is the server's work alone and
+    // not the engine's opening and closing of the files (the race is the server's).
+    const auto keptOpen = [&first](const QString &file) {
+        return db::Attachment::open(server::AccountDatabase::paramsFor(first->core().settings(), file));
+    };
+    const db::Attachment keptTemplate = keptOpen(schema::AccountTemplate::pathIn(home));
+    const db::Attachment keptAccount = keptOpen(first->core().accounts().rows.front().accountFileName);
     first->core().closeSequence();
     first->core().stopPorts();
     server::ServerLog::setQuiet(true);
