@@ -102,11 +102,11 @@ private:
     MemTable *m_table;
 };
 
-// A list over the data module's cached data dictionary.
-class DictList : public TZKRDataList
+// A list over the data module's cached data dictionary, read afresh.
+class DictionaryList : public TZKRDataList
 {
-public:
-    DictList()
+protected:
+    DictionaryList()
     {
         setTag(8801);
         FormCreate();
@@ -116,6 +116,12 @@ public:
         DM->dtDataDictInfo->open();
         SetListTable(DM->dtDataDictInfo);
     }
+};
+
+// The dictionary list whose 增加 a subclass runs itself.
+class DictList : public DictionaryList
+{
+public:
     int subclassRan = 0;
     void dxBLBAddClick() override
     {
@@ -455,18 +461,11 @@ TEST(BaseList, DeletingAsksThenDeletesAndSaysSo)
 
 // A list that leaves its tool bar's card buttons to the base and reads itself
 // again after a saving card; its grid selects several rows.
-class FollowingDictList : public TZKRDataList
+class FollowingDictList : public DictionaryList
 {
 public:
     FollowingDictList()
     {
-        setTag(8801);
-        FormCreate();
-        setWindowTitle(QStringLiteral("测试资料列表"));
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        DM->dtDataDictInfo->close();
-        DM->dtDataDictInfo->open();
-        SetListTable(DM->dtDataDictInfo);
         cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
         OpenCardFromToolBar();
         SetCardFollowUp(CardFollowUp::ReloadAfterSave);
