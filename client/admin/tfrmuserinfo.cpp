@@ -271,28 +271,28 @@ QWidget *TFrmUserInfo::buildBasicPage()
     return scroll;
 }
 
-TFrmUserInfo::DetailGrid TFrmUserInfo::buildDetailGrid(QVBoxLayout *layout, const DetailSpec &spec)
+TFrmUserInfo::DetailGrid TFrmUserInfo::buildDetailGrid(QVBoxLayout *layout, const DetailGridDesign &design)
 {
     QWidget *page = layout->parentWidget();
     DetailGrid detail;
     detail.grid = new EditGrid(page);
-    detail.grid->setObjectName(QLatin1String(spec.gridName));
-    detail.grid->setTable(spec.table, spec.columns);
-    detail.add = NewNamed<QPushButton>(spec.buttonNames[0], QStringLiteral("添加"), page);
-    detail.del = NewNamed<QPushButton>(spec.buttonNames[1], QStringLiteral("删除"), page);
-    detail.cfg = NewNamed<QPushButton>(spec.buttonNames[2], QStringLiteral("列配置"), page);
-    if (!spec.caption.isEmpty())
-        layout->addWidget(new QLabel(spec.caption, page));
+    detail.grid->setObjectName(QLatin1String(design.gridName));
+    detail.grid->setTable(design.table, design.columns);
+    detail.add = NewNamed<QPushButton>(design.buttonNames[0], QStringLiteral("添加"), page);
+    detail.del = NewNamed<QPushButton>(design.buttonNames[1], QStringLiteral("删除"), page);
+    detail.cfg = NewNamed<QPushButton>(design.buttonNames[2], QStringLiteral("列配置"), page);
+    if (!design.caption.isEmpty())
+        layout->addWidget(new QLabel(design.caption, page));
     layout->addWidget(detail.grid);
     layout->addLayout(gridButtons(detail.add, detail.del, detail.cfg));
-    data::MemTable *table = spec.table;
+    data::MemTable *table = design.table;
     EditGrid *grid = detail.grid;
     detail.grid->gridModel()->postRow = [this, table] { return postDetail(table); };
     connect(detail.add, &QPushButton::clicked, this, Guarded([this, table] { AddRow(table); }));
     connect(detail.del, &QPushButton::clicked, this,
-            Guarded([this, table, question = spec.deleteQuestion] { DeleteRow(table, question); }));
+            Guarded([this, table, question = design.deleteQuestion] { DeleteRow(table, question); }));
     connect(detail.cfg, &QPushButton::clicked, this,
-            Guarded([this, grid, suffix = spec.configSuffix] { GridConfigClick(suffix, grid); }));
+            Guarded([this, grid, suffix = design.configSuffix] { GridConfigClick(suffix, grid); }));
     return detail;
 }
 

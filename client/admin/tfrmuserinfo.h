@@ -108,7 +108,7 @@ private:
     QWidget *buildBasicPage();
     // One list of the card: its grid over the table, rows posted through
     // the card's detail rule, and "添加", "删除", "列配置" below it.
-    struct DetailSpec {
+    struct DetailGridDesign {
         QString caption;  // a label above the grid, when not empty
         data::MemTable *table;
         const char *gridName;
@@ -123,7 +123,7 @@ private:
         QPushButton *del = nullptr;
         QPushButton *cfg = nullptr;
     };
-    DetailGrid buildDetailGrid(QVBoxLayout *layout, const DetailSpec &spec);
+    DetailGrid buildDetailGrid(QVBoxLayout *layout, const DetailGridDesign &design);
     QWidget *buildEducationPage();
     QWidget *buildWorkPage();
     QWidget *buildRelationsPage();
