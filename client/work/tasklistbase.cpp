@@ -129,12 +129,8 @@ void TaskListBase::QueryList(const QString &typeName)
     CloseWaitForm();
 }
 
-void TaskListBase::showEvent(QShowEvent *event)
+void TaskListBase::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
     TreeList->expandAllNodes();
     RunAction([this] { QueryList(QString()); });
 }

@@ -47,12 +47,11 @@ protected:
     void SetTeamList(const QString &createdCaption, const QString &condition);
     // The grid's columns, shown once the table first has its fields.
     void SetColumns(const QList<widgets::DataGrid::Column> &columns);
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
     data::MemTable *m_table;
     QString m_typeName;
-    bool m_firstShow = true;
     QString m_teamCondition;
     QList<widgets::DataGrid::Column> m_columns;
     bool m_columnsShown = false;

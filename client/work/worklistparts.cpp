@@ -6,8 +6,6 @@
 #include "client/framework/data/toperdata.h"
 #include "platform/data/sqltext.h"
 
-#include <QKeyEvent>
-#include <QLineEdit>
 
 namespace zelkor::client::worklists {
 
@@ -48,43 +46,6 @@ QList<widgets::DataGrid::Column> ItemExtensionColumns()
     for (int n = 1; n <= 4; ++n)
         columns.append({QStringLiteral("EXTEXT%1").arg(n), QStringLiteral("扩展字段%1").arg(n), 90});
     return columns;
-}
-
-namespace {
-
-class EnterRunsQuery : public QObject
-{
-public:
-    EnterRunsQuery(QLineEdit *box, std::function<void()> run) : QObject(box), m_box(box), m_run(std::move(run))
-    {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                RunAction(m_run);
-                m_box->setFocus(Qt::OtherFocusReason);
-                m_box->selectAll();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QLineEdit *m_box;
-    std::function<void()> m_run;
-};
-
-} // namespace
-
-void RunQueryOnEnter(QLineEdit *box, std::function<void()> run)
-{
-    new EnterRunsQuery(box, std::move(run));
 }
 
 } // namespace zelkor::client::worklists

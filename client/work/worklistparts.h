@@ -9,9 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
-class QLineEdit;
 
 namespace zelkor::client::worklists {
 
@@ -34,8 +32,5 @@ QString WorkListFilter(const WorkListConditions &conditions);
 
 // The items' extension fields EXTEXT1 to EXTEXT4, "扩展字段1" to "扩展字段4".
 QList<widgets::DataGrid::Column> ItemExtensionColumns();
-
-// Enter in the box runs the query and keeps the box focused with its text selected.
-void RunQueryOnEnter(QLineEdit *box, std::function<void()> run);
 
 } // namespace zelkor::client::worklists

@@ -9,6 +9,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/forms/browsepane.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/datefilter.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -157,7 +158,7 @@ void WorkRecordList::buildFilterPanel()
     pnlFineCondition->setVisible(true);
     connect(Period.preset, &QComboBox::currentIndexChanged, this, [this] { SetDateRangeByPreset(Period.preset, Period.from, Period.to); });
     connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { QueryList(); }); });
-    RunQueryOnEnter(cxFastFind, [this] { QueryList(); });
+    SearchOnEnter(cxFastFind, [this] { QueryList(); });
 }
 
 QList<QPair<data::MemTable *, widgets::DataGrid *>> WorkRecordList::AddItemPages(const QList<WorkItemPage> &pages)
@@ -266,23 +267,13 @@ void WorkRecordList::QueryList()
         item->open();
 }
 
-void WorkRecordList::showEvent(QShowEvent *event)
+void WorkRecordList::FirstShow()
 {
-    TZKRDataList::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
     cxGrid1DBTableView1->showColumns(m_kind.columns);
     cxGrid1DBTableView1->setRowNumberColumn(kRecordId);
     cxGrid1DBTableView1->setValueTextColumn(m_kind.typeField, m_kind.typeTexts);
     ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
-    RunAction([this] {
-        try {
-            QueryList();
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("查询") + m_kind.caption, error, FailureAudience::User);
-        }
-    });
+    RunQuery(QStringLiteral("查询") + m_kind.caption, [this] { QueryList(); });
     showItemColumns();
     Period.preset->setFocus(Qt::OtherFocusReason);
 }

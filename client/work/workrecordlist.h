@@ -87,7 +87,7 @@ protected:
     void RunCard(const CardPresets &presets) override;
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShow() override;
 
 private:
     // The kind with what follows from it.
@@ -122,7 +122,6 @@ private:
     data::MemTable *currentRecord(const QString &what) const;
     Frame m_kind;
     QList<ItemPage> m_items;
-    bool m_firstShow = true;
 };
 
 } // namespace zelkor::client

@@ -72,12 +72,17 @@ QLineEdit *AddSearchBox(QBoxLayout *row, QWidget *panel, const QString &caption,
     if (!caption.isEmpty())
         row->addWidget(new QLabel(caption, panel));
     row->addWidget(box, 1);
+    SearchOnEnter(box, std::move(search));
+    return box;
+}
+
+void SearchOnEnter(QLineEdit *box, std::function<void()> search)
+{
     QObject::connect(box, &QLineEdit::returnPressed, box, [box, search = std::move(search)] {
         RunAction([&search] { search(); });
         box->setFocus(Qt::OtherFocusReason);
         box->selectAll();
     });
-    return box;
 }
 
 void RefocusWhenNothingFound(QLineEdit *box, const data::MemTable *table)

@@ -57,6 +57,10 @@ public:
     QString Between(const QString &field) const;
 };
 
+// Enter in box runs search inside the action guard, then the box keeps the
+// focus with its text selected for the next search.
+void SearchOnEnter(QLineEdit *box, std::function<void()> search);
+
 // The quick-search box cxFastFind after caption (none when empty), taking the
 // rest of the row: Enter runs search inside the action guard, then the box
 // keeps the focus with its text selected for the next search.

@@ -10,6 +10,7 @@
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/cardselectionguard.h"
 #include "client/framework/forms/categorytree.h"
+#include "client/framework/forms/rowcommand.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
@@ -488,17 +489,7 @@ bool TZKRDataList::DeleteSelectedRows()
 
 bool TZKRDataList::DeleteCurrentRow(data::MemTable *table, const QString &purpose)
 {
-    try {
-        const data::ControlsDisabled off(table);
-        table->deleteCurrent();
-        table->applyUpdates();
-        ShowMsg(QStringLiteral("删除成功！"), 1);
-        return true;
-    } catch (const std::exception &error) {
-        table->cancelPendingChanges();
-        ReportFailure(purpose, error, QStringLiteral("删除失败，请检查后重试！"));
-        return false;
-    }
+    return DeleteCurrentRowAsked(table, QString(), purpose);
 }
 
 bool TZKRDataList::MayDeleteOwnRow(const QString &ownerField)
@@ -518,17 +509,14 @@ void TZKRDataList::DeleteReadRecord(data::MemTable &record, const QString &purpo
 {
     try {
         record.open();
-        if (record.isEmpty()) {
-            gone();
-            return;
-        }
-        record.deleteCurrent();
-        record.applyUpdates();
-        ShowMsg(QStringLiteral("删除成功！"), 1);
     } catch (const std::exception &error) {
-        record.cancelPendingChanges();
         ReportFailure(purpose, error, QStringLiteral("删除失败，请检查后重试！"));
+        return;
     }
+    if (record.isEmpty())
+        gone();
+    else
+        DeleteCurrentRowAsked(&record, QString(), purpose);
 }
 
 void TZKRDataList::RunQuery(const QString &purpose, const std::function<void()> &query)
