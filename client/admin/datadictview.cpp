@@ -5,6 +5,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "common/pinyin.h"
 #include "platform/data/memtable.h"
@@ -118,8 +119,7 @@ bool DataDictView::Save()
         m_table->applyUpdates();
     } catch (const std::exception &e) {
         // The edits stay pending, so the user can put them right and save again.
-        ReportFailure(QStringLiteral("保存数据资料"), e, FailureAudience::Log);
-        ShowWarning(QStringLiteral("保存失败！请检查数据填写是否完整！"));
+        ReportSaveFailure(QStringLiteral("保存数据资料"), e, QStringLiteral("保存失败！请检查数据填写是否完整！"));
         return false;
     }
     try {

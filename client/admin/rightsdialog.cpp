@@ -5,9 +5,17 @@
 #include "client/admin/workitemspage.h"
 #include "client/framework/controls/buttonrow.h"
 #include "client/framework/data/actionguard.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
+#include "platform/data/memtable.h"
 #include "common/messagebox.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -64,6 +72,84 @@ bool RightsDialog::SaveObject(const QString &noun, const std::function<QString()
         return false;
     }
     ShowInfo(QStringLiteral("%1 数据保存完成！").arg(noun));
+    return true;
+}
+
+namespace {
+
+QVariant shownBy(const QWidget *editor)
+{
+    if (const auto *box = qobject_cast<const QCheckBox *>(editor))
+        return box->isChecked() ? 1 : 0;
+    return qobject_cast<const QLineEdit *>(editor)->text();
+}
+
+void showInEditor(QWidget *editor, const QVariant &value)
+{
+    if (auto *box = qobject_cast<QCheckBox *>(editor))
+        box->setChecked(value.toInt() == 1);
+    else
+        qobject_cast<QLineEdit *>(editor)->setText(value.toString());
+}
+
+// A stored value in the form an editor holds it (no NULL text: an empty one).
+QVariant asShown(const QWidget *editor, const QVariant &stored)
+{
+    if (qobject_cast<const QCheckBox *>(editor))
+        return stored.toInt();
+    return stored.isNull() ? QString() : stored.toString();
+}
+
+} // namespace
+
+void RightsDialog::KeepRead(const QList<RowEditor> &editors)
+{
+    m_rowEditors = editors;
+    m_read.clear();
+    for (const RowEditor &each : editors) {
+        // The conflict dialog names a field by the caption of the editor that shows it.
+        each.editor->setProperty("DataField", each.column);
+        if (qobject_cast<QCheckBox *>(each.editor))
+            each.editor->setProperty("CheckedValue", 1);
+        m_read.append(shownBy(each.editor));
+    }
+}
+
+bool RightsDialog::TakeOthersChanges(const QString &table, const QString &keyColumn, int id, const QString &noun)
+{
+    if (m_rowEditors.isEmpty())
+        return true;
+    QStringList columns;
+    for (const RowEditor &each : std::as_const(m_rowEditors))
+        columns << each.column;
+    data::MemTable stored;
+    stored.setDataSource(&DM->DADataAdapter());
+    if (!OpenTableBySQL(QStringLiteral("Select %1 From %2 Where %3 = %4")
+                            .arg(columns.join(QStringLiteral(", ")), table, keyColumn)
+                            .arg(id),
+                        &stored)) {
+        ShowWarning(QStringLiteral("%1 数据保存失败！").arg(noun) + QStringLiteral("\n\r无法读取当前存储的数据，请稍后重试。"));
+        return false;
+    }
+    if (stored.isEmpty()) {
+        ShowWarning(QStringLiteral("该%1已被他人删除，无法保存！").arg(noun));
+        return false;
+    }
+    QList<FieldVersions> versions;
+    for (int i = 0; i < m_rowEditors.size(); ++i) {
+        const RowEditor &each = m_rowEditors[i];
+        const bool tick = qobject_cast<QCheckBox *>(each.editor) != nullptr;
+        versions.append({each.column, shownBy(each.editor), asShown(each.editor, stored.value(each.column)),
+                         m_read.value(i), tick ? data::FieldType::Integer : data::FieldType::Text});
+    }
+    QVariantList merged;
+    try {
+        merged = MergeFieldVersions(this, versions, noun);
+    } catch (const ToldFailure &) {
+        return false;  // cancelled: the typing stays
+    }
+    for (int i = 0; i < m_rowEditors.size(); ++i)
+        showInEditor(m_rowEditors[i].editor, merged.value(i));
     return true;
 }
 

@@ -7,6 +7,10 @@
 
 #include "client/admin/adminform.h"
 
+#include <QList>
+#include <QString>
+#include <QVariant>
+
 #include <functional>
 
 class QHBoxLayout;
@@ -48,8 +52,24 @@ protected:
     // showReason); tells "<noun> 数据保存完成！" or "... 数据保存失败！".
     bool SaveObject(const QString &noun, const std::function<QString()> &save, bool showReason);
 
+    // The editors of the object's own row, each with its column (a line edit
+    // holds text, a tick box 1 or 0): what they show is kept as read, after
+    // the object is shown and after each save.
+    struct RowEditor {
+        QString column;
+        QWidget *editor = nullptr;
+    };
+    void KeepRead(const QList<RowEditor> &editors);
+    // Before the object's row is written again: what another user saved since
+    // it was read is merged into the editors, the user choosing in the
+    // conflict dialog where both changed a field. False (told) when the row
+    // is gone, could not be read, or the user cancelled.
+    bool TakeOthersChanges(const QString &table, const QString &keyColumn, int id, const QString &noun);
+
 private:
     RightCheckList *m_rights = nullptr;
+    QList<RowEditor> m_rowEditors;
+    QVariantList m_read;
 };
 
 } // namespace zelkor::client

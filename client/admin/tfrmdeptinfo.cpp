@@ -6,6 +6,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/forms/boundeditor.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"
@@ -203,8 +204,7 @@ bool TFrmDeptInfo::SaveDept(bool showNotice)
         m_table->applyUpdates();
     } catch (const std::exception &e) {
         // The typed values stay (posted, not yet sent), so saving again retries.
-        ReportFailure(QStringLiteral("保存部门信息"), e, FailureAudience::Log);
-        ShowWarning(QStringLiteral("保存失败！请检查后重试！"));
+        ReportSaveFailure(QStringLiteral("保存部门信息"), e, QStringLiteral("保存失败！请检查后重试！"), QStringLiteral("部门"));
         return false;
     }
     m_deptId = m_table->value(QStringLiteral("DEPTID")).toInt();

@@ -89,6 +89,15 @@ void TFrmOperInfo::ShowOperator()
     cxIsUse->setChecked(m_oper->IsUse == 1);
     LVRightInfo->SetTicked(m_oper->DirectRights);
     LVRoleInfo->SetTicked(m_oper->RoleIDs);
+    keepRead();
+}
+
+void TFrmOperInfo::keepRead()
+{
+    KeepRead({{QStringLiteral("OPERNO"), cxOperNo},
+              {QStringLiteral("OPERNAME"), cxOperName},
+              {QStringLiteral("OPERPYM"), cxOperPYM},
+              {QStringLiteral("ISUSE"), cxIsUse}});
 }
 
 void TFrmOperInfo::ReadOperator()
@@ -153,6 +162,8 @@ bool TFrmOperInfo::SaveClick()
                    {QStringLiteral("操作员姓名"), cxOperName->text(), 20},
                    {QStringLiteral("助记码"), cxOperPYM->text(), 20}}))
         return false;
+    if (!m_adding && !TakeOthersChanges(QStringLiteral("OPERINFO"), QStringLiteral("OPERID"), id, QStringLiteral("操作员")))
+        return false;
     const auto save = [this] {
         ReadOperator();
         QString result;
@@ -162,6 +173,7 @@ bool TFrmOperInfo::SaveClick()
     if (!SaveObject(QStringLiteral("操作员"), save, true))
         return false;
     m_adding = false;  // the row exists now: saving again updates it
+    keepRead();
     m_oper->LoadOperatorRights(m_oper->OperID);
     return WorkPage->Apply(m_oper->OperID);
 }

@@ -47,6 +47,7 @@ protected:
 private:
     void buildUi();
     bool isOperator(int id) const;
+    void keepRead();
 
     TOperData *m_oper;
     bool m_adding;

@@ -59,6 +59,7 @@ void TFrmRoleInfo::ShowRole()
     cxRoleName->setText(m_role->RoleName);
     cxNote->setText(m_role->Note);
     LVRight->SetTicked(m_role->RightCodes);
+    KeepRead({{QStringLiteral("ROLENAME"), cxRoleName}, {QStringLiteral("NOTE"), cxNote}});
 }
 
 void TFrmRoleInfo::ReadRole()
@@ -78,8 +79,12 @@ bool TFrmRoleInfo::SaveClick()
     }
     if (!TextsFit({{QStringLiteral("角色名称"), cxRoleName->text(), 50}, {QStringLiteral("描述"), cxNote->text(), 200}}))
         return false;
+    const int id = Lb_RoleID->text().toInt();
+    if (id > 0 && !TakeOthersChanges(QStringLiteral("ROLEINFO"), QStringLiteral("ROLEID"), id, QStringLiteral("角色")))
+        return false;
     if (!SaveObject(QStringLiteral("角色信息"), [this] { ReadRole(); return m_role->SaveRole(); }, false))
         return false;
+    KeepRead({{QStringLiteral("ROLENAME"), cxRoleName}, {QStringLiteral("NOTE"), cxNote}});
     m_role->LoadRole(m_role->RoleID);
     Lb_RoleID->setText(QString::number(m_role->RoleID));
     return WorkPage->Apply(m_role->RoleID);

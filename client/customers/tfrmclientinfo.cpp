@@ -14,7 +14,6 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/reopen.h"
 #include "client/framework/data/rightgate.h"
-#include "client/framework/data/saverefusal.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tzkrparams.h"
@@ -816,13 +815,6 @@ void TFrmClientInfo::BeforeSave()
     m_table->setValue(QStringLiteral("CLIENTDEPT"), OperData->DeptID);
     m_table->setValue(QStringLiteral("USERNAME"), OperData->OperName);
     m_table->setValue(QStringLiteral("DEPTNAME"), OperData->DeptName);
-}
-
-QString TFrmClientInfo::SaveFailedText(const std::exception &error) const
-{
-    // The server refuses a customer number that another client saved meanwhile.
-    const SaveRefusal refusal = SaveRefusalOf(error);
-    return refusal == SaveRefusal::NumberTaken ? SaveRefusalText(refusal, Noun()) : SaveFailedText();
 }
 
 bool TFrmClientInfo::SaveClient(bool announce)

@@ -84,8 +84,6 @@ protected:
     void BeforeSave() override;
     void RecordSaved() override;
     void showEvent(QShowEvent *event) override;
-    QString SaveFailedText(const std::exception &error) const override;
-    using TZKRDataInfo::SaveFailedText;
 
 private:
     // The tree picker of a classification: the code is stored, its name shown.

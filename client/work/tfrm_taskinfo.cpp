@@ -4,7 +4,6 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
-#include "client/framework/data/saverefusal.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
@@ -370,16 +369,6 @@ void TFrm_TaskInfo::reject()
 }
 
 // ---------------------------------------------------------------- saving
-
-QString TFrm_TaskInfo::SaveFailedText(const std::exception &error) const
-{
-    // A task that another client deleted or saved since it was read is not
-    // saved over: the server compares what the card read with what is stored.
-    const SaveRefusal refusal = SaveRefusalOf(error);
-    if (refusal == SaveRefusal::RecordDeleted || refusal == SaveRefusal::RecordChanged)
-        return SaveRefusalText(refusal, QStringLiteral("任务"));
-    return TZKRDataInfo::SaveFailedText(error);
-}
 
 void TFrm_TaskInfo::BeforeSave()
 {

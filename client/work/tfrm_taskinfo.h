@@ -91,8 +91,6 @@ protected:
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;
-    using TZKRDataInfo::SaveFailedText;
-    QString SaveFailedText(const std::exception &error) const override;
     void BeforeSave() override;
     void RecordLoaded() override;
     void RecordSaved() override;

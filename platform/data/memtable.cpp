@@ -687,6 +687,19 @@ void MemTable::collectDetailDeltas(QList<DatasetDelta> *deltas, QList<const MemT
     }
 }
 
+namespace {
+MemTable::RefusalHandler &refusalHandler()
+{
+    static MemTable::RefusalHandler handler;
+    return handler;
+}
+} // namespace
+
+void MemTable::setRefusalHandler(RefusalHandler handler)
+{
+    refusalHandler() = std::move(handler);
+}
+
 void MemTable::applyUpdates()
 {
     post();
@@ -694,18 +707,99 @@ void MemTable::applyUpdates()
         if (d)
             d->post();
     }
-    QList<DatasetDelta> deltas;
-    QList<const MemTable *> owners;
-    collectDetailDeltas(&deltas, &owners);
-    if (deltas.isEmpty())
+    for (;;) {
+        QList<DatasetDelta> deltas;
+        QList<const MemTable *> owners;
+        collectDetailDeltas(&deltas, &owners);
+        if (deltas.isEmpty())
+            return;
+        if (!m_source)
+            throw DataError(QStringLiteral("%1 has no data source to apply its changes to").arg(m_logicalName));
+        QList<DatasetDelta> processed;
+        try {
+            processed = DeltaCodec::decode(m_source->updateData(DeltaCodec::encode(deltas)));
+        } catch (const std::exception &failure) {
+            QList<MemTable *> sent;
+            for (const MemTable *owner : std::as_const(owners))
+                sent.append(const_cast<MemTable *>(owner));
+            // A handler that answers true changed what is pending: the delta is made again.
+            const RefusalHandler handler = refusalHandler();
+            if (!handler || !handler(sent, failure))
+                throw;
+            continue;
+        }
+        if (processed.size() != deltas.size())
+            throw DataError(QStringLiteral("the processed delta does not answer the delta sent"));
+        for (int i = 0; i < processed.size(); ++i)
+            const_cast<MemTable *>(owners[i])->takeProcessed(processed[i]);
         return;
-    if (!m_source)
-        throw DataError(QStringLiteral("%1 has no data source to apply its changes to").arg(m_logicalName));
-    const QList<DatasetDelta> processed = DeltaCodec::decode(m_source->updateData(DeltaCodec::encode(deltas)));
-    if (processed.size() != deltas.size())
-        throw DataError(QStringLiteral("the processed delta does not answer the delta sent"));
-    for (int i = 0; i < processed.size(); ++i)
-        const_cast<MemTable *>(owners[i])->takeProcessed(processed[i]);
+    }
+}
+
+FieldList MemTable::deltaFields() const
+{
+    FieldList fields;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (isDataField(i))
+            fields.append(m_fields[i]);
+    }
+    return fields;
+}
+
+std::optional<DeltaChange> MemTable::pendingChange(quint32 id) const
+{
+    for (const DeltaChange &change : delta().changes) {
+        if (change.id == id)
+            return change;
+    }
+    return std::nullopt;
+}
+
+void MemTable::rebaseChange(quint32 id, const Row &stored, const Row &values)
+{
+    for (int r = 0; r < m_records.size(); ++r) {
+        Record &record = m_records[r];
+        if (record.id != id || record.inserted)
+            continue;
+        Row original = RowCodec::decodeRow(m_fields, record.original);
+        Row current = rowOf(record);
+        int d = 0;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (!isDataField(i))
+                continue;
+            if (d < stored.size())
+                original[i] = stored[d];
+            if (d < values.size())
+                current[i] = values[d];
+            ++d;
+        }
+        recalculate(original);
+        recalculate(current);
+        record.original = pack(original);
+        record.values = pack(current);
+        record.modified = true;
+        notifyRow(int(m_view.indexOf(r)));
+        return;
+    }
+}
+
+bool MemTable::turnIntoInsert(quint32 id)
+{
+    for (Record &record : m_records) {
+        if (record.id != id || record.inserted || !record.modified)
+            continue;
+        Row values = rowOf(record);
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields[i].has(FieldGenerated) && isDataField(i))
+                values[i] = convertToFieldType(m_nextTemporaryKey--, m_fields[i].type);
+        }
+        record.values = pack(values);
+        record.original = QByteArray();
+        record.inserted = true;
+        record.modified = false;
+        return true;
+    }
+    return false;
 }
 
 void MemTable::takeProcessed(const DatasetDelta &processed)

@@ -19,6 +19,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 namespace zelkor::data {
 
@@ -111,6 +112,32 @@ public:
     // the log is cleared; on failure the exception passes on and every pending
     // change is kept.
     void applyUpdates();
+
+    // A save the server refused can sometimes be put right and sent again (a
+    // row another user changed since it was read: the user chooses the values,
+    // which then go against what is stored now). The client sets one handler
+    // for the process; applyUpdates calls it with the tables whose changes it
+    // sent and the failure. The handler answers true when it brought the
+    // pending changes up to date, and the changes are sent again; false lets
+    // the failure pass on; a handler may also throw (the user cancelled).
+    using RefusalHandler = std::function<bool(const QList<MemTable *> &sent, const std::exception &failure)>;
+    static void setRefusalHandler(RefusalHandler handler);
+
+    // The pending change of the record a delta row names (its change id), with
+    // its values in the delta's field order (delta().fields); nullopt when the
+    // record has none.
+    std::optional<DeltaChange> pendingChange(quint32 id) const;
+    // The fields a delta of this table carries, in its order.
+    FieldList deltaFields() const;
+    // Rewrites a pending update of a record as if it had been read as stored
+    // and then changed to values (both in the delta's field order): the next
+    // save compares stored and writes values. The row's fields outside the
+    // delta keep theirs.
+    void rebaseChange(quint32 id, const Row &stored, const Row &values);
+    // Turns a pending update of a record whose row is gone into a new row:
+    // generated keys are given afresh by the next save. False when the record
+    // has no pending update.
+    bool turnIntoInsert(quint32 id);
 
     // Master and detail: the detail shows the rows whose detailFields equal
     // the master's current masterFields, is re-read (its parameters named as

@@ -6,6 +6,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"
@@ -296,8 +297,7 @@ TZKRClassifyInfo::SaveOutcome TZKRClassifyInfo::save(bool showDone)
         m_table->applyUpdates();
     } catch (const std::exception &e) {
         // The typed input stays in the editor to be saved again; closing asks before it is dropped.
-        ReportFailure(QStringLiteral("保存分类"), e, FailureAudience::Log);
-        ShowWarning(QStringLiteral("保存失败！请检查后重试！"));
+        ReportSaveFailure(QStringLiteral("保存分类"), e, QStringLiteral("保存失败！请检查后重试！"));
         return SaveOutcome::ApplyFailed;
     }
     m_code = m_table->value(QStringLiteral("CODE")).toString();

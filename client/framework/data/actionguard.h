@@ -24,6 +24,8 @@
 // what still escapes any handler; InstallLastGuard points it at the error log
 // and tells the user once.
 
+#include "client/framework/data/failurereport.h"
+
 #include <QString>
 
 #include <exception>
@@ -38,7 +40,7 @@ class QObject;
 namespace zelkor::client {
 
 // A refused action, already told to the user: nothing more is to be said.
-class ActionAborted : public std::exception
+class ActionAborted : public ToldFailure
 {
 public:
     const char *what() const noexcept override { return "action aborted"; }

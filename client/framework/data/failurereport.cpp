@@ -3,6 +3,7 @@
 
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/errorlog.h"
+#include "client/framework/data/saverefusal.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
@@ -71,8 +72,17 @@ bool FailedForLostConnection(const std::exception &error)
     return rpc && DM && DM->FailedForLostConnection(*rpc);
 }
 
+// A refusal the server sent as data, in the user's words (no captions: the
+// window that knows them words it itself); empty for any other failure.
+QString refusalWords(const std::exception &error)
+{
+    return SaveRefusalText(RefusalOf(error), QString());
+}
+
 QString UserReason(const std::exception &error)
 {
+    if (const QString refused = refusalWords(error); !refused.isEmpty())
+        return refused;
     if (const auto *rpc = dynamic_cast<const rpc::RpcError *>(&error)) {
         switch (rpc->kind()) {
         case rpc::RpcError::Kind::NoConnection:
@@ -99,6 +109,8 @@ QString UserReason(const std::exception &error)
 
 QString RefusalReason(const std::exception &error)
 {
+    if (const QString refused = refusalWords(error); !refused.isEmpty())
+        return refused;
     const auto *rpc = dynamic_cast<const rpc::RpcError *>(&error);
     if (rpc && rpc->kind() == rpc::RpcError::Kind::ServerError && rpc->className().isEmpty())
         return rpc->message();
@@ -120,8 +132,15 @@ QString FailureText(const QString &purpose, const QString &message)
     return purpose + QStringLiteral("：") + message;
 }
 
+bool ToldAlready(const std::exception &error)
+{
+    return dynamic_cast<const ToldFailure *>(&error) != nullptr;
+}
+
 void ReportFailure(const QString &purpose, const std::exception &error, FailureAudience audience)
 {
+    if (ToldAlready(error))
+        return;
     const QString message = messageOf(error);
     writeLog(FailureText(purpose, message));
     if (audience == FailureAudience::User && !FailedForLostConnection(error))
@@ -136,6 +155,8 @@ void ReportRefusedInput(const QString &field, const QString &message)
 
 void ReportFailure(const QString &purpose, const std::exception &error, const QString &userText)
 {
+    if (ToldAlready(error))
+        return;
     ReportFailure(purpose, error, FailureAudience::Log);
     if (!FailedForLostConnection(error))
         ShowWarning(userText);

@@ -23,6 +23,14 @@
 
 namespace zelkor::client {
 
+// A failure the user has been told of already, or that he chose himself (a
+// refused right, a conflict he cancelled): every failure path stays silent.
+class ToldFailure : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "told already"; }
+};
+
 enum class FailureAudience {
     Log,   // background work (timers, refreshes, clean-up): the log only
     User,  // an action of the user: the log and a warning
@@ -52,6 +60,8 @@ QString RefusalReason(const std::exception &error);
 QString WithReason(const QString &message, const QString &reason);
 // "purpose失败：reason", the warning the user gets.
 QString UserFailureText(const QString &purpose, const std::exception &error);
+// Whether the failure is a ToldFailure: the failure paths above stay silent for it.
+bool ToldAlready(const std::exception &error);
 // Whether the failure is the lost connection or session that the disconnected
 // state has already told the user about.
 bool FailedForLostConnection(const std::exception &error);

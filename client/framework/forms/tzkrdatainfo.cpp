@@ -7,6 +7,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/grid/gridhelpers.h"
@@ -161,9 +162,10 @@ QString TZKRDataInfo::SaveFailedText() const
 
 QString TZKRDataInfo::SaveFailedText(const std::exception &error) const
 {
-    // A refusal of the server or of the account database (a record fixed by
-    // its approval, a row another user holds) says why in its own words.
-    return WithReason(SaveFailedText(), RefusalReason(error));
+    // A refusal of the server says why, naming the field as this card does
+    // ("客户编码 已存在！"); other failures give the server's reason where it has one.
+    const QString refused = RefusalTextIn(const_cast<TZKRDataInfo *>(this), error, Noun());
+    return refused.isEmpty() ? WithReason(SaveFailedText(), RefusalReason(error)) : refused;
 }
 
 QString TZKRDataInfo::LayoutKey() const
@@ -253,6 +255,8 @@ void TZKRDataInfo::Initialize()
 
 void TZKRDataInfo::setBrowseOnly(bool browse)
 {
+    // A record another user deleted may be saved as new where the card adds records.
+    SetSaveAsNewTable(this, browse || m_notOffered.contains(tbAdd) ? nullptr : MainTable());
     for (QAction *action : {tbAdd, tbAddCopy, tbSave, tbSaveAdd, tbSaveClose})
         action->setVisible(!browse && !m_notOffered.contains(action));
     for (const PickerEdit &each : m_pickers) {
@@ -411,8 +415,16 @@ void TZKRDataInfo::loadDocuments()
 
 void TZKRDataInfo::MarkDocumentsStored()
 {
-    for (const auto &[editor, document] : std::as_const(m_documents))
-        editor->MarkStored(MainTable()->value(document.field).toByteArray());
+    // What is stored may differ from what the editor holds: another user's
+    // text chosen in a conflict, or merged in by the save.
+    const widgets::ScopedFlag loading(m_loadingDocuments);
+    for (const auto &[editor, document] : std::as_const(m_documents)) {
+        const QByteArray stored = MainTable()->value(document.field).toByteArray();
+        if (stored == editor->StoredContent())
+            editor->MarkStored(stored);
+        else
+            editor->SetStoredContent(stored);
+    }
 }
 
 void TZKRDataInfo::StoreDocuments()
@@ -450,6 +462,8 @@ bool TZKRDataInfo::SaveData(bool announce)
             each->applyUpdates();
         }
     } catch (const std::exception &error) {
+        if (ToldAlready(error))
+            return false;  // a conflict the user chose not to resolve: his typing stays
         // The input stays as typed, to be saved again; closing asks before it is dropped.
         ReportFailure(QStringLiteral("保存") + (Noun().isEmpty() ? windowTitle() : Noun()), error,
                       FailureAudience::Log);
@@ -458,10 +472,12 @@ bool TZKRDataInfo::SaveData(bool announce)
             ShowWarning(SaveFailedText(error));
         return false;
     }
-    if (Mode == ModeAdd) {
+    // A record saved as new after another user deleted it has a new key too.
+    const bool keyed = table->fieldIndex(KeyField()) >= 0 && !table->isEmpty();
+    if (Mode == ModeAdd || (keyed && table->value(KeyField()).toInt() > 0))
+        RecordID = keyed ? table->value(KeyField()).toInt() : RecordID;
+    if (Mode == ModeAdd)
         Mode = ModeModify;
-        RecordID = table->value(KeyField()).toInt();
-    }
     m_copying = false;
     MarkDocumentsStored();
     RecordSaved();

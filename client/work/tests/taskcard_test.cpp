@@ -25,7 +25,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -207,16 +210,26 @@ namespace taskcard_test {
 
 TEST_F(TaskCard, ATaskDeletedOrChangedByAnotherIsNotSavedOver)
 {
+    // What the other client did while the card was open, and what the person answers.
+    enum class Answer { None, Cancel, Yours, Stored };
     struct Case {
         const char *name;
         const char *otherClient;  // SQL run while the card is open
-        const char *warning;
-        int rowsAfter;
+        Answer answer;            // in the conflict dialog
+        const char *question;     // the box the save asks, if any
+        const char *subjectAfter; // the subject stored after the save (the row itself, or a new one)
+        bool savedAsNew;
+        bool unsaved;             // the card still holds unsaved typing
     };
     const Case cases[] = {
-        {"deleted", "DELETE FROM TASKINFO WHERE TASKID = %1", "该任务已被他人删除，无法保存！", 0},
-        {"changed", "UPDATE TASKINFO SET TASKSUBJECT = '别人改的', EXDATE1 = '2031-01-01 08:00:00' WHERE TASKID = %1",
-         "该任务已被他人修改，请关闭后重新打开再保存！", 1},
+        {"deleted: saved as a new task", "DELETE FROM TASKINFO WHERE TASKID = %1", Answer::None,
+         "该记录已被他人删除，是否将当前内容另存为一条新记录？", "我改了", true, false},
+        {"changed, cancelled", "UPDATE TASKINFO SET TASKSUBJECT = '别人改的', EXDATE1 = '2031-01-01 08:00:00' WHERE TASKID = %1",
+         Answer::Cancel, nullptr, "别人改的", false, true},
+        {"changed, the typing kept", "UPDATE TASKINFO SET TASKSUBJECT = '别人改的', EXDATE1 = '2031-01-01 08:00:00' WHERE TASKID = %1",
+         Answer::Yours, nullptr, "我改了", false, false},
+        {"changed, the stored value chosen", "UPDATE TASKINFO SET TASKSUBJECT = '别人改的', EXDATE1 = '2031-01-01 08:00:00' WHERE TASKID = %1",
+         Answer::Stored, nullptr, "别人改的", false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,13 +238,32 @@ TEST_F(TaskCard, ATaskDeletedOrChangedByAnotherIsNotSavedOver)
         f.execOnAccount(QString::fromUtf8(c.otherClient).arg(id));
         card->edtName1->selectAll();
         TypeText(card->edtName1, QStringLiteral("我改了"));
-        ModalBoxAnswerer boxes;
+        QStringList conflictRows;
+        ModalBoxAnswerer boxes([&](QWidget *modal) {
+            auto *grid = modal->findChild<QTableWidget *>(QStringLiteral("gridConflict"));
+            ASSERT_NE(grid, nullptr) << modal->metaObject()->className();
+            for (int r = 0; r < grid->rowCount(); ++r)
+                conflictRows << grid->item(r, 0)->text();
+            if (c.answer == Answer::Stored)
+                QTest::mouseClick(modal->findChild<QRadioButton *>(QStringLiteral("stored_TASKSUBJECT")), Qt::LeftButton);
+            QTest::mouseClick(modal->findChild<QPushButton *>(c.answer == Answer::Cancel ? QStringLiteral("btnCancel")
+                                                                                         : QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+        });
         card->tbSave->trigger();
-        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.warning)});
-        EXPECT_TRUE(ReadRows(QStringLiteral("SELECT TASKID FROM TASKINFO WHERE TASKSUBJECT = '我改了'"), {"TASKID"}).isEmpty());
-        EXPECT_EQ(ReadRows(QStringLiteral("SELECT TASKID FROM TASKINFO WHERE TASKID = %1").arg(id), {"TASKID"}).size(),
-                  c.rowsAfter);
-        EXPECT_EQ(card->edtName1->text(), QStringLiteral("我改了")) << "the typed values stay";
+        EXPECT_EQ(boxes.texts(), c.question ? QStringList{QString::fromUtf8(c.question)} : QStringList());
+        EXPECT_EQ(conflictRows, c.answer == Answer::None ? QStringList() : QStringList{QStringLiteral("任务主题")})
+            << "only the subject both changed is asked; the card's own change stamp is not the person's to judge";
+        const auto stored = ReadRows(QStringLiteral("SELECT TASKID, TASKSUBJECT FROM TASKINFO WHERE TASKSUBJECT IN "
+                                                    "('我改了', '别人改的', '原来的')"),
+                                     {"TASKID", "TASKSUBJECT"});
+        ASSERT_EQ(stored.size(), 1) << "one row, never two versions";
+        EXPECT_EQ(stored[0][1].toString(), QString::fromUtf8(c.subjectAfter));
+        EXPECT_EQ(stored[0][0].toInt() != id, c.savedAsNew);
+        EXPECT_EQ(card->edtName1->text(), c.unsaved ? QStringLiteral("我改了") : QString::fromUtf8(c.subjectAfter))
+            << "the card shows what is stored, or the typing when nothing was";
+        EXPECT_EQ(card->HasUnsavedData(), c.unsaved);
+        f.execOnAccount(QStringLiteral("DELETE FROM TASKINFO"));
     }
 }
 

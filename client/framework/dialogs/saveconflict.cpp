@@ -1,0 +1,396 @@
+// Saves another user got in the way of: the conflict dialog, a deleted
+// record saved as new, and the words of every refusal in the window's terms.
+#include "client/framework/dialogs/saveconflict.h"
+
+#include "client/framework/controls/buttonrow.h"
+#include "client/framework/data/actionguard.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/saverefusal.h"
+#include "client/framework/grid/gridhelpers.h"
+#include "common/messagebox.h"
+#include "platform/data/memtable.h"
+#include "platform/data/rowcodec.h"
+#include "platform/widgets/richtextcodec.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelkor::client {
+
+namespace {
+
+const char kSaveAsNewProperty[] = "SaveAsNewTable";
+// A value longer than this, or of several lines, is shown in a box of its own.
+constexpr int kShortText = 40;
+
+// The window a save runs in: the modal card or dialog, else the active window.
+QWidget *savingWindow()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QString captionWords(QString caption)
+{
+    caption.remove(QLatin1Char('&'));
+    caption.remove(QLatin1Char('*'));
+    caption = caption.trimmed();
+    // Captions spaced out to a width ("描    述") read as one word.
+    if (std::any_of(caption.begin(), caption.end(), [](QChar c) { return c.unicode() >= 0x3000; }))
+        caption.remove(QLatin1Char(' '));
+    while (caption.endsWith(u'：') || caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+QList<QWidget *> fieldEditors(QWidget *window, const QString &field)
+{
+    QList<QWidget *> editors;
+    if (!window)
+        return editors;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->property("DataField").toString().compare(field, Qt::CaseInsensitive) == 0)
+            editors.append(w);
+    }
+    return editors;
+}
+
+QString captionOfEditor(QWidget *window, QWidget *editor)
+{
+    if (auto *label = window->findChild<QLabel *>(QStringLiteral("Lbl_") + editor->objectName());
+        label && !editor->objectName().isEmpty())
+        return captionWords(label->text());
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->buddy() == editor)
+            return captionWords(label->text());
+    }
+    for (QFormLayout *form : window->findChildren<QFormLayout *>()) {
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(editor)))
+            return captionWords(label->text());
+    }
+    if (auto *check = qobject_cast<QCheckBox *>(editor))
+        return captionWords(check->text());
+    return QString();
+}
+
+QString captionOfColumn(QWidget *window, const QString &field)
+{
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        const QAbstractItemModel *model = view->model();
+        if (!model)
+            continue;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (GridColumnFieldName(model, column).compare(field, Qt::CaseInsensitive) == 0)
+                return captionWords(model->headerData(column, Qt::Horizontal).toString());
+        }
+    }
+    return QString();
+}
+
+// A stored rich-text document or long text as plain text.
+QString documentText(const QByteArray &bytes)
+{
+    const widgets::DecodedRichText decoded = widgets::DecodeRichText(bytes);
+    switch (decoded.kind) {
+    case widgets::StoredTextKind::Empty: return QString();
+    case widgets::StoredTextKind::Document: return QTextDocumentFragment::fromHtml(decoded.content.html).toPlainText();
+    case widgets::StoredTextKind::PlainText: return decoded.plainText;
+    case widgets::StoredTextKind::Unreadable: break;
+    }
+    return QStringLiteral("（无法显示的内容）");
+}
+
+// A value as the window shows it: a combo's text for its value, 是/否 for a
+// tick box, a document's plain text, dates as the user types them.
+QString conflictValueText(QWidget *window, const data::FieldDef &field, const QVariant &value)
+{
+    if (data::isNullValue(value))
+        return QStringLiteral("（空）");
+    for (QWidget *editor : fieldEditors(window, field.name)) {
+        if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->property("ValueTexts").toBool()) {
+            for (int i = 0; i < combo->count(); ++i) {
+                if (data::sameValue(data::convertToFieldType(combo->itemData(i), field.type), value))
+                    return combo->itemText(i);
+            }
+        }
+        if (qobject_cast<QCheckBox *>(editor) && editor->property("CheckedValue").isValid()) {
+            const QVariant ticked = data::convertToFieldType(editor->property("CheckedValue"), field.type);
+            return data::sameValue(ticked, value) ? QStringLiteral("是") : QStringLiteral("否");
+        }
+    }
+    switch (field.type) {
+    case data::FieldType::Blob: return documentText(value.toByteArray());
+    case data::FieldType::Boolean: return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    case data::FieldType::Date: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case data::FieldType::Time: return value.toTime().toString(QStringLiteral("H:mm:ss"));
+    case data::FieldType::DateTime: {
+        const QDateTime at = value.toDateTime();
+        return at.time() == QTime(0, 0) ? at.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                        : at.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+    }
+    default: break;
+    }
+    return value.toString();
+}
+
+data::MemTable *refusedTable(const QList<data::MemTable *> &sent, const RefusalFacts &refusal)
+{
+    for (data::MemTable *table : sent) {
+        if (table->logicalName().compare(refusal.dataset(), Qt::CaseInsensitive) == 0
+            && table->pendingChange(refusal.change()))
+            return table;
+    }
+    return nullptr;
+}
+
+bool offerSaveAsNew(data::MemTable *table, quint32 change)
+{
+    QWidget *window = savingWindow();
+    const QPointer<QObject> allowed = window ? window->property(kSaveAsNewProperty).value<QObject *>() : nullptr;
+    if (allowed != table)
+        return false;
+    if (!ShowQuestion(QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？")))
+        throw ToldFailure();
+    return table->turnIntoInsert(change);
+}
+
+bool resolveChanged(data::MemTable *table, const RefusalFacts &refusal)
+{
+    const data::FieldList fields = table->deltaFields();
+    const std::optional<data::DeltaChange> change = table->pendingChange(refusal.change());
+    if (!change || change->kind != data::ChangeKind::Update)
+        return false;
+    data::Row stored;
+    try {
+        stored = data::RowCodec::decodeRow(fields, refusal.row);
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取他人保存的记录"), e, FailureAudience::Log);
+        return false;
+    }
+    if (stored.size() != fields.size() || change->oldValues.size() != fields.size())
+        return false;
+    QList<FieldVersions> versions;
+    QList<int> written;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!fields[i].writable())
+            continue;
+        versions.append({fields[i].name, change->newValues[i], stored[i], change->oldValues[i], fields[i].type});
+        written.append(i);
+    }
+    const QVariantList merged = MergeFieldVersions(savingWindow(), versions);
+    data::Row chosen = change->newValues;
+    for (int w = 0; w < written.size(); ++w)
+        chosen[written[w]] = merged[w];
+    table->rebaseChange(refusal.change(), stored, chosen);
+    return true;
+}
+
+} // namespace
+
+QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fields, const QString &noun)
+{
+    QVariantList chosen;
+    QList<int> asked;
+    QList<ConflictField> conflicts;
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldVersions &f = fields[i];
+        chosen.append(f.yours);
+        if (data::sameValue(f.stored, f.original) || data::sameValue(f.yours, f.stored))
+            continue;  // the other user left it, or both wrote the same
+        if (data::sameValue(f.yours, f.original)) {
+            chosen[i] = f.stored;  // only the other user changed it
+            continue;
+        }
+        const data::FieldDef def{f.field, f.type};
+        const QString caption = FieldCaptionIn(window, f.field);
+        if (caption.isEmpty())
+            continue;  // kept by the window itself (a stamp of the last change): not the user's to judge
+        conflicts.append({f.field, caption, conflictValueText(window, def, f.yours),
+                          conflictValueText(window, def, f.stored), conflictValueText(window, def, f.original)});
+        asked.append(i);
+    }
+    if (conflicts.isEmpty())
+        return chosen;
+    TFrmSaveConflict dialog(window, noun, conflicts);
+    if (dialog.exec() != QDialog::Accepted)
+        throw ToldFailure();  // the typing stays as it was, nothing more is said
+    const QList<bool> storedChosen = dialog.StoredChosen();
+    for (int a = 0; a < asked.size(); ++a) {
+        if (storedChosen.value(a))
+            chosen[asked[a]] = fields[asked[a]].stored;
+    }
+    return chosen;
+}
+
+void InstallSaveConflictHandler()
+{
+    data::MemTable::setRefusalHandler(&ResolveRefusedSave);
+}
+
+bool ResolveRefusedSave(const QList<data::MemTable *> &sent, const std::exception &failure)
+{
+    const RefusalFacts refusal = RefusalOf(failure);
+    if (refusal.kind != SaveRefusal::RecordChanged && refusal.kind != SaveRefusal::RecordDeleted)
+        return false;
+    data::MemTable *table = refusedTable(sent, refusal);
+    if (!table)
+        return false;
+    if (refusal.kind == SaveRefusal::RecordDeleted)
+        return offerSaveAsNew(table, refusal.change());
+    return resolveChanged(table, refusal);
+}
+
+QString FieldCaptionIn(QWidget *window, const QString &field)
+{
+    if (!window || field.isEmpty())
+        return QString();
+    for (QWidget *editor : fieldEditors(window, field)) {
+        const QString caption = captionOfEditor(window, editor);
+        if (!caption.isEmpty())
+            return caption;
+    }
+    return captionOfColumn(window, field);
+}
+
+void SetSaveAsNewTable(QWidget *window, data::MemTable *table)
+{
+    window->setProperty(kSaveAsNewProperty, QVariant::fromValue<QObject *>(table));
+}
+
+QString RefusalTextIn(QWidget *window, const std::exception &error, const QString &noun)
+{
+    return SaveRefusalText(RefusalOf(error), noun,
+                           [window](const QString &field) { return FieldCaptionIn(window, field); });
+}
+
+void ReportSaveFailure(const QString &purpose, const std::exception &error, const QString &generalText,
+                       const QString &noun)
+{
+    if (ToldAlready(error))
+        return;
+    ReportFailure(purpose, error, FailureAudience::Log);
+    const QString refused = RefusalTextIn(savingWindow(), error, noun);
+    const QString text = refused.isEmpty() ? WithReason(generalText, RefusalReason(error)) : refused;
+    // A lost connection: the same words, and the offer to log in again at once.
+    if (!OfferLogInAgain(text, error) && !FailedForLostConnection(error))
+        ShowWarning(text);
+}
+
+// ---------------------------------------------------------------- the dialog
+
+namespace {
+
+QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio, const QString &name, bool ticked)
+{
+    auto *cell = new QWidget(parent);
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    layout->setAlignment(Qt::AlignTop);
+    const bool longText = text.size() > kShortText || text.contains(QLatin1Char('\n'));
+    if (radio) {
+        *radio = new QRadioButton(longText ? QStringLiteral("采用此值") : text, cell);
+        (*radio)->setObjectName(name);
+        // As wide as its mark and text: all of it takes a click.
+        (*radio)->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        (*radio)->setChecked(ticked);
+        (*radio)->setToolTip(text);
+        layout->addWidget(*radio);
+    }
+    if (longText || !radio) {
+        auto *box = new QPlainTextEdit(text, cell);
+        box->setReadOnly(true);
+        box->setMinimumHeight(longText ? 72 : 24);
+        box->setFrameShape(longText ? QFrame::StyledPanel : QFrame::NoFrame);
+        if (!longText)
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        layout->addWidget(box);
+    }
+    return cell;
+}
+
+} // namespace
+
+TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const QList<ConflictField> &fields)
+    : TZKRForm(parent), m_fields(fields)
+{
+    setObjectName(QStringLiteral("FrmSaveConflict"));
+    setWindowTitle(QStringLiteral("保存冲突"));
+    setBorderStyle(BorderStyle::Dialog);
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(
+        QStringLiteral("您修改的以下内容在您打开%1之后已被其他操作员修改并保存。请逐项选择要保存的值"
+                       "（默认采用您的输入），然后按“保存”；按“取消”则不保存，您的输入保留在窗口中。\n"
+                       "其他操作员修改、而您未修改的内容已自动合并。")
+            .arg(noun.isEmpty() ? QStringLiteral("记录") : noun),
+        this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    gridConflict = new QTableWidget(int(fields.size()), 4, this);
+    gridConflict->setObjectName(QStringLiteral("gridConflict"));
+    gridConflict->setHorizontalHeaderLabels(
+        {QStringLiteral("字段"), QStringLiteral("您的输入"), QStringLiteral("当前存储值"), QStringLiteral("原值")});
+    gridConflict->verticalHeader()->hide();
+    gridConflict->setSelectionMode(QAbstractItemView::NoSelection);
+    gridConflict->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridConflict->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    for (int c = 1; c < 4; ++c)
+        gridConflict->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+    for (int r = 0; r < fields.size(); ++r) {
+        const ConflictField &f = fields[r];
+        auto *caption = new QTableWidgetItem(f.caption);
+        caption->setToolTip(f.field);
+        gridConflict->setItem(r, 0, caption);
+        auto *group = new QButtonGroup(this);
+        QRadioButton *yours = nullptr, *stored = nullptr;
+        gridConflict->setCellWidget(r, 1, conflictCell(gridConflict, f.yours, &yours, QStringLiteral("yours_") + f.field, true));
+        gridConflict->setCellWidget(r, 2, conflictCell(gridConflict, f.stored, &stored, QStringLiteral("stored_") + f.field, false));
+        gridConflict->setCellWidget(r, 3, conflictCell(gridConflict, f.original, nullptr, QString(), false));
+        group->addButton(yours);
+        group->addButton(stored);
+    }
+    // A row is as tall as its tallest value: a cell widget does not size its row itself.
+    for (int r = 0; r < fields.size(); ++r) {
+        int height = gridConflict->verticalHeader()->defaultSectionSize();
+        for (int c = 1; c < 4; ++c)
+            height = std::max(height, gridConflict->cellWidget(r, c)->sizeHint().height());
+        gridConflict->setRowHeight(r, height);
+    }
+    layout->addWidget(gridConflict, 1);
+
+    const QList<QPushButton *> buttons = AddButtonRow(
+        layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"btnCancel", QStringLiteral("取消(&E)")}});
+    connect(buttons[0], &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons[1], &QPushButton::clicked, this, &QDialog::reject);
+    buttons[0]->setDefault(true);
+    resize(860, std::min(600, 200 + 60 * int(fields.size())));
+}
+
+QList<bool> TFrmSaveConflict::StoredChosen() const
+{
+    QList<bool> chosen;
+    for (const ConflictField &f : m_fields) {
+        const auto *stored = findChild<QRadioButton *>(QStringLiteral("stored_") + f.field);
+        chosen.append(stored && stored->isChecked());
+    }
+    return chosen;
+}
+
+} // namespace zelkor::client
