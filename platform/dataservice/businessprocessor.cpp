@@ -2,6 +2,7 @@
 #include "platform/dataservice/businessprocessor.h"
 
 #include "platform/data/dataerror.h"
+#include "platform/dataservice/enginerefusal.h"
 #include "platform/dataservice/resultstreamer.h"
 #include "platform/db/dberror.h"
 
@@ -38,7 +39,6 @@ struct BusinessProcessor::UpdatePlan {
     db::Statement *statement = nullptr;
     QList<std::pair<int, bool>> bound;  // field, old value?
     QList<int> compared;
-    bool refresh = false;               // the row comes back through RETURNING
 };
 
 // What the processor knows about one dataset delta: which delta field writes
@@ -50,27 +50,28 @@ struct BusinessProcessor::Target {
     const DatasetDelta *delta = nullptr;
     QStringList columns;  // per delta field: target column, empty when not written
     QList<int> keys;      // delta field indexes of the key fields
-    QList<int> blobs;     // delta field indexes that hold blobs (never compared or returned)
-    QString returning;    // " RETURNING ..." of the written, non-blob columns
-    QList<int> returned;  // their delta field indexes
-    // Whether the table can change a row beyond what an UPDATE sets (triggers,
-    // computed columns); asked once, when the first update needs it.
-    std::optional<bool> updatesNeedRefresh;
+    QString returned;     // every written column, blobs and memos included: "A, B, ..."
+    QList<int> returnedFields;  // their delta field indexes
     // Fields that refer to a master's key: "MASTER.FIELD" and the delta field index.
     QList<std::pair<QString, int>> masterKeys;
     QHash<QByteArray, InsertPlan> insertPlans;  // by row shape
     QHash<QByteArray, UpdatePlan> updatePlans;  // by changed fields
 
     QString table() const { return quoteName(dataset->table); }
-    bool isBlob(int i) const { return blobs.contains(i); }
     QString column(int i) const { return quoteName(columns[i]); }
-};
-
-// A row that could not be applied; carries the status it gets.
-class BusinessProcessor::RowFailure : public DataError {
-public:
-    RowFailure(ChangeStatus status, const QString &message) : DataError(message), status(status) {}
-    ChangeStatus status;
+    QString returning() const { return QStringLiteral(" RETURNING ") + returned; }
+    // The delta field that writes a column of the target table; empty for any other.
+    QString fieldOf(const QString &table, const QString &column) const
+    {
+        if (table.compare(dataset->table, Qt::CaseInsensitive) != 0)
+            return QString();
+        const qsizetype i = columns.indexOf(column, Qt::CaseInsensitive);
+        return i < 0 ? QString() : delta->fields[i].name;
+    }
+    RefusalError::Facts where() const
+    {
+        return {{QStringLiteral("dataset"), dataset->name}, {QStringLiteral("table"), dataset->table}};
+    }
 };
 
 namespace {
@@ -85,13 +86,34 @@ const char *kindName(ChangeKind kind)
     return "变更";
 }
 
+// A value as the log line and the refusal's facts show it: a long memo cut,
+// binary data by its size.
 QString shownValue(const QVariant &v)
 {
+    constexpr int kShownCharacters = 500;
     if (!v.isValid() || v.isNull())
         return QStringLiteral("NULL");
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return v.toString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("（%1 字节的二进制数据）").arg(v.toByteArray().size());
+    const QString text = v.toString();
+    if (text.size() <= kShownCharacters)
+        return text;
+    return text.left(kShownCharacters) + QStringLiteral("…（共 %1 个字符）").arg(text.size());
+}
+
+// A stored value of a column: a blob read whole (RETURNING and SELECT give its
+// id), the rest as the result streamer reads it.
+QVariant storedValue(const db::RowView &row, int column, const FieldDef &field, const std::function<QByteArray()> &blob)
+{
+    const db::ColumnInfo &info = row.column(column);
+    if (info.type != db::SqlType::Blob)
+        return ResultStreamer::valueOf(row, column, field);
+    if (row.isNull(column))
+        return QVariant();
+    const QByteArray bytes = blob();
+    return RowCodec::checkedValue(field, info.isTextBlob() ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes));
 }
 
 bool isTemporaryKey(const QVariant &v)
@@ -135,8 +157,6 @@ BusinessProcessor::Target BusinessProcessor::describe(const DatasetDelta &delta)
         if (def.shape.starOnly() && !plainName.match(f.name).hasMatch())
             throw DataError(QStringLiteral("dataset %1: \"%2\" is not a column name").arg(def.name, f.name));
         target.columns.append(known && !f.has(FieldClientOnly) ? def.columnOf(f.name) : QString());
-        if (f.type == FieldType::Blob || f.type == FieldType::Memo)
-            target.blobs.append(i);
     }
     for (const QString &key : def.keyFields) {
         const int i = fieldIndex(delta.fields, key);
@@ -155,13 +175,12 @@ BusinessProcessor::Target BusinessProcessor::describe(const DatasetDelta &delta)
     }
     QStringList names;
     for (int i = 0; i < target.columns.size(); ++i) {
-        if (target.columns[i].isEmpty() || target.isBlob(i))
+        if (target.columns[i].isEmpty())
             continue;
         names.append(target.column(i));
-        target.returned.append(i);
+        target.returnedFields.append(i);
     }
-    if (!names.isEmpty())
-        target.returning = QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
+    target.returned = names.join(QStringLiteral(", "));  // the keys at least
     return target;
 }
 
@@ -236,15 +255,19 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
             change.status = ChangeStatus::Applied;
             change.message.clear();
         } catch (const std::exception &e) {
-            const auto *failure = dynamic_cast<const RowFailure *>(&e);
             outcome.error = failureText(targets[t], change, reasonOf(e));
+            if (const auto *refusal = dynamic_cast<const RefusalError *>(&e))
+                outcome.refusal = refusal->reworded(outcome.error);
             const auto *dbError = dynamic_cast<const db::DbError *>(&e);
             outcome.concurrentChange = dbError && dbError->isConcurrentChange();
             outcome.holderEnded = dbError && dbError->isUpdateConflict();
             transaction.rollback();
             outcome.processed = deltas;  // nothing was written: every other row stays pending
             DeltaChange &failed = outcome.processed[t].changes[c];
-            failed.status = failure ? failure->status : ChangeStatus::Failed;
+            const bool conflict = outcome.refusal
+                && (outcome.refusal->code() == QLatin1String(refusal::kRowChanged)
+                    || outcome.refusal->code() == QLatin1String(refusal::kRowDeleted));
+            failed.status = conflict ? ChangeStatus::Conflict : ChangeStatus::Failed;
             failed.message = outcome.error;
             return outcome;
         }
@@ -289,12 +312,55 @@ void BusinessProcessor::passMasterKeys(const Target &target, DeltaChange &change
     }
 }
 
-void BusinessProcessor::refresh(const Target &target, const db::Statement &statement, DeltaChange &change) const
+void BusinessProcessor::refresh(const Target &target, db::Statement &statement, DeltaChange &change,
+                                db::Transaction &transaction) const
 {
     const db::RowView out = statement.output();
-    for (int r = 0; r < target.returned.size(); ++r) {
-        const int i = target.returned[r];
-        change.newValues[i] = ResultStreamer::valueOf(out, r, target.delta->fields[i]);
+    for (int r = 0; r < target.returnedFields.size(); ++r) {
+        const int i = target.returnedFields[r];
+        change.newValues[i] = storedValue(out, r, target.delta->fields[i],
+                                          [&] { return statement.readOutputBlob(transaction, r); });
+    }
+}
+
+void BusinessProcessor::bind(const Target &target, db::Statement &statement, int parameter, int field,
+                             const QVariant &value) const
+{
+    try {
+        statement.params().setValue(parameter, value);
+    } catch (const db::ParameterError &e) {
+        // The parameter layer knows the column's limits; the caller knows the field.
+        const QString name = target.delta->fields[field].name;
+        RefusalError::Facts facts = target.where();
+        facts.append({QStringLiteral("field"), name});
+        const QString message = QStringLiteral("字段 %1：%2").arg(name, e.message());
+        switch (e.reason()) {
+        case db::ParameterError::Reason::TooLong:
+            facts.append({QStringLiteral("limit"), QString::number(e.limit)});
+            facts.append({QStringLiteral("length"), QString::number(e.length)});
+            throw RefusalError(message, refusal::kTextTooLong, facts);
+        case db::ParameterError::Reason::WrongValue:
+            facts.append({QStringLiteral("value"), shownValue(value)});
+            throw RefusalError(message, refusal::kWrongType, facts);
+        case db::ParameterError::Reason::Other:
+            break;
+        }
+        throw;
+    }
+}
+
+std::uint64_t BusinessProcessor::execute(const Target &target, db::Statement &statement,
+                                         db::Transaction &transaction) const
+{
+    try {
+        return statement.execute(transaction);
+    } catch (const db::DbError &e) {
+        const EnginePlace place{target.dataset->name, [&target](const QString &table, const QString &column) {
+                                    return target.fieldOf(table, column);
+                                }};
+        if (auto refusal = EngineRefusal(e, e.message(), place))
+            throw *refusal;
+        throw;
     }
 }
 
@@ -332,7 +398,7 @@ const BusinessProcessor::InsertPlan &BusinessProcessor::insertPlan(Target &targe
         throw DataError(QStringLiteral("the new row sets no column of %1").arg(target.dataset->table));
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                             .arg(target.table(), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
-                                 target.returning);
+                                 target.returning());
     plan.statement = &statement(transaction, sql, QStringLiteral("新增记录"), target.dataset->name);
     return *target.insertPlans.insert(shape, plan);
 }
@@ -343,14 +409,14 @@ void BusinessProcessor::insertRow(Target &target, DeltaChange &change, db::Trans
     const InsertPlan &plan = insertPlan(target, change, transaction);
     db::Statement &st = *plan.statement;
     for (int b = 0; b < plan.bound.size(); ++b)
-        st.params().setValue(b, change.newValues[plan.bound[b]]);
+        bind(target, st, b, plan.bound[b], change.newValues[plan.bound[b]]);
     QList<std::pair<int, QVariant>> temporaryKeys;
     for (int i : plan.generated) {
         if (change.newValues[i].isValid())
             temporaryKeys.append({i, change.newValues[i]});
     }
-    st.execute(transaction);
-    refresh(target, st, change);
+    execute(target, st, transaction);
+    refresh(target, st, change, transaction);
     for (const auto &[i, temporary] : temporaryKeys)
         m_assignedKeys[keyName(target.dataset->name, target.delta->fields[i].name)][temporary.toString()] = change.newValues[i];
 }
@@ -379,18 +445,18 @@ const BusinessProcessor::UpdatePlan &BusinessProcessor::updatePlan(Target &targe
             conditions.append(target.column(k) + QStringLiteral(" = ?"));
             plan.bound.append({k, true});
         }
+        // Every changed column, memos and blobs too: the engine compares blobs by
+        // their contents, so a long text another user changed is refused like a short one.
         for (int i = 0; i < changed.size(); ++i) {
-            if (changed[i] != 'c' || target.isBlob(i) || target.keys.contains(i))
+            if (changed[i] != 'c' || target.keys.contains(i))
                 continue;
             conditions.append(target.column(i) + QStringLiteral(" IS NOT DISTINCT FROM ?"));
             plan.bound.append({i, true});
             plan.compared.append(i);
         }
-        plan.refresh = tableChangesRows(target, transaction);
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
                                 .arg(target.table(), sets.join(QStringLiteral(", ")),
-                                     conditions.join(QStringLiteral(" AND ")),
-                                     plan.refresh ? target.returning : QString());
+                                     conditions.join(QStringLiteral(" AND ")), target.returning());
         plan.statement = &statement(transaction, sql, QStringLiteral("修改记录"), target.dataset->name);
     }
     return *target.updatePlans.insert(changed, plan);
@@ -405,33 +471,12 @@ void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Trans
     db::Statement &st = *plan.statement;
     for (int b = 0; b < plan.bound.size(); ++b) {
         const auto &[i, old] = plan.bound[b];
-        st.params().setValue(b, old ? change.oldValues[i] : change.newValues[i]);
+        bind(target, st, b, i, old ? change.oldValues[i] : change.newValues[i]);
     }
-    if (st.execute(transaction) == 0)
+    if (execute(target, st, transaction) == 0)
         reportConflict(target, change, plan.compared, transaction);
-    if (plan.refresh)
-        refresh(target, st, change);
-}
-
-bool BusinessProcessor::tableChangesRows(Target &target, db::Transaction &transaction)
-{
-    if (target.updatesNeedRefresh)
-        return *target.updatesNeedRefresh;
-    // Without triggers or computed columns an UPDATE leaves exactly the values it
-    // set, so the posted row is the stored row and reading it back costs for nothing.
-    db::Statement &st = statement(transaction, QStringLiteral(
-        "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM RDB$TRIGGERS T WHERE T.RDB$RELATION_NAME = ?"
-        " AND COALESCE(T.RDB$TRIGGER_INACTIVE, 0) = 0 AND COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0)"
-        " OR EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE"
-        " WHERE R.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_BLR IS NOT NULL)"),
-        QStringLiteral("检查触发器"), target.dataset->name);
-    const QString table = target.dataset->table.toUpper();
-    st.params().setValue(0, table);
-    st.params().setValue(1, table);
-    db::ResultSet rs = st.openCursor(transaction);
-    target.updatesNeedRefresh = rs.fetch();
-    rs.close();
-    return *target.updatesNeedRefresh;
+    // The stored row, with what others changed in the fields this save left alone.
+    refresh(target, st, change, transaction);
 }
 
 void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
@@ -442,42 +487,47 @@ void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db:
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target.table(), conditions.join(QStringLiteral(" AND ")));
     db::Statement &st = statement(transaction, sql, QStringLiteral("删除记录"), target.dataset->name);
     for (int b = 0; b < target.keys.size(); ++b)
-        st.params().setValue(b, change.oldValues[target.keys[b]]);
-    if (st.execute(transaction) == 0)
+        bind(target, st, b, target.keys[b], change.oldValues[target.keys[b]]);
+    if (execute(target, st, transaction) == 0)
         reportConflict(target, change, {}, transaction);
 }
 
 void BusinessProcessor::reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,
                                        db::Transaction &transaction)
 {
-    QStringList conditions, columns;
+    QStringList conditions;
     for (int k : target.keys)
         conditions.append(target.column(k) + QStringLiteral(" = ?"));
-    for (int i : compared)
-        columns.append(target.column(i));
-    if (columns.isEmpty())
-        columns.append(target.column(target.keys.first()));
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                            .arg(columns.join(QStringLiteral(", ")), target.table(), conditions.join(QStringLiteral(" AND ")));
+                            .arg(target.returned, target.table(), conditions.join(QStringLiteral(" AND ")));
     db::Statement &st = statement(transaction, sql, QStringLiteral("检查修改冲突"), target.dataset->name);
     for (int b = 0; b < target.keys.size(); ++b)
         st.params().setValue(b, change.oldValues[target.keys[b]]);
+    RefusalError::Facts facts = target.where();
+    facts.append({QStringLiteral("change"), QString::number(change.id)});
     db::ResultSet rs = st.openCursor(transaction);
     if (!rs.fetch())
-        throw RowFailure(ChangeStatus::Conflict, RowDeletedText());
-    for (int c = 0; c < compared.size(); ++c) {
-        const int i = compared[c];
-        const QVariant stored = ResultStreamer::valueOf(rs.row(), c, target.delta->fields[i]);
-        if (!sameValue(stored, change.oldValues[i])) {
-            rs.close();
-            throw RowFailure(ChangeStatus::Conflict,
-                             RowChangedText() + QStringLiteral("：字段 %1 现为 %2（读取时为 %3）")
-                                                    .arg(target.delta->fields[i].name, shownValue(stored),
-                                                         shownValue(change.oldValues[i])));
-        }
+        throw RefusalError(RowDeletedText(), refusal::kRowDeleted, facts);
+    // The row as stored: the table's columns, the caller's old values for the rest.
+    Row stored = change.oldValues;
+    for (int r = 0; r < target.returnedFields.size(); ++r) {
+        const int i = target.returnedFields[r];
+        stored[i] = storedValue(rs.row(), r, target.delta->fields[i], [&] { return rs.readBlob(r); });
     }
     rs.close();
-    throw RowFailure(ChangeStatus::Conflict, RowChangedText());
+    QString message = RowChangedText();
+    for (int i : compared) {
+        if (sameValue(stored[i], change.oldValues[i]))
+            continue;
+        const QString field = target.delta->fields[i].name;
+        const QString now = shownValue(stored[i]);
+        const QString read = shownValue(change.oldValues[i]);
+        facts << std::pair(QStringLiteral("field"), field) << std::pair(QStringLiteral("stored"), now)
+              << std::pair(QStringLiteral("read"), read);
+        message += QStringLiteral("：字段 %1 现为 %2（读取时为 %3）").arg(field, now, read);
+        break;
+    }
+    throw RefusalError(message, refusal::kRowChanged, facts, RowCodec::encodeRow(target.delta->fields, stored));
 }
 
 } // namespace zelkor::data

@@ -3,12 +3,17 @@
 // or DELETE of the dataset's target table, for the written-back fields only,
 // all in one transaction. Keys come from the dataset's generator; temporary
 // (negative) keys of new master rows are passed on to their detail rows along
-// the schema's relationships. An UPDATE compares the old values of the fields
-// it changes, so a row changed by someone else meanwhile is a conflict that
-// names the row, the field and the value now stored. Inserted rows come back as
-// stored (generated keys, column defaults, values set by triggers); updated
-// rows too when the table has triggers or computed columns.
+// the schema's relationships. An UPDATE compares the old value of every column
+// it changes, memos and blobs included, so a row changed by someone else
+// meanwhile is refused (RowChanged) naming the field, the value now stored and
+// carrying the stored row. Inserted and updated rows come back as stored, every
+// written column with blobs and memos (generated keys, column defaults, values
+// set by triggers, the other fields another user changed meanwhile), read by
+// the statement's own RETURNING. A row the caller can put right is refused
+// with a RefusalError (dataerror.h): changed, deleted, a text too long, a
+// value of the wrong type or missing, a number taken, a trigger's exception.
 
+#include "platform/data/dataerror.h"
 #include "platform/data/delta.h"
 #include "platform/data/schema.h"
 
@@ -19,12 +24,14 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace zelkor::data {
 
 struct ApplyOutcome {
     bool applied = false;
     QString error;                     // names dataset, row and reason when !applied
+    std::optional<RefusalError> refusal; // the row was refused for a reason the caller can act on
     bool concurrentChange = false;     // the row failed on another transaction's change or lock,
     bool holderEnded = false;          // and that transaction has ended
     QList<DatasetDelta> processed;     // statuses, messages, refreshed values
@@ -51,7 +58,6 @@ public:
 
 private:
     struct Target;
-    class RowFailure;
 
     struct InsertPlan;
     struct UpdatePlan;
@@ -64,11 +70,13 @@ private:
     void deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction);
     const InsertPlan &insertPlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
     const UpdatePlan &updatePlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
-    bool tableChangesRows(Target &target, db::Transaction &transaction);
     void passMasterKeys(const Target &target, DeltaChange &change) const;
-    void refresh(const Target &target, const db::Statement &statement, DeltaChange &change) const;
+    void refresh(const Target &target, db::Statement &statement, DeltaChange &change,
+                 db::Transaction &transaction) const;
     [[noreturn]] void reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,
                                      db::Transaction &transaction);
+    void bind(const Target &target, db::Statement &statement, int parameter, int field, const QVariant &value) const;
+    std::uint64_t execute(const Target &target, db::Statement &statement, db::Transaction &transaction) const;
     db::Statement &statement(db::Transaction &transaction, const QString &sql, const QString &purpose,
                              const QString &dataset);
 

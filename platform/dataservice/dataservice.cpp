@@ -2,6 +2,7 @@
 #include "platform/dataservice/dataservice.h"
 
 #include "platform/dataservice/businessprocessor.h"
+#include "platform/dataservice/enginerefusal.h"
 #include "platform/data/dataerror.h"
 #include "platform/dataservice/resultstreamer.h"
 #include "platform/data/sqlscanner.h"
@@ -50,6 +51,25 @@ QVariant typedValue(const ParamDef &param, const QVariant &value)
         throw DataError(QStringLiteral("parameter %1: \"%2\" is not a %3")
                             .arg(param.name, value.toString(), fieldTypeName(param.type->type, param.type->size)));
     return v;
+}
+
+} // namespace
+
+namespace {
+
+// A statement the engine refuses for a reason the caller can act on (a
+// procedure's exception, a number taken, a missing value) throws that refusal,
+// in the words the engine's error had.
+template <typename Fn>
+auto refusingByEngine(const QString &dataset, Fn &&run)
+{
+    try {
+        return run();
+    } catch (const db::DbError &e) {
+        if (auto refusal = EngineRefusal(e, e.text(), EnginePlace{dataset, {}}))
+            throw *refusal;
+        throw;
+    }
 }
 
 } // namespace
@@ -180,7 +200,8 @@ void DataService::sqlGetData(const QString &sql, int maxRecords, TableStreamWrit
 int DataService::sqlExecuteCommand(const QString &sql)
 {
     db::Transaction transaction = m_connection.begin(writeOptions());
-    const std::uint64_t affected = m_connection.execute(transaction, sql, QStringLiteral("执行SQL语句"));
+    const std::uint64_t affected =
+        refusingByEngine({}, [&] { return m_connection.execute(transaction, sql, QStringLiteral("执行SQL语句")); });
     transaction.commit();
     return static_cast<int>(affected);
 }
@@ -213,7 +234,7 @@ int DataService::executeCommandEx(const QString &name, const DataParameterList &
     const auto statement = m_connection.prepareCached(transaction, sql, QStringLiteral("执行命令"), command.name);
     for (int i = 0; i < values.size(); ++i)
         statement->params().setValue(i, values[i]);
-    const std::uint64_t affected = statement->execute(transaction);
+    const std::uint64_t affected = refusingByEngine(command.name, [&] { return statement->execute(transaction); });
     if (outputs) {
         outputs->clear();
         const db::RowView out = statement->output();
@@ -248,6 +269,8 @@ UpdateResult DataService::updateData(const QList<DatasetDelta> &deltas, const Bu
     processor.setRowCheck(rowCheck);
     processor.setLockTimeoutSeconds(m_lockTimeoutSeconds);
     const ApplyOutcome outcome = processor.apply(deltas);
+    if (!outcome.applied && outcome.refusal)
+        throw *outcome.refusal;
     if (!outcome.applied && outcome.concurrentChange)
         throw ConcurrentChangeError(outcome.error, outcome.holderEnded);
     if (!outcome.applied)

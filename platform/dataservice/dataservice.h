@@ -37,7 +37,9 @@ public:
     // Rows of a raw SELECT; fields as the statement describes them.
     QByteArray sqlGetData(const QString &sql, bool includeSchema, int maxRecords);
     void sqlGetData(const QString &sql, int maxRecords, TableStreamWriter::Sink sink);
-    // A raw statement in its own transaction; answers the rows affected.
+    // A raw statement in its own transaction; answers the rows affected. What
+    // the engine refuses by its codes (a user exception, a key, a NOT NULL
+    // column) throws a RefusalError here and in the commands (enginerefusal.h).
     int sqlExecuteCommand(const QString &sql);
 
     // Runs a named command. Inputs are matched to the command's inputs by name
@@ -51,7 +53,9 @@ public:
 
     // Applies a delta in one transaction. Throws DataError when the delta is
     // malformed or a row fails (the message names the dataset, the row and the
-    // reason); nothing is written then. rowCheck, when given, may refuse a
+    // reason), a RefusalError when the row was refused for a reason the caller
+    // can act on, a ConcurrentChangeError when another user's transaction held
+    // the row; nothing is written then. rowCheck, when given, may refuse a
     // row inside the transaction (see BusinessProcessor::RowCheck).
     UpdateResult updateData(const QByteArray &delta, const BusinessProcessor::RowCheck &rowCheck = {});
     // The same for a delta the caller has decoded already.

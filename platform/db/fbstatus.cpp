@@ -39,6 +39,39 @@ QString statusText(QByteArrayView bytes)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The vector is (argument kind, value) pairs: each error code is followed by
+// the texts and numbers of its message, kept with it.
+std::vector<DbError::StatusItem> statusItems(const ISC_STATUS *vector)
+{
+    std::vector<DbError::StatusItem> items;
+    const auto addParam = [&items](const QString &text) {
+        if (!items.empty())
+            items.back().params.append(text);
+    };
+    for (const ISC_STATUS *p = vector; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        switch (kind) {
+        case isc_arg_gds:
+            items.push_back({*p++, {}});
+            break;
+        case isc_arg_string:
+            addParam(statusText(reinterpret_cast<const char *>(*p++)));
+            break;
+        case isc_arg_cstring:
+            addParam(statusText(QByteArrayView(reinterpret_cast<const char *>(p[1]), qsizetype(p[0]))));
+            p += 2;
+            break;
+        case isc_arg_number:
+            addParam(QString::number(qlonglong(*p++)));
+            break;
+        default:
+            ++p;  // interpreted texts, SQL states, warnings: not parameters of a code
+            break;
+        }
+    }
+    return items;
+}
+
 } // namespace
 
 FbStatus::FbStatus()
@@ -83,15 +116,7 @@ DbError FbStatus::error(const QString &purpose, const QString &dataset) const
     const std::int64_t gds = (vector[0] == isc_arg_gds) ? vector[1] : 0;
     const int sqlCode = static_cast<int>(isc_sqlcode(vector));
     DbError e(purpose, statusText(QByteArrayView(text.data(), length)).trimmed(), sqlCode, gds, dataset);
-    std::vector<std::int64_t> codes;
-    // The vector is (argument kind, value) pairs; strings and numbers are parameters of the codes.
-    for (const ISC_STATUS *p = vector; *p != isc_arg_end;) {
-        const ISC_STATUS kind = *p++;
-        if (kind == isc_arg_gds)
-            codes.push_back(*p);
-        p += (kind == isc_arg_cstring) ? 2 : 1;
-    }
-    e.setStatusCodes(std::move(codes));
+    e.setStatus(statusItems(vector));
     return e;
 }
 

@@ -111,9 +111,17 @@ Parameters::Parameters(MessageLayout layout, QString purpose)
     clear();
 }
 
-void Parameters::fail(int i, const QString &reason) const
+void Parameters::fail(int i, const QString &reason, ParameterError::Reason kind) const
 {
-    throw DbError(m_purpose, QStringLiteral("参数 %1：%2").arg(i + 1).arg(reason));
+    throw ParameterError(m_purpose, QStringLiteral("参数 %1：%2").arg(i + 1).arg(reason), i, kind);
+}
+
+void Parameters::failTooLong(int i, const QString &reason, int limit, int length) const
+{
+    ParameterError e(m_purpose, QStringLiteral("参数 %1：%2").arg(i + 1).arg(reason), i, ParameterError::Reason::TooLong);
+    e.limit = limit;
+    e.length = length;
+    throw e;
 }
 
 void Parameters::clear()
@@ -211,7 +219,7 @@ void Parameters::assign(int i, const Value &value)
     case SqlType::Quad:
     case SqlType::Array: break;
     }
-    fail(i, QStringLiteral("不支持的参数类型 %1").arg(unsigned(info(i).type)));
+    fail(i, QStringLiteral("不支持的参数类型 %1").arg(unsigned(info(i).type)), ParameterError::Reason::Other);
 }
 
 QByteArray Parameters::textOf(int i, const Value &value) const
@@ -226,21 +234,27 @@ QByteArray Parameters::textOf(int i, const Value &value) const
         [](const QTime &v) { return v.toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8(); },
         [](const QDateTime &v) { return v.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8(); },
         [](bool v) { return QByteArray(v ? "true" : "false"); },
-        [this, i](BlobId) -> QByteArray { fail(i, QStringLiteral("大对象标识不能作为文本")); },
+        [this, i](BlobId) -> QByteArray {
+            fail(i, QStringLiteral("大对象标识不能作为文本"), ParameterError::Reason::Other);
+        },
     }, value);
 }
 
 void Parameters::writeText(int i, const QByteArray &bytes)
 {
     const ColumnInfo &c = info(i);
+    // Continuation bytes (10xxxxxx) of UTF-8 do not start a character.
+    const auto characters = [&] {
+        return c.charset == CharsetUtf8
+            ? int(std::count_if(bytes.begin(), bytes.end(), [](char b) { return (b & 0xC0) != 0x80; }))
+            : int(bytes.size());
+    };
     if (unsigned(bytes.size()) > c.length)
-        fail(i, QStringLiteral("文本长度 %1 字节超过参数长度 %2 字节").arg(bytes.size()).arg(c.length));
-    if (c.charset == CharsetUtf8) {
-        // Continuation bytes (10xxxxxx) do not start a character.
-        const auto characters = std::count_if(bytes.begin(), bytes.end(), [](char b) { return (b & 0xC0) != 0x80; });
-        if (unsigned(characters) > c.characters())
-            fail(i, QStringLiteral("文本长度 %1 个字符超过参数长度 %2 个字符").arg(characters).arg(c.characters()));
-    }
+        failTooLong(i, QStringLiteral("文本长度 %1 字节超过参数长度 %2 字节").arg(bytes.size()).arg(c.length),
+                    int(c.characters()), characters());
+    if (c.charset == CharsetUtf8 && unsigned(characters()) > c.characters())
+        failTooLong(i, QStringLiteral("文本长度 %1 个字符超过参数长度 %2 个字符").arg(characters()).arg(c.characters()),
+                    int(c.characters()), characters());
     unsigned char *p = slot(i);
     if (c.type == SqlType::Varying) {
         const auto length = std::uint16_t(bytes.size());

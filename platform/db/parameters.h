@@ -12,6 +12,7 @@
 // inside its transaction.
 
 #include "platform/db/columninfo.h"
+#include "platform/db/dberror.h"
 #include "platform/db/messagelayout.h"
 
 #include <QByteArray>
@@ -31,6 +32,30 @@ class ITransaction;
 }
 
 namespace zelkor::db {
+
+// A value the parameter cannot take: which parameter, and why, for a caller
+// that knows which of its fields the parameter binds.
+class ParameterError : public DbError
+{
+public:
+    enum class Reason {
+        TooLong,    // a text longer than the parameter (its column)
+        WrongValue, // a value that does not convert to the parameter's type, or out of its range
+        Other,
+    };
+    ParameterError(const QString &purpose, const QString &message, int index, Reason reason)
+        : DbError(purpose, message), m_index(index), m_reason(reason) {}
+
+    int index() const { return m_index; }  // from 0
+    Reason reason() const { return m_reason; }
+    // TooLong: the parameter's length and the text's, in characters.
+    int limit = 0;
+    int length = 0;
+
+private:
+    int m_index = 0;
+    Reason m_reason = Reason::Other;
+};
 
 class Parameters
 {
@@ -77,7 +102,9 @@ private:
     void setNullFlag(int i, bool null);
     unsigned char *slot(int i) { return m_buffer.data() + info(i).offset; }
     QByteArray textOf(int i, const Value &value) const;
-    [[noreturn]] void fail(int i, const QString &reason) const;
+    [[noreturn]] void fail(int i, const QString &reason,
+                           ParameterError::Reason kind = ParameterError::Reason::WrongValue) const;
+    [[noreturn]] void failTooLong(int i, const QString &reason, int limit, int length) const;
 
     MessageLayout m_layout;
     QString m_purpose;

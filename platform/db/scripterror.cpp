@@ -12,7 +12,7 @@ ScriptError::ScriptError(const DbError &cause, QString scriptName, int line, QSt
     , m_line(line)
     , m_statement(std::move(statement))
 {
-    setStatusCodes(cause.statusCodes());
+    setStatus(cause.status());
 }
 
 } // namespace zelkor::db

@@ -1,6 +1,7 @@
 // Executing prepared statements and opening their cursors.
 #include "platform/db/statement.h"
 
+#include "platform/db/blobio.h"
 #include "platform/db/fbstatus.h"
 #include "platform/db/transaction.h"
 
@@ -86,6 +87,19 @@ std::uint64_t Statement::execute(Transaction &transaction)
         const ISC_UINT64 affected = m_statement->getAffectedRecords(st.get());
         st.check(m_purpose, m_dataset);
         return affected;
+    } catch (const DbError &e) {
+        throw e.withDataset(m_dataset);
+    }
+}
+
+QByteArray Statement::readOutputBlob(Transaction &transaction, int column) const
+{
+    checkTransaction(transaction);
+    const RowView row = output();
+    if (row.isNull(column))
+        return QByteArray();
+    try {
+        return BlobIo::read(m_attachment, transaction.handle(), row.blobId(column), m_purpose);
     } catch (const DbError &e) {
         throw e.withDataset(m_dataset);
     }

@@ -56,6 +56,9 @@ public:
     // or deleted. The one output row of EXECUTE PROCEDURE or of ... RETURNING is in output().
     std::uint64_t execute(Transaction &transaction);
     RowView output() const { return RowView(m_outputBuffer.data(), m_output->columns()); }
+    // A blob of the output row (RETURNING gives blobs as ids), read in the
+    // transaction that executed the statement; empty for NULL.
+    QByteArray readOutputBlob(Transaction &transaction, int column) const;
     // Opens the result of a SELECT; the result set must end before the statement and the transaction.
     ResultSet openCursor(Transaction &transaction);
 

@@ -360,7 +360,7 @@ std::vector<Value> ClientChannel::resultOf(Call &call, const BinaryChunkSink *si
 {
     Message &reply = call.reply();
     if (reply.kind == protocol::MessageKind::Exception)
-        throw RpcError(reply.errorKind, reply.errorMessage, reply.className);
+        throw reply.error();
     if (sink && !call.streamEnded && !reply.values.empty() && reply.values[0].type() == ValueType::Binary
         && !reply.values[0].isProducer()) {
         // A short answer came in one frame: its Binary goes to the sink whole.

@@ -22,6 +22,8 @@ struct Limits {
     // on the wire takes some 64 bytes in memory, so the count bounds memory.
     quint32 maxTotalValues = 1u << 20;
     int maxDepth = 16;
+    // Facts of one refusal (an exception of kind Refused).
+    int maxRefusalFacts = 64;
 };
 
 // What the server accepts from clients; the client accepts larger answers

@@ -14,4 +14,20 @@ Message Message::exception(quint32 streamId, RpcError::Kind kind, const QString 
     return m;
 }
 
+Message Message::exception(quint32 streamId, const RpcError &error)
+{
+    Message m = exception(streamId, error.kind(), error.message(), error.className());
+    m.refusal = error.refusal();
+    return m;
+}
+
+RpcError Message::error() const
+{
+    if (errorKind != RpcError::Kind::Refused)
+        return RpcError(errorKind, errorMessage, className);
+    Refusal told = refusal;
+    told.code = className;
+    return RpcError(errorMessage, std::move(told));
+}
+
 } // namespace zelkor::rpc

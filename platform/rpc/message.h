@@ -25,8 +25,9 @@ struct Message {
 
     // Exceptions.
     RpcError::Kind errorKind = RpcError::Kind::ServerError;
-    QString className;
+    QString className;  // the refusal's code for kind Refused
     QString errorMessage;
+    Refusal refusal;    // kind Refused only: its facts and row (its code is className)
 
     // Welcomes.
     QString sessionId;
@@ -35,6 +36,10 @@ struct Message {
 
     static Message exception(quint32 streamId, RpcError::Kind kind, const QString &text,
                              const QString &className = {});
+    // The error as it travels, refusal included.
+    static Message exception(quint32 streamId, const RpcError &error);
+    // The error an exception message tells.
+    RpcError error() const;
 };
 
 } // namespace zelkor::rpc

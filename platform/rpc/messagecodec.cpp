@@ -15,6 +15,39 @@ static bool carriesValues(MessageKind kind)
     return kind == MessageKind::Request || kind == MessageKind::Response || kind == MessageKind::Event;
 }
 
+// After a refusal's message: its facts (name and text each), then the stored row.
+static void encodeRefusal(ByteWriter &out, const Refusal &refusal)
+{
+    if (refusal.facts.size() > Limits{}.maxRefusalFacts)
+        throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("%1 facts in one refusal").arg(refusal.facts.size()));
+    out.u16(static_cast<quint16>(refusal.facts.size()));
+    for (const auto &[name, text] : refusal.facts) {
+        out.str8(name);
+        out.str32(text);
+    }
+    out.blob(refusal.row);
+}
+
+static Refusal decodeRefusal(ByteReader &in, const Limits &limits)
+{
+    Refusal refusal;
+    const quint16 count = in.u16();
+    if (count > limits.maxRefusalFacts)
+        ByteReader::fail(QStringLiteral("%1 facts in one refusal").arg(count));
+    // Each fact takes at least its two counts: a count beyond the bytes left is refused before allocating.
+    if (qsizetype(count) * 5 > in.remaining())
+        ByteReader::fail(QStringLiteral("%1 facts in %2 bytes").arg(count).arg(in.remaining()));
+    refusal.facts.reserve(count);
+    for (quint16 i = 0; i < count; ++i) {
+        const quint8 nameSize = in.u8();
+        QString name = in.utf8(nameSize, "a fact's name");
+        QString text = in.str32(limits.maxMessageBytes, "a fact");
+        refusal.facts.append({std::move(name), std::move(text)});
+    }
+    refusal.row = in.blob(limits.maxMessageBytes, "a refused row");
+    return refusal;
+}
+
 static void encodeInto(QByteArray &body, const Message &message, const ServiceLibrary *library, FrameWriter *frames)
 {
     // Room for the names and a few values at once, rather than growing step by step.
@@ -26,6 +59,8 @@ static void encodeInto(QByteArray &body, const Message &message, const ServiceLi
         out.u8(static_cast<quint8>(message.errorKind));
         out.str8(message.className);
         out.str32(message.errorMessage);
+        if (message.errorKind == RpcError::Kind::Refused)
+            encodeRefusal(out, message.refusal);
         return;
     }
     if (message.kind == MessageKind::Welcome) {
@@ -109,6 +144,10 @@ static Message decodeFrom(const char *data, qsizetype size, QByteArray *owned, c
         if (size > limits.maxMessageBytes)
             ByteReader::fail(QStringLiteral("exception text of %1 bytes").arg(size));
         m.errorMessage = in.utf8(size);
+        if (m.errorKind == RpcError::Kind::Refused) {
+            m.refusal = decodeRefusal(in, limits);
+            m.refusal.code = m.className;
+        }
     } else if (m.kind == MessageKind::Welcome) {
         m.sessionId = readName(in, limits);
     } else if (carriesValues(m.kind)) {

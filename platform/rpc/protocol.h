@@ -9,7 +9,10 @@
 //     the connection (or when the server ends it: logout, cut-off).
 //  3. The client sends Request messages, each with its own request id; the server
 //     answers each with one Response (result, then out values in declaration
-//     order) or one Exception (a kind and a text). Several requests may be in
+//     order) or one Exception (a kind and a text). A write the server refused
+//     for a reason the caller can act on is an Exception of kind Refused: its
+//     code, named facts and the stored row follow the text, so that the caller
+//     acts on the code and never on the words. Several requests may be in
 //     flight; answers come back in any order and are matched by request id.
 //  4. After registering for an event sink the client also receives Event
 //     messages, pushed on the same connection in the order they were raised.

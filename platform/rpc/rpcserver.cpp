@@ -288,7 +288,7 @@ void RpcServer::serve(const ConnectionPtr &connection, const Message &request)
                                 connection->send(reply);
                             });
     } catch (const RpcError &e) {
-        connection->send(Message::exception(request.streamId, e.kind(), e.message(), e.className()));
+        connection->send(Message::exception(request.streamId, e));
     }
 }
 

@@ -60,7 +60,7 @@ QString ClientNumberTakenText()
 
 data::BusinessProcessor::RowCheck ClientNumberCheck()
 {
-    return [](const data::DatasetDef &, const data::FieldList &fields, const data::DeltaChange &change,
+    return [](const data::DatasetDef &dataset, const data::FieldList &fields, const data::DeltaChange &change,
               db::Attachment &connection, db::Transaction &transaction) {
         const int numberField = data::fieldIndex(fields, QStringLiteral("CLIENTNO"));
         const int idField = data::fieldIndex(fields, QStringLiteral("CLIENTID"));
@@ -76,7 +76,11 @@ data::BusinessProcessor::RowCheck ClientNumberCheck()
             return;
         const QVariant id = idField < 0 ? QVariant() : change.newValues.value(idField);
         if (numberTaken(connection, transaction, number.toString(), id))
-            throw data::DataError(ClientNumberTakenText());
+            throw data::RefusalError(ClientNumberTakenText(), data::refusal::kNumberTaken,
+                                     {{QStringLiteral("dataset"), dataset.name},
+                                      {QStringLiteral("table"), dataset.table},
+                                      {QStringLiteral("field"), QStringLiteral("CLIENTNO")},
+                                      {QStringLiteral("value"), number.toString()}});
     };
 }
 

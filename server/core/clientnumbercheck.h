@@ -3,7 +3,8 @@
 // save of the CLIENTINFO dataset:
 // two desktop clients can draw the same automatic number, so unless the
 // system parameter "允许客户编码重复" is true, a new or changed CLIENTNO that
-// another customer holds is refused with "客户编码 已存在！". The data service
+// another customer holds is refused (NumberTaken, the field CLIENTNO and the
+// number as facts) with "客户编码 已存在！". The data service
 // runs the check inside the save's transaction and under the account's
 // customer lock (the one the web and mobile inserts take), so two saves
 // cannot both pass it.

@@ -52,10 +52,19 @@ db::PooledConnection TDataService::connectionFor() const
 namespace {
 const QString kConcurrentChange = QStringLiteral("该记录正被他人修改，请稍后重试！");
 
+// The one place where a write's refusal becomes the wire's: kind Refused with
+// the refusal's code, facts and stored row; the message keeps the server's
+// words, which the log keeps too.
+[[noreturn]] void refuse(const data::RefusalError &e)
+{
+    ServerLog::write(QStringLiteral("a write was refused (%1): ").arg(e.code()) + e.message());
+    throw rpc::RpcError(e.message(), rpc::Refusal{e.code(), e.facts(), e.row()});
+}
+
 [[noreturn]] void refuseConcurrentChange(const QString &engineText)
 {
     ServerLog::write(QStringLiteral("a write met another user's change of the same row: ") + engineText);
-    throw rpc::RpcError(rpc::RpcError::Kind::ServerError, kConcurrentChange);
+    refuse(data::RefusalError(kConcurrentChange, data::refusal::kRowLocked, {}));
 }
 } // namespace
 
@@ -66,6 +75,8 @@ auto TDataService::onAccountWriting(Fn &&fn)
     for (int attempt = 1;; ++attempt) {
         try {
             return onAccount(fn);
+        } catch (const data::RefusalError &e) {
+            refuse(e);
         } catch (const db::DbError &e) {
             if (!e.isConcurrentChange())
                 throw;

@@ -16,8 +16,15 @@
 // change of the same row at the same moment is sent once more when that user's
 // transaction has ended (or the wait for it ran out: the engine reports both
 // alike), so it answers by what that user did (a procedure's or a trigger's
-// refusal in words, or success); otherwise the caller is told
-// "该记录正被他人修改，请稍后重试！" and the engine's words go to the log.
+// refusal, or success); otherwise it is refused with RowLocked and
+// "该记录正被他人修改，请稍后重试！", the engine's words going to the log.
+//
+// Every refusal of a write (data::RefusalError: a row changed or deleted by
+// another user, a number taken, a text too long, a missing value or one of the
+// wrong type, a trigger's or procedure's exception, the row lock above) leaves
+// here as an RpcError of kind Refused with its code, facts and stored row
+// (docs/protocol.md). The server refuses no write for the caller's rights:
+// what an operator may change is the client's to ask.
 
 #include "contract/idataservice.h"
 #include "platform/dataservice/dataservice.h"

@@ -270,6 +270,80 @@ TEST(DataService, RowChangedMeanwhileIsAConflictNamingFieldAndStoredValue)
     EXPECT_THROW(service.updateData(DeltaCodec::encode({gone.delta})), DataError);
 }
 
+// A memo or a blob another user changed since it was read is refused like a
+// short text: RowChanged naming the field, with the stored row.
+TEST(DataService, ChangedMemosAndBlobsAreRefusedLikeShortTexts)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const QString longText = QStringLiteral("很长的备注").repeated(20000);
+    db.exec({"update CLIENTINFO set NOTE = 'note', PHOTO = x'0102' where CLIENTID = 1"});
+    const struct { const char *name; const char *field; const char *otherChange; QVariant mine; QVariant stored; } cases[] = {
+        {"memo", "NOTE", "update CLIENTINFO set NOTE = 'their note' where CLIENTID = 1", QStringLiteral("my note"),
+         QStringLiteral("their note")},
+        {"long memo", "NOTE", nullptr, QStringLiteral("my note"), longText},
+        {"blob", "PHOTO", "update CLIENTINFO set PHOTO = x'0103' where CLIENTID = 1", QByteArray("\x09", 1),
+         QByteArray("\x01\x03", 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataTable clients = read(service, QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID = 1"))[0];
+        if (c.otherChange) {
+            db.exec({c.otherChange});
+        } else {
+            // Another user's long text, beyond one blob segment.
+            auto other = db.open();
+            zelkor::db::Transaction t = other.begin();
+            zelkor::db::Statement s = other.prepare(t, QStringLiteral("update CLIENTINFO set NOTE = ? where CLIENTID = 1"),
+                                                    QStringLiteral("another user's save"));
+            s.params().setValue(0, longText);
+            s.execute(t);
+            t.commit();
+        }
+        DeltaBuilder b(clients);
+        const int i = b.index(c.field);
+        Row mine = clients.rows[0];
+        mine[i] = c.mine;
+        b.update(clients.rows[0], mine);
+        try {
+            service.updateData(DeltaCodec::encode({b.delta}));
+            ADD_FAILURE() << "the other user's change was written over";
+        } catch (const RefusalError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("RowChanged"));
+            EXPECT_EQ(e.fact(QStringLiteral("field")), QString::fromUtf8(c.field));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("字段 %1 现为").arg(QString::fromUtf8(c.field)))) << e.what();
+            const Row stored = RowCodec::decodeRow(clients.fields, e.row());
+            EXPECT_TRUE(sameValue(stored[i], c.stored));
+            EXPECT_EQ(stored[b.index("CLIENTNAME")].toString(), QStringLiteral("上海华东贸易"));
+        }
+        EXPECT_TRUE(sameValue(read(service, QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID = 1"))[0].rows[0][i],
+                              c.stored));
+    }
+}
+
+// An update answers the row as stored: the fields it left alone come back as
+// another user stored them meanwhile, memos and blobs included.
+TEST(DataService, AnUpdatedRowComesBackAsStoredWithItsBlobs)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const DataTable clients = read(service, QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID = 1"))[0];
+    db.exec({"update CLIENTINFO set NOTE = '别人的备注', PHOTO = x'0a0b', CLIENTNAME = '别人改的名字' where CLIENTID = 1"});
+    DeltaBuilder b(clients);
+    Row mine = clients.rows[0];
+    mine[b.index("CLIENTDEPT")] = 2;
+    b.update(clients.rows[0], mine);
+    const auto processed = DeltaCodec::decode(service.updateData(DeltaCodec::encode({b.delta})).processedDelta);
+    const Row &stored = processed[0].changes[0].newValues;
+    EXPECT_EQ(stored[b.index("CLIENTDEPT")].toInt(), 2);
+    EXPECT_EQ(stored[b.index("CLIENTNAME")].toString(), QStringLiteral("别人改的名字"));
+    EXPECT_EQ(stored[b.index("NOTE")].toString(), QStringLiteral("别人的备注"));
+    EXPECT_EQ(stored[b.index("PHOTO")].toByteArray(), QByteArray("\x0a\x0b", 2));
+    EXPECT_EQ(stored[b.index("DEPTNAME")].toString(), QStringLiteral("销售部")) << "a joined field keeps the caller's value";
+}
+
 TEST(DataService, MasterAndDetailInsertInOneDeltaPassTheNewKey)
 {
     FixtureDatabase db;

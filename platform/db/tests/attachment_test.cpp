@@ -9,6 +9,7 @@ namespace attachment_test {
 
 using zelkor::db::Attachment;
 using zelkor::db::DbError;
+using zelkor::db::ParameterError;
 using zelkor::db::SqlType;
 using zelkor::db::Transaction;
 using zelkor::db::testsupport::TempDatabase;
@@ -191,26 +192,38 @@ TEST(Attachment, BadParameterValuesAreRefusedNamingTheParameter)
     p.setValue(6, QByteArray(8, 'x'));
     EXPECT_EQ(insert.execute(t), 1u);
 
-    const struct { const char *name; int index; QVariant value; } cases[] = {
-        {"smallint overflow", 0, 40000},
-        {"numeric text", 1, QStringLiteral("12a")},
-        {"numeric overflow", 1, QStringLiteral("99999999999999999999")},
-        {"date", 2, QStringLiteral("2024-02-30")},
-        {"time", 3, QStringLiteral("25:00")},
-        {"text too long", 4, QStringLiteral("好").repeated(51)},
-        {"boolean", 5, QStringLiteral("maybe")},
-        {"octets too long", 6, QByteArray(9, 'x')},
-        {"index out of range", 7, 1},
+    // Each failure says which parameter and why; a text too long gives both lengths in characters.
+    using Reason = ParameterError::Reason;
+    const struct { const char *name; int index; QVariant value; Reason reason; int limit, length; } cases[] = {
+        {"smallint overflow", 0, 40000, Reason::WrongValue, 0, 0},
+        {"numeric text", 1, QStringLiteral("12a"), Reason::WrongValue, 0, 0},
+        {"numeric overflow", 1, QStringLiteral("99999999999999999999"), Reason::WrongValue, 0, 0},
+        {"date", 2, QStringLiteral("2024-02-30"), Reason::WrongValue, 0, 0},
+        {"time", 3, QStringLiteral("25:00"), Reason::WrongValue, 0, 0},
+        {"text too long", 4, QStringLiteral("好").repeated(51), Reason::TooLong, 50, 51},
+        {"text far too long", 4, QStringLiteral("好").repeated(300), Reason::TooLong, 50, 300},
+        {"boolean", 5, QStringLiteral("maybe"), Reason::WrongValue, 0, 0},
+        {"octets too long", 6, QByteArray(9, 'x'), Reason::TooLong, 8, 9},
     };
     for (const auto &c : cases) {
         try {
             p.setValue(c.index, c.value);
             ADD_FAILURE() << c.name << " accepted";
-        } catch (const DbError &e) {
+        } catch (const ParameterError &e) {
             EXPECT_EQ(e.purpose(), QStringLiteral("保存客户")) << c.name;
             EXPECT_TRUE(e.message().contains(QStringLiteral("参数 %1").arg(c.index + 1))) << c.name << ": "
                                                                                        << e.what();
+            EXPECT_EQ(e.index(), c.index) << c.name;
+            EXPECT_EQ(e.reason(), c.reason) << c.name;
+            EXPECT_EQ(e.limit, c.limit) << c.name;
+            EXPECT_EQ(e.length, c.length) << c.name;
         }
+    }
+    try {
+        p.setValue(7, 1);
+        ADD_FAILURE() << "a parameter past the last was accepted";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("参数 8"))) << e.what();
     }
 }
 

@@ -55,6 +55,8 @@ TEST(BadInput, EachBadConnectionIsClosedAndOthersAreServed)
         manyValues += QByteArray("\x04", 1) + le32(i);
     Message response;
     response.kind = protocol::MessageKind::Response;
+    const QByteArray refusal = MessageCodec::encode(Message::exception(
+        1, RpcError(QStringLiteral("记录已被他人修改"), Refusal{QStringLiteral("RowChanged"), {{QStringLiteral("field"), QStringLiteral("NOTE")}}, "row"})));
 
     const struct { const char *name; QByteArray bytes; const char *reason; } cases[] = {
         {"wrong version", FrameWriter::frame(1, 0, requestBody({}, 0), 9), "version"},
@@ -66,6 +68,8 @@ TEST(BadInput, EachBadConnectionIsClosedAndOthersAreServed)
         {"array count over the bytes", FrameWriter::frame(1, 0, requestBody(QByteArray("\x0c", 1) + le32(1000000), 1)), "array"},
         {"truncated message", FrameWriter::frame(1, 0, requestBody(QByteArray("\x01", 1) + le32(100) + "abc", 1)), "truncated"},
         {"a response from a client", FrameWriter::frame(1, 0, MessageCodec::encode(response)), "kind"},
+        {"a refusal from a client", FrameWriter::frame(1, 0, refusal), "kind"},
+        {"a refusal whose row is cut short", FrameWriter::frame(1, 0, refusal.chopped(2)), "truncated"},
         {"request id in the server's range", FrameWriter::frame(0x80000001u, 0, requestBody(QByteArray("\x01", 1) + le32(0), 1)), "range"},
     };
     int closed = 0;

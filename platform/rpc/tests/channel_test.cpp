@@ -132,6 +132,39 @@ TEST(Channel, ExceptionsCarryTheirKinds)
     EXPECT_EQ(proxy.call<Echo>(QStringLiteral("still here")), QStringLiteral("still here"));
 }
 
+// A refusal reaches the caller whole: kind, code, facts in order and the row,
+// empty row and no facts as well as a row of a megabyte.
+TEST(Channel, RefusalsArriveWithTheirCodeFactsAndRow)
+{
+    DemoServer demo;
+    auto channel = demo.channel();
+    Proxy<DemoService> proxy(*channel, kLibrary);
+    const struct { const char *name; QString code, field; QByteArray row; } cases[] = {
+        {"a changed row", QStringLiteral("RowChanged"), QStringLiteral("TELEPHONE"), QByteArray("\x00\x05row", 5)},
+        {"no row", QStringLiteral("RowDeleted"), QString(), QByteArray()},
+        {"a large row", QStringLiteral("RowChanged"), QStringLiteral("备注"), QByteArray(1 << 20, 'r')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            proxy.call<Refuse>(c.code, c.field, c.row);
+            ADD_FAILURE() << "no exception";
+        } catch (const RpcError &e) {
+            EXPECT_EQ(e.kind(), RpcError::Kind::Refused);
+            EXPECT_EQ(e.className(), c.code);
+            EXPECT_EQ(e.message(), QStringLiteral("记录已被他人修改：字段 %1").arg(c.field));
+            EXPECT_EQ(e.refusal().code, c.code);
+            const QList<std::pair<QString, QString>> facts{{QStringLiteral("field"), c.field},
+                                                           {QStringLiteral("stored"), QStringLiteral("别人的")}};
+            EXPECT_EQ(e.refusal().facts, facts);
+            EXPECT_EQ(e.refusal().fact(QStringLiteral("stored")), QStringLiteral("别人的"));
+            EXPECT_EQ(e.refusal().fact(QStringLiteral("nothing")), QString());
+            EXPECT_EQ(e.refusal().row, c.row);
+        }
+    }
+    EXPECT_EQ(proxy.call<Echo>(QStringLiteral("still here")), QStringLiteral("still here"));
+}
+
 TEST(Channel, SessionIsTheConnections)
 {
     DemoServer demo;

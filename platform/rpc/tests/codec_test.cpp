@@ -76,6 +76,19 @@ TEST(Codec, EveryMessageKindRoundTrips)
     EXPECT_EQ(exBack.errorKind, RpcError::Kind::SessionNotFound);
     EXPECT_EQ(exBack.errorMessage, QStringLiteral("会话不存在"));
     EXPECT_EQ(exBack.className, QStringLiteral("ESession"));
+    EXPECT_EQ(exBack.error().refusal(), Refusal{}) << "only a refusal carries facts";
+
+    const RpcError refused(QStringLiteral("记录已被他人修改"),
+                           Refusal{QStringLiteral("RowChanged"),
+                                   {{QStringLiteral("field"), QStringLiteral("NOTE")}, {QStringLiteral("read"), QString()}},
+                                   QByteArray("\x01\x00row", 5)});
+    const Message refusalBack = MessageCodec::decode(MessageCodec::encode(Message::exception(3, refused)), Limits{});
+    EXPECT_EQ(refusalBack.errorKind, RpcError::Kind::Refused);
+    EXPECT_EQ(refusalBack.className, QStringLiteral("RowChanged"));
+    EXPECT_EQ(refusalBack.errorMessage, QStringLiteral("记录已被他人修改"));
+    const RpcError error = refusalBack.error();
+    EXPECT_EQ(error.kind(), RpcError::Kind::Refused);
+    EXPECT_EQ(error.refusal(), refused.refusal());
 
     Message welcome;
     welcome.kind = protocol::MessageKind::Welcome;
@@ -410,6 +423,45 @@ TEST(Codec, MalformedMessagesAreRefused)
     };
     for (const auto &c : cases)
         EXPECT_THROW(MessageCodec::decode(c.bytes, limits), RpcError) << c.name;
+}
+
+// A refusal: after the message its facts (u16 count, str8 name, str32 text)
+// and its row (u32 count, bytes). Every count is checked against its cap and
+// the bytes left before anything is allocated; bad bytes are a protocol error.
+TEST(Codec, MalformedRefusalsAreRefused)
+{
+    const Limits limits;
+    const auto refusal = [](const QByteArray &rest) {
+        return QByteArray("\x03\x00\x09\x0aRowChanged", 14) + le32(3) + "abc" + rest;
+    };
+    const QByteArray fact = QByteArray("\x05" "field", 6) + le32(4) + "NOTE";
+    // The good case first: one fact and a row of two bytes.
+    const Message good = MessageCodec::decode(refusal(le16(1) + fact + le32(2) + "ok"), limits);
+    EXPECT_EQ(good.error().refusal(), (Refusal{QStringLiteral("RowChanged"), {{QStringLiteral("field"), QStringLiteral("NOTE")}}, "ok"}));
+    EXPECT_EQ(MessageCodec::decode(refusal(le16(0) + le32(0)), limits).error().refusal().code, QStringLiteral("RowChanged"));
+
+    const struct { const char *name; QByteArray bytes; } cases[] = {
+        {"no facts count", refusal({})},
+        {"fact count over the cap", refusal(le16(quint16(limits.maxRefusalFacts + 1)) + fact.repeated(65) + le32(0))},
+        {"fact count over the bytes", refusal(le16(60) + fact + le32(0))},
+        {"fewer facts than counted", refusal(le16(2) + fact + le32(0))},
+        {"fact name longer than the bytes", refusal(le16(1) + QByteArray("\xff", 1) + "field")},
+        {"fact text longer than the bytes", refusal(le16(1) + QByteArray("\x05" "field", 6) + le32(0x7fffffff) + "NOTE")},
+        {"no row count", refusal(le16(1) + fact)},
+        {"row longer than the bytes", refusal(le16(1) + fact + le32(1000) + "ok")},
+        {"row count over the cap", refusal(le16(1) + fact + le32(0xffffffff))},
+        {"bytes after the row", refusal(le16(0) + le32(0) + "x")},
+    };
+    for (const auto &c : cases) {
+        try {
+            MessageCodec::decode(c.bytes, limits);
+            ADD_FAILURE() << c.name << ": decoded";
+        } catch (const RpcError &e) {
+            EXPECT_EQ(e.kind(), RpcError::Kind::Protocol) << c.name << ": " << e.message().toStdString();
+        }
+    }
+    // Facts and rows belong to refusals only: the same bytes after a server error are extra bytes.
+    EXPECT_THROW(MessageCodec::decode(QByteArray("\x03\x00\x04\x00", 4) + le32(3) + "abc" + le16(0) + le32(0), limits), RpcError);
 
     // The values of one message are counted, items and fields included.
     Limits few;

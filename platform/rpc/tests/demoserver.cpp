@@ -29,6 +29,12 @@ TDemoGroup DemoImpl::MakeGroup(const QString &name, const QList<TDemoInfo> &memb
 
 void DemoImpl::Fail(const QString &msg) { throw std::runtime_error(msg.toStdString()); }
 
+void DemoImpl::Refuse(const QString &code, const QString &field, const QByteArray &row)
+{
+    throw RpcError(QStringLiteral("记录已被他人修改：字段 %1").arg(field),
+                   Refusal{code, {{QStringLiteral("field"), field}, {QStringLiteral("stored"), QStringLiteral("别人的")}}, row});
+}
+
 QString DemoImpl::WhoAmI(const QString &) { return context().sessionId(); }
 
 void DemoImpl::SetValue(const QString &name, const QString &value) { context().session()->setValue(name, value); }
@@ -135,6 +141,7 @@ DemoServer::DemoServer(ServerSettings settings, int poolSize)
         .implement<MakeGroup>(&DemoImpl::MakeGroup)
         .implement<Ping>(&DemoImpl::Ping)
         .implement<Fail>(&DemoImpl::Fail)
+        .implement<Refuse>(&DemoImpl::Refuse)
         .implement<WhoAmI>(&DemoImpl::WhoAmI)
         .implement<SetValue>(&DemoImpl::SetValue)
         .implement<GetValue>(&DemoImpl::GetValue)

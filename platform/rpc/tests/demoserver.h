@@ -30,6 +30,7 @@ public:
     TDemoGroup MakeGroup(const QString &name, const QList<TDemoInfo> &members, qint32 &count);
     void Ping() {}
     void Fail(const QString &msg);
+    void Refuse(const QString &code, const QString &field, const QByteArray &row);
     QString WhoAmI(const QString &sessionId);
     void SetValue(const QString &name, const QString &value);
     QString GetValue(const QString &name);

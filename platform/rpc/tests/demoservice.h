@@ -67,6 +67,9 @@ using MakeGroup = Operation<"MakeGroup", OperationFlag::None, StructType<TDemoGr
                             In<"AName", WideString>, In<"AMembers", DemoInfoArr>, Out<"ACount", Integer>>;
 using Ping = Operation<"Ping", OperationFlag::None, NoResult>;
 using Fail = Operation<"Fail", OperationFlag::None, NoResult, In<"AMsg", Utf8String>>;
+// Refuses with the code ACode, a fact "field" of AField and ARow as the stored row.
+using Refuse = Operation<"Refuse", OperationFlag::None, NoResult, In<"ACode", Utf8String>, In<"AField", Utf8String>,
+                         In<"ARow", Binary>>;
 using WhoAmI = Operation<"WhoAmI", OperationFlag::None, Utf8String, In<"ASessionID", Utf8String>>;
 using SetValue = Operation<"SetValue", OperationFlag::None, NoResult, In<"AName", Utf8String>, In<"AValue", Utf8String>>;
 using GetValue = Operation<"GetValue", OperationFlag::NeedsLogin, Utf8String, In<"AName", Utf8String>>;
@@ -86,7 +89,7 @@ using Stream = Operation<"Stream", OperationFlag::None, StreamedBinary,
 // Sleeps AMs and answers how many Hold calls were inside at its end (itself included).
 using Hold = Operation<"Hold", OperationFlag::None, Integer, In<"AMs", Integer>>;
 using DemoService = Service<"DemoService", Echo, Divide, MakeGroup, Ping, Fail, WhoAmI, SetValue, GetValue,
-                            Raise, Logout, Blob, Slow, Stream, Hold>;
+                            Raise, Logout, Blob, Slow, Stream, Hold, Refuse>;
 
 using PooledDemo = Service<"PooledDemo", Gather>;
 

@@ -1,7 +1,7 @@
 // A write of the data service that meets another user's change of the same row
 // at the same moment: sent once more when that user's transaction has ended,
-// so it applies after it; told in the server's own words when the row stays
-// held past the wait, with the engine's text in the server's log only.
+// so it applies after it; refused as RowLocked in the server's own words when
+// the row stays held past the wait, with the engine's text in the server's log only.
 #include "testserver.h"
 
 #include "platform/data/delta.h"
@@ -165,7 +165,7 @@ TEST_F(ConcurrentWrite, ARowStillHeldAfterTheWaitIsToldInTheServersWords)
                                       [&] { client.data.SQLExecuteCommand(QStringLiteral(
                                                 "UPDATE DEPTINFO SET DEPTNAME = '市场部' WHERE DEPTID = 5")); },
                                       true);
-    EXPECT_EQ(failure, QStringLiteral("该记录正被他人修改，请稍后重试！"));
+    EXPECT_EQ(failure, QStringLiteral("该记录正被他人修改，请稍后重试！ [RowLocked]"));
     EXPECT_EQ(department(), QStringLiteral("D5 销售部"));
     const std::lock_guard<std::mutex> lock(logMutex);
     EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("lock"), Qt::CaseInsensitive)) << log.join(u'\n').toStdString();

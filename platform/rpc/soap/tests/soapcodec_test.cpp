@@ -152,4 +152,24 @@ TEST(SoapCodec, FaultsCarryKindAndText)
     EXPECT_TRUE(codec.encodeFault(RpcError(RpcError::Kind::ServerError, QStringLiteral("x"))).contains("SOAP-ENV:Server"));
 }
 
+// A refused write answers as the server's fault with its words, as a service's
+// failure does; its code travels as the class name, its facts do not.
+TEST(SoapCodec, ARefusalIsAServerFaultWithItsMessage)
+{
+    const SoapCodec codec(lib());
+    const RpcError refusal(QStringLiteral("客户编码 已存在！"),
+                           Refusal{QStringLiteral("NumberTaken"), {{QStringLiteral("field"), QStringLiteral("CLIENTNO")}}, {}});
+    const QByteArray fault = codec.encodeFault(refusal);
+    EXPECT_TRUE(fault.contains("SOAP-ENV:Server")) << fault.toStdString();
+    EXPECT_FALSE(fault.contains("CLIENTNO")) << fault.toStdString();
+    try {
+        codec.decodeResponse(op("Echo"), fault);
+        FAIL() << "a fault was read as an answer";
+    } catch (const RpcError &e) {
+        EXPECT_EQ(e.kind(), RpcError::Kind::Refused);
+        EXPECT_EQ(e.message(), QStringLiteral("客户编码 已存在！"));
+        EXPECT_EQ(e.refusal().code, QStringLiteral("NumberTaken"));
+    }
+}
+
 } // namespace soapcodec_test
