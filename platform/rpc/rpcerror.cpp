@@ -29,21 +29,6 @@ RpcError::RpcError(const QString &message, Refusal refusal)
 {
 }
 
-RpcError::RpcError(const QString &message, Refusal refusal)
-    : std::runtime_error(message.toStdString()), m_kind(Kind::Refused), m_message(message),
-      m_className(refusal.code), m_refusal(std::move(refusal))
-{
-}
-
-QString Refusal::fact(const QString &name) const
-{
-    for (const auto &[key, value] : facts) {
-        if (key == name)
-            return value;
-    }
-    return QString();
-}
-
 bool RpcError::isKnownKind(quint8 code)
 {
     return code >= static_cast<quint8>(Kind::NoConnection) && code <= static_cast<quint8>(Kind::Refused);

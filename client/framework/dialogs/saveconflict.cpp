@@ -288,7 +288,7 @@ void ReportSaveFailure(const QString &purpose, const std::exception &error, cons
     const QString refused = RefusalTextIn(savingWindow(), error, noun);
     const QString text = refused.isEmpty() ? WithReason(generalText, RefusalReason(error)) : refused;
     // A lost connection: the same words, and the offer to log in again at once.
-    if (!OfferLogInAgain(text, error) && !FailedForLostConnection(error))
+    if (!OfferLogInAgain(text, error))
         ShowWarning(text);
 }
 
