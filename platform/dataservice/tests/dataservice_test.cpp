@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace dataservice_test {
 
 using namespace zelkor::data;
@@ -342,6 +344,44 @@ TEST(DataService, AnUpdatedRowComesBackAsStoredWithItsBlobs)
     EXPECT_EQ(stored[b.index("NOTE")].toString(), QStringLiteral("别人的备注"));
     EXPECT_EQ(stored[b.index("PHOTO")].toByteArray(), QByteArray("\x0a\x0b", 2));
     EXPECT_EQ(stored[b.index("DEPTNAME")].toString(), QStringLiteral("销售部")) << "a joined field keeps the caller's value";
+}
+
+// Commands and raw statements the engine refuses by its codes are refusals
+// too, in the engine's words: a procedure's exception, a key another row
+// holds, a NULL into a NOT NULL column. Other failures stay database errors.
+TEST(DataService, CommandsAndStatementsTheEngineRefusesAreRefusals)
+{
+    FixtureDatabase db;
+    db.exec({"create exception E_CLOSED '已关闭'",
+             "create procedure PR_CLOSE (ID integer) as begin if (ID = 1) then exception E_CLOSED '客户已关闭，不能修改'; end"});
+    const Schema schema = SchemaLoader::loadText(QStringLiteral("-- @command PR_CLOSE\n-- @in ID integer\n"),
+                                                 QStringLiteral("close.sql"));
+    auto connection = db.open();
+    DataService service(schema, connection);
+    EXPECT_EQ(service.executeCommand(QStringLiteral("PR_CLOSE"), {{QStringLiteral("ID"), 2}}), 0) << "the good case";
+
+    const struct { const char *name; std::function<void()> run; const char *code; RefusalError::Facts facts; } cases[] = {
+        {"a procedure's exception", [&] { service.executeCommand(QStringLiteral("PR_CLOSE"), {{QStringLiteral("ID"), 1}}); },
+         "RecordFixed", {{"words", "客户已关闭，不能修改"}, {"exception", "E_CLOSED"}}},
+        {"a key another row holds",
+         [&] { service.sqlExecuteCommand(QStringLiteral("insert into DEPTINFO values (2, '又一个')")); },
+         "NumberTaken", {{"dataset", ""}, {"table", "DEPTINFO"}, {"field", "DEPTID"}, {"value", "2"}}},
+        {"no value for a required column",
+         [&] { service.sqlExecuteCommand(QStringLiteral("update DEPTINFO set DEPTNAME = null where DEPTID = 1")); },
+         "ValueRequired", {{"dataset", ""}, {"table", "DEPTINFO"}, {"field", "DEPTNAME"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.run();
+            ADD_FAILURE() << "not refused";
+        } catch (const RefusalError &e) {
+            EXPECT_EQ(e.code(), QString::fromLatin1(c.code));
+            EXPECT_EQ(e.facts(), c.facts);
+            EXPECT_TRUE(e.row().isEmpty());
+        }
+    }
+    EXPECT_THROW(service.sqlExecuteCommand(QStringLiteral("update NOSUCHTABLE set A = 1")), zelkor::db::DbError);
 }
 
 TEST(DataService, MasterAndDetailInsertInOneDeltaPassTheNewKey)
