@@ -38,11 +38,16 @@ const char kSaveAsNewProperty[] = "SaveAsNewTable";
 // A value longer than this, or of several lines, is shown in a box of its own.
 constexpr int kShortText = 40;
 
-// The window a save runs in: the modal card or dialog, else the active window.
-QWidget *savingWindow()
+// The window a save runs in: the modal card or dialog, else the window that
+// owns the table (a card's tables are its children), else the active window.
+QWidget *savingWindow(const QObject *table = nullptr)
 {
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
+    for (const QObject *o = table; o; o = o->parent()) {
+        if (const auto *widget = qobject_cast<const QWidget *>(o))
+            return widget->window();
+    }
     return QApplication::activeWindow();
 }
 
@@ -161,7 +166,7 @@ data::MemTable *refusedTable(const QList<data::MemTable *> &sent, const RefusalF
 
 bool offerSaveAsNew(data::MemTable *table, quint32 change)
 {
-    QWidget *window = savingWindow();
+    QWidget *window = savingWindow(table);
     const QPointer<QObject> allowed = window ? window->property(kSaveAsNewProperty).value<QObject *>() : nullptr;
     if (allowed != table)
         return false;
@@ -193,7 +198,11 @@ bool resolveChanged(data::MemTable *table, const RefusalFacts &refusal)
         versions.append({fields[i].name, change->newValues[i], stored[i], change->oldValues[i], fields[i].type});
         written.append(i);
     }
-    const QVariantList merged = MergeFieldVersions(savingWindow(), versions);
+    // Without a window there is nobody to ask: the refusal goes on to the caller.
+    QWidget *window = savingWindow(table);
+    if (!window)
+        return false;
+    const QVariantList merged = MergeFieldVersions(window, versions);
     data::Row chosen = change->newValues;
     for (int w = 0; w < written.size(); ++w)
         chosen[written[w]] = merged[w];
@@ -208,6 +217,10 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
     QVariantList chosen;
     QList<int> asked;
     QList<ConflictField> conflicts;
+    // A window whose editors name their fields shows every field the user edits.
+    const bool showsFields = window && std::any_of(fields.begin(), fields.end(), [window](const FieldVersions &f) {
+        return !fieldEditors(window, f.field).isEmpty();
+    });
     for (int i = 0; i < fields.size(); ++i) {
         const FieldVersions &f = fields[i];
         chosen.append(f.yours);
@@ -219,9 +232,9 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
         }
         const data::FieldDef def{f.field, f.type};
         const QString caption = FieldCaptionIn(window, f.field);
-        if (caption.isEmpty())
+        if (caption.isEmpty() && showsFields)
             continue;  // kept by the window itself (a stamp of the last change): not the user's to judge
-        conflicts.append({f.field, caption, conflictValueText(window, def, f.yours),
+        conflicts.append({f.field, caption.isEmpty() ? f.field : caption, conflictValueText(window, def, f.yours),
                           conflictValueText(window, def, f.stored), conflictValueText(window, def, f.original)});
         asked.append(i);
     }

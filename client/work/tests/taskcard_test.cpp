@@ -8,6 +8,7 @@
 #include "client/work/tfrm_taskinfo.h"
 
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
@@ -42,6 +43,8 @@ using zelkor::client::TFrm_TaskBeta;
 using zelkor::client::TFrm_TaskInfo;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalBoxAnswerer;
+using zelkor::client::testing::ModalDriver;
+using zelkor::client::TFrmSaveConflict;
 using zelkor::client::testing::TypeText;
 using namespace zelkor::client::work::testing;
 
@@ -217,19 +220,22 @@ TEST_F(TaskCard, ATaskDeletedOrChangedByAnotherIsNotSavedOver)
         const char *otherClient;  // SQL run while the card is open
         Answer answer;            // in the conflict dialog
         const char *question;     // the box the save asks, if any
+        bool yes;                 // its answer
         const char *subjectAfter; // the subject stored after the save (the row itself, or a new one)
         bool savedAsNew;
         bool unsaved;             // the card still holds unsaved typing
     };
     const Case cases[] = {
         {"deleted: saved as a new task", "DELETE FROM TASKINFO WHERE TASKID = %1", Answer::None,
-         "该记录已被他人删除，是否将当前内容另存为一条新记录？", "我改了", true, false},
+         "该记录已被他人删除，是否将当前内容另存为一条新记录？", true, "我改了", true, false},
+        {"deleted: not saved", "DELETE FROM TASKINFO WHERE TASKID = %1", Answer::None,
+         "该记录已被他人删除，是否将当前内容另存为一条新记录？", false, "", false, true},
         {"changed, cancelled", "UPDATE TASKINFO SET TASKSUBJECT = '别人改的', EXDATE1 = '2031-01-01 08:00:00' WHERE TASKID = %1",
-         Answer::Cancel, nullptr, "别人改的", false, true},
+         Answer::Cancel, nullptr, false, "别人改的", false, true},
         {"changed, the typing kept", "UPDATE TASKINFO SET TASKSUBJECT = '别人改的', EXDATE1 = '2031-01-01 08:00:00' WHERE TASKID = %1",
-         Answer::Yours, nullptr, "我改了", false, false},
+         Answer::Yours, nullptr, false, "我改了", false, false},
         {"changed, the stored value chosen", "UPDATE TASKINFO SET TASKSUBJECT = '别人改的', EXDATE1 = '2031-01-01 08:00:00' WHERE TASKID = %1",
-         Answer::Stored, nullptr, "别人改的", false, false},
+         Answer::Stored, nullptr, false, "别人改的", false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,9 +245,8 @@ TEST_F(TaskCard, ATaskDeletedOrChangedByAnotherIsNotSavedOver)
         card->edtName1->selectAll();
         TypeText(card->edtName1, QStringLiteral("我改了"));
         QStringList conflictRows;
-        ModalBoxAnswerer boxes([&](QWidget *modal) {
-            auto *grid = modal->findChild<QTableWidget *>(QStringLiteral("gridConflict"));
-            ASSERT_NE(grid, nullptr) << modal->metaObject()->className();
+        ModalDriver<TFrmSaveConflict> driver([&](TFrmSaveConflict *modal) {
+            QTableWidget *grid = modal->gridConflict;
             for (int r = 0; r < grid->rowCount(); ++r)
                 conflictRows << grid->item(r, 0)->text();
             if (c.answer == Answer::Stored)
@@ -250,16 +255,22 @@ TEST_F(TaskCard, ATaskDeletedOrChangedByAnotherIsNotSavedOver)
                                                                                          : QStringLiteral("btnSave")),
                               Qt::LeftButton);
         });
+        driver.answerYes = c.yes;
         card->tbSave->trigger();
-        EXPECT_EQ(boxes.texts(), c.question ? QStringList{QString::fromUtf8(c.question)} : QStringList());
-        EXPECT_EQ(conflictRows, c.answer == Answer::None ? QStringList() : QStringList{QStringLiteral("任务主题")})
-            << "only the subject both changed is asked; the card's own change stamp is not the person's to judge";
+        EXPECT_EQ(driver.questions, c.question ? QStringList{QString::fromUtf8(c.question)} : QStringList());
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
+        EXPECT_EQ(conflictRows, c.answer == Answer::None
+                                    ? QStringList()
+                                    : (QStringList{QStringLiteral("任务主题"), QStringLiteral("更新时间")}))
+            << "the fields both changed, by the captions the card shows them under";
         const auto stored = ReadRows(QStringLiteral("SELECT TASKID, TASKSUBJECT FROM TASKINFO WHERE TASKSUBJECT IN "
                                                     "('我改了', '别人改的', '原来的')"),
                                      {"TASKID", "TASKSUBJECT"});
-        ASSERT_EQ(stored.size(), 1) << "one row, never two versions";
-        EXPECT_EQ(stored[0][1].toString(), QString::fromUtf8(c.subjectAfter));
-        EXPECT_EQ(stored[0][0].toInt() != id, c.savedAsNew);
+        ASSERT_EQ(stored.size(), c.question && !c.yes ? 0 : 1) << "one row, never two versions";
+        if (!stored.isEmpty()) {
+            EXPECT_EQ(stored[0][1].toString(), QString::fromUtf8(c.subjectAfter));
+            EXPECT_EQ(stored[0][0].toInt() != id, c.savedAsNew);
+        }
         EXPECT_EQ(card->edtName1->text(), c.unsaved ? QStringLiteral("我改了") : QString::fromUtf8(c.subjectAfter))
             << "the card shows what is stored, or the typing when nothing was";
         EXPECT_EQ(card->HasUnsavedData(), c.unsaved);

@@ -206,11 +206,13 @@ TEST(RemoteDataAdapter, AConflictingSaveThrowsTheServersTextAndKeepsTheEdits)
         const char *what;
         QString otherStatement;
         QString expected;
+        QString code;
     };
     const Case cases[] = {
         {"changed meanwhile", QStringLiteral("update CLIENTINFO set CLIENTNAME = '别人改的' where CLIENTID = 5001"),
-         QStringLiteral("记录已被他人修改")},
-        {"deleted meanwhile", QStringLiteral("delete from CLIENTINFO where CLIENTID = 5001"), QStringLiteral("记录已不存在")},
+         QStringLiteral("记录已被他人修改"), QStringLiteral("RowChanged")},
+        {"deleted meanwhile", QStringLiteral("delete from CLIENTINFO where CLIENTID = 5001"), QStringLiteral("记录已不存在"),
+         QStringLiteral("RowDeleted")},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(table.locate({QStringLiteral("CLIENTID")}, {5001})) << c.what;
@@ -221,7 +223,9 @@ TEST(RemoteDataAdapter, AConflictingSaveThrowsTheServersTextAndKeepsTheEdits)
             table.applyUpdates();
             ADD_FAILURE() << c.what << ": the save went through";
         } catch (const rpc::RpcError &e) {
-            EXPECT_EQ(e.kind(), rpc::RpcError::Kind::ServerError) << c.what;
+            // A refusal with its code; the server's words travel with it, for the log.
+            EXPECT_EQ(e.kind(), rpc::RpcError::Kind::Refused) << c.what;
+            EXPECT_EQ(e.refusal().code, c.code) << c.what;
             EXPECT_TRUE(e.message().contains(c.expected)) << c.what << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("CLIENTID=5001"))) << c.what << ": " << e.message().toStdString();
         }
