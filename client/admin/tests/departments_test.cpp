@@ -293,7 +293,9 @@ TEST(DeptInfo, SavingADepartmentThatAnotherClientDeletedSaysItFailed)
         stayed = dialog->isVisible();
     }, &warnings));
     EXPECT_TRUE(stayed);
-    EXPECT_TRUE(warnings.contains(QStringLiteral("保存失败！请检查后重试！"))) << warnings.join('\n').toStdString();
+    // The box says why; the dialog, which adds departments by 增加同级/增加下级
+    // only, does not offer to save it as a new one.
+    EXPECT_TRUE(warnings.contains(QStringLiteral("该部门已被他人删除，无法保存！"))) << warnings.join('\n').toStdString();
     EXPECT_TRUE(Rows(QStringLiteral("SELECT DEPTID FROM DEPTINFO")).isEmpty());
     list->close();
 }

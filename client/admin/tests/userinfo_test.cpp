@@ -343,12 +343,27 @@ TEST(UserCard, AFailedSaveKeepsTheTyping)
     f.execOnAccount(QStringLiteral("DELETE FROM USERINFO WHERE USERID = 10"));
     auto *phone = card->findChild<QLineEdit *>(QStringLiteral("EdtHOMEPHONE"));
     retype(phone, QStringLiteral("020-5555"));
+    const QString question = QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？");
+    {
+        // No: nothing is saved, nothing more is said, the typing stays.
+        Driver driver;
+        driver.answerYes = false;
+        card->tbSave->trigger();
+        EXPECT_EQ(driver.questions, QStringList{question});
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
+        EXPECT_EQ(phone->text(), QStringLiteral("020-5555"));
+        EXPECT_EQ(card->dtUserInfo->value(QStringLiteral("HOMEPHONE")).toString(), QStringLiteral("020-5555"));
+        EXPECT_TRUE(card->HasUnsavedData());
+        EXPECT_TRUE(Rows(QStringLiteral("SELECT USERID FROM USERINFO WHERE USERNAME = '甲'")).isEmpty());
+    }
+    // Yes: the employee is stored again as a new record, with the typing.
     Driver driver;
     card->tbSave->trigger();
-    EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("保存失败，请检查后重试！")});
-    EXPECT_EQ(phone->text(), QStringLiteral("020-5555"));
-    EXPECT_EQ(card->dtUserInfo->value(QStringLiteral("HOMEPHONE")).toString(), QStringLiteral("020-5555"));
-    EXPECT_TRUE(card->HasUnsavedData());
+    EXPECT_EQ(driver.questions, QStringList{question});
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT HOMEPHONE FROM USERINFO WHERE USERNAME = '甲'")),
+              QStringList{QStringLiteral("020-5555")});
+    EXPECT_FALSE(card->HasUnsavedData());
 }
 
 TEST(UserCard, TakesAJpegPhotoAndRefusesOtherFiles)
