@@ -8,6 +8,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tzkrparams.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/report/reportfiledialog.h"
 #include "client/framework/report/reportlocal.h"
@@ -292,12 +293,13 @@ bool TFrmReportPrint::applyOrCancel(const QString &failure)
         if (DtReport->state() != data::MemTable::State::Browse)
             DtReport->cancel();
         DtReport->cancelPendingChanges();
-        ReportFailure(QStringLiteral("保存打印模板"), e, FailureAudience::Log);
         // Another machine may have changed the templates meanwhile: the list
         // shows them as stored, so the next change does not fail the same way.
         rereadTemplates();
-        if (!failure.isEmpty())
-            ShowWarning(failure);
+        if (failure.isEmpty())
+            ReportFailure(QStringLiteral("保存打印模板"), e, FailureAudience::Log);
+        else
+            ReportSaveFailure(QStringLiteral("保存打印模板"), e, failure);
         return false;
     }
 }

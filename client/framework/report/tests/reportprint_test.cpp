@@ -5,6 +5,7 @@
 // workbook.
 #include "printworld.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -239,7 +242,7 @@ TEST(ReportPrint, SystemAndLocalDefaults)
     EXPECT_EQ(ReportLocalDefaultId(QStringLiteral("t9001")), id);
 }
 
-TEST(ReportPrint, AChangeMeetingAnotherMachinesChangeIsRefusedAloudAndTheListIsReadAgain)
+TEST(ReportPrint, AChangeMeetingAnotherMachinesChangeAsksWhichValueAndTheListIsReadAgain)
 {
     OpenWindow w;
     ASSERT_TRUE(w.world.ready);
@@ -247,12 +250,20 @@ TEST(ReportPrint, AChangeMeetingAnotherMachinesChangeIsRefusedAloudAndTheListIsR
         DialogDriver driver([](QDialog *d) { answerName(d, QStringLiteral("甲")); });
         w.window.BtnAdd->click();
     }
-    // Another machine sets the mode after this window read the list.
+    // Another machine sets the mode after this window read the list: the
+    // conflict dialog names the field with both values; 取消 changes nothing.
     w.world.f.execOnAccount(QStringLiteral("UPDATE REPORTINFO SET RTYPE = 1 WHERE FORMNO = 'T9001'"));
     {
-        DialogDriver driver([](QDialog *) {});
+        QStringList asked;
+        DialogDriver driver([&asked](QDialog *d) {
+            auto *conflict = qobject_cast<zelkor::client::TFrmSaveConflict *>(d);
+            ASSERT_NE(conflict, nullptr) << d->metaObject()->className();
+            asked << conflict->gridConflict->item(0, 0)->text();
+            conflict->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        });
         w.window.MenuRTypeClick(2);
-        EXPECT_EQ(driver.boxes, QStringList{QStringLiteral("设置打印模式失败，请检查后重试！")});
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join('|').toStdString();
     }
     EXPECT_EQ(w.window.DtReport->value(QStringLiteral("RTYPE")).toInt(), 1) << "the list shows the stored mode";
     EXPECT_EQ(PrintWorld::storedTemplates(QStringLiteral("T9001")), QStringList{QStringLiteral("甲|1|0")});
