@@ -326,14 +326,17 @@ QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio
         (*radio)->setToolTip(text);
         layout->addWidget(*radio);
     }
-    if (longText || !radio) {
+    if (longText) {
+        // A long text or document: its plain text in a box of a few lines that scrolls.
         auto *box = new QPlainTextEdit(text, cell);
         box->setReadOnly(true);
-        box->setMinimumHeight(longText ? 72 : 24);
-        box->setFrameShape(longText ? QFrame::StyledPanel : QFrame::NoFrame);
-        if (!longText)
-            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setFixedHeight(96);
         layout->addWidget(box);
+    } else if (!radio) {
+        auto *label = new QLabel(text, cell);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setContentsMargins(20, 4, 0, 0);  // in line with the texts of the choices
+        layout->addWidget(label);
     }
     return cell;
 }
@@ -362,6 +365,7 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
         {QStringLiteral("字段"), QStringLiteral("您的输入"), QStringLiteral("当前存储值"), QStringLiteral("原值")});
     gridConflict->verticalHeader()->hide();
     gridConflict->setSelectionMode(QAbstractItemView::NoSelection);
+    gridConflict->setFocusPolicy(Qt::NoFocus);
     gridConflict->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridConflict->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     for (int c = 1; c < 4; ++c)
@@ -369,7 +373,8 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
     for (int r = 0; r < fields.size(); ++r) {
         const ConflictField &f = fields[r];
         auto *caption = new QTableWidgetItem(f.caption);
-        caption->setToolTip(f.field);
+        caption->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        caption->setFlags(Qt::ItemIsEnabled);
         gridConflict->setItem(r, 0, caption);
         auto *group = new QButtonGroup(this);
         QRadioButton *yours = nullptr, *stored = nullptr;

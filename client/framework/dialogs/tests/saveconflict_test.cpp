@@ -59,7 +59,8 @@ void answer(Choice choice, Shown *shown)
                 QWidget *cell = grid->cellWidget(r, c);
                 const auto *box = cell->findChild<QPlainTextEdit *>();
                 const auto *radio = cell->findChild<QRadioButton *>();
-                cells << (box ? box->toPlainText() : radio->text());
+                const auto *label = cell->findChild<QLabel *>();
+                cells << (box ? box->toPlainText() : radio ? radio->text() : label->text());
             }
             shown->rows << cells.join(QLatin1Char('|'));
         }
