@@ -74,7 +74,8 @@ void TFrmAnnounceInfo::buildUi()
                                         2 * kGrid.columnStep + kGrid.editWidth);
     EdtSUBJECT->setMaxLength(200);
     rve = NewDocumentEditor(cxNormal, "rve");
-    KeepDocument(rve, {QStringLiteral("CONTENT"), QStringLiteral("读取公告内容")});
+    KeepDocument(rve, {.field = QStringLiteral("CONTENT"), .unreadablePurpose = QStringLiteral("读取公告内容"),
+                       .caption = QStringLiteral("公告内容")});
     NormalLayout()->addWidget(rve, 1);
     resize(930, 640);
 

@@ -80,7 +80,8 @@ void TFrmThesaurusInfo::buildUi()
     EdtCREATETIME->setReadOnly(true);
 
     rve = NewDocumentEditor(cxNormal, "rve");
-    KeepDocument(rve, {QStringLiteral("ANSWER"), QStringLiteral("读取知识答案")});
+    KeepDocument(rve, {.field = QStringLiteral("ANSWER"), .unreadablePurpose = QStringLiteral("读取知识答案"),
+                       .caption = QStringLiteral("知识答案")});
     QVBoxLayout *page = NormalLayout();
     page->addWidget(rve, 1);
     auto *bottom = new QHBoxLayout;

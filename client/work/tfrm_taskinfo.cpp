@@ -194,7 +194,8 @@ void TFrm_TaskInfo::buildUi()
     top->setMinimumHeight(12 + 7 * kTaskGrid.rowStep);
 
     rve = NewDocumentEditor(cxNormal, "rve");
-    KeepDocument(rve, {QStringLiteral("TASKDETAIL"), QStringLiteral("读取任务描述"), QStringLiteral("内容无法识别")});
+    KeepDocument(rve, {QStringLiteral("TASKDETAIL"), QStringLiteral("读取任务描述"), QStringLiteral("内容无法识别"), false,
+                        QStringLiteral("任务描述")});
     QVBoxLayout *page = NormalLayout();
     page->addWidget(rve, 1);
 

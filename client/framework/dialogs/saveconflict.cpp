@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -64,14 +66,18 @@ QString captionWords(QString caption)
     return caption.trimmed();
 }
 
+// The editors that show a field: bound ones (DataField) and the rich-text
+// editors of documents a card keeps in a field (DocumentField).
 QList<QWidget *> fieldEditors(QWidget *window, const QString &field)
 {
     QList<QWidget *> editors;
     if (!window)
         return editors;
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (w->property("DataField").toString().compare(field, Qt::CaseInsensitive) == 0)
-            editors.append(w);
+        for (const char *name : {"DataField", "DocumentField"}) {
+            if (w->property(name).toString().compare(field, Qt::CaseInsensitive) == 0)
+                editors.append(w);
+        }
     }
     return editors;
 }
@@ -91,7 +97,18 @@ QString captionOfEditor(QWidget *window, QWidget *editor)
     }
     if (auto *check = qobject_cast<QCheckBox *>(editor))
         return captionWords(check->text());
-    return QString();
+    if (const QString document = editor->property("DocumentCaption").toString(); !document.isEmpty())
+        return document;
+    // An editor that fills a page of its own goes by the page's title.
+    for (QWidget *w = editor; w && w != window; w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && w->findChildren<QWidget *>().size() < 8)
+            return captionWords(tabs->tabText(tabs->indexOf(w)));
+        if (tabs)
+            break;
+    }
+    return editor->property("DocumentField").isValid() ? QStringLiteral("正文内容") : QString();
 }
 
 QString captionOfColumn(QWidget *window, const QString &field)
@@ -217,10 +234,6 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
     QVariantList chosen;
     QList<int> asked;
     QList<ConflictField> conflicts;
-    // A window whose editors name their fields shows every field the user edits.
-    const bool showsFields = window && std::any_of(fields.begin(), fields.end(), [window](const FieldVersions &f) {
-        return !fieldEditors(window, f.field).isEmpty();
-    });
     for (int i = 0; i < fields.size(); ++i) {
         const FieldVersions &f = fields[i];
         chosen.append(f.yours);
@@ -232,8 +245,6 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
         }
         const data::FieldDef def{f.field, f.type};
         const QString caption = FieldCaptionIn(window, f.field);
-        if (caption.isEmpty() && showsFields)
-            continue;  // kept by the window itself (a stamp of the last change): not the user's to judge
         conflicts.append({f.field, caption.isEmpty() ? f.field : caption, conflictValueText(window, def, f.yours),
                           conflictValueText(window, def, f.stored), conflictValueText(window, def, f.original)});
         asked.append(i);

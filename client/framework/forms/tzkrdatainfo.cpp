@@ -387,6 +387,9 @@ widgets::RichTextEditor *TZKRDataInfo::NewDocumentEditor(QWidget *parent, const 
 void TZKRDataInfo::KeepDocument(widgets::RichTextEditor *editor, const Document &document)
 {
     m_documents.append({editor, document});
+    // The conflict dialog names the field by the document's caption.
+    editor->setProperty("DocumentField", document.field);
+    editor->setProperty("DocumentCaption", document.caption);
     // Typing a document counts as an unsaved change, as typing a field does.
     connect(editor, &widgets::RichTextEditor::contentChanged, this, [this, editor] {
         if (!m_loadingDocuments && Mode != ModeBrowse && editor->IsModified())

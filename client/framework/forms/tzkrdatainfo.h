@@ -236,6 +236,10 @@ protected:
         QString unreadablePurpose;
         QString unreadableText = QStringLiteral("内容无法识别，已保留原内容");
         bool writableWhenBrowsing = false;
+        // What the user calls the document where a box names it (a save
+        // another user got in the way of); empty: its label, else its page's
+        // title, else "正文内容".
+        QString caption;
     };
     // A rich-text editor as a card places one on a page: its tool bar no part
     // of the edit layout, its warnings shown in a box.
