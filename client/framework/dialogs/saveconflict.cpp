@@ -396,11 +396,13 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
         group->addButton(stored);
     }
     // A row is as tall as its tallest value: a cell widget does not size its row itself.
+    int rowsHeight = 0;
     for (int r = 0; r < fields.size(); ++r) {
         int height = gridConflict->verticalHeader()->defaultSectionSize();
         for (int c = 1; c < 4; ++c)
             height = std::max(height, gridConflict->cellWidget(r, c)->sizeHint().height());
         gridConflict->setRowHeight(r, height);
+        rowsHeight += height;
     }
     layout->addWidget(gridConflict, 1);
 
@@ -409,7 +411,9 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
     connect(buttons[0], &QPushButton::clicked, this, &QDialog::accept);
     connect(buttons[1], &QPushButton::clicked, this, &QDialog::reject);
     buttons[0]->setDefault(true);
-    resize(860, std::min(600, 200 + 60 * int(fields.size())));
+    // Every row in view where the screen allows; the grid scrolls beyond.
+    resize(880, std::min(620, intro->sizeHint().height() + gridConflict->horizontalHeader()->sizeHint().height() +
+                                  rowsHeight + 110));
 }
 
 QList<bool> TFrmSaveConflict::StoredChosen() const
