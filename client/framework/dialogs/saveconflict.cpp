@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -93,6 +94,17 @@ QString captionOfEditor(QWidget *window, QWidget *editor)
     }
     for (QFormLayout *form : window->findChildren<QFormLayout *>()) {
         if (auto *label = qobject_cast<QLabel *>(form->labelForField(editor)))
+            return captionWords(label->text());
+    }
+    // A label just before the editor in its grid's row.
+    for (QGridLayout *grid : window->findChildren<QGridLayout *>()) {
+        const int at = grid->indexOf(editor);
+        if (at < 0)
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+        QLayoutItem *before = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+        if (auto *label = before ? qobject_cast<QLabel *>(before->widget()) : nullptr)
             return captionWords(label->text());
     }
     if (auto *check = qobject_cast<QCheckBox *>(editor))
