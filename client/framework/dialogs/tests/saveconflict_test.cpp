@@ -6,6 +6,8 @@
 #include "platform/widgets/richtextcodec.h"
 
 #include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -137,6 +139,36 @@ TEST(SaveConflict, LongTextsAndDocumentsShowTheirPlainText)
                                        QStringLiteral("备注|%1甲|%1乙|%1").arg(longLine)}));
     EXPECT_EQ(written.value(0).toByteArray(), document(QStringLiteral("<p>第一行</p><p>他加的</p>")));
     EXPECT_EQ(written.value(1).toString(), longLine + QStringLiteral("乙"));
+}
+
+TEST(SaveConflict, AFieldGoesByTheCaptionItsWindowShowsItUnder)
+{
+    QDialog window;
+    auto *grid = new QGridLayout(&window);
+    const auto bound = [&](const char *name, const char *field) {
+        auto *edit = new QLineEdit(&window);
+        edit->setObjectName(QLatin1String(name));
+        edit->setProperty("DataField", QLatin1String(field));
+        return edit;
+    };
+    grid->addWidget(new QLabel(QStringLiteral("部门电话"), &window), 0, 0);
+    grid->addWidget(bound("cxPhone", "DEPTPHONE"), 0, 1);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("描    述"), bound("cxNote", "NOTE"));
+    grid->addLayout(form, 1, 0, 1, 2);
+    (new QLabel(QStringLiteral("*客户名称："), &window))->setObjectName(QStringLiteral("Lbl_cxName"));
+    bound("cxName", "CLIENTNAME");
+    const struct {
+        const char *field;
+        const char *caption;
+    } cases[] = {
+        {"DEPTPHONE", "部门电话"},   // the label before it in its grid row
+        {"NOTE", "描述"},            // its form row's label, spaces of the layout dropped
+        {"clientname", "客户名称"},  // its named label, marks dropped; any case of the name
+        {"ELSEWHERE", ""},           // a field the window shows nowhere
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zelkor::client::FieldCaptionIn(&window, QLatin1String(c.field)), QString::fromUtf8(c.caption)) << c.field;
 }
 
 } // namespace saveconflict_test
