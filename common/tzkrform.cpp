@@ -231,6 +231,11 @@ TZKRForm *TZKRForm::FormOf(QWidget *widget)
     return nullptr;
 }
 
+QString TZKRForm::ShownValue(const QString &, const QVariant &) const
+{
+    return QString();
+}
+
 void TZKRForm::FormKeyPress(QKeyEvent *event)
 {
     if (!isPlainKey(event))

@@ -10,6 +10,7 @@
 // constructor, then attaches its date and combo editors with AttachDropDownEdit.
 
 #include <QDialog>
+#include <QVariant>
 #include <QString>
 
 class QKeyEvent;
@@ -53,6 +54,11 @@ public:
     // Handles a key before the focused control sees it (key preview); the key
     // itself goes on to the control. Subclasses that add keys call this first.
     virtual void FormKeyPress(QKeyEvent *event);
+
+    // How the window shows a value of a field it keeps as a code (a
+    // department's id by its name), for a box that names values; empty: the
+    // value as it is.
+    virtual QString ShownValue(const QString &field, const QVariant &value) const;
 
     // Makes a date editor (a DateTimeEditor with a calendar) or a combo
     // editor (QComboBox) drop down when entered empty and on the Down key.

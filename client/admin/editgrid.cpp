@@ -218,6 +218,9 @@ QVariant EditGridModel::headerData(int section, Qt::Orientation orientation, int
         font.setBold(section == editingRow());
         return font;
     }
+    // The field behind a column, as the framework's grid helpers read it.
+    if (role == Qt::UserRole && orientation == Qt::Horizontal)
+        return section < m_columns.size() ? m_columns[section].field : QString();
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

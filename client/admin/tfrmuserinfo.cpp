@@ -546,9 +546,30 @@ bool TFrmUserInfo::isAdminRecord() const
 void TFrmUserInfo::showDepartment()
 {
     const QString dept = dtUserInfo->isOpen() ? dtUserInfo->value(QStringLiteral("USERDEPT")).toString() : QString();
-    EdtUSERDEPT->setText(dept.isEmpty() || dept == QLatin1String("0")
-                             ? QString()
-                             : dtUserInfo->value(QStringLiteral("DEPTNAME")).toString());
+    if (dept.isEmpty() || dept == QLatin1String("0")) {
+        EdtUSERDEPT->setText(QString());
+        return;
+    }
+    // The name of the department stored now (another user's, after a save he got in the way of).
+    const QString name = departmentName(dept);
+    EdtUSERDEPT->setText(name.isEmpty() ? dtUserInfo->value(QStringLiteral("DEPTNAME")).toString() : name);
+}
+
+QString TFrmUserInfo::departmentName(const QVariant &id) const
+{
+    data::MemTable *departments = CurrentDepartments();
+    if (!departments || !departments->isOpen())
+        return QString();
+    for (int row = 0; row < departments->rowCount(); ++row) {
+        if (departments->value(row, departments->fieldIndex(QStringLiteral("DEPTID"))).toInt() == id.toInt())
+            return departments->value(row, departments->fieldIndex(QStringLiteral("DEPTNAME"))).toString();
+    }
+    return QString();
+}
+
+QString TFrmUserInfo::ShownValue(const QString &field, const QVariant &value) const
+{
+    return field == QLatin1String("USERDEPT") && value.toInt() > 0 ? departmentName(value) : QString();
 }
 
 void TFrmUserInfo::showPhoto()

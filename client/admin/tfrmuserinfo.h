@@ -86,6 +86,8 @@ public:
     // Shows a JPEG as the photo of the current row (stored into USERPHOTO).
     bool TakePhoto(const QByteArray &jpeg);
 
+    QString ShownValue(const QString &field, const QVariant &value) const override;
+
 protected:
     data::MemTable *MainTable() const override { return dtUserInfo; }
     QList<data::MemTable *> CardTables() const override;
@@ -100,6 +102,8 @@ protected:
     QString CreateTimeField() const override { return QStringLiteral("CREATEDATE"); }
     bool BeforePost() override;
     void BeforeSave() override;
+    // After a save the department shows as stored.
+    void RecordSaved() override { showDepartment(); }
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -130,6 +134,7 @@ private:
     QWidget *buildExtraPage();
     void setupTables();
     void showDepartment();
+    QString departmentName(const QVariant &id) const;
     void showPhoto();
     void openRegionList(data::MemTable *table, QComboBox *combo, const QString &where);
     bool postDetail(data::MemTable *table);

@@ -384,6 +384,15 @@ void TFrm_TaskInfo::BeforeSave()
     t->setValue(QStringLiteral("EXDATE1"), Clock());
 }
 
+QString TFrm_TaskInfo::ShownValue(const QString &field, const QVariant &value) const
+{
+    if (field == QLatin1String("DEPTID") && value.toInt() > 0)
+        return cachedTaskName(DM->dtDeptInfo, QStringLiteral("DEPTID"), value, QStringLiteral("DEPTNAME"));
+    if ((field == QLatin1String("OWNERID") || field == QLatin1String("CREATERID")) && value.toInt() > 0)
+        return cachedTaskName(DM->dtUserList, QStringLiteral("USERID"), value, QStringLiteral("USERNAME"));
+    return QString();
+}
+
 void TFrm_TaskInfo::RecordSaved()
 {
     PickedOwnerID = 0;

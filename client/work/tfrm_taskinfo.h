@@ -94,6 +94,7 @@ protected:
     void BeforeSave() override;
     void RecordLoaded() override;
     void RecordSaved() override;
+    QString ShownValue(const QString &field, const QVariant &value) const override;
     void showEvent(QShowEvent *event) override;
     void reject() override;
 

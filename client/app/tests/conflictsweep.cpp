@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 namespace conflictsweep {
@@ -113,6 +114,9 @@ std::optional<ConflictRow> conflictRowOf(QDialog *dialog, const QString &field)
 // A caption without its marks: "客户名称*：" is "客户名称".
 QString bareCaption(QString caption)
 {
+    // A label may mark itself up (a red star of a required field): its words as the user reads them.
+    if (caption.contains(QLatin1Char('<')))
+        caption = QTextDocumentFragment::fromHtml(caption).toPlainText();
     for (const QString &mark : {QStringLiteral("*"), QStringLiteral(":"), QStringLiteral("："), QStringLiteral("&")})
         caption.remove(mark);
     return caption.simplified().remove(QLatin1Char(' '));
@@ -535,7 +539,11 @@ void PassDriver::answerConflict(QDialog *dialog, const OpenWindow &window, const
     }
     checkConflictRow(dialog, window, swept, plan, pass);
     if (pass == Pass::KeepStored) {
-        for (const QString &each : plan.fields) {
+        // A picker's row goes by the field its edit shows (the name), its other fields by their own.
+        QStringList taken = plan.fields;
+        if (!taken.contains(swept.field.toUpper()))
+            taken << swept.field.toUpper();
+        for (const QString &each : std::as_const(taken)) {
             if (auto *take = dialog->findChild<QAbstractButton *>(QStringLiteral("stored_") + each))
                 Click(take);
         }

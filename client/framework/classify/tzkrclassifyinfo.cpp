@@ -137,6 +137,8 @@ void TZKRClassifyInfo::buildUi()
 
 void TZKRClassifyInfo::bindEdit(QLineEdit *edit, const QString &field)
 {
+    // Boxes that name a field (a save another user got in the way of) find its editor by it.
+    edit->setProperty("DataField", field);
     m_bound.append({edit, field});
     connect(edit, &QLineEdit::textChanged, this, Guarded([this, field](const QString &text) {
         if (m_showing || !m_table || !m_table->isOpen() || m_table->fieldIndex(field) < 0)
@@ -301,6 +303,8 @@ TZKRClassifyInfo::SaveOutcome TZKRClassifyInfo::save(bool showDone)
         return SaveOutcome::ApplyFailed;
     }
     m_code = m_table->value(QStringLiteral("CODE")).toString();
+    // The row as stored: another user's change of other fields merged in, or his value chosen.
+    showRow();
     if (showDone)
         ShowMsg(QStringLiteral("保存成功！"), 1);
     return SaveOutcome::Saved;

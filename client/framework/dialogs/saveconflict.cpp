@@ -9,15 +9,18 @@
 #include "client/framework/grid/gridhelpers.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
+#include "platform/data/memtablemodel.h"
 #include "platform/data/rowcodec.h"
 #include "platform/widgets/richtextcodec.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHash>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,8 +44,33 @@ const char kSaveAsNewProperty[] = "SaveAsNewTable";
 // A value longer than this, or of several lines, is shown in a box of its own.
 constexpr int kShortText = 40;
 
+// The memory table a view shows, through its proxies.
+const data::MemTable *tableOfView(const QAbstractItemView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
+        model = proxy->sourceModel();
+    const auto *tableModel = qobject_cast<const data::MemTableModel *>(model);
+    return tableModel ? tableModel->table() : nullptr;
+}
+
+// The grid that shows the table, in any window.
+QAbstractItemView *viewOf(const QObject *table)
+{
+    if (!table)
+        return nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (QAbstractItemView *view : top->findChildren<QAbstractItemView *>()) {
+            if (tableOfView(view) == table)
+                return view;
+        }
+    }
+    return nullptr;
+}
+
 // The window a save runs in: the modal card or dialog, else the window that
-// owns the table (a card's tables are its children), else the active window.
+// owns the table (a card's tables are its children) or shows it in a grid,
+// else the active window.
 QWidget *savingWindow(const QObject *table = nullptr)
 {
     if (QWidget *modal = QApplication::activeModalWidget())
@@ -51,11 +79,16 @@ QWidget *savingWindow(const QObject *table = nullptr)
         if (const auto *widget = qobject_cast<const QWidget *>(o))
             return widget->window();
     }
+    if (QAbstractItemView *view = viewOf(table))
+        return view->window();
     return QApplication::activeWindow();
 }
 
 QString captionWords(QString caption)
 {
+    // A label may mark itself up (a red star of a required field).
+    if (caption.contains(QLatin1Char('<')))
+        caption = QTextDocumentFragment::fromHtml(caption).toPlainText();
     caption.remove(QLatin1Char('&'));
     caption.remove(QLatin1Char('*'));
     caption = caption.trimmed();
@@ -79,8 +112,22 @@ QList<QWidget *> fieldEditors(QWidget *window, const QString &field)
             if (w->property(name).toString().compare(field, Qt::CaseInsensitive) == 0)
                 editors.append(w);
         }
+        if (w->property("PickedFields").toStringList().contains(field, Qt::CaseInsensitive) && !editors.contains(w))
+            editors.append(w);
     }
     return editors;
+}
+
+// The fields a picker edit of the window filled together with field (the
+// name it shows beside the code it stores).
+QStringList pickedWith(QWidget *window, const QString &field)
+{
+    for (QWidget *editor : fieldEditors(window, field)) {
+        const QStringList picked = editor->property("PickedFields").toStringList();
+        if (picked.contains(field, Qt::CaseInsensitive))
+            return picked;
+    }
+    return {};
 }
 
 QString captionOfEditor(QWidget *window, QWidget *editor)
@@ -125,7 +172,12 @@ QString captionOfEditor(QWidget *window, QWidget *editor)
 
 QString captionOfColumn(QWidget *window, const QString &field)
 {
-    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+    // The grids that show a table of the save come first: other grids may show the field under other captions.
+    QList<QAbstractItemView *> views = window->findChildren<QAbstractItemView *>();
+    std::stable_partition(views.begin(), views.end(), [](const QAbstractItemView *view) {
+        return view->isVisible() && tableOfView(view);
+    });
+    for (QAbstractItemView *view : std::as_const(views)) {
         const QAbstractItemModel *model = view->model();
         if (!model)
             continue;
@@ -156,6 +208,10 @@ QString conflictValueText(QWidget *window, const data::FieldDef &field, const QV
 {
     if (data::isNullValue(value))
         return QStringLiteral("（空）");
+    if (const auto *form = qobject_cast<const TZKRForm *>(window)) {
+        if (const QString shown = form->ShownValue(field.name, value); !shown.isEmpty())
+            return shown;
+    }
     for (QWidget *editor : fieldEditors(window, field.name)) {
         if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->property("ValueTexts").toBool()) {
             for (int i = 0; i < combo->count(); ++i) {
@@ -219,22 +275,41 @@ bool resolveChanged(data::MemTable *table, const RefusalFacts &refusal)
     }
     if (stored.size() != fields.size() || change->oldValues.size() != fields.size())
         return false;
+    QWidget *window = savingWindow(table);
+    // Without a window there is nobody to ask: the refusal goes on to the caller.
+    if (!window)
+        return false;
     QList<FieldVersions> versions;
     QList<int> written;
+    QHash<int, int> shownBy;  // a code's field -> the joined name a picker filled with it
     for (int i = 0; i < fields.size(); ++i) {
         if (!fields[i].writable())
             continue;
-        versions.append({fields[i].name, change->newValues[i], stored[i], change->oldValues[i], fields[i].type});
+        FieldVersions version{fields[i].name, change->newValues[i], stored[i], change->oldValues[i], fields[i].type};
+        for (const QString &other : pickedWith(window, fields[i].name)) {
+            const int j = data::fieldIndex(fields, other);
+            if (j < 0 || fields[j].writable())
+                continue;
+            shownBy.insert(i, j);
+            version.field = fields[j].name;  // the row goes by the name the window shows
+            // The name shows for the code; a stored code whose name the row does not carry shows itself.
+            const bool nameKnown = !data::sameValue(stored[j], change->oldValues[j]) || data::sameValue(stored[i], change->oldValues[i]);
+            version.yoursText = change->newValues[j].toString();
+            version.storedText = nameKnown ? stored[j].toString() : stored[i].toString();
+            version.originalText = change->oldValues[j].toString();
+        }
+        versions.append(version);
         written.append(i);
     }
-    // Without a window there is nobody to ask: the refusal goes on to the caller.
-    QWidget *window = savingWindow(table);
-    if (!window)
-        return false;
     const QVariantList merged = MergeFieldVersions(window, versions);
     data::Row chosen = change->newValues;
-    for (int w = 0; w < written.size(); ++w)
-        chosen[written[w]] = merged[w];
+    for (int w = 0; w < written.size(); ++w) {
+        const int i = written[w];
+        chosen[i] = merged[w];
+        // The stored code chosen: its name as stored too, so that the window shows it.
+        if (shownBy.contains(i) && data::sameValue(merged[w], stored[i]) && !data::sameValue(merged[w], change->newValues[i]))
+            chosen[shownBy[i]] = stored[shownBy[i]];
+    }
     table->rebaseChange(refusal.change(), stored, chosen);
     return true;
 }
@@ -257,8 +332,11 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
         }
         const data::FieldDef def{f.field, f.type};
         const QString caption = FieldCaptionIn(window, f.field);
-        conflicts.append({f.field, caption.isEmpty() ? f.field : caption, conflictValueText(window, def, f.yours),
-                          conflictValueText(window, def, f.stored), conflictValueText(window, def, f.original)});
+        const auto shown = [&](const QString &text, const QVariant &value) {
+            return text.isEmpty() ? conflictValueText(window, def, value) : text;
+        };
+        conflicts.append({f.field, caption.isEmpty() ? f.field : caption, shown(f.yoursText, f.yours),
+                          shown(f.storedText, f.stored), shown(f.originalText, f.original)});
         asked.append(i);
     }
     if (conflicts.isEmpty())

@@ -59,6 +59,9 @@ struct FieldVersions {
     QString field;
     QVariant yours, stored, original;
     data::FieldType type = data::FieldType::Text;
+    // How the window shows each version where it shows no value of its own
+    // (a code by the name a picker showed); empty: from the value.
+    QString yoursText, storedText, originalText;
 };
 // The values to write, index for index: this user's where only he changed a
 // field, the stored one where only the other user did, and for fields both

@@ -694,8 +694,15 @@ void TZKRDataInfo::FillPicked(const Picked &picked, QLineEdit *edit)
     data::MemTable *table = MainTable();
     if (table->isOpen() && !table->isEmpty() && table->state() == data::MemTable::State::Browse)
         table->edit();
-    for (const auto &[field, value] : picked.fields)
+    QStringList fields;
+    for (const auto &[field, value] : picked.fields) {
         table->setValue(field, value);
+        fields << field;
+    }
+    // The fields a pick fills go by the edit's caption and show as the edit
+    // shows them where a box names them (a save another user got in the way of).
+    if (edit && !fields.isEmpty())
+        edit->setProperty("PickedFields", fields);
     if (edit && !(m_binder && m_binder->editors().contains(edit)))
         edit->setText(picked.text);
     if (edit)
