@@ -2,15 +2,21 @@
 #include "platform/dataservice/businessprocessor.h"
 
 #include "platform/data/dataerror.h"
+#include "platform/data/sqlscanner.h"
+#include "platform/data/statementtext.h"
+#include "platform/dataservice/datasetparameters.h"
 #include "platform/dataservice/enginerefusal.h"
 #include "platform/dataservice/resultstreamer.h"
 #include "platform/db/dberror.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <optional>
 
 namespace zelkor::data {
+
+Q_LOGGING_CATEGORY(lcBusinessProcessor, "zelkor.dataservice")
 
 namespace {
 
@@ -114,6 +120,34 @@ QVariant storedValue(const db::RowView &row, int column, const FieldDef &field, 
         return QVariant();
     const QByteArray bytes = blob();
     return RowCodec::checkedValue(field, info.isTextBlob() ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes));
+}
+
+bool hasWhereMacro(const QString &sql)
+{
+    const QList<SqlToken> tokens = SqlScanner::scan(sql);
+    return std::any_of(tokens.begin(), tokens.end(), [](const SqlToken &t) { return SqlScanner::isWhereMacro(t); });
+}
+
+// The dataset's own statement narrowed to one row by its key: the key fields
+// as conditions in its {Where}, or, for a statement without one, parameters
+// that are all key fields. Empty when the key alone cannot narrow it.
+std::optional<StatementText> keyedStatement(const DatasetDef &dataset)
+{
+    if (!hasWhereMacro(dataset.sql)) {
+        StatementText text = StatementText::build(dataset.sql, QString());
+        const bool byKey = !text.parameters.isEmpty()
+            && std::all_of(text.parameters.begin(), text.parameters.end(),
+                           [&](const QString &name) { return dataset.isKey(name); });
+        return byKey ? std::optional(text) : std::nullopt;
+    }
+    QList<FieldCondition> conditions;
+    for (const QString &key : dataset.keyFields) {
+        const QString expression = dataset.columnExpression(key);
+        if (expression.isEmpty())
+            return std::nullopt;
+        conditions.append({expression, key});
+    }
+    return StatementText::build(dataset.sql, QString(), conditions);
 }
 
 bool isTemporaryKey(const QVariant &v)
@@ -508,13 +542,14 @@ void BusinessProcessor::reportConflict(const Target &target, const DeltaChange &
     db::ResultSet rs = st.openCursor(transaction);
     if (!rs.fetch())
         throw RefusalError(RowDeletedText(), refusal::kRowDeleted, facts);
-    // The row as stored: the table's columns, the caller's old values for the rest.
+    // The row as stored: the table's columns, then the joined fields as the dataset reads them.
     Row stored = change.oldValues;
     for (int r = 0; r < target.returnedFields.size(); ++r) {
         const int i = target.returnedFields[r];
         stored[i] = storedValue(rs.row(), r, target.delta->fields[i], [&] { return rs.readBlob(r); });
     }
     rs.close();
+    readJoinedFields(target, stored, transaction);
     QString message = RowChangedText();
     for (int i : compared) {
         if (sameValue(stored[i], change.oldValues[i]))
@@ -528,6 +563,42 @@ void BusinessProcessor::reportConflict(const Target &target, const DeltaChange &
         break;
     }
     throw RefusalError(message, refusal::kRowChanged, facts, RowCodec::encodeRow(target.delta->fields, stored));
+}
+
+void BusinessProcessor::readJoinedFields(const Target &target, Row &stored, db::Transaction &transaction)
+{
+    QList<int> joined;
+    for (int i = 0; i < target.columns.size(); ++i) {
+        if (target.columns[i].isEmpty() && !target.delta->fields[i].has(FieldClientOnly))
+            joined.append(i);
+    }
+    if (joined.isEmpty())
+        return;
+    // Any failure leaves the caller's values: the refusal matters more than the names it shows.
+    try {
+        const std::optional<StatementText> text = keyedStatement(*target.dataset);
+        if (!text)
+            return;
+        db::Statement &st = statement(transaction, text->text, QStringLiteral("读取冲突记录"), target.dataset->name);
+        DataParameterList keys;
+        for (int k : target.keys)
+            keys.append({target.delta->fields[k].name, stored[k]});
+        bindDatasetParameters(st, *target.dataset, text->parameters, keys);
+        db::ResultSet rs = st.openCursor(transaction);
+        if (!rs.fetch())
+            return;
+        Row now = stored;
+        for (int i : joined) {
+            const int column = rs.row().indexOf(target.delta->fields[i].name);
+            if (column >= 0)
+                now[i] = storedValue(rs.row(), column, target.delta->fields[i], [&] { return rs.readBlob(column); });
+        }
+        rs.close();
+        stored = now;
+    } catch (const std::exception &e) {
+        qCWarning(lcBusinessProcessor, "the joined fields of a changed row of %s were not read: %s",
+                  qPrintable(target.dataset->name), e.what());
+    }
 }
 
 } // namespace zelkor::data

@@ -6,7 +6,7 @@
 // the schema's relationships. An UPDATE compares the old value of every column
 // it changes, memos and blobs included, so a row changed by someone else
 // meanwhile is refused (RowChanged) naming the field, the value now stored and
-// carrying the stored row. Inserted and updated rows come back as stored, every
+// carrying the stored row (its joined names as the dataset's statement reads them). Inserted and updated rows come back as stored, every
 // written column with blobs and memos (generated keys, column defaults, values
 // set by triggers, the other fields another user changed meanwhile), read by
 // the statement's own RETURNING. A row the caller can put right is refused
@@ -75,6 +75,9 @@ private:
                  db::Transaction &transaction) const;
     [[noreturn]] void reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,
                                      db::Transaction &transaction);
+    // Fills the fields that are no column of the table (joined names) from the
+    // dataset's own statement for the row's key; leaves them when it cannot.
+    void readJoinedFields(const Target &target, Row &stored, db::Transaction &transaction);
     void bind(const Target &target, db::Statement &statement, int parameter, int field, const QVariant &value) const;
     std::uint64_t execute(const Target &target, db::Statement &statement, db::Transaction &transaction) const;
     db::Statement &statement(db::Transaction &transaction, const QString &sql, const QString &purpose,

@@ -2,6 +2,7 @@
 #include "platform/dataservice/dataservice.h"
 
 #include "platform/dataservice/businessprocessor.h"
+#include "platform/dataservice/datasetparameters.h"
 #include "platform/dataservice/enginerefusal.h"
 #include "platform/data/dataerror.h"
 #include "platform/dataservice/resultstreamer.h"
@@ -38,21 +39,6 @@ const ParamDef *findParam(const QList<ParamDef> &params, const QString &name)
     return nullptr;
 }
 
-QVariant typedValue(const ParamDef &param, const QVariant &value)
-{
-    if (!param.type)
-        return value;
-    bool ok = true;
-    // An empty text for a non-text parameter is NULL (an empty number or date box).
-    if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty() && !isTextType(param.type->type))
-        return {};
-    const QVariant v = convertToFieldType(value, param.type->type, &ok);
-    if (!ok)
-        throw DataError(QStringLiteral("parameter %1: \"%2\" is not a %3")
-                            .arg(param.name, value.toString(), fieldTypeName(param.type->type, param.type->size)));
-    return v;
-}
-
 } // namespace
 
 namespace {
@@ -84,21 +70,6 @@ db::TransactionOptions DataService::writeOptions() const
 DataService::DataService(const Schema &schema, db::Attachment &connection)
     : m_schema(schema), m_connection(connection)
 {
-}
-
-void DataService::bindDatasetParameters(db::Statement &statement, const DatasetDef &dataset, const QStringList &order,
-                                        const DataParameterList &given) const
-{
-    for (int i = 0; i < order.size(); ++i) {
-        const ParamDef *def = dataset.param(order[i]);
-        QVariant value = def ? def->defaultValue : QVariant();
-        for (const DataParameter &p : given) {
-            if (p.name.compare(order[i], Qt::CaseInsensitive) == 0)
-                value = p.value;
-        }
-        // A condition on a field takes its value as the statement's column type reads it.
-        statement.params().setValue(i, def ? typedValue(*def, value) : value);
-    }
 }
 
 namespace {
@@ -216,7 +187,7 @@ QList<QVariant> DataService::matchCommandInputs(const CommandDef &command, const
                 continue;  // an output the caller announced among its inputs
             throw DataError(QStringLiteral("command %1 has no parameter %2").arg(command.name, given.name));
         }
-        values[input - command.inputs.constData()] = typedValue(*input, given.value);
+        values[input - command.inputs.constData()] = typedParameterValue(*input, given.value);
     }
     return values;
 }

@@ -75,9 +75,6 @@ public:
     void unregisterForDataChangeNotification(const QString &tableName);
 
 private:
-    void bindDatasetParameters(db::Statement &statement, const DatasetDef &dataset, const QStringList &order,
-                               const DataParameterList &given) const;
-
     db::TransactionOptions writeOptions() const;
 
     const Schema &m_schema;

@@ -247,7 +247,8 @@ TEST_F(SaveRefusals, EachRefusalKindMadeByTheRealServer)
 
 // The row a RowChanged refusal carries is the row as stored, every field of the
 // refused change in its order: the table's columns as the other user left them
-// (the blob too), and the caller's old values for the fields the table does not hold.
+// (the blob too), and the fields the table does not hold (joined names) as the
+// dataset reads them now.
 TEST_F(SaveRefusals, TheChangedRowComesWithTheRefusal)
 {
     sql(QStringLiteral("insert into CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, TELEPHONE) "
@@ -263,11 +264,63 @@ TEST_F(SaveRefusals, TheChangedRowComesWithTheRefusal)
     EXPECT_EQ(stored[field(read1, "CLIENTNAME")].toString(), QStringLiteral("甲公司（新）"));
     EXPECT_EQ(stored[field(read1, "CLIENTNO")].toString(), QStringLiteral("K81"));
     // Every other field is as the caller read it: the columns nobody changed,
-    // and the fields the table does not hold (joined names), taken from the caller.
+    // and the joined names, which nobody changed either.
     for (int i = 0; i < read1.fields.size(); ++i) {
         if (i == field(read1, "TELEPHONE") || i == field(read1, "CLIENTNAME"))
             continue;
         EXPECT_TRUE(data::sameValue(stored[i], read1.rows.front()[i])) << read1.fields[i].name.toStdString();
+    }
+}
+
+// Two operators choose a knowledge item's category and department: the
+// second save is refused, and the row it carries names what the first one
+// chose (the joined names read by the dataset's own statement), not what the
+// second one read. Both a dataset read by its key parameter and one read
+// through its {Where}.
+TEST_F(SaveRefusals, TheChangedRowNamesWhatTheOtherSessionChose)
+{
+    sql(QStringLiteral("insert into CLASSIFYINFO (CLASSIFY, CODE, NAME) values ('知识类别', 'KA', '产品知识')"));
+    sql(QStringLiteral("insert into CLASSIFYINFO (CLASSIFY, CODE, NAME) values ('知识类别', 'KB', '售后知识')"));
+    sql(QStringLiteral("insert into CLASSIFYINFO (CLASSIFY, CODE, NAME) values ('知识类别', 'KC', '合同知识')"));
+    sql(QStringLiteral("insert into DEPTINFO (DEPTID, DEPTNO, DEPTNAME) values (93, 'D93', '销售部')"));
+    sql(QStringLiteral("insert into DEPTINFO (DEPTID, DEPTNO, DEPTNAME) values (94, 'D94', '财务部')"));
+    sql(QStringLiteral("insert into THESAURUSINFO (ID, THESAURUSTYPE, VISIBLEDEPT, QUESTION) values (95, 'KA', 93, '问题')"));
+    contract::DataParameterArray item;
+    item.push_back(contract::DataParameter{QStringLiteral("ID"), 95});
+
+    struct Case {
+        const char *name;
+        QString dataset;
+        QString where;
+        contract::DataParameterArray parameters;
+    };
+    const Case cases[] = {
+        {"a dataset read by its key parameter", QStringLiteral("THESAURUSINFO"), QString(), item},
+        {"a dataset read through its {Where}", QStringLiteral("THESAURUSLIST"), QStringLiteral("T.ID = 95"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("update THESAURUSINFO set THESAURUSTYPE = 'KA', VISIBLEDEPT = 93 where ID = 95"));
+        const data::DataTable mineRead = read(mine, c.dataset, c.where, c.parameters);
+        const data::DataTable otherRead = read(other, c.dataset, c.where, c.parameters);
+        ASSERT_EQ(mineRead.rows.size(), 1);
+        ASSERT_EQ(mineRead.rows.front()[field(mineRead, "THESAURUSTYPENAME")].toString(), QStringLiteral("产品知识"));
+        ASSERT_EQ(mineRead.rows.front()[field(mineRead, "DEPTNAME")].toString(), QStringLiteral("销售部"));
+
+        other.data.UpdateData(update(otherRead, {{"THESAURUSTYPE", QStringLiteral("KB")}, {"VISIBLEDEPT", 94}}));
+        const auto e = refusalOf([&] { mine.data.UpdateData(update(mineRead, {{"THESAURUSTYPE", QStringLiteral("KC")}})); });
+        ASSERT_TRUE(e) << "the second save wrote over the first";
+        ASSERT_EQ(e->refusal().code, QStringLiteral("RowChanged"));
+        EXPECT_EQ(e->refusal().fact(QStringLiteral("field")), QStringLiteral("THESAURUSTYPE"));
+        const data::Row stored = data::RowCodec::decodeRow(mineRead.fields, e->refusal().row);
+        ASSERT_EQ(stored.size(), mineRead.fields.size());
+        EXPECT_EQ(stored[field(mineRead, "THESAURUSTYPE")].toString(), QStringLiteral("KB"));
+        EXPECT_EQ(stored[field(mineRead, "THESAURUSTYPENAME")].toString(), QStringLiteral("售后知识"));
+        EXPECT_EQ(stored[field(mineRead, "VISIBLEDEPT")].toInt(), 94);
+        EXPECT_EQ(stored[field(mineRead, "DEPTNAME")].toString(), QStringLiteral("财务部"));
+        EXPECT_EQ(stored[field(mineRead, "QUESTION")].toString(), QStringLiteral("问题"));
+        EXPECT_EQ(mine.select(QStringLiteral("select THESAURUSTYPE from THESAURUSINFO where ID = 95")).rows.front().front().toString(),
+                  QStringLiteral("KB"));
     }
 }
 
