@@ -6,6 +6,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/forms/boundeditor.h"
+#include "client/framework/layout/inputrefusals.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"
@@ -102,7 +103,7 @@ void TFrmDeptInfo::buildUi()
 
     m_binder = new widgets::DataBinder(m_table, this, this);
     connect(m_binder, &widgets::DataBinder::fieldEdited, this, Guarded(this, &TFrmDeptInfo::nameEdited));
-    connect(m_binder, &widgets::DataBinder::writeRefused, this, &ReportRefusedInput);
+    TellBinderRefusals(m_binder);
 
 }
 
