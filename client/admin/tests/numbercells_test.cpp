@@ -47,18 +47,14 @@ QLineEdit *openEditor(EditGrid *grid)
 
 // With the number cell current and the grid holding the keyboard: "x5y"
 // typed, "3z" pasted with Ctrl+V, then "2" typed. The cell's editor holds
-// "52" afterwards, still open; answers the boxes the typing raised.
-QStringList typeDigitsLettersAndAPaste(EditGrid *grid, int column)
+// "52" afterwards, still open. The boxes go to the answerer.
+void typeDigitsLettersAndAPaste(EditGrid *grid, int column, const ModalBoxAnswerer &answerer)
 {
-    ModalBoxAnswerer answerer;
     EXPECT_EQ(grid->currentIndex().column(), column);
     EXPECT_EQ(QApplication::focusWidget(), grid);
     TypeKeysAtFocus(QStringLiteral("x5y"));
     QLineEdit *editor = openEditor(grid);
-    if (!editor) {
-        ADD_FAILURE() << "the cell opened no editor";
-        return answerer.texts();
-    }
+    ASSERT_NE(editor, nullptr) << "the cell opened its editor";
     EXPECT_EQ(editor->text(), QStringLiteral("5")) << "letters typed do nothing";
     EXPECT_TRUE(answerer.texts().isEmpty()) << "letters typed are no refusal to tell";
 
@@ -73,7 +69,6 @@ QStringList typeDigitsLettersAndAPaste(EditGrid *grid, int column)
 
     TypeKeysAtFocus(QStringLiteral("2"));
     EXPECT_EQ(editor->text(), QStringLiteral("52"));
-    return answerer.texts();
 }
 
 // No box of the windows shows English (the data layer's words).
@@ -99,6 +94,7 @@ TEST(NumberCells, TheCountOfARolesWorkItemTakesDigitsOnly)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ModalBoxAnswerer answerer;
     dialog.cxRoleName->setFocus();
     TypeText(dialog.cxRoleName, QStringLiteral("区域经理"));
     QTabBar *tabs = dialog.PageControl->tabBar();
@@ -113,16 +109,12 @@ TEST(NumberCells, TheCountOfARolesWorkItemTakesDigitsOnly)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();  // the view writes an Enter's value once control returns
 
-    QStringList boxes = typeDigitsLettersAndAPaste(grid, 2);
+    typeDigitsLettersAndAPaste(grid, 2, answerer);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
-    {
-        ModalBoxAnswerer answerer;
-        QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
-        boxes += answerer.texts();
-    }
-    EXPECT_EQ(boxes, (QStringList{kRefused, QStringLiteral("角色信息 数据保存完成！")}));
-    expectChineseOnly(boxes);
+    QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+    EXPECT_EQ(answerer.texts(), (QStringList{kRefused, QStringLiteral("角色信息 数据保存完成！")}));
+    expectChineseOnly(answerer.texts());
     EXPECT_EQ(Rows(QStringLiteral("SELECT WORKID, NUM FROM ROLEWORK")), QStringList{"11|52"});
 }
 
@@ -137,6 +129,7 @@ TEST(NumberCells, TheSortCodeOfADictionaryValueTakesDigitsOnly)
     list.show();
     QApplication::setActiveWindow(&list);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    ModalBoxAnswerer answerer;
     ASSERT_EQ(list.DictType(), QStringLiteral("职务"));
     auto *bar = list.findChild<QToolBar *>();
     ASSERT_NE(bar, nullptr);
@@ -151,15 +144,11 @@ TEST(NumberCells, TheSortCodeOfADictionaryValueTakesDigitsOnly)
         QApplication::processEvents();
     }
 
-    QStringList boxes = typeDigitsLettersAndAPaste(grid, 3);
-    {
-        // 保存 from the tool bar with the cell still open.
-        ModalBoxAnswerer answerer;
-        QTest::mouseClick(bar->widgetForAction(list.tbSave), Qt::LeftButton);
-        boxes += answerer.texts();
-    }
-    EXPECT_EQ(boxes, QStringList{kRefused});
-    expectChineseOnly(boxes);
+    typeDigitsLettersAndAPaste(grid, 3, answerer);
+    // 保存 from the tool bar with the cell still open.
+    QTest::mouseClick(bar->widgetForAction(list.tbSave), Qt::LeftButton);
+    EXPECT_EQ(answerer.texts(), QStringList{kRefused});
+    expectChineseOnly(answerer.texts());
     EXPECT_TRUE(zelkor::client::testing::NoticeShown(QStringLiteral("保存成功")));
     EXPECT_EQ(Rows(QStringLiteral("SELECT DTVALUE, TAG FROM DATADICTINFO WHERE DTTYPE = '职务'")),
               QStringList{"高级经理|52"});
