@@ -1,11 +1,14 @@
 // The frame the administration windows share.
 #include "client/admin/adminform.h"
 
+#include "client/admin/editgrid.h"
+
 #include "client/framework/data/failurereport.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 namespace zelkor::client {
@@ -38,6 +41,15 @@ void AdminForm::closeEvent(QCloseEvent *event)
 {
     m_entryLog.Leave(windowTitle());
     TZKRForm::closeEvent(event);
+}
+
+void AdminForm::FormKeyPress(QKeyEvent *event)
+{
+    for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<EditGrid *>(w))
+            return;
+    }
+    TZKRForm::FormKeyPress(event);
 }
 
 bool ReopenTable(data::MemTable *table, const QString &what)

@@ -4,6 +4,8 @@
 // window is deleted on close, carries its menu tag and writes "进入" and
 // "退出" with its caption to the operation log. FirstShow runs once, when the
 // window is first shown, so a window reads its data when the user sees it.
+// Enter in an in-place editing grid (EditGrid) is the grid's: it goes on to
+// the next cell, not to the window's next control.
 
 #include "client/framework/data/tlogdata.h"
 #include "common/tzkrform.h"
@@ -37,6 +39,7 @@ protected:
     AdminForm(const QString &objectName, const QString &caption, Kind kind, int tag = 0, QWidget *parent = nullptr);
 
     virtual void FirstShow() {}
+    void FormKeyPress(QKeyEvent *event) override;
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -18,9 +18,6 @@ void DataDictForm::NewGrid(const QList<EditGridModel::Column> &columns, QWidget 
     cxGrid1 = NewNamed<EditGrid>("cxGrid1", parent);
     cxGrid1->setTable(m_view->Table(), columns);
     cxGrid1->gridModel()->postRow = [this] { return m_view->PostRow(); };
-    cxGrid1->gridModel()->refused = [](const QString &message) {
-        ShowWarning(QStringLiteral("输入的数据无效：") + message);
-    };
 }
 
 void DataDictForm::AddRow()
@@ -53,12 +50,9 @@ void DataDictForm::tbRefreshClick()
     }
 }
 
-void DataDictForm::FormKeyPress(QKeyEvent *event)
+bool DataDictForm::SaveRows()
 {
-    QWidget *focus = focusWidget();
-    if (focus && (focus == cxGrid1 || cxGrid1->isAncestorOf(focus)))
-        return;
-    AdminForm::FormKeyPress(event);
+    return m_view->Table()->isOpen() && cxGrid1->commitEdit() && m_view->Save();
 }
 
 } // namespace zelkor::client

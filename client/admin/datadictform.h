@@ -24,9 +24,9 @@ public:
 
     // 刷新: asks before unsaved changes are dropped, then reads the dictionary again.
     void tbRefreshClick();
-
-    // Enter belongs to the grid, which moves on to the next cell.
-    void FormKeyPress(QKeyEvent *event) override;
+    // 保存: the open cell's value first (a tool-bar button takes no focus
+    // from it), then the rows. False when something was refused or failed (told).
+    bool SaveRows();
 
     EditGrid *cxGrid1 = nullptr;
     QAction *tbAdd = nullptr;
@@ -38,8 +38,7 @@ public:
 protected:
     DataDictForm(const QString &objectName, const QString &caption, Kind kind, int tag, QWidget *parent);
 
-    // The grid over the view's rows: a row is posted through the view's rule,
-    // a value the table refuses is told as "输入的数据无效：...".
+    // The grid over the view's rows: a row is posted through the view's rule.
     void NewGrid(const QList<EditGridModel::Column> &columns, QWidget *parent);
     // 增加: a new row of the view's type with its first cell in edit.
     void AddRow();

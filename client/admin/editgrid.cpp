@@ -1,6 +1,8 @@
 // The in-place editing grid of the administration windows.
 #include "client/admin/editgrid.h"
 
+#include "client/framework/data/failurereport.h"
+#include "client/framework/layout/inputrefusals.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
 #include "platform/widgets/grideditdelegate.h"
@@ -251,8 +253,7 @@ bool EditGridModel::moveTo(int row)
     try {
         m_table->setCurrentRow(row);
     } catch (const std::exception &e) {
-        if (refused)
-            refused(QString::fromUtf8(e.what()));
+        emit refused(-1, QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -276,8 +277,7 @@ bool EditGridModel::setData(const QModelIndex &index, const QVariant &value, int
             return true;
         m_table->setValue(column.field, stored);
     } catch (const std::exception &e) {
-        if (refused)
-            refused(QString::fromUtf8(e.what()));
+        emit refused(index.column(), QString::fromUtf8(e.what()));
         return false;
     }
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
@@ -287,8 +287,12 @@ bool EditGridModel::setData(const QModelIndex &index, const QVariant &value, int
 EditGrid::EditGrid(QWidget *parent) : QTableView(parent), m_model(new EditGridModel(this))
 {
     setModel(m_model);
-    // Date and time cells are edited with the cards' date editor.
+    // Date and time cells are edited with the cards' date editor, number cells take numbers only.
     setItemDelegate(new widgets::GridEditDelegate(this));
+    TellCellRefusals(this);
+    connect(qobject_cast<widgets::GridEditDelegate *>(itemDelegate()), &widgets::GridEditDelegate::inputRefused, this,
+            [this] { ++m_refusals; });
+    connect(m_model, &EditGridModel::refused, this, &EditGrid::tellRefused);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -344,6 +348,25 @@ void EditGrid::editCurrentRow()
     setCurrentIndex(m_model->index(row, column));
     m_following = false;
     edit(currentIndex());
+}
+
+void EditGrid::tellRefused(int column, const QString &message)
+{
+    ++m_refusals;
+    ReportRefusedInput(m_model->headerData(column, Qt::Horizontal).toString(), message);
+    // The box took the window's activation; the keyboard comes back to the grid.
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool EditGrid::commitEdit()
+{
+    QWidget *editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+    if (!editor)
+        return true;
+    const int before = m_refusals;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return m_refusals == before;
 }
 
 void EditGrid::setPickList(int column, const QStringList &items)

@@ -6,7 +6,9 @@
 // the table's edit buffer; the row is posted through the owner's post rule
 // (PostRow) whenever the user leaves it, so a rule that refuses the row (an
 // empty value) keeps the user on it. A 1/0 field may show as a check box,
-// which the user ticks unless the column is read-only.
+// which the user ticks unless the column is read-only. Number cells take
+// only numbers (GridEditDelegate); what a cell or the table still refuses is
+// told as "输入的数据无效，请重新输入！", the reason in the error log.
 
 #include "platform/data/memtable.h"
 
@@ -40,8 +42,6 @@ public:
     int editingRow() const;
     // Called before the table's current row is left or another row edited; false keeps the row.
     std::function<bool()> postRow;
-    // Where a write the table refuses is told (too long a text, a wrong number).
-    std::function<void(const QString &message)> refused;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -52,6 +52,10 @@ public:
 
     // Moves the table to a view row; false when the row being edited could not be posted.
     bool moveTo(int row);
+
+signals:
+    // The table refused a write or a move (message: its reason, for the log).
+    void refused(int column, const QString &message);
 
 private:
     bool isInsertRow(int row) const;
@@ -78,6 +82,10 @@ public:
     void editCurrentRow();
     // A cell becomes a drop-down of these texts (the editor still accepts typing).
     void setPickList(int column, const QStringList &items);
+    // Writes the open cell editor's value and closes it: a tool bar's button
+    // takes no focus from the cell, so whoever saves asks for this first.
+    // False when the cell's value was refused (the user was told).
+    bool commitEdit();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -85,9 +93,11 @@ protected:
 private:
     void followTable();
     void currentChangedByUser(const QModelIndex &current, const QModelIndex &previous);
+    void tellRefused(int column, const QString &message);
 
     EditGridModel *m_model = nullptr;
     bool m_following = false;
+    int m_refusals = 0;  // refusals told so far
 };
 
 } // namespace zelkor::client

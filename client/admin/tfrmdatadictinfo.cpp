@@ -76,7 +76,7 @@ void TFrmDataDictInfo::LoadDictType(const QString &dictType)
 
 bool TFrmDataDictInfo::SaveDict(bool showNotice)
 {
-    if (!m_view->Table()->isOpen() || !m_view->Save())
+    if (!SaveRows())
         return false;
     if (showNotice)
         ShowMsg(QStringLiteral("保存成功"), 1);

@@ -130,7 +130,7 @@ void TFrmDataDictList::tbDeleteClick()
 
 void TFrmDataDictList::tbSaveClick()
 {
-    if (m_view->Table()->isOpen() && m_view->Save())
+    if (SaveRows())
         ShowMsg(QStringLiteral("保存成功"), 1);
 }
 

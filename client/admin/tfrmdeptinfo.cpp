@@ -6,7 +6,11 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/forms/boundeditor.h"
+<<<<<<< HEAD
 #include "client/framework/dialogs/saveconflict.h"
+=======
+#include "client/framework/layout/inputrefusals.h"
+>>>>>>> r43-limits
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"
@@ -103,7 +107,7 @@ void TFrmDeptInfo::buildUi()
 
     m_binder = new widgets::DataBinder(m_table, this, this);
     connect(m_binder, &widgets::DataBinder::fieldEdited, this, Guarded(this, &TFrmDeptInfo::nameEdited));
-    connect(m_binder, &widgets::DataBinder::writeRefused, this, &ReportRefusedInput);
+    TellBinderRefusals(m_binder);
 
 }
 

@@ -35,9 +35,6 @@ WorkItemsPage::WorkItemsPage(const QString &logicalName, const QString &ownerFie
     Grid->setColumnWidth(0, 50);
     Grid->setColumnWidth(1, 300);
     Grid->gridModel()->postRow = [this] { return PostRow(); };
-    Grid->gridModel()->refused = [](const QString &message) {
-        ShowWarning(QStringLiteral("输入的数据无效：") + message);
-    };
     layout->addWidget(Grid);
     const QList<QPushButton *> buttons =
         AddButtonRow(layout, this, {{"btnAdd", QStringLiteral("添加")}, {"btnDelete", QStringLiteral("删除")}});
@@ -118,7 +115,7 @@ bool WorkItemsPage::PostRow()
 
 bool WorkItemsPage::Apply(int ownerId)
 {
-    if (!m_table->isOpen() || !PostRow())
+    if (!m_table->isOpen() || !Grid->commitEdit() || !PostRow())
         return false;
     m_ownerId = ownerId;
     try {

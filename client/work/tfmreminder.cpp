@@ -9,6 +9,7 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/boundeditor.h"
+#include "client/framework/layout/inputrefusals.h"
 #include "client/work/reminderschedule.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -135,8 +136,10 @@ void Tfmreminder::prIniFrm()
 
 void Tfmreminder::InitForm()
 {
-    if (!m_binder)
+    if (!m_binder) {
         m_binder = new widgets::DataBinder(dtOfficeLogInfo, this, this);
+        TellBinderRefusals(m_binder);
+    }
     const data::ControlsDisabled off(dtOfficeLogInfo);
     LoadRecord();
 }

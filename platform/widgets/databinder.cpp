@@ -11,11 +11,13 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -24,6 +26,8 @@
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <optional>
 
 namespace zelkor::widgets {
 
@@ -137,6 +141,90 @@ void setEditorReadOnly(QWidget *editor, bool readOnly)
         combo->lineEdit()->setReadOnly(readOnly);
 }
 
+// The editors whose text a field's size limits: line edits (not the date
+// editor, whose text is a date), plain-text and rich-text editors.
+bool isTextEditor(const QWidget *editor)
+{
+    return (qobject_cast<const QLineEdit *>(editor) && !qobject_cast<const DateTimeEditor *>(editor))
+           || qobject_cast<const QPlainTextEdit *>(editor) || qobject_cast<const QTextEdit *>(editor);
+}
+
+// Characters as the database counts them: a surrogate pair (an emoji) is one.
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            --count;
+    }
+    return count;
+}
+
+// A text editor's text and the part of it selected now.
+std::pair<QString, QString> textAndSelection(const QObject *editor)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
+        return {line->text(), line->selectedText()};
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
+        return {memo->toPlainText(), memo->textCursor().selectedText()};
+    if (const auto *rich = qobject_cast<const QTextEdit *>(editor))
+        return {rich->toPlainText(), rich->textCursor().selectedText()};
+    return {};
+}
+
+// What a key press or an input method's commit puts in place of the
+// selection of a text editor; nothing for input that inserts no text.
+std::optional<QString> insertedText(const QObject *editor, const QEvent *event)
+{
+    if (event->type() == QEvent::InputMethod) {
+        const QString commit = static_cast<const QInputMethodEvent *>(event)->commitString();
+        return commit.isEmpty() ? std::nullopt : std::optional<QString>(commit);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return std::nullopt;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->matches(QKeySequence::Paste))
+        return QGuiApplication::clipboard()->text();
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const bool multiLine = !qobject_cast<const QLineEdit *>(editor);
+    if (multiLine && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+        return QStringLiteral("\n");
+    const QString text = key->text();
+    if (text.isEmpty() || !text.front().isPrint())
+        return std::nullopt;
+    return text;
+}
+
+int cursorPosition(const QWidget *editor)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
+        return line->cursorPosition();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
+        return memo->textCursor().position();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(editor))
+        return rich->textCursor().position();
+    return 0;
+}
+
+void placeCursor(QWidget *editor, int position)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->setCursorPosition(position);
+        return;
+    }
+    const auto place = [position](auto *text) {
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(qBound(0, position, text->document()->characterCount() - 1));
+        text->setTextCursor(cursor);
+        text->ensureCursorVisible();
+    };
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+        place(memo);
+    else if (auto *rich = qobject_cast<QTextEdit *>(editor))
+        place(rich);
+}
+
 // Input that would change a combo box or a check box; moving the focus on is not.
 bool changesValue(const QEvent *event)
 {
@@ -243,7 +331,11 @@ void DataBinder::bind(QWidget *editor, const QString &field)
     binding.editor = editor;
     binding.field = field;
     binding.ownReadOnly = editorIsReadOnly(editor);
+    binding.maxLength = lengthLimit(editor, field);
     m_bindings.append(binding);
+    // Typing and pasting are measured before they reach the editor.
+    if (binding.maxLength > 0)
+        editor->installEventFilter(this);
     if (auto *combo = qobject_cast<QComboBox *>(editor); combo && isListOnlyCombo(combo))
         ensureListOnlyValidator(combo);
     connectEditor(editor);
@@ -415,10 +507,64 @@ void DataBinder::showValue(QWidget *editor, const QVariant &value, const QString
 
 // ---- Writing ----
 
+int DataBinder::lengthLimit(const QWidget *editor, const QString &field) const
+{
+    const int index = m_table ? m_table->fieldIndex(field) : -1;
+    if (index < 0 || !isTextEditor(editor))
+        return 0;
+    const data::FieldDef &def = m_table->fields()[index];
+    return def.type == data::FieldType::Text ? int(def.size) : 0;
+}
+
+// A change that made the editor's text longer than its field holds: the
+// editor shows the stored text again, its caret where the change began.
+// A rich-text editor's HTML is what the field would hold, so it is what counts.
+bool DataBinder::refuseOverlong(Binding &binding, const QVariant &value)
+{
+    if (binding.maxLength <= 0 || value.typeId() != QMetaType::QString
+        || characterCount(value.toString()) <= binding.maxLength)
+        return false;
+    const QString field = binding.field;
+    const int limit = binding.maxLength;
+    QWidget *editor = binding.editor;
+    const qsizetype refusedLength = textAndSelection(editor).first.size();
+    const int caret = cursorPosition(editor);
+    binding.showsValue = false;
+    show(binding, true);
+    const qsizetype grown = refusedLength - textAndSelection(editor).first.size();
+    placeCursor(editor, int(qMax<qsizetype>(0, caret - grown)));
+    emit lengthRefused(field, limit);
+    return true;
+}
+
+bool DataBinder::refuseOverlongInput(QObject *watched, QEvent *event)
+{
+    const Binding *binding = bindingOf(watched);
+    if (!binding || binding->maxLength <= 0 || m_readOnly || m_refreshing || editorIsReadOnly(binding->editor))
+        return false;
+    const std::optional<QString> inserted = insertedText(watched, event);
+    if (!inserted)
+        return false;
+    const auto [text, selected] = textAndSelection(watched);
+    if (characterCount(text) - characterCount(selected) + characterCount(*inserted) <= binding->maxLength)
+        return false;
+    const QString field = binding->field;
+    const int limit = binding->maxLength;
+    if (event->type() == QEvent::InputMethod) {
+        // The composition ends without its text going in.
+        QInputMethodEvent ended;
+        QCoreApplication::sendEvent(watched, &ended);
+    }
+    emit lengthRefused(field, limit);
+    return true;
+}
+
 bool DataBinder::write(QObject *editor, const QVariant &value, bool reportRefusal)
 {
     Binding *binding = bindingOf(editor);
     if (!binding || m_readOnly || m_refreshing || !m_table)
+        return false;
+    if (refuseOverlong(*binding, value))
         return false;
     const QString field = binding->field;
     QString refusal;
@@ -591,6 +737,9 @@ bool DataBinder::typeIntoOpenList(QObject *view, QEvent *event)
 
 bool DataBinder::eventFilter(QObject *watched, QEvent *event)
 {
+    // A text editor is watched for its length only.
+    if (const Binding *binding = bindingOf(watched); binding && isTextEditor(binding->editor))
+        return refuseOverlongInput(watched, event);
     // An editable combo whose list is open (its user opened it, or entering
     // an empty one did) is still typed into.
     if (typeIntoOpenList(watched, event))

@@ -23,6 +23,14 @@
 // date-and-time field on the zero date). A QTextEdit that accepts rich text
 // writes HTML, a QPlainTextEdit or a QTextEdit that does not writes plain
 // text.
+//
+// A line edit, plain-text or rich-text editor bound to a text field of a
+// known size takes at most that many characters (counted as the database
+// counts them: a character beyond the BMP counts once). Typing stops there,
+// and any change that would make the text longer (a paste, a drop, an input
+// method's commit, code) is refused as a whole: the editor keeps its text, the
+// table is not written and lengthRefused tells the owner, which words it for
+// the user. A memo field (a text blob) has no such limit.
 
 #include <QList>
 #include <QObject>
@@ -76,6 +84,9 @@ signals:
     // the owner tells the user in its own words: message is the data layer's
     // (English), for the log.
     void writeRefused(const QString &field, const QString &message);
+    // The user's change would have made field's text longer than its limit
+    // of characters; the editor kept its text.
+    void lengthRefused(const QString &field, int limit);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -87,6 +98,7 @@ private:
         bool ownReadOnly = false;  // the editor was read-only before it was bound
         QVariant shown;            // the value the editor shows now
         bool showsValue = false;   // false: shown is stale, the next refresh shows again
+        int maxLength = 0;         // characters the field holds; 0: no limit
     };
     void unbind();
     void bind(QWidget *editor, const QString &field);
@@ -100,6 +112,9 @@ private:
     QVariant storedValue(const QString &field) const;
     data::FieldType fieldType(const QString &field) const;
     bool write(QObject *editor, const QVariant &value, bool reportRefusal = true);
+    int lengthLimit(const QWidget *editor, const QString &field) const;
+    bool refuseOverlong(Binding &binding, const QVariant &value);
+    bool refuseOverlongInput(QObject *watched, QEvent *event);
     void applyReadOnly(Binding &binding);
 
     void lineEdited(QObject *editor);

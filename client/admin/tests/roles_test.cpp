@@ -193,15 +193,14 @@ TEST(RoleInfo, RefusesWhatTheDatabaseCouldNotTakeWithAClearMessage)
         EXPECT_EQ(answerer.texts(), QStringList{QString::fromUtf8(c.warning)});
         EXPECT_TRUE(Rows(QStringLiteral("SELECT * FROM ROLEINFO")).isEmpty()) << "nothing was written";
     }
-    // Letters in the count are refused in the cell.
+    // Letters in the count are refused in the cell, in Chinese (the data layer's words go to the log).
     TRoleData role;
     auto dialog = openDialog(role);
     ModalBoxAnswerer answerer;
     dialog->WorkPage->AddRow();
     auto *model = dialog->WorkPage->Grid->gridModel();
     EXPECT_FALSE(model->setData(model->index(model->editingRow(), 2), QStringLiteral("12ab")));
-    ASSERT_EQ(answerer.texts().size(), 1);
-    EXPECT_TRUE(answerer.texts().first().startsWith(QStringLiteral("输入的数据无效：")));
+    EXPECT_EQ(answerer.texts(), QStringList{"输入的数据无效，请重新输入！"});
 }
 
 TEST(RoleList, ListsRolesInFourViewStylesAndModifiesAndDeletesTheSelectedOne)

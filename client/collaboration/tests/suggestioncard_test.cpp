@@ -24,6 +24,8 @@
 #include <QTest>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +132,41 @@ TEST_F(SuggestionCard, ANewSuggestionSavesItsSubjectAndIsAnsweredByAStateOrAnAns
     EXPECT_EQ(again->EdtKEYWORD->text(), QStringLiteral("旧的分类")) << "a stored subject is shown as it is";
     EXPECT_TRUE(again->btnVote->isVisibleTo(again.get())) << "browsing still shows the vote";
     EXPECT_EQ(again->lblVote->text(), QStringLiteral("赞成:0中立:0反对:0"));
+}
+
+// 详细内容 holds at most what its column does (5000 characters): a longer
+// paste is refused whole and said, typing stops there, and the text that
+// fits is what 保存 stores.
+TEST_F(SuggestionCard, TheDetailedTextTakesAtMostItsColumnsCharacters)
+{
+    ASSERT_TRUE(f.LogIn());
+    auto card = openCard(0, 1);
+    QApplication::setActiveWindow(card.get());
+    QPlainTextEdit *text = card->EdtQUESTION;
+    QTest::mouseClick(text->viewport(), Qt::LeftButton);
+    const QString typed = QStringLiteral("食堂");
+    TypeText(text, typed);
+
+    ModalBoxAnswerer boxes;
+    const QString tooLong = QStringLiteral("详细内容 的长度不能超过5000个字符！");
+    QGuiApplication::clipboard()->setText(QString(4999, u'菜'));
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{tooLong});
+    EXPECT_EQ(text->toPlainText(), typed) << "the paste is refused whole";
+
+    const QString full = typed + QString(4998, u'菜');
+    QGuiApplication::clipboard()->setText(QString(4998, u'菜'));
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->toPlainText(), full);
+    QTest::keyClicks(text, QStringLiteral("x"));
+    TypeText(text, QStringLiteral("汤"));
+    EXPECT_EQ(boxes.texts(), (QStringList{tooLong, tooLong, tooLong})) << "typing stops at the limit";
+    EXPECT_EQ(text->toPlainText(), full);
+
+    QTest::mouseClick(card->dxBarManager1Bar1->widgetForAction(card->tbSave), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts().size(), 3) << boxes.texts().join('|').toStdString();
+    ASSERT_EQ(card->Mode, TFrm_SuggestInfo::ModeModify);
+    EXPECT_EQ(suggestionValue(card->RecordID, QStringLiteral("QUESTION")).toString(), full);
 }
 
 TEST_F(SuggestionCard, ThreeOperatorsVoteOnceEachAndTheTallyCountsThem)

@@ -1,6 +1,8 @@
 // The detail rows of a card.
 #include "client/framework/forms/detailpanel.h"
 
+#include "client/framework/layout/inputrefusals.h"
+
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
 
@@ -48,8 +50,10 @@ void DetailPanel::AddEditor(QWidget *editor, int stretch)
 
 widgets::DataBinder *DetailPanel::Bind()
 {
-    if (!m_binder)
+    if (!m_binder) {
         m_binder = new widgets::DataBinder(m_table, m_editors, this);
+        TellBinderRefusals(m_binder);
+    }
     return m_binder;
 }
 

@@ -12,6 +12,7 @@
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/editlayout.h"
+#include "client/framework/layout/inputrefusals.h"
 #include "client/framework/layout/tfrmformconfig.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
@@ -248,7 +249,9 @@ void TZKRDataInfo::Initialize()
     off.clear();
     if (!m_binder) {
         m_binder = new widgets::DataBinder(MainTable(), this, this);
-        connect(m_binder, &widgets::DataBinder::writeRefused, this, &ReportRefusedInput);
+        TellBinderRefusals(m_binder);
+        for (widgets::DataGrid *grid : findChildren<widgets::DataGrid *>())
+            TellCellRefusals(grid);
     }
     LoadRecord();
 }

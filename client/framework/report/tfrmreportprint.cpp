@@ -531,13 +531,7 @@ void TFrmReportPrint::N15Click()
         return;
     }
     const int id = currentId();
-    try {
-        SetReportLocalDefaultId(m_formNo, id);
-        markLocalDefault(id);
-    } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("设置本机默认打印模板"), e, FailureAudience::Log);
-        ShowWarning(QStringLiteral("设置本地默认模板失败，请重试！"));
-    }
+    setLocalDefault(id, true);
     focusId(id);
 }
 
@@ -572,6 +566,7 @@ void TFrmReportPrint::BtnEditClick()
     dialog.IsLocalDefault = DtReport->value(QStringLiteral("ISLOCALDEFAULT")).toInt();
     if (dialog.exec() != QDialog::Accepted)
         return;
+    bool stored = false;
     {
         const data::ControlsDisabled off(DtReport);
         DtReport->edit();
@@ -591,22 +586,31 @@ void TFrmReportPrint::BtnEditClick()
             DtReport->setValue(QStringLiteral("ISDEFAULT"), 1);
             DtReport->post();
         }
-        // The local default: this row when ticked; none when this row was it and is no more.
-        int localId = ReportLocalDefaultId(m_formNo);
-        if (dialog.IsLocalDefault)
-            localId = id;
-        else if (localId == id)
-            localId = 0;
-        markLocalDefault(localId);
-        try {
-            SetReportLocalDefaultId(m_formNo, localId);
-        } catch (const std::exception &e) {
-            ReportFailure(QStringLiteral("设置本机默认打印模板"), e, FailureAudience::Log);
-        }
-        focusId(id);
-        applyOrCancel(QStringLiteral("修改模板属性失败，请检查后重试！"));
+        // The server's part is sent before the local flag is marked: marking
+        // writes the row without logging, which would take its pending change along.
+        stored = applyOrCancel(QStringLiteral("修改模板属性失败，请检查后重试！"));
     }
+    if (stored)
+        setLocalDefault(id, dialog.IsLocalDefault != 0);
     focusId(id);
+}
+
+// This machine's default: this row when ticked; none when this row was it
+// and is no more. A file that cannot be written is told.
+void TFrmReportPrint::setLocalDefault(int id, bool ticked)
+{
+    int localId = ReportLocalDefaultId(m_formNo);
+    if (ticked)
+        localId = id;
+    else if (localId == id)
+        localId = 0;
+    try {
+        SetReportLocalDefaultId(m_formNo, localId);
+        markLocalDefault(localId);
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("设置本机默认打印模板"), e, FailureAudience::Log);
+        ShowWarning(QStringLiteral("设置本地默认模板失败，请重试！"));
+    }
 }
 
 QString TFrmReportPrint::ProposedExportFile() const

@@ -94,6 +94,7 @@ private:
     void rereadTemplates();
     bool applyOrCancel(const QString &failure);
     void markLocalDefault(int id);
+    void setLocalDefault(int id, bool ticked);
 
     QString m_formNo;
     QString m_caption;

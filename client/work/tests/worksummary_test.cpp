@@ -9,14 +9,24 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
 
 namespace worksummary_test {
 
@@ -24,7 +34,9 @@ using zelkor::client::DM;
 using zelkor::client::TFrmWorkSummaryInfo;
 using zelkor::client::TFrmWorkSummaryList;
 using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::ModalBoxAnswerer;
 using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::TypeText;
 using namespace zelkor::client::work::testing;
 
 const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:00:00");
@@ -128,6 +140,58 @@ TEST_F(WorkSummary, TheListShowsThePlansAndTheSummarysItems)
     list.dxBLBFindClick();
     ASSERT_EQ(DM->dtWorkSummaryList->rowCount(), 1);
     EXPECT_EQ(DM->dtWorkSummaryList->value(QStringLiteral("ID")).toInt(), 2);
+}
+
+// The 工作总结 memo holds at most what its column does (1000 characters): a
+// longer paste is refused whole and said, typing stops there, and the text
+// that fits is what 保存 stores.
+TEST_F(WorkSummary, TheSummaryTextTakesAtMostItsColumnsCharacters)
+{
+    TFrmWorkSummaryInfo card;
+    card.Mode = TFrmWorkSummaryInfo::ModeAdd;
+    card.InitForm();
+    card.show();
+    QApplication::setActiveWindow(&card);
+    PickData(card.EdtSUMMTYPE, 2);
+    QTest::mouseClick(card.BtnAddDetail, Qt::LeftButton);
+    TypeText(card.EdtDETAILCONTEXT, QStringLiteral("完成三家客户的拜访"));
+    QTabBar *tabs = card.cxPageCtl->tabBar();
+    for (int page = 0; page < tabs->count(); ++page) {
+        if (tabs->tabText(page) == QStringLiteral("总结概况"))
+            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+    }
+    auto *memo = card.findChild<QPlainTextEdit *>(QStringLiteral("EdtWORKESCRIPTION"));
+    ASSERT_NE(memo, nullptr);
+    ASSERT_TRUE(memo->isVisible());
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    const QString typed = QStringLiteral("本周拜访");
+    TypeText(memo, typed);
+
+    ModalBoxAnswerer answerer;
+    const QString tooLong = QStringLiteral("工作总结 的长度不能超过1000个字符！");
+    QGuiApplication::clipboard()->setText(QString(997, u'访'));
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(answerer.texts(), QStringList{tooLong});
+    EXPECT_EQ(memo->toPlainText(), typed) << "the paste is refused whole";
+    EXPECT_EQ(card.dtWorkSummaryInfo->value(QStringLiteral("WORKESCRIPTION")).toString(), typed);
+
+    const QString full = typed + QString(996, u'访');
+    QGuiApplication::clipboard()->setText(QString(996, u'访'));
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), full);
+    EXPECT_EQ(answerer.texts().size(), 1) << "a paste that fits";
+    TypeText(memo, QStringLiteral("多"));
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    EXPECT_EQ(answerer.texts(), (QStringList{tooLong, tooLong, tooLong})) << "typing stops at the limit";
+    EXPECT_EQ(memo->toPlainText(), full);
+
+    QTest::mouseClick(card.dxBarManager1Bar1->widgetForAction(card.tbSave), Qt::LeftButton);
+    EXPECT_EQ(answerer.texts().size(), 3) << answerer.texts().join('|').toStdString();
+    ASSERT_GT(card.RecordID, 0);
+    const auto rows = ReadRows(QStringLiteral("SELECT WORKESCRIPTION FROM WORKSUMMARYINFO WHERE ID = %1").arg(card.RecordID),
+                               {QStringLiteral("WORKESCRIPTION")});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), full);
 }
 
 TEST_F(WorkSummary, TheAnalysisCountsTheSummariesOfTheDateRange)

@@ -242,7 +242,62 @@ TEST(ReportPrint, SystemAndLocalDefaults)
     EXPECT_EQ(ReportLocalDefaultId(QStringLiteral("t9001")), id);
 }
 
+<<<<<<< HEAD
 TEST(ReportPrint, AChangeMeetingAnotherMachinesChangeAsksWhichValueAndTheListIsReadAgain)
+=======
+// 修改属性 with 本机默认模板 ticked at the same time: the name and the mode reach
+// the server, and this machine's default is the template too.
+TEST(ReportPrint, PropertiesChangedTogetherWithTheLocalDefaultAreStored)
+{
+    OpenWindow w;
+    ASSERT_TRUE(w.world.ready);
+    for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
+        DialogDriver driver([&](QDialog *d) { answerName(d, name); });
+        w.window.BtnAdd->click();
+    }
+    ASSERT_TRUE(w.select(QStringLiteral("乙")));
+    const int id = w.window.DtReport->value(QStringLiteral("ID")).toInt();
+    {
+        DialogDriver driver([](QDialog *d) {
+            auto *prop = qobject_cast<TFrmReportPrintProp *>(d);
+            ASSERT_NE(prop, nullptr);
+            prop->edtName->selectAll();
+            TypeText(prop->edtName, QStringLiteral("填充清单"));
+            QTest::mouseClick(prop->cxCheckBox2, Qt::LeftButton);
+            QTest::mouseClick(prop->cbxLocalDefault, Qt::LeftButton);
+            EXPECT_TRUE(prop->cbxLocalDefault->isChecked());
+            QTest::mouseClick(prop->btnSave, Qt::LeftButton);
+        });
+        w.window.BtnEdit->click();
+        EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join('|').toStdString();
+    }
+    EXPECT_EQ(PrintWorld::storedTemplates(QStringLiteral("T9001")),
+              QStringList({QStringLiteral("甲|0|0"), QStringLiteral("填充清单|2|0")}));
+    EXPECT_FALSE(w.window.DtReport->hasPendingChanges());
+    EXPECT_EQ(w.currentName(), QStringLiteral("填充清单"));
+    EXPECT_EQ(w.window.DtReport->value(QStringLiteral("ISLOCALDEFAULT")).toInt(), 1);
+    EXPECT_EQ(ReportLocalDefaultId(QStringLiteral("T9001")), id);
+
+    // Unticked again with a new name: both stored, and no local default is left.
+    {
+        DialogDriver driver([](QDialog *d) {
+            auto *prop = qobject_cast<TFrmReportPrintProp *>(d);
+            ASSERT_NE(prop, nullptr);
+            EXPECT_TRUE(prop->cbxLocalDefault->isChecked());
+            prop->edtName->selectAll();
+            TypeText(prop->edtName, QStringLiteral("清单"));
+            QTest::mouseClick(prop->cbxLocalDefault, Qt::LeftButton);
+            QTest::mouseClick(prop->btnSave, Qt::LeftButton);
+        });
+        w.window.BtnEdit->click();
+    }
+    EXPECT_EQ(PrintWorld::storedTemplates(QStringLiteral("T9001")),
+              QStringList({QStringLiteral("甲|0|0"), QStringLiteral("清单|2|0")}));
+    EXPECT_EQ(ReportLocalDefaultId(QStringLiteral("T9001")), 0);
+}
+
+TEST(ReportPrint, AChangeMeetingAnotherMachinesChangeIsRefusedAloudAndTheListIsReadAgain)
+>>>>>>> r43-limits
 {
     OpenWindow w;
     ASSERT_TRUE(w.world.ready);

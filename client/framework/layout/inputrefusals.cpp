@@ -1,0 +1,140 @@
+// What the editors of a window refuse, in the client's words.
+#include "client/framework/layout/inputrefusals.h"
+
+#include "client/framework/data/failurereport.h"
+#include "client/framework/layout/editlayout.h"
+#include "common/messagebox.h"
+#include "platform/widgets/databinder.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/grideditdelegate.h"
+
+#include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace zelkor::client {
+
+namespace {
+
+const char kCellRefusalsTold[] = "zelkorCellRefusalsTold";
+
+QString cleanCaption(QString caption)
+{
+    caption.remove(u'*').remove(u'：').remove(u':');
+    caption.removeIf([](QChar c) { return c.isSpace(); });
+    return caption;
+}
+
+QString labelText(const QWidget *widget)
+{
+    const auto *label = qobject_cast<const QLabel *>(widget);
+    return label ? label->text() : QString();
+}
+
+QString buddyCaption(QWidget *editor)
+{
+    for (const QLabel *label : editor->window()->findChildren<QLabel *>()) {
+        if (label->buddy() == editor)
+            return label->text();
+    }
+    return {};
+}
+
+// The label a layout places beside the editor: a form row's, the grid cell
+// left of it, the widget before it in a row.
+QString layoutCaption(QWidget *editor)
+{
+    QWidget *parent = editor->parentWidget();
+    QLayout *layout = parent ? parent->layout() : nullptr;
+    if (!layout)
+        return {};
+    const QList<QLayout *> layouts = QList<QLayout *>{layout} + layout->findChildren<QLayout *>();
+    for (QLayout *each : layouts) {
+        const int at = each->indexOf(editor);
+        if (at < 0)
+            continue;
+        if (auto *form = qobject_cast<QFormLayout *>(each))
+            return labelText(form->labelForField(editor));
+        if (auto *grid = qobject_cast<QGridLayout *>(each)) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+            return left ? labelText(left->widget()) : QString();
+        }
+        if (qobject_cast<QBoxLayout *>(each) && at > 0)
+            return labelText(each->itemAt(at - 1)->widget());
+    }
+    return {};
+}
+
+QString gridColumnCaption(QWidget *editor, const QString &field)
+{
+    for (const widgets::DataGrid *grid : editor->window()->findChildren<widgets::DataGrid *>()) {
+        const int column = grid->columnOf(field);
+        if (column >= 0 && grid->model())
+            return grid->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    return {};
+}
+
+// The bound editor that refused: the one with the keyboard when several show the field.
+QWidget *editorOf(const widgets::DataBinder *binder, const QString &field)
+{
+    QWidget *found = nullptr;
+    for (QWidget *editor : binder->editors()) {
+        if (GetEditDataField(editor).compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        if (editor->hasFocus())
+            return editor;
+        if (!found)
+            found = editor;
+    }
+    return found;
+}
+
+} // namespace
+
+QString EditorCaption(QWidget *editor)
+{
+    const QString field = GetEditDataField(editor);
+    const QString captions[] = {labelText(FindEditLabel(editor->objectName(), editor->window())), buddyCaption(editor),
+                                layoutCaption(editor), gridColumnCaption(editor, field)};
+    for (const QString &caption : captions) {
+        if (const QString clean = cleanCaption(caption); !clean.isEmpty())
+            return clean;
+    }
+    return field;
+}
+
+void TellBinderRefusals(widgets::DataBinder *binder)
+{
+    QObject::connect(binder, &widgets::DataBinder::writeRefused, binder, &ReportRefusedInput);
+    QObject::connect(binder, &widgets::DataBinder::lengthRefused, binder, [binder](const QString &field, int limit) {
+        QWidget *editor = editorOf(binder, field);
+        const QString caption = editor ? EditorCaption(editor) : field;
+        ShowWarning(QStringLiteral("%1 的长度不能超过%2个字符！").arg(caption).arg(limit));
+    });
+}
+
+void TellCellRefusals(QAbstractItemView *grid)
+{
+    QList<QAbstractItemDelegate *> delegates{grid->itemDelegate()};
+    for (int column = 0; grid->model() && column < grid->model()->columnCount(); ++column)
+        delegates.append(grid->itemDelegateForColumn(column));
+    for (QAbstractItemDelegate *each : delegates) {
+        auto *delegate = qobject_cast<widgets::GridEditDelegate *>(each);
+        if (!delegate || delegate->property(kCellRefusalsTold).toBool())
+            continue;
+        delegate->setProperty(kCellRefusalsTold, true);
+        QObject::connect(delegate, &widgets::GridEditDelegate::inputRefused, grid,
+                         [](const QModelIndex &index, const QString &message) {
+                             const QString caption = index.isValid()
+                                 ? index.model()->headerData(index.column(), Qt::Horizontal).toString() : QString();
+                             ReportRefusedInput(caption, message);
+                         });
+    }
+}
+
+} // namespace zelkor::client
