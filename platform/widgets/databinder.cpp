@@ -38,6 +38,8 @@ const char kValueTextsProperty[] = "ValueTexts";
 const char kListOnlyProperty[] = "ListOnly";
 const char kCheckedValueProperty[] = "CheckedValue";
 const char kUncheckedValueProperty[] = "UncheckedValue";
+const char kOwnMaxLengthProperty[] = "zelkorOwnMaxLength";
+constexpr int kUnlimitedLineLength = 32767;  // QLineEdit's default maximum
 
 bool isEditorKind(const QWidget *w)
 {
@@ -507,13 +509,27 @@ void DataBinder::showValue(QWidget *editor, const QVariant &value, const QString
 
 // ---- Writing ----
 
-int DataBinder::lengthLimit(const QWidget *editor, const QString &field) const
+// The field's size; a line edit given a shorter length of its own keeps
+// that. The binder measures in its place: the line edit would cut a paste
+// silently, and a longer stored text would show cut.
+int DataBinder::lengthLimit(QWidget *editor, const QString &field) const
 {
     const int index = m_table ? m_table->fieldIndex(field) : -1;
     if (index < 0 || !isTextEditor(editor))
         return 0;
     const data::FieldDef &def = m_table->fields()[index];
-    return def.type == data::FieldType::Text ? int(def.size) : 0;
+    int limit = def.type == data::FieldType::Text ? int(def.size) : 0;
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line || !data::isTextType(def.type) || !line->inputMask().isEmpty())
+        return limit;
+    if (!line->property(kOwnMaxLengthProperty).isValid())
+        line->setProperty(kOwnMaxLengthProperty, line->maxLength());
+    const int own = line->property(kOwnMaxLengthProperty).toInt();
+    if (own < kUnlimitedLineLength)
+        limit = limit > 0 ? qMin(limit, own) : own;
+    if (limit > 0)
+        line->setMaxLength(kUnlimitedLineLength);
+    return limit;
 }
 
 // A change that made the editor's text longer than its field holds: the

@@ -30,7 +30,9 @@
 // and any change that would make the text longer (a paste, a drop, an input
 // method's commit, code) is refused as a whole: the editor keeps its text, the
 // table is not written and lengthRefused tells the owner, which words it for
-// the user. A memo field (a text blob) has no such limit.
+// the user. A memo field (a text blob) has no such limit. A line edit given a
+// shorter maximum length of its own keeps it as its limit, measured the same
+// way (its own cutting is turned off).
 
 #include <QList>
 #include <QObject>
@@ -112,7 +114,7 @@ private:
     QVariant storedValue(const QString &field) const;
     data::FieldType fieldType(const QString &field) const;
     bool write(QObject *editor, const QVariant &value, bool reportRefusal = true);
-    int lengthLimit(const QWidget *editor, const QString &field) const;
+    int lengthLimit(QWidget *editor, const QString &field) const;
     bool refuseOverlong(Binding &binding, const QVariant &value);
     bool refuseOverlongInput(QObject *watched, QEvent *event);
     void applyReadOnly(Binding &binding);

@@ -275,17 +275,12 @@ bool GridEditDelegate::eventFilter(QObject *watched, QEvent *event)
         if (line->validator()->validate(text, at) == QValidator::Invalid)
             return true;
     }
-    // Left by a key or the mouse with what is no number: refused. Left by a
-    // key, the editor stays for the user to type again; otherwise the cell
-    // closes as it was and the grid keeps the keyboard.
+    // Left by a key with what is no number: refused, and the editor stays for
+    // the user to type again. Left by the mouse, the cell's value is refused
+    // when it is written (setModelData) and the cell closes as it was.
     if (leavesCell(event) && refuseUntakenNumber(line)) {
         line->selectAll();
         return true;
-    }
-    if (event->type() == QEvent::FocusOut && !line->hasAcceptableInput() && refuseUntakenNumber(line)) {
-        QStyledItemDelegate::eventFilter(watched, event);  // closes the editor without writing
-        keepKeyboardOnView(line);
-        return false;
     }
     return QStyledItemDelegate::eventFilter(watched, event);
 }

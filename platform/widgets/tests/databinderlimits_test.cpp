@@ -177,4 +177,43 @@ TEST(DataBinderLimits, AfterARefusalTheEditorGoesOnFromWhereItWas)
     EXPECT_EQ(f.subject->text(), QStringLiteral("abXcd"));
 }
 
+// A line edit given a shorter length of its own keeps it as its limit and
+// refuses rather than cuts; a longer stored text still shows whole.
+TEST(DataBinderLimits, ALineEditsOwnShorterLengthIsItsLimit)
+{
+    zd::MemTable table;
+    table.setFields({{QStringLiteral("ID"), zd::FieldType::Integer, 0, zd::FieldKey},
+                     {QStringLiteral("CODE"), zd::FieldType::Text, 10, 0}});
+    table.setLogChanges(false);
+    table.insert();
+    table.setValue(QStringLiteral("ID"), 1);
+    table.setValue(QStringLiteral("CODE"), QStringLiteral("ABCDEFG"));
+    table.post();
+    QWidget form;
+    auto *code = new QLineEdit(&form);
+    code->setMaxLength(4);
+    code->setProperty("DataField", QStringLiteral("CODE"));
+    DataBinder binder(&table, &form);
+    QSignalSpy refused(&binder, &DataBinder::lengthRefused);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(code->text(), QStringLiteral("ABCDEFG")) << "what is stored shows whole";
+
+    code->selectAll();
+    QTest::keyClicks(code, "ab");
+    QGuiApplication::clipboard()->setText(QStringLiteral("cde"));
+    code->paste();
+    EXPECT_EQ(code->text(), QStringLiteral("ab")) << "refused, not cut to \"abcd\"";
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.first().at(1).toInt(), 4);
+    QTest::keyClicks(code, "cde");
+    EXPECT_EQ(table.value(QStringLiteral("CODE")).toString(), QStringLiteral("abcd"));
+    EXPECT_EQ(refused.count(), 2);
+
+    binder.rebind();
+    code->selectAll();
+    QTest::keyClicks(code, "12345");
+    EXPECT_EQ(code->text(), QStringLiteral("1234")) << "bound again, the same limit";
+}
+
 } // namespace databinderlimits_test
