@@ -6,11 +6,8 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/forms/boundeditor.h"
-<<<<<<< HEAD
 #include "client/framework/dialogs/saveconflict.h"
-=======
 #include "client/framework/layout/inputrefusals.h"
->>>>>>> r43-limits
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"

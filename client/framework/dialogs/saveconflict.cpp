@@ -7,6 +7,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/saverefusal.h"
 #include "client/framework/grid/gridhelpers.h"
+#include "client/framework/layout/inputrefusals.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
@@ -132,30 +133,11 @@ QStringList pickedWith(QWidget *window, const QString &field)
 
 QString captionOfEditor(QWidget *window, QWidget *editor)
 {
-    if (auto *label = window->findChild<QLabel *>(QStringLiteral("Lbl_") + editor->objectName());
-        label && !editor->objectName().isEmpty())
-        return captionWords(label->text());
-    for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (label->buddy() == editor)
-            return captionWords(label->text());
-    }
-    for (QFormLayout *form : window->findChildren<QFormLayout *>()) {
-        if (auto *label = qobject_cast<QLabel *>(form->labelForField(editor)))
-            return captionWords(label->text());
-    }
-    // A label just before the editor in its grid's row.
-    for (QGridLayout *grid : window->findChildren<QGridLayout *>()) {
-        const int at = grid->indexOf(editor);
-        if (at < 0)
-            continue;
-        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-        grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
-        QLayoutItem *before = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
-        if (auto *label = before ? qobject_cast<QLabel *>(before->widget()) : nullptr)
-            return captionWords(label->text());
-    }
-    if (auto *check = qobject_cast<QCheckBox *>(editor))
-        return captionWords(check->text());
+    // The caption beside it, as the editor's own refusals name it; a bare
+    // field name is no caption the user reads.
+    const QString caption = EditorCaption(editor);
+    if (!caption.isEmpty() && caption.compare(editor->property("DataField").toString(), Qt::CaseInsensitive) != 0)
+        return caption;
     if (const QString document = editor->property("DocumentCaption").toString(); !document.isEmpty())
         return document;
     // An editor that fills a page of its own goes by the page's title.

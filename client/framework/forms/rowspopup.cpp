@@ -1,6 +1,8 @@
 // The pop-up of rows read by one statement.
 #include "client/framework/forms/rowspopup.h"
 
+#include "client/framework/data/actionguard.h"
+
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "platform/data/memtable.h"

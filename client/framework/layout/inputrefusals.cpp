@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTextDocumentFragment>
 
 namespace zelkor::client {
 
@@ -22,7 +23,10 @@ const char kCellRefusalsTold[] = "zelkorCellRefusalsTold";
 
 QString cleanCaption(QString caption)
 {
-    caption.remove(u'*').remove(u'：').remove(u':');
+    // A label may mark itself up (a red star of a required field).
+    if (caption.contains(u'<'))
+        caption = QTextDocumentFragment::fromHtml(caption).toPlainText();
+    caption.remove(u'*').remove(u'：').remove(u':').remove(u'&');
     caption.removeIf([](QChar c) { return c.isSpace(); });
     return caption;
 }

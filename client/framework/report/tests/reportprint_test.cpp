@@ -242,9 +242,6 @@ TEST(ReportPrint, SystemAndLocalDefaults)
     EXPECT_EQ(ReportLocalDefaultId(QStringLiteral("t9001")), id);
 }
 
-<<<<<<< HEAD
-TEST(ReportPrint, AChangeMeetingAnotherMachinesChangeAsksWhichValueAndTheListIsReadAgain)
-=======
 // 修改属性 with 本机默认模板 ticked at the same time: the name and the mode reach
 // the server, and this machine's default is the template too.
 TEST(ReportPrint, PropertiesChangedTogetherWithTheLocalDefaultAreStored)
@@ -296,8 +293,7 @@ TEST(ReportPrint, PropertiesChangedTogetherWithTheLocalDefaultAreStored)
     EXPECT_EQ(ReportLocalDefaultId(QStringLiteral("T9001")), 0);
 }
 
-TEST(ReportPrint, AChangeMeetingAnotherMachinesChangeIsRefusedAloudAndTheListIsReadAgain)
->>>>>>> r43-limits
+TEST(ReportPrint, AChangeMeetingAnotherMachinesChangeAsksWhichValueAndTheListIsReadAgain)
 {
     OpenWindow w;
     ASSERT_TRUE(w.world.ready);
