@@ -8,6 +8,8 @@
 // editor's kind and its field's type and size.
 #include "pellardfixture.h"
 
+#include "conflictsweep.h"
+
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -57,51 +59,11 @@ using namespace zelkor::client::testing;
 
 // ---------------------------------------------------------------- the person's hands
 
-// Brings every tab page that holds the widget to the front, as clicking its tab does.
-void bringToFront(QWidget *widget)
-{
-    QList<std::pair<QTabWidget *, QWidget *>> pages;
-    for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
-        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
-        if (auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr)
-            pages.prepend({tabs, w});
-    }
-    for (const auto &[tabs, page] : pages) {
-        const int index = tabs->indexOf(page);
-        if (tabs->currentIndex() != index)
-            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
-    }
-}
-
-void click(QAbstractItemView *view, const QModelIndex &index, QPoint at = {})
-{
-    view->scrollTo(index);
-    const QRect cell = view->visualRect(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.isNull() ? cell.center() : cell.topLeft() + at);
-}
-
-// Where the keyboard's keys for the editor go now: an open drop-down takes them first.
-QWidget *keyTarget(QWidget *editor)
-{
-    if (QWidget *popup = QApplication::activePopupWidget())
-        return popup->focusWidget() ? popup->focusWidget() : popup;
-    return editor;
-}
-
-// Replaces the editor's text as a person does: Ctrl+A, then the Chinese part
-// through the input method and the Latin part key by key, each to wherever
-// the keyboard goes at that moment.
-void typeInto(QWidget *editor, const QString &chinese, const QString &latin)
-{
-    editor->activateWindow();
-    editor->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(keyTarget(editor), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(keyTarget(editor), Qt::Key_Delete);
-    if (!chinese.isEmpty())
-        TypeText(keyTarget(editor), chinese);
-    for (const QChar key : latin)
-        QTest::keyClick(keyTarget(editor), key.toLatin1());
-}
+// The hands are the conflict sweep's (conflictsweep.h): BringToFront,
+// Click, TypeInto.
+using conflictsweep::BringToFront;
+using conflictsweep::Click;
+using conflictsweep::TypeInto;
 
 // ---------------------------------------------------------------- picker dialogs
 
@@ -112,22 +74,11 @@ QModelIndex firstLeaf(const QAbstractItemModel *model, const QModelIndex &parent
     return firstLeaf(model, model->index(0, 0, parent));
 }
 
-// The rows a picker offers: its list of records, else its tree.
-QAbstractItemView *pickerRows(QDialog *dialog)
-{
-    for (const char *name : {"cxGrid1DBTableView1", "TreeList"}) {
-        auto *view = dialog->findChild<QAbstractItemView *>(QLatin1String(name));
-        if (view && view->isVisible() && view->model() && view->model()->rowCount() > 0)
-            return view;
-    }
-    return nullptr;
-}
-
 // Chooses the first row (a tree's first leaf; a list's row ticked where it
 // has a tick column) and presses 选择. The dialog's class when it offered nothing.
 void pickFirstRow(QDialog *dialog, QStringList &failures)
 {
-    QAbstractItemView *rows = pickerRows(dialog);
+    QAbstractItemView *rows = conflictsweep::OfferedRows(dialog);
     auto *select = dialog->findChild<QAbstractButton *>(QStringLiteral("btnSelect"));
     if (!rows || !select) {
         failures << QStringLiteral("%1 offered no row to choose").arg(QLatin1String(dialog->metaObject()->className()));
@@ -135,10 +86,10 @@ void pickFirstRow(QDialog *dialog, QStringList &failures)
         return;
     }
     if (qobject_cast<QTreeView *>(rows)) {
-        click(rows, firstLeaf(rows->model()));
+        Click(rows, firstLeaf(rows->model()));
     } else {
         auto *grid = qobject_cast<DataGrid *>(rows);
-        click(rows, rows->model()->index(0, 0));
+        Click(rows, rows->model()->index(0, 0));
         for (int column = 0; grid && column < grid->model()->columnCount(); ++column) {
             auto *delegate = qobject_cast<zelkor::widgets::GridColumnDelegate *>(grid->itemDelegateForColumn(column));
             if (!delegate || !delegate->isCheckBox() || grid->isColumnHidden(column))
@@ -146,7 +97,7 @@ void pickFirstRow(QDialog *dialog, QStringList &failures)
             const QModelIndex tick = grid->model()->index(0, column);
             QStyleOptionViewItem option;
             option.rect = QRect(QPoint(0, 0), grid->visualRect(tick).size());
-            click(rows, tick, delegate->checkRect(option).center());
+            Click(rows, tick, delegate->checkRect(option).center());
         }
     }
     QTest::mouseClick(select, Qt::LeftButton);
@@ -247,28 +198,28 @@ std::optional<QString> fill(QWidget *editor, const FieldDef &field, const QStrin
 {
     if (auto *date = qobject_cast<DateTimeEditor *>(editor)) {
         const auto [typed, value] = dateFor(date->kind());
-        typeInto(date, QString(), typed);
+        TypeInto(date, QString(), typed);
         QTest::keyClick(date, Qt::Key_Return);
         entry.shown = shownDate(date, value);
         entry.stored = value;
     } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         if (!line->inputMask().isEmpty()) {
             // The mask places the digits; the text is what it shows then.
-            typeInto(line, QString(), QStringLiteral("203003120930"));
+            TypeInto(line, QString(), QStringLiteral("203003120930"));
             entry.shown = line->text();
             entry.stored = entry.shown;
         } else if (isNumber(field.type) || line->validator()) {
-            typeInto(line, QString(), QStringLiteral("85"));
+            TypeInto(line, QString(), QStringLiteral("85"));
             entry.shown = QStringLiteral("85");
             entry.stored = 85;
         } else if (isPhone(field.name)) {
             const QString digits = QStringLiteral("13800138000").left(qMax<int>(1, qMin<int>(field.size, line->maxLength())));
-            typeInto(line, QString(), digits);
+            TypeInto(line, QString(), digits);
             entry.shown = digits;
             entry.stored = digits;
         } else {
             const auto [chinese, latin] = textFor(field.name, qMin<int>(field.size, line->maxLength()));
-            typeInto(line, chinese, latin);
+            TypeInto(line, chinese, latin);
             entry.shown = chinese + latin;
             entry.stored = entry.shown;
         }
@@ -281,13 +232,13 @@ std::optional<QString> fill(QWidget *editor, const FieldDef &field, const QStrin
         if (item >= 0) {
             combo->setFocus(Qt::TabFocusReason);
             combo->showPopup();
-            click(combo->view(), combo->model()->index(item, combo->modelColumn()));
+            Click(combo->view(), combo->model()->index(item, combo->modelColumn()));
             entry.shown = combo->itemText(item);
             const bool valueTexts = combo->property("ValueTexts").toBool();
             entry.stored = valueTexts ? combo->itemData(item) : QVariant(entry.shown);
         } else if (combo->isEditable() && !combo->property("ListOnly").toBool()) {
             const auto [chinese, latin] = textFor(field.name, field.size);
-            typeInto(combo->lineEdit(), chinese, latin);
+            TypeInto(combo->lineEdit(), chinese, latin);
             entry.shown = chinese + latin;
             entry.stored = entry.shown;
         } else {
@@ -295,12 +246,12 @@ std::optional<QString> fill(QWidget *editor, const FieldDef &field, const QStrin
         }
     } else if (auto *whole = qobject_cast<QSpinBox *>(editor)) {
         const int value = qBound(whole->minimum(), 42, whole->maximum());
-        typeInto(whole, QString(), QString::number(value));
+        TypeInto(whole, QString(), QString::number(value));
         entry.shown = QString::number(value);
         entry.stored = value;
     } else if (auto *real = qobject_cast<QDoubleSpinBox *>(editor)) {
         const double value = qBound(real->minimum(), real->decimals() > 0 ? 12.5 : 12.0, real->maximum());
-        typeInto(real, QString(), QString::number(value));
+        TypeInto(real, QString(), QString::number(value));
         entry.shown = QString::number(value);
         entry.stored = value;
     } else if (auto *box = qobject_cast<QCheckBox *>(editor)) {
@@ -310,7 +261,7 @@ std::optional<QString> fill(QWidget *editor, const FieldDef &field, const QStrin
         entry.stored = box->isChecked() ? (checked.isValid() ? checked : 1) : (clear.isValid() ? clear : 0);
     } else if (qobject_cast<QPlainTextEdit *>(editor) || qobject_cast<QTextEdit *>(editor)) {
         const auto [chinese, latin] = textFor(field.name, field.size);
-        typeInto(editor, chinese, latin);
+        TypeInto(editor, chinese, latin);
         entry.shown = chinese + latin;
         entry.stored = qobject_cast<QTextEdit *>(editor) ? QVariant() : QVariant(entry.shown);
     } else {
@@ -343,7 +294,7 @@ Opener button(const char *name)
             ADD_FAILURE() << "the list has no button " << name;
             return;
         }
-        bringToFront(pressed);
+        BringToFront(pressed);
         Press(pressed);
     };
 }
@@ -390,8 +341,8 @@ const QList<SweptCard> &cards()
          nullptr, [](TZKRDataInfo *card) {
              // A customisation is described on the pages before and after it.
              for (auto *page : card->findChildren<zelkor::widgets::RichTextEditor *>()) {
-                 bringToFront(page);
-                 typeInto(page->rve, QStringLiteral("界面"), QStringLiteral("ok"));
+                 BringToFront(page);
+                 TypeInto(page->rve, QStringLiteral("界面"), QStringLiteral("ok"));
              }
          }},
         // Seen by all; answered, so it is among the answered ones of the list.
@@ -471,7 +422,7 @@ void fillCard(TZKRDataInfo *card, const SweptCard &c, Sweep &sweep)
             passOver(c.notRoundTrip.value(field));
             continue;
         }
-        bringToFront(editor);
+        BringToFront(editor);
         if (!editor->isVisible() || !editor->isEnabled()) {
             passOver(QStringLiteral("the card's layout does not offer it"));
             continue;
@@ -561,11 +512,11 @@ bool selectSaved(QWidget *list, const SweptCard &c, const Sweep &sweep)
                       << "; it shows " << keys.join(QLatin1Char(',')).toStdString();
         return false;
     }
-    bringToFront(grid);
+    BringToFront(grid);
     int column = 0;
     while (column < grid->model()->columnCount() - 1 && grid->isColumnHidden(column))
         ++column;
-    click(grid, grid->model()->index(row, column));
+    Click(grid, grid->model()->index(row, column));
     return grid->table()->currentRow() == row;
 }
 

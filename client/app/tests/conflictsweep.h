@@ -46,6 +46,8 @@ void Click(QAbstractButton *button);
 // Replaces the editor's text as a person does: Ctrl+A, Delete, then the
 // Chinese part through the input method and the rest key by key.
 void TypeInto(QWidget *editor, const QString &chinese, const QString &keys);
+// The rows a picker dialog offers: its list of records, else its tree; null when it offers none.
+QAbstractItemView *OfferedRows(QDialog *dialog);
 // The editor of the grid's open cell; null when no cell is open.
 QWidget *CellEditor(QAbstractItemView *grid);
 // Chooses the picker dialog's row at index (a tree's leaf; -1 the last) and

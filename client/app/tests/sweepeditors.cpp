@@ -81,16 +81,6 @@ void collectLeaves(const QAbstractItemModel *model, const QModelIndex &parent, Q
         collectLeaves(model, model->index(row, 0, parent), leaves);
 }
 
-// The rows a picker offers: its list of records, else its tree.
-QAbstractItemView *pickerRows(QDialog *dialog)
-{
-    for (const char *name : {"cxGrid1DBTableView1", "TreeList"}) {
-        auto *view = dialog->findChild<QAbstractItemView *>(QLatin1String(name));
-        if (view && view->isVisible() && view->model() && view->model()->rowCount() > 0)
-            return view;
-    }
-    return nullptr;
-}
 
 // Ticks the row in every tick column a list shows.
 void tickRow(DataGrid *grid, const QModelIndex &row)
@@ -108,6 +98,16 @@ void tickRow(DataGrid *grid, const QModelIndex &row)
 }
 
 } // namespace
+
+QAbstractItemView *OfferedRows(QDialog *dialog)
+{
+    for (const char *name : {"cxGrid1DBTableView1", "TreeList"}) {
+        auto *view = dialog->findChild<QAbstractItemView *>(QLatin1String(name));
+        if (view && view->isVisible() && view->model() && view->model()->rowCount() > 0)
+            return view;
+    }
+    return nullptr;
+}
 
 void TypeInto(QWidget *editor, const QString &chinese, const QString &keys)
 {
@@ -132,7 +132,7 @@ QWidget *CellEditor(QAbstractItemView *grid)
 
 int PickRowAt(QDialog *dialog, int index)
 {
-    QAbstractItemView *rows = pickerRows(dialog);
+    QAbstractItemView *rows = OfferedRows(dialog);
     auto *select = dialog->findChild<QAbstractButton *>(QStringLiteral("btnSelect"));
     if (!rows || !select) {
         dialog->reject();

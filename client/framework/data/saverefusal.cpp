@@ -99,12 +99,4 @@ QString SaveRefusalText(const RefusalFacts &refusal, const QString &noun, const 
     }
     return QString();
 }
-
-QString SaveRefusalText(SaveRefusal refusal, const QString &noun)
-{
-    RefusalFacts facts;
-    facts.kind = refusal;
-    return SaveRefusalText(facts, noun);
-}
-
 } // namespace zelkor::client

@@ -56,6 +56,5 @@ using FieldCaption = std::function<QString(const QString &field)>;
 // "该任务已被他人删除，无法保存！", "客户编码 已存在！",
 // "工作总结 的长度不能超过4000个字符！", the rule's own words, …; empty for None.
 QString SaveRefusalText(const RefusalFacts &refusal, const QString &noun, const FieldCaption &caption = {});
-QString SaveRefusalText(SaveRefusal refusal, const QString &noun);
 
 } // namespace zelkor::client

@@ -20,9 +20,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QHash>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -85,22 +83,6 @@ QWidget *savingWindow(const QObject *table = nullptr)
     return QApplication::activeWindow();
 }
 
-QString captionWords(QString caption)
-{
-    // A label may mark itself up (a red star of a required field).
-    if (caption.contains(QLatin1Char('<')))
-        caption = QTextDocumentFragment::fromHtml(caption).toPlainText();
-    caption.remove(QLatin1Char('&'));
-    caption.remove(QLatin1Char('*'));
-    caption = caption.trimmed();
-    // Captions spaced out to a width ("描    述") read as one word.
-    if (std::any_of(caption.begin(), caption.end(), [](QChar c) { return c.unicode() >= 0x3000; }))
-        caption.remove(QLatin1Char(' '));
-    while (caption.endsWith(u'：') || caption.endsWith(QLatin1Char(':')))
-        caption.chop(1);
-    return caption.trimmed();
-}
-
 // The editors that show a field: bound ones (DataField) and the rich-text
 // editors of documents a card keeps in a field (DocumentField).
 QList<QWidget *> fieldEditors(QWidget *window, const QString &field)
@@ -145,7 +127,7 @@ QString captionOfEditor(QWidget *window, QWidget *editor)
         auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
         auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
         if (tabs && w->findChildren<QWidget *>().size() < 8)
-            return captionWords(tabs->tabText(tabs->indexOf(w)));
+            return CaptionWords(tabs->tabText(tabs->indexOf(w)));
         if (tabs)
             break;
     }
@@ -165,7 +147,7 @@ QString captionOfColumn(QWidget *window, const QString &field)
             continue;
         for (int column = 0; column < model->columnCount(); ++column) {
             if (GridColumnFieldName(model, column).compare(field, Qt::CaseInsensitive) == 0)
-                return captionWords(model->headerData(column, Qt::Horizontal).toString());
+                return CaptionWords(model->headerData(column, Qt::Horizontal).toString());
         }
     }
     return QString();

@@ -21,15 +21,6 @@ namespace {
 
 const char kCellRefusalsTold[] = "zelkorCellRefusalsTold";
 
-QString cleanCaption(QString caption)
-{
-    // A label may mark itself up (a red star of a required field).
-    if (caption.contains(u'<'))
-        caption = QTextDocumentFragment::fromHtml(caption).toPlainText();
-    caption.remove(u'*').remove(u'：').remove(u':').remove(u'&');
-    caption.removeIf([](QChar c) { return c.isSpace(); });
-    return caption;
-}
 
 QString labelText(const QWidget *widget)
 {
@@ -100,13 +91,23 @@ QWidget *editorOf(const widgets::DataBinder *binder, const QString &field)
 
 } // namespace
 
+QString CaptionWords(QString caption)
+{
+    // A label may mark itself up (a red star of a required field).
+    if (caption.contains(u'<'))
+        caption = QTextDocumentFragment::fromHtml(caption).toPlainText();
+    caption.remove(u'*').remove(u'：').remove(u':').remove(u'&');
+    caption.removeIf([](QChar c) { return c.isSpace(); });
+    return caption;
+}
+
 QString EditorCaption(QWidget *editor)
 {
     const QString field = GetEditDataField(editor);
     const QString captions[] = {labelText(FindEditLabel(editor->objectName(), editor->window())), buddyCaption(editor),
                                 layoutCaption(editor), gridColumnCaption(editor, field)};
     for (const QString &caption : captions) {
-        if (const QString clean = cleanCaption(caption); !clean.isEmpty())
+        if (const QString clean = CaptionWords(caption); !clean.isEmpty())
             return clean;
     }
     return field;

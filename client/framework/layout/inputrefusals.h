@@ -26,6 +26,8 @@ namespace zelkor::client {
 // or row, the caption of a grid column of its window that shows its field,
 // else its field's name; without blanks, "*" and colons.
 QString EditorCaption(QWidget *editor);
+// A caption as the user reads it: without mark-up, blanks, "*", "&" and colons.
+QString CaptionWords(QString caption);
 
 // Tells the user what the binder refuses (see above).
 void TellBinderRefusals(widgets::DataBinder *binder);
