@@ -7,6 +7,8 @@
 // --restore-account NAME FILE back an account up (without FILE: the scheduled
 // folder and name) or restore it (after a safety backup) and exit. These three
 // run only while no server holds the home folder, so no live account is touched.
+// --help prints the usage; an unknown option, or one without its value, prints
+// it to standard error and exits with 2 before anything starts.
 #include "common/messagebox.h"
 #include "common/uilook.h"
 #include "common/applicationtitle.h"
@@ -48,6 +50,8 @@ struct Options {
     QString restoreAccount;
     QString file;
     bool missingFile = false;
+    bool help = false;
+    QString error;  // an option not known or without its value: nothing starts
     bool command() const { return !createAccount.isEmpty() || !backupAccount.isEmpty() || !restoreAccount.isEmpty(); }
 };
 
@@ -66,24 +70,49 @@ bool hasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+const char kUsage[] =
+    "用法：Corvane [--headless] [--home 目录] [命令]\n"
+    "  --headless                     不显示窗口运行（日志写到标准错误）\n"
+    "  --home 目录                    Corvane.ini、账套列表、账套和模板所在的目录\n"
+    "命令（执行后退出，只在没有应用服务器使用该目录时执行）：\n"
+    "  --create-account 账套名        用模板创建账套\n"
+    "  --backup-account 账套名 [文件]  备份账套（不给文件时按自动备份的目录和文件名）\n"
+    "  --restore-account 账套名 文件   从备份文件恢复账套（先自动备份当前账套）\n"
+    "  --help                         显示本说明\n";
+
 Options parseOptions(int argc, char **argv)
 {
     // Parsed before the application exists, because the options decide its kind.
     Options o;
-    for (int i = 1; i < argc; ++i) {
+    const auto valueOf = [&](int &i, const QString &option, QString &into) {
+        if (i + 1 >= argc || QString::fromLocal8Bit(argv[i + 1]).startsWith(QStringLiteral("--"))
+            || QString::fromLocal8Bit(argv[i + 1]).trimmed().isEmpty()) {
+            o.error = QStringLiteral("选项%1缺少参数").arg(option);
+            return false;
+        }
+        into = QString::fromLocal8Bit(argv[++i]);
+        return true;
+    };
+    for (int i = 1; i < argc && o.error.isEmpty() && !o.help; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QStringLiteral("--headless"))
+        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h"))
+            o.help = true;
+        else if (arg == QStringLiteral("--headless"))
             o.headless = true;
-        else if (arg == QStringLiteral("--home") && i + 1 < argc)
-            o.home = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == QStringLiteral("--create-account") && i + 1 < argc)
-            o.createAccount = QString::fromLocal8Bit(argv[++i]);
-        else if ((arg == QStringLiteral("--backup-account") || arg == QStringLiteral("--restore-account")) && i + 1 < argc) {
-            (arg == QStringLiteral("--backup-account") ? o.backupAccount : o.restoreAccount) = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QStringLiteral("--home"))
+            valueOf(i, arg, o.home);
+        else if (arg == QStringLiteral("--create-account"))
+            valueOf(i, arg, o.createAccount);
+        else if (arg == QStringLiteral("--backup-account") || arg == QStringLiteral("--restore-account")) {
+            if (!valueOf(i, arg, arg == QStringLiteral("--backup-account") ? o.backupAccount : o.restoreAccount))
+                break;
             if (i + 1 < argc && !QString::fromLocal8Bit(argv[i + 1]).startsWith(QStringLiteral("--")))
                 o.file = QString::fromLocal8Bit(argv[++i]);
-        }
+        } else
+            o.error = QStringLiteral("未知的选项：%1").arg(arg);
     }
+    if (o.error.isEmpty() && int(!o.createAccount.isEmpty()) + int(!o.backupAccount.isEmpty()) + int(!o.restoreAccount.isEmpty()) > 1)
+        o.error = QStringLiteral("一次只能执行一个命令");
     o.missingFile = !o.restoreAccount.isEmpty() && o.file.isEmpty();
     if (o.command() || !hasDisplay())
         o.headless = true;
@@ -155,8 +184,18 @@ void watchStopSignals(int signalFd, QObject *context, std::function<void()> onSt
 
 int main(int argc, char **argv)
 {
-    const int signalFd = blockStopSignals();
     const Options options = parseOptions(argc, argv);
+    // Asked for the usage, or given options it does not understand, the
+    // program says how it is called and starts nothing (no port is taken).
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", options.error.toUtf8().constData(), kUsage);
+        return 2;
+    }
+    const int signalFd = blockStopSignals();
     std::unique_ptr<QCoreApplication> app = options.headless ? std::make_unique<QCoreApplication>(argc, argv)
                                                              : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));

@@ -85,6 +85,39 @@ int ScriptRunner::run(const QString &script, const QString &scriptName)
     return executed;
 }
 
+int ScriptRunner::runIn(Transaction &transaction, const QString &script, const QString &scriptName)
+{
+    const std::vector<ScriptStatement> statements = ScriptParser::split(script, scriptName);
+    int executed = 0;
+    for (const ScriptStatement &s : statements) {
+        try {
+            if (m_progress)
+                m_progress(s);
+            switch (clientCommandOf(s.sql)) {
+            case ClientCommand::Ignore:
+                continue;
+            case ClientCommand::Commit:
+            case ClientCommand::Rollback:
+                throw DbError(QStringLiteral("执行脚本"), QStringLiteral("此脚本在一个事务中执行，不能提交或回滚"));
+            case ClientCommand::Unsupported:
+                throw DbError(QStringLiteral("执行脚本"), QStringLiteral("脚本在已打开的数据库上执行，不支持此命令"));
+            case ClientCommand::WrongDialect:
+                throw DbError(QStringLiteral("执行脚本"), QStringLiteral("只支持 SQL 方言 3"));
+            case ClientCommand::None:
+                break;
+            }
+            Statement statement = m_attachment.prepare(transaction, s.sql, QStringLiteral("执行脚本"));
+            statement.execute(transaction);
+            ++executed;
+        } catch (const ScriptError &) {
+            throw;
+        } catch (const DbError &e) {
+            throw ScriptError(e, scriptName, s.line, s.sql);
+        }
+    }
+    return executed;
+}
+
 int ScriptRunner::runFile(const QString &path)
 {
     QFile file(path);

@@ -19,6 +19,7 @@
 namespace zelkor::db {
 
 class Attachment;
+class Transaction;
 
 class ScriptRunner
 {
@@ -32,6 +33,10 @@ public:
     int run(const QString &script, const QString &scriptName);
     // Reads a UTF-8 file and runs it, naming it by its file name.
     int runFile(const QString &path);
+    // Runs every statement in the caller's transaction and commits nothing, so
+    // that the script and what the caller writes beside it stand or fall
+    // together. COMMIT and ROLLBACK in such a script are refused.
+    int runIn(Transaction &transaction, const QString &script, const QString &scriptName);
 
 private:
     Attachment &m_attachment;

@@ -186,6 +186,7 @@ AdminOutcome AccountMaintenance::backupRow(AccountRow &row, BackupKind kind, con
         AccountDatabase::giveToFirebirdServer(QFileInfo(target).absolutePath());
     const QString name = row.accountName;
     QString failure;
+    QString told;
     bool connected = true;
     AdminWork::run(QStringLiteral("系统正在备份账套，请稍候..."), [&] {
         const AccountLocks::Guard guard = m_locks.lock(name);
@@ -194,12 +195,14 @@ AdminOutcome AccountMaintenance::backupRow(AccountRow &row, BackupKind kind, con
         } catch (const std::exception &e) {
             connected = false;
             failure = AdminWork::errorText(e);
+            told = EngineFailure::ofOpening(e);
             return;
         }
         try {
             writeBackup(params, target, local);
         } catch (const std::exception &e) {
             failure = AdminWork::errorText(e);
+            told = EngineFailure::ofBackup(e, target);
         }
     });
     if (!connected) {
@@ -207,12 +210,12 @@ AdminOutcome AccountMaintenance::backupRow(AccountRow &row, BackupKind kind, con
         AdminOutcome out = AdminOutcome::refused(kind == BackupKind::Manual ? Tell::Warning : Tell::None,
                                                  QStringLiteral("账套连接失败，无法进行备份账套操作！"));
         if (kind != BackupKind::Manual)
-            out.message += QStringLiteral("\r\n") + failure;
+            out.message += QStringLiteral("\r\n") + told;
         return out;
     }
     if (!failure.isEmpty()) {
         ServerLog::write(QStringLiteral("账套“%1”备份失败：%2").arg(row.accountName, failure));
-        return AdminOutcome::refused(Tell::Notice, kBackupFailed + failure);
+        return AdminOutcome::refused(Tell::Notice, kBackupFailed + told);
     }
     row.backupDate = now;
     QString error;
@@ -235,18 +238,24 @@ AdminOutcome AccountMaintenance::validateAccount(const QString &accountName)
     const db::ConnectionParams params = paramsOf(row.accountFileName);
     QStringList output;
     QString failure;
+    QString told;
     AdminWork::run(QStringLiteral("系统正在校验账套，请稍候..."), [&] {
         const AccountLocks::Guard guard = m_locks.lock(row.accountName);
         try {
             output = db::ServiceManager(params).validate(params.path());
         } catch (const std::exception &e) {
             failure = AdminWork::errorText(e);
+            told = EngineFailure::ofValidation(e);
         }
     });
-    if (failure.isEmpty() && db::ServiceManager::hasValidationErrors(output))
-        failure = output.join(QStringLiteral("\r\n"));
-    if (!failure.isEmpty())
-        return AdminOutcome::refused(Tell::Warning, QStringLiteral("账套校验发现错误！错误信息如下：\r\n") + failure);
+    if (failure.isEmpty() && db::ServiceManager::hasValidationErrors(output)) {
+        failure = output.join(QStringLiteral("\n"));
+        told = EngineFailure::validationFoundErrors();
+    }
+    if (!failure.isEmpty()) {
+        ServerLog::write(QStringLiteral("账套“%1”校验发现错误：%2").arg(row.accountName, failure));
+        return AdminOutcome::refused(Tell::Warning, QStringLiteral("账套校验发现错误！错误信息如下：\r\n") + told);
+    }
     return AdminOutcome::done(Tell::Info, QStringLiteral("账套校验完成，未发现错误！"));
 }
 

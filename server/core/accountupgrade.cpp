@@ -142,9 +142,8 @@ QString scriptText(const ScriptRow &row)
     return QString::fromUtf8(*decoded);
 }
 
-void record(db::Attachment &a, const ScriptRow &row)
+void record(db::Attachment &a, db::Transaction &t, const ScriptRow &row)
 {
-    db::Transaction t = a.begin(readCommitted());
     db::Statement s = a.prepare(
         t,
         QStringLiteral("INSERT INTO UPDATEINFO (ID, VerNum, Note, Content, Type, Tag, State, Opdate) "
@@ -159,7 +158,32 @@ void record(db::Attachment &a, const ScriptRow &row)
     p.setValue(5, row.tag);
     p.setDateTime(6, QDateTime::currentDateTime());
     s.execute(t);
+}
+
+// One step and its record in one transaction: the engine applies a step's DDL
+// and data at its commit, so an account is always at the end of a whole step.
+void runStep(db::Attachment &a, const ScriptRow &row)
+{
+    db::Transaction t = a.begin(readCommitted());
+    db::ScriptRunner(a).runIn(t, scriptText(row), QStringLiteral("UPDATEINFO %1").arg(row.id));
+    record(a, t, row);
     t.commit();
+}
+
+// The user is told which step stopped the upgrade and where the account
+// stands; the engine's words go to the log.
+QString stepFailure(const ScriptRow &row, qint64 lastDone)
+{
+    QString version = row.verNum;  // NUMERIC(18,4) reads "1.1190"
+    while (version.contains(u'.') && version.endsWith(u'0') && !version.endsWith(QStringLiteral(".0")))
+        version.chop(1);
+    QString text = QStringLiteral("账套升级失败，请稍候重试！升级步骤%1（版本%2").arg(row.id).arg(version);
+    if (!row.note.trimmed().isEmpty())
+        text += QStringLiteral("：") + row.note.trimmed();
+    text += QStringLiteral("）未能完成，");
+    text += lastDone > 0 ? QStringLiteral("账套停在已完成的升级步骤%1，仍可按原版本使用。").arg(lastDone)
+                         : QStringLiteral("本次没有完成任何升级步骤，账套保持原样。");
+    return text + QStringLiteral("详细原因已记入服务器日志。");
 }
 
 // Firebird 3 still lets the procedure sources be cleared; the procedures keep running.
@@ -235,21 +259,25 @@ bool AccountUpgrade::UpgradeAccountDB(db::Attachment &account, db::Attachment &m
             return false;
         }
         ok = true;
+        qint64 lastDone = recorded.empty() ? 0 : *recorded.rbegin();
         for (const ScriptRow &row : scripts) {
             if (recorded.count(row.id))
                 continue;
             try {
-                db::ScriptRunner(account).run(scriptText(row), QStringLiteral("UPDATEINFO %1").arg(row.id));
-                record(account, row);
+                runStep(account, row);
+                lastDone = row.id;
             } catch (const std::exception &e) {
-                *message = QStringLiteral("账套升级失败，请稍候重试！") + QString::number(row.id) + QStringLiteral("\r")
-                    + AdminWork::errorText(e);
+                ServerLog::write(QStringLiteral("upgrade step %1 (%2) failed on %3: %4")
+                                     .arg(row.id)
+                                     .arg(row.verNum, accountFile, AdminWork::errorText(e)));
+                *message = stepFailure(row, lastDone);
                 ok = false;
                 break;
             }
         }
     } catch (const std::exception &e) {
-        *message = QStringLiteral("账套升级失败，请稍候重试！") + AdminWork::errorText(e);
+        ServerLog::write(QStringLiteral("upgrade of %1 failed: %2").arg(accountFile, AdminWork::errorText(e)));
+        *message = QStringLiteral("账套升级失败，请稍候重试！详细原因已记入服务器日志。");
         return false;
     }
     clearProcedureSources(account, accountFile);

@@ -46,6 +46,37 @@ QString EngineFailure::ofRestore(const std::exception &e)
     return QStringLiteral("数据库引擎恢复备份时出现错误，详细信息已写入服务器日志。");
 }
 
+QString EngineFailure::ofBackup(const std::exception &e, const QString &target)
+{
+    const auto *error = dynamic_cast<const db::DbError *>(&e);
+    if (!error)
+        return QStringLiteral("备份过程中出现错误，详细信息已写入服务器日志。");
+    // Our own step: giving the finished backup its name.
+    if (error->gdsCode() == 0 && error->statusCodes().empty())
+        return QStringLiteral("备份文件%1无法写入，请检查是否已有同名文件以及备份目录的写入权限。").arg(target);
+    if (error->hasStatusCode(isc_gbak_open_bkup_error) || error->hasStatusCode(isc_io_create_err)
+        || error->hasStatusCode(isc_io_open_err))
+        return QStringLiteral("无法创建备份文件%1，请检查备份目录是否存在以及是否有写入权限。").arg(target);
+    if (error->hasStatusCode(isc_io_write_err) || error->hasStatusCode(isc_gbak_write_error))
+        return QStringLiteral("备份文件%1写入失败，请检查备份目录的磁盘空间和写入权限。").arg(target);
+    return QStringLiteral("数据库引擎备份账套时出现错误，详细信息已写入服务器日志。");
+}
+
+QString EngineFailure::ofValidation(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const db::DbError *>(&e);
+    if (error && error->isHeldByAnotherProcess())
+        return QStringLiteral("账套数据库文件正被另一个程序使用，无法校验。");
+    if (error && error->hasStatusCode(isc_io_open_err))
+        return QStringLiteral("账套数据库文件不存在或无法打开，请检查文件路径和读取权限。");
+    return QStringLiteral("数据库引擎无法完成校验，详细信息已写入服务器日志。");
+}
+
+QString EngineFailure::validationFoundErrors()
+{
+    return QStringLiteral("校验发现账套数据库有损坏，详细信息已写入服务器日志，请从备份恢复账套或与系统管理员联系。");
+}
+
 QString EngineFailure::ofOpening(const std::exception &e)
 {
     const auto *error = dynamic_cast<const db::DbError *>(&e);

@@ -16,6 +16,12 @@ class EngineFailure
 public:
     // A restore of a backup file into a new database failed.
     static QString ofRestore(const std::exception &e);
+    // A backup into the file the operator named (never the temporary file
+    // it is written through) failed.
+    static QString ofBackup(const std::exception &e, const QString &target);
+    // The engine's validation could not run, or found errors.
+    static QString ofValidation(const std::exception &e);
+    static QString validationFoundErrors();
     // Opening a database file failed (before any statement ran).
     static QString ofOpening(const std::exception &e);
     // A file that opened but holds no account version.

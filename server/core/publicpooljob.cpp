@@ -124,7 +124,8 @@ void PublicPoolJob::runAccount(const AccountRow &account)
         };
         std::vector<Step> steps;
         // A customer without a state is no deal either. Only -2 is a pool: a
-        // customer without a department (NULL) is still its employee's.
+        // customer without a department (0; NULL in rows no write has
+        // normalised yet) is still its employee's.
         const QString notDeal = QStringLiteral(" And COALESCE(CLIENTSTATE, '') <> '成交客户'");
         if (mode == 0) {
             steps.push_back(
@@ -132,10 +133,14 @@ void PublicPoolJob::runAccount(const AccountRow &account)
                  notDeal + QStringLiteral(" And (CREATEUSER IS DISTINCT FROM %1 Or CLIENTDEPT IS DISTINCT FROM %1)").arg(kPool),
                  true, kToCompanyPool});
         } else if (mode == 1) {
-            steps.push_back(
-                {kDeptDays,
-                 notDeal + QStringLiteral(" And CREATEUSER IS DISTINCT FROM %1 And CLIENTDEPT IS DISTINCT FROM %1").arg(kPool),
-                 true, kToDepartmentPool});
+            steps.push_back({kDeptDays,
+                             notDeal + QStringLiteral(" And CREATEUSER IS DISTINCT FROM %1 And CLIENTDEPT > 0").arg(kPool),
+                             true, kToDepartmentPool});
+            // Without a department there is no department pool to go to first:
+            // such a customer goes to the company's when the first term ends.
+            steps.push_back({kDeptDays,
+                             notDeal + QStringLiteral(" And CREATEUSER IS DISTINCT FROM %1 And COALESCE(CLIENTDEPT, 0) = 0").arg(kPool),
+                             true, kToCompanyPool});
             steps.push_back({kDeptToCompanyDays,
                              notDeal + QStringLiteral(" And CREATEUSER =%1 And CLIENTDEPT IS DISTINCT FROM %1").arg(kPool),
                              false, kToCompanyPool});

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace zelkor::schema {
 
 namespace {
@@ -43,24 +45,102 @@ QString createOrAlter(const QString &procedures, const QString &object)
         + QStringLiteral("\nSET TERM ; ^\n");
 }
 
-// One UPDATEINFO row (state 0: to be run) per "-- @upgrade ID VERSION OBJECT" line.
-void addUpgradeScripts(db::Attachment &attachment, const QString &sqlFolder)
+struct UpgradeRow {
+    qint64 id = 0;
+    QString version;
+    QString note;
+    QString script;
+};
+
+[[noreturn]] void badList(int line, const QString &why)
+{
+    throw db::DbError(QStringLiteral("build the upgrade scripts"),
+                      QStringLiteral("upgrades.sql line %1: %2").arg(line).arg(why));
+}
+
+// The steps of upgrades.sql in the order they are written. Two forms:
+//   -- @upgrade ID VERSION OBJECT      an object of procedures.sql, CREATE OR ALTER
+//   -- @step ID VERSION NOTE           the statements up to "-- @end", as written
+// Steps run in the order of VerNum, then ID; written order must be that order,
+// so that what a reader sees in the file is what an account goes through.
+std::vector<UpgradeRow> readUpgradeList(const QString &list, const QString &procedures)
+{
+    static const QRegularExpression object(QStringLiteral("^--\\s*@upgrade\\s+(\\d+)\\s+([0-9]+\\.[0-9]+)\\s+(\\w+)\\s*$"));
+    static const QRegularExpression step(QStringLiteral("^--\\s*@step\\s+(\\d+)\\s+([0-9]+\\.[0-9]+)\\s+(\\S.*)$"));
+    static const QRegularExpression end(QStringLiteral("^--\\s*@end\\s*$"));
+    static const QRegularExpression anyMark(QStringLiteral("^--\\s*@"));
+    std::vector<UpgradeRow> rows;
+    const QStringList lines = list.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (!anyMark.match(line).hasMatch())
+            continue;
+        UpgradeRow row;
+        if (const QRegularExpressionMatch m = object.match(line); m.hasMatch()) {
+            row = {m.captured(1).toLongLong(), m.captured(2), QStringLiteral("更新数据库对象") + m.captured(3),
+                   createOrAlter(procedures, m.captured(3))};
+        } else if (const QRegularExpressionMatch m = step.match(line); m.hasMatch()) {
+            row = {m.captured(1).toLongLong(), m.captured(2), m.captured(3).trimmed(), QString()};
+            const int first = i + 1;
+            while (++i < lines.size() && !end.match(lines[i].trimmed()).hasMatch()) {
+                if (anyMark.match(lines[i].trimmed()).hasMatch())
+                    badList(i + 1, QStringLiteral("step %1 has no -- @end before the next mark").arg(row.id));
+            }
+            if (i >= lines.size())
+                badList(first, QStringLiteral("step %1 has no -- @end").arg(row.id));
+            row.script = lines.mid(first, i - first).join(u'\n').trimmed() + u'\n';
+            if (row.script.trimmed().isEmpty())
+                badList(first, QStringLiteral("step %1 has no statements").arg(row.id));
+        } else {
+            badList(i + 1, QStringLiteral("unknown mark: ") + line);
+        }
+        if (!rows.empty()) {
+            const UpgradeRow &before = rows.back();
+            if (row.version.toDouble() < before.version.toDouble())
+                badList(i + 1, QStringLiteral("version %1 after %2").arg(row.version, before.version));
+            if (row.id <= before.id)
+                badList(i + 1, QStringLiteral("id %1 is not above the id before it (%2)").arg(row.id).arg(before.id));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The account version a new account starts at.
+QString seededVersion(const QString &seed)
+{
+    static const QRegularExpression dbver(QStringLiteral("'DBVER'\\s*,\\s*'([0-9.]+)'"));
+    return dbver.match(seed).captured(1);
+}
+
+// The steps of upgrades.sql, checked before anything is built.
+std::vector<UpgradeRow> upgradeSteps(const QString &sqlFolder)
 {
     const QString procedures = readText(QDir(sqlFolder).filePath(QStringLiteral("procedures.sql")));
-    static const QRegularExpression line(QStringLiteral("^--\\s*@upgrade\\s+(\\d+)\\s+([0-9.]+)\\s+(\\w+)\\s*$"),
-                                         QRegularExpression::MultilineOption);
+    std::vector<UpgradeRow> rows =
+        readUpgradeList(readText(QDir(sqlFolder).filePath(TemplateBuilder::upgradeList())), procedures);
+    // A step above the version new accounts carry would be run on them again.
+    const QString seeded = seededVersion(readText(QDir(sqlFolder).filePath(QStringLiteral("seed.sql"))));
+    if (!rows.empty() && rows.back().version.toDouble() > seeded.toDouble())
+        throw db::DbError(QStringLiteral("build the upgrade scripts"),
+                          QStringLiteral("upgrades.sql reaches version %1, seed.sql writes DBVER %2")
+                              .arg(rows.back().version, seeded));
+    return rows;
+}
+
+// One UPDATEINFO row (state 0: to be run) per step of upgrades.sql.
+void addUpgradeScripts(db::Attachment &attachment, const std::vector<UpgradeRow> &rows)
+{
     db::Transaction t = attachment.begin();
     db::Statement insert = attachment.prepare(
         t,
         QStringLiteral("INSERT INTO UPDATEINFO (ID, VerNum, Note, Content, Type, Tag, State) VALUES (?, ?, ?, ?, 1, 0, 0)"),
         QStringLiteral("store an upgrade script"));
-    auto it = line.globalMatch(readText(QDir(sqlFolder).filePath(TemplateBuilder::upgradeList())));
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        insert.params().setInt64(0, m.captured(1).toLongLong());
-        insert.params().setText(1, m.captured(2));
-        insert.params().setText(2, m.captured(3));
-        insert.params().setBytes(3, createOrAlter(procedures, m.captured(3)).toUtf8());
+    for (const UpgradeRow &row : rows) {
+        insert.params().setInt64(0, row.id);
+        insert.params().setText(1, row.version);
+        insert.params().setText(2, row.note.left(300));
+        insert.params().setBytes(3, row.script.toUtf8());
         insert.execute(t);
     }
     t.commit();
@@ -86,11 +166,12 @@ bool TemplateBuilder::build(const QString &sqlFolder, const QString &outputFile,
     QFile::remove(partial);
     try {
         QDir().mkpath(QFileInfo(target).absolutePath());
+        const std::vector<UpgradeRow> steps = upgradeSteps(sqlFolder);
         db::Attachment attachment = db::Attachment::create(db::ConnectionParams::embedded(partial));
         db::ScriptRunner runner(attachment);
         for (const QString &script : scriptOrder())
             runner.runFile(QDir(sqlFolder).filePath(script));
-        addUpgradeScripts(attachment, sqlFolder);
+        addUpgradeScripts(attachment, steps);
         attachment.close();
     } catch (const db::DbError &e) {
         QFile::remove(partial);

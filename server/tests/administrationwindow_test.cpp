@@ -3,6 +3,7 @@
 // cut-off and notices reaching exactly their clients, the tray hint, and a
 // client who logs into a new account, gets the operator's notice and, after a
 // backup and a restore made in the window, logs in to the same data.
+#include "server/core/tests/schemametadata.h"
 #include "server/core/tests/testserver.h"
 
 #include "platform/db/attachment.h"
@@ -14,6 +15,7 @@
 #include "server/dialogs/tfrmdbcreate.h"
 #include "server/dialogs/tfrmdbedit.h"
 #include "server/dialogs/tfrmdbrestore.h"
+#include "server/schema/accounttemplate.h"
 #include "server/dialogs/tfrmsendmsg.h"
 #include "server/window/tfrmservermgr.h"
 #include "server/window/accountsmodel.h"
@@ -362,7 +364,7 @@ TEST(AdministrationWindow, UpgradeFromTheToolbar)
     window.tbUpdateDBClick();
     EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("账套升级完成！")});
     EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNormal);
-    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), QStringLiteral("1.118"));
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), QStringLiteral("1.119"));
     TestClient client(server.core().tcpPort());
     EXPECT_TRUE(client.logIn(kEast));
 }
@@ -575,6 +577,59 @@ TEST(AdministrationWindow, BadBackupsAndFilesAreToldInChineseAndChangeNothing)
         EXPECT_EQ(window.accountsModel().rowCount(), 1);
         EXPECT_EQ(AccountList::load(core.settings().accountListPath).rows.size(), 1u);
     }
+}
+
+// A company still on the first release, with customers, plans and logs,
+// upgrades from the toolbar: its schema is then a new account's and its data
+// is all there.
+TEST(AdministrationWindow, AFirstReleaseAccountWithItsDataUpgradesFromTheToolbar)
+{
+    namespace fixture = server::testing;
+    TestServer server({kEast}, false, {}, {kEast});
+    ASSERT_TRUE(server.ok());
+    AccountRow &row = server.core().accounts().rows.front();
+    const db::ConnectionParams account = AccountDatabase::paramsFor(server.core().settings(), row.accountFileName);
+    ASSERT_TRUE(QFile::remove(row.accountFileName));
+    fixture::createFirstReleaseAccount(account);
+    row.accountVer = QStringLiteral("1.117");
+    fixture::fillWithWork(account, 300);
+    const QStringList countsBefore = fixture::rowCounts(account);
+    const QString sample = QStringLiteral(
+        "SELECT C.CLIENTID, C.CLIENTNO, C.CLIENTNAME, C.CREATEUSER, C.TELEPHONE, C.HANDOVERDATE, P.PLANSUBJECT, L.SUBJECT, "
+        "O.OPERNOTE FROM CLIENTINFO C LEFT JOIN WORKPLANINFO P ON P.ID = C.CLIENTID LEFT JOIN OFFICELOGINFO L ON L.CLIENTID = "
+        "C.CLIENTID LEFT JOIN OPERLOGINFO O ON O.LOGID = C.CLIENTID WHERE MOD(C.CLIENTID, 37) = 1 ORDER BY C.CLIENTID");
+    const QStringList sampleBefore = fixture::rowsOf(account, sample);
+    ASSERT_EQ(sampleBefore.size(), 9);
+
+    TFrmServerMgr window(server.core());
+    window.resize(1400, 900);
+    window.show();
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
+    ASSERT_NE(grid, nullptr);
+    const AccountsModel &m = window.accountsModel();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m.index(0, AccountsModel::Name)).center());
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNeedsUpgrade);
+    Modals modals;
+    clickTool(window, QStringLiteral("tbUpdateDB"));
+    EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("账套升级完成！")});
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNormal);
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), AccountDatabase::requiredVersion());
+
+    // The schema is a new account's.
+    const QString fresh = QDir(server.home()).filePath(QStringLiteral("Data/fresh.ydb"));
+    ASSERT_TRUE(schema::AccountTemplate(QDir(server.home()).filePath(QStringLiteral("EModel.fmd"))).createAccount(fresh));
+    const QStringList diff = fixture::difference(
+        fixture::schemaLines(AccountDatabase::paramsFor(server.core().settings(), fresh)), fixture::schemaLines(account));
+    EXPECT_TRUE(diff.isEmpty()) << diff.join(u'\n').toStdString();
+    // The data is all there.
+    EXPECT_EQ(fixture::rowCounts(account), countsBefore);
+    EXPECT_EQ(fixture::rowsOf(account, sample), sampleBefore);
+    // And a client works with it.
+    TestClient client(server.core().tcpPort());
+    ASSERT_TRUE(client.logIn(kEast));
+    const auto found = client.select(QStringLiteral("SELECT CLIENTNO FROM CLIENTINFO WHERE TRIM(TELEPHONE) = '0571-88000042'"));
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_EQ(found.rows.front().front().toString(), QStringLiteral("KH00042"));
 }
 
 } // namespace administrationwindow_test

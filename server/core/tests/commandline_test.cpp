@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -321,6 +322,86 @@ TEST(CommandLine, AFileAnotherServerHoldsIsNotAttached)
     }
     corvane.terminate();
     ASSERT_TRUE(corvane.waitForFinished(30000));
+}
+
+// Asked for help the program prints how it is called and exits 0; an option it
+// does not know, or one without its value, prints that and the usage to
+// standard error and exits 2 before anything starts: the home folder it was
+// given is not even made, and no port is taken.
+TEST(CommandLine, HelpAndOptionsItDoesNotUnderstandStartNothing)
+{
+    QTemporaryDir dir;
+    const QString home = QDir(dir.path()).filePath(QStringLiteral("home"));
+    struct Case {
+        const char *name;
+        QStringList args;
+        int code;
+        const char *out;  // standard output
+        const char *err;  // standard error
+    };
+    const Case cases[] = {
+        {"--help", {QStringLiteral("--help")}, 0, "用法：Corvane", ""},
+        {"a misspelt option", {QStringLiteral("--headles")}, 2, "", "未知的选项：--headles"},
+        {"a stray word", {QStringLiteral("华东公司")}, 2, "", "未知的选项：华东公司"},
+        {"create without a name", {QStringLiteral("--create-account")}, 2, "", "选项--create-account缺少参数"},
+        {"create followed by an option", {QStringLiteral("--create-account"), QStringLiteral("--headless")}, 2, "",
+         "选项--create-account缺少参数"},
+        {"backup without a name", {QStringLiteral("--backup-account")}, 2, "", "选项--backup-account缺少参数"},
+        {"two verbs", {QStringLiteral("--create-account"), QStringLiteral("甲"), QStringLiteral("--backup-account"), QStringLiteral("乙")},
+         2, "", "一次只能执行一个命令"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        p.setProgram(QStringLiteral(ZELKOR_CORVANE));
+        // --home last when it is complete; the missing value case has it first.
+        p.setArguments(QStringList{QStringLiteral("--headless"), QStringLiteral("--home"), home} + c.args);
+        p.start();
+        ASSERT_TRUE(p.waitForFinished(30000)) << "the program started instead of refusing";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.code);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.out))) << out.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.err))) << err.toStdString();
+        if (c.code == 2)
+            EXPECT_TRUE(err.contains(QStringLiteral("用法：Corvane"))) << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home)) << "the program went on to use its home";
+    }
+    // --home without its folder.
+    QProcess p;
+    p.setProgram(QStringLiteral(ZELKOR_CORVANE));
+    p.setArguments({QStringLiteral("--headless"), QStringLiteral("--home")});
+    p.start();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("选项--home缺少参数")));
+}
+
+// A backup into a place it cannot write says so in Chinese, names the file
+// the operator gave and never the temporary file it is written through; the
+// engine's own text is in the log (standard error here) once.
+TEST(CommandLine, AFailedBackupIsToldInChineseWithTheEnginesTextInTheLog)
+{
+    TestHome home;
+    ASSERT_TRUE(home.ok());
+    ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--create-account"), kEast}), 0);
+    const QString target = QStringLiteral("/proc/x.ybk");
+    const Ran ran = runWithOpenInput(home.path(), {QStringLiteral("--backup-account"), kEast, target});
+    ASSERT_TRUE(ran.ended);
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_TRUE(ran.output.contains(QStringLiteral("备份账套失败，错误信息如下：\r\n无法创建备份文件/proc/x.ybk，"
+                                                   "请检查备份目录是否存在以及是否有写入权限。")))
+        << ran.output.toStdString();
+    // The engine's text is logged once, and only there is the temporary file named.
+    EXPECT_EQ(ran.output.count(QStringLiteral("账套“华东公司”备份失败：")), 1) << ran.output.toStdString();
+    const int told = ran.output.indexOf(QStringLiteral("备份账套失败，错误信息如下："));
+    const int logged = ran.output.indexOf(QStringLiteral("账套“华东公司”备份失败："));
+    ASSERT_GE(told, 0);
+    ASSERT_GE(logged, 0);
+    EXPECT_FALSE(ran.output.mid(told).section(u'\n', 0, 1).contains(QStringLiteral(".part"))) << ran.output.toStdString();
+    EXPECT_TRUE(ran.output.mid(logged, told > logged ? told - logged : -1).contains(QStringLiteral("x.ybk.part")))
+        << ran.output.toStdString();
 }
 
 } // namespace commandline_test

@@ -9,6 +9,7 @@
 #include "server/core/accountmaintenance.h"
 #include "server/core/backupschedule.h"
 #include "server/core/inifile.h"
+#include "server/core/serverlog.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -146,7 +148,7 @@ TEST_P(Maintenance, BackupChangeRestoreBringsTheDataBackWhileAnotherAccountIsSer
     out = m.validateAccount(kEast);
     EXPECT_TRUE(out.ok) << out.message.toStdString();
     const AccountRow &row = server.core().accounts().rows.front();
-    EXPECT_EQ(row.accountVer, QStringLiteral("1.118"));
+    EXPECT_EQ(row.accountVer, QStringLiteral("1.119"));
     EXPECT_EQ(row.status, AccountStatus::kNormal);
     // The safety backup before the restore holds the changed data's moment.
     const QDir safety(QDir(server.home()).filePath(QStringLiteral("DBBackup/恢复账套时自动备份")));
@@ -161,7 +163,7 @@ TEST_P(Maintenance, BackupChangeRestoreBringsTheDataBackWhileAnotherAccountIsSer
     exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.100' WHERE SYSPARAMNAME = 'DBVER'"));
     const QString old = QDir(server.home()).filePath(QStringLiteral("old.ybk"));
     ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, old).ok);
-    exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.118' WHERE SYSPARAMNAME = 'DBVER'"));
+    exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.119' WHERE SYSPARAMNAME = 'DBVER'"));
     out = m.restoreAccount(kEast, old);
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(server.core().accounts().rows.front().status, AccountStatus::kNeedsUpgrade);
@@ -392,6 +394,34 @@ TEST(Maintenance, TheBackupTimerRunsTheScheduledPass)
     EXPECT_TRUE(core.accounts().rows.front().backupDate.isValid());
     EXPECT_TRUE(core.backupTimer().isActive());  // armed again for the next check
     core.backupTimer().stop();
+}
+
+// Backup and validation failures are told in Chinese, naming the file the
+// operator chose and never the temporary file; the engine's text goes to the log.
+TEST(Maintenance, BackupAndValidationFailuresAreToldInChinese)
+{
+    TestServer server({kEast});
+    ASSERT_TRUE(server.ok());
+    AccountMaintenance &m = server.core().maintenance();
+    QStringList logged;
+    const ServerLog::Sink before = ServerLog::setSink([&](const QString &line) { logged << line; });
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+
+    AdminOutcome out = m.backupAccount(kEast, BackupKind::Manual, QStringLiteral("/proc/x.ybk"));
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, QStringLiteral("备份账套失败，错误信息如下：\r\n无法创建备份文件/proc/x.ybk，请检查备份目录是否存在以及是否有写入权限。"));
+    EXPECT_TRUE(logged.join(u'\n').contains(QStringLiteral("/proc/x.ybk.part"))) << logged.join(u'\n').toStdString();
+
+    logged.clear();
+    ASSERT_TRUE(QFile::rename(fileOf(server, kEast), fileOf(server, kEast) + QStringLiteral(".away")));
+    out = m.validateAccount(kEast);
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.message.startsWith(QStringLiteral("账套校验发现错误！错误信息如下：\r\n"))) << out.message.toStdString();
+    EXPECT_FALSE(out.message.contains(latin)) << out.message.toStdString();
+    EXPECT_TRUE(logged.join(u'\n').contains(latin)) << "the engine's text is logged";
+    ServerLog::setSink(before);
+    ASSERT_TRUE(QFile::rename(fileOf(server, kEast) + QStringLiteral(".away"), fileOf(server, kEast)));
+    EXPECT_TRUE(m.validateAccount(kEast).ok);
 }
 
 } // namespace maintenance_test

@@ -119,7 +119,7 @@ TEST(PublicPoolJob, ModeZeroMovesOverdueCustomersToTheCompanyPoolAndSkipsWhatItM
     addClient(server, kNorth, 301, 1, 5, 40);
     const QString before103 = query(server, kEast, QStringLiteral("SELECT HANDOVERDATE FROM CLIENTINFO WHERE CLIENTID = 103"));
 
-    for (const QString version : {QStringLiteral("1.117"), QStringLiteral("1.119")}) {
+    for (const QString version : {QStringLiteral("1.117"), QStringLiteral("1.120")}) {
         rowOf(server, kNorth).accountVer = version;
         emit server.core().publicPoolRunDue();
         EXPECT_EQ(ownerOf(server, kNorth, 301), QStringLiteral("1/5")) << version.toStdString();
@@ -195,29 +195,64 @@ TEST(PublicPoolJob, LowerCaseTrueOtherModesAndABusyAccountMoveNothing)
     EXPECT_EQ(ownerOf(server, kEast, 101), QStringLiteral("-2/-2"));
 }
 
-TEST(PublicPoolJob, ACustomerWithoutADepartmentIsStillItsEmployeesInBothModes)
+TEST(PublicPoolJob, ACustomerWithoutADepartmentIsStillItsEmployeesAndGoesToTheCompanyPool)
 {
-    // An employee without a department leaves his customers without one (NULL):
-    // they are his, not a pool's, and go back to the pool when overdue.
+    // "No department" is 0, however the row was written (the card writes 0, a
+    // hand-over to an employee without a department sent NULL). Such a
+    // customer is its employee's, not a pool's, and when overdue goes to the
+    // company pool in both modes: there is no department pool for it.
     const struct {
         const char *mode;
-        QString owner;
-    } cases[] = {{"0", QStringLiteral("-2/-2")}, {"1", QStringLiteral("-2/-2")}};
+        const char *written;
+    } cases[] = {{"0", "0"}, {"0", "NULL"}, {"1", "0"}, {"1", "NULL"}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::string("mode ") + c.mode + ", written " + c.written);
         TestServer server({kEast});
         ASSERT_TRUE(server.ok());
         setParams(server, kEast, QStringLiteral("True"), QLatin1String(c.mode), QStringLiteral("30"), QStringLiteral("30"),
                   QStringLiteral("10"));
         addClient(server, kEast, 401, 1, 5, 40);
         addClient(server, kEast, 402, 1, 5, 20);  // not due
-        exec(server, kEast, QStringLiteral("UPDATE CLIENTINFO SET CLIENTDEPT = NULL"));
-        emit server.core().publicPoolRunDue();
+        exec(server, kEast, QStringLiteral("UPDATE CLIENTINFO SET CLIENTDEPT = %1").arg(QLatin1String(c.written)));
         const QString owner = QStringLiteral("SELECT CREATEUSER || '/' || COALESCE(CLIENTDEPT, 'NULL') FROM CLIENTINFO WHERE CLIENTID = %1");
-        EXPECT_EQ(query(server, kEast, owner.arg(401)), c.owner);
-        EXPECT_EQ(query(server, kEast, owner.arg(402)), QStringLiteral("1/NULL"));
+        EXPECT_EQ(query(server, kEast, owner.arg(402)), QStringLiteral("1/0"));
+        emit server.core().publicPoolRunDue();
+        EXPECT_EQ(query(server, kEast, owner.arg(401)), QStringLiteral("-2/-2"));
+        EXPECT_EQ(query(server, kEast, owner.arg(402)), QStringLiteral("1/0"));
         EXPECT_EQ(followRows(server, kEast, 401), 1);
     }
+}
+
+// A claim or hand-over to an employee without a department stores 0 as the
+// card does; handing such a customer to "its department's pool" gives it to
+// the company pool.
+TEST(PublicPoolJob, HandOversWriteNoDepartmentAsTheCardDoes)
+{
+    TestServer server({kEast});
+    ASSERT_TRUE(server.ok());
+    addClient(server, kEast, 501, -2, -2, 1);  // in the company pool
+    addClient(server, kEast, 502, 1, 0, 1);
+    zelkor::server::testing::TestClient client(server.core().tcpPort());
+    ASSERT_TRUE(client.logIn(kEast));
+    const auto handOver = [&](int type, int id, int user) {
+        using zelkor::contract::DataParameter;
+        const zelkor::contract::DataParameterArray in = {
+            DataParameter{QStringLiteral("HANDOVERTYPE"), type}, DataParameter{QStringLiteral("IDLIST"), QString::number(id)},
+            DataParameter{QStringLiteral("NEWUSERID"), user}, DataParameter{QStringLiteral("NEWDEPTID"), QVariant()}};
+        zelkor::contract::DataParameterArray out;
+        client.data.ExecuteCommandEx(QStringLiteral("PR_HANDOVERCLIENTINFO"), in, out);
+        QString message;
+        for (const DataParameter &p : out)
+            if (p.Name == QStringLiteral("SMSG"))
+                message = p.Value.toString();
+        return message;
+    };
+    // 张三 has no department: the claim from the pool gives the customer none, as 0.
+    EXPECT_EQ(handOver(0, 501, TestServer::kZhangId), QStringLiteral("移交成功！"));
+    EXPECT_EQ(ownerOf(server, kEast, 501), QStringLiteral("%1/0").arg(TestServer::kZhangId));
+    EXPECT_EQ(query(server, kEast, QStringLiteral("SELECT CURDEPTID FROM CLIENTFOLLOWINFO WHERE CLIENTID = 501")), QStringLiteral("0"));
+    EXPECT_EQ(handOver(1, 502, -2), QStringLiteral("移交成功！"));
+    EXPECT_EQ(ownerOf(server, kEast, 502), QStringLiteral("-2/-2"));
 }
 
 TEST(PublicPoolJob, OneHandOverTakesAtMostTwoThousandCharactersOfIds)

@@ -3,16 +3,24 @@
 // recorded, resuming after a failed script, the version write checked, and the
 // versions refused; and the real template's scripts bringing an older account
 // the objects that changed since.
+#include "schemametadata.h"
 #include "testserver.h"
 
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
 #include "server/core/accountdatabase.h"
 #include "server/core/accountupgrade.h"
+#include "server/core/serverlog.h"
+#include "server/schema/accounttemplate.h"
+#include "testing/testpaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 namespace upgrade_test {
 
@@ -20,6 +28,7 @@ using namespace zelkor;
 using namespace zelkor::server;
 using server::testing::TestClient;
 using server::testing::TestServer;
+namespace fixture = server::testing;
 
 const QString kEast = QStringLiteral("华东公司");
 
@@ -84,6 +93,22 @@ protected:
         return values;
     }
     QStringList recorded() { return column(accountFile(), QStringLiteral("SELECT ID FROM UPDATEINFO ORDER BY ID")); }
+    // The account's database replaced by one of the first release, as a
+    // company that installed it then still has.
+    void makeFirstRelease()
+    {
+        ASSERT_TRUE(QFile::remove(accountFile()));
+        fixture::createFirstReleaseAccount(params(accountFile()));
+        row().accountVer = QStringLiteral("1.117");
+    }
+    // A new account made from today's template.
+    QString freshAccount()
+    {
+        const QString file = QDir(server.home()).filePath(QStringLiteral("Data/fresh.ydb"));
+        QString error;
+        EXPECT_TRUE(schema::AccountTemplate(templateFile()).createAccount(file, &error)) << error.toStdString();
+        return file;
+    }
     QString dbVersion()
     {
         const QStringList v = column(accountFile(), QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"));
@@ -107,7 +132,9 @@ TEST_F(Upgrade, RunsTheScriptsInOrderResumesAfterAFailureAndWritesTheVersion)
     });
     AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
     EXPECT_FALSE(out.ok);
-    EXPECT_TRUE(out.message.startsWith(QStringLiteral("账套升级失败，请稍候重试！9\r"))) << out.message.toStdString();
+    EXPECT_TRUE(out.message.startsWith(QStringLiteral("账套升级失败，请稍候重试！升级步骤9（版本1.117"))) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains(QStringLiteral("账套停在已完成的升级步骤7"))) << out.message.toStdString();
+    EXPECT_FALSE(out.message.contains(QStringLiteral("NO_SUCH_TABLE"))) << out.message.toStdString();
     EXPECT_EQ(recorded(), (QStringList{QStringLiteral("5"), QStringLiteral("7")}));
     EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT A FROM T5")), QStringList{QStringLiteral("7")});
     // Recorded as the template stores it: still Base64.
@@ -165,7 +192,7 @@ TEST_F(Upgrade, RefusalsAndFailuresLeaveTheRowUnchanged)
         {"nothing to apply", [] {}, "当前账套版本没有更新信息，请重新安装应用服务器后再试！"},
         {"invalid Base64",
          [&] { addScripts({{11, "1.117", 2, 0, "@@@ not base64 @@@"}}); },
-         "账套升级失败，请稍候重试！11\r"},
+         "账套升级失败，请稍候重试！升级步骤11（版本1.117"},
         {"a version that is no number",
          [&] { runOn(accountFile(), QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.1 OR 1=1' WHERE SYSPARAMNAME = 'DBVER'")); },
          "不是有效的版本号"},
@@ -178,7 +205,7 @@ TEST_F(Upgrade, RefusalsAndFailuresLeaveTheRowUnchanged)
                           "CREATE EXCEPTION E_NO_VERSION 'no';\n"
                           "SET TERM ^ ;\n"
                           "CREATE TRIGGER TR_NO_VERSION FOR SYSPARAMINFO BEFORE UPDATE AS BEGIN\n"
-                          "  IF (NEW.SYSPARAMVALUE = '1.118') THEN EXCEPTION E_NO_VERSION;\n"
+                          "  IF (NEW.SYSPARAMVALUE = '1.119') THEN EXCEPTION E_NO_VERSION;\n"
                           "END^\n"
                           "SET TERM ; ^\n"}});
          },
@@ -220,8 +247,10 @@ TEST_F(Upgrade, AnOlderAccountGetsTheDelayStepGuard)
     EXPECT_EQ(recorded(), (QStringList{QStringLiteral("1181"), QStringLiteral("1182"), QStringLiteral("1183"),
                                        QStringLiteral("11804"), QStringLiteral("11805"), QStringLiteral("11806"),
                                        QStringLiteral("11807"), QStringLiteral("11808"), QStringLiteral("11809"),
-                                       QStringLiteral("11810"), QStringLiteral("11811"), QStringLiteral("11812")}));
-    EXPECT_EQ(dbVersion(), QStringLiteral("1.118"));
+                                       QStringLiteral("11810"), QStringLiteral("11811"), QStringLiteral("11812"),
+                                       QStringLiteral("11901"), QStringLiteral("11902"), QStringLiteral("11903"),
+                                       QStringLiteral("11904"), QStringLiteral("11905"), QStringLiteral("11906")}));
+    EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
 
     // The command answers on the caller's view, through a logged-in session.
     runOn(accountFile(), QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT) "
@@ -245,6 +274,91 @@ TEST_F(Upgrade, AnOlderAccountGetsTheDelayStepGuard)
     // And a row written back as read earlier cannot undo the void.
     EXPECT_THROW(runOn(accountFile(), QStringLiteral("UPDATE GOSEAAPPROVALINFO SET APPLYSTATE = 1 WHERE ID = 1")),
                  std::exception);
+}
+
+// The first release's schema upgraded is today's schema: every table,
+// column, index, generator, procedure and trigger, and the seed rows.
+TEST_F(Upgrade, AFirstReleaseAccountBecomesWhatANewAccountIs)
+{
+    ASSERT_TRUE(server.ok());
+    makeFirstRelease();
+    EXPECT_EQ(dbVersion(), QStringLiteral("1.117"));
+    fixture::fillWithWork(params(accountFile()), 30);
+    const QString fresh = freshAccount();
+    // Before the upgrade the diff names what the first release lacks.
+    const QStringList lacking = fixture::difference(fixture::schemaLines(params(fresh)), fixture::schemaLines(params(accountFile())));
+    for (const char *line : {"- index IX_CLIENTINFO_CLIENTNO on CLIENTINFO(CLIENTNO)", "- index IX_USERINFO_HOMEPHONE_T on USERINFO()",
+                             "- trigger TR_CLIENTINFO_NODEPT on CLIENTINFO", "- parameter PR_QUERY_CLIENTINFO.LASTLINKTIME",
+                             "- exception E_WORK_FIXED"})
+        EXPECT_TRUE(std::any_of(lacking.begin(), lacking.end(), [&](const QString &l) { return l.startsWith(QString::fromUtf8(line)); }))
+            << line << "\n" << lacking.join(u'\n').toStdString();
+    const AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
+    EXPECT_EQ(row().status, AccountStatus::kNormal);
+
+    const QStringList schemaDiff = fixture::difference(fixture::schemaLines(params(fresh)), fixture::schemaLines(params(accountFile())));
+    EXPECT_TRUE(schemaDiff.isEmpty()) << "a change to the schema without its upgrade step (- new account, + upgraded):\n"
+                                      << schemaDiff.join(u'\n').toStdString();
+    const QStringList seedDiff = fixture::difference(fixture::seedRows(params(fresh)), fixture::seedRows(params(accountFile())));
+    EXPECT_TRUE(seedDiff.isEmpty()) << "seed rows differ (- new account, + upgraded):\n" << seedDiff.join(u'\n').toStdString();
+    // Every step recorded, as the template carries them.
+    EXPECT_EQ(recorded(), column(templateFile(), QStringLiteral("SELECT ID FROM UPDATEINFO WHERE State = 0 ORDER BY ID")));
+
+    // "No department" is 0; the pool of "department 0" became the company's.
+    EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO WHERE CLIENTDEPT IS NULL")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT CLIENTDEPT FROM CLIENTINFO WHERE CLIENTID IN (7, 10, 11) ORDER BY CLIENTID")),
+              (QStringList{QStringLiteral("-2"), QStringLiteral("0"), QStringLiteral("1")}));
+    EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO WHERE CREATEUSER = -2 AND CLIENTDEPT <> -2")),
+              QStringList{QStringLiteral("0")});
+}
+
+// The fixture takes today's region rows: they must still be the first release's.
+TEST(FirstRelease, RegionRowsAreUnchangedSinceTheFirstRelease)
+{
+    QFile regions(zelkor::testing::sourcePath(QStringLiteral("server/schema/sql/regiondata.sql")));
+    ASSERT_TRUE(regions.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QCryptographicHash::hash(regions.readAll(), QCryptographicHash::Sha256).toHex(),
+              QByteArray("71aeb4aa2f0f502a73b0eb80a937ddf7409636ebfad9a4e5b5a07aa93bed49a1"))
+        << "regiondata.sql changed: keep the first release's copy in " << fixture::firstReleaseFolder().toStdString()
+        << " and bring the change to older accounts with a data step";
+}
+
+// A step that fails is rolled back whole; the account stays at the step
+// before it, the user is told which step in Chinese and the engine's words
+// go to the log; mended, the next upgrade resumes with that step.
+TEST_F(Upgrade, AFailingStepLeavesTheAccountAtItsLastCompleteStep)
+{
+    ASSERT_TRUE(server.ok());
+    makeFirstRelease();
+    fixture::fillWithWork(params(accountFile()), 20);
+    const QString good = column(templateFile(), QStringLiteral("SELECT Content FROM UPDATEINFO WHERE ID = 11904")).front();
+    runOn(templateFile(), QStringLiteral("UPDATE UPDATEINFO SET Content = 'CREATE TABLE T_HALF (A INTEGER);\n"
+                                         "INSERT INTO NO_SUCH_TABLE VALUES (1);' WHERE ID = 11904"));
+    QStringList logged;
+    const ServerLog::Sink before = ServerLog::setSink([&](const QString &line) { logged << line; });
+    AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
+    ServerLog::setSink(before);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, QStringLiteral("账套升级失败，请稍候重试！升级步骤11904（版本1.119：更新数据库对象TR_CLIENTINFO_NODEPT）未能完成，"
+                                          "账套停在已完成的升级步骤11903，仍可按原版本使用。详细原因已记入服务器日志。"));
+    EXPECT_TRUE(logged.join(u'\n').contains(QStringLiteral("NO_SUCH_TABLE"))) << logged.join(u'\n').toStdString();
+    // Nothing of the failed step stayed; the steps before it did.
+    EXPECT_EQ(recorded().back(), QStringLiteral("11903"));
+    EXPECT_FALSE(recorded().contains(QStringLiteral("11904")));
+    EXPECT_TRUE(column(accountFile(), QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_HALF'")).isEmpty());
+    EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_CLIENTINFO_CLIENTNO'")),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(dbVersion(), QStringLiteral("1.117"));
+    EXPECT_EQ(row().status, AccountStatus::kNeedsUpgrade);
+    // The account works at that step: its data reads, the query of step 11903 answers.
+    EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT COUNT(*) FROM PR_QUERY_CLIENTINFO('')")), QStringList{QStringLiteral("20")});
+
+    runOn(templateFile(), QStringLiteral("UPDATE UPDATEINFO SET Content = '%1' WHERE ID = 11904").arg(QString(good).replace(u'\'', QStringLiteral("''"))));
+    out = server.core().upgrade().upgradeAccount(kEast);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(recorded(), column(templateFile(), QStringLiteral("SELECT ID FROM UPDATEINFO WHERE State = 0 ORDER BY ID")));
+    EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
 }
 
 } // namespace upgrade_test

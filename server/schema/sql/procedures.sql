@@ -293,7 +293,7 @@ BEGIN
       EXIT;
     END
     IF (NEWDEPTID IS NULL OR NEWDEPTID <= 0) THEN
-      SELECT USERDEPT FROM USERINFO WHERE USERID = :NEWUSERID INTO :NEWDEPTID;
+      SELECT COALESCE(USERDEPT, 0) FROM USERINFO WHERE USERID = :NEWUSERID INTO :NEWDEPTID;
   END
   ELSE IF (HANDOVERTYPE = 1) THEN
     NEWUSERID = -2;
@@ -346,8 +346,9 @@ BEGIN
     SELECT CREATEUSER, CLIENTDEPT, HANDOVERDATE FROM CLIENTINFO WHERE CLIENTID = :ID
       INTO :OLDUSER, :OLDDEPT, :OLDDATE;
     DEPT = NEWDEPTID;
+    -- A customer without a department has no department pool: the company's takes it.
     IF (HANDOVERTYPE = 1 AND (NEWDEPTID IS NULL OR NEWDEPTID <= 0)) THEN
-      DEPT = COALESCE(OLDDEPT, -2);
+      DEPT = CASE WHEN OLDDEPT > 0 THEN OLDDEPT ELSE -2 END;
     -- An id listed twice is handed over once.
     IF (NOT (OLDDATE IS NOT DISTINCT FROM NOW AND OLDUSER IS NOT DISTINCT FROM NEWUSERID
              AND OLDDEPT IS NOT DISTINCT FROM DEPT)) THEN
@@ -365,6 +366,17 @@ BEGIN
     ISUCCESS = 0;
     SMSG = '客户正在被他人移交或已被他人修改，请刷新后重试！';
   END
+END^
+
+-- "No department" is CLIENTDEPT 0, whoever writes the row: the card, the web
+-- calls and the import write 0; a hand-over to an employee without a
+-- department, or any older caller, may send NULL.
+CREATE TRIGGER TR_CLIENTINFO_NODEPT FOR CLIENTINFO
+ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.CLIENTDEPT IS NULL) THEN
+    NEW.CLIENTDEPT = 0;
 END^
 
 -- Makes sure every approval data type has a flow in force and every flow its

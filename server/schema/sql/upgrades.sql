@@ -1,12 +1,24 @@
--- The upgrade scripts the template carries: an account made before a version
--- gets, when it is upgraded to it, the objects of procedures.sql that changed
--- in that version, each as its current definition made CREATE OR ALTER. The
--- template builder stores one UPDATEINFO row (state 0) per line
+-- The upgrade steps an older account goes through, in the order written here;
+-- the template builder stores one UPDATEINFO row (state 0) per step, and the
+-- upgrade runs each step once, with its record, in one transaction. Two forms:
 --   -- @upgrade ID VERSION OBJECT
--- An ID is never reused: an account records the IDs it ran (and a new account
--- holds the template's rows, as ran). The IDs of a version start with its
--- digits (1.118: 1181, 1182, ...). The version of the last line is the account
--- version seed.sql writes (DBVER).
+--      an object of procedures.sql (exception, procedure, trigger, function)
+--      as its current definition made CREATE OR ALTER;
+--   -- @step ID VERSION 说明
+--      ...statements (DDL or data; SET TERM for PSQL)...
+--   -- @end
+--      the statements as written, for tables, columns, domains, indexes,
+--      generators, views, constraints, seed rows and changes to values. The
+--      说明 is shown to the user when the step fails: write it in Chinese.
+-- A step must also run on an account that already has its change (an account
+-- made between the change and its step): guard such DDL, for instance with an
+-- EXECUTE BLOCK that looks in RDB$ before an EXECUTE STATEMENT.
+-- IDs only grow down the file and are never reused: an account records the IDs
+-- it ran (and a new account holds the template's rows). The IDs of a version
+-- start with its digits (1.119: 11901, 11902, ...). The version of the last
+-- step is the account version seed.sql writes (DBVER); the template build
+-- refuses a list out of order or above that version. How to add a change:
+-- docs/schema-format.md.
 
 -- 1.118: a delay application's step is taken on the state its caller saw,
 -- and only that command moves the step.
@@ -25,3 +37,45 @@
 -- @upgrade 11810 1.118 TR_WORKSUMMARYINFO_AD
 -- @upgrade 11811 1.118 TR_WORKDETAILINFO_BIUD
 -- @upgrade 11812 1.118 TR_WORKDETAILINFOOLD_BIUD
+
+-- 1.119: indexes that accounts made before them lack.
+-- @step 11901 1.119 为客户编号建立索引
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_CLIENTINFO_CLIENTNO')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_CLIENTINFO_CLIENTNO ON CLIENTINFO (CLIENTNO)';
+END^
+SET TERM ; ^
+-- @end
+-- @step 11902 1.119 为来电查找的电话号码建立索引
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_CLIENTINFO_TELEPHONE_T')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_CLIENTINFO_TELEPHONE_T ON CLIENTINFO COMPUTED BY (TRIM(TELEPHONE))';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_CLIENTINFO_CONTACTPHONE_T')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_CLIENTINFO_CONTACTPHONE_T ON CLIENTINFO COMPUTED BY (TRIM(CONTACTPHONE))';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_CLIENTINFO_FAX_T')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_CLIENTINFO_FAX_T ON CLIENTINFO COMPUTED BY (TRIM(FAX))';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_USERINFO_CONTACTPHONE_T')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_USERINFO_CONTACTPHONE_T ON USERINFO COMPUTED BY (TRIM(CONTACTPHONE))';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_USERINFO_HOMEPHONE_T')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_USERINFO_HOMEPHONE_T ON USERINFO COMPUTED BY (TRIM(HOMEPHONE))';
+END^
+SET TERM ; ^
+-- @end
+
+-- 1.119: the customer query answers the contact times, other information and
+-- the deal's completion.
+-- @upgrade 11903 1.119 PR_QUERY_CLIENTINFO
+
+-- 1.119: "no department" is CLIENTDEPT 0 everywhere; a customer without a
+-- department handed to a department pool goes to the company's; customers
+-- lying in the pool of "department 0" are the company's.
+-- @upgrade 11904 1.119 TR_CLIENTINFO_NODEPT
+-- @upgrade 11905 1.119 PR_HANDOVERCLIENTINFO
+-- @step 11906 1.119 统一“无部门”客户的部门值
+UPDATE CLIENTINFO SET CLIENTDEPT = 0 WHERE CLIENTDEPT IS NULL;
+UPDATE CLIENTINFO SET CLIENTDEPT = -2 WHERE CREATEUSER = -2 AND CLIENTDEPT = 0;
+-- @end

@@ -52,7 +52,7 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
         QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"), QStringLiteral("version"));
     auto cursor = statement.openCursor(transaction);
     ASSERT_TRUE(cursor.fetch());
-    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.118");
+    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.119");
     cursor.close();
 
     // The upgrade scripts: each changed object's current definition, to be run on older accounts.
@@ -74,7 +74,13 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                   QStringLiteral("11809 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKSUMMARYINFO_BUD"),
                                   QStringLiteral("11810 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKSUMMARYINFO_AD"),
                                   QStringLiteral("11811 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKDETAILINFO_BIUD"),
-                                  QStringLiteral("11812 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKDETAILINFOOLD_BIUD")}));
+                                  QStringLiteral("11812 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKDETAILINFOOLD_BIUD"),
+                                  QStringLiteral("11901 1.1190 0 EXECUTE BLOCK AS"),
+                                  QStringLiteral("11902 1.1190 0 EXECUTE BLOCK AS"),
+                                  QStringLiteral("11903 1.1190 0 CREATE OR ALTER PROCEDURE PR_QUERY_CLIENTINFO"),
+                                  QStringLiteral("11904 1.1190 0 CREATE OR ALTER TRIGGER TR_CLIENTINFO_NODEPT"),
+                                  QStringLiteral("11905 1.1190 0 CREATE OR ALTER PROCEDURE PR_HANDOVERCLIENTINFO"),
+                                  QStringLiteral("11906 1.1190 0 UPDATE CLIENTINFO SET CLIENTDEPT =")}));
 }
 
 TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
@@ -90,6 +96,53 @@ TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
     EXPECT_FALSE(TemplateBuilder::build(dir.path(), out, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("PR_NO_SUCH_PROCEDURE"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// Steps of any kind are stored as written; a list whose written order is not
+// the order the steps run in, or that goes past the version new accounts
+// carry, or a step without its end, stops the build.
+TEST(TemplateBuilder, StepsAreStoredAsWrittenAndAListOutOfOrderStopsTheBuild)
+{
+    struct Case {
+        const char *name;
+        const char *appended;
+        const char *error;  // empty: the build succeeds
+    };
+    const Case cases[] = {
+        {"a data step", "-- @step 11999 1.119 测试步骤\nUPDATE CLIENTINFO SET CLIENTDEPT = 0 WHERE 1 = 0;\n-- @end\n", ""},
+        {"an id below the one before", "-- @step 11000 1.119 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "is not above"},
+        {"a version below the one before", "-- @step 11999 1.110 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "version 1.110 after"},
+        {"past the seeded version", "-- @step 12001 1.120 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "seed.sql writes DBVER"},
+        {"no end", "-- @step 11999 1.119 测试\nSELECT 1 FROM RDB$DATABASE;\n", "has no -- @end"},
+        {"an unknown mark", "-- @stpe 11999 1.119 测试\n", "unknown mark"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(copySources(dir.path(), QByteArray()));
+        QFile list(QDir(dir.path()).filePath(TemplateBuilder::upgradeList()));
+        ASSERT_TRUE(list.open(QIODevice::Append));
+        list.write(c.appended);
+        list.close();
+        const QString out = dir.filePath(QStringLiteral("EModel.fmd"));
+        QString error;
+        const bool built = TemplateBuilder::build(dir.path(), out, &error);
+        if (*c.error) {
+            EXPECT_FALSE(built);
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out));
+            continue;
+        }
+        ASSERT_TRUE(built) << error.toStdString();
+        auto attachment = zelkor::db::Attachment::open(zelkor::db::ConnectionParams::embedded(out));
+        auto transaction = attachment.begin();
+        auto statement = attachment.prepare(transaction, QStringLiteral("SELECT Note, Content FROM UPDATEINFO WHERE ID = 11999"),
+                                            QStringLiteral("the step"));
+        auto cursor = statement.openCursor(transaction);
+        ASSERT_TRUE(cursor.fetch());
+        EXPECT_EQ(cursor.row().text(0), QStringLiteral("测试步骤"));
+        EXPECT_EQ(QString::fromUtf8(cursor.readBlob(1)), QStringLiteral("UPDATE CLIENTINFO SET CLIENTDEPT = 0 WHERE 1 = 0;\n"));
+    }
 }
 
 TEST(TemplateBuilder, BrokenScriptLeavesNoFile)
