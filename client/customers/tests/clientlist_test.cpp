@@ -304,6 +304,42 @@ TEST(TFrmClientList, CommandsAskRunAndRefreshTheList)
     EXPECT_EQ(followRows(4), 0);
 }
 
+// "No department" is stored as 0 whichever way a customer gets it: handed to
+// an employee without a department it has 0 as a card would write; sent to
+// its department's pool without a department, it goes to the company pool.
+TEST(TFrmClientList, ACustomerWithoutADepartmentIsStoredAsTheCardStoresIt)
+{
+    ListWorld w;
+    w.f.execOnAccount(QStringLiteral("UPDATE USERINFO SET USERDEPT = NULL WHERE USERID = 2"));
+    AddClient(w.f, {.id = 1, .name = QStringLiteral("客户1"), .owner = 1, .dept = 5});
+    AddClient(w.f, {.id = 2, .name = QStringLiteral("客户2"), .owner = 1, .dept = 0});
+    ASSERT_TRUE(w.open());
+    w.query();
+    ASSERT_EQ(w.shownIds(), QList<int>({1, 2}));
+    const auto ownerOf = [](int id) {
+        zelkor::data::MemTable t;
+        t.setDataSource(&DM->DADataAdapter());
+        zelkor::client::OpenTableBySQL(
+            QStringLiteral("SELECT CREATEUSER || '/' || COALESCE(CLIENTDEPT, 'NULL') FROM CLIENTINFO WHERE CLIENTID = %1").arg(id), &t);
+        return t.isEmpty() ? QString() : t.value(0, 0).toString();
+    };
+    zelkor::client::TUserData zhang;
+    ASSERT_TRUE(zhang.LoadUser(2));
+    {
+        Driver driver;
+        DM->dtClientInfo->setCurrentRow(0);
+        w.selectRows({0});
+        w.list->HandOverSelectedClientsTo(zhang);
+    }
+    EXPECT_EQ(ownerOf(1), QStringLiteral("2/0"));
+    {
+        Driver driver;
+        w.selectRows({1});
+        w.list->PoolSelectedClients(zelkor::client::HandoverKind::ToDepartmentPool);
+    }
+    EXPECT_EQ(ownerOf(2), QStringLiteral("-2/-2"));
+}
+
 TEST(TFrmClientList, IdListsOverTwoThousandCharactersAreRefused)
 {
     ListWorld w;
