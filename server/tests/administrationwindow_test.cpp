@@ -621,6 +621,9 @@ TEST(AdministrationWindow, AFirstReleaseAccountWithItsDataUpgradesFromTheToolbar
     const QStringList diff = fixture::difference(
         fixture::schemaLines(AccountDatabase::paramsFor(server.core().settings(), fresh)), fixture::schemaLines(account));
     EXPECT_TRUE(diff.isEmpty()) << diff.join(u'\n').toStdString();
+    const QStringList seedDiff = fixture::difference(
+        fixture::seedRows(AccountDatabase::paramsFor(server.core().settings(), fresh)), fixture::seedRows(account));
+    EXPECT_TRUE(seedDiff.isEmpty()) << seedDiff.join(u'\n').toStdString();
     // The data is all there.
     EXPECT_EQ(fixture::rowCounts(account), countsBefore);
     EXPECT_EQ(fixture::rowsOf(account, sample), sampleBefore);
