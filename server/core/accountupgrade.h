@@ -2,10 +2,12 @@
 // AccountUpgrade: brings an account database up to the version this server
 // requires by running, in order of VerNum and ID, the scripts that the
 // template EModel.fmd carries in its UPDATEINFO and that the account has not
-// recorded yet; each script that ran is recorded in the account's own
-// UPDATEINFO (as the template stores it), so a failed upgrade resumes with the
-// first script not recorded. Only when every script ran is the version written,
-// and the account's row and connection then count as usable.
+// recorded yet; each script runs with its record in the account's own
+// UPDATEINFO (as the template stores it) in one transaction, so a failed
+// script leaves nothing of itself and the upgrade resumes with it. The user is
+// told which step failed; the engine's text goes to the log. Only when every
+// script ran is the version written, and the account's row and connection
+// then count as usable.
 //
 // The work runs on attachments of its own, under the account's lock, with the
 // account's pool out of service (AccountRegistry::suspend) while it lasts.
