@@ -5,6 +5,7 @@
 #include "platform/db/scriptparser.h"
 #include "platform/db/scriptrunner.h"
 #include "platform/db/tests/tempdatabase.h"
+#include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,56 @@ TEST(ScriptRunner, RefusesClientCommandsItCannotHonour)
             EXPECT_EQ(e.line(), 1) << sql;
         }
     }
+}
+
+// In the caller's transaction a script commits nothing: what ran before a
+// failing statement goes with the caller's rollback, DDL included, and a
+// script may not commit on its own.
+TEST(ScriptRunner, InTheCallersTransactionAFailureLeavesNothing)
+{
+    TempDatabase db;
+    Attachment a = db.open();
+    {
+        auto t = a.begin();
+        const QString script = QStringLiteral("create table A (ID integer);\n"
+                                              "create index IX_A on A (ID);\n"
+                                              "SET TERM ^ ;\n"
+                                              "execute block as begin execute statement 'create table B (ID integer)'; end^\n"
+                                              "SET TERM ; ^\n"
+                                              "insert into NOSUCHTABLE values (1);\n");
+        try {
+            ScriptRunner(a).runIn(t, script, QStringLiteral("step"));
+            FAIL() << "bad script ran";
+        } catch (const ScriptError &e) {
+            EXPECT_EQ(e.line(), 6);
+        }
+        t.rollback();
+    }
+    {
+        auto t = a.begin();
+        EXPECT_THROW(ScriptRunner(a).runIn(t, QStringLiteral("create table C (ID integer);\ncommit;\n"), QStringLiteral("step")),
+                     ScriptError);
+        t.rollback();
+    }
+    {
+        auto t = a.begin();
+        auto s = a.prepare(t, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name in ('A', 'B', 'C')"),
+                           QStringLiteral("check"));
+        auto rs = s.openCursor(t);
+        ASSERT_TRUE(rs.fetch());
+        EXPECT_EQ(rs.row().integer(0), 0);
+        rs.close();
+        t.commit();
+    }
+    // And a good script is there once the caller commits.
+    auto w = a.begin();
+    EXPECT_EQ(ScriptRunner(a).runIn(w, QStringLiteral("create table A (ID integer);\n"), QStringLiteral("step")), 1);
+    w.commit();
+    auto r = a.begin();
+    auto again = a.prepare(r, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'A'"), QStringLiteral("check"));
+    auto found = again.openCursor(r);
+    ASSERT_TRUE(found.fetch());
+    EXPECT_EQ(found.row().integer(0), 1);
 }
 
 TEST(ScriptRunner, RunsAFile)
