@@ -178,7 +178,7 @@ TEST_F(Upgrade, RefusalsAndFailuresLeaveTheRowUnchanged)
                           "CREATE EXCEPTION E_NO_VERSION 'no';\n"
                           "SET TERM ^ ;\n"
                           "CREATE TRIGGER TR_NO_VERSION FOR SYSPARAMINFO BEFORE UPDATE AS BEGIN\n"
-                          "  IF (NEW.SYSPARAMVALUE = '1.118') THEN EXCEPTION E_NO_VERSION;\n"
+                          "  IF (NEW.SYSPARAMVALUE = '1.119') THEN EXCEPTION E_NO_VERSION;\n"
                           "END^\n"
                           "SET TERM ; ^\n"}});
          },
@@ -220,8 +220,12 @@ TEST_F(Upgrade, AnOlderAccountGetsTheDelayStepGuard)
     EXPECT_EQ(recorded(), (QStringList{QStringLiteral("1181"), QStringLiteral("1182"), QStringLiteral("1183"),
                                        QStringLiteral("11804"), QStringLiteral("11805"), QStringLiteral("11806"),
                                        QStringLiteral("11807"), QStringLiteral("11808"), QStringLiteral("11809"),
-                                       QStringLiteral("11810"), QStringLiteral("11811"), QStringLiteral("11812")}));
-    EXPECT_EQ(dbVersion(), QStringLiteral("1.118"));
+                                       QStringLiteral("11810"), QStringLiteral("11811"), QStringLiteral("11812"),
+                                       QStringLiteral("11951"), QStringLiteral("11952"), QStringLiteral("11953"),
+                                       QStringLiteral("11954"), QStringLiteral("11955"), QStringLiteral("11956"),
+                                       QStringLiteral("11957"), QStringLiteral("11958"), QStringLiteral("11959"),
+                                       QStringLiteral("11960"), QStringLiteral("11961"), QStringLiteral("11962")}));
+    EXPECT_EQ(dbVersion(), QStringLiteral("1.119"));
 
     // The command answers on the caller's view, through a logged-in session.
     runOn(accountFile(), QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT) "

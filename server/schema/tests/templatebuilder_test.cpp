@@ -52,7 +52,7 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
         QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"), QStringLiteral("version"));
     auto cursor = statement.openCursor(transaction);
     ASSERT_TRUE(cursor.fetch());
-    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.118");
+    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.119");
     cursor.close();
 
     // The upgrade scripts: each changed object's current definition, to be run on older accounts.
@@ -74,7 +74,19 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                   QStringLiteral("11809 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKSUMMARYINFO_BUD"),
                                   QStringLiteral("11810 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKSUMMARYINFO_AD"),
                                   QStringLiteral("11811 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKDETAILINFO_BIUD"),
-                                  QStringLiteral("11812 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKDETAILINFOOLD_BIUD")}));
+                                  QStringLiteral("11812 1.1180 0 CREATE OR ALTER TRIGGER TR_WORKDETAILINFOOLD_BIUD"),
+                                  QStringLiteral("11951 1.1190 0 CREATE OR ALTER TRIGGER TR_WORKPLANINFO_AD"),
+                                  QStringLiteral("11952 1.1190 0 CREATE OR ALTER TRIGGER TR_WORKSUMMARYINFO_AD"),
+                                  QStringLiteral("11953 1.1190 0 CREATE OR ALTER TRIGGER TR_OFFICELOGINFO_AD"),
+                                  QStringLiteral("11954 1.1190 0 CREATE OR ALTER TRIGGER TR_DOCMGRINFO_AD"),
+                                  QStringLiteral("11955 1.1190 0 CREATE OR ALTER TRIGGER TR_THESAURUSINFO_AD"),
+                                  QStringLiteral("11956 1.1190 0 CREATE OR ALTER TRIGGER TR_BUGINFO_AD"),
+                                  QStringLiteral("11957 1.1190 0 CREATE OR ALTER TRIGGER TR_SUGGESTINFO_AD"),
+                                  QStringLiteral("11958 1.1190 0 CREATE OR ALTER TRIGGER TR_SMSINFO_AD"),
+                                  QStringLiteral("11959 1.1190 0 CREATE OR ALTER TRIGGER TR_IMPORTSCHEME_AD"),
+                                  QStringLiteral("11960 1.1190 0 CREATE OR ALTER TRIGGER TR_FLOWINFO_AD"),
+                                  QStringLiteral("11961 1.1190 0 CREATE OR ALTER TRIGGER TR_CLIENTINFO_AD"),
+                                  QStringLiteral("11962 1.1190 0 CREATE OR ALTER TRIGGER TR_USERINFO_AD")}));
 }
 
 TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
