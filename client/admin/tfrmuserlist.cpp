@@ -11,6 +11,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/departmenttree.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
@@ -93,6 +94,8 @@ void TFrmUserList::buildSearchPanel()
     row->addStretch();
     pnlFineCondition->setVisible(true);
     connect(cx_PYM, &QLineEdit::textChanged, this, [this] { RunAction([this] { SearchUsers(QString()); }); });
+    // The list follows the typing; Enter searches once more and keeps the box for the next search.
+    SearchOnEnter(cx_PYM, [this] { SearchUsers(QString()); });
     connect(cxNoLeave, &QCheckBox::clicked, this, [this] { RunAction([this] { SearchUsers(QString()); }); });
     cx_PYM->installEventFilter(this);
 }
@@ -215,7 +218,8 @@ void TFrmUserList::SearchUsers(const QString &departments)
         list->setFilter(filter);
         list->setFiltered(true);
     }
-    if (list->isEmpty() && !text.isEmpty()) {
+    // Not while the text is typed: a selected text would be typed over by the next key.
+    if (list->isEmpty() && !text.isEmpty() && !cx_PYM->hasFocus()) {
         cx_PYM->setFocus();
         cx_PYM->selectAll();
     }

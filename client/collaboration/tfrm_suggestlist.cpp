@@ -117,6 +117,8 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     legend->setStyleSheet(QStringLiteral("color: red"));
     row->addWidget(legend);
     connect(cx_PYM, &QLineEdit::textChanged, this, [this] { RunAction([this] { cx_PYMPropertiesChange(); }); });
+    // The list follows the typing; Enter filters once more and keeps the box for the next search.
+    SearchOnEnter(cx_PYM, [this] { cx_PYMPropertiesChange(); });
     connect(cxIsCheck, &QCheckBox::clicked, this, [this] { RunAction([this] { cxIsCheckClick(); }); });
 
     // The four steps under "流程管理".
@@ -307,7 +309,6 @@ void TFrm_SuggestList::FilterList(const QString &departments)
         t->setFilter(LocalFilter(departments));
         t->setFiltered(true);
     }
-    RefocusWhenNothingFound(cx_PYM, t);
 }
 
 void TFrm_SuggestList::QueryList(const QString &departments)
@@ -320,6 +321,8 @@ void TFrm_SuggestList::QueryList(const QString &departments)
         t->open();
     }
     FilterList(departments);
+    // Not while typing: a selected text would be typed over by the next key.
+    RefocusWhenNothingFound(cx_PYM, t);
 }
 
 void TFrm_SuggestList::cx_PYMPropertiesChange()

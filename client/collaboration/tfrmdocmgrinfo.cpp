@@ -165,7 +165,6 @@ void TFrmDocMgrInfo::buildExtraPage()
 
 void TFrmDocMgrInfo::InitForm()
 {
-    ApplyGridColumnConfig(QString::number(kDocumentForm) + QStringLiteral("FD"), cxGridDBTableView2, true);
     Initialize();
     if (!m_fileBinder)
         m_fileBinder = m_files->Bind();
@@ -179,6 +178,8 @@ void TFrmDocMgrInfo::InitForm()
                                      {QStringLiteral("EXTEXT3"), QStringLiteral("扩展字段3"), 80},
                                      {QStringLiteral("EXTEXT4"), QStringLiteral("扩展字段4"), 80}});
     cxGridDBTableView2->setRowNumberColumn(QStringLiteral("ID"));
+    // The stored layout over the design, once the file rows' columns are known.
+    ApplyGridColumnConfig(QString::number(kDocumentForm) + QStringLiteral("FD"), cxGridDBTableView2, true);
     // The note and the extension fields are typed in their cells; the kind is chosen below the grid.
     cxGridDBTableView2->setEditableColumns({QStringLiteral("DOCNOTE"), QStringLiteral("EXTEXT1"), QStringLiteral("EXTEXT2"),
                                             QStringLiteral("EXTEXT3"), QStringLiteral("EXTEXT4")});

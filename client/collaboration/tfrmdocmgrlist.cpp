@@ -127,6 +127,21 @@ void TFrmDocMgrList::buildFiles()
         pages->setParent(tsBrowse);
     }
     connect(cxLoadPic, &QPushButton::clicked, this, [this] { RunAction([this] { cxLoadPicClick(); }); });
+    // The file rows' columns are known once the first document's files are read.
+    connect(dtDocDetail, &data::MemTable::tableReset, this, [this] {
+        if (!m_fileColumnsApplied)
+            applyFileColumns();
+    });
+}
+
+void TFrmDocMgrList::applyFileColumns()
+{
+    // The list grid has its own layout (the form number, applied by the base);
+    // the file rows share theirs with the card's file grid.
+    if (dtDocDetail->fields().isEmpty())
+        return;
+    m_fileColumnsApplied = true;
+    ApplyGridColumnConfig(QString::number(kDocumentListForm) + QStringLiteral("FD"), cxGrid2DBTableView2, true);
 }
 
 // ---------------------------------------------------------------- the query
@@ -166,8 +181,8 @@ void TFrmDocMgrList::QueryList()
 
 void TFrmDocMgrList::FirstShow()
 {
-    ApplyGridColumnConfig(QString::number(kDocumentListForm) + QStringLiteral("FD"), cxGrid1DBTableView1, true);
     RunQuery(QStringLiteral("查询文档信息"), [this] { QueryList(); });
+    applyFileColumns();
     client->box->setFocus(Qt::OtherFocusReason);
 }
 

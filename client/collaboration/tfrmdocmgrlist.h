@@ -50,6 +50,9 @@ protected:
 
 private:
     void buildFiles();
+    void applyFileColumns();
+
+    bool m_fileColumnsApplied = false;
 };
 
 } // namespace zelkor::client

@@ -293,6 +293,10 @@ void TFrmThesaurusInfo::cxCheckBox1Click()
                            : RecordID;
     if (itemId <= 0)
         return;
+    // Closing the card marks what it showed last as learned; an item to be
+    // learned again is marked only when it is read anew.
+    m_relearned.insert(itemId);
+    emit relearnedItemsChanged();
     data::MemTable learn;
     UseRemoteSource(learn, QStringLiteral("THESLEARN"));
     learn.setWhere(QStringLiteral("USERID = %1 And THID = %2").arg(OperData->OperID).arg(itemId));
@@ -301,6 +305,13 @@ void TFrmThesaurusInfo::cxCheckBox1Click()
         return;
     learn.deleteCurrent();
     learn.applyUpdates();
+}
+
+void TFrmThesaurusInfo::shownAnew()
+{
+    // A walk that comes back to an item reads it anew.
+    if (m_relearned.remove(RecordID))
+        emit relearnedItemsChanged();
 }
 
 // ---------------------------------------------------------------- walking
@@ -320,13 +331,19 @@ void TFrmThesaurusInfo::refreshListIfChanged()
 void TFrmThesaurusInfo::tbLastClick()
 {
     refreshListIfChanged();
+    const int before = RecordID;
     TZKRDataInfo::tbLastClick();
+    if (RecordID != before)
+        shownAnew();
 }
 
 void TFrmThesaurusInfo::tbNextClick()
 {
     refreshListIfChanged();
+    const int before = RecordID;
     TZKRDataInfo::tbNextClick();
+    if (RecordID != before)
+        shownAnew();
 }
 
 } // namespace zelkor::client

@@ -8,6 +8,8 @@
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 
+#include <QSet>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -60,6 +62,13 @@ public:
     void tbLastClick() override;
     void tbNextClick() override;
 
+    // The items whose learned mark 重新学习 removed while this card showed them,
+    // less those shown again since by a walk (read anew).
+    const QSet<int> &RelearnedItems() const { return m_relearned; }
+
+signals:
+    void relearnedItemsChanged();
+
 protected:
     data::MemTable *MainTable() const override { return dtThesaurusInfo; }
     void OpenRecord(int id) override;
@@ -72,6 +81,9 @@ protected:
 
 private:
     void buildUi();
+    void shownAnew();
+
+    QSet<int> m_relearned;
     void showDepartmentPicker(bool on);
     // The pickers of the category, the department and the responsible person.
     std::optional<Picked> pickCategory();

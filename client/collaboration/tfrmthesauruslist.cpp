@@ -127,6 +127,14 @@ TZKRDataInfo *TFrmThesaurusList::CreateCard()
     return new TFrmThesaurusInfo(this);
 }
 
+void TFrmThesaurusList::InitializeCard(TZKRDataInfo *card)
+{
+    m_relearned.clear();
+    if (auto *item = qobject_cast<TFrmThesaurusInfo *>(card))
+        connect(item, &TFrmThesaurusInfo::relearnedItemsChanged, this, [this, item] { m_relearned = item->RelearnedItems(); });
+    TZKRDataList::InitializeCard(card);
+}
+
 QString TFrmThesaurusList::CreatorField() const
 {
     return QStringLiteral("CREATEUSER");
@@ -151,7 +159,8 @@ void TFrmThesaurusList::AfterCard(const CardPresets &presets)
         return;
     }
     const int shown = HasCurrentRow() ? DM->dtThesaurusList->value(QStringLiteral("ID")).toInt() : 0;
-    MarkLearned(shown);
+    if (!m_relearned.contains(shown))
+        MarkLearned(shown);
     ReloadAndLocate(shown);
 }
 

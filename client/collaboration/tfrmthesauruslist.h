@@ -8,6 +8,8 @@
 
 #include "client/framework/forms/tzkrdatalist.h"
 
+#include <QSet>
+
 #include <optional>
 
 class QLineEdit;
@@ -39,10 +41,14 @@ public:
 
 protected:
     TZKRDataInfo *CreateCard() override;
+    void InitializeCard(TZKRDataInfo *card) override;
     QString CreatorField() const override;
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
     void FirstShow() override;
+
+private:
+    QSet<int> m_relearned;  // the last card's items to be learned again
 };
 
 } // namespace zelkor::client

@@ -14,10 +14,12 @@
 #include "client/customers/tfrmshowbirthinfo.h"
 #include "client/framework/classify/classifytabs.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/registry/formregistry.h"
+#include "platform/data/memtable.h"
 
 #include <QAction>
 
@@ -62,15 +64,26 @@ void RegisterCustomerWindows()
         card->OpenClient();
         return card->exec();
     });
-    // The contact card: over the customer list's contact table, or read-only over the opener's.
+    // The contact card: over the opener's table, or over a contact table of its
+    // own read for the contact's customer (extra USERPARENT, else the stored one).
     FormRegistry::RegisterModal(QStringLiteral("TFrmLinkManInfo"), [](QWidget *owner, const WindowRequest &request) {
-        data::MemTable *table = request.table;
-        if (!table) {
-            if (!TFrmClientList::Instance())
-                (new TFrmClientList)->hide();
-            table = TFrmClientList::Instance()->dtLinkMan;
+        if (request.table)
+            return TFrmLinkManInfo::Run(owner, request.table, request.mode, request.recordId, nullptr);
+        QVariant customer = request.extra.value(QStringLiteral("USERPARENT"));
+        if (!customer.isValid() && request.recordId > 0) {
+            data::MemTable stored;
+            stored.setDataSource(&DM->DADataAdapter());
+            if (OpenTableBySQL(QStringLiteral(" Select USERPARENT From USERINFO Where USERTYPE = 3 And USERID = %1")
+                                   .arg(request.recordId),
+                               &stored) &&
+                !stored.isEmpty())
+                customer = stored.value(0, 0);
         }
-        return TFrmLinkManInfo::Run(owner, table, request.mode, request.recordId, nullptr);
+        data::MemTable contacts;
+        UseRemoteSource(contacts, QStringLiteral("LINKMAN"));
+        contacts.setParam(QStringLiteral("USERPARENT"), customer.isNull() ? QVariant(-1) : customer);
+        contacts.open();
+        return TFrmLinkManInfo::Run(owner, &contacts, request.mode, request.recordId, nullptr);
     });
 
     FormRegistry::RegisterTab(QStringLiteral("TFrmGoSeaAppList"),

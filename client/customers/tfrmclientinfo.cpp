@@ -4,7 +4,6 @@
 #include "client/customers/clientlogcard.h"
 #include "client/customers/closedclientpush.h"
 #include "client/customers/tclientdata.h"
-#include "client/customers/tfrmclientlist.h"
 #include "client/customers/tfrmfindclientinfo.h"
 #include "client/customers/tfrmlinkmaninfo.h"
 #include "client/customers/mobilekeys.h"
@@ -656,11 +655,6 @@ void TFrmClientInfo::ShowDuplicateView(int mode)
 
 void TFrmClientInfo::AddLinkMan()
 {
-    TFrmClientList *list = TFrmClientList::Instance();
-    if (!list) {
-        FormRegistry::ShowNotAvailable(QStringLiteral("客户信息管理"));
-        return;
-    }
     // A contact belongs to a stored customer: a new one is saved first, if the user agrees.
     if (Mode == ModeAdd) {
         if (!ShowQuestion(QStringLiteral("当前客户信息还未保存，保存后才能添加联系人，是否现在保存？")))
@@ -668,13 +662,22 @@ void TFrmClientInfo::AddLinkMan()
         if (!CheckInput() || !SaveData(false))
             return;
     }
-    // The list's contact table follows its current customer, which is the one on this card.
-    const QVariant clientId = onRow() ? m_table->value(QStringLiteral("CLIENTID")) : QVariant();
-    if (clientId.toInt() <= 0 || list->dtLinkMan->param(QStringLiteral("USERPARENT")).toInt() != clientId.toInt()) {
+    const int clientId = onRow() ? m_table->value(QStringLiteral("CLIENTID")).toInt() : 0;
+    if (clientId <= 0) {
         ShowWarning(QStringLiteral("请先保存客户信息，再添加联系人！"));
         return;
     }
-    TFrmLinkManInfo::Run(this, list->dtLinkMan, TFrmLinkManInfo::ModeAdd, 0, nullptr);
+    // The card's own contact table, read for this customer: the card opens the
+    // same way from the customer list, a query or the incoming-call window.
+    if (!m_linkMen)
+        m_linkMen = RemoteTable(this, "dtLinkMan", QStringLiteral("LINKMAN"));
+    {
+        const data::ControlsDisabled off(m_linkMen);
+        m_linkMen->close();
+        m_linkMen->setParam(QStringLiteral("USERPARENT"), clientId);
+        m_linkMen->open();
+    }
+    TFrmLinkManInfo::Run(this, m_linkMen, TFrmLinkManInfo::ModeAdd, 0, nullptr);
 }
 
 // ---------------------------------------------------------------- follow-ups and reminders
@@ -738,14 +741,17 @@ bool TFrmClientInfo::ValidateClient()
         m_table->setValue(QStringLiteral("CLIENTNO"),
                           next.isEmpty() ? GetPYCode(nameEdit->text().trimmed(), 0, 255).toLower() : next);
     }
-    if (m_table->state() == data::MemTable::State::Browse)
-        m_table->edit();
-    // An Internet customer is named by its QQ number.
+    // An Internet customer is named by its QQ number. The row is edited only
+    // for a value it does not hold yet: a check alone leaves nothing unsaved.
     const QString qq = qobject_cast<QLineEdit *>(Editor(QStringLiteral("CLIENTQQ")))->text();
-    if (nameEdit->text().isEmpty())
-        m_table->setValue(QStringLiteral("CLIENTNAME"), qq);
-    if (qobject_cast<QLineEdit *>(Editor(QStringLiteral("CABBR")))->text().isEmpty())
-        m_table->setValue(QStringLiteral("CABBR"), qq);
+    for (const char *field : {"CLIENTNAME", "CABBR"}) {
+        if (!qobject_cast<QLineEdit *>(Editor(QLatin1String(field)))->text().isEmpty() ||
+            (onRow() && m_table->value(QLatin1String(field)).toString() == qq))
+            continue;
+        if (m_table->state() == data::MemTable::State::Browse)
+            m_table->edit();
+        m_table->setValue(QLatin1String(field), qq);
+    }
     // The deal probability first: nothing else is checked without it.
     auto *finish = qobject_cast<QComboBox *>(Editor(QStringLiteral("CLIENTFINISH")));
     if (finish->currentText().isEmpty()) {

@@ -102,6 +102,7 @@ private:
     const data::MemTable *clientRow() const { return onRow() ? m_table : nullptr; }
 
     data::MemTable *m_table;
+    data::MemTable *m_linkMen = nullptr;  // LINKMAN of the shown customer, read when a contact is added
     bool m_readsByKey = false;  // m_table is the card's own, read by CLIENTID
     bool m_autoNumber = false;
     QString m_loadedState;

@@ -534,6 +534,7 @@ bool TFrmClientList::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunAction([this] { QueryClients(QString(), QString()); });
             EdtSearchValue->setFocus();
+            EdtSearchValue->selectAll();
             return true;
         }
     }
@@ -561,6 +562,24 @@ void TFrmClientList::AfterCard(const CardPresets &presets)
 {
     if (presets.mode == TZKRDataInfo::ModeAdd && tableHasRows(DM->dtClientInfo))
         DM->dtClientInfo->last();
+    // The card adds contacts, follow-ups and reminders of the customer by
+    // tables of its own: the tabs show what it saved.
+    rereadDetails();
+}
+
+void TFrmClientList::rereadDetails()
+{
+    if (!DM->dtClientInfo->isOpen())
+        return;
+    for (data::MemTable *detail : {dtLinkMan, dtClientOfficeLog, dtClientVisibleRight, dtGOSEAAPPROVALINFO, dtClientFollowInfo}) {
+        try {
+            const data::ControlsDisabled off(detail);
+            detail->close();
+            detail->open();
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("读取客户明细"), error, FailureAudience::Log);
+        }
+    }
 }
 
 void TFrmClientList::dxBLBFindClick()

@@ -128,6 +128,8 @@ private:
     void buildTreePage();
     void buildDetailTabs();
     data::MemTable *detailTable(const char *logicalName, const char *param);
+    // Reads the current customer's detail tabs again.
+    void rereadDetails();
     void treeSelectionChanged();
     int selectedCount() const;
     // The ids of the selected customers for a command on them, once the user

@@ -8,6 +8,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/doubleclick.h"
 #include "client/framework/pickers/clientpicker.h"
 #include "client/framework/registry/formregistry.h"
@@ -255,14 +256,10 @@ void TFrmCustomerQuery::buildConditions()
     cxFastFind->setMinimumWidth(cxFastFind->fontMetrics().horizontalAdvance(names) + 24);
     row->addWidget(new QLabel(QStringLiteral("快速查找："), pnlFineCondition));
     row->addWidget(cxFastFind, 1);
-    if (isAnalysis(m_kind)) {
-        OnEnter(cxFastFind, [this] { ApplyLocalFind(); });
-    } else {
-        OnEnter(cxFastFind, [this] {
-            DoQuery(QString());
-            cxFastFind->setFocus(Qt::OtherFocusReason);
-        });
-    }
+    if (isAnalysis(m_kind))
+        SearchOnEnter(cxFastFind, [this] { ApplyLocalFind(); });
+    else
+        SearchOnEnter(cxFastFind, [this] { DoQuery(QString()); });
 }
 
 void TFrmCustomerQuery::setTreeFields(int keyWidth)

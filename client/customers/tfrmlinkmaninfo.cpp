@@ -156,6 +156,10 @@ void TFrmLinkManInfo::SetDefaults()
     m_table->setValue(QStringLiteral("USERSTATE"), 0);
     m_table->setValue(QStringLiteral("USERTYPE"), 3);
     m_table->setValue(QStringLiteral("USERDEPT"), 0);
+    // A contact table read for one customer (no master row gives the customer) gives it to new contacts.
+    const QVariant customer = m_table->param(QStringLiteral("USERPARENT"));
+    if (m_table->value(QStringLiteral("USERPARENT")).isNull() && customer.toInt() > 0)
+        m_table->setValue(QStringLiteral("USERPARENT"), customer);
 }
 
 void TFrmLinkManInfo::RecordLoaded()

@@ -606,3 +606,103 @@ TEST_F(Documents, AFilesNoteAndExtensionFieldsAreTypedInTheirCells)
 }
 
 } // namespace documents_test
+
+#include "client/framework/layout/gridcolumnlayout.h"
+#include "client/framework/layout/tfrmbillconfig.h"
+#include "client/framework/testing/modaltesting.h"
+#include "platform/data/memtablemodel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace documents_test {
+
+// The fields a grid shows, in the order it shows them.
+QStringList shownFields(QTableView *grid)
+{
+    QStringList fields;
+    QHeaderView *header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!grid->isColumnHidden(column))
+            fields << GridColumnField(grid, column);
+    }
+    return fields;
+}
+
+// 列配置 of the card's file grid: the note column hidden and the path column
+// renamed in the dialog, then 保存.
+void configureFileColumns(TFrmDocMgrInfo &card)
+{
+    zelkor::client::testing::AnswerModal<TFrmBillConfig>([](TFrmBillConfig *dialog) {
+        auto *model = qobject_cast<zelkor::data::MemTableModel *>(dialog->cxGrid1->model());
+        ASSERT_TRUE(model);
+        zelkor::data::MemTable *rows = model->table();
+        const int name = rows->fieldIndex(QStringLiteral("COLUMNNAME"));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString field = model->index(r, name).data().toString();
+            if (field == QStringLiteral("DOCNOTE"))
+                model->setData(model->index(r, rows->fieldIndex(QStringLiteral("ISDISPLAY"))), 0);
+            if (field == QStringLiteral("DOCPATHNAME"))
+                model->setData(model->index(r, rows->fieldIndex(QStringLiteral("COLUMNCNAME"))), QStringLiteral("存放位置"));
+        }
+        dialog->btnSave->click();
+    });
+    card.BtnCfgDetail->click();
+}
+
+// The layout saved from the card's file grid reaches that grid (at once and
+// when a card opens again) and the list's file grid, never the list's own grid.
+TEST_F(Documents, TheFileGridsLayoutReachesTheFileGridsAndLeavesTheListGridAlone)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+    f.execOnAccount(QStringLiteral("INSERT INTO DOCMGRINFO (ID, USERID, CREATEDATE, DOCTYPE, DOCSUBJECT, SAFELEVEL) "
+                                   "VALUES (7, %1, '%2', '01', '布局', 0)").arg(OperData->OperID).arg(today));
+    f.execOnAccount(QStringLiteral("INSERT INTO DOCDETAILINFO (ID, DOCID, DOCKIND, DOCNAME, DOCNOTE) "
+                                   "VALUES (GEN_ID(GEN_DOCDETAILINFO, 1), 7, '合同', 'a.txt', '备')"));
+    QStringList listGridBefore;
+    {
+        TFrmDocMgrList list;
+        list.show();
+        listGridBefore = shownFields(list.cxGrid1DBTableView1);
+    }
+    ASSERT_FALSE(listGridBefore.isEmpty());
+
+    auto card = openCard(7, 2);
+    ASSERT_TRUE(shownFields(card->cxGridDBTableView2).contains(QStringLiteral("DOCNOTE")));
+    configureFileColumns(*card);
+    const auto expectConfigured = [](QTableView *grid, const char *which) {
+        SCOPED_TRACE(which);
+        EXPECT_FALSE(shownFields(grid).contains(QStringLiteral("DOCNOTE")));
+        ASSERT_TRUE(shownFields(grid).contains(QStringLiteral("DOCPATHNAME")));
+        const int path = int(shownFields(grid).indexOf(QStringLiteral("DOCPATHNAME")));
+        const int column = grid->horizontalHeader()->logicalIndex(path);
+        EXPECT_EQ(grid->model()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("存放位置"));
+    };
+    expectConfigured(card->cxGridDBTableView2, "the card at once");
+    // Pictures of the card for a reviewer, when a folder is named for them.
+    if (const QString shots = qEnvironmentVariable("ZELKOR_SHOTS_DIR"); !shots.isEmpty()) {
+        for (const QSize size : {QSize(1400, 900), QSize(1024, 700)}) {
+            card->resize(size);
+            QApplication::processEvents();
+            card->grab().save(QDir(shots).filePath(QStringLiteral("45-7-card-%1x%2.png").arg(size.width()).arg(size.height())));
+        }
+    }
+    card->close();
+    card.reset();
+
+    auto again = openCard(7, 2);
+    expectConfigured(again->cxGridDBTableView2, "a card opened again");
+    again->close();
+    again.reset();
+
+    TFrmDocMgrList list;
+    list.show();
+    ASSERT_TRUE(DM->dtDocMgrList->locate({QStringLiteral("ID")}, {7}));
+    EXPECT_EQ(shownFields(list.cxGrid1DBTableView1), listGridBefore);
+    expectConfigured(list.cxGrid2DBTableView2, "the list's file grid");
+}
+
+} // namespace documents_test

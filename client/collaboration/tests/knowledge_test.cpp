@@ -5,6 +5,11 @@
 #include "client/collaboration/tests/knowledgetesting.h"
 #include "client/collaboration/tfrmthesaurusinfo.h"
 #include "client/collaboration/tfrmthesauruslist.h"
+#include "client/collaboration/documentwindows.h"
+#include "client/collaboration/knowledgewindows.h"
+#include "client/framework/classify/tzkrclassifyinfo.h"
+#include "client/framework/classify/tzkrclassifylist.h"
+#include "client/framework/registry/formregistry.h"
 
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -30,6 +35,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTest>
 
 #include <memory>
 
@@ -386,6 +392,109 @@ TEST_F(Knowledge, SavesAreAnnouncedAndAWalkingCardReadsTheListAgain)
     DM->SetTableChanged(QStringLiteral("THESAURUSINFO"), true);
     zelkor::client::RefreshCachedTable(QStringLiteral("THESAURUSINFO"));
     EXPECT_FALSE(DM->TableChanged(QStringLiteral("THESAURUSINFO")));
+}
+
+// 重新学习 ticked on a card opened from the list, the card closed: the item
+// shows 未学习 after the next query; a walk that comes back to it reads it anew
+// and its mark is written again when the card closes on it.
+TEST_F(Knowledge, RelearningOnTheCardStaysAfterTheCardClosesUntilTheItemIsReadAnew)
+{
+    AddItem(f, 1, 1, 0, 0);
+    AddItem(f, 2, 1, 0, 0);
+    f.execOnAccount(QStringLiteral("INSERT INTO THESLEARN (USERID, THID, ISLEARN) VALUES (1, 1, 1)"));
+    ASSERT_TRUE(f.LogIn());
+    auto list = showList();
+    const struct {
+        const char *how;
+        bool walkAway;  // 下一条 and 上一条 after the tick: back on the item, read anew
+        int marksAfter;
+    } cases[] = {{"ticked and closed", false, 0}, {"ticked, walked away and back, closed", true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        f.execOnAccount(QStringLiteral("DELETE FROM THESLEARN WHERE THID = 2"));
+        f.execOnAccount(QStringLiteral("UPDATE OR INSERT INTO THESLEARN (USERID, THID, ISLEARN) VALUES (1, 1, 1) MATCHING (USERID, THID)"));
+        list->dxBLBFindClick();
+        ASSERT_TRUE(DM->dtThesaurusList->locate({QStringLiteral("ID")}, {1}));
+        ASSERT_EQ(shownValue(1, QStringLiteral("ISLEARN")).toInt(), 1);
+        ModalDriver<TFrmThesaurusInfo> driver([&](TFrmThesaurusInfo *card) {
+            QTest::mouseClick(card->cxCheckBox1, Qt::LeftButton);
+            EXPECT_EQ(learnedMarks(1, 1), 0);
+            if (c.walkAway) {
+                card->tbNext->trigger();
+                EXPECT_EQ(card->EdtQUESTION->text(), QStringLiteral("问题2"));
+                card->tbLast->trigger();
+                EXPECT_EQ(card->EdtQUESTION->text(), QStringLiteral("问题1"));
+            }
+            card->tbClose->trigger();
+        });
+        list->dxBLBBrowserClick();
+        EXPECT_EQ(driver.windows, 1);
+        EXPECT_EQ(learnedMarks(1, 1), c.marksAfter);
+        list->dxBLBFindClick();
+        EXPECT_EQ(shownValue(1, QStringLiteral("ISLEARN")).toInt(), c.marksAfter);
+    }
+    // Opened again and closed, the item is read anew: learned.
+    ASSERT_TRUE(DM->dtThesaurusList->locate({QStringLiteral("ID")}, {1}));
+    ModalDriver<TFrmThesaurusInfo> again([](TFrmThesaurusInfo *card) { card->tbClose->trigger(); });
+    list->dxBLBBrowserClick();
+    EXPECT_EQ(learnedMarks(1, 1), 1);
+}
+
+// A category added in its category window (this client) or by another client
+// reaches the category tree of an open list in the same session, without a
+// restart and without 查询; the category chosen in the tree stays chosen.
+TEST_F(Knowledge, ANewCategoryReachesTheOpenListsTreeAtOnce)
+{
+    AddCategory(f, QStringLiteral("知识类别"), QStringLiteral("001"), QString(), QStringLiteral("产品"));
+    AddCategory(f, QStringLiteral("文档类别"), QStringLiteral("001"), QString(), QStringLiteral("合同"));
+    ASSERT_TRUE(f.LogIn());
+    zelkor::client::RegisterKnowledgeWindows();
+    zelkor::client::RegisterDocumentWindows();
+    const struct {
+        const char *list;
+        const char *categories;
+        const char *kind;
+    } lists[] = {{"TFrmThesaurusList", "TFrmThesaurusType", "知识类别"}, {"TFrmDocMgrList", "TFrmDocMgrType", "文档类别"}};
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.list);
+        std::unique_ptr<QWidget> window(zelkor::client::FormRegistry::CreateTab(QLatin1String(l.list)));
+        auto *list = qobject_cast<zelkor::client::TZKRDataList *>(window.get());
+        ASSERT_TRUE(list);
+        list->show();
+        const auto inTree = [list](const QString &name) {
+            return !list->TreeList->findItems(name, Qt::MatchExactly | Qt::MatchRecursive, 0).isEmpty();
+        };
+        ASSERT_TRUE(inTree(QStringLiteral("产品")) || inTree(QStringLiteral("合同")));
+        // The first category chosen, as a person clicks it.
+        const QString first = QString::fromUtf8(QByteArrayView(l.kind) == "知识类别" ? "产品" : "合同");
+        list->TreeList->setCurrentItem(list->TreeList->findItems(first, Qt::MatchExactly | Qt::MatchRecursive, 0).value(0));
+        const QString chosen = list->CategoryCode();
+        EXPECT_EQ(chosen, QStringLiteral("001"));
+
+        // 增加同级 in the category window, a name typed, 保存.
+        std::unique_ptr<QWidget> categories(zelkor::client::FormRegistry::CreateTab(QLatin1String(l.categories)));
+        auto *tree = qobject_cast<zelkor::client::TZKRClassifyList *>(categories.get());
+        ASSERT_TRUE(tree);
+        tree->show();
+        ModalDriver<zelkor::client::TZKRClassifyInfo> driver([](zelkor::client::TZKRClassifyInfo *editor) {
+            editor->cxName->setFocus();
+            TypeText(editor->cxName, QStringLiteral("本机新增"));
+            editor->tbSave->trigger();
+        });
+        tree->tbAdd->trigger();
+        EXPECT_EQ(driver.windows, 1);
+        EXPECT_TRUE(ClientFixture::waitFor([&] { return inTree(QStringLiteral("本机新增")); }));
+        EXPECT_EQ(list->CategoryCode(), chosen);
+
+        ASSERT_TRUE(InsertFromAnotherClient(f, QStringLiteral("CLASSIFYINFO"),
+                                            {{QStringLiteral("CLASSIFY"), QString::fromUtf8(l.kind)},
+                                             {QStringLiteral("CODE"), QStringLiteral("009")},
+                                             {QStringLiteral("NAME"), QStringLiteral("别处新增")}}));
+        EXPECT_TRUE(ClientFixture::waitFor([&] { return inTree(QStringLiteral("别处新增")); }));
+        EXPECT_EQ(list->CategoryCode(), chosen);
+        // The category window's own table still shows its kind.
+        EXPECT_TRUE(tree->Table()->filter().contains(QString::fromUtf8(l.kind))) << tree->Table()->filter().toStdString();
+    }
 }
 
 } // namespace knowledge_test

@@ -8,6 +8,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
+#include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
@@ -35,6 +36,7 @@ using zelkor::client::DM;
 using zelkor::client::TFrmClientInfo;
 using zelkor::client::TFrmLinkManInfo;
 using zelkor::client::testing::ClickAction;
+using zelkor::client::testing::ColumnTexts;
 using zelkor::client::testing::ModalDriver;
 using zelkor::client::testing::TypeText;
 using zelkor::widgets::DataGrid;
@@ -216,6 +218,144 @@ TEST(CustomerWindowPaths, TheContactButtonOfANewCustomerSavesTheCustomerFirstOrA
                                                 "(USERPARENT IS NULL OR USERPARENT NOT IN (SELECT CLIENTID FROM CLIENTINFO))")),
                   0)
             << "no contact of no customer";
+    }
+}
+
+// "+" beside 联系人 from every way the card opens that may edit: the
+// customer list's 修改, and the incoming-call window's 新增客户 while the
+// customer list is closed. The contact is stored under the card's customer.
+TEST(CustomerWindowPaths, ThePlusBesideContactsAddsAContactFromEveryWayTheCardOpens)
+{
+    const struct {
+        const char *way;
+        bool listOpen;
+        int mode;
+    } ways[] = {{"客户信息管理 修改", true, 2}, {"来电弹屏 新增客户, 客户信息管理 closed", false, 1}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        CustomerWorld w;
+        AddClient(w.f, {.id = 1, .name = QStringLiteral("华信")});
+        ASSERT_TRUE(w.open());
+        if (way.listOpen) {
+            w.list->show();
+            w.query();
+            ASSERT_TRUE(DM->dtClientInfo->locate({QStringLiteral("CLIENTID")}, {1}));
+        } else {
+            w.list.reset();  // the tab closed
+        }
+        int contactCards = 0;
+        ModalDriver<QDialog> driver([&](QDialog *window) {
+            if (auto *contact = qobject_cast<TFrmLinkManInfo *>(window)) {
+                ++contactCards;
+                TypeText(contact->Editor(QStringLiteral("USERNAME")), QStringLiteral("周经理"));
+                ClickAction(contact->tbSaveClose);
+                return;
+            }
+            auto *card = qobject_cast<TFrmClientInfo *>(window);
+            if (!card)
+                return;
+            if (way.mode == 1) {
+                TypeText(card->Editor(QStringLiteral("CLIENTNAME")), QStringLiteral("来电客户"));
+                TypeText(card->Editor(QStringLiteral("CABBR")), QStringLiteral("来电客户"));
+                zelkor::client::testing::TypeKeys(card, "EdtCLIENTNO", QStringLiteral("L001"));
+                zelkor::client::testing::ChooseItem(card, "EdtCLIENTFINISH", QStringLiteral("了解客户需求-20%"));
+            }
+            QTest::mouseClick(card->btnLinkMan, Qt::LeftButton);
+            ClickAction(card->tbClose);
+        });
+        driver.answerYes = true;
+        if (way.listOpen) {
+            ClickAction(w.list->dxBLBModify);
+        } else {
+            zelkor::client::WindowRequest request;
+            request.mode = 1;
+            request.table = DM->dtClientInfo;
+            ASSERT_TRUE(zelkor::client::FormRegistry::RunModal(QStringLiteral("TFrmClientInfo"), nullptr, request));
+        }
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(contactCards, 1);
+        const int expected = way.listOpen ? 1 : StoredCount(QStringLiteral("SELECT CLIENTID FROM CLIENTINFO WHERE CLIENTNAME = '来电客户'"));
+        EXPECT_GT(expected, 0);
+        EXPECT_EQ(StoredCount(QStringLiteral("SELECT USERPARENT FROM USERINFO WHERE USERTYPE = 3 AND USERNAME = '周经理'")), expected);
+        if (way.listOpen)
+            EXPECT_EQ(ColumnTexts(w.list->grdLinkMan, QStringLiteral("USERNAME")), QStringList{QStringLiteral("周经理")})
+                << "the list's contact tab shows the contact once the card is closed";
+    }
+}
+
+// The contact card opened by class name without a table reads the contact's
+// own customer; it needs no customer list.
+TEST(CustomerWindowPaths, TheContactCardByNameNeedsNoCustomerList)
+{
+    CustomerWorld w;
+    AddClient(w.f, {.id = 1, .name = QStringLiteral("华信")});
+    w.f.execOnAccount(QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERSTATE, USERTYPE, USERPARENT, USERDEPT) "
+                                     "VALUES (501, '王经理', '王经理', 0, 3, 1, 0)"));
+    ASSERT_TRUE(w.open());
+    w.list.reset();
+    QString shown;
+    ModalDriver<TFrmLinkManInfo> driver([&](TFrmLinkManInfo *card) {
+        shown = EditText(card->Editor(QStringLiteral("USERNAME")));
+        TypeText(card->Editor(QStringLiteral("HOMEPHONE")), QStringLiteral("01088886666"));
+        ClickAction(card->tbSaveClose);
+    });
+    zelkor::client::WindowRequest request;
+    request.mode = 2;
+    request.recordId = 501;
+    ASSERT_TRUE(zelkor::client::FormRegistry::RunModal(QStringLiteral("TFrmLinkManInfo"), nullptr, request));
+    EXPECT_EQ(driver.windows, 1);
+    EXPECT_EQ(shown, QStringLiteral("王经理"));
+    EXPECT_EQ(StoredCount(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERID = 501 AND HOMEPHONE = '01088886666' "
+                                         "AND USERPARENT = 1")),
+              1);
+}
+
+// After 保存 on a new customer nothing is unsaved: 新增 starts the next one
+// and 关闭 closes, neither asks.
+TEST(CustomerWindowPaths, ANewCustomerSavedAsksNothingOnAddOrClose)
+{
+    const char *const ways[] = {"新增", "关闭"};
+    for (const char *way : ways) {
+        SCOPED_TRACE(way);
+        CustomerWorld w;
+        ASSERT_TRUE(w.open());
+        w.list->show();
+        w.query();
+        QStringList questionsAfterSave;
+        int modeAfter = 0;
+        ModalDriver<QDialog> *boxes = nullptr;
+        ModalDriver<QDialog> driver([&](QDialog *window) {
+            auto *card = qobject_cast<TFrmClientInfo *>(window);
+            if (!card)
+                return;
+            TypeText(card->Editor(QStringLiteral("CLIENTNAME")), QStringLiteral("新客户"));
+            TypeText(card->Editor(QStringLiteral("CABBR")), QStringLiteral("新客户"));
+            zelkor::client::testing::TypeKeys(card, "EdtCLIENTNO", QStringLiteral("N001"));
+            zelkor::client::testing::ChooseItem(card, "EdtCLIENTFINISH", QStringLiteral("了解客户需求-20%"));
+            ClickAction(card->tbSave);
+            const int asked = int(boxes->questions.size());
+            if (QByteArrayView(way) == "新增") {
+                ClickAction(card->tbAdd);
+                modeAfter = card->Mode;
+                questionsAfterSave = boxes->questions.mid(asked);
+                boxes->answerYes = true;  // the fresh card closes however it is
+                ClickAction(card->tbClose);
+            } else {
+                ClickAction(card->tbClose);
+                questionsAfterSave = boxes->questions.mid(asked);
+                if (card->isVisible()) {
+                    boxes->answerYes = true;
+                    ClickAction(card->tbClose);
+                }
+            }
+        });
+        boxes = &driver;
+        ClickAction(w.list->dxBLBAdd);
+        EXPECT_EQ(driver.windows, 1);
+        EXPECT_TRUE(questionsAfterSave.isEmpty()) << questionsAfterSave.join(QLatin1Char('|')).toStdString();
+        if (QByteArrayView(way) == "新增")
+            EXPECT_EQ(modeAfter, 1);
+        EXPECT_EQ(StoredCount(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO WHERE CLIENTNAME = '新客户'")), 1);
     }
 }
 

@@ -250,6 +250,7 @@ data::MemTable *TDM::CachedTable(const QString &tableName) const
         {"SMSINFO", &TDM::dtSMSList},
         {"THESAURUSINFO", &TDM::dtThesaurusList},
         {"DEPTINFO", &TDM::dtDeptInfo},
+        {"CLASSIFYINFO", &TDM::dtClassifyInfo},
     };
     for (const Entry &entry : entries) {
         if (tableName == QLatin1String(entry.name))

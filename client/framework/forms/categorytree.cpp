@@ -31,10 +31,16 @@ void FillCategoryTree(data::MemTable *tree, data::MemTable *source, const QStrin
     };
     const data::ControlsDisabled treeOff(tree);
     append(rootKey, QString(), {QString(""), QString(""), kind, rootPym, kind});
+    // The source is a cache other windows show too (a category window may be
+    // editing it): it is read afresh only when it holds no change, and keeps its filter.
+    const data::ControlsDisabled off(source);
+    const QString filterBefore = source->filter();
+    const bool filteredBefore = source->filtered();
     try {
-        const data::ControlsDisabled off(source);
         if (!source->isOpen())
             source->open();
+        else if (source->state() == data::MemTable::State::Browse && !source->hasPendingChanges())
+            source->refresh();
         source->setFilter(QStringLiteral(" CLASSIFY =") + data::QuotedStr(kind));
         source->setFiltered(true);
         for (int row = 0; row < source->rowCount(); ++row) {
@@ -46,6 +52,13 @@ void FillCategoryTree(data::MemTable *tree, data::MemTable *source, const QStrin
             append(code, treeParent, {code, value("PARENTCODE"), value("NAME"), value("PYM"), value("CLASSIFY")});
         }
     } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取") + kind, error, FailureAudience::Log);
+    }
+    try {
+        source->setFilter(filterBefore);
+        source->setFiltered(filteredBefore);
+    } catch (const std::exception &error) {
+        source->setFiltered(false);
         ReportFailure(QStringLiteral("读取") + kind, error, FailureAudience::Log);
     }
 }

@@ -4,6 +4,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/export/gridexport.h"
@@ -391,6 +392,21 @@ void TZKRDataList::UseClassifyTree(data::MemTable *source, const QString &kind, 
         m_categoryCode = key == kClassifyRootKey ? QString() : key;
         chosen();
     });
+    // A category saved here or by another client shows at once, the chosen one kept.
+    connect(DM, &TDM::tableChanged, this, [this](const QString &tableName) {
+        if (tableName == QLatin1String("CLASSIFYINFO"))
+            RunAction([this] { reloadClassifyTreeKeepingChoice(); });
+    });
+}
+
+void TZKRDataList::reloadClassifyTreeKeepingChoice()
+{
+    const QString kept = m_categoryCode;
+    LoadClassifyTree();
+    DM->SetTableChanged(QStringLiteral("CLASSIFYINFO"), false);
+    const QSignalBlocker quiet(TreeList);
+    if (!kept.isEmpty() && TreeList->setCurrentKey(kept))
+        m_categoryCode = kept;
 }
 
 void TZKRDataList::LoadClassifyTree()

@@ -239,6 +239,7 @@ protected:
 private:
     void buildUi();
     QList<int> selectedRows() const;
+    void reloadClassifyTreeKeepingChoice();
 
     bool m_shown = false;
     bool m_toolBarOpensCard = false;

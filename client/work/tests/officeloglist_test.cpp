@@ -191,6 +191,27 @@ TEST_F(OfficeLogList, DeleteIsForTheOwnerOnlyAndAGoneLogDeletesNothing)
     EXPECT_FALSE(subjects().contains(QStringLiteral("张三的另一条")));
 }
 
+// 删除 of a log takes its problems with it; the problems of the other logs stay.
+TEST_F(OfficeLogList, ADeletedLogTakesItsProblemsWithIt)
+{
+    const int mine = LogValueIdBySubject(QStringLiteral("张三的另一条"));
+    const int other = LogValueIdBySubject(QStringLiteral("张三的"));
+    for (const auto &[id, log] : {std::pair{1, mine}, std::pair{2, mine}, std::pair{3, other}})
+        f.execOnAccount(QStringLiteral("INSERT INTO OFFICEPROBLEM (ID, OFFICEID, PROBLEM) VALUES (%1, %2, '问题%1')").arg(id).arg(log));
+    TFrmOfficeLogList list;
+    list.show();
+    list.PageCtrlList->setCurrentWidget(list.tsBrowse);
+    ASSERT_TRUE(DM->dtOfficeLogList->locate({QStringLiteral("ID")}, {mine}));
+    {
+        zelkor::client::testing::ModalDriver<QWidget> driver;
+        list.dxBLBDelete->trigger();
+        EXPECT_EQ(driver.questions, QStringList{QStringLiteral("您确定要删除当前记录吗？")});
+    }
+    EXPECT_TRUE(ReadRows(QStringLiteral("SELECT ID FROM OFFICELOGINFO WHERE ID = %1").arg(mine), {"ID"}).isEmpty());
+    EXPECT_EQ(ReadRows(QStringLiteral("SELECT OFFICEID FROM OFFICEPROBLEM ORDER BY ID"), {"OFFICEID"}),
+              (QList<QVariantList>{{other}}));
+}
+
 TEST_F(OfficeLogList, TheSchedulerPageNeedsExactlyOneEvent)
 {
     zelkor::client::RegisterWorkWindows();

@@ -135,7 +135,7 @@ TEST_F(SavedAtOnce, AToDoEditedFromThePanelShowsItsNewStateInTheOpenOfficeLogLis
     form.reset();
 }
 
-TEST_F(SavedAtOnce, AReminderSetOnTheCustomerCardShowsInTheCardsReminderGrid)
+TEST_F(SavedAtOnce, AReminderSetOnTheCustomerCardShowsInTheCardsAndTheListsReminderGrids)
 {
     f.execOnAccount(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, CREATEUSER, "
                                    "CREATEDATE, HANDOVERDATE) VALUES (7, 'C7', '华信贸易', '华信', '意向客户', 1, '%1 08:00:00', "
@@ -202,6 +202,10 @@ TEST_F(SavedAtOnce, AReminderSetOnTheCustomerCardShowsInTheCardsReminderGrid)
         EXPECT_EQ(stored[0], (QVariantList{customer.toInt(), 1, QStringLiteral("定时")}));
         EXPECT_TRUE(shownBefore.isEmpty());
         EXPECT_EQ(shownAfter, QStringList{subject});
+        // The list's tab of the customer's logs shows it once the card is closed, without 查询.
+        EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CLIENTID")), customer);
+        EXPECT_TRUE(ColumnTexts(list->grdOfficeLog, QStringLiteral("SUBJECT")).contains(subject))
+            << ColumnTexts(list->grdOfficeLog, QStringLiteral("SUBJECT")).join(QLatin1Char('|')).toStdString();
     }
 }
 

@@ -249,7 +249,11 @@ TEST_F(Upgrade, AnOlderAccountGetsTheDelayStepGuard)
                                        QStringLiteral("11807"), QStringLiteral("11808"), QStringLiteral("11809"),
                                        QStringLiteral("11810"), QStringLiteral("11811"), QStringLiteral("11812"),
                                        QStringLiteral("11901"), QStringLiteral("11902"), QStringLiteral("11903"),
-                                       QStringLiteral("11904"), QStringLiteral("11905"), QStringLiteral("11906")}));
+                                       QStringLiteral("11904"), QStringLiteral("11905"), QStringLiteral("11906"),
+                                       QStringLiteral("11951"), QStringLiteral("11952"), QStringLiteral("11953"),
+                                       QStringLiteral("11954"), QStringLiteral("11955"), QStringLiteral("11956"),
+                                       QStringLiteral("11957"), QStringLiteral("11958"), QStringLiteral("11959"),
+                                       QStringLiteral("11960"), QStringLiteral("11961"), QStringLiteral("11962")}));
     EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
 
     // The command answers on the caller's view, through a logged-in session.

@@ -170,9 +170,11 @@ FROM DEPTINFO
 WHERE {Where}
 Order By DEPTID;
 
+-- Every client caches the classifications for its trees and pickers: a save is announced.
 -- @dataset CLASSIFYINFO
 -- @table CLASSIFYINFO
 -- @key CLASSIFY, CODE
+-- @announce
 SELECT CLASSIFY, CODE, NAME, PYM, PARENTCODE, EXFIELD1, EXFIELD2, EXFIELD3, EXFIELD4, EXFIELD5,
        NOTE
 FROM CLASSIFYINFO

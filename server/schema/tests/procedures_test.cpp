@@ -164,6 +164,121 @@ TEST_F(Procedures, DeleteIsRefusedForDependentRecordsAndAllowedWithout)
     EXPECT_EQ(account().value(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERID IN (103, 2002)")), QStringLiteral("0"));
 }
 
+// Deleting a record by any statement takes its detail rows with it and
+// leaves the details of the record beside it.
+TEST_F(Procedures, ARecordsDetailRowsGoWithIt)
+{
+    const struct {
+        const char *pair;
+        const char *seed;     // the record 901 and 902, each with detail rows
+        const char *remove;   // deletes record 901
+        const char *details;  // the detail rows' owners, one row each
+    } pairs[] = {
+        {"office log and problems",
+         "INSERT INTO OFFICELOGINFO (ID, USERID) VALUES (901, 101);"
+         "INSERT INTO OFFICELOGINFO (ID, USERID) VALUES (902, 101);"
+         "INSERT INTO OFFICEPROBLEM (ID, OFFICEID, PROBLEM) VALUES (1, 901, 'a');"
+         "INSERT INTO OFFICEPROBLEM (ID, OFFICEID, PROBLEM) VALUES (2, 901, 'b');"
+         "INSERT INTO OFFICEPROBLEM (ID, OFFICEID, PROBLEM) VALUES (3, 902, 'c');",
+         "DELETE FROM OFFICELOGINFO WHERE ID = 901;",
+         "SELECT OFFICEID FROM OFFICEPROBLEM ORDER BY ID"},
+        {"work plan and items",
+         "INSERT INTO WORKPLANINFO (ID, USERID, PLANTYPE, PLANSUBJECT) VALUES (901, 101, 1, 'a');"
+         "INSERT INTO WORKPLANINFO (ID, USERID, PLANTYPE, PLANSUBJECT) VALUES (902, 101, 1, 'b');"
+         "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (1, 901, 0, 'a');"
+         "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (2, 901, 1, 'a summary''s');"
+         "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (3, 902, 0, 'c');"
+         "INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (4, 901, 0, 'd');",
+         "DELETE FROM WORKPLANINFO WHERE ID = 901;",
+         "SELECT WORKID || '/' || WORKTYPE FROM WORKDETAILINFO ORDER BY ID"},
+        {"work summary and items",
+         "INSERT INTO WORKSUMMARYINFO (ID, USERID, SUMMTYPE, SUMMSUBJECT) VALUES (901, 101, 1, 'a');"
+         "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (1, 901, 1, 'a');"
+         "INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT) VALUES (2, 901, 0, 'a plan''s');",
+         "DELETE FROM WORKSUMMARYINFO WHERE ID = 901;",
+         "SELECT WORKID || '/' || WORKTYPE FROM WORKDETAILINFO ORDER BY ID"},
+        {"document and files",
+         "INSERT INTO DOCMGRINFO (ID, DOCTYPE, DOCSUBJECT) VALUES (901, '01', 'a');"
+         "INSERT INTO DOCMGRINFO (ID, DOCTYPE, DOCSUBJECT) VALUES (902, '01', 'b');"
+         "INSERT INTO DOCDETAILINFO (ID, DOCID, DOCNAME) VALUES (1, 901, 'a');"
+         "INSERT INTO DOCDETAILINFO (ID, DOCID, DOCNAME) VALUES (2, 902, 'b');",
+         "DELETE FROM DOCMGRINFO WHERE ID = 901;",
+         "SELECT DOCID FROM DOCDETAILINFO ORDER BY ID"},
+        {"knowledge, its details and learned marks",
+         "INSERT INTO THESAURUSINFO (ID, QUESTION) VALUES (901, 'a');"
+         "INSERT INTO THESAURUSINFO (ID, QUESTION) VALUES (902, 'b');"
+         "INSERT INTO THEDETAIL (ID, THID) VALUES (1, 901);"
+         "INSERT INTO THEDETAIL (ID, THID) VALUES (2, 902);"
+         "INSERT INTO THESLEARN (USERID, THID, ISLEARN) VALUES (101, 901, 1);",
+         "DELETE FROM THESAURUSINFO WHERE ID = 901;",
+         "SELECT 'D' || THID FROM THEDETAIL UNION ALL SELECT 'L' || THID FROM THESLEARN"},
+        {"bug, its details, owners and steps",
+         "INSERT INTO BUGINFO (BUGID) VALUES (901);"
+         "INSERT INTO BUGINFO (BUGID) VALUES (902);"
+         "INSERT INTO BUGDETAIL (ID, DETAILID) VALUES (1, 901);"
+         "INSERT INTO BUGOWN (ID, BUGID, USERID) VALUES (1, 901, 101);"
+         "INSERT INTO BUGFLOW (ID, BUGID) VALUES (1, 901);"
+         "INSERT INTO BUGFLOW (ID, BUGID) VALUES (2, 902);",
+         "DELETE FROM BUGINFO WHERE BUGID = 901;",
+         "SELECT 'D' || DETAILID FROM BUGDETAIL UNION ALL SELECT 'O' || BUGID FROM BUGOWN "
+         "UNION ALL SELECT 'F' || BUGID FROM BUGFLOW"},
+        {"suggestion, its owners, steps and votes",
+         "INSERT INTO SUGGESTINFO (ID) VALUES (901);"
+         "INSERT INTO SUGGESTINFO (ID) VALUES (902);"
+         "INSERT INTO SUGOWN (ID, SUGID, USERID) VALUES (1, 901, 101);"
+         "INSERT INTO SUGFLOW (ID, SUGID) VALUES (1, 901);"
+         "INSERT INTO SUGGVOTE (SUGID, USERID, VOTESTATE) VALUES (901, 101, 1);"
+         "INSERT INTO SUGGVOTE (SUGID, USERID, VOTESTATE) VALUES (902, 101, 1);",
+         "DELETE FROM SUGGESTINFO WHERE ID = 901;",
+         "SELECT 'O' || SUGID FROM SUGOWN UNION ALL SELECT 'F' || SUGID FROM SUGFLOW "
+         "UNION ALL SELECT 'V' || SUGID FROM SUGGVOTE"},
+        {"short message and receivers",
+         "INSERT INTO SMSINFO (ID, SENDUSER) VALUES (901, 101);"
+         "INSERT INTO SMSINFO (ID, SENDUSER) VALUES (902, 101);"
+         "INSERT INTO SMSRECVINFO (ID, SMSID, RECVUSER) VALUES (1, 901, 102);"
+         "INSERT INTO SMSRECVINFO (ID, SMSID, RECVUSER) VALUES (2, 902, 102);",
+         "DELETE FROM SMSINFO WHERE ID = 901;",
+         "SELECT SMSID FROM SMSRECVINFO ORDER BY ID"},
+        {"import scheme and fields",
+         "INSERT INTO IMPORTSCHEME (SCHEMEID) VALUES (901);"
+         "INSERT INTO IMPORTSCHEME (SCHEMEID) VALUES (902);"
+         "INSERT INTO IMPORTFIELD (ID, SCHEMEID, FIELDNAME) VALUES (1, 901, 'A');"
+         "INSERT INTO IMPORTFIELD (ID, SCHEMEID, FIELDNAME) VALUES (2, 902, 'B');",
+         "DELETE FROM IMPORTSCHEME WHERE SCHEMEID = 901;",
+         "SELECT SCHEMEID FROM IMPORTFIELD ORDER BY ID"},
+        {"approval flow, its steps and people",
+         "INSERT INTO FLOWINFO (ID) VALUES (901);"
+         "INSERT INTO FLOWINFO (ID) VALUES (902);"
+         "INSERT INTO FLOWPHASE (ID, FLOWID) VALUES (901, 901);"
+         "INSERT INTO FLOWPHASE (ID, FLOWID) VALUES (902, 902);"
+         "INSERT INTO USERFLOWPHASE (ID, FLOWID, USERID) VALUES (901, 901, 101);",
+         "DELETE FROM FLOWINFO WHERE ID = 901;",
+         "SELECT 'P' || FLOWID FROM FLOWPHASE WHERE ID > 900 UNION ALL "
+         "SELECT 'U' || FLOWID FROM USERFLOWPHASE WHERE ID > 900"},
+        {"employee, education and languages",
+         "INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERTYPE) VALUES (901, 'E901', 'x', 1);"
+         "INSERT INTO EDUCATIONWORKINFO (ID, USERID) VALUES (901, 901);"
+         "INSERT INTO EDUCATIONWORKINFO (ID, USERID) VALUES (902, 101);"
+         "INSERT INTO FOREIGNLANGLEVEL (ID, USERID, LANGUAGETYPE) VALUES (901, 901, '英语');",
+         "DELETE FROM USERINFO WHERE USERID = 901;",
+         "SELECT 'E' || USERID FROM EDUCATIONWORKINFO WHERE ID > 900 UNION ALL "
+         "SELECT 'L' || USERID FROM FOREIGNLANGLEVEL WHERE ID > 900"},
+    };
+    const char *expected[] = {"902", "901/1 902/0", "901/0", "902", "D902", "F902", "V902", "902", "902", "P902",
+                              "E101"};
+    int i = 0;
+    for (const auto &c : pairs) {
+        SCOPED_TRACE(c.pair);
+        TestAccount fresh;
+        ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
+        ASSERT_EQ(fresh.exec(QString::fromUtf8(kCompany)), QString());
+        const char *left = expected[i++];
+        EXPECT_EQ(fresh.exec(QString::fromUtf8(c.seed)), QString());
+        EXPECT_EQ(fresh.exec(QString::fromUtf8(c.remove)), QString());
+        EXPECT_EQ(fresh.rows(QString::fromUtf8(c.details)).join(QLatin1Char(' ')), QString::fromUtf8(left));
+    }
+}
+
 TEST_F(Procedures, MergeMovesTheDependentRecords)
 {
     EXPECT_EQ(command(QStringLiteral("PR_MERGERCLIENTINFO(1001, 1003)")), QStringLiteral("1|合并成功！"));

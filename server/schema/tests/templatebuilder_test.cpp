@@ -80,7 +80,19 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                   QStringLiteral("11903 1.1190 0 CREATE OR ALTER PROCEDURE PR_QUERY_CLIENTINFO"),
                                   QStringLiteral("11904 1.1190 0 CREATE OR ALTER TRIGGER TR_CLIENTINFO_NODEPT"),
                                   QStringLiteral("11905 1.1190 0 CREATE OR ALTER PROCEDURE PR_HANDOVERCLIENTINFO"),
-                                  QStringLiteral("11906 1.1190 0 UPDATE CLIENTINFO SET CLIENTDEPT =")}));
+                                  QStringLiteral("11906 1.1190 0 UPDATE CLIENTINFO SET CLIENTDEPT ="),
+                                  QStringLiteral("11951 1.1190 0 CREATE OR ALTER TRIGGER TR_WORKPLANINFO_AD"),
+                                  QStringLiteral("11952 1.1190 0 CREATE OR ALTER TRIGGER TR_WORKSUMMARYINFO_AD"),
+                                  QStringLiteral("11953 1.1190 0 CREATE OR ALTER TRIGGER TR_OFFICELOGINFO_AD"),
+                                  QStringLiteral("11954 1.1190 0 CREATE OR ALTER TRIGGER TR_DOCMGRINFO_AD"),
+                                  QStringLiteral("11955 1.1190 0 CREATE OR ALTER TRIGGER TR_THESAURUSINFO_AD"),
+                                  QStringLiteral("11956 1.1190 0 CREATE OR ALTER TRIGGER TR_BUGINFO_AD"),
+                                  QStringLiteral("11957 1.1190 0 CREATE OR ALTER TRIGGER TR_SUGGESTINFO_AD"),
+                                  QStringLiteral("11958 1.1190 0 CREATE OR ALTER TRIGGER TR_SMSINFO_AD"),
+                                  QStringLiteral("11959 1.1190 0 CREATE OR ALTER TRIGGER TR_IMPORTSCHEME_AD"),
+                                  QStringLiteral("11960 1.1190 0 CREATE OR ALTER TRIGGER TR_FLOWINFO_AD"),
+                                  QStringLiteral("11961 1.1190 0 CREATE OR ALTER TRIGGER TR_CLIENTINFO_AD"),
+                                  QStringLiteral("11962 1.1190 0 CREATE OR ALTER TRIGGER TR_USERINFO_AD")}));
 }
 
 TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
