@@ -3,6 +3,7 @@
 #include "common/messagebox.h"
 
 #include "common/widgetsavailable.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -45,6 +46,14 @@ QMessageBox::StandardButton runMessageBox(QMessageBox::Icon icon, const QString 
         no->setText(QStringLiteral("否(&N)"));
     return QMessageBox::StandardButton(box.exec());
 }
+
+// A date or time editor left with a text that is no value says so in the
+// program's own box, in every window that has one.
+[[maybe_unused]] const bool dateRefusalsTold = [] {
+    widgets::DateTimeEditor::setRefusalTeller(
+        [](widgets::DateTimeEditor *editor) { runMessageBox(QMessageBox::Warning, editor->refusalText(), QMessageBox::Ok); });
+    return true;
+}();
 
 } // namespace
 

@@ -33,8 +33,10 @@ QString OperLogLastBound(const QDate &last)
 
 QString OperLogPeriodWhere(const QDate &first, const QDate &last)
 {
-    return QStringLiteral("OPERTIME >= %1 And OPERTIME <= %2")
-        .arg(data::QuotedStr(OperLogFirstBound(first)), data::QuotedStr(OperLogLastBound(last)));
+    // Before the next day's start rather than up to 23:59:59, so that a time
+    // with a fraction of a second in the last second is still the last day's.
+    return QStringLiteral("OPERTIME >= %1 And OPERTIME < %2")
+        .arg(data::QuotedStr(OperLogFirstBound(first)), data::QuotedStr(OperLogFirstBound(last.addDays(1))));
 }
 
 TFrmOperLog::TFrmOperLog(QWidget *parent) : TZKRDataList(parent)
@@ -78,14 +80,8 @@ void TFrmOperLog::buildConditions()
     for (QDateEdit *edit : {period->cxDT1, period->cxDT2})
         AttachDropDownEdit(edit);
     row->addStretch(1);
-    // The log's month and year presets run to the first day of the next month
-    // or year, that day included (本月, 上一月, 本年, 去年).
-    period->AdjustDates = [this] {
-        const int index = period->cbxDate->currentIndex();
-        if (index >= kThisMonthPreset && index <= kLastYearPreset)
-            period->cxDT2->setDate(period->cxDT2->date().addDays(1));
-    };
-    // A preset moves the dates; the rows stay until the user queries again.
+    // A preset moves the dates (a month or a year ends on its last day); the
+    // rows stay until the user queries again.
 }
 
 void TFrmOperLog::SetDefaultRange()
@@ -145,7 +141,7 @@ void TFrmOperLog::dxBLBBtn1Click()
         return;
     QString result;
     if (LogData)
-        LogData->ClearLog(first, last, result);
+        LogData->ClearLogDays(period->cxDT1->date(), period->cxDT2->date(), result);
     else
         result = QStringLiteral("-1~清空日志出现异常！");
     if (result == QLatin1String("0"))

@@ -21,7 +21,8 @@ class ListPeriod;
 // "yyyy-mm-dd 00:00:00", the last day up to "yyyy-mm-dd 23:59:59".
 QString OperLogFirstBound(const QDate &first);
 QString OperLogLastBound(const QDate &last);
-// The where text that selects the rows of the period, compared as text.
+// The where text that selects the rows of the period, compared as text: from
+// the first day's start to before the start of the day after the last.
 QString OperLogPeriodWhere(const QDate &first, const QDate &last);
 
 class TFrmOperLog : public TZKRDataList
@@ -43,9 +44,6 @@ protected:
     void FirstShow() override;
 
 private:
-    static constexpr int kThisMonthPreset = 4;
-    static constexpr int kLastYearPreset = 7;
-
     void buildConditions();
     void showLogColumns();
     // The print-template window over the shown rows, in the grid's order.

@@ -19,9 +19,10 @@ QString BuildMessageListWhere(int operId)
 
 QString BuildMessageListFilter(const QDate &from, const QDate &to, ReadState state, const QString &search)
 {
-    QString filter = QStringLiteral(" CREATETIME >= %1 And CREATETIME <= %2")
+    // Before the next day's start: the last day's last second has fractions.
+    QString filter = QStringLiteral(" CREATETIME >= %1 And CREATETIME < %2")
                          .arg(data::QuotedStr(from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-                              data::QuotedStr(to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+                              data::QuotedStr(to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")));
     if (state == ReadState::Unread)
         filter += QStringLiteral(" And ISREAD = 0");
     else if (state == ReadState::Read)

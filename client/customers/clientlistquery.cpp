@@ -80,9 +80,10 @@ QString BuildClientListWhere(const ClientListQuery &query, const ClientVisibilit
     else
         w = g.isEmpty() ? v : v + QStringLiteral(" Or ") + g;
     const QString f = query.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-    const QString t = query.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    // Before the next day's start: the last day's last second has fractions.
+    const QString t = query.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     return QLatin1Char('(') + w + QLatin1Char(')') + QStringLiteral(" And ( c.CREATEDATE >= ") + data::QuotedStr(f) +
-           QStringLiteral(" And  c.CREATEDATE <= ") + data::QuotedStr(t) + QLatin1Char(')');
+           QStringLiteral(" And  c.CREATEDATE < ") + data::QuotedStr(t) + QLatin1Char(')');
 }
 
 } // namespace zelkor::client

@@ -211,14 +211,10 @@ void TFrmCalllogmanage::showEvent(QShowEvent *event)
     }
 }
 
-// The call log's month and year presets run to the first day after them, so
-// that the calls of that day are listed too.
+// A month or a year ends on its last day; the query takes that day whole.
 void TFrmCalllogmanage::setDatesFromPreset()
 {
     SetDateRangeByPreset(cbxDate, DT1, DT2);
-    const int preset = cbxDate->currentIndex();
-    if (preset >= 4 && preset <= 7)
-        DT2->setDate(DT2->date().addDays(1));
 }
 
 void TFrmCalllogmanage::InitView()

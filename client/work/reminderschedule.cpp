@@ -25,7 +25,8 @@ QStringList MonthdayItems()
 QDateTime TimeOfDayValue(const QTime &time)
 {
     const QTime valid = time.isValid() ? time : QTime(0, 0);
-    return QDateTime(QDate(1899, 12, 30), QTime(valid.hour(), valid.minute(), valid.second()));
+    // The editors show hours and minutes: no second the user cannot see is stored.
+    return QDateTime(QDate(1899, 12, 30), QTime(valid.hour(), valid.minute()));
 }
 
 bool IsDatedKind(const QString &kind)

@@ -211,15 +211,34 @@ void Tfmreminder::showStoredSchedule()
     }
 }
 
+widgets::DateTimeEditor *Tfmreminder::kindEditor(int kind) const
+{
+    switch (kind) {
+    case 0: return cxDateEdit1;
+    case 1: return cxTimeEdit2;
+    case 2: return cxTimeEdit3;
+    case 3: return cxTimeEdit4;
+    case 4: return cxDateEdit5;
+    default: return nullptr;
+    }
+}
+
 void Tfmreminder::cxRadioGroup1Click(int kind)
 {
     const QDateTime now = QDateTime::currentDateTime();
+    // A time of day to the minute, as the editors show it.
+    const QTime minute(now.time().hour(), now.time().minute());
     switch (kind) {
     case 0: cxDateEdit1->setDateTime(now); break;
-    case 1: cxTimeEdit2->setTime(now.time()); break;
-    case 2: cxTimeEdit3->setTime(now.time()); break;
-    case 3: cxTimeEdit4->setTime(now.time()); break;
+    case 1: cxTimeEdit2->setTime(minute); break;
+    case 2: cxTimeEdit3->setTime(minute); break;
+    case 3: cxTimeEdit4->setTime(minute); break;
     case 4: cxDateEdit5->setDateTime(now); break;
+    }
+    // On into the kind's editor, its text selected: what is typed replaces it.
+    if (widgets::DateTimeEditor *editor = kindEditor(kind); editor && editor->isEnabled()) {
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->selectAll();
     }
 }
 
@@ -274,6 +293,14 @@ void Tfmreminder::Button1Click()
 {
     data::MemTable *t = dtOfficeLogInfo;
     if (Mode == 3 || !t->isOpen() || (t->isEmpty() && t->state() != data::MemTable::State::Insert))
+        return;
+    // A time typed wrong into the chosen kind's editor is named, not saved as the time before it.
+    const int kind = cxRadioGroup1->checkedId();
+    if (widgets::DateTimeEditor *editor = kindEditor(kind);
+        editor && t->value(QStringLiteral("ISREMINDER")).toInt() == 1 &&
+        RefuseInvalidDateTexts({editor}, [this, kind](widgets::DateTimeEditor *) {
+            return cxRadioGroup1->button(kind)->text() + QStringLiteral("提醒");
+        }))
         return;
     try {
         if (t->value(QStringLiteral("ISREMINDER")).toInt() == 1) {

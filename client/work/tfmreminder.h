@@ -64,6 +64,8 @@ private:
     void buildUi();
     void showStoredSchedule();
     bool writeSchedule();
+    // The date or time editor of a kind (0 to 4); none for no kind.
+    widgets::DateTimeEditor *kindEditor(int kind) const;
     void selectDay(QComboBox *combo, const QString &day);
 
     widgets::DataBinder *m_binder = nullptr;

@@ -267,9 +267,11 @@ QString Tfrm_Plat::fromText() const
     return cxdt1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
+// The start of the day after the period: the statements count times before it,
+// so the last day's last second (with its fraction) is in.
 QString Tfrm_Plat::toText() const
 {
-    return cxdt2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    return cxdt2->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
 void Tfrm_Plat::loadCount(const WeekCount &c, const data::MemTable::Read &read)
@@ -297,7 +299,7 @@ namespace {
 QString newClientsSql(int operId, const QString &from, const QString &to)
 {
     return QStringLiteral(" SELECT count(*) as num  FROM clientinfo  WHERE  CREATEUSER = ") + QString::number(operId) +
-           QStringLiteral(" And    CREATEDATE >= ") + data::QuotedStr(from) + QStringLiteral(" And CREATEDATE <= ") +
+           QStringLiteral(" And    CREATEDATE >= ") + data::QuotedStr(from) + QStringLiteral(" And CREATEDATE < ") +
            data::QuotedStr(to);
 }
 
@@ -313,7 +315,7 @@ QString Tfrm_Plat::contactRecordsSql(const QString &category) const
     if (!category.isEmpty())
         sql += QStringLiteral("    LEFT JOIN CLASSIFYINFO CI ON CI.CODE = O.LOGTYPE And CI.CLASSIFY = '办公类别' ");
     sql += QStringLiteral("WHERE  O.USERID = ") + QString::number(operatorId()) + QStringLiteral(" And   O.CREATETIME>= ") +
-           data::QuotedStr(fromText()) + QStringLiteral(" And   O.CREATETIME <= ") + data::QuotedStr(toText());
+           data::QuotedStr(fromText()) + QStringLiteral(" And   O.CREATETIME < ") + data::QuotedStr(toText());
     if (!category.isEmpty())
         sql += QStringLiteral(" And CI.NAME = ") + data::QuotedStr(category);
     return sql;

@@ -11,9 +11,10 @@ namespace zelkor::client::worklists {
 
 QString CreatedWithin(const QDate &from, const QDate &to)
 {
-    return QStringLiteral(" CREATEDATE >= %1 And CREATEDATE <= %2")
+    // Before the next day's start: the last day's last second has fractions.
+    return QStringLiteral(" CREATEDATE >= %1 And CREATEDATE < %2")
         .arg(data::QuotedStr(from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-             data::QuotedStr(to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+             data::QuotedStr(to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")));
 }
 
 QString WorkListFilter(const WorkListConditions &c)

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -189,6 +190,12 @@ QString defaultFormat(DateTimeEditor::Kind kind)
     return {};
 }
 
+DateTimeEditor::RefusalTeller &refusalTeller()
+{
+    static DateTimeEditor::RefusalTeller teller;
+    return teller;
+}
+
 } // namespace
 
 QDate ZeroDate()
@@ -205,10 +212,19 @@ DateTimeEditor::DateTimeEditor(Kind kind, QWidget *parent)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { takeText(text, true); });
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_marked && !hasInvalidText())
+            setMarked(false);
         if (!m_showing)
             takeText(text, false);
     });
-    connect(this, &QLineEdit::editingFinished, this, &DateTimeEditor::finishTyping);
+    // Left or Enter: a text that is no value stays, marked; any other shows its value.
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        const bool tell = m_leaving != Qt::ActiveWindowFocusReason && m_leaving != Qt::PopupFocusReason;
+        if (hasInvalidText())
+            refuseText(tell);
+        else
+            finishTyping();
+    });
     updateCalendarButton();
 }
 
@@ -337,11 +353,83 @@ void DateTimeEditor::takeValue(const QVariant &value, bool byUser)
         emit valueEdited(m_value);
 }
 
-// Left (or Enter): the value in its own form; a text that is no value gives the last one back.
+// The value in its own form, and the value a later wrong text gives back.
 void DateTimeEditor::finishTyping()
 {
     showValue();
     m_beforeTyping = m_value;
+}
+
+bool DateTimeEditor::hasInvalidText() const
+{
+    return !parse(text(), m_kind).has_value();
+}
+
+QString DateTimeEditor::refusalText() const
+{
+    return m_kind == Kind::Time ? QStringLiteral("时间格式不正确，请重新输入！")
+                               : QStringLiteral("日期格式不正确，请重新输入！");
+}
+
+void DateTimeEditor::setRefusalTeller(RefusalTeller teller)
+{
+    refusalTeller() = std::move(teller);
+}
+
+void DateTimeEditor::noteRefusalTold()
+{
+    m_toldText = text();
+    m_tellPending = false;
+}
+
+void DateTimeEditor::setMarked(bool marked)
+{
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
+    setProperty("inputInvalid", marked);
+    if (marked) {
+        m_markSheet = styleSheet();
+        setStyleSheet(m_markSheet +
+                      QStringLiteral("\nQLineEdit { background-color: #FFE1E1; border: 1px solid #D24B4B; }"));
+    } else {
+        setStyleSheet(m_markSheet);
+    }
+}
+
+// A grid cell's editor is closed by its grid when left; the grid says what it refuses.
+bool DateTimeEditor::inItemView() const
+{
+    for (const QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(up))
+            return true;
+        if (up->isWindow())
+            break;
+    }
+    return false;
+}
+
+// The text stays as typed and marked; the user hears of it once, after the
+// focus has moved on, and is taken back into the editor to type it anew.
+void DateTimeEditor::refuseText(bool tell)
+{
+    setMarked(true);
+    if (!tell || inItemView() || text() == m_toldText)
+        return;
+    m_toldText = text();
+    m_tellPending = true;
+    emit inputRefused();
+    QTimer::singleShot(0, this, [this, told = m_toldText] {
+        if (!m_tellPending || text() != told || !hasInvalidText() || !isVisible())
+            return;
+        m_tellPending = false;
+        if (const RefusalTeller &teller = refusalTeller())
+            teller(this);
+        if (isVisible() && isEnabled() && !hasFocus()) {
+            setFocus(Qt::OtherFocusReason);
+            selectAll();
+        }
+    });
 }
 
 std::optional<QVariant> DateTimeEditor::parse(const QString &text, Kind kind, QDate today)
@@ -509,6 +597,30 @@ bool DateTimeEditor::eventFilter(QObject *watched, QEvent *event)
     QKeyEvent typed(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
     QCoreApplication::sendEvent(this, &typed);
     return true;
+}
+
+void DateTimeEditor::focusInEvent(QFocusEvent *event)
+{
+    m_selectOnPress = event->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+}
+
+void DateTimeEditor::focusOutEvent(QFocusEvent *event)
+{
+    m_selectOnPress = false;
+    m_leaving = event->reason();
+    QLineEdit::focusOutEvent(event);
+    m_leaving = Qt::OtherFocusReason;
+}
+
+// The click that brings the focus selects the whole text, as Tab does.
+void DateTimeEditor::mousePressEvent(QMouseEvent *event)
+{
+    const bool select = m_selectOnPress && event->button() == Qt::LeftButton;
+    m_selectOnPress = false;
+    QLineEdit::mousePressEvent(event);
+    if (select)
+        selectAll();
 }
 
 void DateTimeEditor::changeEvent(QEvent *event)

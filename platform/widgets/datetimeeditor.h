@@ -8,9 +8,15 @@
 // "0930", "9:30:15"; a date and time as the date, a blank and the time
 // ("2024-3-12 9:30"; the date alone is midnight). The value is taken as soon
 // as the text is a whole value, so that a save pressed at once stores it;
-// leaving the editor (or Enter) shows the value in the display format again,
-// and a text that is no value gives the last value back. Clearing the text
-// takes null.
+// leaving the editor (or Enter) shows the value in the display format again.
+// A text that is no value ("2023-02-31", "25:61") is kept as typed when the
+// editor is left: the editor is marked, says so once (inputRefused, and the
+// refusal teller, after the focus has moved) and its value stays the one the
+// typing started from; a save asks hasInvalidText() and refuses. The mark
+// goes as soon as the text is a value again. Clearing the text takes null.
+//
+// A click into the editor from elsewhere selects its whole text, as Tab does,
+// so that a time typed over a shown one replaces it rather than joining it.
 //
 // The date kinds drop a calendar down from their button, Down, Alt+Down or
 // F4; it opens at the editor's day, or at today when the editor is empty, and
@@ -31,6 +37,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QCalendarWidget;
@@ -86,13 +93,34 @@ public:
     // ten years or the ninety before them; "3-12" is in today's year.
     static std::optional<QVariant> parse(const QString &text, Kind kind, QDate today = QDate::currentDate());
 
+    // The text shown is no value of the kind (and not empty): a save must not go on.
+    bool hasInvalidText() const;
+    // The editor shows that its text is no value.
+    bool isMarked() const { return m_marked; }
+    // What the editor says of a text that is no value: "日期格式不正确，请重新输入！"
+    // (a time: "时间格式不正确，请重新输入！").
+    QString refusalText() const;
+    // The owner has told the user about the text shown (a refused save): the
+    // editor does not say it again for the same text.
+    void noteRefusalTold();
+
+    // Who says refusalText() to the user when an editor with a text that is no
+    // value is left (the program's message box); none: only the mark and the signal.
+    using RefusalTeller = std::function<void(DateTimeEditor *editor)>;
+    static void setRefusalTeller(RefusalTeller teller);
+
 signals:
     void valueChanged(const QVariant &value);
     void valueEdited(const QVariant &value);
     void picked(const QVariant &value);
+    // The editor was left with a text that is no value (once per such text).
+    void inputRefused();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -105,12 +133,21 @@ private:
     void stepTime(int steps);
     void updateCalendarButton();
     QVariant normalised(const QVariant &value) const;
+    void setMarked(bool marked);
+    void refuseText(bool tell);
+    bool inItemView() const;
 
     Kind m_kind = Kind::Date;
     QString m_format;
     QVariant m_value;
     QVariant m_beforeTyping;         // the value a text that is no value gives back
     bool m_showing = false;          // the text is being set from the value
+    bool m_marked = false;           // shows that its text is no value
+    QString m_markSheet;             // the style sheet the editor had before the mark
+    QString m_toldText;              // the text that is no value the user was told of
+    bool m_tellPending = false;      // the telling waits for the focus to settle
+    bool m_selectOnPress = false;    // focused by this click: the press selects the text
+    Qt::FocusReason m_leaving = Qt::OtherFocusReason;  // why the focus is leaving now
     QAction *m_calendarButton = nullptr;
     QPointer<QFrame> m_popup;
     QCalendarWidget *m_calendar = nullptr;

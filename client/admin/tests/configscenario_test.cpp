@@ -100,7 +100,7 @@ TEST(ConfigScenario, AdminChangesTheColoursSeesThemAtOnceAndClearsLastMonthsLog)
     EXPECT_TRUE(qApp->styleSheet().contains(focus.name()));
     EXPECT_EQ(DM->Styles().editFocused, focus);
 
-    // Last month's log, from its first day to the first of this month.
+    // Last month's log, from its first day to its last.
     list->period->cbxDate->setCurrentText(QStringLiteral("上一月"));
     list->dxBLBFind->trigger();
     {
@@ -108,7 +108,7 @@ TEST(ConfigScenario, AdminChangesTheColoursSeesThemAtOnceAndClearsLastMonthsLog)
         list->dxBLBBtn1->trigger();
         ASSERT_EQ(answer.questions.size(), 1);
         EXPECT_TRUE(answer.questions[0].contains(lastMonth.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")));
-        EXPECT_TRUE(answer.questions[0].contains(monthStart.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+        EXPECT_TRUE(answer.questions[0].contains(monthStart.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
     }
     EXPECT_TRUE(zelkor::client::testing::NoticeShown(QStringLiteral("日志清空完成！")));
     EXPECT_EQ(storedNotes(), (QStringList{QStringLiteral("测试上上月"), QStringLiteral("测试本月")}));

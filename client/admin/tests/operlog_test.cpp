@@ -12,6 +12,7 @@
 #include "client/framework/report/tfrmreportprint.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "client/framework/forms/conditionrow.h"
 #include "platform/data/memtable.h"
@@ -23,7 +24,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QApplication>
 #include <QHeaderView>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -117,7 +120,8 @@ TEST(OperLog, TheWindowItsColumnsAndItsButtons)
     const auto month = zelkor::client::DateRangeForPreset(4, QDate::currentDate());
     ASSERT_TRUE(month.has_value());
     EXPECT_EQ(list->period->cxDT1->date(), month->from);
-    EXPECT_EQ(list->period->cxDT2->date(), month->to.addDays(1)) << "the first of next month";
+    EXPECT_EQ(list->period->cxDT2->date(), month->to) << "the last day of the month";
+    EXPECT_EQ(month->to.addDays(1).day(), 1);
 
     // The columns in order, the first numbering the rows from 1.
     zelkor::widgets::DataGrid *grid = list->cxGrid1DBTableView1;
@@ -145,6 +149,7 @@ TEST(OperLog, EachPeriodShowsTheRowsOnItsBoundsAndNoneOutside)
     const QDate today = QDate::currentDate();
     const QDate monthStart(today.year(), today.month(), 1);
     const QDate nextMonth = monthStart.addMonths(1);
+    const QDate monthEnd = nextMonth.addDays(-1);
     const QDate lastMonth = monthStart.addMonths(-1);
     const struct {
         const char *note;
@@ -152,6 +157,7 @@ TEST(OperLog, EachPeriodShowsTheRowsOnItsBoundsAndNoneOutside)
     } rows[] = {
         {"测试今天开始", timeText(today, "00:00:00")},
         {"测试今天结束", timeText(today, "23:59:59")},
+        {"测试本月最后", timeText(monthEnd, "23:59:59")},
         {"测试昨天最后", timeText(today.addDays(-1), "23:59:59")},
         {"测试明天开始", timeText(today.addDays(1), "00:00:00")},
         {"测试本月第一天", timeText(monthStart, "00:00:00")},
@@ -177,18 +183,18 @@ TEST(OperLog, EachPeriodShowsTheRowsOnItsBoundsAndNoneOutside)
     };
 
     auto list = openList();
-    // Shown at once: this month, the first of next month included up to 23:59:59.
-    EXPECT_EQ(shownNotes(*list), within(monthStart, nextMonth));
-    EXPECT_TRUE(shownNotes(*list).contains(QStringLiteral("测试下月第一天结束")));
-    EXPECT_FALSE(shownNotes(*list).contains(QStringLiteral("测试下月第二天")));
+    // Shown at once: this month up to its last day's 23:59:59, no day of the next.
+    EXPECT_EQ(shownNotes(*list), within(monthStart, monthEnd));
+    EXPECT_TRUE(shownNotes(*list).contains(QStringLiteral("测试本月最后")));
+    EXPECT_FALSE(shownNotes(*list).contains(QStringLiteral("测试下月第一天结束")));
 
     const struct {
         const char *preset;
         QStringList notes;
     } presets[] = {
         {"今天", within(today, today)},
-        {"本月", within(monthStart, nextMonth)},
-        {"上一月", within(lastMonth, monthStart)},
+        {"本月", within(monthStart, monthEnd)},
+        {"上一月", within(lastMonth, monthStart.addDays(-1))},
     };
     for (const auto &p : presets) {
         SCOPED_TRACE(p.preset);
@@ -196,11 +202,11 @@ TEST(OperLog, EachPeriodShowsTheRowsOnItsBoundsAndNoneOutside)
         list->dxBLBFind->trigger();
         EXPECT_EQ(shownNotes(*list), p.notes);
     }
-    // "上一月" includes the first day of this month.
+    // "上一月" ends on its own last day: no day of this month.
     list->period->cbxDate->setCurrentText(QStringLiteral("上一月"));
     list->dxBLBFind->trigger();
-    EXPECT_TRUE(shownNotes(*list).contains(QStringLiteral("测试本月第一天")));
-    EXPECT_FALSE(shownNotes(*list).contains(QStringLiteral("测试本月第二天")));
+    EXPECT_FALSE(shownNotes(*list).contains(QStringLiteral("测试本月第一天")));
+    EXPECT_TRUE(shownNotes(*list).contains(QStringLiteral("测试上月第一天")));
 
     // A preset moves only the dates; the rows follow at the next query.
     list->period->cbxDate->setCurrentText(QStringLiteral("今天"));
@@ -282,6 +288,44 @@ TEST(OperLog, ClearingNeedsRight9016)
     EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
     EXPECT_TRUE(driver.questions.isEmpty());
     EXPECT_EQ(storedNotes(), QStringList{QStringLiteral("测试一行")});
+}
+
+// 上一月 chosen with the keys, queried and cleared with the tool bar's
+// buttons: the last day of that month goes whole, this month's first day stays.
+TEST(OperLog, LastMonthChosenByKeysClearsExactlyItsDays)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    const QDate monthStart(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const QDate lastMonth = monthStart.addMonths(-1);
+    seedRow(f, timeText(lastMonth.addDays(-1), "23:59:59"), QStringLiteral("测试上上月最后"));
+    seedRow(f, timeText(lastMonth, "00:00:00"), QStringLiteral("测试上月开始"));
+    seedRow(f, timeText(monthStart.addDays(-1), "23:59:59"), QStringLiteral("测试上月最后"));
+    seedRow(f, timeText(monthStart, "00:00:00"), QStringLiteral("测试本月开始"));
+    seedRow(f, timeText(monthStart, "12:00:00"), QStringLiteral("测试本月中午"));
+    auto list = openList();
+    QApplication::setActiveWindow(list.get());
+    list->period->cbxDate->setFocus();
+    ASSERT_EQ(list->period->cbxDate->currentText(), QStringLiteral("本月"));
+    QTest::keyClick(list->period->cbxDate, Qt::Key_Down);
+    ASSERT_EQ(list->period->cbxDate->currentText(), QStringLiteral("上一月"));
+    EXPECT_EQ(list->period->cxDT1->date(), lastMonth);
+    EXPECT_EQ(list->period->cxDT2->date(), monthStart.addDays(-1)) << "the month's own last day";
+    zelkor::client::testing::ClickAction(list->dxBLBFind);
+    EXPECT_EQ(shownNotes(*list), (QStringList{QStringLiteral("测试上月开始"), QStringLiteral("测试上月最后")}));
+
+    Driver driver;
+    zelkor::client::testing::ClickAction(list->dxBLBBtn1);
+    ASSERT_EQ(driver.questions.size(), 1);
+    EXPECT_EQ(driver.questions[0], QStringLiteral("您确定要删除【%1 00:00:00】至【%2 23:59:59】时间段内的系统操作日志吗？")
+                                       .arg(lastMonth.toString(QStringLiteral("yyyy-MM-dd")),
+                                            monthStart.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_TRUE(NoticeShown(QStringLiteral("日志清空完成！")));
+    QStringList stored = storedNotes();
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("测试上上月最后"), QStringLiteral("测试本月中午"),
+                                   QStringLiteral("测试本月开始")}));
 }
 
 TEST(OperLog, AFailedClearingShowsTheWritersResult)

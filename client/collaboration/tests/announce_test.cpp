@@ -11,6 +11,7 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datetimeeditor.h"
@@ -231,6 +232,44 @@ TEST_F(Announcements, ANewBodyOpensAtSizeTen)
     EXPECT_EQ(cursor.charFormat().font().pointSize(), 10);
     card.reset();
     QApplication::setFont(desktop);
+}
+
+// 截止时间 typed as an impossible date and 保存 pressed while it is still shown:
+// the save is refused with the field named, the stored end stays as it was
+// and nothing is reported saved.
+TEST_F(Announcements, AnImpossibleEndTypedAndSavedAtOnceIsRefusedByName)
+{
+    const QDateTime start(QDate(2026, 12, 1), QTime(8, 0)), end(QDate(2026, 12, 31), QTime(18, 0));
+    const int id = publish(QStringLiteral("年终盘点"), start, end);
+    ASSERT_GT(id, 0);
+    const QVariant storedEnd = stored(id, QStringLiteral("ENDTIME"));
+    ASSERT_FALSE(storedEnd.isNull());
+
+    auto card = openCard(id, TZKRDataInfo::ModeModify);
+    QApplication::setActiveWindow(card.get());
+    QTest::mouseClick(card->EdtENDTIME, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), card->EdtENDTIME);
+    EXPECT_EQ(card->EdtENDTIME->selectedText(), card->EdtENDTIME->text()) << "a click selects the whole text";
+    zelkor::client::testing::TypeKeysAtFocus(QStringLiteral("20200230"));
+    const qsizetype savedBefore = zelkor::client::testing::NoticeTexts().count(QStringLiteral("保存成功"));
+    {
+        ModalBoxAnswerer boxes;
+        zelkor::client::testing::ClickAction(card->tbSave);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("截止时间 的日期格式不正确，请重新输入！")});
+    }
+    EXPECT_EQ(zelkor::client::testing::NoticeTexts().count(QStringLiteral("保存成功")), savedBefore);
+    EXPECT_EQ(card->EdtENDTIME->text(), QStringLiteral("20200230"));
+    EXPECT_EQ(card->focusWidget(), card->EdtENDTIME) << "back to be typed anew";
+    EXPECT_EQ(stored(id, QStringLiteral("ENDTIME")), storedEnd) << "not stored, not emptied";
+    // Closing asks before the typing is dropped, as for any unsaved change.
+    {
+        zelkor::client::testing::ModalDriver<QWidget> driver;
+        driver.answerYes = false;
+        card->tbClose->trigger();
+        EXPECT_FALSE(driver.questions.isEmpty());
+    }
+    EXPECT_EQ(card->EdtENDTIME->text(), QStringLiteral("20200230"));
 }
 
 } // namespace announce_test

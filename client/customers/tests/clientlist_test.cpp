@@ -40,7 +40,7 @@ using Driver = zelkor::client::testing::ModalDriver<QDialog>;
 TEST(ClientListWhere, JoinsCategorySearchVisibilityGrantsAndTheDateRange)
 {
     const QDate day(2026, 3, 4);
-    const QString range = " And ( c.CREATEDATE >= '2026-03-04 00:00:00' And  c.CREATEDATE <= '2026-03-05 23:59:59')";
+    const QString range = " And ( c.CREATEDATE >= '2026-03-04 00:00:00' And  c.CREATEDATE < '2026-03-06 00:00:00')";
     const ClientVisibility own{" (CREATEUSER = 7)", {}};
     const ClientVisibility shared{" (CREATEUSER = 7)", "ClientID In (-1,15)"};
     const struct {

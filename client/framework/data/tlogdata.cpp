@@ -25,6 +25,18 @@ void TLogData::ClearLog(const QString &fromTime, const QString &toTime, QString 
     result = ExecRemoteSQL(sql) ? QStringLiteral("0") : QStringLiteral("-1~清空日志出现异常！");
 }
 
+void TLogData::ClearLogDays(const QDate &first, const QDate &last, QString &result)
+{
+    const auto dayStart = [](const QDate &day) {
+        return data::QuotedStr(day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+    };
+    // Up to the next day's start, so no time of the last day escapes (nor one
+    // of the day after it is taken).
+    const QString sql = QStringLiteral("Delete From OPERLOGINFO Where OPERTIME >= %1 And OPERTIME < %2")
+                            .arg(dayStart(first), dayStart(last.addDays(1)));
+    result = ExecRemoteSQL(sql) ? QStringLiteral("0") : QStringLiteral("-1~清空日志出现异常！");
+}
+
 void TLogData::LogWindow(bool entering, const QString &caption)
 {
     QString result;

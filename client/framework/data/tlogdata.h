@@ -2,6 +2,7 @@
 // TLogData: writes rows of the operation log OPERLOGINFO (who, when by the
 // server's clock, from which computer, what) and erases a time range of them.
 
+#include <QDate>
 #include <QString>
 
 namespace zelkor::client {
@@ -16,6 +17,8 @@ public:
     void AddLog(int operId, const QString &operTime, const QString &operDev, const QString &operNote, QString &result);
     // Deletes the rows whose OPERTIME lies in [fromTime, toTime]; "0" or "-1~清空日志出现异常！".
     void ClearLog(const QString &fromTime, const QString &toTime, QString &result);
+    // Deletes the rows of the days first..last, whole; results as ClearLog.
+    void ClearLogDays(const QDate &first, const QDate &last, QString &result);
 
     // The entry and exit rows of a window: "进入"/"退出" + caption, by the
     // logged-in operator at the server's time; failures are ignored.

@@ -62,7 +62,9 @@ QString ListPeriod::LastBound() const
 
 QString ListPeriod::Between(const QString &field) const
 {
-    return QStringLiteral("%1 >= %2 And %1 <= %3").arg(field, data::QuotedStr(FirstBound()), data::QuotedStr(LastBound()));
+    // Before the next day's start: a time column's last second has fractions.
+    const QString next = cxDT2->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return QStringLiteral("%1 >= %2 And %1 < %3").arg(field, data::QuotedStr(FirstBound()), data::QuotedStr(next));
 }
 
 QLineEdit *AddSearchBox(QBoxLayout *row, QWidget *panel, const QString &caption, std::function<void()> search)

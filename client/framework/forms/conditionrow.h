@@ -53,7 +53,7 @@ public:
     // the first date to "yyyy-MM-dd 23:59:59" of the second.
     QString FirstBound() const;
     QString LastBound() const;
-    // "field >= 'first' And field <= 'last'", both bounds quoted.
+    // "field >= 'first' And field < 'day after last 00:00:00'", both quoted.
     QString Between(const QString &field) const;
 };
 

@@ -298,6 +298,9 @@ bool TZKRDataInfo::CheckInput()
 {
     // The checks see what is typed into an open grid cell, as they see a typed field.
     CommitCellEdits();
+    // A date typed wrong is no empty date: it is named as it is.
+    if (RefuseInvalidDateTexts(DateTimeEditorsOf(this)))
+        return false;
     if (CheckRequiredFields(RequiredEdits, RequiredLabels, cxPageCtl))
         return false;
     return CheckModule();
@@ -305,6 +308,10 @@ bool TZKRDataInfo::CheckInput()
 
 bool TZKRDataInfo::HasUnsavedData() const
 {
+    // A date typed wrong is typing the row does not hold yet.
+    for (widgets::DateTimeEditor *editor : DateTimeEditorsOf(const_cast<TZKRDataInfo *>(this)))
+        if (editor->isEnabled() && !editor->isReadOnly() && editor->hasInvalidText())
+            return true;
     for (data::MemTable *table : CardTables()) {
         if (!table || !table->isOpen())
             continue;
@@ -448,6 +455,9 @@ bool TZKRDataInfo::SaveData(bool announce)
 {
     data::MemTable *table = MainTable();
     CommitCellEdits();
+    // The row holds the value before a wrong text: saving it would store what is not shown.
+    if (RefuseInvalidDateTexts(DateTimeEditorsOf(this)))
+        return false;
     if (!BeforePost())
         return false;
     try {

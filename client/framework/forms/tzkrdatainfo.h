@@ -99,7 +99,8 @@ public:
     // Step 6: true when saved; "保存成功" slides in when announce is set.
     virtual bool SaveData(bool announce);
     // Step 8: a table of the card is being edited (the main table also when
-    // a new row is being inserted), or holds changes not applied.
+    // a new row is being inserted), or holds changes not applied, or a date
+    // editor shows a text that is no date.
     bool HasUnsavedData() const;
     // The binder of the card's editors (after Initialize).
     widgets::DataBinder *Binder() const { return m_binder; }

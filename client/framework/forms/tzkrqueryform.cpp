@@ -137,9 +137,10 @@ void TZKRQueryForm::DoQuery(const QString &)
 
 QString TZKRQueryForm::DateRangeCondition(const QString &field) const
 {
-    return QStringLiteral(" And %1 >= %2 And %1 <= %3")
+    // Before the next day's start: a time column's last second has fractions.
+    return QStringLiteral(" And %1 >= %2 And %1 < %3")
         .arg(field, data::QuotedStr(cxDT1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")),
-             data::QuotedStr(cxDT2->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
+             data::QuotedStr(cxDT2->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")));
 }
 
 int TZKRQueryForm::TreeListGetNodeImageIndex(int level, bool selected)

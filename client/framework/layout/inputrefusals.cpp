@@ -6,6 +6,7 @@
 #include "common/messagebox.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/grideditdelegate.h"
 
 #include <QAbstractItemView>
@@ -13,6 +14,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTextDocumentFragment>
 
 namespace zelkor::client {
@@ -121,6 +123,44 @@ void TellBinderRefusals(widgets::DataBinder *binder)
         const QString caption = editor ? EditorCaption(editor) : field;
         ShowWarning(QStringLiteral("%1 的长度不能超过%2个字符！").arg(caption).arg(limit));
     });
+}
+
+QList<widgets::DateTimeEditor *> DateTimeEditorsOf(QWidget *form)
+{
+    QList<widgets::DateTimeEditor *> editors;
+    for (widgets::DateTimeEditor *editor : form->findChildren<widgets::DateTimeEditor *>()) {
+        bool inCell = false;
+        for (QWidget *up = editor->parentWidget(); up && up != form && !inCell; up = up->parentWidget())
+            inCell = qobject_cast<QAbstractItemView *>(up) != nullptr;
+        if (!inCell && editor->window() == form->window())
+            editors.append(editor);
+    }
+    return editors;
+}
+
+bool RefuseInvalidDateTexts(const QList<widgets::DateTimeEditor *> &editors,
+                            const std::function<QString(widgets::DateTimeEditor *)> &caption)
+{
+    for (widgets::DateTimeEditor *editor : editors) {
+        if (!editor || !editor->isEnabled() || editor->isReadOnly() || !editor->hasInvalidText())
+            continue;
+        // Bring up the pages it lies on, outermost last.
+        for (QWidget *page = editor; page; page = page->parentWidget()) {
+            QWidget *stack = page->parentWidget();
+            auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+            if (tabs && tabs->indexOf(page) >= 0)
+                tabs->setCurrentWidget(page);
+        }
+        editor->noteRefusalTold();
+        if (editor->isVisibleTo(editor->window()) && editor->focusPolicy() != Qt::NoFocus) {
+            editor->setFocus(Qt::OtherFocusReason);
+            editor->selectAll();
+        }
+        const QString name = caption ? caption(editor) : EditorCaption(editor);
+        ShowWarning(name.isEmpty() ? editor->refusalText() : name + QStringLiteral(" 的") + editor->refusalText());
+        return true;
+    }
+    return false;
 }
 
 void TellCellRefusals(QAbstractItemView *grid)

@@ -11,11 +11,16 @@
 
 #include <QString>
 
+#include <QList>
+
+#include <functional>
+
 class QAbstractItemView;
 class QWidget;
 
 namespace zelkor::widgets {
 class DataBinder;
+class DateTimeEditor;
 }
 
 namespace zelkor::client {
@@ -31,6 +36,16 @@ QString CaptionWords(QString caption);
 
 // Tells the user what the binder refuses (see above).
 void TellBinderRefusals(widgets::DataBinder *binder);
+
+// A save stops at a date or time editor that shows a text that is no value:
+// the first such editor of editors (those that can be typed into) is shown
+// (its page brought up), focused with its text selected, and the user told
+// "<caption> 的日期格式不正确，请重新输入！" ("时间格式" for a time); true then.
+// caption names the editor (EditorCaption when not given).
+bool RefuseInvalidDateTexts(const QList<widgets::DateTimeEditor *> &editors,
+                            const std::function<QString(widgets::DateTimeEditor *)> &caption = {});
+// The date and time editors of a window's own (not those of a grid's cells).
+QList<widgets::DateTimeEditor *> DateTimeEditorsOf(QWidget *form);
 
 // Tells the user what the grid's number cells refuse (see above); the grid's
 // delegates that are there now are heard.

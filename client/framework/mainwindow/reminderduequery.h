@@ -7,10 +7,14 @@
 // when its moment lies in the last kReminderWindowMinutes minutes, both ends
 // included: a one-off (定时) by its date and time, a daily one (每天) by its time
 // of day, a weekly one (每周) by its weekday name and time of day, a monthly one
-// (每月) by its day of the month ("5号") and time of day. Times of day are
+// (每月) by its day of the month ("5号") and time of day, a yearly one (每年) by
+// the month and day of its stored date and its time of day, every year from
+// that date on (one of 29 February on 28 February in a year without that
+// day). Times of day are
 // compared as TIME values, so 9:05 and 10:20 order as times do; a
 // window that crosses midnight takes the part before midnight from yesterday
-// (yesterday's weekday and day of the month for the weekly and monthly kinds).
+// (yesterday's weekday, day of the month, month and day for the weekly,
+// monthly and yearly kinds).
 
 #include <QDate>
 #include <QDateTime>

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace calllogmanage_test {
@@ -86,23 +87,85 @@ TEST(CallLogManager, TodayAndThisMonthIncludeTheirWholeLastDay)
     addCall(f, 2, QStringLiteral("103"), QDateTime(today.addDays(1), QTime(0, 0)));
     addCall(f, 2, QStringLiteral("104"), QDateTime(today.addDays(-1), QTime(23, 59, 59)));
     addCall(f, 2, QStringLiteral("201"), QDateTime(first, QTime(0, 0)));
-    addCall(f, 2, QStringLiteral("202"), QDateTime(first.addMonths(1), QTime(12, 0)));
+    addCall(f, 2, QStringLiteral("202"), QDateTime(first.addMonths(1), QTime(0, 0)));
     addCall(f, 2, QStringLiteral("203"), QDateTime(first.addDays(-1), QTime(23, 59, 59)));
-    addCall(f, 2, QStringLiteral("204"), QDateTime(first.addMonths(1).addDays(1), QTime(0, 0)));
+    addCall(f, 2, QStringLiteral("204"), QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59)));
+    // The month's last second, with its fraction: still the month's.
+    f.execOnAccount(QStringLiteral("INSERT INTO CALLLOG (ID, CALL_TYPE, CALL_PHONE, CALL_DATE) VALUES (%1, 2, '205', "
+                                   "CAST('%2 23:59:59.5' AS TIMESTAMP))")
+                        .arg(nextId++)
+                        .arg(first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))));
     TFrmCalllogmanage w;
     w.show();
     EXPECT_EQ(w.cbxDate->currentText(), QStringLiteral("本月"));
     EXPECT_EQ(w.DT1->date(), first);
-    EXPECT_EQ(w.DT2->date(), first.addMonths(1));
+    EXPECT_EQ(w.DT2->date(), first.addMonths(1).addDays(-1)) << "the month's own last day";
     w.edtLinkName->setText(QStringLiteral("20"));
     w.btnQuery->click();
-    EXPECT_EQ(shownNumbers(w), (QStringList{"201", "202"}));
-    EXPECT_EQ(w.cxGrid1->footerText(QStringLiteral("CALL_PHONE")), QStringLiteral("共有 2 条"));
+    EXPECT_EQ(shownNumbers(w), (QStringList{"201", "204", "205"}));
+    EXPECT_EQ(w.cxGrid1->footerText(QStringLiteral("CALL_PHONE")), QStringLiteral("共有 3 条"));
     w.cbxDate->setCurrentIndex(0);
-    EXPECT_EQ(shownNumbers(w), (QStringList{"201", "202"})) << "a preset only sets the dates";
+    EXPECT_EQ(shownNumbers(w), (QStringList{"201", "204", "205"})) << "a preset only sets the dates";
     w.edtLinkName->setText(QStringLiteral("10"));
     w.btnQuery->click();
     EXPECT_EQ(shownNumbers(w), (QStringList{"101", "102"}));
+}
+
+// Each month and year preset, chosen with the keys, lists the calls of its
+// first to its last day and none of the day after.
+TEST(CallLogManager, MonthAndYearPresetsChosenByKeysEndOnTheirLastDay)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    const QDate today = QDate::currentDate();
+    const QDate month(today.year(), today.month(), 1);
+    const QDate year(today.year(), 1, 1);
+    struct Case {
+        const char *preset;
+        QDate first, last;
+    };
+    const Case cases[] = {
+        {"本月", month, month.addMonths(1).addDays(-1)},
+        {"上一月", month.addMonths(-1), month.addDays(-1)},
+        {"本年", year, year.addYears(1).addDays(-1)},
+        {"去年", year.addYears(-1), year.addDays(-1)},
+    };
+    // Per case: its first moment, its last second, the day before, the day after.
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString tag = QString::number(++n);
+        addCall(f, 2, tag + QStringLiteral("01"), QDateTime(c.first, QTime(0, 0)));
+        addCall(f, 2, tag + QStringLiteral("02"), QDateTime(c.last, QTime(23, 59, 59)));
+        addCall(f, 2, tag + QStringLiteral("03"), QDateTime(c.first.addDays(-1), QTime(23, 59, 59)));
+        addCall(f, 2, tag + QStringLiteral("04"), QDateTime(c.last.addDays(1), QTime(0, 0)));
+    }
+    TFrmCalllogmanage w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.preset);
+        const QString tag = QString::number(++n);
+        w.cbxDate->setFocus();
+        const int target = w.cbxDate->findText(QString::fromUtf8(c.preset));
+        while (w.cbxDate->currentIndex() != target) {
+            const int before = w.cbxDate->currentIndex();
+            QTest::keyClick(w.cbxDate, before < target ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(w.cbxDate->currentIndex(), before);
+        }
+        EXPECT_EQ(w.DT1->date(), c.first);
+        EXPECT_EQ(w.DT2->date(), c.last);
+        w.edtLinkName->setFocus();
+        w.edtLinkName->selectAll();
+        QTest::keyClicks(w.edtLinkName, tag + QStringLiteral("0"));
+        QTest::keyClick(w.edtLinkName, Qt::Key_Return);
+        QStringList listed;
+        for (const QString &number : shownNumbers(w))
+            if (number.startsWith(tag + QStringLiteral("0")) && number.size() == 3)
+                listed << number;
+        EXPECT_EQ(listed, (QStringList{tag + QStringLiteral("01"), tag + QStringLiteral("02")}));
+    }
 }
 
 TEST(CallLogManager, TheThreeItemsRelabelAndFilterByTypeWithOneWhereText)

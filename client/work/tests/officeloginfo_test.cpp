@@ -12,6 +12,7 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datetimeeditor.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -338,6 +340,56 @@ TEST_F(OfficeLogCard, BrowseModeEditsNothingAndThePanelOpensTheCardByName)
     request.mode = 2;
     EXPECT_TRUE(zelkor::client::FormRegistry::RunModal(QStringLiteral("TFrmOfficeLogInfo"), nullptr, request));
     EXPECT_EQ(driver.windows, 1);
+}
+
+// An impossible start typed into 开始时间 stays as typed and marked, is said
+// on leaving, and stops the save with the field named; nothing is reported
+// saved. Typed anew, the card saves it.
+TEST_F(OfficeLogCard, AnImpossibleStartTimeStaysMarkedAndStopsTheSave)
+{
+    auto card = openCard(0, 1);
+    QApplication::setActiveWindow(card.get());
+    TypeText(card->EdtSUBJECT, QStringLiteral("二月总结"));
+    QTest::mouseClick(card->EdtSTARTTIME, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), card->EdtSTARTTIME);
+    zelkor::client::testing::TypeKeysAtFocus(QStringLiteral("2023-02-31 09:00"));
+    {
+        ModalBoxAnswerer boxes;
+        QTest::keyClick(card->EdtSTARTTIME, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("日期格式不正确，请重新输入！")});
+    }
+    EXPECT_EQ(card->EdtSTARTTIME->text(), QStringLiteral("2023-02-31 09:00"));
+    EXPECT_TRUE(card->EdtSTARTTIME->isMarked());
+    EXPECT_EQ(card->focusWidget(), card->EdtSTARTTIME) << "back to be typed anew";
+
+    const qsizetype savedBefore = zelkor::client::testing::NoticeTexts().count(QStringLiteral("保存成功"));
+    {
+        ModalBoxAnswerer boxes;
+        zelkor::client::testing::ClickAction(card->tbSave);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("开始时间 的日期格式不正确，请重新输入！")});
+    }
+    EXPECT_EQ(card->Mode, TFrmOfficeLogInfo::ModeAdd);
+    EXPECT_EQ(zelkor::client::testing::NoticeTexts().count(QStringLiteral("保存成功")), savedBefore);
+    EXPECT_TRUE(ReadRows(QStringLiteral("SELECT ID FROM OFFICELOGINFO WHERE SUBJECT = '二月总结'"), {"ID"}).isEmpty());
+    EXPECT_EQ(card->EdtSTARTTIME->text(), QStringLiteral("2023-02-31 09:00"));
+
+    // Back in the card (the box has gone) the date typed anew is saved.
+    EXPECT_EQ(card->focusWidget(), card->EdtSTARTTIME);
+    QApplication::setActiveWindow(card.get());
+    ASSERT_EQ(QApplication::focusWidget(), card->EdtSTARTTIME);
+    QTest::keyClick(card->EdtSTARTTIME, Qt::Key_A, Qt::ControlModifier);
+    zelkor::client::testing::TypeKeysAtFocus(QStringLiteral("2023-02-28 09:00"));
+    EXPECT_FALSE(card->EdtSTARTTIME->isMarked());
+    {
+        ModalBoxAnswerer boxes;
+        zelkor::client::testing::ClickAction(card->tbSave);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    }
+    ASSERT_GT(card->RecordID, 0);
+    EXPECT_EQ(LogValue(card->RecordID, QStringLiteral("STARTTIME")).toDateTime(),
+              QDateTime(QDate(2023, 2, 28), QTime(9, 0)));
 }
 
 } // namespace officeloginfo_test

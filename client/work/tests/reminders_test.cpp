@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,6 +39,7 @@ using zelkor::client::Tfmreminder;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalBoxAnswerer;
 using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::TypeKeysAtFocus;
 using zelkor::client::testing::TypeText;
 using namespace zelkor::client::work::testing;
 
@@ -98,7 +101,8 @@ TEST_F(Popups, TheReminderPopupListsWhatThePanelsStatementFinds)
     TFrm_Reminder popup;
     popup.Clock = [] { return now; };
     popup.show();
-    QStringList expected{QStringLiteral("十分钟前"), QStringLiteral("每周三"), QStringLiteral("每月9号")};
+    QStringList expected{QStringLiteral("十分钟前"), QStringLiteral("每周三"), QStringLiteral("每月9号"),
+                         QStringLiteral("每年")};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(subjectsOf(popup.Rows()), expected);
     EXPECT_EQ(subjectsOf(popup.Rows()), subjectsOf(zelkor::client::BuildDueReminderQuery(1, now)));
@@ -202,6 +206,125 @@ TEST_F(ReminderDialog, AFailedSaveKeepsWhatWasTyped)
     EXPECT_EQ(dialog.Mode, 1);
     EXPECT_EQ(dialog.EdtSUBJECT->text(), QStringLiteral("别丢了"));
     EXPECT_TRUE(dialog.dtOfficeLogInfo->hasPendingChanges());
+}
+
+// A yearly reminder set in the dialog by keys falls due on its month and day
+// every year from its date on; one of 29 February on 28 February in the other years.
+TEST_F(ReminderDialog, AYearlyReminderFallsDueOnItsDayEveryYear)
+{
+    Tfmreminder dialog;
+    dialog.InitForm();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    TypeText(dialog.EdtSUBJECT, QStringLiteral("闰日回访"));
+    QTest::mouseClick(dialog.cxRadioGroup1->button(4), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.cxDateEdit5);
+    TypeKeysAtFocus(QStringLiteral("2024-02-29 14:55:00"));
+    {
+        ModalBoxAnswerer boxes;
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    }
+    ASSERT_EQ(dialog.Mode, 2);
+    EXPECT_EQ(LogValue(dialog.RecordID, QStringLiteral("DAYTYPE")).toString(), QStringLiteral("每年"));
+    EXPECT_EQ(LogValue(dialog.RecordID, QStringLiteral("DAYTIME")).toDateTime(),
+              QDateTime(QDate(2024, 2, 29), QTime(14, 55)));
+
+    const struct {
+        const char *name;
+        QDateTime at;
+        bool due;
+    } cases[] = {
+        {"its own day", QDateTime(QDate(2024, 2, 29), QTime(15, 0)), true},
+        {"28 February of a year without the 29th", QDateTime(QDate(2026, 2, 28), QTime(15, 0)), true},
+        {"1 March of that year", QDateTime(QDate(2026, 3, 1), QTime(15, 0)), false},
+        {"29 February of a later leap year", QDateTime(QDate(2028, 2, 29), QTime(15, 0)), true},
+        {"not 28 February of a leap year", QDateTime(QDate(2028, 2, 28), QTime(15, 0)), false},
+        {"not before its first date", QDateTime(QDate(2023, 2, 28), QTime(15, 0)), false},
+        {"past its half hour", QDateTime(QDate(2026, 2, 28), QTime(15, 26)), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrm_Reminder popup;
+        popup.Clock = [at = c.at] { return at; };
+        popup.show();
+        EXPECT_EQ(subjectsOf(popup.Rows()).contains(QStringLiteral("闰日回访")), c.due);
+    }
+}
+
+// The time box of a kind takes a time typed over its prefill whole, stores
+// the minutes it shows, and refuses what is no time, named by its kind.
+TEST_F(ReminderDialog, ATimeTypedIntoTheTimeBoxIsTakenWholeOrRefused)
+{
+    Tfmreminder dialog;
+    dialog.InitForm();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    TypeText(dialog.EdtSUBJECT, QStringLiteral("每日晨会"));
+    QTest::mouseClick(dialog.cxRadioGroup1->button(1), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.cxTimeEdit2);
+    EXPECT_FALSE(dialog.cxTimeEdit2->text().isEmpty()) << "prefilled";
+    TypeKeysAtFocus(QStringLiteral("0930"));
+    EXPECT_EQ(dialog.cxTimeEdit2->text(), QStringLiteral("0930"));
+    {
+        ModalBoxAnswerer boxes;
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    }
+    ASSERT_EQ(dialog.Mode, 2);
+    const int id = dialog.RecordID;
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYTYPE")).toString(), QStringLiteral("每天"));
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYTIME")).toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(9, 30)));
+
+    // 每周: a click into the time box from elsewhere selects its whole text too.
+    QTest::mouseClick(dialog.cxRadioGroup1->button(2), Qt::LeftButton);
+    dialog.cxComboBox3->setCurrentIndex(dialog.cxComboBox3->findText(QStringLiteral("星期五")));
+    QTest::mouseClick(dialog.EdtSUBJECT, Qt::LeftButton);
+    QTest::mouseClick(dialog.cxTimeEdit3, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.cxTimeEdit3);
+    EXPECT_EQ(dialog.cxTimeEdit3->selectedText(), dialog.cxTimeEdit3->text());
+    TypeKeysAtFocus(QStringLiteral("1745"));
+    QTest::keyClick(dialog.cxTimeEdit3, Qt::Key_Tab);
+    EXPECT_EQ(dialog.cxTimeEdit3->text(), QStringLiteral("17:45"));
+    // Typed on after the shown time: no time. The box keeps it and the save is refused.
+    QTest::mouseClick(dialog.cxTimeEdit3, Qt::LeftButton);
+    QTest::keyClick(dialog.cxTimeEdit3, Qt::Key_End);
+    TypeKeysAtFocus(QStringLiteral("0930"));
+    EXPECT_EQ(dialog.cxTimeEdit3->text(), QStringLiteral("17:450930"));
+    {
+        ModalBoxAnswerer boxes;
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("每周提醒 的时间格式不正确，请重新输入！")});
+    }
+    EXPECT_EQ(dialog.cxTimeEdit3->text(), QStringLiteral("17:450930"));
+    EXPECT_TRUE(dialog.cxTimeEdit3->isMarked());
+    EXPECT_EQ(dialog.focusWidget(), dialog.cxTimeEdit3) << "back to be typed anew";
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYTYPE")).toString(), QStringLiteral("每天")) << "nothing saved";
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYTIME")).toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(9, 30)));
+
+    // Typed anew (the box has gone), it is saved.
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.cxTimeEdit3);
+    QTest::keyClick(dialog.cxTimeEdit3, Qt::Key_A, Qt::ControlModifier);
+    TypeKeysAtFocus(QStringLiteral("1745"));
+    EXPECT_FALSE(dialog.cxTimeEdit3->isMarked());
+    {
+        ModalBoxAnswerer boxes;
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    }
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYNAME")).toString(), QStringLiteral("星期五"));
+    EXPECT_EQ(LogValue(id, QStringLiteral("DAYTIME")).toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(17, 45)));
+
+    // 每月 saved as prefilled: the minutes shown, no hidden seconds.
+    QTest::mouseClick(dialog.cxRadioGroup1->button(3), Qt::LeftButton);
+    dialog.cxComboBox4->setCurrentIndex(0);
+    const QString shown = dialog.cxTimeEdit4->text();
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    const QDateTime stored = LogValue(id, QStringLiteral("DAYTIME")).toDateTime();
+    EXPECT_EQ(stored.time().toString(QStringLiteral("H:mm")), shown);
+    EXPECT_EQ(stored.time().second(), 0);
 }
 
 } // namespace reminders_test

@@ -96,12 +96,16 @@ TEST(DateTimeEditor, WhatATypedTextBecomes)
         {"a time", Kind::Time, QStringLiteral("9:30"), QTime(9, 30), QStringLiteral("09:30")},
         {"a time in three digits", Kind::Time, QStringLiteral("930"), QTime(9, 30), QStringLiteral("09:30")},
         {"a time with seconds", Kind::Time, QStringLiteral("09:30:15"), QTime(9, 30, 15), QStringLiteral("09:30")},
-        // No value: the editor stays empty.
-        {"no such day", Kind::Date, QStringLiteral("1985-2-30"), QVariant(), QString()},
-        {"seven digits", Kind::Date, QStringLiteral("1985031"), QVariant(), QString()},
-        {"letters", Kind::Date, QStringLiteral("abc"), QVariant(), QString()},
-        {"no such hour", Kind::Time, QStringLiteral("25:00"), QVariant(), QString()},
-        {"a time without its date", Kind::DateTime, QStringLiteral("9:30"), QVariant(), QString()},
+        // No value: the editor keeps the text, marked, and its value stays empty.
+        {"no such day", Kind::Date, QStringLiteral("1985-2-30"), QVariant(), QStringLiteral("1985-2-30")},
+        {"no such day in digits", Kind::Date, QStringLiteral("20200230"), QVariant(), QStringLiteral("20200230")},
+        {"seven digits", Kind::Date, QStringLiteral("1985031"), QVariant(), QStringLiteral("1985031")},
+        {"letters", Kind::Date, QStringLiteral("abc"), QVariant(), QStringLiteral("abc")},
+        {"no such hour", Kind::Time, QStringLiteral("25:00"), QVariant(), QStringLiteral("25:00")},
+        {"no such minute", Kind::Time, QStringLiteral("12:61"), QVariant(), QStringLiteral("12:61")},
+        {"a time without its date", Kind::DateTime, QStringLiteral("9:30"), QVariant(), QStringLiteral("9:30")},
+        {"a date and no such time", Kind::DateTime, QStringLiteral("2024-3-12 25:61"), QVariant(),
+         QStringLiteral("2024-3-12 25:61")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,18 +121,80 @@ TEST(DateTimeEditor, WhatATypedTextBecomes)
         s.leave();
         EXPECT_EQ(s.editor->text(), c.shown);
         EXPECT_EQ(shown(s.editor->value()), shown(c.expected));
+        EXPECT_EQ(s.editor->isMarked(), c.expected.isNull());
+        EXPECT_EQ(s.editor->hasInvalidText(), c.expected.isNull());
     }
 }
 
-TEST(DateTimeEditor, ATextThatIsNoValueGivesTheLastValueBack)
+// A text that is no value stays as typed when left: marked, said once (after
+// the focus moved, with the editor focused again to be typed anew), the value
+// the typing started from kept; a value typed over it takes the mark away.
+TEST(DateTimeEditor, ATextThatIsNoValueStaysMarkedAndIsSaidOnce)
 {
+    QStringList told;
+    DateTimeEditor::setRefusalTeller([&told](DateTimeEditor *editor) { told << editor->refusalText(); });
     Shown s(Kind::Date);
     s.editor->setDate(QDate(2024, 3, 12));
     s.editor->selectAll();
-    type(s.editor, QStringLiteral("2024-13"));
+    QSignalSpy refused(s.editor, &DateTimeEditor::inputRefused);
+    type(s.editor, QStringLiteral("2023-02-31"));
     EXPECT_EQ(s.editor->date(), QDate(2024, 3, 12));
+    EXPECT_FALSE(s.editor->isMarked()) << "not while typing";
     s.leave();
-    EXPECT_EQ(s.editor->text(), QStringLiteral("2024-03-12"));
+    EXPECT_EQ(s.editor->text(), QStringLiteral("2023-02-31"));
+    EXPECT_TRUE(s.editor->isMarked());
+    EXPECT_EQ(s.editor->date(), QDate(2024, 3, 12));
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_TRUE(told.isEmpty()) << "said once the focus has moved";
+    QApplication::processEvents();
+    EXPECT_EQ(told, QStringList{QStringLiteral("日期格式不正确，请重新输入！")});
+    EXPECT_TRUE(s.editor->hasFocus()) << "back to be typed anew";
+    EXPECT_EQ(s.editor->selectedText(), s.editor->text());
+    // Left again with the same text: not said again.
+    s.leave();
+    QApplication::processEvents();
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_EQ(told.size(), 1);
+    // Typed anew: the mark goes as soon as the text is a date.
+    s.editor->setFocus(Qt::TabFocusReason);
+    s.editor->selectAll();
+    type(s.editor, QStringLiteral("2023-02-28"));
+    EXPECT_FALSE(s.editor->isMarked());
+    EXPECT_EQ(s.editor->date(), QDate(2023, 2, 28));
+    s.leave();
+    EXPECT_EQ(s.editor->text(), QStringLiteral("2023-02-28"));
+
+    // A time says so as a time; a value set by code takes the mark away too.
+    Shown t(Kind::Time);
+    t.editor->setTime(QTime(18, 12));
+    t.editor->end(false);
+    type(t.editor, QStringLiteral("0930"));
+    EXPECT_EQ(t.editor->text(), QStringLiteral("18:120930"));
+    t.leave();
+    QApplication::processEvents();
+    EXPECT_EQ(told.last(), QStringLiteral("时间格式不正确，请重新输入！"));
+    EXPECT_EQ(t.editor->time(), QTime(18, 12));
+    EXPECT_TRUE(t.editor->isMarked());
+    t.editor->setTime(QTime(9, 30));
+    EXPECT_FALSE(t.editor->isMarked());
+    EXPECT_EQ(t.editor->text(), QStringLiteral("09:30"));
+    DateTimeEditor::setRefusalTeller({});
+}
+
+// A click that brings the focus selects the whole text, as Tab does; a second
+// click places the cursor.
+TEST(DateTimeEditor, AClickIntoTheEditorSelectsItsText)
+{
+    Shown s(Kind::Time);
+    s.editor->setTime(QTime(18, 12));
+    s.next->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(s.editor, Qt::LeftButton, {}, QPoint(4, s.editor->height() / 2));
+    ASSERT_TRUE(s.editor->hasFocus());
+    EXPECT_EQ(s.editor->selectedText(), QStringLiteral("18:12"));
+    type(s.editor, QStringLiteral("0930"));
+    EXPECT_EQ(s.editor->time(), QTime(9, 30));
+    QTest::mouseClick(s.editor, Qt::LeftButton, {}, QPoint(4, s.editor->height() / 2));
+    EXPECT_TRUE(s.editor->selectedText().isEmpty());
 }
 
 TEST(DateTimeEditor, ClearingTakesNull)

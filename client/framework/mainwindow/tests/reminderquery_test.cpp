@@ -59,6 +59,9 @@ TEST(DueReminders, WindowsOfThirtyMinutesAcrossMidnightOnTheRealDatabase)
         {110, 2, 0, 1, "定时", nullptr, "2024-05-06 10:00:00"},
         {111, 1, 1, 1, "定时", nullptr, "2024-05-06 10:00:00"},
         {112, 1, 0, 0, "定时", nullptr, "2024-05-06 10:00:00"},
+        {113, 1, 0, 1, "每年", nullptr, "2020-02-29 15:00:00"},
+        {114, 1, 0, 1, "每年", nullptr, "2025-05-06 10:00:00"},
+        {115, 1, 0, 1, "每年", nullptr, "2020-05-05 23:50:00"},
     };
     for (const Row &r : rows)
         f.execOnAccount(QStringLiteral("INSERT INTO OFFICELOGINFO (ID, USERID, PROCSTATE, ISREMINDER, DAYTYPE, DAYNAME, "
@@ -77,13 +80,21 @@ TEST(DueReminders, WindowsOfThirtyMinutesAcrossMidnightOnTheRealDatabase)
         QList<int> due;
     };
     const Case cases[] = {
-        {"a one-off twenty minutes ago, a weekly and a monthly of today", "2024-05-06 10:20:00", {101, 106, 107}},
-        {"the window's start is included", "2024-05-06 10:30:00", {101, 106, 107}},
+        {"a one-off twenty minutes ago, a weekly, a monthly and a yearly of today", "2024-05-06 10:20:00",
+         {101, 106, 107, 109}},
+        {"the window's start is included", "2024-05-06 10:30:00", {101, 106, 107, 109}},
         {"thirty-one minutes later nothing is due", "2024-05-06 10:31:00", {}},
         {"before its time nothing is due", "2024-05-06 09:59:59", {}},
         {"times of day order as times: 9:05 lies in 08:50-09:20", "2024-05-06 09:20:00", {102}},
         {"at 00:10 the window 23:40-00:10 takes yesterday's late part", "2024-05-07 00:10:00", {103, 104, 105}},
-        {"yesterday's weekday and day of the month, not today's", "2024-05-06 00:10:00", {103, 104, 108}},
+        {"yesterday's weekday, day of the month and day of the year, not today's", "2024-05-06 00:10:00",
+         {103, 104, 108, 115}},
+        {"a yearly before midnight of its day", "2024-05-05 23:55:00", {103, 108, 115}},
+        {"a yearly falls due every year from its first date on", "2025-05-06 10:20:00", {107, 109, 114}},
+        {"29 February in a leap year", "2024-02-29 15:10:00", {113}},
+        {"not on 28 February of a leap year", "2024-02-28 15:10:00", {}},
+        {"on 28 February of a year without the 29th", "2023-02-28 15:10:00", {113}},
+        {"and not on 1 March after it", "2023-03-01 15:10:00", {}},
         {"before midnight", "2024-05-06 23:55:00", {103, 105}},
         {"23:50 has left the window 23:55-00:25", "2024-05-07 00:25:00", {104}},
         {"the first second of the day", "2024-05-07 00:00:00", {103, 105}},
