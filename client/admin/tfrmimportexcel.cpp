@@ -135,6 +135,7 @@ QString DefaultLabel(const QString &formNo, const QString &field)
         {"CREATEDATE", "创建日期"}, {"CREATEUSER", "创建人"}, {"HANDOVERDATE", "移交日期"}, {"CLIENTDEPT", "隶属部门编号"},
         {"LASTLINKTIME", "最后联系时间"}, {"NEXTLINKTIME", "下次联系时间"}, {"GOSEADELAYDAYS", "归海延期天数"},
         {"OTHERINFO", "其他信息"}, {"CLIENTFINISH", "成交几率"}, {"USERNAME", "隶属员工"}, {"DEPTNAME", "隶属部门"},
+        {"REGIONNAME", "地区名称"},
     };
     const QHash<QString, QString> &labels = formNo == QLatin1String("2001") ? customers : employees;
     return labels.value(field.toUpper());
@@ -466,16 +467,11 @@ void TFrmImportExcel::OpenTargetTable()
     if (SaveOnFinish && !TargetTable.isEmpty()) {
         try {
             // Only appended rows are ever sent: the target's stored rows are not read (a list of
-            // 100,000 customers would make every append and the save slow); one look tells whether it has any.
+            // 100,000 customers would make every append and the save slow).
             dtData->close();
             dtData->setLogicalName(TargetTable);
             dtData->setWhere(QStringLiteral("1 = 0"));
             dtData->open();
-            data::MemTable any;
-            any.setDataSource(&DM->DADataAdapter());
-            static const QRegularExpression tableName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-            m_targetHasRows = tableName.match(TargetTable).hasMatch() && OpenTableBySQL(QStringLiteral("SELECT FIRST 1 1 AS X FROM %1").arg(TargetTable), &any) &&
-                              !any.isEmpty();
         } catch (const std::exception &error) {
             ReportFailure(QStringLiteral("打开导入的目标数据"), error, FailureAudience::User);
         }
@@ -736,7 +732,7 @@ bool TFrmImportExcel::OpenSheet(const QString &name)
         const int least = c == 0 ? 150 : 100;
         cxGrid2DBTableView1->setColumnWidth(c, std::clamp(preview->sizeHintForColumn(c), least, 300));
     }
-    ShowMsg(QStringLiteral("Excle文件中共有 %1 条记录\r\n点击“预览数据”按钮可以查看和临时修改删除数据。").arg(AdoExcel->rowCount()), 1);
+    ShowMsg(QStringLiteral("Excle文件中共有 %1 条记录\r\n点击“预览数据”按钮可以查看和临时修改删除数据。").arg(sheetRecordCount()), 1);
     return true;
 }
 

@@ -134,7 +134,16 @@ private:
     QStringList keyFields() const;
     int fieldRowCount() const;
     bool BuildDuplicateFilter();
+    // The key fields of the row being appended to the target, as the duplicate test compares them.
+    QString appendedKey() const;
     void ShowImportResult(int count);
+    // A sheet row with nothing in any cell (the result column aside): no record.
+    bool isBlankSheetRow(int row) const;
+    // The sheet's records: its rows without the blank ones.
+    int sheetRecordCount() const;
+    // Writes "导入失败，" and the reason beside every row of this run that was
+    // headed for the target (appended, not saved) and every row not reached yet.
+    void markNotImported(const QString &reason, int firstUnreached);
 
     std::unique_ptr<workbook::Workbook> m_book;
     QHash<QString, QString> m_labels;   // by upper-case field
@@ -143,7 +152,7 @@ private:
     QSet<QString> m_forced;             // upper-case fields the table or the card requires
     QSet<QString> m_existingKeys;
     bool m_sheetOpen = false;
-    bool m_targetHasRows = false;  // the target table held rows when the window opened
+    QList<int> m_appendedRows;     // the sheet rows of the run's appended target rows
 };
 
 } // namespace zelkor::client

@@ -33,18 +33,43 @@ QString withoutLineFeeds(QString text)
     return text.remove(QLatin1Char('\n'));
 }
 
-// A sheet row with nothing in any cell (the result column aside).
-bool IsBlankSheetRow(const data::MemTable *sheet, int row)
+const QString kNotImported = QStringLiteral("导入失败，");
+
+} // namespace
+
+bool TFrmImportExcel::isBlankSheetRow(int row) const
 {
-    for (int c = 1; c < sheet->fields().size(); ++c) {
-        const QVariant value = sheet->value(row, c);
+    for (int c = 1; c < AdoExcel->fields().size(); ++c) {
+        const QVariant value = AdoExcel->value(row, c);
         if (!value.isNull() && !value.toString().trimmed().isEmpty())
             return false;
     }
     return true;
 }
 
-} // namespace
+int TFrmImportExcel::sheetRecordCount() const
+{
+    int records = 0;
+    for (int r = 0; AdoExcel->isOpen() && r < AdoExcel->rowCount(); ++r)
+        records += isBlankSheetRow(r) ? 0 : 1;
+    return records;
+}
+
+void TFrmImportExcel::markNotImported(const QString &reason, int firstUnreached)
+{
+    QList<int> rows = m_appendedRows;
+    for (int r = std::max(firstUnreached, 0); r < AdoExcel->rowCount(); ++r)
+        if (!isBlankSheetRow(r))
+            rows << r;
+    m_appendedRows.clear();
+    const data::ControlsDisabled off(AdoExcel);
+    for (int r : rows) {
+        AdoExcel->setCurrentRow(r);
+        AdoExcel->edit();
+        AdoExcel->setValue(0, kNotImported + reason);
+        AdoExcel->post();
+    }
+}
 
 QStringList TFrmImportExcel::keyFields() const
 {
@@ -68,7 +93,7 @@ QString TFrmImportExcel::duplicateKey(data::MemTable *table, int row) const
     return key;
 }
 
-bool TFrmImportExcel::BuildDuplicateFilter()
+QString TFrmImportExcel::appendedKey() const
 {
     // The appended row's nulls compare as empty texts, which no stored null equals.
     QString key;
@@ -77,6 +102,12 @@ bool TFrmImportExcel::BuildDuplicateFilter()
             continue;
         key += dtData->value(field).toString() + QChar(0x1f);
     }
+    return key;
+}
+
+bool TFrmImportExcel::BuildDuplicateFilter()
+{
+    const QString key = appendedKey();
     return !key.isEmpty() && m_existingKeys.contains(key);
 }
 
@@ -92,7 +123,7 @@ void TFrmImportExcel::btnImportClick()
         ShowInfo(QStringLiteral("请先选择要导入的Excel数据文件！"));
         return;
     }
-    if (AdoExcel->isEmpty()) {
+    if (sheetRecordCount() == 0) {
         ShowInfo(QStringLiteral("您选择Excel文件中没有数据请检查。请注意数据必须在Excel的第一个工作表Sheet。"));
         return;
     }
@@ -145,6 +176,7 @@ void TFrmImportExcel::btnImportClick()
     const int operId = OperData ? OperData->OperID : 0;
     QHash<QString, int> departments;  // by name, each looked up (or created) once
     int processed = 0, imported = 0;
+    m_appendedRows.clear();
     ShowProgressBar(QStringLiteral("正在导入Excel数据，请稍等..."), AdoExcel->rowCount());
     try {
         const data::ControlsDisabled offSheet(AdoExcel);
@@ -152,7 +184,7 @@ void TFrmImportExcel::btnImportClick()
         for (int r = 0; r < AdoExcel->rowCount(); ++r) {
             AdoExcel->setCurrentRow(r);
             // A blank line of the sheet is no record: passed over, not counted.
-            if (IsBlankSheetRow(AdoExcel, r)) {
+            if (isBlankSheetRow(r)) {
                 SetProgressBarPosition(++processed);
                 continue;
             }
@@ -214,7 +246,8 @@ void TFrmImportExcel::btnImportClick()
                     cut("USERNO", initials.toLower());
                 if (text("USERNO").toUpper() == QLatin1String("ADMIN"))
                     dtData->setValue(QStringLiteral("USERNO"), QString());
-                dtData->setValue(QStringLiteral("USERSTATE"), 0);
+                // An imported employee is one at work: the lists hide the departed.
+                dtData->setValue(QStringLiteral("USERSTATE"), 1);
                 dtData->setValue(QStringLiteral("USERTYPE"), 1);
                 dtData->setValue(QStringLiteral("USERPARENT"), 0);
                 dtData->setValue(QStringLiteral("CREATEDATE"),
@@ -251,6 +284,9 @@ void TFrmImportExcel::btnImportClick()
                 AdoExcel->post();
             } else {
                 dtData->post();
+                m_appendedRows << r;
+                // A later row of the same sheet repeating this one is a repeat as well.
+                m_existingKeys.insert(appendedKey());
                 if (!cutNotes.isEmpty()) {
                     AdoExcel->edit();
                     AdoExcel->setValue(0, QStringLiteral("已导入，") + cutNotes.join(QStringLiteral("；")));
@@ -263,7 +299,16 @@ void TFrmImportExcel::btnImportClick()
         if (SaveOnFinish)
             ShowImportResult(imported);
     } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("导入Excel数据"), error, FailureAudience::User);
+        // Nothing of the run is saved: the rows appended so far go, and every
+        // row headed for the target says so, with the reason.
+        const int stoppedAt = AdoExcel->currentRow();
+        if (dtData->state() != data::MemTable::State::Browse)
+            dtData->cancel();
+        dtData->cancelPendingChanges();
+        CloseProgressBar();
+        markNotImported(UserReason(error), stoppedAt);
+        ReportFailure(QStringLiteral("导入Excel数据"), error,
+                      WithReason(QStringLiteral("数据导入失败：没有导入任何数据。"), UserReason(error)));
     }
     CloseProgressBar();
     showResultView();
@@ -271,8 +316,14 @@ void TFrmImportExcel::btnImportClick()
 
 void TFrmImportExcel::ShowImportResult(int count)
 {
-    if (!dtData->isOpen() || (dtData->isEmpty() && !m_targetHasRows)) {
+    if (!dtData->isOpen() || sheetRecordCount() == 0) {
         ShowMsg(QStringLiteral("您选择的Excel文件没有符合条件的数据，无需进行导入操作！"), 1);
+        return;
+    }
+    if (count == 0) {
+        // Every record failed, each with its reason beside it: nothing to send, nothing to call a success.
+        CloseProgressBar();
+        ShowInfo(QStringLiteral("数据导入失败：没有导入任何数据，每一行的原因见“导入情况”。"));
         return;
     }
     try {
@@ -280,12 +331,15 @@ void TFrmImportExcel::ShowImportResult(int count)
         PostIfEditing(dtData);
         dtData->applyUpdates();
     } catch (const std::exception &error) {
+        // One delta: a failed save keeps none of the rows, and each row says so.
         dtData->cancelPendingChanges();
-        ReportFailure(QStringLiteral("保存导入的数据"), error, FailureAudience::Log);
         CloseProgressBar();
-        ShowInfo(QStringLiteral("数据导入失败，请检查后重试！"));
+        markNotImported(UserReason(error), AdoExcel->rowCount());
+        ReportFailure(QStringLiteral("保存导入的数据"), error,
+                      WithReason(QStringLiteral("数据导入失败，请检查后重试！"), UserReason(error)));
         return;
     }
+    m_appendedRows.clear();
     Imported = true;
     CloseProgressBar();
     ShowInfo(QStringLiteral("数据导入成功！共成功导入数据 %1条。").arg(count));

@@ -10,6 +10,8 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/controls/inputmask.h"
+#include "client/framework/layout/inputrefusals.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/grid/gridhelpers.h"
@@ -21,6 +23,7 @@
 #include "platform/data/sqltext.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datetimeeditor.h"
+#include "platform/widgets/grideditdelegate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,6 +99,55 @@ QHBoxLayout *gridButtons(QPushButton *add, QPushButton *del, QPushButton *cfg)
     return row;
 }
 
+// The cells of the education and work grids: 起止时间 is typed through the
+// account's period mask, so "200309200707" reads "2003-09至2007-07", and a
+// cell left with no digit is empty rather than the mask's bare literals; the
+// other cells are edited as every grid's. It is the grid's own delegate, so
+// the view lets go of its editors as of any other.
+class PeriodGridDelegate : public widgets::GridEditDelegate
+{
+public:
+    using widgets::GridEditDelegate::GridEditDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!isPeriod(index))
+            return widgets::GridEditDelegate::createEditor(parent, option, index);
+        auto *editor = new QLineEdit(parent);
+        editor->setObjectName(QStringLiteral("PeriodEditor"));
+        ApplyStoredMask(editor, QStringLiteral("cxEditRepositoryMaskStartEndDate"));
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (!isPeriod(index)) {
+            widgets::GridEditDelegate::setEditorData(editor, index);
+            return;
+        }
+        auto *line = static_cast<QLineEdit *>(editor);
+        line->setText(index.data(Qt::EditRole).toString());
+        line->setCursorPosition(0);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (!isPeriod(index)) {
+            widgets::GridEditDelegate::setModelData(editor, model, index);
+            return;
+        }
+        const QString shown = static_cast<QLineEdit *>(editor)->displayText();
+        static const QRegularExpression digit(QStringLiteral("[0-9]"));
+        model->setData(index, shown.contains(digit) ? QVariant(shown) : QVariant());
+    }
+
+private:
+    static bool isPeriod(const QModelIndex &index)
+    {
+        return index.isValid() &&
+               index.model()->headerData(index.column(), Qt::Horizontal, Qt::UserRole).toString() ==
+                   QLatin1String("STARTSTOPTIME");
+    }
+};
+
 const QStringList kAbilityItems = {QStringLiteral("一般"), QStringLiteral("良好"), QStringLiteral("熟练"),
                                    QStringLiteral("精通")};
 
@@ -108,6 +160,13 @@ TFrmUserInfo::TFrmUserInfo(QWidget *parent) : TZKRDataInfo(parent)
     setTag(1012);
     setupTables();
     buildUi();
+}
+
+TFrmUserInfo::~TFrmUserInfo()
+{
+    // The card's last focus change comes while its base is being destroyed:
+    // the name's follower must not run on the members already gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void TFrmUserInfo::setupTables()
@@ -320,9 +379,11 @@ QWidget *TFrmUserInfo::buildEducationPage()
                   {QStringLiteral("DEPTFIELD"), QStringLiteral("专业")},
                   {QStringLiteral("JOBDEGREE"), QStringLiteral("学历")},
                   {QStringLiteral("NOTE"), QStringLiteral("专业描述")},
-                  {QStringLiteral("ISABROAD"), QStringLiteral("是否海外教育经历")}},
+                  {QStringLiteral("ISABROAD"), QStringLiteral("是否海外教育经历"), false, true}},
                  {"BtnAddEdu", "BtnDelEdu", "BtnCfgEdu"}, QStringLiteral("您确认要删除当前教育经历吗？"), QStringLiteral("BE")});
     gridEducation = education.grid;
+    gridEducation->setItemDelegate(new PeriodGridDelegate(gridEducation));
+    TellCellRefusals(gridEducation);
     BtnAddEdu = education.add;
     BtnDelEdu = education.del;
     BtnCfgEdu = education.cfg;
@@ -343,9 +404,11 @@ QWidget *TFrmUserInfo::buildWorkPage()
                   {QStringLiteral("DEPTFIELD"), QStringLiteral("部门")},
                   {QStringLiteral("JOBDEGREE"), QStringLiteral("职务")},
                   {QStringLiteral("NOTE"), QStringLiteral("职责描述")},
-                  {QStringLiteral("ISABROAD"), QStringLiteral("是否海外工作经历")}},
+                  {QStringLiteral("ISABROAD"), QStringLiteral("是否海外工作经历"), false, true}},
                  {"BtnAddWork", "BtnDelWork", "BtnCfgWork"}, QStringLiteral("您确认要删除当前工作经历吗？"), QStringLiteral("BW")});
     gridWork = work.grid;
+    gridWork->setItemDelegate(new PeriodGridDelegate(gridWork));
+    TellCellRefusals(gridWork);
     BtnAddWork = work.add;
     BtnDelWork = work.del;
     BtnCfgWork = work.cfg;
@@ -398,8 +461,6 @@ void TFrmUserInfo::PrepareForm()
                                                     {QStringLiteral("BW"), gridWork}};
     for (const auto &[suffix, grid] : grids)
         ApplyGridColumnConfig(FormNo() + suffix, grid, true);
-    if (DM)
-        CloneMemTable(DM->dtUserList, dtUser);
     // The editors stand in their places before the layout engine reads or sets them.
     layout()->activate();
     for (int i = 0; i < cxPageCtl->count(); ++i) {
@@ -519,6 +580,8 @@ void TFrmUserInfo::AfterLoadRecord()
     const bool locked = Mode == ModeModify && isAdminRecord();
     EdtUSERNO->setEnabled(!locked);
     EdtUSERSTATE->setEnabled(!locked);
+    // The name as loaded (empty for a new employee; a copy's is its source's).
+    m_nameFollowed = hasRow() ? dtUserInfo->value(QStringLiteral("USERNAME")).toString().trimmed() : QString();
     showDepartment();
     showPhoto();
     LoadRegionItems(0);
@@ -648,12 +711,20 @@ void TFrmUserInfo::LoadRegionItems(int level)
 
 bool TFrmUserInfo::checkDuplicate(const QString &field, const QString &value, const QString &what, QWidget *editor)
 {
-    if (!dtUser->isOpen())
+    if (!DM)
         return true;
-    dtUser->setFilter(QStringLiteral("USERTYPE = 1 And USERID <> %1 And %2 = %3")
-                          .arg(RecordID)
-                          .arg(field, data::QuotedStr(value)));
-    dtUser->setFiltered(true);
+    // Against the employees stored now, not a copy taken when the card opened:
+    // those this card saved a moment ago (保存并新增, 复制并新增) count as well.
+    try {
+        dtUser->close();
+        dtUser->setDataSource(&DM->DADataAdapter());
+        dtUser->openBySql(QStringLiteral("SELECT FIRST 1 USERID FROM USERINFO WHERE USERTYPE = 1 AND USERID <> %1 AND %2 = %3")
+                              .arg(RecordID)
+                              .arg(field, data::QuotedStr(value)));
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("检查") + what + QStringLiteral("是否重复"), error, FailureAudience::User);
+        return false;
+    }
     if (dtUser->isEmpty())
         return true;
     cxPageCtl->setCurrentIndex(0);
@@ -747,6 +818,11 @@ void TFrmUserInfo::EdtUSERNAMEExit()
     if (Mode == ModeBrowse || !hasRow())
         return;
     const QString name = dtUserInfo->value(QStringLiteral("USERNAME")).toString().trimmed();
+    // Only a name changed in this edit gives a new number: passing through the
+    // name box of an employee leaves the number he has (or the one just typed).
+    if (name == m_nameFollowed)
+        return;
+    m_nameFollowed = name;
     const QString initials = GetPYCode(name, 0, 255).toLower();
     editRow();
     // The number of "ADMIN" is what protects that record; it is never replaced.

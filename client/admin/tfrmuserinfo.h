@@ -3,7 +3,7 @@
 // on six pages, with four lists held on the same card (contact persons,
 // foreign languages, education, work history) that are details of the
 // employee and travel with it in one delta. Duplicate names and numbers are
-// checked against a copy of the cached employee list; the region fields
+// checked against the employees stored at each save; the region fields
 // cascade country → province → city → county over REGIONDATA.
 
 #include "client/admin/editgrid.h"
@@ -24,6 +24,7 @@ class TFrmUserInfo : public TZKRDataInfo
     Q_OBJECT
 public:
     explicit TFrmUserInfo(QWidget *parent = nullptr);
+    ~TFrmUserInfo() override;
 
     // Called by the opener after record id, mode and ListTable are set.
     void PrepareForm();
@@ -146,6 +147,7 @@ private:
     bool hasRow() const;
 
     bool m_regionsQuiet = false;
+    QString m_nameFollowed;  // the name the number last followed (or the name as loaded)
 };
 
 } // namespace zelkor::client

@@ -364,8 +364,9 @@ void WorkRecordList::ApplyRequest(const QVariantMap &extra)
 {
     if (extra.contains(QStringLiteral("FindText")))
         cxFastFind->setText(extra.value(QStringLiteral("FindText")).toString());
+    // The boss view looks on: no editing, and no approving (the 审核操作 button goes with its menu).
     if (extra.value(QStringLiteral("HideEditButtons")).toBool())
-        for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete, ApproveAction, UnapproveAction})
+        for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete, dxBLBBtn3, ApproveAction, UnapproveAction})
             if (action)
                 action->setVisible(false);
 }

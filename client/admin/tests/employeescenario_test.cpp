@@ -84,10 +84,10 @@ TEST(EmployeeScenario, AdminImportsEmployeesFindsThemAndLooksThroughOnesWork)
     const QStringList created = admin_testing::Rows(QStringLiteral("SELECT DEPTID FROM DEPTINFO WHERE DEPTNAME = '研发部'"));
     ASSERT_EQ(created.size(), 1);
     EXPECT_NE(list->TreeList->nodeOf(created.first()), nullptr) << "the department the import created is in the tree at once";
-    // The list ran "查询(R)" after the import: the new employees (state 0) are shown.
+    // The list ran "查询(R)" after the import: the new employees, at work, are shown.
     ASSERT_TRUE(DM->dtUserList->locate({QStringLiteral("USERNAME")}, {QStringLiteral("张小明")}));
     const int userId = DM->dtUserList->value(QStringLiteral("USERID")).toInt();
-    EXPECT_EQ(DM->dtUserList->value(QStringLiteral("USERSTATE")).toInt(), 0);
+    EXPECT_EQ(DM->dtUserList->value(QStringLiteral("USERSTATE")).toInt(), 1);
 
     auto boss = tab<TFrm_LaoBan>(QStringLiteral("TFrm_LaoBan"), 2);
     EXPECT_EQ(boss->windowTitle(), QStringLiteral("员工界面"));
@@ -98,7 +98,12 @@ TEST(EmployeeScenario, AdminImportsEmployeesFindsThemAndLooksThroughOnesWork)
             break;
         }
     }
-    boss->cxNoLeave->click();  // show the departed ones too
+    // "隐藏已离职员工" stays ticked: the imported employees are among those shown.
+    ASSERT_TRUE(boss->cxNoLeave->isChecked());
+    bool shown = false;
+    for (int r = 0; r < boss->cxGrid1DBTableView1->model()->rowCount(); ++r)
+        shown = shown || DM->dtUserList->value(r, DM->dtUserList->fieldIndex(QStringLiteral("USERID"))).toInt() == userId;
+    EXPECT_TRUE(shown) << "the boss view shows the imported employee";
     ASSERT_TRUE(DM->dtUserList->locate({QStringLiteral("USERID")}, {userId}));
     for (const QString &kind : {QStringLiteral("工作计划"), QStringLiteral("客户情况"), QStringLiteral("任务情况")}) {
         ModalDriver<TFrm_WorkInfo> driver([&](TFrm_WorkInfo *picker) {

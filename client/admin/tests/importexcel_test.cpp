@@ -12,6 +12,10 @@
 #include "client/framework/testing/uitesting.h"
 #include "common/gbk.h"
 #include "platform/data/memtable.h"
+#include "platform/db/attachment.h"
+#include "platform/db/resultset.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,7 +122,7 @@ QString writeXlsx(const QTemporaryDir &dir, const QList<QStringList> &rows)
     return QString::fromUtf8(path);
 }
 
-TEST(ImportExcel, ImportsTheEmployeesOfAnXlsWithADepartmentCreatedAndStateZero)
+TEST(ImportExcel, ImportsTheEmployeesOfAnXlsWithADepartmentCreatedAtWork)
 {
     ClientFixture f;
     ASSERT_TRUE(f.ok());
@@ -146,7 +151,7 @@ TEST(ImportExcel, ImportsTheEmployeesOfAnXlsWithADepartmentCreatedAndStateZero)
     EXPECT_EQ(Rows(QStringLiteral("SELECT U.USERNO, U.USERSTATE, U.USERTYPE, D.DEPTNAME, U.CONTACTPHONE, "
                                   "CAST(U.BIRTHDATE AS DATE) FROM USERINFO U LEFT JOIN DEPTINFO D ON D.DEPTID = U.USERDEPT "
                                   "WHERE U.USERNAME = '张小明'")),
-              QStringList{QStringLiteral("zxm|0|1|研发部|13800000001|1990-05-17")});
+              QStringList{QStringLiteral("zxm|1|1|研发部|13800000001|1990-05-17")});
     EXPECT_EQ(Rows(QStringLiteral("SELECT USERNO, USERPYM FROM USERINFO WHERE USERNAME = '李\"引号\"'")),
               QStringList{QStringLiteral("lyh|LYH")});
     EXPECT_EQ(zelkor::client::TFrmProgressBar::Instance(), nullptr) << "the progress window is closed";
@@ -173,18 +178,19 @@ TEST(ImportExcel, ARowWithoutItsRequiredColumnFailsAndTheOthersAreImported)
     ASSERT_TRUE(window->OpenWorkbook(path));
     window->btnFieldMatchClick();
     const QStringList boxes = runImport(window.get());
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("数据导入成功！共成功导入数据 4条。")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("数据导入成功！共成功导入数据 3条。")});
     EXPECT_EQ(results(window.get()),
               (QStringList{QStringLiteral("甲一"), QStringLiteral("导入失败，必填字段为空！"), QStringLiteral("丙三"),
-                           QStringLiteral("丙三"), QStringLiteral("导入失败，数据内容重复"), QStringLiteral("管理者")}));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERNAME = '丙三'")), QStringList{QStringLiteral("2")})
-        << "two equal sheet rows are both imported";
+                           QStringLiteral("导入失败，数据内容重复"), QStringLiteral("导入失败，数据内容重复"),
+                           QStringLiteral("管理者")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERNAME = '丙三'")), QStringList{QStringLiteral("1")})
+        << "the second of two equal sheet rows repeats the first";
     EXPECT_EQ(Rows(QStringLiteral("SELECT '[' || COALESCE(USERNO, '') || ']' FROM USERINFO WHERE USERNAME = '管理者'")),
               QStringList{QStringLiteral("[]")})
         << "no imported employee takes the number ADMIN";
 }
 
-TEST(ImportExcel, ARunWhereEveryRowFailsStillReportsTheCountZero)
+TEST(ImportExcel, ARunWhereEveryRowFailsSaysNothingWasImported)
 {
     ClientFixture f;
     ASSERT_TRUE(f.ok());
@@ -197,7 +203,8 @@ TEST(ImportExcel, ARunWhereEveryRowFailsStillReportsTheCountZero)
     auto window = openWindow(false);
     ASSERT_TRUE(window->OpenWorkbook(path));
     window->btnFieldMatchClick();
-    EXPECT_EQ(runImport(window.get()), QStringList{QStringLiteral("数据导入成功！共成功导入数据 0条。")});
+    EXPECT_EQ(runImport(window.get()), QStringList{QStringLiteral("数据导入失败：没有导入任何数据，每一行的原因见“导入情况”。")});
+    EXPECT_FALSE(window->Imported);
     EXPECT_EQ(results(window.get()),
               (QStringList{QStringLiteral("导入失败，必填字段为空！"), QStringLiteral("导入失败，必填字段为空！")}));
 }
@@ -618,6 +625,136 @@ TEST(ImportExcel, ACustomerSheetWithoutTheShortNameTheTableRequiresIsRefused)
         << driver.warnings[0].toStdString();
     EXPECT_FALSE(driver.warnings[0].contains(QStringLiteral("客户名称】为必填"))) << "the name has its column";
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO")), QStringList{QStringLiteral("0")});
+}
+
+// A sheet as people keep it: blank lines between the records, one record
+// typed twice, some already stored. The count leaves the blank lines out,
+// the second of two equal records repeats the first, the imported employees
+// are at work; a run that imports nothing says so.
+TEST(ImportExcel, BlankLinesAreNoRecordsRepeatsInTheSheetAreRepeatsAndNothingImportedIsNoSuccess)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    SeedEmployees(f, {{10, QStringLiteral("zw"), QStringLiteral("张伟")}, {11, QStringLiteral("ln"), QStringLiteral("李娜")}});
+    ASSERT_TRUE(LogInAdmin(f));
+    const QStringList header{QStringLiteral("人员姓名"), QStringLiteral("人员编码"), QStringLiteral("联系电话")};
+    const struct {
+        const char *name;
+        QList<QStringList> rows;
+        QString count, box;
+        QStringList results, stored;
+    } cases[] = {
+        {"seven records, two blank lines",
+         {header,
+          {QStringLiteral("甲一"), QStringLiteral("j1"), QStringLiteral("1301")},
+          {},
+          {QStringLiteral("乙二"), QStringLiteral("y2"), QString()},
+          {QStringLiteral("甲一"), QStringLiteral("j1"), QStringLiteral("1309")},
+          {QStringLiteral("张伟"), QStringLiteral("zw"), QString()},
+          {QStringLiteral(" "), QString(), QString()},
+          {QStringLiteral("丙三"), QStringLiteral("b3"), QString()},
+          {QStringLiteral("丁四"), QStringLiteral("d4"), QString()},
+          {QStringLiteral("乙二"), QStringLiteral("y2x"), QString()}},
+         QStringLiteral("7"),
+         QStringLiteral("数据导入成功！共成功导入数据 5条。"),
+         {QStringLiteral("甲一"), QString(), QStringLiteral("乙二"), QStringLiteral("导入失败，数据内容重复"),
+          QStringLiteral("导入失败，数据内容重复"), QStringLiteral(" "), QStringLiteral("丙三"), QStringLiteral("丁四"),
+          QStringLiteral("乙二")},
+         {QStringLiteral("甲一|j1|1"), QStringLiteral("乙二|y2|1"), QStringLiteral("丙三|b3|1"), QStringLiteral("丁四|d4|1"),
+          QStringLiteral("乙二|y2x|1")}},
+        {"every record stored already",
+         {header, {QStringLiteral("张伟"), QStringLiteral("zw"), QString()}, {}, {QStringLiteral("李娜"), QStringLiteral("ln"), QString()}},
+         QStringLiteral("2"),
+         QStringLiteral("数据导入失败：没有导入任何数据，每一行的原因见“导入情况”。"),
+         {QStringLiteral("导入失败，数据内容重复"), QString(), QStringLiteral("导入失败，数据内容重复")},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.execOnAccount(QStringLiteral("DELETE FROM USERINFO WHERE USERID >= 20000"));
+        QTemporaryDir dir;
+        const QString path = writeXlsx(dir, c.rows);
+        auto window = openWindow(false);
+        ASSERT_TRUE(window->cxCheckBox1->isChecked()) << "重复记录不导入";
+        chooseWorkbook(window.get(), path);
+        EXPECT_TRUE(NoticeShown(QStringLiteral("Excle文件中共有 %1 条记录\r\n点击“预览数据”按钮可以查看和临时修改删除数据。").arg(c.count)));
+        window->btnFieldMatch->click();
+        EXPECT_EQ(pressImport(window.get()), QStringList{c.box});
+        EXPECT_EQ(window->Imported, !c.stored.isEmpty());
+        EXPECT_EQ(results(window.get()), c.results);
+        EXPECT_EQ(Rows(QStringLiteral("SELECT USERNAME, USERNO, USERSTATE FROM USERINFO WHERE USERID >= 20000 ORDER BY USERID")),
+                  c.stored);
+    }
+}
+
+// The connection lost before 开始导入: nothing is saved, and every record
+// headed for the table says in 导入情况 that it was not imported, and why.
+TEST(ImportExcel, AnImportAfterTheConnectionWasLostSaysForEachRowThatItWasNotImported)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(LogInAdmin(f));
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, {{QStringLiteral("人员姓名"), QStringLiteral("人员编码")},
+                                         {QStringLiteral("甲一"), QStringLiteral("j1")},
+                                         {QString(), QStringLiteral("j2")},
+                                         {QStringLiteral("丙三"), QStringLiteral("b3")}});
+    auto window = openWindow(false);
+    chooseWorkbook(window.get(), path);
+    window->btnFieldMatch->click();
+    f.server().core().stopPorts();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }));
+    const QStringList boxes = pressImport(window.get());
+    for (const QString &box : boxes)
+        EXPECT_FALSE(box.startsWith(QStringLiteral("数据导入成功"))) << box.toStdString();
+    EXPECT_FALSE(window->Imported);
+    const QStringList shown = results(window.get());
+    ASSERT_EQ(shown.size(), 3);
+    for (int row : {0, 2}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(shown[row].startsWith(QStringLiteral("导入失败，"))) << shown[row].toStdString();
+        EXPECT_GT(shown[row].size(), QStringLiteral("导入失败，").size()) << "the reason follows";
+        EXPECT_FALSE(shown[row].contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << "in Chinese: " << shown[row].toStdString();
+    }
+    EXPECT_EQ(shown[1], QStringLiteral("导入失败，必填字段为空！"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("请查看数据导入情况："));
+    // The client's channel is gone: the database is read directly.
+    zelkor::db::Attachment direct = zelkor::db::Attachment::open(f.accountParams());
+    zelkor::db::Transaction read = direct.begin();
+    zelkor::db::Statement count = direct.prepare(
+        read, QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERNAME IN ('甲一', '丙三')"), QStringLiteral("count"));
+    zelkor::db::ResultSet rows = count.openCursor(read);
+    ASSERT_TRUE(rows.fetch());
+    EXPECT_EQ(rows.row().integer(0), 0) << "nothing saved";
+    rows.close();
+    read.commit();
+}
+
+// Every row of the mapping grid reads as the windows call its field, for
+// employees and for customers: no row shows the field's own name.
+TEST(ImportExcel, EveryMappingRowHasItsCaption)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(LogInAdmin(f));
+    for (const bool customers : {false, true}) {
+        SCOPED_TRACE(customers ? "customers" : "employees");
+        auto window = openWindow(customers);
+        QAbstractItemModel *model = window->cxGrid1DBTableView1->model();
+        MemTable *rows = window->DtImportField;
+        ASSERT_GT(model->rowCount(), 0);
+        QHash<QString, QString> captions;  // by field
+        for (int r = 0; r < model->rowCount(); ++r) {
+            ASSERT_TRUE(window->cxGrid1DBTableView1->gridModel()->moveTo(r));
+            captions.insert(rows->value(QStringLiteral("FIELDNAME")).toString(), model->index(r, 2).data().toString());
+        }
+        for (auto at = captions.cbegin(); at != captions.cend(); ++at) {
+            EXPECT_FALSE(at.value().isEmpty()) << at.key().toStdString();
+            EXPECT_NE(at.value().toUpper(), at.key().toUpper()) << "a caption of its own";
+        }
+        if (customers)
+            EXPECT_EQ(captions.value(QStringLiteral("REGIONNAME")), QStringLiteral("地区名称"));
+    }
 }
 
 } // namespace importexcel_test

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -226,9 +227,169 @@ TEST(UserCard, KeepsTheNumberAndStateOfAdminButReplacesOtherNumbersFromTheName)
     auto other = openCard(TZKRDataInfo::ModeModify, 10);
     EXPECT_TRUE(other->EdtUSERNO->isEnabled());
     EXPECT_TRUE(other->EdtUSERSTATE->isEnabled());
+    // Passing through the name keeps the number; a name typed anew gives its initials.
     other->EdtUSERNAME->setFocus();
     other->EdtUSERDEPT->setFocus();
+    EXPECT_EQ(other->EdtUSERNO->text(), QStringLiteral("old"));
+    retype(other->EdtUSERNAME, QStringLiteral("王伍"));
+    other->EdtUSERDEPT->setFocus();
     EXPECT_EQ(other->EdtUSERNO->text(), QStringLiteral("ww"));
+}
+
+// Clicking through the name box of an employee and saving keeps his number;
+// the number follows the name only when the name was typed anew in this
+// edit, and for a new employee.
+TEST(UserCard, TheNumberFollowsTheNameOnlyWhenTheNameChanged)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    SeedEmployees(f, {{10, QStringLiteral("E01"), QStringLiteral("张伟")}});
+    ASSERT_TRUE(LogInAdmin(f));
+    const struct {
+        const char *name;
+        int mode, id;
+        QString typedName;  // empty: the name box is only clicked through
+        QString storedName, storedNo;
+    } cases[] = {
+        {"an employee, the name clicked through", TZKRDataInfo::ModeModify, 10, QString(), QStringLiteral("张伟"),
+         QStringLiteral("E01")},
+        {"an employee, the name typed again as it was", TZKRDataInfo::ModeModify, 10, QStringLiteral("张伟"),
+         QStringLiteral("张伟"), QStringLiteral("E01")},
+        {"an employee, a new name", TZKRDataInfo::ModeModify, 10, QStringLiteral("李强"), QStringLiteral("李强"),
+         QStringLiteral("lq")},
+        {"a new employee", TZKRDataInfo::ModeAdd, 0, QStringLiteral("王静"), QStringLiteral("王静"), QStringLiteral("wj")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto card = openCard(c.mode, c.id);
+        QTest::mouseClick(card->EdtUSERNAME, Qt::LeftButton);
+        ASSERT_TRUE(card->EdtUSERNAME->hasFocus());
+        if (!c.typedName.isEmpty()) {
+            card->EdtUSERNAME->selectAll();
+            TypeText(card->EdtUSERNAME, c.typedName);
+        }
+        auto *phone = card->findChild<QLineEdit *>(QStringLiteral("EdtCONTACTPHONE"));
+        QTest::mouseClick(phone, Qt::LeftButton);
+        ASSERT_TRUE(phone->hasFocus());
+        EXPECT_EQ(card->EdtUSERNO->text(), c.storedNo);
+        // The name box passed through once more leaves what stands.
+        QTest::mouseClick(card->EdtUSERNAME, Qt::LeftButton);
+        QTest::mouseClick(phone, Qt::LeftButton);
+        Driver driver;
+        card->tbSave->trigger();
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT USERNO FROM USERINFO WHERE USERNAME = %1").arg(zelkor::data::QuotedStr(c.storedName))),
+                  QStringList{c.storedNo});
+    }
+}
+
+// 保存并新增 and 复制并新增 keep the card open on the next employee: each save
+// is checked against the employees stored now, those this card saved included.
+TEST(UserCard, EverySaveOfTheCardRefusesANameOrNumberStoredSinceItOpened)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(LogInAdmin(f));
+    auto card = openCard(TZKRDataInfo::ModeAdd, 0);
+    retype(card->EdtUSERNAME, QStringLiteral("李娜"));
+    retype(card->EdtUSERNO, QStringLiteral("LN01"));
+    {
+        Driver driver;
+        card->tbSaveAdd->trigger();
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
+    }
+    EXPECT_EQ(card->Mode, TZKRDataInfo::ModeAdd);
+    const struct {
+        const char *name;
+        QString userName, userNo, warning;
+    } cases[] = {
+        {"the same name and number again", QStringLiteral("李娜"), QStringLiteral("LN01"), QStringLiteral("当前输入的人员姓名[李娜]已存在")},
+        {"the same number", QStringLiteral("王芳"), QStringLiteral("LN01"), QStringLiteral("当前输入的人员编码[LN01]已存在")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        retype(card->EdtUSERNAME, c.userName);
+        retype(card->EdtUSERNO, c.userNo);
+        Driver driver;
+        card->tbSave->trigger();
+        EXPECT_EQ(driver.warnings, QStringList{c.warning});
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERNO = 'LN01'")), QStringList{QStringLiteral("1")});
+
+    retype(card->EdtUSERNAME, QStringLiteral("王芳"));
+    retype(card->EdtUSERNO, QStringLiteral("WF01"));
+    {
+        // Saves 王芳, then opens her copy.
+        Driver driver;
+        card->tbAddCopy->trigger();
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
+    }
+    ASSERT_EQ(card->EdtUSERNAME->text(), QStringLiteral("王芳"));
+    {
+        Driver driver;
+        card->tbSave->trigger();
+        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("当前输入的人员姓名[王芳]已存在")});
+    }
+    {
+        Driver driver;
+        card->tbSaveClose->trigger();
+        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("当前输入的人员姓名[王芳]已存在")});
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT USERNAME, USERNO FROM USERINFO WHERE USERNAME IN ('李娜', '王芳') ORDER BY USERID")),
+              (QStringList{QStringLiteral("李娜|LN01"), QStringLiteral("王芳|WF01")}));
+}
+
+// 起止时间 is typed through its mask as digits; 是否海外教育经历 is a check box.
+TEST(UserCard, ThePeriodIsTypedAsDigitsAndAbroadIsACheckBox)
+{
+    ClientFixture f;
+    ASSERT_TRUE(LogInAdmin(f));
+    auto card = openCard(TZKRDataInfo::ModeAdd, 0);
+    retype(card->EdtUSERNAME, QStringLiteral("赵敏"));
+    retype(card->EdtUSERNO, QStringLiteral("ZM01"));
+    const struct {
+        const char *name;
+        EditGrid *grid;
+        QPushButton *add;
+        QString typed, stored;
+        bool abroad;
+    } cases[] = {
+        {"education", card->gridEducation, card->BtnAddEdu, QStringLiteral("200309200707"), QStringLiteral("2003-09至2007-07"), true},
+        {"work", card->gridWork, card->BtnAddWork, QStringLiteral("200708201012"), QStringLiteral("2007-08至2010-12"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *pages = card->findChild<QTabWidget *>();
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(c.grid))
+                pages->setCurrentIndex(i);
+        QTest::mouseClick(c.add, Qt::LeftButton);
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr) << "the period's editor is open";
+        QTest::keyClicks(cell, c.typed);
+        EXPECT_EQ(cell->displayText(), c.stored);
+        QTest::keyClick(cell, Qt::Key_Return);
+        QApplication::processEvents();
+        const int row = c.grid->gridModel()->editingRow();
+        ASSERT_GE(row, 0);
+        const QModelIndex abroad = c.grid->model()->index(row, 5);
+        EXPECT_EQ(abroad.data(Qt::DisplayRole).toString(), QString()) << "no 0 beside the box";
+        EXPECT_EQ(abroad.data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
+        if (c.abroad) {
+            c.grid->scrollTo(abroad);
+            QTest::mouseClick(c.grid->viewport(), Qt::LeftButton, {}, c.grid->visualRect(abroad).center());
+            EXPECT_EQ(abroad.data(Qt::CheckStateRole), QVariant(Qt::Checked));
+        }
+    }
+    {
+        Driver driver;
+        card->tbSave->trigger();
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
+    }
+    const int id = storedId(QStringLiteral("赵敏"));
+    ASSERT_GT(id, 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ISEDU, STARTSTOPTIME, ISABROAD FROM EDUCATIONWORKINFO WHERE USERID = %1 ORDER BY ISEDU DESC").arg(id)),
+              (QStringList{QStringLiteral("1|2003-09至2007-07|1"), QStringLiteral("0|2007-08至2010-12|0")}));
 }
 
 TEST(UserCard, CopyAndAddSavesFirstThenCopiesAllButKeyDepartmentAndState)
