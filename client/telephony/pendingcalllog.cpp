@@ -1,5 +1,6 @@
 #include "client/telephony/pendingcalllog.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,16 +48,26 @@ PendingCall fromJson(const QJsonObject &object)
 
 QList<PendingCall> PendingCallLog::Load() const
 {
-    QFile file(Path());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     QList<PendingCall> calls;
-    const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
-    for (const QJsonValue &entry : entries) {
-        if (entry.isObject())
-            calls.append(fromJson(entry.toObject()));
-    }
+    read(&calls);
     return calls;
+}
+
+bool PendingCallLog::read(QList<PendingCall> *calls) const
+{
+    QFile file(Path());
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isArray())
+        return false;
+    for (const QJsonValue &entry : document.array()) {
+        if (entry.isObject())
+            calls->append(fromJson(entry.toObject()));
+    }
+    return true;
 }
 
 bool PendingCallLog::Save(const QList<PendingCall> &calls) const
@@ -75,7 +86,11 @@ bool PendingCallLog::Save(const QList<PendingCall> &calls) const
 
 bool PendingCallLog::Add(const PendingCall &call) const
 {
-    QList<PendingCall> calls = Load();
+    QList<PendingCall> calls;
+    // A file that cannot be read is kept aside for a person, never written over.
+    if (!read(&calls))
+        QFile::rename(Path(), Path() + QStringLiteral(".unreadable-")
+                                  + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
     calls.append(call);
     return Save(calls);
 }

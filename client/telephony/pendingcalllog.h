@@ -40,6 +40,9 @@ public:
     int Count() const { return int(Load().size()); }
 
 private:
+    // Appends the file's calls; false when it exists but cannot be read as such.
+    bool read(QList<PendingCall> *calls) const;
+
     QString m_folder;
 };
 

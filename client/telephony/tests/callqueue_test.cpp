@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -181,6 +182,32 @@ TEST_F(CallQueue, WaitingCallsOutliveARestartOfTheClientAndAreNeverWrittenTwice)
         EXPECT_EQ(box.driver().PendingCallCount(), 0);
     }
     EXPECT_EQ(sortedRows(), joined(kThreeRows)) << "each waiting call finds the row it already has";
+}
+
+} // namespace callqueue_test
+
+namespace callqueue_test {
+
+TEST_F(CallQueue, AQueueFileThatCannotBeReadIsKeptAsideNotWrittenOver)
+{
+    QFile damaged(queueFile());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[{\"phone\": \"13900001111\"");
+    damaged.close();
+    LiveBox box(kSettings);
+    stopServer();
+    phonebox_sim_ring(1);
+    phonebox_sim_caller_id(1, "02161234567");
+    phonebox_sim_ring_stop(1);
+    LiveBox::pump();
+    const QList<PendingCall> waiting = PendingCallLog(ClientHome()).Load();
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting[0].PhoneNumber, QStringLiteral("02161234567"));
+    const QStringList aside = QDir(ClientHome()).entryList({PendingCallLog::FileName() + QStringLiteral(".unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(ClientHome() + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("[{\"phone\": \"13900001111\""));
 }
 
 } // namespace callqueue_test
