@@ -202,18 +202,30 @@ QString PhoneBoxDriver::simulatorNote()
 {
     QString path;
     const int problem = m_parts.Device->SimulatorSocketProblem(&path);
+    // Short for the status bar (its tooltip shows it whole); the log names the file too.
     QString reason;
+    QString detail;
     switch (problem) {
     case 0: return {};
-    case 1: reason = QStringLiteral("套接字路径“%1”为空或过长（最多107字节）").arg(path); break;
+    case 1:
+        reason = QStringLiteral("套接字路径过长");
+        detail = QStringLiteral("套接字路径“%1”为空或过长（最多107字节）").arg(path);
+        break;
     case 2:
-        reason = QStringLiteral("套接字所在文件夹“%1”不属于当前用户或其他用户可以访问（须为当前用户所有、权限0700）")
+        reason = QStringLiteral("套接字文件夹他人可访问");
+        detail = QStringLiteral("套接字所在文件夹“%1”不属于当前用户或其他用户可以访问（须为当前用户所有、权限0700）")
                      .arg(QFileInfo(path).path());
         break;
-    case 3: reason = QStringLiteral("另一个正在运行的客户端已在“%1”接收模拟来电").arg(path); break;
-    default: reason = QStringLiteral("无法创建套接字“%1”").arg(path); break;
+    case 3:
+        reason = QStringLiteral("套接字已被另一客户端占用");
+        detail = QStringLiteral("另一个正在运行的客户端已在“%1”接收模拟来电").arg(path);
+        break;
+    default:
+        reason = QStringLiteral("无法创建套接字");
+        detail = QStringLiteral("无法创建套接字“%1”").arg(path);
+        break;
     }
-    ReportFailure(QStringLiteral("来电设备模拟器"), QStringLiteral("模拟来电无法连接本程序：") + reason, FailureAudience::Log);
+    ReportFailure(QStringLiteral("来电设备模拟器"), QStringLiteral("模拟来电无法连接本程序：") + detail, FailureAudience::Log);
     return QStringLiteral("（模拟来电无法连接：") + reason + QStringLiteral("）");
 }
 

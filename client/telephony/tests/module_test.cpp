@@ -100,14 +100,17 @@ TEST(TelephonyModule, TheStatusBarSaysWhyTheSimulatorCannotReachTheClient)
         const char *name;
         QString socket;
         QString status;
+        QString logged;
     } cases[] = {
         {"a folder of the user's alone", dir.filePath(QStringLiteral("own/phonebox.sock")),
-         QStringLiteral("来电设备：检测正常")},
+         QStringLiteral("来电设备：检测正常"), QString()},
         {"a folder others may open", dir.filePath(QStringLiteral("open/phonebox.sock")),
-         QStringLiteral("来电设备：检测正常（模拟来电无法连接：套接字所在文件夹“%1”不属于当前用户或其他用户可以访问"
-                        "（须为当前用户所有、权限0700））").arg(dir.filePath(QStringLiteral("open")))},
+         QStringLiteral("来电设备：检测正常（模拟来电无法连接：套接字文件夹他人可访问）"),
+         QStringLiteral("模拟来电无法连接本程序：套接字所在文件夹“%1”不属于当前用户或其他用户可以访问（须为当前用户所有、权限0700）")
+             .arg(dir.filePath(QStringLiteral("open")))},
         {"a path too long for a socket", dir.filePath(QString(120, QLatin1Char('s'))),
-         QStringLiteral("来电设备：检测正常（模拟来电无法连接：套接字路径“%1”为空或过长（最多107字节））")
+         QStringLiteral("来电设备：检测正常（模拟来电无法连接：套接字路径过长）"),
+         QStringLiteral("模拟来电无法连接本程序：套接字路径“%1”为空或过长（最多107字节）")
              .arg(dir.filePath(QString(120, QLatin1Char('s'))))},
     };
     {
@@ -121,8 +124,8 @@ TEST(TelephonyModule, TheStatusBarSaysWhyTheSimulatorCannotReachTheClient)
             const bool listening = c.status == QStringLiteral("来电设备：检测正常");
             EXPECT_EQ(QFileInfo::exists(c.socket), listening);
             if (!listening) {
-                EXPECT_TRUE(zelkor::client::testing::TodaysErrorLog(f.home())
-                                .contains(QStringLiteral("模拟来电无法连接本程序：")));
+                EXPECT_TRUE(zelkor::client::testing::TodaysErrorLog(f.home()).contains(c.logged))
+                    << zelkor::client::testing::TodaysErrorLog(f.home()).toStdString();
             }
         }
         ClosePhoneBox();
