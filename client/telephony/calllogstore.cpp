@@ -12,7 +12,7 @@ namespace zelkor::client {
 QString CallLogStore::Insert(const Columns &columns)
 {
     QString id;
-    return write(QStringLiteral("ID = 0"), true, columns, &id) ? id : QString();
+    return write(QStringLiteral("ID = 0"), Mode::Insert, columns, &id) ? id : QString();
 }
 
 bool CallLogStore::Update(const QString &recordId, const Columns &columns)
@@ -21,15 +21,22 @@ bool CallLogStore::Update(const QString &recordId, const Columns &columns)
     const qlonglong id = recordId.trimmed().toLongLong(&ok);
     if (!ok || id == 0)
         return false;
-    return write(QStringLiteral("ID = %1").arg(id), false, columns, nullptr);
+    return write(QStringLiteral("ID = %1").arg(id), Mode::Update, columns, nullptr);
 }
 
-bool CallLogStore::write(const QString &where, bool insert, const Columns &columns, QString *newId)
+QString CallLogStore::Store(const QString &where, const Columns &columns)
+{
+    QString id;
+    return write(where, Mode::UpdateOrInsert, columns, &id) ? id : QString();
+}
+
+bool CallLogStore::write(const QString &where, Mode mode, const Columns &columns, QString *newId)
 {
     data::MemTable &table = *m_table;
     const data::ControlsDisabled off(&table);
     try {
         ReopenWhere(table, where);
+        const bool insert = mode == Mode::Insert || (mode == Mode::UpdateOrInsert && table.isEmpty());
         if (insert) {
             table.insert();
         } else {
@@ -38,6 +45,7 @@ bool CallLogStore::write(const QString &where, bool insert, const Columns &colum
             table.first();
             table.edit();
         }
+        m_newRow = insert;
         columns(*this);
         table.post();
         table.applyUpdates();

@@ -29,6 +29,9 @@ public:
     QString Insert(const Columns &columns);
     // Updates the row of that id; false when it is not found or the write failed.
     bool Update(const QString &recordId, const Columns &columns);
+    // Edits the first row the where text finds, else inserts one; the row's
+    // ID, empty on failure.
+    QString Store(const QString &where, const Columns &columns);
 
     // For the columns function: a text cut to its column's width, a time
     // text ("yyyy-MM-dd hh:mm:ss"; empty leaves the column NULL), an integer.
@@ -36,13 +39,17 @@ public:
     void SetTime(const QString &field, const QString &timeText);
     void SetInt(const QString &field, const QString &number);
     QVariant Value(const QString &field) const;
+    // For the columns function: the row is being inserted (not edited).
+    bool IsNewRow() const { return m_newRow; }
 
     data::MemTable *Table() const { return m_table; }
 
 private:
-    bool write(const QString &where, bool insert, const Columns &columns, QString *newId);
+    enum class Mode { Insert, Update, UpdateOrInsert };
+    bool write(const QString &where, Mode mode, const Columns &columns, QString *newId);
 
     data::MemTable *m_table;
+    bool m_newRow = false;
 };
 
 } // namespace zelkor::client

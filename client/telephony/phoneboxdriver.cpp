@@ -6,6 +6,7 @@
 #include "client/telephony/tcallinfo.h"
 #include "client/telephony/phonedevice.h"
 #include "common/gbk.h"
+#include "platform/data/sqltext.h"
 #include "platform/phonebox/ubox.h"
 
 #include <QCoreApplication>
@@ -106,8 +107,13 @@ void PhoneBoxDriver::StartPhoneBox()
         m_parts.Device->Close();
     }
     m_lineHandle1 = m_lineHandle2 = 0;
-    if (m_settings.UsePhoneBox)
+    m_simulatorNote.clear();
+    if (m_settings.UsePhoneBox) {
         m_parts.Device->Open([this](const DeviceEvent &event) { HandleDeviceEvent(event); });
+        m_simulatorNote = simulatorNote();
+    }
+    // Calls a former run could not write wait no longer than the next start.
+    WritePendingCalls();
 }
 
 void PhoneBoxDriver::ClosePhoneBox()
@@ -149,6 +155,7 @@ void PhoneBoxDriver::PhoneBoxEvent(int line, int code, intptr_t param, const QBy
         case UBOX_EVENT_RING_STOP:
             setCaller(QString(), QString());
             ringCount(line) = 0;
+            ringStopped(line);
             StartCall(line, QStringLiteral("0"));
             break;
         case UBOX_EVENT_VOLTAGE:
@@ -185,7 +192,53 @@ void PhoneBoxDriver::lineReady(int line)
         m_lineHandle2 = line;
     else
         m_lineHandle1 = line;
-    emit StatusText(QStringLiteral("来电设备：检测正常"));
+    emit StatusText(QStringLiteral("来电设备：检测正常") + m_simulatorNote);
+}
+
+// The stand-in keeps its control socket to its user alone; where it could
+// not make one, the status bar and the error log say why, since a person
+// ringing with phonebox-sim would otherwise see nothing happen.
+QString PhoneBoxDriver::simulatorNote()
+{
+    QString path;
+    const int problem = m_parts.Device->SimulatorSocketProblem(&path);
+    // Short for the status bar (its tooltip shows it whole); the log names the file too.
+    QString reason;
+    QString detail;
+    switch (problem) {
+    case 0: return {};
+    case 1:
+        reason = QStringLiteral("套接字路径过长");
+        detail = QStringLiteral("套接字路径“%1”为空或过长（最多107字节）").arg(path);
+        break;
+    case 2:
+        reason = QStringLiteral("套接字文件夹他人可访问");
+        detail = QStringLiteral("套接字所在文件夹“%1”不属于当前用户或其他用户可以访问（须为当前用户所有、权限0700）")
+                     .arg(QFileInfo(path).path());
+        break;
+    case 3:
+        reason = QStringLiteral("套接字已被另一客户端占用");
+        detail = QStringLiteral("另一个正在运行的客户端已在“%1”接收模拟来电").arg(path);
+        break;
+    default:
+        reason = QStringLiteral("无法创建套接字");
+        detail = QStringLiteral("无法创建套接字“%1”").arg(path);
+        break;
+    }
+    ReportFailure(QStringLiteral("来电设备模拟器"), QStringLiteral("模拟来电无法连接本程序：") + detail, FailureAudience::Log);
+    return QStringLiteral("（模拟来电无法连接：") + reason + QStringLiteral("）");
+}
+
+// A missed call whose row the first ring could not write (or could not
+// complete) is written whole now, or waits in the queue.
+void PhoneBoxDriver::ringStopped(int line)
+{
+    TCallInfo &record = CallInfoOf(line);
+    if (record.CallType != QLatin1String("3") || (record.HasRow() && !record.RowUnsaved))
+        return;
+    const QString id = writeOrKeep(pendingOf(record, QStringLiteral("3")));
+    if (!id.isEmpty())
+        record.RecordId = id;
 }
 
 void PhoneBoxDriver::ring(int line)
@@ -242,7 +295,10 @@ void PhoneBoxDriver::callerId(int line, const QByteArray &bytes)
     TCallInfo &record = CallInfoOf(line);
     const QString number = callerText(bytes);
     record.PhoneNumber = number;
-    setCaller(number, UpdateCallerId(record.RecordId, record.PhoneNumber));
+    bool written = true;
+    setCaller(number, UpdateCallerId(record.RecordId, record.PhoneNumber, &written));
+    if (!written)
+        record.RowUnsaved = true;
     emit IncomingCall(m_incomingNumber, m_incomingName);
 }
 
@@ -354,7 +410,8 @@ void PhoneBoxDriver::StartCall(int line, const QString &type)
     record.LineHandle = line;
     record.CallType = type;
     record.CallDate = now();
-    if (type == QLatin1String("0") || type == QLatin1String("1"))
+    // Offline the row is not tried: the call is written whole at its end, or waits.
+    if (type == QLatin1String("0") || type == QLatin1String("1") || !online())
         return;
     record.RecordId = m_parts.CallLog->Insert([&](CallLogStore &row) {
         writeNewRowColumns(row, type, kUnknownCaller, record);
@@ -398,7 +455,7 @@ void PhoneBoxDriver::writeLinkColumns(CallLogStore &row, const CallerInfo &info)
     row.SetText(QStringLiteral("LINKNAME"), info.DisplayName);
 }
 
-void PhoneBoxDriver::writeTalkColumns(CallLogStore &row, const TCallInfo &record)
+void PhoneBoxDriver::writeTalkColumns(CallLogStore &row, const PendingCall &record)
 {
     row.SetTime(QStringLiteral("TALKBEGIN_TIME"), record.TalkBegin);
     row.SetText(QStringLiteral("TALKTOTAL"), record.TalkTotal);
@@ -408,43 +465,49 @@ void PhoneBoxDriver::writeTalkColumns(CallLogStore &row, const TCallInfo &record
     const QFileInfo file(record.RecFileName);
     row.SetText(QStringLiteral("RECFILE_SIZE"),
                 !record.RecFileName.isEmpty() && file.isFile() ? FormatFileSize(file.size()) : QString());
-    if (!record.PhoneNumber.trimmed().isEmpty())
+    if (!record.PhoneNumber.isEmpty())
         row.SetText(QStringLiteral("PHONE_AREA"), m_parts.LookupArea(record.PhoneNumber));
 }
 
-QString PhoneBoxDriver::UpdateCallerId(const QString &recordId, const QString &number)
+QString PhoneBoxDriver::UpdateCallerId(const QString &recordId, const QString &number, bool *written)
 {
     const QString id = recordId.trimmed();
     if (id.isEmpty() || id == QLatin1String("0"))
         return {};
+    if (!online()) {
+        // The row is completed when the call ends, or waits with it.
+        if (written)
+            *written = false;
+        return {};
+    }
     const CallerInfo info = lookupForRow(number);
     const QString area = m_parts.LookupArea(number);
-    m_parts.CallLog->Update(id, [&](CallLogStore &row) {
+    const bool stored = m_parts.CallLog->Update(id, [&](CallLogStore &row) {
         row.SetText(QStringLiteral("CALL_PHONE"), number.isEmpty() ? kUnknownCaller : number);
         writeLinkColumns(row, info);
         row.SetText(QStringLiteral("PHONE_AREA"), area);
     });
+    if (written)
+        *written = stored;
     return info.DisplayName;
 }
 
 void PhoneBoxDriver::FinishIncomingCall(TCallInfo &record)
 {
-    if (record.HasRow()) {
-        m_parts.CallLog->Update(record.RecordId, [&](CallLogStore &row) {
+    const PendingCall call = pendingOf(record, QStringLiteral("2"));
+    if (record.HasRow() && !record.RowUnsaved && online()) {
+        const bool stored = m_parts.CallLog->Update(record.RecordId, [&](CallLogStore &row) {
             if (row.Value(QStringLiteral("CALL_TYPE")).toInt() == 3)
                 row.SetInt(QStringLiteral("CALL_TYPE"), QStringLiteral("2"));
-            writeTalkColumns(row, record);
+            writeTalkColumns(row, call);
         });
-        return;
+        if (stored)
+            return;
     }
-    // An answered call whose row the first ring could not write gets it now.
-    const CallerInfo info = record.PhoneNumber.trimmed().isEmpty() ? CallerInfo{} : lookupForRow(record.PhoneNumber);
-    record.RecordId = m_parts.CallLog->Insert([&](CallLogStore &row) {
-        writeNewRowColumns(row, QStringLiteral("2"),
-                           record.PhoneNumber.trimmed().isEmpty() ? kUnknownCaller : record.PhoneNumber, record);
-        writeLinkColumns(row, info);
-        writeTalkColumns(row, record);
-    });
+    // An answered call whose row the first ring could not write (or finish) gets it whole now, or waits.
+    const QString id = writeOrKeep(call);
+    if (!id.isEmpty())
+        record.RecordId = id;
 }
 
 void PhoneBoxDriver::SaveOutgoingCall(TCallInfo &record)
@@ -454,12 +517,124 @@ void PhoneBoxDriver::SaveOutgoingCall(TCallInfo &record)
             QFile::remove(record.RecFileName);
         return;
     }
-    const CallerInfo info = lookupForRow(record.PhoneNumber);
-    record.RecordId = m_parts.CallLog->Insert([&](CallLogStore &row) {
-        writeNewRowColumns(row, QStringLiteral("1"), record.PhoneNumber, record);
+    record.RecordId = writeOrKeep(pendingOf(record, QStringLiteral("1")));
+}
+
+// ---------------------------------------------------------------- calls waiting for their row
+
+PendingCall PhoneBoxDriver::pendingOf(const TCallInfo &record, const QString &type) const
+{
+    PendingCall call;
+    call.Account = m_parts.Account ? m_parts.Account() : QString();
+    call.RecordId = record.HasRow() ? record.RecordId.trimmed() : QString();
+    call.CallType = type;
+    call.PhoneNumber = record.PhoneNumber.trimmed();
+    call.OwnNumber = ownNumber(record.LineHandle);
+    call.CallDate = record.CallDate;
+    call.CreateDate = now();
+    call.OperatorId = m_parts.OperatorId();
+    call.TalkBegin = record.TalkBegin;
+    call.TalkTotal = record.TalkTotal;
+    call.RecBegin = record.RecBegin;
+    call.RecTotal = record.RecTotal;
+    call.RecFileName = record.RecFileName;
+    // A missed call's row says it had no talk and no recording.
+    if (type == QLatin1String("3")) {
+        call.TalkTotal = QStringLiteral("00:00");
+        call.RecTotal = QStringLiteral("00:00");
+    }
+    return call;
+}
+
+QString PhoneBoxDriver::writeCall(const PendingCall &call)
+{
+    const CallerInfo info = call.PhoneNumber.isEmpty() ? CallerInfo{} : lookupForRow(call.PhoneNumber);
+    // The row the first ring wrote; else the one an earlier try of this very
+    // call stored before the client could take it off the queue (the call's
+    // times and operator name it), so no call is written twice.
+    bool hasId = false;
+    const qlonglong id = call.RecordId.toLongLong(&hasId);
+    const QString where = hasId && id != 0
+        ? QStringLiteral("ID = %1").arg(id)
+        : QStringLiteral("CALL_DATE = %1 AND CREATE_DATE = %2 AND CREATE_USERID = %3 AND CALL_PHONE = %4 "
+                         "AND COALESCE(PHONE_NUM, '') = %5")
+              .arg(data::SqlDateTime(QDateTime::fromString(call.CallDate, CallTimeFormat)),
+                   data::SqlDateTime(QDateTime::fromString(call.CreateDate, CallTimeFormat)))
+              .arg(call.OperatorId)
+              .arg(data::QuotedStr(call.PhoneNumber.isEmpty() ? kUnknownCaller : call.PhoneNumber),
+                   data::QuotedStr(call.OwnNumber));
+    return m_parts.CallLog->Store(where, [&](CallLogStore &row) {
+        if (row.IsNewRow()) {
+            row.SetInt(QStringLiteral("CALL_TYPE"), call.CallType);
+            row.SetTime(QStringLiteral("CALL_DATE"), call.CallDate);
+            row.SetInt(QStringLiteral("CREATE_USERID"), QString::number(call.OperatorId));
+            row.SetTime(QStringLiteral("CREATE_DATE"), call.CreateDate);
+            row.SetText(QStringLiteral("PHONE_NUM"), call.OwnNumber);
+        } else if (call.CallType == QLatin1String("2") && row.Value(QStringLiteral("CALL_TYPE")).toInt() == 3) {
+            row.SetInt(QStringLiteral("CALL_TYPE"), call.CallType);
+        }
+        row.SetText(QStringLiteral("CALL_PHONE"), call.PhoneNumber.isEmpty() ? kUnknownCaller : call.PhoneNumber);
         writeLinkColumns(row, info);
-        writeTalkColumns(row, record);
+        writeTalkColumns(row, call);
     });
+}
+
+QString PhoneBoxDriver::writeOrKeep(const PendingCall &call)
+{
+    if (online()) {
+        const QString id = writeCall(call);
+        if (!id.isEmpty()) {
+            // The connection works: calls that wait go now too.
+            WritePendingCalls();
+            return id;
+        }
+    }
+    if (!pendingLog().Add(call))
+        ReportFailure(QStringLiteral("保存通话记录"),
+                      QStringLiteral("无法写入待保存的通话文件 %1").arg(pendingLog().Path()), FailureAudience::Log);
+    else
+        ReportFailure(QStringLiteral("保存通话记录"),
+                      QStringLiteral("与应用服务器的连接不可用，通话记录（%1 %2）暂存本机，连接恢复后写入")
+                          .arg(call.CallDate, call.PhoneNumber.isEmpty() ? kUnknownCaller : call.PhoneNumber),
+                      FailureAudience::Log);
+    emit PendingCallsChanged(PendingCallCount());
+    return {};
+}
+
+int PhoneBoxDriver::PendingCallCount() const
+{
+    return pendingLog().Count();
+}
+
+int PhoneBoxDriver::WritePendingCalls()
+{
+    const PendingCallLog log = pendingLog();
+    if (m_writingPending || !online())
+        return log.Count();
+    m_writingPending = true;
+    const QString account = m_parts.Account ? m_parts.Account() : QString();
+    QList<PendingCall> calls = log.Load();
+    const qsizetype before = calls.size();
+    for (qsizetype i = 0; i < calls.size();) {
+        if (calls[i].Account != account) {
+            ++i;
+            continue;
+        }
+        if (!writeCall(calls[i]).isEmpty()) {
+            calls.removeAt(i);
+            log.Save(calls);
+            continue;
+        }
+        // A lost connection ends the round; a row the server refused waits
+        // without holding up the calls after it.
+        if (!online())
+            break;
+        ++i;
+    }
+    m_writingPending = false;
+    if (calls.size() != before)
+        emit PendingCallsChanged(int(calls.size()));
+    return int(calls.size());
 }
 
 void PhoneBoxDriver::ComputeCallDurations(TCallInfo &record)

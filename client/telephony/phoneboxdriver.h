@@ -10,6 +10,7 @@
 // lookups, sound), so tests drive it with scripts of device events.
 
 #include "client/telephony/callerlookup.h"
+#include "client/telephony/pendingcalllog.h"
 #include "client/telephony/phoneboxsettings.h"
 #include "client/telephony/tcallinfo.h"
 
@@ -40,6 +41,11 @@ public:
         std::function<int()> OperatorId;
         // The program's folder, with a trailing "/".
         std::function<QString()> Home;
+        // The account logged in to: a waiting call is written only there.
+        std::function<QString()> Account;
+        // Whether the client is logged in and its connection alive; while it
+        // is not, a call's row is not tried but kept in the queue.
+        std::function<bool()> Online;
     };
 
     explicit PhoneBoxDriver(Parts parts, QObject *parent = nullptr);
@@ -55,11 +61,20 @@ public:
     void HandleDeviceEvent(const DeviceEvent &event);
 
     void StartCall(int line, const QString &type);
-    QString UpdateCallerId(const QString &recordId, const QString &number);
+    // written (when given) becomes false when the row could not be written.
+    QString UpdateCallerId(const QString &recordId, const QString &number, bool *written = nullptr);
     void FinishIncomingCall(TCallInfo &record);
     void SaveOutgoingCall(TCallInfo &record);
     void ComputeCallDurations(TCallInfo &record);
     void PlayRingSound();
+
+    // Calls whose row could not be written wait in a file of the home
+    // (PendingCallLog) until the connection returns or the client starts again.
+    int PendingCallCount() const;
+    // Writes the waiting calls of the account logged in to, oldest first,
+    // each removed as soon as its row is stored; stops at the first failure.
+    // Returns how many still wait.
+    int WritePendingCalls();
 
     // The dial pad sent digits (the prefix and its comma included) on a line
     // whose handset is lifted: the line's call keeps number as the number
@@ -103,6 +118,8 @@ signals:
     void RecordingChanged(const QString &recordId, bool recording);
     // A voltage reading for the calibration step 1 or 2.
     void VoltageRead(int step, int value);
+    // The number of calls waiting for their row changed.
+    void PendingCallsChanged(int count);
 
 private:
     QString now() const;
@@ -111,9 +128,11 @@ private:
     QString ownNumber(int line) const;
     QString recordFolder() const;
     void lineReady(int line);
+    QString simulatorNote();
     void ring(int line);
     void offHook(int line);
     void hangUp(int line);
+    void ringStopped(int line);
     void callerId(int line, const QByteArray &text);
     void digit(int line, intptr_t code);
     void setCaller(const QString &number, const QString &name);
@@ -123,8 +142,18 @@ private:
     CallerInfo lookupForRow(const QString &number);
     // The columns a new row of the call log starts with: kind, number, times, creator and the line's own number.
     void writeNewRowColumns(CallLogStore &store, const QString &type, const QString &phone, const TCallInfo &record);
-    void writeTalkColumns(CallLogStore &store, const TCallInfo &record);
+    void writeTalkColumns(CallLogStore &store, const PendingCall &record);
     void writeLinkColumns(CallLogStore &store, const CallerInfo &info);
+    bool online() const { return !m_parts.Online || m_parts.Online(); }
+    PendingCallLog pendingLog() const { return PendingCallLog(m_parts.Home()); }
+    // What the row of a call that ends now needs, as the queue keeps it.
+    PendingCall pendingOf(const TCallInfo &record, const QString &type) const;
+    // Writes the call's whole row (the one the first ring wrote, else a new
+    // one); the row's id, empty on failure.
+    QString writeCall(const PendingCall &call);
+    // Writes the call's row now, or keeps it in the queue when that fails;
+    // the row's id, empty when the call waits.
+    QString writeOrKeep(const PendingCall &call);
 
     Parts m_parts;
     PhoneBoxSettings m_settings;
@@ -141,6 +170,9 @@ private:
     TCallInfo m_endedCall2;
     int m_voltageStep = 0;
     bool m_deviceFaultShown = false;
+    bool m_writingPending = false;
+    // Why phonebox-sim cannot reach this client, shown after the device state; empty when it can.
+    QString m_simulatorNote;
 };
 
 // "hh:mm:ss" of a span between two time texts as the call log shows it:

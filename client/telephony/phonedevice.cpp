@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace zelkor::client {
@@ -23,6 +24,21 @@ quint64 lastGeneration = 0;
 } // namespace
 
 PhoneDevice::PhoneDevice(QObject *parent) : QObject(parent) {}
+
+// The stand-in's control functions are not part of the device's interface:
+// they are looked up, and a real box's library simply has none.
+int PhoneDevice::SimulatorSocketProblem(QString *path) const
+{
+    using Problem = int (*)();
+    using Path = const char *(*)();
+    const auto problem = reinterpret_cast<Problem>(dlsym(RTLD_DEFAULT, "phonebox_sim_socket_problem"));
+    const auto socketPath = reinterpret_cast<Path>(dlsym(RTLD_DEFAULT, "phonebox_sim_socket_path"));
+    if (!problem || !IsOpen())
+        return 0;
+    if (path && socketPath)
+        *path = QFile::decodeName(socketPath());
+    return problem();
+}
 
 PhoneDevice::~PhoneDevice()
 {

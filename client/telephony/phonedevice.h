@@ -50,6 +50,13 @@ public:
     int StopReadLineVoltage(int line);
     int SetHookoffThreshold(int line, int threshold);  // negative = failure
 
+    // When the device library is the phone box's stand-in: why the open
+    // stand-in's control socket does not listen, so that phonebox-sim cannot
+    // ring this client (phonebox_sim_socket_problem: 0 it listens; 1 bad
+    // path; 2 folder not private; 3 taken by another client; 4 not made),
+    // with the socket's path. 0 with a real box's library.
+    int SimulatorSocketProblem(QString *path = nullptr) const;
+
 private:
     static void callback(intptr_t line, intptr_t event, intptr_t param, intptr_t, intptr_t, intptr_t);
     void receive(quint64 generation, const DeviceEvent &event);

@@ -23,6 +23,9 @@ struct TCallInfo {
     // Digits the dial pad sent that the line may still echo as keys: they are
     // in PhoneNumber already and are not appended again.
     QString PadEcho;
+    // A write of this call's row failed (the caller's number, say): the row
+    // is written whole at the call's end, or the call waits in the queue.
+    bool RowUnsaved = false;
 
     bool HasRow() const
     {

@@ -4,6 +4,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/data/tpubvars.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/telephony/calllogstore.h"
 #include "client/telephony/mainwindowlink.h"
@@ -42,7 +43,12 @@ struct Telephony {
         };
         parts.OperatorId = [] { return OperData ? OperData->OperID : 0; };
         parts.Home = [] { return ClientHome(); };
+        parts.Account = [] { return PubVars ? PubVars->AccountName : QString(); };
+        parts.Online = [] { return DM && DM->LoggedIn() && !DM->Disconnected(); };
         driver = std::make_unique<PhoneBoxDriver>(std::move(parts));
+        // Calls kept while the server was away are written once the client is connected again.
+        QObject::connect(DM, &TDM::connectedStateEntered, driver.get(), [d = driver.get()] { d->WritePendingCalls(); },
+                         Qt::QueuedConnection);
         QObject::connect(driver.get(), &PhoneBoxDriver::StatusText, driver.get(), &SetMainPhoneStatus);
         QObject::connect(driver.get(), &PhoneBoxDriver::Notice, driver.get(), &PostMainNotice);
         QObject::connect(driver.get(), &PhoneBoxDriver::CallerChanged, driver.get(), &SetMainCaller);

@@ -181,6 +181,14 @@ void TFrmCalllogmanage::buildUi()
     rows->addLayout(period);
     rows->addLayout(filter);
     mainLayout->addWidget(NewConditionStrip(main, conditions));
+    // Calls taken while the server was away wait for their rows; the list says so until they are written.
+    lbPending = new QLabel(main);
+    lbPending->setObjectName(QStringLiteral("lbPending"));
+    lbPending->setStyleSheet(QStringLiteral("color: #B00000;"));
+    lbPending->setWordWrap(true);
+    lbPending->setVisible(false);
+    mainLayout->addWidget(lbPending);
+    connect(&PhoneBox(), &PhoneBoxDriver::PendingCallsChanged, this, &TFrmCalllogmanage::ShowPendingCalls);
     connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded(this, &TFrmCalllogmanage::setDatesFromPreset));
     connect(btnQuery, &QPushButton::clicked, this, Guarded(this, &TFrmCalllogmanage::actRefreshExecute));
     connect(edtLinkName, &QLineEdit::returnPressed, this, Guarded(this, &TFrmCalllogmanage::actRefreshExecute));
@@ -209,6 +217,19 @@ void TFrmCalllogmanage::showEvent(QShowEvent *event)
         m_initialised = true;
         InitView();
     }
+    ShowPendingCalls(PhoneBox().PendingCallCount());
+}
+
+void TFrmCalllogmanage::ShowPendingCalls(int count)
+{
+    const int before = m_pendingShown;
+    m_pendingShown = count;
+    lbPending->setText(count > 0 ? QStringLiteral("有 %1 个通话因与应用服务器的连接中断尚未写入通话记录，连接恢复后将自动写入。").arg(count)
+                                 : QString());
+    lbPending->setVisible(count > 0);
+    // Calls just written belong in the list the person is looking at.
+    if (m_initialised && count < before)
+        QueryCallLog(CallType);
 }
 
 // A month or a year ends on its last day; the query takes that day whole.

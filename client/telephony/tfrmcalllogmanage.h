@@ -48,6 +48,8 @@ public:
     void actExportExecute();
     void actRefreshExecute();
     void actSimulateExecute();
+    // Says how many calls wait for their row (none: the line is hidden).
+    void ShowPendingCalls(int count);
 
     QString CallType = QStringLiteral("2");
 
@@ -59,6 +61,7 @@ public:
     QToolButton *btnCallKind = nullptr;
     QLineEdit *edtLinkName = nullptr;
     QPushButton *btnQuery = nullptr;
+    QLabel *lbPending = nullptr;
     QAction *actDelete = nullptr, *actCallBack = nullptr, *actSendSms = nullptr, *actPlay = nullptr, *actPrint = nullptr,
             *actExport = nullptr, *actRefresh = nullptr, *actSimulate = nullptr, *actClose = nullptr;
     widgets::DataGrid *cxGrid1 = nullptr;
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<data::MemTable> m_calllog;
     std::unique_ptr<data::MemTable> m_printData;
     bool m_initialised = false;
+    int m_pendingShown = 0;
 };
 
 } // namespace zelkor::client

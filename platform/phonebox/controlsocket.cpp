@@ -71,15 +71,19 @@ ControlSocket::~ControlSocket()
     }
 }
 
-bool ControlSocket::Listen(const std::string &path)
+ControlSocket::Result ControlSocket::Listen(const std::string &path)
 {
     sockaddr_un address;
-    if (!fillAddress(path, address) || !privateFolder(path) || liveListener(address))
-        return false;
+    if (!fillAddress(path, address))
+        return Result::BadPath;
+    if (!privateFolder(path))
+        return Result::FolderNotPrivate;
+    if (liveListener(address))
+        return Result::Taken;
     unlink(path.c_str());
     m_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
-        return false;
+        return Result::Failed;
     const mode_t previous = umask(0177);
     const bool bound = bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     umask(previous);
@@ -88,11 +92,11 @@ bool ControlSocket::Listen(const std::string &path)
         m_listener = -1;
         if (bound)
             unlink(path.c_str());
-        return false;
+        return Result::Failed;
     }
     m_path = path;
     m_thread = std::thread([this] { serve(); });
-    return true;
+    return Result::Listening;
 }
 
 void ControlSocket::serve()

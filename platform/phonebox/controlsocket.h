@@ -16,8 +16,11 @@ public:
     ControlSocket(const ControlSocket &) = delete;
     ControlSocket &operator=(const ControlSocket &) = delete;
 
-    // False when the path is taken by a live listener or cannot be bound.
-    bool Listen(const std::string &path);
+    // Why a socket does not listen (the values of phonebox_sim_socket_problem).
+    enum class Result { Listening = 0, BadPath = 1, FolderNotPrivate = 2, Taken = 3, Failed = 4 };
+    // Listening, or why not: a path empty or too long, a folder others may
+    // open or that is not the user's, a live listener there, a failed bind.
+    Result Listen(const std::string &path);
 
     // Longest command line; a longer one is answered with an error and dropped.
     static constexpr size_t kMaxLine = 4096;

@@ -31,6 +31,7 @@ const char *phonebox_sim_socket_path(void)
     return path.c_str();
 }
 
+int phonebox_sim_socket_problem(void) { return sim().SocketProblem(); }
 int phonebox_sim_is_open(void) { return sim().IsOpen() ? 1 : 0; }
 intptr_t phonebox_sim_line_handle(int line) { return sim().Handle(line); }
 

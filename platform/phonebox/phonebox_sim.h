@@ -40,6 +40,12 @@ PHONEBOX_SIM_EXPORT void phonebox_sim_set_line_count(int count); /* 1 or 2 (defa
 PHONEBOX_SIM_EXPORT void phonebox_sim_set_socket_path(const char *path);
 /* The path in use (empty when off); the text stays valid until the next call. */
 PHONEBOX_SIM_EXPORT const char *phonebox_sim_socket_path(void);
+/* Why the open device's control socket does not listen, so that the client
+ * can tell its user: 0 it listens (or is switched off, or the device is
+ * closed), 1 the path is empty or too long for a Unix socket, 2 its folder
+ * is not the user's or others may open it (it must be 0700), 3 another
+ * running client answers there, 4 the socket could not be made. */
+PHONEBOX_SIM_EXPORT int phonebox_sim_socket_problem(void);
 
 PHONEBOX_SIM_EXPORT int phonebox_sim_is_open(void);
 /* The handle of line 1 or 2 of the open device, 0 when there is none. */

@@ -194,13 +194,20 @@ int Simulator::Open(ubox_event_callback callback)
         }
         socketPath = m_socketPathSet ? m_socketPath : defaultSocketPath();
     }
+    int problem = 0;
     if (!socketPath.empty()) {
         auto socket = std::make_unique<ControlSocket>();
-        if (socket->Listen(socketPath)) {
+        const ControlSocket::Result result = socket->Listen(socketPath);
+        problem = int(result);
+        if (result == ControlSocket::Result::Listening) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_socket = std::move(socket);
             m_socketPath = socketPath;
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_socketProblem = problem;
     }
     return 0;
 }
@@ -362,6 +369,12 @@ std::string Simulator::SocketPath()
     if (m_socket)
         return m_socketPath;
     return m_socketPathSet ? m_socketPath : defaultSocketPath();
+}
+
+int Simulator::SocketProblem()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_open ? m_socketProblem : 0;
 }
 
 bool Simulator::IsOpen()

@@ -40,6 +40,8 @@ public:
     void SetLineCount(int count);
     void SetSocketPath(const char *path);
     std::string SocketPath();
+    // Why the open device's control socket does not listen (0: it does, or is off).
+    int SocketProblem();
     bool IsOpen();
     intptr_t Handle(int lineNumber);
     int Happen(int lineNumber, int code, intptr_t param = 0, const char *text = nullptr);
@@ -116,6 +118,7 @@ private:
     uint64_t m_handed = 0;
     bool m_delivering = false;
     std::string m_socketPath;
+    int m_socketProblem = 0;
 };
 
 } // namespace zelkor::phonebox

@@ -1,6 +1,7 @@
 // Printing and the file exports of prepared pages.
 #include "platform/report/reportexport.h"
 
+#include "platform/report/pdftextmap.h"
 #include "platform/report/reportrenderer.h"
 
 #include <QDir>
@@ -154,6 +155,33 @@ QString pageFileName(const QString &path, int index)
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') + QString::number(index + 1) + suffix;
 }
 
+namespace {
+
+// What the pages draw, in the fonts they draw it in: the text a PDF reader
+// must find (table cells and rich texts' markup add no wrong characters).
+QList<DrawnText> drawnTexts(const PreparedReport &report)
+{
+    QList<DrawnText> drawn;
+    for (const PreparedPage &page : report.pages) {
+        for (const PreparedItem &item : page.items) {
+            if (item.blank)
+                continue;
+            QString text = item.text;
+            for (const QStringList &row : item.cells)
+                text += row.join(QString());
+            if (text.isEmpty())
+                continue;
+            QFont font(item.object.prop(QStringLiteral("fontFamily"), reportFontFamily()).toString());
+            font.setBold(item.object.prop(QStringLiteral("bold")).toBool());
+            font.setItalic(item.object.prop(QStringLiteral("italic")).toBool());
+            drawn.append({font, text});
+        }
+    }
+    return drawn;
+}
+
+} // namespace
+
 void printPages(const PreparedReport &report, QPrinter &printer)
 {
     printer.setFullPage(true);
@@ -173,6 +201,9 @@ void printPages(const PreparedReport &report, QPrinter &printer)
     }
     if (painter.isActive())
         painter.end();
+    // A PDF file (exported, or printed to a file from the print dialog) carries the text that was drawn.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        MendPdfTextMap(printer.outputFileName(), drawnTexts(report));
 }
 
 bool exportPdf(const PreparedReport &report, const QString &path, QString *error)

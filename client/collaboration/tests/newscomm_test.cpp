@@ -18,6 +18,7 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/modaltesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "client/framework/forms/conditionrow.h"
 #include "platform/data/memtable.h"
@@ -31,12 +32,16 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace newscomm_test {
@@ -397,3 +402,62 @@ TEST_F(ShortMessages, ARefusedSendKeepsTheInputAndStoresNoReceiverRows)
 }
 
 } // namespace newscomm_test
+
+namespace newscomm_export_test {
+
+using namespace newscomm_test;
+
+// The first sheet of a workbook as read by an independent reader (openpyxl):
+// each row's cells as "value:type", joined by "|".
+QStringList workbookRows(const QString &path)
+{
+    const QString script = QStringLiteral(
+        "import openpyxl,sys\n"
+        "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+        "for row in ws.iter_rows(values_only=True):\n"
+        "    print('|'.join('' if v is None else '%s:%s' % (v, type(v).__name__) for v in row))\n");
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {QStringLiteral("unreadable: ") + QString::fromUtf8(reader.readAllStandardError())};
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST_F(ShortMessages, ExportingWritesWhatTheGridShowsWithDatesAsDates)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    SeedMessage(f, 2, {1}, QStringLiteral("未读的"), today + QStringLiteral(" 09:00:00"));
+    SeedMessage(f, 2, {1}, QStringLiteral("已读的"), today + QStringLiteral(" 09:05:00"), true);
+    TFrmNewsCommList list;
+    list.show();
+    list.RadioGroup1->button(1)->click();  // 全部消息
+    ASSERT_EQ(DM->dtSMSList->rowCount(), 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("消息.xlsx"));
+    zelkor::client::testing::OpenedUrls opened;
+    zelkor::client::testing::AnswerModal<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectNameFilter(QStringLiteral("Microsoft Excel Workbook (*.xlsx)"));
+        dialog->setDirectory(dir.path());
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("消息"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    list.dxBLBBtn1->trigger();  // 导出消息
+    const QStringList rows = workbookRows(path);
+    ASSERT_EQ(rows.size(), 3) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows[0], QStringLiteral("序号:str|创建时间:str|发送人:str|接收人:str|消息内容:str|阅读:str|阅读时间:str"));
+    const QStringList expected{
+        QStringLiteral("1:int|%1 09:05:00:datetime|张三:str|管理员:str|已读的:str|已阅读:str|").arg(today),
+        QStringLiteral("2:int|%1 09:00:00:datetime|张三:str|管理员:str|未读的:str|未阅读:str|").arg(today),
+    };
+    QStringList written = rows.mid(1);
+    std::sort(written.begin(), written.end(), [](const QString &a, const QString &b) { return a.section('|', 4) < b.section('|', 4); });
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        // Row numbers follow the grid's order; the rest of the row is what the grid shows.
+        EXPECT_EQ(written[i].section('|', 1), expected[i].section('|', 1));
+        EXPECT_TRUE(written[i].section('|', 0, 0).endsWith(QStringLiteral(":int"))) << written[i].toStdString();
+    }
+}
+
+} // namespace newscomm_export_test

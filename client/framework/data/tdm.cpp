@@ -219,6 +219,7 @@ void TDM::RegisterServerEvents()
 {
     contract::TServerEvents_Invoker::attach(*m_receiver, *this);
     m_disconnected = false;
+    emit connectedStateEntered();
 }
 
 void TDM::DeactivateServerEvents()

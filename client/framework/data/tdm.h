@@ -153,6 +153,8 @@ signals:
     // The disconnected state was entered; notice is the reason the corner
     // notice shows, above the line that says how to log in again.
     void disconnectedStateEntered(const QString &notice);
+    // A login registered the events: the client is connected again (or for the first time).
+    void connectedStateEntered();
     // A table-changed flag was set by an event.
     void tableChanged(const QString &tableName);
     void stylesChanged();

@@ -6,14 +6,17 @@
 #include "client/framework/grid/gridhelpers.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
+#include "platform/widgets/gridcolumndelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
 #include <QUrl>
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace zelkor::client {
 
@@ -33,6 +37,21 @@ struct GridExportCell {
     QString text;
     bool numeric = false;
     double number = 0;
+    // A date or time the grid shows in one of the system's forms: the
+    // workbook stores it as a date with that form.
+    QDateTime time;
+    const char *timeFormat = nullptr;
+};
+
+// The forms in which grids show dates and times, with the workbook's number format for each.
+struct TimeForm {
+    const char *shown;
+    const char *excel;
+};
+const TimeForm kTimeForms[] = {
+    {"yyyy-MM-dd HH:mm:ss", "yyyy-mm-dd hh:mm:ss"},
+    {"yyyy-MM-dd HH:mm", "yyyy-mm-dd hh:mm"},
+    {"yyyy-MM-dd", "yyyy-mm-dd"},
 };
 
 // What an export writes: captions, the fields behind them, and the rows.
@@ -59,11 +78,64 @@ bool gridIsNumericValue(const QVariant &value)
     }
 }
 
-GridExportCell exportCellOf(const QModelIndex &index)
+bool isTimeValue(const QVariant &value)
+{
+    const int type = value.metaType().id();
+    return type == QMetaType::QDateTime || type == QMetaType::QDate;
+}
+
+// The text a cell shows in its grid: a column's own texts for stored values
+// (已阅读 for 1), a check box as 是 or 否, a row number; else the model's text.
+// Null for a cell whose grid draws the model's text as it is.
+std::optional<QString> textTheGridShows(const QAbstractItemView *view, const QModelIndex &index)
+{
+    if (!view)
+        return std::nullopt;
+    const QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
+    if (auto *column = qobject_cast<const widgets::GridColumnDelegate *>(delegate)) {
+        if (column->isCheckBox())
+            return column->isChecked(index) ? QStringLiteral("是") : QStringLiteral("否");
+        const QString text = column->cellText(index);
+        if (text != index.data(Qt::DisplayRole).toString())
+            return text;
+        return std::nullopt;
+    }
+    if (auto *styled = qobject_cast<const QStyledItemDelegate *>(delegate)) {
+        const QVariant shown = index.data(Qt::DisplayRole);
+        const QString text = shown.isValid() ? styled->displayText(shown, view->locale()) : QString();
+        if (text != shown.toString())
+            return text;
+    }
+    return std::nullopt;
+}
+
+GridExportCell exportCellOf(const QModelIndex &index, const QAbstractItemView *view)
 {
     GridExportCell cell;
+    if (const std::optional<QString> shown = textTheGridShows(view, index)) {
+        cell.text = *shown;
+        // A row number stays a number; a stored value shown as words is text.
+        bool ok = false;
+        const double number = shown->toDouble(&ok);
+        if (ok && gridIsNumericValue(index.data(Qt::EditRole)) && std::isfinite(number)) {
+            cell.numeric = true;
+            cell.number = number;
+        }
+        return cell;
+    }
     cell.text = index.data(Qt::DisplayRole).toString();
     const QVariant raw = index.data(Qt::EditRole);
+    // Dates, and the times many tables keep as text ("yyyy-MM-dd hh:mm:ss"), in a form the grid shows them.
+    if (!cell.text.isEmpty() && (isTimeValue(raw) || raw.metaType().id() == QMetaType::QString)) {
+        for (const TimeForm &form : kTimeForms) {
+            const QDateTime time = QDateTime::fromString(cell.text, QLatin1String(form.shown));
+            if (time.isValid()) {
+                cell.time = time;
+                cell.timeFormat = form.excel;
+                return cell;
+            }
+        }
+    }
     if (!cell.text.isEmpty() && gridIsNumericValue(raw)) {
         bool ok = false;
         const double number = raw.toDouble(&ok);
@@ -76,30 +148,31 @@ GridExportCell exportCellOf(const QModelIndex &index)
 }
 
 // Rows depth first: a tree row's children follow it, as if every group were expanded.
-void collectExportRows(const QAbstractItemModel *model, const QModelIndex &parent, const QList<int> &columns,
-                       QList<QList<GridExportCell>> &rows)
+void collectExportRows(const QAbstractItemModel *model, const QAbstractItemView *view, const QModelIndex &parent,
+                       const QList<int> &columns, QList<QList<GridExportCell>> &rows)
 {
     const int count = model->rowCount(parent);
     for (int r = 0; r < count; ++r) {
         QList<GridExportCell> cells;
         cells.reserve(columns.size());
         for (int c : columns)
-            cells.append(exportCellOf(model->index(r, c, parent)));
+            cells.append(exportCellOf(model->index(r, c, parent), view));
         rows.append(cells);
         const QModelIndex first = model->index(r, 0, parent);
         if (model->hasChildren(first))
-            collectExportRows(model, first, columns, rows);
+            collectExportRows(model, view, first, columns, rows);
     }
 }
 
-GridExportTable exportTableOf(const QAbstractItemModel *model, const QModelIndex &root, const QList<int> &columns)
+GridExportTable exportTableOf(const QAbstractItemModel *model, const QAbstractItemView *view, const QModelIndex &root,
+                              const QList<int> &columns)
 {
     GridExportTable table;
     for (int c : columns) {
         table.captions.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         table.fields.append(GridColumnFieldName(model, c));
     }
-    collectExportRows(model, root, columns, table.rows);
+    collectExportRows(model, view, root, columns, table.rows);
     return table;
 }
 
@@ -246,11 +319,28 @@ bool writeExcelExport(const GridExportTable &table, const QString &path)
     }
     if (ok)
         worksheet_freeze_panes(sheet, 1, 0);
+    // One number format per form of date the grid shows.
+    QHash<const char *, lxw_format *> timeFormats;
+    auto timeFormat = [&](const char *form) {
+        lxw_format *&format = timeFormats[form];
+        if (!format) {
+            format = workbook_add_format(book);
+            format_set_num_format(format, form);
+            format_set_align(format, LXW_ALIGN_LEFT);
+        }
+        return format;
+    };
     for (qsizetype r = 0; ok && r < table.rows.size(); ++r) {
         const auto &row = table.rows[r];
         for (int c = 0; ok && c < row.size(); ++c) {
             const GridExportCell &cell = row[c];
-            if (cell.numeric)
+            if (cell.timeFormat) {
+                const QDate date = cell.time.date();
+                const QTime time = cell.time.time();
+                lxw_datetime value{date.year(), date.month(), date.day(), time.hour(), time.minute(), double(time.second())};
+                ok = worksheet_write_datetime(sheet, lxw_row_t(r + 1), lxw_col_t(c), &value, timeFormat(cell.timeFormat))
+                     == LXW_NO_ERROR;
+            } else if (cell.numeric)
                 ok = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number, nullptr)
                      == LXW_NO_ERROR;
             else
@@ -314,7 +404,7 @@ bool ExportModelToFile(const QAbstractItemModel *model, const QString &path, Gri
     QList<int> columns;
     for (int c = 0; c < model->columnCount(); ++c)
         columns.append(c);
-    return writeGridExport(exportTableOf(model, QModelIndex(), columns), path, format);
+    return writeGridExport(exportTableOf(model, nullptr, QModelIndex(), columns), path, format);
 }
 
 bool ExportGridViewToFile(const QAbstractItemView *grid, const QString &path, GridExportFormat format)
@@ -330,7 +420,7 @@ bool ExportGridViewToFile(const QAbstractItemView *grid, const QString &path, Gr
             continue;
         columns.append(logical);
     }
-    return writeGridExport(exportTableOf(model, grid->rootIndex(), columns), path, format);
+    return writeGridExport(exportTableOf(model, grid, grid->rootIndex(), columns), path, format);
 }
 
 bool ExportGridToFile(TFrmPublic *holder, const QString &fileName, QAbstractItemView *grid)

@@ -4,6 +4,7 @@
 #include "client/framework/data/clienthome.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/uitesting.h"
 #include "client/telephony/callerlookup.h"
 #include "client/telephony/phoneboxdriver.h"
 #include "client/telephony/telephonymodule.h"
@@ -12,8 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace module_test {
 
@@ -68,6 +74,63 @@ TEST(TelephonyModule, TheMainWindowsHookOpensTheDeviceAndClosingEndsIt)
         EXPECT_EQ(phonebox_sim_ring(2), -1);
         QCoreApplication::sendPostedEvents();
     }
+    TFrmMainForm::SetPhoneDeviceHook({});
+}
+
+// phonebox-sim reaches the client through a socket only its user may open:
+// where the stand-in cannot make one, the status bar and the error log say why.
+TEST(TelephonyModule, TheStatusBarSaysWhyTheSimulatorCannotReachTheClient)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("own")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("open")));
+    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("own"))).constData(), 0700);
+    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("open"))).constData(), 0755);
+    phonebox_sim_set_synchronous(1);
+    phonebox_sim_set_line_count(1);
+    QFile ini(ClientHome() + QStringLiteral("PhoneBoxParm.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[CommParm]\nUsePhoneBox=True\n");
+    ini.close();
+    RegisterTelephony();
+    const struct {
+        const char *name;
+        QString socket;
+        QString status;
+        QString logged;
+    } cases[] = {
+        {"a folder of the user's alone", dir.filePath(QStringLiteral("own/phonebox.sock")),
+         QStringLiteral("来电设备：检测正常"), QString()},
+        {"a folder others may open", dir.filePath(QStringLiteral("open/phonebox.sock")),
+         QStringLiteral("来电设备：检测正常（模拟来电无法连接：套接字文件夹他人可访问）"),
+         QStringLiteral("模拟来电无法连接本程序：套接字所在文件夹“%1”不属于当前用户或其他用户可以访问（须为当前用户所有、权限0700）")
+             .arg(dir.filePath(QStringLiteral("open")))},
+        {"a path too long for a socket", dir.filePath(QString(120, QLatin1Char('s'))),
+         QStringLiteral("来电设备：检测正常（模拟来电无法连接：套接字路径过长）"),
+         QStringLiteral("模拟来电无法连接本程序：套接字路径“%1”为空或过长（最多107字节）")
+             .arg(dir.filePath(QString(120, QLatin1Char('s'))))},
+    };
+    {
+        TFrmMainForm form;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            phonebox_sim_set_socket_path(QFile::encodeName(c.socket).constData());
+            form.StartPhoneBox();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(form.StatusPanelText(5), c.status);
+            const bool listening = c.status == QStringLiteral("来电设备：检测正常");
+            EXPECT_EQ(QFileInfo::exists(c.socket), listening);
+            if (!listening) {
+                EXPECT_TRUE(zelkor::client::testing::TodaysErrorLog(f.home()).contains(c.logged))
+                    << zelkor::client::testing::TodaysErrorLog(f.home()).toStdString();
+            }
+        }
+        ClosePhoneBox();
+    }
+    phonebox_sim_set_socket_path(nullptr);
     TFrmMainForm::SetPhoneDeviceHook({});
 }
 

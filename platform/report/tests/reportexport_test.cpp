@@ -2,14 +2,24 @@
 // for PDF, openpyxl for Excel, Python's HTML parser for the HTML pages.
 #include "reportfixtures.h"
 
+#include "platform/report/pdftextmap.h"
 #include "platform/report/reportexport.h"
+#include "platform/report/reportpreview.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace reportexport_test {
 
@@ -48,13 +58,9 @@ TEST_F(ReportExport, PdfPagesCarryTheirChineseTexts)
     QString error;
     ASSERT_TRUE(exportPdf(prepared, path(QStringLiteral("list.pdf")), &error)) << error.toStdString();
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path(QStringLiteral("list.pdf")), QStringLiteral("-")});
-    // The CJK font draws 户, 金 and 页 with the glyphs of the radicals ⼾, ⾦
-    // and ⻚, which the reader may name either way; it gets no spaces.
-    const QStringList pages = QString(text)
-                                  .replace(QChar(0x2F3E), QChar(0x6237))
-                                  .replace(QChar(0x2FA6), QChar(0x91D1))
-                                  .replace(QChar(0x2EDA), QChar(0x9875))
-                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    // 户, 金 and 页 share their glyphs with the radicals ⼾, ⾦ and ⻚: the
+    // reader gets the characters that were drawn all the same.
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 2) << text.toStdString();
     EXPECT_TRUE(pages.at(0).contains(QStringLiteral("客户清单")));
     EXPECT_TRUE(QString(pages.at(0)).remove(QLatin1Char(' ')).contains(QStringLiteral("第1页共2页")));
@@ -63,6 +69,93 @@ TEST_F(ReportExport, PdfPagesCarryTheirChineseTexts)
     EXPECT_TRUE(pages.at(1).contains(QStringLiteral("宁波")));
     EXPECT_TRUE(pages.at(1).contains(QStringLiteral("420")));
     EXPECT_FALSE(pages.at(1).contains(QStringLiteral("客户1 ")));
+}
+
+// Characters whose glyphs the CJK font shares with radicals or strokes, with
+// others around them: a PDF reader finds each text exactly as it was drawn.
+const QStringList kSharedGlyphTexts{
+    QStringLiteral("操作日志"), QStringLiteral("入户登记"), QStringLiteral("一人一档"), QStringLiteral("日期：2026-12-13"),
+    QStringLiteral("金额合计 页码"), QStringLiteral("人员 门户 入口"),
+};
+
+Report sharedGlyphReport()
+{
+    Report report;
+    Band title = newBand(QStringLiteral("ReportTitle1"), BandKind::ReportTitle, 0, 100);
+    for (int i = 0; i < kSharedGlyphTexts.size(); ++i)
+        title.objects.append(textObject(kSharedGlyphTexts.at(i), QRectF(0, i * 12, 190, 10)));
+    title.objects.last().props.insert(QStringLiteral("bold"), true);
+    report.bands = {title};
+    return report;
+}
+
+bool hasRadical(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar ch) {
+        return (ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF) || (ch.unicode() >= 0x31C0 && ch.unicode() <= 0x31EF);
+    });
+}
+
+TEST_F(ReportExport, PdfTextIsTheTextDrawnWhereGlyphsAreSharedWithRadicals)
+{
+    const PreparedReport shared = prepareReport(sharedGlyphReport(), {});
+    ASSERT_EQ(shared.pages.size(), 1);
+    QString error;
+    ASSERT_TRUE(exportPdf(shared, path(QStringLiteral("shared.pdf")), &error)) << error.toStdString();
+    const QString text = run(QStringLiteral("pdftotext"), {path(QStringLiteral("shared.pdf")), QStringLiteral("-")});
+    for (const QString &drawn : kSharedGlyphTexts) {
+        SCOPED_TRACE(drawn.toStdString());
+        EXPECT_TRUE(text.contains(drawn)) << text.toStdString();
+    }
+    EXPECT_FALSE(hasRadical(text)) << text.toStdString();
+}
+
+// 打印 in the preview, and in the print dialog the printer "print to file"
+// with a PDF file name typed, as a person saves a printed page.
+TEST_F(ReportExport, APdfPrintedFromThePreviewReadsAsDrawn)
+{
+    ReportPreview preview(sharedGlyphReport(), {}, QStringLiteral("操作日志"));
+    preview.show();
+    const QString file = path(QStringLiteral("printed.pdf"));
+    bool answered = false;
+    std::function<void()> answer = [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (printers && name) {
+            printers->setCurrentIndex(printers->count() - 1);  // print to file (PDF)
+            name->setText(file);
+            answered = true;
+        }
+        QMetaObject::invokeMethod(dialog, answered ? "accept" : "reject");
+    };
+    QTimer::singleShot(0, answer);
+    preview.printReport();
+    ASSERT_TRUE(answered) << "the print dialog offers printing to a file";
+    const QString text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    for (const QString &drawn : kSharedGlyphTexts) {
+        SCOPED_TRACE(drawn.toStdString());
+        EXPECT_TRUE(text.contains(drawn)) << text.toStdString();
+    }
+    EXPECT_FALSE(hasRadical(text)) << text.toStdString();
+}
+
+TEST(PdfTextMap, RadicalsAndStrokesStandForTheirIdeographs)
+{
+    struct Case {
+        char16_t code;
+        char16_t ideograph;
+    };
+    const Case cases[] = {{0x2F47, 0x65E5}, {0x2F00, 0x4E00}, {0x2F0A, 0x5165}, {0x2F08, 0x4EBA}, {0x2EDA, 0x9875},
+                          {0x31D0, 0x4E00}, {0x65E5, 0}, {0x0041, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::number(c.code, 16).toStdString());
+        EXPECT_EQ(EquivalentIdeograph(c.code), c.ideograph);
+    }
 }
 
 TEST_F(ReportExport, ExcelCellsFollowTheTextsPositions)

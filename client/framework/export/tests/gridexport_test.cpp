@@ -9,6 +9,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
+#include "platform/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,79 @@ TEST(GridExport, ExcelWritesAWorkbookWithTextAndNumberCells)
     // The amounts are numbers, not texts: they carry no shared-string type.
     const QString sheet = QString::fromUtf8(zipEntry(path, "xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"B2\"><v>1234.5</v></c>"))) << sheet.toStdString();
+}
+
+// A list grid whose columns show other texts than their stored values: a
+// row number, words for a state, a check box, and dates and times.
+struct ShownTextGrid {
+    zelkor::data::MemTable table;
+    zelkor::widgets::DataGrid grid;
+
+    ShownTextGrid()
+    {
+        table.setFields({{QStringLiteral("ID"), FieldType::Integer, 0, 0},
+                         {QStringLiteral("ISREAD"), FieldType::Integer, 0, 0},
+                         {QStringLiteral("DONE"), FieldType::Integer, 0, 0},
+                         {QStringLiteral("CREATETIME"), FieldType::DateTime, 0, 0},
+                         {QStringLiteral("DUEDATE"), FieldType::Date, 0, 0}});
+        addRow(17, 1, 1, QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)), QDate(2027, 1, 31));
+        addRow(18, 0, 0, QDateTime(), QDate());
+        grid.setTable(&table);
+        grid.showColumns({{QStringLiteral("ID"), QStringLiteral("序号")},
+                          {QStringLiteral("ISREAD"), QStringLiteral("阅读")},
+                          {QStringLiteral("DONE"), QStringLiteral("完成")},
+                          {QStringLiteral("CREATETIME"), QStringLiteral("创建时间")},
+                          {QStringLiteral("DUEDATE"), QStringLiteral("截止日期")}});
+        grid.setRowNumberColumn(QStringLiteral("ID"));
+        grid.setValueTextColumn(QStringLiteral("ISREAD"), {{0, QStringLiteral("未阅读")}, {1, QStringLiteral("已阅读")}});
+        grid.setCheckBoxColumn(QStringLiteral("DONE"));
+    }
+
+    void addRow(int id, int read, int done, const QDateTime &created, const QDate &due)
+    {
+        table.insert();
+        table.setValue(0, id);
+        table.setValue(1, read);
+        table.setValue(2, done);
+        table.setValue(3, created.isValid() ? QVariant(created) : QVariant());
+        table.setValue(4, due.isValid() ? QVariant(due) : QVariant());
+        table.post();
+    }
+};
+
+TEST(GridExport, EveryFormatWritesTheTextsTheGridShows)
+{
+    QTemporaryDir dir;
+    ShownTextGrid shown;
+    const QString path = dir.filePath(QStringLiteral("消息.txt"));
+    ASSERT_TRUE(zelkor::client::ExportGridViewToFile(&shown.grid, path, GridExportFormat::Text));
+    EXPECT_EQ(readUtf8(path), QStringLiteral("序号\t阅读\t完成\t创建时间\t截止日期\n"
+                                             "1\t已阅读\t是\t2026-12-13 09:05:07\t2027-01-31\n"
+                                             "2\t未阅读\t否\t\t\n"));
+}
+
+TEST(GridExport, ExcelStoresDatesAsDatesInTheFormTheGridShows)
+{
+    QTemporaryDir dir;
+    ShownTextGrid shown;
+    const QString path = dir.filePath(QStringLiteral("消息.xlsx"));
+    ASSERT_TRUE(zelkor::client::ExportGridViewToFile(&shown.grid, path, GridExportFormat::Excel));
+    const QMap<QString, QString> cells = workbookCells(path);
+    EXPECT_EQ(cells.value(QStringLiteral("A2")), QStringLiteral("1"));
+    EXPECT_EQ(cells.value(QStringLiteral("B2")), QStringLiteral("已阅读"));
+    EXPECT_EQ(cells.value(QStringLiteral("C2")), QStringLiteral("是"));
+    EXPECT_EQ(cells.value(QStringLiteral("B3")), QStringLiteral("未阅读"));
+    EXPECT_EQ(cells.value(QStringLiteral("C3")), QStringLiteral("否"));
+    EXPECT_FALSE(cells.contains(QStringLiteral("D3"))) << "an empty date writes no cell";
+    // Dates are serial numbers (days since 1899-12-30) with a date format, not texts.
+    const double created = cells.value(QStringLiteral("D2")).toDouble();
+    EXPECT_NEAR(created, 46369 + (9 * 3600 + 5 * 60 + 7) / 86400.0, 1e-6) << cells.value(QStringLiteral("D2")).toStdString();
+    EXPECT_EQ(cells.value(QStringLiteral("E2")).toDouble(), 46418);
+    const QString sheet = QString::fromUtf8(zipEntry(path, "xl/worksheets/sheet1.xml"));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"D2\" t=\"s\""))) << sheet.toStdString();
+    const QString styles = QString::fromUtf8(zipEntry(path, "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd hh:mm:ss\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd\""))) << styles.toStdString();
 }
 
 TEST(GridExport, TreeRowsFollowTheirParentsAsIfExpanded)

@@ -1,0 +1,213 @@
+// A call taken while the server is away is never lost: its row waits in a
+// file of the client's home, the call log says how many wait, and the rows
+// are written once the client is connected again or starts again: each
+// once, none lost, whatever happens in between.
+#include "client/framework/data/clienthome.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/testing/clientfixture.h"
+#include "client/telephony/pendingcalllog.h"
+#include "client/telephony/tests/driverharness.h"
+#include "client/telephony/tests/livebox.h"
+#include "client/telephony/tests/telephonytesting.h"
+#include "client/telephony/tfrmcalllogmanage.h"
+#include "platform/phonebox/phonebox_sim.h"
+#include "server/core/servercore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace callqueue_test {
+
+using namespace zelkor::client;
+using namespace zelkor::client::telephonytesting;
+using zelkor::client::testing::ClientFixture;
+
+// The three calls of the tests: one answered and recorded on line 1, one
+// missed on line 1, one dialled out on line 2.
+void takeThreeCalls()
+{
+    phonebox_sim_ring(1);
+    phonebox_sim_caller_id(1, "13800138000");
+    phonebox_sim_ring(1);
+    phonebox_sim_off_hook(1);
+    LiveBox::advance(8);
+    phonebox_sim_hang_up(1);
+    phonebox_sim_ring(1);
+    phonebox_sim_caller_id(1, "02161234567");
+    phonebox_sim_ring_stop(1);
+    phonebox_sim_off_hook(2);
+    for (const char digit : std::string("95555"))
+        phonebox_sim_digit(2, digit);
+    LiveBox::advance(6);
+    phonebox_sim_hang_up(2);
+    LiveBox::pump();
+}
+
+// The rows as "type|phone|own number|talk total|rec total|…", sorted (the
+// three calls may share a second).
+std::string sortedRows()
+{
+    QStringList rows = CallLogRows();
+    rows.sort();
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+std::string joined(QStringList rows)
+{
+    rows.sort();
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+// The driver keeps the wall clock (the calls last no time); the recordings the stand-in's.
+const QStringList kThreeRows{
+    QStringLiteral("1|95555|88880002||00:00|0||本地或特殊电话|notalk|1"),
+    QStringLiteral("2|13800138000|88880001|00:00|00:00|0||北京市|talk|1"),
+    QStringLiteral("3|02161234567|88880001|00:00|00:00|0||上海市|notalk|1"),
+};
+
+const QString kSettings = QStringLiteral("PhoneNum1=88880001\nPhoneNum2=88880002\nDeleteRecFile=False\n");
+
+class CallQueue : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.ok());
+        ASSERT_TRUE(f.LogIn());
+        ASSERT_TRUE(InstallPhoneArea(f.home()));
+        port = f.port();
+        // The phone box of this client: made anew over this fixture's data module.
+        ClosePhoneBox();
+    }
+
+    void stopServer()
+    {
+        f.server().core().stopPorts();
+        ASSERT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }));
+    }
+
+    // The server starts again on its port; the client logs in again as the
+    // operator does after a lost connection.
+    void startServerAndLogIn()
+    {
+        zelkor::server::ServerCore &core = f.server().core();
+        core.sessions().removeAll();
+        zelkor::server::StartOptions options;
+        options.listenAddress = QStringLiteral("127.0.0.1");
+        options.tcpPort = port;
+        options.webPort = 0;
+        options.workerThreads = 4;
+        core.start(options);
+        ASSERT_TRUE(f.LogIn());
+    }
+
+    QString queueFile() const { return ClientHome() + PendingCallLog::FileName(); }
+
+    ClientFixture f;
+    quint16 port = 0;
+};
+
+TEST_F(CallQueue, CallsTakenWhileTheServerIsAwayAreWrittenOnceWhenItReturns)
+{
+    LiveBox box(kSettings);
+    TFrmCalllogmanage window;
+    window.resize(1000, 600);
+    window.show();
+    EXPECT_FALSE(window.lbPending->isVisible()) << "no call waits at first";
+
+    stopServer();
+    takeThreeCalls();
+    // The calls wait in the home, the recording with them, and the call log says so.
+    EXPECT_EQ(PendingCallLog(ClientHome()).Count(), 3);
+    ASSERT_TRUE(window.lbPending->isVisible());
+    EXPECT_TRUE(window.lbPending->text().contains(QStringLiteral("有 3 个通话"))) << window.lbPending->text().toStdString();
+    const QList<PendingCall> waiting = PendingCallLog(ClientHome()).Load();
+    ASSERT_EQ(waiting.size(), 3);
+    EXPECT_TRUE(QFileInfo(waiting[0].RecFileName).isFile()) << waiting[0].RecFileName.toStdString();
+
+    startServerAndLogIn();
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return !window.lbPending->isVisible(); }))
+        << window.lbPending->text().toStdString();
+    EXPECT_FALSE(QFile::exists(queueFile()));
+    EXPECT_EQ(sortedRows(), joined(kThreeRows));
+    // The answered call's row names its recording, which is where the row says.
+    const auto files = CallLogFiles();
+    ASSERT_EQ(files.size(), 3);
+    const QStringList names{files[0].first, files[1].first, files[2].first};
+    EXPECT_TRUE(names.contains(waiting[0].RecFileName));
+    // The list the person looks at shows the answered call now.
+    EXPECT_EQ(window.dtCalllog()->rowCount(), 1);
+
+    // Another login, and a call after it, write nothing twice.
+    ASSERT_TRUE(f.LogIn());
+    QCoreApplication::sendPostedEvents();
+    phonebox_sim_ring(1);
+    phonebox_sim_ring_stop(1);
+    LiveBox::pump();
+    QStringList expected = kThreeRows;
+    expected << QStringLiteral("3|未知来电|88880001|00:00|00:00||||notalk|1");
+    EXPECT_EQ(sortedRows(), joined(expected));
+}
+
+TEST_F(CallQueue, WaitingCallsOutliveARestartOfTheClientAndAreNeverWrittenTwice)
+{
+    stopServer();
+    {
+        LiveBox box(kSettings);
+        takeThreeCalls();
+    }
+    // The client ends with the server still away, and starts again: the calls still wait.
+    ASSERT_EQ(PendingCallLog(ClientHome()).Count(), 3);
+    {
+        LiveBox box(kSettings);
+        EXPECT_EQ(box.driver().PendingCallCount(), 3);
+    }
+    // The client ended while writing: the rows were stored but the file still holds them.
+    QFile::copy(queueFile(), queueFile() + QStringLiteral(".before"));
+    startServerAndLogIn();
+    {
+        LiveBox box(kSettings);
+        EXPECT_EQ(box.driver().PendingCallCount(), 0);
+    }
+    EXPECT_EQ(sortedRows(), joined(kThreeRows));
+    ASSERT_TRUE(QFile::rename(queueFile() + QStringLiteral(".before"), queueFile()));
+    {
+        LiveBox box(kSettings);
+        EXPECT_EQ(box.driver().PendingCallCount(), 0);
+    }
+    EXPECT_EQ(sortedRows(), joined(kThreeRows)) << "each waiting call finds the row it already has";
+}
+
+} // namespace callqueue_test
+
+namespace callqueue_test {
+
+TEST_F(CallQueue, AQueueFileThatCannotBeReadIsKeptAsideNotWrittenOver)
+{
+    QFile damaged(queueFile());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[{\"phone\": \"13900001111\"");
+    damaged.close();
+    LiveBox box(kSettings);
+    stopServer();
+    phonebox_sim_ring(1);
+    phonebox_sim_caller_id(1, "02161234567");
+    phonebox_sim_ring_stop(1);
+    LiveBox::pump();
+    const QList<PendingCall> waiting = PendingCallLog(ClientHome()).Load();
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting[0].PhoneNumber, QStringLiteral("02161234567"));
+    const QStringList aside = QDir(ClientHome()).entryList({PendingCallLog::FileName() + QStringLiteral(".unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(ClientHome() + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("[{\"phone\": \"13900001111\""));
+}
+
+} // namespace callqueue_test
