@@ -1003,9 +1003,6 @@ void MemTable::rebuildView(int keepRecord)
             keys.append({f, k.ascending});
     }
     if (!keys.isEmpty()) {
-        QList<bool> keyFields(m_fields.size(), false);
-        for (const auto &k : keys)
-            keyFields[k.first] = true;
         // Each row is decoded once for its sort keys, not once per comparison,
         // and its keys stand at its place in the view: a comparison looks
         // nothing up. Text keys compare as texts, without a variant's turns.
@@ -1015,10 +1012,10 @@ void MemTable::rebuildView(int keepRecord)
         std::vector<QString> texts(std::size_t(n) * std::size_t(keyCount));
         std::vector<char> kinds(std::size_t(n) * std::size_t(keyCount));  // 0 null, 1 text, 2 other
         for (qsizetype p = 0; p < n; ++p) {
-            const Row row = RowCodec::decodeFields(m_fields, m_records[m_view[p]].values, keyFields);
+            const QByteArray &bytes = m_records[m_view[p]].values;
             for (int k = 0; k < keyCount; ++k) {
                 const std::size_t at = std::size_t(p) * std::size_t(keyCount) + std::size_t(k);
-                const QVariant &v = row[keys[k].first];
+                const QVariant v = RowCodec::decodeValue(m_fields, bytes, keys[k].first);
                 if (isNullValue(v)) {
                     kinds[at] = 0;
                 } else if (v.typeId() == QMetaType::QString) {
