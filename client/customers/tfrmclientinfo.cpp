@@ -40,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -126,7 +127,12 @@ TFrmClientInfo::TFrmClientInfo(data::MemTable *table, QWidget *parent) : TZKRDat
     resize(800, 600);
 }
 
-TFrmClientInfo::~TFrmClientInfo() = default;
+TFrmClientInfo::~TFrmClientInfo()
+{
+    // A duplicate question still on its way reads through the data module's channel.
+    if (m_marksInFlight > 0)
+        WaitForValueChecks();
+}
 
 QWidget *TFrmClientInfo::Editor(const QString &field) const
 {
@@ -384,10 +390,27 @@ void TFrmClientInfo::buildPages()
         connect(maintain, &QPushButton::clicked, this, [this, type] { RunAction([this, type] { MaintainChoiceList(type); }); });
     }
 
+    // The duplicate marks wait for a pause in the typing (or the field being
+    // left) and ask the server off the window's thread: a key never waits.
+    m_markTimer = new QTimer(this);
+    m_markTimer->setSingleShot(true);
+    m_markTimer->setInterval(kDuplicateMarkPauseMs);
+    connect(m_markTimer, &QTimer::timeout, this, [this] {
+        const QStringList due(m_marksDue.cbegin(), m_marksDue.cend());
+        for (const QString &field : due)
+            ApplyDuplicateMark(field);
+    });
     for (const char *field : kDuplicateMarkFields) {
         auto *edit = qobject_cast<QLineEdit *>(Editor(QLatin1String(field)));
         const QString name = QLatin1String(field);
-        connect(edit, &QLineEdit::textChanged, this, [this, name] { RunAction([this, name] { ApplyDuplicateMark(name); }); });
+        connect(edit, &QLineEdit::textChanged, this, [this, name] {
+            m_marksDue.insert(name);
+            m_markTimer->start();
+        });
+        connect(edit, &QLineEdit::editingFinished, this, [this, name] {
+            if (m_marksDue.contains(name))
+                ApplyDuplicateMark(name);
+        });
     }
     const std::pair<QPushButton *, void (TFrmClientInfo::*)()> buttons[] = {
         {btnLinkMan, &TFrmClientInfo::AddLinkMan},          {btnFollowAdd, &TFrmClientInfo::AddFollowUp},
@@ -594,14 +617,26 @@ void TFrmClientInfo::fieldEdited(const QString &field)
 
 void TFrmClientInfo::ApplyDuplicateMark(const QString &field)
 {
+    m_marksDue.remove(field);
+    if (m_marksDue.isEmpty())
+        m_markTimer->stop();
     auto *edit = qobject_cast<QLineEdit *>(Editor(field));
     const QString text = edit ? edit->text().trimmed() : QString();
+    // Whatever is still on its way for an older text of the field is stale now.
+    const quint64 asked = ++m_markAsked[field];
     if (text.isEmpty())
         return;
-    const bool exists = ValueExistsInTable(QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID"), field, text, RecordID, true);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, exists ? Qt::red : Qt::black);
-    edit->setPalette(palette);
+    ++m_marksInFlight;
+    ValueExistsInTableLater(this, QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID"), field, text, RecordID, true,
+                            [this, field, text, asked](bool exists) {
+                                --m_marksInFlight;
+                                auto *shown = qobject_cast<QLineEdit *>(Editor(field));
+                                if (!shown || asked != m_markAsked.value(field) || shown->text().trimmed() != text)
+                                    return;
+                                QPalette palette = shown->palette();
+                                palette.setColor(QPalette::Text, exists ? Qt::red : Qt::black);
+                                shown->setPalette(palette);
+                            });
 }
 
 std::optional<TZKRDataInfo::Picked> TFrmClientInfo::pickClassification(const QString &kind)

@@ -7,7 +7,7 @@
 // customer by key into a customer table of its own, so it shows what is stored.
 //
 // Besides the card pattern it keeps the pinyin code and the evaluation class
-// in step with the input, marks duplicates in red while the user types, opens
+// in step with the input, marks duplicates in red when the typing pauses, opens
 // the classification pickers and the duplicate views of the customer picker,
 // lists the customer's follow-up records and reminders, checks a customer in
 // a fixed order before saving, draws the automatic customer number, and
@@ -16,11 +16,14 @@
 
 #include "client/framework/forms/tzkrdatainfo.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QSet>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace zelkor::widgets {
@@ -49,7 +52,14 @@ public:
 
     void MaintainChoiceList(const QString &dictType);
     void ShowDuplicateView(int mode);
+    // Asks, off the window's thread, whether another customer holds the
+    // field's trimmed text, and colours the edit red (or black) when the
+    // answer comes, unless the text changed meanwhile. Typing asks after a
+    // pause of kDuplicateMarkPauseMs, leaving the field at once.
     void ApplyDuplicateMark(const QString &field);
+    static constexpr int kDuplicateMarkPauseMs = 300;
+    // A mark waits for its pause or for the server's answer.
+    bool DuplicateMarksPending() const { return !m_marksDue.isEmpty() || m_marksInFlight > 0; }
     void AddLinkMan();
     void AddFollowUp();
     void ModifyFollowUp();
@@ -107,6 +117,10 @@ private:
     bool m_autoNumber = false;
     QString m_loadedState;
     bool m_inFieldChange = false;
+    QTimer *m_markTimer = nullptr;
+    QSet<QString> m_marksDue;               // typed into, not yet asked
+    QHash<QString, quint64> m_markAsked;    // the latest question per field
+    int m_marksInFlight = 0;
 };
 
 } // namespace zelkor::client

@@ -467,11 +467,6 @@ void TFrmClientList::QueryClients(const QString &code, const QString &kind)
     query.from = cxdt1->date();
     query.to = cxdt2->date();
     data::MemTable *table = DM->dtClientInfo;
-    try {
-        RefreshCachedTable(QStringLiteral("CLIENTINFO"));
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("刷新客户信息"), error, FailureAudience::Log);
-    }
     m_lastWhere = BuildClientListWhere(query, BuildClientVisibilityFilter(ClientFilterShape::List));
     ShowWaitForm(QStringLiteral("正在查询数据，请稍候..."));
     QApplication::processEvents();
@@ -480,10 +475,16 @@ void TFrmClientList::QueryClients(const QString &code, const QString &kind)
     } closeWait;
     {
         const data::ControlsDisabled off(table);
+        // This one read is the cached table's refresh as well: it takes in
+        // whatever another client changed, so a raised change flag asks for
+        // no read of its own. A failed read leaves the flag as it was.
+        const bool changedElsewhere = DM->TableChanged(QStringLiteral("CLIENTINFO"));
+        DM->SetTableChanged(QStringLiteral("CLIENTINFO"), false);
         try {
             ReopenWhere(*table, m_lastWhere);
         } catch (const std::exception &error) {
             // The table stays closed and the grid shows nothing.
+            DM->SetTableChanged(QStringLiteral("CLIENTINFO"), changedElsewhere);
             ReportFailure(QStringLiteral("查询客户信息"), error, FailureAudience::Log);
         }
     }

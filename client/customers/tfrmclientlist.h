@@ -67,7 +67,8 @@ public:
     QPushButton *btnApply = nullptr, *btnApplyModify = nullptr, *btnApplyCancel = nullptr;
     QAction *pmViewPhases = nullptr;  // 查看审批过程
 
-    // Rebuilds the where text and reopens the customer table.
+    // Rebuilds the where text and reopens the customer table: one read, which
+    // is the cached table's refresh as well.
     void QueryClients(const QString &code, const QString &kind);
     // The where text the last query used.
     const QString &LastWhere() const { return m_lastWhere; }

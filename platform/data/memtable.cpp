@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace zelkor::data {
 
@@ -1002,30 +1003,54 @@ void MemTable::rebuildView(int keepRecord)
             keys.append({f, k.ascending});
     }
     if (!keys.isEmpty()) {
-        QList<bool> keyFields(m_fields.size(), false);
-        for (const auto &k : keys)
-            keyFields[k.first] = true;
-        // Each row is decoded once for its sort keys, not once per comparison.
-        QHash<int, QVariantList> sortValues;
-        sortValues.reserve(m_view.size());
-        for (int i : std::as_const(m_view)) {
-            const Row values = RowCodec::decodeFields(m_fields, m_records[i].values, keyFields);
-            QVariantList key;
-            for (const auto &k : keys)
-                key.append(values[k.first]);
-            sortValues.insert(i, key);
+        // Each row is decoded once for its sort keys, not once per comparison,
+        // and its keys stand at its place in the view: a comparison looks
+        // nothing up. Text keys compare as texts, without a variant's turns.
+        const qsizetype n = m_view.size();
+        const int keyCount = int(keys.size());
+        std::vector<QVariant> values(std::size_t(n) * std::size_t(keyCount));
+        std::vector<QString> texts(std::size_t(n) * std::size_t(keyCount));
+        std::vector<char> kinds(std::size_t(n) * std::size_t(keyCount));  // 0 null, 1 text, 2 other
+        for (qsizetype p = 0; p < n; ++p) {
+            const QByteArray &bytes = m_records[m_view[p]].values;
+            for (int k = 0; k < keyCount; ++k) {
+                const std::size_t at = std::size_t(p) * std::size_t(keyCount) + std::size_t(k);
+                const QVariant v = RowCodec::decodeValue(m_fields, bytes, keys[k].first);
+                if (isNullValue(v)) {
+                    kinds[at] = 0;
+                } else if (v.typeId() == QMetaType::QString) {
+                    kinds[at] = 1;
+                    texts[at] = v.toString();
+                } else {
+                    kinds[at] = 2;
+                    values[at] = v;
+                }
+            }
         }
-        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            const QVariantList &x = sortValues[a];
-            const QVariantList &y = sortValues[b];
-            for (int k = 0; k < keys.size(); ++k) {
-                const bool xNull = isNullValue(x[k]), yNull = isNullValue(y[k]);
-                const int c = xNull || yNull ? int(yNull) - int(xNull) : compareValues(x[k], y[k]);
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (qsizetype p = 0; p < n; ++p)
+            order[std::size_t(p)] = int(p);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (int k = 0; k < keyCount; ++k) {
+                const std::size_t x = std::size_t(a) * std::size_t(keyCount) + std::size_t(k);
+                const std::size_t y = std::size_t(b) * std::size_t(keyCount) + std::size_t(k);
+                int c;
+                if (kinds[x] == 0 || kinds[y] == 0)
+                    c = int(kinds[y] == 0) - int(kinds[x] == 0);
+                else if (kinds[x] == 1 && kinds[y] == 1)
+                    c = QString::compare(texts[x], texts[y], Qt::CaseSensitive);
+                else
+                    c = compareValues(kinds[x] == 1 ? QVariant(texts[x]) : values[x], kinds[y] == 1 ? QVariant(texts[y]) : values[y]);
                 if (c != 0)
                     return keys[k].second ? c < 0 : c > 0;
             }
             return false;
         });
+        QList<int> sorted;
+        sorted.reserve(n);
+        for (const int p : order)
+            sorted.append(m_view[p]);
+        m_view = std::move(sorted);
     }
     if (keepRecord >= 0) {
         const int at = int(m_view.indexOf(keepRecord));

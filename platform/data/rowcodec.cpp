@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace zelkor::data {
 
 namespace {
@@ -191,10 +193,14 @@ Row RowCodec::decodeFields(const FieldList &fields, const QByteArray &bytes, con
     const qsizetype n = fields.size();
     const char *bitmap = in.take((n + 7) / 8, "a null bitmap");
     Row row(n);
-    for (qsizetype i = 0; i < n; ++i) {
+    // Nothing past the last wanted field is walked.
+    qsizetype end = std::min(n, qsizetype(wanted.size()));
+    while (end > 0 && !wanted[end - 1])
+        --end;
+    for (qsizetype i = 0; i < end; ++i) {
         if ((bitmap[i / 8] >> (i % 8)) & 1)
             continue;
-        if (i < wanted.size() && wanted[i])
+        if (wanted[i])
             row[i] = readValue(in, fields[i], limits);
         else
             skipValue(in, fields[i], limits);

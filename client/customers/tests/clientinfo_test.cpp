@@ -150,7 +150,9 @@ TEST(TFrmClientInfo, KeepsPinyinAndGradeInStepAndBrowsesReadOnly)
 
     // Live duplicate marks: each edit against its own column.
     w.f.execOnAccount(QStringLiteral("UPDATE CLIENTINFO SET FAX = '010-777' WHERE CLIENTID = 1"));
+    // The marks come after a pause in the typing, once the server answered.
     const auto colourOf = [card](const char *field) {
+        EXPECT_TRUE(zelkor::client::testing::ClientFixture::waitFor([card] { return !card->DuplicateMarksPending(); }));
         return qobject_cast<QLineEdit *>(card->Editor(QLatin1String(field)))->palette().color(QPalette::Text);
     };
     zelkor::client::testing::TypeText(card->Editor(QStringLiteral("FAX")), QStringLiteral("010-777"));

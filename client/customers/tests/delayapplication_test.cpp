@@ -7,6 +7,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"

@@ -10,7 +10,12 @@
 #include "common/pinyin.h"
 #include "platform/data/sqltext.h"
 
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
 #include <exception>
+#include <memory>
 
 namespace zelkor::client {
 
@@ -100,16 +105,92 @@ void UseRemoteSource(data::MemTable &table, const QString &logicalName)
     table.setLogicalName(logicalName);
 }
 
+namespace {
+
+// The statement that finds another record holding the value; empty when an
+// unquoted value is no number (then nothing can hold it).
+QString valueExistsSql(const QString &tableName, const QString &keyField, const QString &field, const QString &value,
+                       int recordId, bool quoted)
+{
+    if (!quoted && !isNumber(value))
+        return QString();
+    const QString literal = quoted ? data::QuotedStr(value) : value.trimmed();
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %1=%3 And %4<>%5").arg(field, tableName, literal, keyField).arg(recordId);
+}
+
+// Its own threads: a check never waits behind a long job of the global pool.
+QThreadPool &checkPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(60000);
+        return p;
+    }();
+    return *pool;
+}
+
+struct CheckAnswer {
+    bool exists = false;
+    std::exception_ptr error;
+};
+
+} // namespace
+
 bool ValueExistsInTable(const QString &tableName, const QString &keyField, const QString &field, const QString &value,
                         int recordId, bool quoted)
 {
-    if (!quoted && !isNumber(value))
-        return false;
-    const QString literal = quoted ? data::QuotedStr(value) : value.trimmed();
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1=%3 And %4<>%5")
-                            .arg(field, tableName, literal, keyField)
-                            .arg(recordId);
-    return OpenTableBySQL(sql, DM->dtTemp) && !DM->dtTemp->isEmpty();
+    const QString sql = valueExistsSql(tableName, keyField, field, value, recordId, quoted);
+    return !sql.isEmpty() && OpenTableBySQL(sql, DM->dtTemp) && !DM->dtTemp->isEmpty();
+}
+
+void WaitForValueChecks()
+{
+    checkPool().waitForDone();
+}
+
+void ValueExistsInTableLater(QObject *context, const QString &tableName, const QString &keyField, const QString &field,
+                             const QString &value, int recordId, bool quoted, std::function<void(bool exists)> answer)
+{
+    const QString sql = valueExistsSql(tableName, keyField, field, value, recordId, quoted);
+    auto promise = std::make_shared<QPromise<CheckAnswer>>();
+    QFuture<CheckAnswer> future = promise->future();
+    promise->start();
+    if (sql.isEmpty()) {
+        promise->addResult(CheckAnswer{});
+        promise->finish();
+    } else {
+        // The read and the decoding of its few rows touch nothing of the
+        // window; the data module's adapter takes calls from any thread.
+        data::DataSource *source = &DM->DADataAdapter();
+        checkPool().start([promise, source, sql] {
+            CheckAnswer reply;
+            try {
+                data::MemTable scratch;
+                scratch.setDataSource(source);
+                scratch.openBySql(sql);
+                reply.exists = !scratch.isEmpty();
+            } catch (...) {
+                reply.error = std::current_exception();
+            }
+            promise->addResult(reply);
+            promise->finish();
+        });
+    }
+    // A context gone before the answer cancels the continuation.
+    future.then(context, [answer = std::move(answer)](const CheckAnswer &reply) {
+        if (reply.error) {
+            try {
+                std::rethrow_exception(reply.error);
+            } catch (const std::exception &e) {
+                ReportFailure(QStringLiteral("检测重复数据"), e, FailureAudience::Log);
+            } catch (...) {
+            }
+            answer(false);
+            return;
+        }
+        answer(reply.exists);
+    });
 }
 
 QString GetServerTimeText()
