@@ -344,9 +344,11 @@ bool TZKRForm::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn: {
         // Entering means coming from another control: not the return from the
-        // editor's own drop-down, nor the window getting active again.
+        // editor's own drop-down, nor the window getting active again. A click
+        // is left to the editor: on the arrow it opens the list itself, and a
+        // list opened here first would be closed again by that same click.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::MouseFocusReason)
             DropDownEditEnter(editor);
         break;
     }

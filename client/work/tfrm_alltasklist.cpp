@@ -157,6 +157,14 @@ TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
     cxScheduler1->setGanttScale(true, 45, {1, 2, 3, 4, 5, 6});
     cxScheduler1->ViewSwitcher->setVisible(false);
     cxScheduler1->DateNavigator->setVisible(false);
+    // The chart keeps room for its days and a few tasks on a small screen;
+    // the grid and the chart share the page.
+    cxScheduler1->setMinimumHeight(kChartMinimumHeight);
+    cxGrid1DBTableView1->setMinimumHeight(120);
+    rows->setChildrenCollapsible(false);
+    rows->setStretchFactor(0, 1);
+    rows->setStretchFactor(1, 1);
+    rows->setSizes({1, 1});
     pageLayout->addWidget(rows);
     pages->addTab(page, QStringLiteral("部门任务"));
     split->setStretchFactor(1, 1);
@@ -250,7 +258,9 @@ void TFrm_AllTaskList::QueryList(const QString &name)
         t->setFilter(filter);
         t->setFiltered(true);
     }
-    // The table's reset when its controls come back fills the chart.
+    // The table's reset when its controls come back fills the chart; each
+    // query shows its first task at today's date.
+    cxScheduler1->showFirstEventAt(QDate::currentDate());
     if (!m_columnsShown)
         showColumns();
 }
