@@ -198,8 +198,8 @@ void TFrm_AllTaskList::showColumns()
                                       {QStringLiteral("TASKTYPENAME"), QStringLiteral("任务类别"), 90},
                                       {QStringLiteral("OWNERNAME"), QStringLiteral("负责人"), 80},
                                       {QStringLiteral("TASKPERCENT"), QStringLiteral("进度"), 60},
-                                      {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 130},
-                                      {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 130}});
+                                      {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 150},
+                                      {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 150}});
     // The calculated names exist before the first read; the task columns come with it.
     m_columnsShown = DM->dtTaskList->fieldIndex(QStringLiteral("TASKSUBJECT")) >= 0;
 }
