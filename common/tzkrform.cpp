@@ -5,6 +5,7 @@
 #include "common/uilook.h"
 #include "platform/widgets/datetimeeditor.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -29,6 +30,8 @@ namespace {
 
 // Marks the editors a form watches for the drop-down habits.
 constexpr char kDropDownEditMark[] = "zelkorDropDownEdit";
+// Entered by a click that is not over yet.
+constexpr char kOpenAfterClick[] = "zelkorOpenAfterClick";
 
 // One application-wide filter gives every form its key preview: it sees a key
 // before the focused control does and lets the form act on it. Qt offers key
@@ -321,6 +324,10 @@ void TZKRForm::AttachDropDownEdit(QWidget *editor)
         return;
     editor->setProperty(kDropDownEditMark, true);
     editor->installEventFilter(this);
+    // A click may land on a part of the editor (an editable combo's text):
+    // its release is watched there too.
+    for (QWidget *part : editor->findChildren<QWidget *>())
+        part->installEventFilter(this);
 }
 
 void TZKRForm::DropDownEditEnter(QWidget *editor)
@@ -336,21 +343,51 @@ bool TZKRForm::DropDownEditKeyDown(QWidget *editor, const QKeyEvent *event)
     return openDropDown(editor);
 }
 
+namespace {
+
+// The click that entered an empty editor opens its list once it is over: a
+// list opened at the press would be closed again by the release, so the first
+// click only focused. A click on the arrow has opened it already, one on a
+// button of the editor (a calendar's) does its own work.
+void dropDownEditClicked(QWidget *clicked)
+{
+    QWidget *editor = clicked;
+    while (editor && !editor->property(kDropDownEditMark).toBool())
+        editor = editor->isWindow() ? nullptr : editor->parentWidget();
+    if (!editor || !editor->property(kOpenAfterClick).toBool())
+        return;
+    editor->setProperty(kOpenAfterClick, false);
+    if (qobject_cast<QAbstractButton *>(clicked) || !editor->hasFocus())
+        return;
+    TZKRForm::DropDownEditEnter(editor);
+}
+
+} // namespace
+
 bool TZKRForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType())
+        dropDownEditClicked(static_cast<QWidget *>(watched));
     if (!watched->property(kDropDownEditMark).toBool())
         return QDialog::eventFilter(watched, event);
     auto *editor = static_cast<QWidget *>(watched);
     switch (event->type()) {
     case QEvent::FocusIn: {
         // Entering means coming from another control: not the return from the
-        // editor's own drop-down, nor the window getting active again.
+        // editor's own drop-down, nor the window getting active again. Entered
+        // by a click, the list opens when the click is over (see below).
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        if (reason == Qt::MouseFocusReason)
+            editor->setProperty(kOpenAfterClick, true);
+        else if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             DropDownEditEnter(editor);
         break;
     }
+    case QEvent::FocusOut:
+        editor->setProperty(kOpenAfterClick, false);
+        break;
     case QEvent::KeyPress:
+        editor->setProperty(kOpenAfterClick, false);
         if (DropDownEditKeyDown(editor, static_cast<QKeyEvent *>(event)))
             return true;
         break;

@@ -157,6 +157,14 @@ TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
     cxScheduler1->setGanttScale(true, 45, {1, 2, 3, 4, 5, 6});
     cxScheduler1->ViewSwitcher->setVisible(false);
     cxScheduler1->DateNavigator->setVisible(false);
+    // The chart keeps room for its days and a few tasks on a small screen;
+    // the grid and the chart share the page.
+    cxScheduler1->setMinimumHeight(kChartMinimumHeight);
+    cxGrid1DBTableView1->setMinimumHeight(120);
+    rows->setChildrenCollapsible(false);
+    rows->setStretchFactor(0, 1);
+    rows->setStretchFactor(1, 1);
+    rows->setSizes({1, 1});
     pageLayout->addWidget(rows);
     pages->addTab(page, QStringLiteral("部门任务"));
     split->setStretchFactor(1, 1);
@@ -190,8 +198,8 @@ void TFrm_AllTaskList::showColumns()
                                       {QStringLiteral("TASKTYPENAME"), QStringLiteral("任务类别"), 90},
                                       {QStringLiteral("OWNERNAME"), QStringLiteral("负责人"), 80},
                                       {QStringLiteral("TASKPERCENT"), QStringLiteral("进度"), 60},
-                                      {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 130},
-                                      {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 130}});
+                                      {QStringLiteral("PRODONETIME"), QStringLiteral("开始时间"), 150},
+                                      {QStringLiteral("CLOSETIME"), QStringLiteral("计划完成时间"), 150}});
     // The calculated names exist before the first read; the task columns come with it.
     m_columnsShown = DM->dtTaskList->fieldIndex(QStringLiteral("TASKSUBJECT")) >= 0;
 }
@@ -250,7 +258,9 @@ void TFrm_AllTaskList::QueryList(const QString &name)
         t->setFilter(filter);
         t->setFiltered(true);
     }
-    // The table's reset when its controls come back fills the chart.
+    // The table's reset when its controls come back fills the chart; each
+    // query shows its first task at today's date.
+    cxScheduler1->showFirstEventAt(QDate::currentDate());
     if (!m_columnsShown)
         showColumns();
 }

@@ -29,6 +29,8 @@ public:
 
     // The one open window (null when none).
     static TFrm_AllTaskList *Instance;
+    // The chart's least height: its weeks and days, four tasks and a scroll bar.
+    static constexpr int kChartMinimumHeight = 2 * 22 + 4 * 36 + 18;
 
     QToolBar *dxBarManager1Bar1 = nullptr;
     QAction *tbView = nullptr;   // 查看详情

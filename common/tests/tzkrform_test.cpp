@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -315,6 +316,38 @@ TEST(TZKRForm, ComboHoldingAValueDropsDownOnlyOnDown)
     QTest::keyClick(card.combo, Qt::Key_Down);
     EXPECT_TRUE(card.combo->view()->isVisible());
     EXPECT_EQ(card.combo->currentIndex(), 1) << "the value does not step as well";
+}
+
+// One click on the arrow of an empty editor that has no focus yet opens its list.
+TEST(TZKRForm, OneClickOnTheArrowOfAnEmptyEditorOpensIt)
+{
+    const struct {
+        const char *name;
+        bool editable;
+    } cases[] = {{"fixed list", false}, {"editable", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CardForm card;
+        card.combo->setEditable(c.editable);
+        card.combo->setCurrentIndex(-1);
+        card.showActive();
+        card.first->setFocus();
+        ASSERT_FALSE(card.combo->hasFocus());
+        QStyleOptionComboBox option;
+        option.initFrom(card.combo);
+        option.editable = c.editable;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = card.combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                QStyle::SC_ComboBoxArrow, card.combo);
+        // Through the window, as the window system delivers a click: an open
+        // drop-down takes the mouse events that follow.
+        const QPoint at = card.combo->mapTo(&card.form, arrow.center());
+        QTest::mouseClick(card.form.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        EXPECT_TRUE(card.combo->view()->isVisible());
+        card.combo->hidePopup();
+        EXPECT_EQ(card.form.focusWidget(), card.combo) << "the click also gave the focus";
+    }
 }
 
 TEST(TZKRForm, EditorsNotAttachedKeepTheirHabits)

@@ -605,6 +605,13 @@ void DataGrid::setFooterText(const QString &field, const QString &text)
         m_footerTexts.remove(field.toUpper());
     else
         m_footerTexts.insert(field.toUpper(), text);
+    // A count or sum is read whole: its column widens to the text, never cutting it.
+    const int column = columnOf(field);
+    if (column >= 0 && !text.isEmpty()) {
+        const int needed = m_footer->textWidth(text);
+        if (horizontalHeader()->sectionSize(column) < needed)
+            horizontalHeader()->resizeSection(column, needed);
+    }
     m_footer->update();
 }
 

@@ -136,8 +136,11 @@ void DataTreeList::rebuild()
             if (up[row] == -2)
                 continue;
             auto *node = new QTreeWidgetItem;
-            for (int c = 0; c < fields.size(); ++c)
+            for (int c = 0; c < fields.size(); ++c) {
                 node->setText(c, fieldText(row, fields[c]));
+                // A text longer than the narrow tree is wide is read here whole.
+                node->setToolTip(c, node->text(c));
+            }
             node->setData(0, kKeyRole, keys[row]);
             node->setData(0, kRowRole, row);
             nodes[row] = node;

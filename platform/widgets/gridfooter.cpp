@@ -38,6 +38,11 @@ QRect GridFooter::cellRect(int logicalIndex) const
             height()};
 }
 
+int GridFooter::textWidth(const QString &text) const
+{
+    return fontMetrics().horizontalAdvance(text) + 2 * kFooterTextMargin + 2;
+}
+
 void GridFooter::setRowsLeft(int x)
 {
     m_rowsLeft = x;

@@ -24,6 +24,8 @@ public:
     QSize sizeHint() const override;
     // Where a column's cell lies in the strip (empty for a hidden column).
     QRect cellRect(int logicalIndex) const;
+    // The cell width that shows a text whole, margins included.
+    int textWidth(const QString &text) const;
     // How far right of the strip's left edge the rows begin (the strip also
     // runs below the row indicator).
     void setRowsLeft(int x);

@@ -104,6 +104,12 @@ SchedulerView::SchedulerView(QWidget *parent) : QWidget(parent)
     m_canvas = new SchedulerCanvas(this);
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
+    // The Gantt chart's days and captions stand still while it scrolls: it is painted whole again.
+    for (QScrollBar *bar : {m_scroll->horizontalScrollBar(), m_scroll->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (m_gantt && m_view == View::Timeline)
+                m_canvas->update();
+        });
     main->addWidget(m_scroll, 1);
     layout->addLayout(main, 1);
     DateNavigator = new QCalendarWidget(this);
@@ -136,6 +142,53 @@ void SchedulerView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void SchedulerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_openingDay.isValid())
+        QTimer::singleShot(0, this, &SchedulerView::scrollToOpeningDay);
+}
+
+// Scrolled once the view is shown and laid out; later the user's scrolling stays.
+void SchedulerView::scrollToOpeningDay()
+{
+    if (!m_openingDay.isValid() || !isVisible() || !m_gantt || m_view != View::Timeline)
+        return;
+    scrollTo(m_openingDay);
+    m_openingDay = QDate();
+}
+
+void SchedulerView::showFirstEventAt(const QDate &day)
+{
+    m_openingDay = day.isValid() ? day : QDate::currentDate();
+    if (!isVisible())
+        return;  // the scroll range is known once shown
+    scrollTo(m_openingDay);
+    // The scroll area takes the canvas's new size with the next events.
+    QTimer::singleShot(0, this, &SchedulerView::scrollToOpeningDay);
+}
+
+void SchedulerView::scrollTo(const QDate &day)
+{
+    m_scroll->verticalScrollBar()->setValue(0);
+    // The day stands one day right of the captions.
+    const int x = ganttDayX(day) - kTimelineLabel - int(m_ganttDayWidth);
+    m_scroll->horizontalScrollBar()->setValue(std::max(0, x));
+}
+
+int SchedulerView::ganttDayX(const QDate &day) const
+{
+    const QList<QDate> days = visibleDays();
+    const int index = int(std::clamp<qint64>(days.first().daysTo(day), 0, days.size() - 1));
+    return kTimelineLabel + int(index * m_ganttDayWidth);
+}
+
+QRect SchedulerView::ganttBarsInSight() const
+{
+    const QRect sight(-m_canvas->pos(), m_scroll->viewport()->size());
+    return sight.adjusted(kTimelineLabel, 2 * kHeaderHeight, 0, 0);
 }
 
 QColor SchedulerView::WindowsColor(int value)
@@ -428,6 +481,9 @@ QList<EventPlacement> SchedulerView::placements() const
 
 int SchedulerView::eventAt(const QPoint &canvasPoint) const
 {
+    // The Gantt chart's captions and days cover what scrolls below them.
+    if (m_gantt && m_view == View::Timeline && !ganttBarsInSight().contains(canvasPoint))
+        return -1;
     // The last drawn is on top.
     for (int i = int(m_placements.size()) - 1; i >= 0; --i)
         if (m_placements[i].rect.contains(canvasPoint))
@@ -498,41 +554,80 @@ void SchedulerCanvas::paintGantt(QPainter &painter)
 {
     const QList<QDate> days = m_view->visibleDays();
     const double dayWidth = m_view->m_ganttDayWidth;
-    const QRect visible = m_paintRect.isEmpty() ? rect() : m_paintRect;
+    // The whole part in sight is painted: the days above and the captions at
+    // the left stand at its edges, over what scrolls below them.
+    const QRect sight = m_view->ganttBarsInSight().adjusted(-kTimelineLabel, -2 * kHeaderHeight, 0, 0);
+    const QRect visible = (m_paintRect.isEmpty() ? rect() : m_paintRect).united(sight) & rect();
+    const int top = sight.top(), left = sight.left();
+    painter.fillRect(visible, palette().base());
     const int firstDay = std::max(0, int((visible.left() - kTimelineLabel) / dayWidth) - 7);
     const int lastDay = std::min(int(days.size()) - 1, int((visible.right() - kTimelineLabel) / dayWidth) + 1);
+    // The columns of the days, the days off shaded.
     for (int d = firstDay; d <= lastDay; ++d) {
         const int x = kTimelineLabel + int(d * dayWidth);
         if (!m_view->m_workDays.contains(days[d].dayOfWeek()))
-            painter.fillRect(QRectF(x, kHeaderHeight * 2, dayWidth, height()), palette().alternateBase());
+            painter.fillRect(QRectF(x, top + kHeaderHeight * 2, dayWidth, visible.height()), palette().alternateBase());
         painter.setPen(palette().mid().color());
-        painter.drawLine(x, kHeaderHeight, x, height());
-        painter.setPen(palette().text().color());
-        painter.drawText(QRect(x, kHeaderHeight, int(dayWidth), kHeaderHeight), Qt::AlignCenter,
-                         QString::number(days[d].day()));
-        // The weeks above the days.
-        if (d == firstDay || days[d].dayOfWeek() == 1) {
-            painter.setPen(palette().mid().color());
-            painter.drawLine(x, 0, x, kHeaderHeight);
-            painter.setPen(palette().text().color());
-            painter.drawText(QRect(x + 3, 0, int(7 * dayWidth), kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                             SchedulerView::WeekStart(days[d]).toString(QStringLiteral("yyyy-MM-dd")));
-        }
+        painter.drawLine(x, top + kHeaderHeight, x, visible.bottom());
+    }
+    // Today, where the chart opens.
+    const QDate today = QDate::currentDate();
+    if (!days.isEmpty() && today >= days.first() && today <= days.last()) {
+        const int x = m_view->ganttDayX(today) + int(dayWidth / 2);
+        painter.setPen(QPen(QColor(220, 40, 40), 1, Qt::DashLine));
+        painter.drawLine(x, top + 2 * kHeaderHeight, x, visible.bottom());
     }
     const int firstLane = std::max(0, (visible.top() - 2 * kHeaderHeight) / kLaneHeight);
     const int lastLane = std::min(int(m_view->m_placements.size()) - 1, (visible.bottom() - 2 * kHeaderHeight) / kLaneHeight);
     for (int lane = firstLane; lane <= lastLane; ++lane) {
         const EventPlacement &placement = m_view->m_placements[lane];
         const SchedulerEvent &event = m_view->m_events[placement.event];
-        const int y = 2 * kHeaderHeight + lane * kLaneHeight;
-        painter.setPen(palette().text().color());
-        painter.drawText(QRect(4, y, kTimelineLabel - 8, kLaneHeight), Qt::AlignVCenter | Qt::TextWordWrap,
-                         event.caption + (event.details.isEmpty() ? QString() : QStringLiteral("\n") + event.details));
         const QString percent = event.progress >= 0
                                     ? QString::number(std::clamp(event.progress, 0.0, 100.0), 'f', 0) + QLatin1Char('%')
                                     : QString();
         paintEventBox(painter, event, placement.rect, m_view->m_selected.contains(placement.event), percent);
     }
+    // The captions at the left edge.
+    painter.fillRect(QRect(left, top, kTimelineLabel, sight.height()), palette().base());
+    for (int lane = firstLane; lane <= lastLane; ++lane) {
+        const SchedulerEvent &event = m_view->m_events[m_view->m_placements[lane].event];
+        const int y = 2 * kHeaderHeight + lane * kLaneHeight;
+        painter.setPen(palette().mid().color());
+        painter.drawLine(left, y + kLaneHeight - 1, left + kTimelineLabel - 1, y + kLaneHeight - 1);
+        painter.setPen(palette().text().color());
+        painter.drawText(QRect(left + 4, y, kTimelineLabel - 8, kLaneHeight), Qt::AlignVCenter | Qt::TextWordWrap,
+                         event.caption + (event.details.isEmpty() ? QString() : QStringLiteral("\n") + event.details));
+    }
+    painter.setPen(palette().mid().color());
+    painter.drawLine(left + kTimelineLabel - 1, top, left + kTimelineLabel - 1, sight.bottom());
+    // The weeks and the days at the top edge.
+    painter.fillRect(QRect(left, top, sight.width(), 2 * kHeaderHeight), palette().button());
+    const int firstSeen = std::clamp(int((left) / dayWidth), 0, std::max(0, int(days.size()) - 1));
+    for (int d = firstDay; d <= lastDay; ++d) {
+        const int x = kTimelineLabel + int(d * dayWidth);
+        painter.setPen(palette().mid().color());
+        painter.drawLine(x, top + kHeaderHeight, x, top + 2 * kHeaderHeight);
+        painter.setPen(palette().buttonText().color());
+        painter.drawText(QRect(x, top + kHeaderHeight, int(dayWidth), kHeaderHeight), Qt::AlignCenter,
+                         QString::number(days[d].day()));
+        // The weeks above the days; the week of the first day in sight up to its Sunday.
+        const bool monday = days[d].dayOfWeek() == 1;
+        if (monday || d == firstSeen) {
+            const int from = monday ? x : left + kTimelineLabel;
+            const int to = kTimelineLabel + int((d + 8 - days[d].dayOfWeek()) * dayWidth);
+            painter.setPen(palette().mid().color());
+            painter.drawLine(x, top, x, top + kHeaderHeight);
+            painter.setPen(palette().buttonText().color());
+            painter.drawText(QRect(from + 3, top, to - from - 3, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                             SchedulerView::WeekStart(days[d]).toString(QStringLiteral("yyyy-MM-dd")));
+        }
+    }
+    painter.setPen(palette().mid().color());
+    painter.drawLine(left, top + kHeaderHeight, sight.right(), top + kHeaderHeight);
+    painter.drawLine(left, top + 2 * kHeaderHeight - 1, sight.right(), top + 2 * kHeaderHeight - 1);
+    // The corner above the captions.
+    painter.fillRect(QRect(left, top, kTimelineLabel, 2 * kHeaderHeight), palette().button());
+    painter.drawLine(left + kTimelineLabel - 1, top, left + kTimelineLabel - 1, top + 2 * kHeaderHeight);
 }
 
 void SchedulerCanvas::paintTimeline(QPainter &painter)

@@ -74,6 +74,15 @@ public:
     bool ganttScale() const { return m_gantt; }
     // The days of the Gantt chart's range (empty without events).
     QList<QDate> ganttDays() const;
+    // Scrolls the Gantt chart to its first lane and to a day of its range (the
+    // nearest end when the day lies outside), now or once the view is shown.
+    // The weeks and days above and the captions at the left stay in sight
+    // however the chart is scrolled.
+    void showFirstEventAt(const QDate &day);
+    // The canvas x where a day of the Gantt chart begins.
+    int ganttDayX(const QDate &day) const;
+    // The canvas part the chart's bars are seen in now (below the days, right of the captions).
+    QRect ganttBarsInSight() const;
 
     // The days the view shows: the date, or Monday to Friday of its week.
     QList<QDate> visibleDays() const;
@@ -103,6 +112,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -110,6 +120,8 @@ private:
     // Lays the view out again; toWorkStart scrolls the day and week views to the work hours.
     void relayout(bool toWorkStart = false);
     void clickEvent(int index, bool toggle);
+    void scrollToOpeningDay();
+    void scrollTo(const QDate &day);
 
     QList<SchedulerEvent> m_events;
     QList<int> m_selected;  // event indexes
@@ -126,6 +138,7 @@ private:
     bool m_gantt = false;
     double m_ganttDayWidth = 45;
     QList<int> m_workDays{1, 2, 3, 4, 5, 6};  // the day view has been shown from the work hours once
+    QDate m_openingDay;  // the Gantt chart still to be scrolled there
 };
 
 } // namespace zelkor::widgets

@@ -208,12 +208,18 @@ TEST_F(DelayApplication, IsSubmittedApprovedInTwoPhasesByTwoApproversAndLengthen
     EXPECT_EQ(app(id, QStringLiteral("APPLYSTATE")).toInt(), 1);
     EXPECT_EQ(app(id, QStringLiteral("APPLYDAYS")).toInt(), 30);
     EXPECT_EQ(app(id, QStringLiteral("CURPHASENAME")).toString(), QStringLiteral("待审核"));
+    // Nobody has approved it yet: no approval time.
+    EXPECT_TRUE(app(id, QStringLiteral("CURPHASEDATE")).isNull());
 
     // He approves phase 1 from the approvals list.
     {
         TFrmGoSeaAppList list;
         list.show();
         ASSERT_TRUE(list.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+        const QModelIndex time = list.cxGrid1DBTableView1->currentIndex().siblingAtColumn(
+            list.cxGrid1DBTableView1->columnOf(QStringLiteral("CURPHASEDATE")));
+        ASSERT_TRUE(time.isValid());
+        EXPECT_TRUE(time.data().toString().isEmpty()) << "审批时间 of a pending application";
         EXPECT_TRUE(list.dxBLBAdd->isEnabled());
         EXPECT_TRUE(list.dxBLBDelete->isEnabled());
         EXPECT_FALSE(list.dxBLBModify->isEnabled());
@@ -340,6 +346,7 @@ TEST_F(DelayApplication, TakeBackVoidAndAChangeInApprovalRefused)
     EXPECT_EQ(run.button, QStringLiteral("反审(&S)"));
     EXPECT_EQ(app(taken, QStringLiteral("CURPHASENUM")).toInt(), 0);
     EXPECT_EQ(app(taken, QStringLiteral("CURPHASENAME")).toString(), QStringLiteral("待审核"));
+    EXPECT_TRUE(app(taken, QStringLiteral("CURPHASEDATE")).isNull()) << "no approval stands";
 
     // Back at the start the applicant may change it again.
     ASSERT_TRUE(a.Load(taken));

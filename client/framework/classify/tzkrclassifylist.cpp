@@ -243,8 +243,10 @@ void TZKRClassifyList::rebuildTree()
             if (kindField >= 0 && m_table->value(row, kindField).toString() != m_kind)
                 continue;
             auto *item = new QTreeWidgetItem;
-            for (int column = 0; column < fields.size(); ++column)
+            for (int column = 0; column < fields.size(); ++column) {
                 item->setText(column, m_table->value(row, m_table->fieldIndex(fields[column])).toString());
+                item->setToolTip(column, item->text(column));
+            }
             const QString code = m_table->value(row, codeField).toString();
             item->setData(0, Qt::UserRole, code);
             items.append(item);
@@ -277,9 +279,12 @@ void TZKRClassifyList::rebuildTree()
                 (*it)->setExpanded(true);
         }
     }
-    // The code column fits the deepest code with its indentation.
+    // The code column fits the deepest code with its indentation, the name
+    // column the longest name.
     cxDBTreeList1->expandAll();
     cxDBTreeList1->resizeColumnToContents(0);
+    cxDBTreeList1->resizeColumnToContents(1);
+    cxDBTreeList1->setColumnWidth(1, std::max(cxDBTreeList1->columnWidth(1) + 8, 120));
     for (QTreeWidgetItemIterator it(cxDBTreeList1); *it; ++it)
         (*it)->setExpanded(expanded.contains(nodeCode(*it)));
     cxDBTreeList1->setColumnWidth(0, std::max(cxDBTreeList1->columnWidth(0) + 16, 120));

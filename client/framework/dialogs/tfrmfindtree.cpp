@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace zelkor::client {
@@ -98,7 +99,7 @@ TFrmFindTree::TFrmFindTree(QWidget *parent)
     setBorderStyle(BorderStyle::Dialog);
     resize(417, 347);
 
-    lblFind = new QLabel(QStringLiteral("查找 &P"), this);
+    lblFind = new QLabel(QStringLiteral("查找(&P)"), this);
     lblFind->setObjectName(QStringLiteral("Label1"));
     CxEdtFind = new QLineEdit(this);
     CxEdtFind->setObjectName(QStringLiteral("CxEdtFind"));
@@ -214,6 +215,7 @@ void TFrmFindTree::rebuildTree()
     for (int r = 0; r < dtTreeList->rowCount(); ++r) {
         Node node{findTreeText(dtTreeList, r, keyIndex), findTreeText(dtTreeList, r, parentIndex), {}};
         auto *name = new QStandardItem(findTreeText(dtTreeList, r, nameIndex));
+        name->setToolTip(name->text());
         name->setData(node.key, kFindTreeKeyRole);
         node.items = {name, new QStandardItem(findTreeText(dtTreeList, r, pymIndex)), new QStandardItem(node.key)};
         if (!itemOfKey.contains(node.key)) {
@@ -234,6 +236,9 @@ void TFrmFindTree::rebuildTree()
             m_model->appendRow(node.items);
     }
     TreeList->expandAll();
+    // Whole names, however deep: the name column grows and the tree scrolls sideways.
+    TreeList->resizeColumnToContents(kFindTreeNameColumn);
+    TreeList->setColumnWidth(kFindTreeNameColumn, std::max(250, TreeList->columnWidth(kFindTreeNameColumn)));
     if (m_model->rowCount() > 0)
         TreeList->selectionModel()->setCurrentIndex(m_model->index(0, kFindTreeNameColumn),
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -233,6 +233,16 @@ bool TFrmLogin::eventFilter(QObject *watched, QEvent *event)
     return TZKRForm::eventFilter(watched, event);
 }
 
+void TFrmLogin::FormKeyPress(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) && focusWidget() == E_UserPWD) {
+        ActLogin->trigger();
+        return;
+    }
+    TZKRForm::FormKeyPress(event);
+}
+
 void TFrmLogin::ShowServerPanels()
 {
     StatusPanels[0]->setText(QStringLiteral(" 应用服务器：") + PubVars->AppServer);
@@ -241,27 +251,33 @@ void TFrmLogin::ShowServerPanels()
 
 bool TFrmLogin::LoadUserList()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    try {
-        pointChannelAtSettings();
-        QString message;
-        const QByteArray stream = DM->LoginService().GetUserList(contract::AKey, PubVars->AccountName, message);
-        if (!message.isEmpty()) {
-            ShowMsg(message, 1);
-            return false;
+    if (const std::optional<QString> failure = FetchUserList()) {
+        ShowMsg(*failure, 1);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> TFrmLogin::FetchUserList()
+{
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            pointChannelAtSettings();
+            QString message;
+            const QByteArray stream = DM->LoginService().GetUserList(contract::AKey, PubVars->AccountName, message);
+            if (!message.isEmpty())
+                return message;
+            DM->dtLoginUserList->loadFromStream(stream);
+        } catch (const rpc::RpcError &error) {
+            ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
+            return unreachableServer(error) ? UnreachableServerText(DM->Host(), DM->Port())
+                                            : QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！");
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
+            return QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！");
         }
-        DM->dtLoginUserList->loadFromStream(stream);
-    } catch (const rpc::RpcError &error) {
-        ShowMsg(unreachableServer(error) ? UnreachableServerText(DM->Host(), DM->Port())
-                                         : QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！"),
-                1);
-        ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
-        return false;
-    } catch (const std::exception &error) {
-        ShowMsg(QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！"), 1);
-        ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
-        return false;
     }
 
     // The list is rebuilt under the user's eyes: what he chose or typed stays.
@@ -283,7 +299,7 @@ bool TFrmLogin::LoadUserList()
     CB_UserName->setCurrentIndex(keep);
     if (keep < 0)
         CB_UserName->setEditText(typed);
-    return true;
+    return std::nullopt;
 }
 
 QString TFrmLogin::UnreachableServerText(const QString &host, quint16 port)
@@ -304,6 +320,45 @@ int TFrmLogin::SelectedOperID() const
     return OperIDs.at(index).toInt();
 }
 
+std::optional<int> TFrmLogin::ResolveOperID()
+{
+    if (const int listed = SelectedOperID())
+        return listed;
+    // Typed rather than picked: the list may hold only the last operator, so
+    // it is fetched afresh. A failed fetch leaves the refusal to the login.
+    const QString typed = CB_UserName->currentText().trimmed();
+    if (FetchUserList())
+        return 0;
+    const data::MemTable &users = *DM->dtLoginUserList;
+    const int idField = users.fieldIndex(QStringLiteral("OPERID"));
+    // A name fits before a number, a number before a 助记码; letters in any case.
+    const struct {
+        const char *field;
+        Qt::CaseSensitivity cs;
+    } ways[] = {{"OPERNAME", Qt::CaseSensitive}, {"OPERNO", Qt::CaseInsensitive}, {"OPERPYM", Qt::CaseInsensitive}};
+    for (const auto &way : ways) {
+        const int field = users.fieldIndex(QLatin1String(way.field));
+        if (field < 0)
+            continue;
+        QList<int> fits;
+        for (int row = 0; row < users.rowCount(); ++row) {
+            if (users.value(row, field).toString().trimmed().compare(typed, way.cs) == 0)
+                fits << users.value(row, idField).toInt();
+        }
+        if (fits.size() > 1) {
+            CB_UserName->setFocus();
+            ShowMsg(QStringLiteral("有多个操作员与「%1」相符，请从下拉列表中选择操作员！").arg(typed), 1);
+            return std::nullopt;
+        }
+        if (fits.size() == 1) {
+            // The combo shows whom the login is for.
+            CB_UserName->setCurrentIndex(int(OperIDs.indexOf(QString::number(fits.front()))));
+            return fits.front();
+        }
+    }
+    return 0;
+}
+
 void TFrmLogin::ActLoginExecute()
 {
     if (CB_UserName->currentText().trimmed().isEmpty()) {
@@ -311,7 +366,10 @@ void TFrmLogin::ActLoginExecute()
         ShowMsg(QStringLiteral("请选择或输入的操作员！"), 1);
         return;
     }
-    const int operId = SelectedOperID();
+    const std::optional<int> resolved = ResolveOperID();
+    if (!resolved)
+        return;
+    const int operId = *resolved;
     const QString password = E_UserPWD->text().trimmed();
 
     contract::TOperInfo info;

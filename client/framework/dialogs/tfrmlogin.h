@@ -65,11 +65,19 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter in the password box logs in; elsewhere it moves on as in every window.
+    void FormKeyPress(QKeyEvent *event) override;
 
 private:
     void FormCreate();
     void ShowServerPanels();
+    // Fetches the operators into dtLoginUserList and the combo; the reason when it could not.
+    std::optional<QString> FetchUserList();
     int SelectedOperID() const;
+    // The operator the combo names: a listed item, or a typed name, number or
+    // 助记码 that fits exactly one operator. 0 when nobody fits (the server
+    // says so); nothing when several do (the user was asked to choose).
+    std::optional<int> ResolveOperID();
 };
 
 } // namespace zelkor::client

@@ -50,6 +50,26 @@ TZKRDataList::TZKRDataList(QWidget *parent) : TZKRForm(parent)
     dxBBExp->setVisible(false);
     dxBLBImpExp->setText(QStringLiteral("导入资料"));
     dxBLBPrint->setVisible(false);
+    fitImpExpButton();
+}
+
+void TZKRDataList::fitImpExpButton()
+{
+    QList<QAction *> shown;
+    for (QAction *item : ImpExpMenu->actions())
+        if (item->isVisible() && !item->isSeparator())
+            shown << item;
+    m_impExpSingle = shown.size() == 1 ? shown.front() : nullptr;
+    dxBLBImpExp->setMenu(m_impExpSingle ? nullptr : ImpExpMenu);
+    if (m_impExpSingle) {
+        dxBLBImpExp->setText(m_impExpSingle->text());
+        dxBLBImpExp->setToolTip(m_impExpSingle->toolTip());
+        dxBLBImpExp->setEnabled(m_impExpSingle->isEnabled());
+    } else {
+        dxBLBImpExp->setEnabled(true);
+    }
+    if (auto *button = qobject_cast<QToolButton *>(dxToolBar->widgetForAction(dxBLBImpExp)))
+        button->setPopupMode(m_impExpSingle ? QToolButton::DelayedPopup : QToolButton::InstantPopup);
 }
 
 TZKRDataList::~TZKRDataList() = default;
@@ -104,6 +124,13 @@ void TZKRDataList::buildUi()
         if (auto *button = qobject_cast<QToolButton *>(dxToolBar->widgetForAction(dropDown)))
             button->setPopupMode(QToolButton::InstantPopup);
     }
+    // A drop-down that would hold one item is that item's button.
+    for (QAction *item : {dxBBImp, dxBBExp})
+        connect(item, &QAction::changed, this, &TZKRDataList::fitImpExpButton);
+    connect(dxBLBImpExp, &QAction::triggered, this, [this] {
+        if (!dxBLBImpExp->menu() && m_impExpSingle)
+            m_impExpSingle->trigger();
+    });
     dxToolBar->addSeparator();
     dxToolBar->addAction(dxBBCfg);
     dxToolBar->addSeparator();

@@ -238,9 +238,12 @@ protected:
 
 private:
     void buildUi();
+    // With one visible item the import/export drop-down is that item's button.
+    void fitImpExpButton();
     QList<int> selectedRows() const;
     void reloadClassifyTreeKeepingChoice();
 
+    QAction *m_impExpSingle = nullptr;
     bool m_shown = false;
     bool m_toolBarOpensCard = false;
     bool m_columnsShownAfterRead = false;

@@ -43,7 +43,7 @@ void TZKRFindForm::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    lblFind = new QLabel(QStringLiteral("查找 &P"), this);
+    lblFind = new QLabel(QStringLiteral("查找(&P)"), this);
     E_PinYM = new QLineEdit(this);
     E_PinYM->setObjectName(QStringLiteral("E_PinYM"));
     lblFind->setBuddy(E_PinYM);

@@ -142,6 +142,7 @@ void fillTreeLevel(const TreeFillRequest &request, QTreeWidgetItem *parentNode, 
             continue;
         auto *node = parentNode ? new QTreeWidgetItem(parentNode) : new QTreeWidgetItem(request.tree);
         node->setText(0, row.name);
+        node->setToolTip(0, row.name);  // a name longer than the tree is wide is read here whole
         node->setData(0, TreeImageRole, image);
         node->setData(0, TreeSelectedImageRole, selectedImage);
         if (request.withData)

@@ -98,7 +98,7 @@ void TFrmFindOperator::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    lblFind = new QLabel(QStringLiteral("查找 &P"), this);
+    lblFind = new QLabel(QStringLiteral("查找(&P)"), this);
     E_PinYM = new QLineEdit(this);
     E_PinYM->setObjectName(QStringLiteral("E_PinYM"));
     lblFind->setBuddy(E_PinYM);

@@ -19,6 +19,9 @@
 #include <QAction>
 #include <QImage>
 #include <QSpinBox>
+#include <QTest>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -169,6 +172,55 @@ TEST_F(TaskProgress, TheGanttBarsShowTheCompletion)
     const QColor done = image.pixelColor(int(bar.left() + bar.width() * 0.6), y);
     const QColor open = image.pixelColor(int(bar.left() + bar.width() * 0.8), y);
     EXPECT_LT(done.lightness(), open.lightness());
+}
+
+// Fifty tasks around today: on a small screen the chart keeps room for its
+// days and a few tasks, opens at the first task and at today's date, and its
+// days stay in sight while the tasks scroll below them.
+TEST_F(TaskProgress, TheChartOpensAtTheFirstTaskAndTodayWithRoomOnASmallScreen)
+{
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < 50; ++i) {
+        const QDate from = today.addDays(i - 60);
+        task(QStringLiteral("进度任务%1").arg(i, 2, 10, QLatin1Char('0')), 11, 1,
+             Stamp(QDateTime(from, QTime(9, 0))), Stamp(QDateTime(from.addDays(45), QTime(18, 0))), "50");
+    }
+    TFrm_AllTaskList view;
+    // The room of its tab in the main window on a 1024×700 screen.
+    view.resize(1000, 460);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    zelkor::widgets::SchedulerView *chart = view.cxScheduler1;
+    EXPECT_GE(chart->height(), TFrm_AllTaskList::kChartMinimumHeight);
+
+    const auto todayInSight = [chart, today] {
+        const QRect bars = chart->ganttBarsInSight();
+        const int x = chart->ganttDayX(today);
+        return x >= bars.left() && x + 45 <= bars.right();
+    };
+    ASSERT_TRUE(ClientFixture::waitFor(todayInSight)) << "today at x " << chart->ganttDayX(today) << ", in sight from "
+                                                       << chart->ganttBarsInSight().left();
+    // The first lane (the earliest start) is at the top of what is seen.
+    ASSERT_FALSE(chart->placements().isEmpty());
+    const QRectF first = chart->placements().first().rect;
+    EXPECT_TRUE(chart->ganttBarsInSight().contains(QPoint(chart->ganttBarsInSight().left() + 1, int(first.center().y()))));
+    // Lanes below the first three are seen with the days still above them.
+    EXPECT_GE(chart->ganttBarsInSight().height(), 3 * 36);
+
+    auto *area = chart->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    ASSERT_GT(area->verticalScrollBar()->value(), 0);
+    const QRect bars = chart->ganttBarsInSight();
+    const QImage seen = chart->canvas()->grab(QRect(bars.left() - 220, bars.top() - 44, bars.width() + 220, 44)).toImage();
+    // The band above the bars is the days' strip, not lanes or blank canvas.
+    const QColor strip = chart->canvas()->palette().button().color();
+    int stripPixels = 0;
+    for (int x : {seen.width() - 3, seen.width() - 20, 230})
+        stripPixels += seen.pixelColor(x, 2) == strip ? 1 : 0;
+    EXPECT_GE(stripPixels, 2);
+    // A click there picks no task hidden below it.
+    EXPECT_EQ(chart->eventAt(QPoint(bars.left() + 10, bars.top() - 10)), -1);
 }
 
 } // namespace taskprogress_test

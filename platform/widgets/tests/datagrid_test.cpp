@@ -592,6 +592,29 @@ TEST(DataGrid, TheFooterSitsBelowTheRowsAndFollowsTheColumns)
     EXPECT_EQ(g.spaceBelowRows(), 0);
 }
 
+// A count below a narrow column is shown whole: the column widens to it.
+TEST(DataGrid, AFooterTextWiderThanItsColumnWidensTheColumn)
+{
+    ShownGrid g;
+    g.grid.setFooterVisible(true);
+    const int amount = g.column("AMOUNT");
+    for (const char *text : {"7", "100000", "12345678", "合计：1234567"}) {
+        SCOPED_TRACE(text);
+        g.header()->resizeSection(amount, 30);
+        const QString shown = QString::fromUtf8(text);
+        g.grid.setFooterText(QStringLiteral("AMOUNT"), shown);
+        const QFontMetrics metrics = g.grid.footer()->fontMetrics();
+        // The cell's text room, as the strip paints it.
+        const int room = g.grid.footer()->cellRect(amount).width() - 7;
+        EXPECT_GE(room, metrics.horizontalAdvance(shown));
+        EXPECT_EQ(metrics.elidedText(shown, Qt::ElideRight, room), shown);
+    }
+    // A short text leaves a wide column as it was.
+    g.header()->resizeSection(amount, 200);
+    g.grid.setFooterText(QStringLiteral("AMOUNT"), QStringLiteral("1"));
+    EXPECT_EQ(g.header()->sectionSize(amount), 200);
+}
+
 // ---- Typing in cells ----
 
 // The open cell editor of the grid (the current cell's), or null.

@@ -17,6 +17,7 @@ LEFT JOIN USERINFO U ON O.OPERID = U.USERID
 LEFT JOIN DEPTINFO D ON U.USERDEPT = D.DEPTID
 WHERE O.OPERNAME = :OPERNAME;
 
--- The enabled operators for the login dialog (read-only).
+-- The enabled operators for the login dialog (read-only); number and 助记码
+-- let an operator be typed as well as picked.
 -- @dataset USERLIST
-SELECT OPERID, OPERNO, OPERNAME FROM OPERINFO WHERE ISUSE = 1;
+SELECT OPERID, OPERNO, OPERNAME, OPERPYM FROM OPERINFO WHERE ISUSE = 1;

@@ -154,6 +154,30 @@ TEST(ClassifyList, ShowsTheTreeOfItsKindAndLogsEntryAndExit)
     zelkor::client::FormRegistry::Unregister(QStringLiteral("TFrmClientKindList"));
 }
 
+// The 名称 column fits the longest name of the kind; each node's name is its tooltip too.
+TEST(ClassifyList, TheNameColumnShowsLongNamesWhole)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    const QString longName = QStringLiteral("产品资料与合同范本及售后服务说明");
+    seedRows(f, kRegion, {{"001", ""}, {"001001", "001"}});
+    f.execOnAccount(QStringLiteral("UPDATE CLASSIFYINFO SET NAME = '%1' WHERE CLASSIFY = '%2' AND CODE = '001001'")
+                        .arg(longName, kRegion));
+    auto list = openList();
+    list->resize(1024, 600);
+    list->show();
+    list->tbExpandClick();
+    QTreeWidgetItem *node = nodeOf(list->cxDBTreeList1, QStringLiteral("001001"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(1), longName);
+    const QRect cell = list->cxDBTreeList1->visualItemRect(node);
+    const int nameWidth = list->cxDBTreeList1->columnWidth(1);
+    EXPECT_GE(nameWidth, list->cxDBTreeList1->fontMetrics().horizontalAdvance(longName) + 6) << "cell " << cell.height();
+    EXPECT_EQ(node->toolTip(1), longName);
+    list->close();
+}
+
 struct AddCase {
     const char *name;
     QList<std::pair<QString, QString>> seed;

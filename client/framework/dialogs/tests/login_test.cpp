@@ -336,6 +336,63 @@ TEST(Login, AdminLogsInAndTheChoicesAreStored)
     EXPECT_EQ(stored.AccountName, ClientFixture::accountName());
 }
 
+TEST(Login, ATypedOperatorLogsInWithEnterInThePasswordBox)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    // A second 助记码 "ZS" makes that code fit two operators.
+    f.execOnAccount(QStringLiteral("INSERT INTO OPERINFO (OPERID, OPERNO, OPERNAME, OPERPYM, OPERPWD, ISUSE) "
+                                   "VALUES (4, 'E004', '张珊', 'ZS', '', 1)"));
+    const struct {
+        const char *name;
+        int rememberedId;  // 0: a first start, the combo empty
+        QString typed;
+        QString password;
+        int loggedInAs;  // 0: not logged in
+        QString notice;
+    } cases[] = {
+        {"name on a first start", 0, QStringLiteral("管理员"), QString(), 1, QString()},
+        {"name while another is remembered", 2, QStringLiteral("管理员"), QString(), 1, QString()},
+        {"number, any case", 0, QStringLiteral("e002"), QStringLiteral("secret"), 2, QString()},
+        {"助记码", 1, QStringLiteral("gly"), QString(), 1, QString()},
+        {"助记码 of two operators", 0, QStringLiteral("zs"), QStringLiteral("secret"), 0,
+         QStringLiteral("有多个操作员与「zs」相符，请从下拉列表中选择操作员！")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeNotices();
+        DM->DeactivateChannel();
+        DM->SetLoggedIn(false);
+        PubVars->DefaultUserID = c.rememberedId;
+        PubVars->DefaultUserName = c.rememberedId == 2 ? QStringLiteral("张三") : QStringLiteral("管理员");
+        ShownLogin login;
+        TFrmLogin &d = *login.dialog;
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.CB_UserName->setFocus();
+        d.CB_UserName->lineEdit()->selectAll();
+        TypeText(d.CB_UserName->lineEdit(), c.typed);
+        QTest::keyClick(d.CB_UserName->lineEdit(), Qt::Key_Return);  // Enter moves on to the password
+        ASSERT_TRUE(hasFocus(d, d.E_UserPWD));
+        QTest::keyClicks(d.E_UserPWD, c.password);
+        ModalBoxAnswerer answerer;
+        QTest::keyClick(d.E_UserPWD, Qt::Key_Return);
+        EXPECT_TRUE(answerer.boxes.isEmpty()) << answerer.texts().join(QLatin1Char('|')).toStdString();
+        if (c.loggedInAs == 0) {
+            EXPECT_EQ(NoticeTexts(), QStringList{c.notice});
+            EXPECT_EQ(login.finished, -1);
+            EXPECT_FALSE(DM->LoggedIn());
+            EXPECT_TRUE(hasFocus(d, d.CB_UserName));
+            continue;
+        }
+        EXPECT_EQ(login.finished, int(QDialog::Accepted));
+        EXPECT_TRUE(DM->LoggedIn());
+        EXPECT_EQ(DM->LoginOperInfo().OperID, c.loggedInAs);
+        EXPECT_EQ(StoredSettings().DefaultUserID, c.loggedInAs);
+    }
+    closeNotices();
+}
+
 TEST(Login, RememberedPasswordIsStoredScrambledOnly)
 {
     ClientFixture f;

@@ -203,6 +203,42 @@ TEST(SelectFromTree, AClassificationKindShowsItsOwnCodesAndPicksOne)
     EXPECT_EQ(DM->dtClientKindList->rowCount(), 3);
 }
 
+// A long name deep in the tree is shown whole (the tree scrolls sideways),
+// and the find box's key P is written in its label.
+TEST(SelectFromTree, LongNamesAreShownWholeAndTheFindLabelCarriesItsKey)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    seedClassifications(f);
+    const QString longName = QStringLiteral("产品资料与合同范本及售后服务说明");
+    f.execOnAccount(QStringLiteral("INSERT INTO CLASSIFYINFO (CLASSIFY, CODE, NAME, PYM, PARENTCODE) VALUES "
+                                   "('客户分类', '010101', '%1', 'CPZL', '0101')")
+                        .arg(longName));
+    AnswerModal<TFrmFindTree>([&](TFrmFindTree *picker) {
+        auto *tree = picker->findChild<QTreeView *>(QStringLiteral("TreeList"));
+        const QModelIndex node = findNode(tree->model(), longName);
+        ASSERT_TRUE(node.isValid());
+        const QRect shown = tree->visualRect(node);
+        EXPECT_GE(shown.width(), tree->fontMetrics().horizontalAdvance(longName) + tree->iconSize().width())
+            << "name cell " << shown.width();
+        EXPECT_EQ(node.data(Qt::ToolTipRole).toString(), longName);
+
+        auto *label = picker->findChild<QLabel *>(QStringLiteral("Label1"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("查找(&P)"));
+        picker->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(picker));
+        tree->setFocus();
+        QTest::keyClick(picker, Qt::Key_P, Qt::AltModifier);
+        EXPECT_EQ(picker->focusWidget(), picker->findChild<QLineEdit *>(QStringLiteral("CxEdtFind")));
+        picker->reject();
+    });
+    QString names;
+    QString codes;
+    EXPECT_FALSE(zelkor::client::SelectFromTree(QStringLiteral("客户分类"), names, codes));
+}
+
 TEST(SelectFromTree, CancelAndUnknownKindsGiveNoCode)
 {
     ClientFixture f;

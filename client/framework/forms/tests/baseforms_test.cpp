@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -212,6 +213,40 @@ TEST(BaseListGates, EachGateRefusesWithoutItsRightAndStopsTheSubclassHandler)
     Driver driver;
     card.tbConfig->trigger();
     EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
+}
+
+// With export hidden, 导入资料 is a button: one click runs the import (here
+// its gate, which refuses the operator without rights) and opens no menu.
+TEST(BaseListGates, TheSingleImportItemIsAButton)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(logInWithoutRights(f));
+    DictList list;
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    auto *button = qobject_cast<QToolButton *>(list.dxToolBar->widgetForAction(list.dxBLBImpExp));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("导入资料"));
+    EXPECT_EQ(list.dxBLBImpExp->menu(), nullptr);
+    bool menuOpened = false;
+    // A menu opened by the click would hold the test: close it and say so.
+    QTimer::singleShot(0, &list, [&menuOpened] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            menuOpened = true;
+            popup->close();
+        }
+    });
+    Driver driver;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(menuOpened);
+    EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
+
+    // Shown again, export makes it a drop-down of the two.
+    list.dxBBExp->setVisible(true);
+    EXPECT_EQ(list.dxBLBImpExp->menu(), list.ImpExpMenu);
+    EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
 }
 
 TEST(BaseListGates, TheCaptionsDropDownsAndHiddenButtonsOfTheBase)
