@@ -151,6 +151,11 @@ bool stillRunning(Firebird::IService *service, const QString &purpose)
     unsigned char buffer[32] = {};
     FbStatus st;
     service->query(st.get(), 0, nullptr, sizeof ask, ask, sizeof buffer, buffer);
+    // A service that began asking for input since the last exchange refuses a
+    // question without room for its request: it runs, and the next exchange
+    // learns how much it wants.
+    if (st.failed() && st.error(purpose).hasStatusCode(isc_svc_no_stdin))
+        return true;
     st.check(purpose);
     if (buffer[0] != isc_info_svc_running)
         return false;

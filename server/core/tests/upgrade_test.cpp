@@ -253,7 +253,8 @@ TEST_F(Upgrade, AnOlderAccountGetsTheDelayStepGuard)
                                        QStringLiteral("11951"), QStringLiteral("11952"), QStringLiteral("11953"),
                                        QStringLiteral("11954"), QStringLiteral("11955"), QStringLiteral("11956"),
                                        QStringLiteral("11957"), QStringLiteral("11958"), QStringLiteral("11959"),
-                                       QStringLiteral("11960"), QStringLiteral("11961"), QStringLiteral("11962")}));
+                                       QStringLiteral("11960"), QStringLiteral("11961"), QStringLiteral("11962"),
+                                       QStringLiteral("11963"), QStringLiteral("11964")}));
     EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
 
     // The command answers on the caller's view, through a logged-in session.

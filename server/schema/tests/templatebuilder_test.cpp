@@ -60,9 +60,18 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                       QStringLiteral("upgrade scripts"));
     auto rows = scripts.openCursor(transaction);
     QStringList found;
-    while (rows.fetch())
+    while (rows.fetch()) {
+        // The first statement line of the script, past its terminator switch.
+        QString first;
+        for (const QString &line : QString::fromUtf8(rows.readBlob(3)).split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty() && !line.startsWith(QStringLiteral("SET TERM"))) {
+                first = line;
+                break;
+            }
+        }
         found << QStringLiteral("%1 %2 %3 ").arg(rows.row().text(0), rows.row().text(1), rows.row().text(2))
-                     + QString::fromUtf8(rows.readBlob(3)).section(QLatin1Char('\n'), 1, 1).section(QLatin1Char(' '), 0, 4);
+                     + first.section(QLatin1Char(' '), 0, 4);
+    }
     EXPECT_EQ(found, (QStringList{QStringLiteral("1181 1.1180 0 CREATE OR ALTER EXCEPTION E_APPLICATION_STEP"),
                                   QStringLiteral("1182 1.1180 0 CREATE OR ALTER PROCEDURE PR_AFTERGOSEAAPPAPPLY"),
                                   QStringLiteral("1183 1.1180 0 CREATE OR ALTER TRIGGER TR_GOSEAAPPROVALINFO_BU"),
@@ -92,7 +101,9 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                   QStringLiteral("11959 1.1190 0 CREATE OR ALTER TRIGGER TR_IMPORTSCHEME_AD"),
                                   QStringLiteral("11960 1.1190 0 CREATE OR ALTER TRIGGER TR_FLOWINFO_AD"),
                                   QStringLiteral("11961 1.1190 0 CREATE OR ALTER TRIGGER TR_CLIENTINFO_AD"),
-                                  QStringLiteral("11962 1.1190 0 CREATE OR ALTER TRIGGER TR_USERINFO_AD")}));
+                                  QStringLiteral("11962 1.1190 0 CREATE OR ALTER TRIGGER TR_USERINFO_AD"),
+                                  QStringLiteral("11963 1.1190 0 CREATE OR ALTER PROCEDURE PR_AFTERGOSEAAPPAPPLY"),
+                                  QStringLiteral("11964 1.1190 0 UPDATE GOSEAAPPROVALINFO SET CURPHASEDATE =")}));
 }
 
 TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
