@@ -144,7 +144,7 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
     // Exactly these saves reach every client as onDataTableChange.
     // Every dataset that writes the office logs announces the one name the clients flag.
     EXPECT_EQ(sortedNames(announced),
-              (QStringList{QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTOFFICELOG1>OFFICELOGINFO"),
+              (QStringList{QStringLiteral("CLASSIFYINFO"), QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTOFFICELOG1>OFFICELOGINFO"),
                            QStringLiteral("CLIENTOFFICELOG>OFFICELOGINFO"), QStringLiteral("DATADICTINFO"),
                            QStringLiteral("DEPTINFO"),
                            QStringLiteral("OFFICELOGINFO1>OFFICELOGINFO"), QStringLiteral("OFFICELOGINFO>OFFICELOGINFO"),
