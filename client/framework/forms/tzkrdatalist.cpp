@@ -1,15 +1,18 @@
 // The base of the list windows.
 #include "client/framework/forms/tzkrdatalist.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
+#include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/export/gridexport.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/cardselectionguard.h"
 #include "client/framework/forms/categorytree.h"
+#include "client/framework/forms/keptgridrows.h"
 #include "client/framework/forms/rowcommand.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -52,6 +55,15 @@ TZKRDataList::TZKRDataList(QWidget *parent) : TZKRForm(parent)
 }
 
 TZKRDataList::~TZKRDataList() = default;
+
+void TZKRDataList::keepRowsWhileDisconnected()
+{
+    if (!m_kept) {
+        m_kept = new KeptGridRows(cxGrid1DBTableView1, [this] { dxBLBFindClick(); }, this);
+        m_kept->SetCountColumn(m_countColumn);
+    }
+    m_kept->Watch();
+}
 
 void TZKRDataList::buildUi()
 {
@@ -173,6 +185,8 @@ data::MemTable *TZKRDataList::ListTable() const
 void TZKRDataList::SetListTable(data::MemTable *table)
 {
     cxGrid1DBTableView1->setTable(table);
+    if (m_shown)
+        keepRowsWhileDisconnected();
 }
 
 QString TZKRDataList::KeyField() const
@@ -413,8 +427,9 @@ void TZKRDataList::HintFieldOfPressedRow(const QString &field)
 void TZKRDataList::CountRowsInFooter(const QString &column)
 {
     cxGrid1DBTableView1->setFooterVisible(true);
+    m_countColumn = column;
     connect(ListTable(), &data::MemTable::tableReset, this, [this, column] {
-        cxGrid1DBTableView1->setFooterText(column, QString::number(ListTable()->rowCount()));
+        cxGrid1DBTableView1->setFooterText(column, m_kept ? m_kept->CountText() : QString::number(ListTable()->rowCount()));
     });
 }
 
@@ -553,6 +568,7 @@ void TZKRDataList::showEvent(QShowEvent *event)
     if (!FormNo().isEmpty())
         ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
     FirstShow();
+    keepRowsWhileDisconnected();
 }
 
 void TZKRDataList::closeEvent(QCloseEvent *event)

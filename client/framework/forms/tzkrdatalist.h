@@ -46,6 +46,7 @@ class DataTreeList;
 
 namespace zelkor::client {
 
+class KeptGridRows;
 class TZKRDataInfo;
 
 class TZKRDataList : public TZKRForm
@@ -239,6 +240,9 @@ protected:
 private:
     void buildUi();
     QList<int> selectedRows() const;
+    // While the client is not logged in, the list keeps the rows it showed
+    // (keptgridrows.h); after the login again they are read anew by its 查询.
+    void keepRowsWhileDisconnected();
 
     bool m_shown = false;
     bool m_toolBarOpensCard = false;
@@ -247,6 +251,8 @@ private:
     CardFollowUp m_cardFollowUp = CardFollowUp::None;
     std::function<void()> m_toolBarQuery;
     data::MemTable *m_classifySource = nullptr;
+    QString m_countColumn;
+    KeptGridRows *m_kept = nullptr;
     QString m_classifyKind, m_classifyRootPym, m_categoryCode;
     WindowEntryLog m_entryLog;
 };
