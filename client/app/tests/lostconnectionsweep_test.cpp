@@ -32,6 +32,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
@@ -90,8 +91,9 @@ QAction *addOf(QWidget *window)
         if (action->parent() != window && (!holder || TZKRForm::FormOf(holder) != window))
             continue;
         const QString caption = PlainCaption(action->text());
+        // A drop-down of several ways to add is no one press.
         if ((caption.startsWith(QStringLiteral("增加")) || caption == QStringLiteral("新增")) && action->isVisible() &&
-            action->isEnabled())
+            action->isEnabled() && !action->menu())
             return action;
     }
     return nullptr;
@@ -295,6 +297,140 @@ TEST_P(ReadSweep, EveryTabbedWindowsReadAsksOnceToLogInAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReadSweep, ::testing::Range(0, int(std::size(kAnswers))),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::string(kAnswers[info.param].name); });
+
+// ---------------------------------------------------------------- the cards and dialogs
+
+// One editing window swept: reached from a registered tab's 增加, or run from
+// the registry itself.
+struct DialogSweep {
+    DialogSweep(PellardFixture &fixture, bool answerYes) : f(fixture), yes(answerYes) {}
+    PellardFixture &f;
+    bool yes;
+    QSet<QString> seen;  // dialog classes swept already
+    QStringList swept, passedOver, failures;
+    int serial = 0;
+
+    // The handler of the first modal window of a run: sweeps it once per class.
+    void onDialog(QDialog *dialog, ToldUser &told)
+    {
+        const QString className = QString::fromLatin1(dialog->metaObject()->className()).section(QLatin1Char(':'), -1);
+        const std::function<void()> save = saveOf(dialog);
+        const QList<QLineEdit *> boxes = typingBoxes(dialog);
+        if (seen.contains(className) || !save || boxes.isEmpty()) {
+            if (!seen.contains(className))
+                passedOver << className + (save ? QStringLiteral("（无可输入的文本框）") : QStringLiteral("（无保存）"));
+            dialog->reject();
+            return;
+        }
+        seen.insert(className);
+        const QString marker = QStringLiteral("Lc%1").arg(++serial, 4, 10, QLatin1Char('0'));
+        for (QLineEdit *box : boxes) {
+            box->setFocus();
+            QTest::keyClicks(box, marker);
+        }
+        f.RestartServer();
+        const auto warnings = [&told] {
+            QStringList boxes = told.boxes();
+            for (const QString &question : told.questions())
+                boxes.removeOne(question);
+            return boxes;
+        };
+        QStringList typed;
+        for (QLineEdit *box : boxes)
+            typed << box->text();
+        const qsizetype questionsBefore = told.logInQuestions().size();
+        const qsizetype warningsBefore = warnings().size();
+        save();
+        const QStringList questions = told.logInQuestions().mid(questionsBefore);
+        const QStringList said = warnings().mid(warningsBefore);
+        const QString name = dialog->windowTitle() + QStringLiteral("（") + className + QStringLiteral("）");
+        const QStringList before = told.warningsBeforeLogInQuestion().mid(warningsBefore);
+        if (questions.isEmpty() && !said.isEmpty()) {
+            // The window refused what was typed before it reached the server.
+            passedOver << name + QStringLiteral("（保存前要求：") + said.join(QStringLiteral(" / ")) + QStringLiteral("）");
+        } else if (questions.size() != 1 || !before.isEmpty()) {
+            failures << name + QStringLiteral("：%1 questions; told before: %2; told: %3")
+                                   .arg(questions.size())
+                                   .arg(before.join(QStringLiteral(" / ")), said.join(QStringLiteral(" / ")));
+        } else if (yes) {
+            if (!DM->LoggedIn() || DM->Disconnected())
+                failures << name + QStringLiteral("：not logged in again");
+            else if (!tablesHolding(f.client(), marker).isEmpty())
+                swept << name;
+            else if (!said.isEmpty())
+                // Saved again after the login, and refused then for its own reason.
+                passedOver << name + QStringLiteral("（登录后保存时要求：") + said.join(QStringLiteral(" / ")) + QStringLiteral("）");
+            else
+                failures << name + QStringLiteral("：what was typed is not stored after 是");
+        } else if (!said.isEmpty() && dialog->isVisible()) {
+            // The window went on to its own checks of what was typed (not a failure box).
+            passedOver << name + QStringLiteral("（否后仍要求：") + said.join(QStringLiteral(" / ")) + QStringLiteral("）");
+        } else {
+            // The window as it was before 保存: open, every box as typed.
+            bool kept = dialog->isVisible() && said.isEmpty();
+            for (qsizetype i = 0; i < boxes.size(); ++i)
+                kept = kept && boxes[i]->text() == typed[i];
+            if (!kept)
+                failures << name + QStringLiteral("：the typing was not kept after 否; told: ") + said.join(QStringLiteral(" / "));
+            else
+                swept << name;
+        }
+        // Closed as a person closes it (the card drops its typing when told so).
+        dialog->close();
+        if (dialog->isVisible())
+            dialog->reject();
+    }
+};
+
+class EditSweep : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
+{
+    const Answer &answer = kAnswers[GetParam()];
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    DialogSweep sweep(f, answer.yes);
+    const auto run = [&](const std::function<void()> &open) {
+        bool first = true;
+        std::unique_ptr<ToldUser> told;
+        told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
+            if (!first) {
+                dialog->reject();
+                return;
+            }
+            first = false;
+            told->AnswerLogInAgain(answer.yes);
+            sweep.onDialog(dialog, *told);
+        });
+        open();
+        told.reset();
+        // After 否 the client stays disconnected from the restarted server.
+        if (DM->Disconnected())
+            ASSERT_TRUE(f.LogInAgain());
+    };
+    // The cards and dialogs a person reaches from the lists (增加 …).
+    for (const QString &className : PellardFixture::TabClasses()) {
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QWidget> window = f.OpenTab(className);
+        if (QAction *add = window ? addOf(window) : nullptr) {
+            run([add] { Press(add); });
+        }
+        // A window left with a new row asks before it closes.
+        ToldUser closing(true);
+        f.CloseTabs();
+    }
+    std::cout << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString()
+              << "\npassed over: " << sweep.passedOver.join(QStringLiteral(", ")).toStdString() << std::endl;
+    EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
+    const QString log = TodaysErrorLog(f.client().home());
+    EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
+    EXPECT_GE(sweep.swept.size(), 6) << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EditSweep, ::testing::Range(0, int(std::size(kAnswers))),
                          [](const ::testing::TestParamInfo<int> &info) { return std::string(kAnswers[info.param].name); });
 
 } // namespace lostconnectionsweep_test
