@@ -3,6 +3,7 @@
 
 #include "client/admin/toolbutton.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -19,6 +20,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -78,6 +80,12 @@ ObjectListForm::ObjectListForm(const QString &objectName, const QString &caption
     SetViewStyle(Report);
 
     ConnectAction(tbRefresh, this, [this] { Reload(); });
+    connect(&LoggedInAgainEvents::Instance(), &LoggedInAgainEvents::loggedInAgain, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_readAfterLogin)
+                RunBackground(QStringLiteral("登录后重新读取") + windowTitle(), [this] { Reload(); });
+        });
+    });
     ConnectAction(tbClose, this, [this] { CloseHostedWindow(this); });
     connect(cxListView1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbModifyClick(); }); });
     connect(cxIconView, &QListWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbModifyClick(); }); });
@@ -105,11 +113,17 @@ void ObjectListForm::AddEditButtons(const Button &add, const Button &modify, con
 void ObjectListForm::FillFromQuery(const QString &sql,
                                    const std::function<std::pair<QStringList, QIcon>(const FieldText &field)> &line)
 {
-    ClearItems();
     data::MemTable table;
     table.setDataSource(&DM->DADataAdapter());
-    if (!OpenTableBySQL(sql, &table))
+    // A read that fails keeps the lines shown; one the lost session failed is
+    // done again after the login (the question to log in is the action's).
+    if (!OpenTableBySQL(sql, &table)) {
+        m_readAfterLogin = DM->Disconnected();
+        OfferLogInAgain();
         return;
+    }
+    m_readAfterLogin = false;
+    ClearItems();
     for (int row = 0; row < table.rowCount(); ++row) {
         const auto [texts, icon] =
             line([&](const char *field) { return table.value(row, table.fieldIndex(QLatin1String(field))).toString(); });
@@ -124,6 +138,8 @@ ObjectListForm::Deleted ObjectListForm::DeleteObject(const QString &what, const 
         return Deleted::NotAsked;
     const QString result = remove();
     if (result != QLatin1String("0")) {
+        if (OfferLogInAgain())
+            return Deleted::Failed;
         ShowWarning(QStringLiteral("%1 数据删除失败！").arg(noun) + QStringLiteral("\n\r") + result);
         return Deleted::Failed;
     }
@@ -228,6 +244,9 @@ QStringList ObjectListForm::SelectedTexts(const QString &noneWarning) const
 bool ObjectListForm::StillThere(bool loaded, const QString &what)
 {
     if (!loaded) {
+        // The lost session reads nothing: that is no deleted object.
+        if (OfferLogInAgain())
+            return false;
         ShowWarning(what + QStringLiteral("已不存在或无法读取，请刷新后重试！"));
         Reload();
     }

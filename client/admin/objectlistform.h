@@ -94,6 +94,7 @@ private:
     QStackedWidget *m_views = nullptr;
     QAction *m_firstFixed = nullptr;
     int m_style = Report;
+    bool m_readAfterLogin = false;  // the last read failed for the lost session
 };
 
 } // namespace zelkor::client

@@ -68,6 +68,9 @@ bool RightsDialog::SaveObject(const QString &noun, const std::function<QString()
         return false;
     const QString result = save();
     if (result != QLatin1String("0")) {
+        // The lost session: the question to log in again; 是 saves again.
+        if (OfferLogInAgain())
+            return false;
         ShowWarning(QStringLiteral("%1 数据保存失败！").arg(noun) + (showReason ? QStringLiteral("\n\r") + result : QString()));
         return false;
     }
@@ -128,6 +131,8 @@ bool RightsDialog::TakeOthersChanges(const QString &table, const QString &keyCol
                             .arg(columns.join(QStringLiteral(", ")), table, keyColumn)
                             .arg(id),
                         &stored)) {
+        if (OfferLogInAgain())
+            return false;
         ShowWarning(QStringLiteral("%1 数据保存失败！").arg(noun) + QStringLiteral("\n\r无法读取当前存储的数据，请稍后重试。"));
         return false;
     }

@@ -86,6 +86,8 @@ bool TFrmChangePass::OkClick()
     QString result;
     m_oper->SetOperatorPassword(m_oper->OperID, scrambled, result);
     if (result != QLatin1String("0")) {
+        if (OfferLogInAgain())
+            return false;
         ShowWarning(QStringLiteral("密码修改失败！\n\r") + result);
         return false;
     }

@@ -2,6 +2,7 @@
 #include "client/admin/tfrmoperlist.h"
 
 #include "client/admin/tfrmoperinfo.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
@@ -103,6 +104,8 @@ void TFrmOperList::tbClearPassClick()
     QString result;
     m_oper.SetOperatorPassword(selected[kIdColumn].toInt(), QString(), result);
     if (result != QLatin1String("0")) {
+        if (OfferLogInAgain())
+            return;
         ShowWarning(QStringLiteral("清空密码失败！\n\r") + result);
         return;
     }

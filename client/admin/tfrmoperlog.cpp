@@ -1,6 +1,7 @@
 // The operation-log viewer.
 #include "client/admin/tfrmoperlog.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -146,7 +147,7 @@ void TFrmOperLog::dxBLBBtn1Click()
         result = QStringLiteral("-1~清空日志出现异常！");
     if (result == QLatin1String("0"))
         ShowMsg(QStringLiteral("日志清空完成！"), 1);
-    else
+    else if (!OfferLogInAgain())
         ShowWarning(QStringLiteral("日志清空失败！\r\n\r\n") + result);
     LoadLog();
 }

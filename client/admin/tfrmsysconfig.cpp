@@ -571,6 +571,9 @@ void TfrmSysConfig::btnSaveClick()
     const QStringList notSaved = writeParameters();
     const bool companySaved = saveCompanyRow();
     if (!notSaved.isEmpty()) {
+        // The lost session: the question to log in again; 是 saves again.
+        if (OfferLogInAgain())
+            return;
         ShowWarning(QStringLiteral("以下参数未能保存，请检查后重试：\n") + notSaved.join(QLatin1Char('\n')));
         return;
     }

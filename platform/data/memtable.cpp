@@ -365,6 +365,42 @@ void MemTable::close()
     notifyReset();
 }
 
+MemTable::KeptRows MemTable::keepRows() const
+{
+    KeptRows kept;
+    kept.fields = m_fields;
+    kept.records = m_records;
+    kept.deleted = m_deleted;
+    kept.heldBytes = m_heldBytes;
+    kept.view = m_view;
+    kept.current = m_current;
+    kept.state = m_state == State::Inactive ? State::Inactive : State::Browse;
+    return kept;
+}
+
+void MemTable::restoreRows(const KeptRows &kept)
+{
+    if (m_fields != kept.fields) {
+        m_fields = kept.fields;
+        try {
+            m_filter = m_filterText.trimmed().isEmpty() ? LocalFilter() : LocalFilter::parse(m_filterText, m_fields);
+        } catch (const DataError &) {
+            m_filter = LocalFilter();
+        }
+    }
+    m_records = kept.records;
+    m_deleted = kept.deleted;
+    m_heldBytes = kept.heldBytes;
+    m_view = kept.view;
+    m_current = kept.current;
+    m_buffer.clear();
+    setState(kept.state);
+    notifyReset();
+    // The details keep what they showed for these rows: no read here.
+    if (!controlsDisabled())
+        emit currentRowChanged(m_current);
+}
+
 QByteArray MemTable::saveToStream() const
 {
     DataTable table;

@@ -67,6 +67,12 @@ public:
     void openBySql(const QString &sql, const Read &read);
     void refresh();                     // the same request again; pending changes are dropped
     void close();
+    // The rows and fields the table holds now, to be given back when a read
+    // that replaced them fails half-way through a caller's steps (a close and
+    // then an open that fails). Cheap: the rows are shared, not copied.
+    class KeptRows;
+    KeptRows keepRows() const;
+    void restoreRows(const KeptRows &kept);
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
@@ -241,6 +247,22 @@ private:
     QStringList m_masterFields;
     QStringList m_detailFields;
     QList<QPointer<MemTable>> m_details;
+};
+
+class MemTable::KeptRows {
+public:
+    bool wasOpen() const { return state != State::Inactive; }
+    int rowCount() const { return int(view.size()); }
+
+private:
+    friend class MemTable;
+    FieldList fields;
+    QList<Record> records;
+    QList<Record> deleted;
+    QList<QByteArray> heldBytes;
+    QList<int> view;
+    int current = -1;
+    State state = State::Inactive;
 };
 
 // Keeps a table's view notifications off for a scope, also when it throws:

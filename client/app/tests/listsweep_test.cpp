@@ -1,7 +1,7 @@
 // Every list window of the client, opened in the main window as the program
 // opens it and queried as a person queries it (its 查询 button) while the
 // server is gone and after it restarted: the client lives, and the user is
-// told once, in Chinese, how to log in again.
+// told once, in Chinese, how to log in again, and asked once whether to.
 #include "pellardfixture.h"
 
 #include "client/framework/testing/uitesting.h"
@@ -88,9 +88,14 @@ TEST_P(ListSweepLostServer, AQueryWithoutTheServerOrItsSessionIsToldOnceInChines
             ToldUser told;
             way.lose(f);
             query();
+            // The notice, and the one question to log in again (answered 否)
+            // where the 查询 met the lost connection (a 查询 that reads nothing
+            // of the server asks nothing); no other box.
             const QStringList texts = told.texts();
-            ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
-            EXPECT_TRUE(texts.front().contains(QStringLiteral("更换操作员"))) << texts.front().toStdString();
+            const QStringList questions = told.logInQuestions();
+            EXPECT_LE(questions.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+            ASSERT_EQ(texts.size(), 1 + questions.size()) << texts.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(told.english().isEmpty()) << told.english().join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(window);
             EXPECT_EQ(f.mainForm().cxPageControl()->count(), tabs);
@@ -145,7 +150,8 @@ private:
 };
 
 // 删除 of a list's current row, the server gone while the user was asked:
-// the notice of the lost connection alone (no second box saying the delete failed).
+// the notice of the lost connection and the question to log in again alone
+// (no box saying the delete failed).
 TEST(ListSweep, ADeleteWhoseServerWentAwayIsToldOnce)
 {
     PellardFixture f(&seedRows);
@@ -165,14 +171,18 @@ TEST(ListSweep, ADeleteWhoseServerWentAwayIsToldOnce)
         swept << window->windowTitle();
         {
             ToldUser told(true);
+            // The server is still away: the question to log in again is answered 否.
+            told.AnswerLogInAgain(false);
             {
                 const StopServerWhenAsked stop(f);
                 Press(remove);
             }
             ClientFixture::waitFor([] { return DM->Disconnected(); });
-            ASSERT_EQ(told.questions().size(), 1);
+            ASSERT_EQ(told.questions().size(), 2) << told.questions().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(told.logInQuestions().size(), 1);
             QStringList said = told.texts();
-            said.removeOne(told.questions().front());
+            for (const QString &question : told.questions())
+                said.removeOne(question);
             ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(said.front().contains(QStringLiteral("更换操作员"))) << said.front().toStdString();
             EXPECT_TRUE(window);

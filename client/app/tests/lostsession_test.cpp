@@ -1,8 +1,9 @@
 // A session the server no longer knows (it restarted, or the same operator
 // logged in elsewhere) is a lost connection to the user: the disconnected
-// state's notice says how to log in again, no right check reads as a missing
-// right, no box shows the channel's English, and a half-typed card keeps its
-// typing and saves once the operator has logged in again.
+// state's notice says how to log in again, the action the person pressed asks
+// once whether to log in again, no right check reads as a missing right, no
+// box shows the channel's English, and a half-typed card keeps its typing and
+// saves once the operator has logged in again.
 #include "pellardfixture.h"
 
 #include "client/framework/data/globals.h"
@@ -78,8 +79,10 @@ TEST(LostSession, ARightCheckThatCannotBeMadeIsNoMissingRight)
         Press(add);
         const QStringList texts = told.texts();
         EXPECT_FALSE(texts.contains(QStringLiteral("对不起，您无此权限！"))) << texts.join(QStringLiteral(" | ")).toStdString();
-        ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_TRUE(texts.front().contains(QStringLiteral("更换操作员")));
+        // The corner notice of the lost connection, and the one question to log in again (answered 否).
+        ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(told.logInQuestions().size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(cards, 0);  // nothing opens on a right not known
         EXPECT_TRUE(DM->Disconnected());
         f.CloseTabs();
@@ -100,8 +103,10 @@ TEST(LostSession, TheCustomerQueryTellsTheLostSessionInChinese)
     Press(run);
     const QStringList texts = told.texts();
     EXPECT_TRUE(told.english().isEmpty()) << told.english().join(QStringLiteral(" | ")).toStdString();
-    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(texts.front().contains(QStringLiteral("更换操作员")));
+    // The notice and the question to log in again (answered 否), nothing else.
+    ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(told.logInQuestions().size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(DM->Disconnected());
 }
 
@@ -127,20 +132,23 @@ TEST(LostSession, AHalfTypedCardKeepsItsTypingAndSavesAfterLoggingInAgain)
         subjectEdit->setFocus();
         QTest::keyClicks(subjectEdit, subject);
         f.RestartServer();
-        // 保存 fails; the box offers to log in again, and the answer Yes does.
+        // 保存 fails; the box offers to log in again, the answer Yes does, and
+        // the save is done again at once.
         Press(save);
         loggedInAgain = DM->LoggedIn() && !DM->Disconnected();
         keptAfterFailure = subjectEdit->text();
-        Press(save);
         savedBeforeClose = subjectInDatabase(subject);
         Press(close);
     });
     Press(add);
     const QStringList texts = told.texts();
-    // The failed 保存 said so and offered the login in one box.
+    // The failed 保存 asked to log in again, in one box that says nothing else
+    // (no "保存失败" above a question that offers to save).
     const QStringList offers = texts.filter(QStringLiteral("是否以操作员「管理员」重新登录"));
     ASSERT_EQ(offers.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(offers.front().startsWith(QStringLiteral("保存失败"))) << offers.front().toStdString();
+    EXPECT_EQ(offers.front(), QStringLiteral("与应用服务器的连接已断开，是否以操作员「管理员」重新登录？"
+                                             "（当前窗口中的内容将保留）"));
+    EXPECT_EQ(texts.filter(QStringLiteral("失败")).size(), 0) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(loggedInAgain) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(keptAfterFailure, subject);
     EXPECT_EQ(savedBeforeClose, subject);

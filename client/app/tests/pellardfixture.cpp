@@ -244,6 +244,27 @@ QStringList ToldUser::questions()
     return m_driver.questions;
 }
 
+void ToldUser::AnswerLogInAgain(bool yes)
+{
+    m_driver.answerFor = [this, yes](const QString &question) -> std::optional<bool> {
+        if (!question.contains(QStringLiteral("重新登录")))
+            return std::nullopt;
+        if (m_warningsBeforeQuestion < 0)
+            m_warningsBeforeQuestion = int(m_driver.warnings.size());
+        return yes;
+    };
+}
+
+QStringList ToldUser::warningsBeforeLogInQuestion() const
+{
+    return m_warningsBeforeQuestion < 0 ? QStringList() : m_driver.warnings.mid(0, m_warningsBeforeQuestion);
+}
+
+QStringList ToldUser::logInQuestions()
+{
+    return questions().filter(QStringLiteral("重新登录"));
+}
+
 QStringList ToldUser::english()
 {
     QStringList latin;

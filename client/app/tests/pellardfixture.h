@@ -104,6 +104,13 @@ public:
     QStringList questions();
     // The texts that hold a Latin letter (the channel's or the engine's words).
     QStringList english();
+    // The question to log in again after a lost connection is answered so
+    // (the other questions as answerYes says).
+    void AnswerLogInAgain(bool yes);
+    // The questions to log in again alone.
+    QStringList logInQuestions();
+    // The boxes other than questions shown before the first question to log in again.
+    QStringList warningsBeforeLogInQuestion() const;
 
 private:
     void noteNotices();
@@ -112,6 +119,7 @@ private:
     QTimer m_timer;
     QList<QPointer<TMsgForm>> m_seen;
     QStringList m_notices;
+    int m_warningsBeforeQuestion = -1;
 };
 
 } // namespace zelkor::client::testing

@@ -10,6 +10,7 @@
 #include "common/tzkrform.h"
 
 #include <QAction>
+#include <QList>
 #include <QApplication>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -25,30 +26,73 @@ std::function<bool()> &logInAgainHandler()
     return handler;
 }
 
+// One running action (RunAction or RunBackground); nested ones stack up while
+// a modal window that an action opened runs its own.
+struct ActionFrame {
+    bool user = false;
+    bool metLostConnection = false;
+    bool asked = false;        // the question was put in this action
+    bool runAgain = false;     // 是, and the login succeeded: the handler runs once more
+};
+
+QList<ActionFrame *> &frames()
+{
+    static QList<ActionFrame *> stack;
+    return stack;
+}
+
+class FrameScope
+{
+public:
+    explicit FrameScope(ActionFrame *frame) { frames().append(frame); }
+    ~FrameScope() { frames().removeLast(); }
+    FrameScope(const FrameScope &) = delete;
+    FrameScope &operator=(const FrameScope &) = delete;
+};
+
+ActionFrame *currentFrame()
+{
+    return frames().isEmpty() ? nullptr : frames().last();
+}
+
 void reportActionFailure(const QString &purpose, const std::exception &error)
 {
     if (!FailedForLostConnection(error)) {
         ReportFailure(purpose, error, FailureAudience::User);
         return;
     }
-    // The disconnected state's notice has said how to go on; a card or dialog asks here.
     ReportFailure(purpose, error, FailureAudience::Log);
-    OfferLogInAgain(purpose + QStringLiteral("失败！"), error);
+    OfferLogInAgain(error);
 }
 
 bool run(const std::function<QString()> &purpose, FailureAudience audience, const std::function<void()> &handler)
 {
-    try {
-        handler();
-        return true;
-    } catch (const ActionAborted &) {
-        return false;  // told already
-    } catch (const std::exception &error) {
-        if (audience == FailureAudience::User)
-            reportActionFailure(purpose(), error);
-        else
-            ReportFailure(purpose(), error, audience);
-        return false;
+    ActionFrame frame;
+    frame.user = audience == FailureAudience::User;
+    const FrameScope scope(&frame);
+    // After a login again the action runs once more from its start, so that
+    // what the person pressed is done (查询 queries, 保存 saves).
+    for (;;) {
+        frame.runAgain = false;
+        bool ran = false;
+        try {
+            handler();
+            ran = true;
+        } catch (const ActionAborted &) {
+            // told already
+        } catch (const std::exception &error) {
+            if (audience == FailureAudience::User)
+                reportActionFailure(purpose(), error);
+            else
+                ReportFailure(purpose(), error, audience);
+        }
+        // A failure the handler kept to itself (a helper that logged it and
+        // answered false) asks when the action ends.
+        if (frame.user && frame.metLostConnection && !frame.asked)
+            OfferLogInAgain();
+        if (!frame.runAgain)
+            return ran;
+        frame.metLostConnection = false;
     }
 }
 
@@ -83,19 +127,69 @@ void AbortAction()
     throw ActionAborted();
 }
 
-bool OfferLogInAgain(const QString &failureText, const std::exception &error)
+QString LogInAgainQuestion()
 {
-    // Inside a card or dialog the tool bar's 更换操作员 cannot be reached.
-    static bool asking = false;
-    if (asking || !logInAgainHandler() || !QApplication::activeModalWidget() || !FailedForLostConnection(error))
-        return false;
-    const QScopedValueRollback<bool> askingNow(asking, true);
     const QString name = OperData ? OperData->OperName : QString();
-    if (ShowQuestion(failureText + QStringLiteral("\r\n\r\n与应用服务器的连接已断开，是否以操作员「%1」重新登录？"
-                                                  "（当前窗口中的内容将保留）")
-                                       .arg(name)))
-        logInAgainHandler()();
+    return QStringLiteral("与应用服务器的连接已断开，是否以操作员「%1」重新登录？（当前窗口中的内容将保留）").arg(name);
+}
+
+bool OfferLogInAgain(const std::exception &error)
+{
+    return FailedForLostConnection(error) && OfferLogInAgain();
+}
+
+bool OfferLogInAgain()
+{
+    if (!DM || !DM->Disconnected())
+        return false;
+    ActionFrame *frame = currentFrame();
+    NoteLostConnection();
+    // Work the user did not start asks nothing; outside any action only a
+    // window the user works in (a modal one) asks.
+    if (frame ? !frame->user : !QApplication::activeModalWidget())
+        return false;
+    if (!logInAgainHandler())
+        return false;
+    static bool asking = false;
+    if (asking)
+        return true;
+    // Once per action: the actions around it (a list's 增加 around its card's
+    // 保存) count the answer as theirs.
+    for (const ActionFrame *each : std::as_const(frames())) {
+        if (each->asked)
+            return true;
+    }
+    const QScopedValueRollback<bool> askingNow(asking, true);
+    for (ActionFrame *each : std::as_const(frames()))
+        each->asked = true;
+    if (ShowQuestion(LogInAgainQuestion()) && logInAgainHandler()() && frame)
+        frame->runAgain = true;
+    // The outer actions go on with the connection back: they may ask again.
+    if (DM && !DM->Disconnected()) {
+        for (ActionFrame *each : std::as_const(frames())) {
+            if (each != frame)
+                each->asked = false;
+        }
+    }
     return true;
+}
+
+void NoteLostConnection()
+{
+    for (ActionFrame *each : std::as_const(frames()))
+        each->metLostConnection = true;
+}
+
+bool ActionMetLostConnection()
+{
+    const ActionFrame *frame = currentFrame();
+    return frame && frame->metLostConnection;
+}
+
+LoggedInAgainEvents &LoggedInAgainEvents::Instance()
+{
+    static LoggedInAgainEvents events;
+    return events;
 }
 
 QString CurrentActionPurpose()

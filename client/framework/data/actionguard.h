@@ -10,15 +10,21 @@
 // was doing, in his words: the purpose given, else the caption of the action,
 // button or menu entry whose event is being handled ("查询(R)" -> "查询"),
 // else the window's title. The window stays as it is and keeps what was typed
-// into it. A failure of the lost connection or session shows no second box
-// (the disconnected state's notice said how to log in again); inside a card or
-// dialog, where the tool bar's 更换操作员 cannot be reached, the user is told
-// and asked whether to log in again at once (OfferLogInAgain), and the card
-// keeps its typing for the next 保存. A refused action (ActionAborted, already
-// told) ends silently.
+// into it. A refused action (ActionAborted, already told) ends silently.
+//
+// The lost connection or session has one road for every window (lists, cards,
+// dialogs, the panel): the first failure of it in an action asks, in one box,
+// whether to log in again as the same operator (OfferLogInAgain); 是 logs in
+// (the login dialog, modal over whatever is open, so a modal dialog can log
+// in too), every window keeps its typing, and the action runs once more from
+// its start: 查询 queries, 保存 saves. 否 leaves every window as it is; the
+// action asks no second time. A handler that catches its failure itself
+// (answering false, showing its own words) hands it to OfferLogInAgain, or
+// reports it through ReportFailure, which does; the guard re-runs the handler
+// after it returned.
 //
 // Timers and other work the user did not start run through RunBackground:
-// failures go to the log only.
+// failures go to the log only, and nothing asks.
 //
 // Behind both, the application object (common/guardedapplication.h) catches
 // what still escapes any handler; InstallLastGuard points it at the error log
@@ -26,6 +32,7 @@
 
 #include "client/framework/data/failurereport.h"
 
+#include <QObject>
 #include <QString>
 
 #include <exception>
@@ -35,7 +42,6 @@
 #include <utility>
 
 class QAction;
-class QObject;
 
 namespace zelkor::client {
 
@@ -109,11 +115,38 @@ QString CurrentActionPurpose();
 // How the client logs the same operator in again while windows stay open
 // (registered by the main window); true after a successful login.
 void SetLogInAgain(std::function<bool()> logInAgain);
-// After a failure of the lost connection inside a card or dialog: tells the
-// failure and asks whether to log in again at once (the window keeps its
-// typing for the next try). False, without a word, where that does not apply
-// (another failure, no modal window, no main window to log in with).
-bool OfferLogInAgain(const QString &failureText, const std::exception &error);
+// After a failure: when it is the lost connection or session (or, without an
+// error, when the client is in the disconnected state) and the user started
+// the running action, asks once per action "与应用服务器的连接已断开，是否以操作员
+// 「X」重新登录？（当前窗口中的内容将保留）" and logs in on 是; the running action
+// then runs again when its handler has returned. True when the failure took
+// this road (asked now or before in this action): the caller says nothing
+// more. False, without a word, for any other failure, for background work,
+// and where no main window can log in.
+bool OfferLogInAgain(const std::exception &error);
+bool OfferLogInAgain();
+// The question's text for the operator of the session that was lost.
+QString LogInAgainQuestion();
+// Whether the running action met the lost connection (asked, or would have).
+bool ActionMetLostConnection();
+// A failure of the lost connection seen in the running actions (the failure
+// path notes each one it logs): a user's action that kept it to itself asks
+// when it ends.
+void NoteLostConnection();
+
+// Announces a login of the same operator while windows stayed open: windows
+// whose rows a lost session left behind read them again.
+class LoggedInAgainEvents : public QObject
+{
+    Q_OBJECT
+public:
+    static LoggedInAgainEvents &Instance();
+    // Called by the main window after every login again of the same operator.
+    void Announce() { emit loggedInAgain(); }
+
+signals:
+    void loggedInAgain();
+};
 
 // Points the application's last guard at the client's failure path (the
 // context does it while it lives); RemoveLastGuard undoes it.

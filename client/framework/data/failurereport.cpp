@@ -1,6 +1,7 @@
 // The client's one failure path.
 #include "client/framework/data/failurereport.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/errorlog.h"
 #include "client/framework/data/saverefusal.h"
@@ -143,7 +144,12 @@ void ReportFailure(const QString &purpose, const std::exception &error, FailureA
         return;
     const QString message = messageOf(error);
     writeLog(FailureText(purpose, message));
-    if (audience == FailureAudience::User && !FailedForLostConnection(error))
+    if (FailedForLostConnection(error))
+        NoteLostConnection();
+    if (audience != FailureAudience::User)
+        return;
+    // The lost connection takes the one road: the question to log in again.
+    if (!OfferLogInAgain(error) && !FailedForLostConnection(error))
         ShowWarning(UserFailureText(purpose, error));
 }
 
@@ -158,7 +164,7 @@ void ReportFailure(const QString &purpose, const std::exception &error, const QS
     if (ToldAlready(error))
         return;
     ReportFailure(purpose, error, FailureAudience::Log);
-    if (!FailedForLostConnection(error))
+    if (!OfferLogInAgain(error) && !FailedForLostConnection(error))
         ShowWarning(userText);
 }
 

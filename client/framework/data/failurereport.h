@@ -7,8 +7,9 @@
 // Failures of the channel are the data module's first: it has logged the
 // server's exceptions and switched to the disconnected state on a lost
 // connection or session (whose corner notice already told the user). What
-// reaches this path after that adds the purpose to the log, and the user sees
-// no second box for a connection that is known to be gone.
+// reaches this path after that adds the purpose to the log; for the user's
+// action it takes the lost connection's one road (actionguard.h,
+// OfferLogInAgain): the question to log in again, never a box of the failure.
 //
 // The user reads Chinese only: the reason in a box is the system's own words
 // (a service's refusal, a text of the client); the channel's, the platform's

@@ -365,8 +365,9 @@ void ReportSaveFailure(const QString &purpose, const std::exception &error, cons
     ReportFailure(purpose, error, FailureAudience::Log);
     const QString refused = RefusalTextIn(savingWindow(), error, noun);
     const QString text = refused.isEmpty() ? WithReason(generalText, RefusalReason(error)) : refused;
-    // A lost connection: the same words, and the offer to log in again at once.
-    if (!OfferLogInAgain(text, error))
+    // A lost connection: the question to log in again alone (no failure above
+    // it); after 是 the action guard runs the save again.
+    if (!OfferLogInAgain(error))
         ShowWarning(text);
 }
 

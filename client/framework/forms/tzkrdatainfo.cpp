@@ -483,8 +483,9 @@ bool TZKRDataInfo::SaveData(bool announce)
         // The input stays as typed, to be saved again; closing asks before it is dropped.
         ReportFailure(QStringLiteral("保存") + (Noun().isEmpty() ? windowTitle() : Noun()), error,
                       FailureAudience::Log);
-        // A lost connection: the same words, and the offer to log in again at once.
-        if (!OfferLogInAgain(SaveFailedText(error), error))
+        // A lost connection: the question to log in again alone; after 是 the
+        // action guard presses 保存 again.
+        if (!OfferLogInAgain(error))
             ShowWarning(SaveFailedText(error));
         return false;
     }

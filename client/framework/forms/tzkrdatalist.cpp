@@ -1,6 +1,7 @@
 // The base of the list windows.
 #include "client/framework/forms/tzkrdatalist.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
@@ -11,6 +12,7 @@
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/cardselectionguard.h"
 #include "client/framework/forms/categorytree.h"
+#include "client/framework/forms/keptgridrows.h"
 #include "client/framework/forms/rowcommand.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -73,6 +75,15 @@ void TZKRDataList::fitImpExpButton()
 }
 
 TZKRDataList::~TZKRDataList() = default;
+
+void TZKRDataList::keepRowsWhileDisconnected()
+{
+    if (!m_kept) {
+        m_kept = new KeptGridRows(cxGrid1DBTableView1, [this] { dxBLBFindClick(); }, this);
+        m_kept->SetCountColumn(m_countColumn);
+    }
+    m_kept->Watch();
+}
 
 void TZKRDataList::buildUi()
 {
@@ -201,6 +212,8 @@ data::MemTable *TZKRDataList::ListTable() const
 void TZKRDataList::SetListTable(data::MemTable *table)
 {
     cxGrid1DBTableView1->setTable(table);
+    if (m_shown)
+        keepRowsWhileDisconnected();
 }
 
 QString TZKRDataList::KeyField() const
@@ -456,8 +469,9 @@ void TZKRDataList::HintFieldOfPressedRow(const QString &field)
 void TZKRDataList::CountRowsInFooter(const QString &column)
 {
     cxGrid1DBTableView1->setFooterVisible(true);
+    m_countColumn = column;
     connect(ListTable(), &data::MemTable::tableReset, this, [this, column] {
-        cxGrid1DBTableView1->setFooterText(column, QString::number(ListTable()->rowCount()));
+        cxGrid1DBTableView1->setFooterText(column, m_kept ? m_kept->CountText() : QString::number(ListTable()->rowCount()));
     });
 }
 
@@ -596,6 +610,7 @@ void TZKRDataList::showEvent(QShowEvent *event)
     if (!FormNo().isEmpty())
         ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
     FirstShow();
+    keepRowsWhileDisconnected();
 }
 
 void TZKRDataList::closeEvent(QCloseEvent *event)

@@ -46,6 +46,7 @@ class DataTreeList;
 
 namespace zelkor::client {
 
+class KeptGridRows;
 class TZKRDataInfo;
 
 class TZKRDataList : public TZKRForm
@@ -242,6 +243,9 @@ private:
     void fitImpExpButton();
     QList<int> selectedRows() const;
     void reloadClassifyTreeKeepingChoice();
+    // While the client is not logged in, the list keeps the rows it showed
+    // (keptgridrows.h); after the login again they are read anew by its 查询.
+    void keepRowsWhileDisconnected();
 
     QAction *m_impExpSingle = nullptr;
     bool m_shown = false;
@@ -251,6 +255,8 @@ private:
     CardFollowUp m_cardFollowUp = CardFollowUp::None;
     std::function<void()> m_toolBarQuery;
     data::MemTable *m_classifySource = nullptr;
+    QString m_countColumn;
+    KeptGridRows *m_kept = nullptr;
     QString m_classifyKind, m_classifyRootPym, m_categoryCode;
     WindowEntryLog m_entryLog;
 };

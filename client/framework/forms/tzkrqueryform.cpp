@@ -1,6 +1,8 @@
 // The base of the query and analysis windows.
 #include "client/framework/forms/tzkrqueryform.h"
 
+#include "client/framework/forms/keptgridrows.h"
+
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
@@ -206,6 +208,9 @@ void TZKRQueryForm::showEvent(QShowEvent *event)
         ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
     cbxDate->setFocus(Qt::OtherFocusReason);
     RunAction([this] { DoQuery(QString()); });
+    // Not logged in, the window keeps the rows it showed; after the login it reads them again.
+    auto *kept = new KeptGridRows(cxGrid1DBTableView1, [this] { DoQuery(QString()); }, this);
+    kept->Watch();
 }
 
 void TZKRQueryForm::closeEvent(QCloseEvent *event)

@@ -254,6 +254,8 @@ bool TFrmMainForm::LogInAgain()
     if (!DoLogin(OperData ? std::optional<int>(OperData->OperID) : std::nullopt))
         return false;
     afterLogin();
+    // Windows whose rows the lost session left behind read them again.
+    LoggedInAgainEvents::Instance().Announce();
     return true;
 }
 

@@ -50,6 +50,13 @@ QStringList FormRegistry::TabClasses()
     return names;
 }
 
+QStringList FormRegistry::ModalClasses()
+{
+    QStringList names = entries().modals.keys();
+    names.sort();
+    return names;
+}
+
 bool FormRegistry::HasModal(const QString &className)
 {
     return entries().modals.contains(className.toUpper());

@@ -52,6 +52,8 @@ public:
     // The registered factory (empty when none), so that a module can wrap it.
     static TabFactory TabFactoryOf(const QString &className);
     static bool HasModal(const QString &className);
+    // The class names of every registered card and dialog (upper case, sorted).
+    static QStringList ModalClasses();
     // nullptr when the class is not registered.
     static QWidget *CreateTab(const QString &className, const WindowRequest &request = {});
     // nullopt when the class is not registered.

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace zelkor::client::testing {
 
@@ -31,6 +32,8 @@ public:
     ModalDriver &operator=(const ModalDriver &) = delete;
 
     bool answerYes = true;
+    // When set, answers each question by its text instead (answerYes for the rest).
+    std::function<std::optional<bool>(const QString &question)> answerFor;
     QStringList warnings;
     QStringList questions;
     int windows = 0;
@@ -44,7 +47,8 @@ private:
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             if (box->icon() == QMessageBox::Question) {
                 questions << box->text();
-                box->button(answerYes ? QMessageBox::Yes : QMessageBox::No)->click();
+                const std::optional<bool> chosen = answerFor ? answerFor(box->text()) : std::nullopt;
+                box->button(chosen.value_or(answerYes) ? QMessageBox::Yes : QMessageBox::No)->click();
             } else {
                 warnings << box->text();
                 box->accept();

@@ -1,0 +1,436 @@
+// Every window the client registers, used while the server restarts under it
+// (its session gone): the window's main action is pressed as a person presses
+// it and meets the lost connection. The client lives and asks exactly one
+// question, whether to log in again as the same operator, with no failure
+// stacked above it. 是 logs in and the action completes (a list reads its
+// rows, a dialog's 保存 stores what was typed); 否 leaves the window as it was
+// (a list its rows, with the footer saying they may be old; a dialog its
+// typing). The windows come from the registry: a window registered tomorrow
+// is swept without a line added here.
+#include "pellardfixture.h"
+
+#include "client/framework/data/actionguard.h"
+#include "client/framework/data/globals.h"
+#include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/mainwindow/tfrmmainform.h"
+#include "client/framework/registry/formregistry.h"
+#include "client/framework/testing/uitesting.h"
+#include "common/guardedapplication.h"
+#include "common/tzkrform.h"
+#include "platform/data/memtable.h"
+#include "platform/db/attachment.h"
+#include "platform/db/resultset.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace lostconnectionsweep_test {
+
+using zelkor::PlainCaption;
+using zelkor::TZKRForm;
+using zelkor::client::DM;
+using zelkor::client::FormRegistry;
+using zelkor::data::MemTable;
+using zelkor::widgets::DataGrid;
+using namespace zelkor::client::testing;
+
+// ---------------------------------------------------------------- finding a window's parts
+
+// The window's own action or button whose caption reads one of captions (the
+// first found in the order given); null when it has none that shows.
+std::function<void()> ownPress(QWidget *window, const QStringList &captions)
+{
+    for (const QString &caption : captions) {
+        if (QAction *action = OwnAction(window, caption); action && action->isVisible() && action->isEnabled())
+            return [action] { Press(action); };
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            auto *owner = qobject_cast<QWidget *>(TZKRForm::FormOf(button));
+            if ((owner == window || !owner) && PlainCaption(button->text()) == caption && button->isVisible() &&
+                button->isEnabled())
+                return [button] { Press(button); };
+        }
+    }
+    return {};
+}
+
+// A tabbed window's read: its 查询, else its 刷新.
+std::function<void()> readOf(QWidget *window)
+{
+    return ownPress(window, {QStringLiteral("查询"), QStringLiteral("刷新")});
+}
+
+// A tabbed window's action that opens a dialog to add a record: its own
+// (on its tool bar, not of a window it embeds) whose caption begins with 增加.
+QAction *addOf(QWidget *window)
+{
+    for (QAction *action : window->findChildren<QAction *>()) {
+        auto *holder = qobject_cast<QWidget *>(action->parent());
+        if (action->parent() != window && (!holder || TZKRForm::FormOf(holder) != window))
+            continue;
+        const QString caption = PlainCaption(action->text());
+        // A drop-down of several ways to add is no one press.
+        if ((caption.startsWith(QStringLiteral("增加")) || caption == QStringLiteral("新增")) && action->isVisible() &&
+            action->isEnabled() && !action->menu())
+            return action;
+    }
+    return nullptr;
+}
+
+// A dialog's save: its 保存, else its 确定.
+std::function<void()> saveOf(QDialog *dialog)
+{
+    return ownPress(dialog, {QStringLiteral("保存"), QStringLiteral("确定")});
+}
+
+// The boxes a person types a name or a note into: plain line edits, shown,
+// enabled, empty, without a mask or a check on the characters.
+QList<QLineEdit *> typingBoxes(QDialog *dialog)
+{
+    QList<QLineEdit *> boxes;
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+        if (qstrcmp(edit->metaObject()->className(), "QLineEdit") != 0 || !edit->isVisible() || !edit->isEnabled() ||
+            edit->isReadOnly() || !edit->text().isEmpty() || !edit->inputMask().isEmpty() || edit->validator() ||
+            qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) ||
+            edit->parentWidget()->inherits("QComboBox") || edit->echoMode() != QLineEdit::Normal)
+            continue;
+        boxes << edit;
+    }
+    return boxes;
+}
+
+// The tables of the account that store the text in a text column, read on a
+// connection of the test's own.
+QStringList tablesHolding(ClientFixture &f, const QString &text)
+{
+    namespace db = zelkor::db;
+    db::Attachment account = db::Attachment::open(f.accountParams());
+    db::Transaction read = account.begin();
+    QStringList parts;
+    {
+        db::Statement columns = account.prepare(
+            read,
+            QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                           "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
+                           "AND F.RDB$FIELD_TYPE IN (14, 37) AND F.RDB$CHARACTER_LENGTH >= %1")
+                .arg(text.size()),
+            QStringLiteral("the text columns"));
+        db::ResultSet rows = columns.openCursor(read);
+        while (rows.fetch())
+            parts << QStringLiteral("SELECT '%1' FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM \"%1\" WHERE \"%2\" = '%3')")
+                         .arg(rows.row().text(0), rows.row().text(1), text);
+        rows.close();
+    }
+    QStringList found;
+    // A statement has room for a limited number of tables.
+    for (qsizetype at = 0; at < parts.size(); at += 60) {
+        db::Statement search = account.prepare(read, parts.mid(at, 60).join(QStringLiteral(" UNION ALL ")),
+                                               QStringLiteral("the typed text"));
+        db::ResultSet hits = search.openCursor(read);
+        while (hits.fetch())
+            found << hits.row().text(0);
+        hits.close();
+    }
+    read.commit();
+    return found;
+}
+
+// Rows in the lists, the trees and the pickers the windows read.
+void seed(ClientFixture &f)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    f.execOnAccount(QStringLiteral("ALTER SEQUENCE GEN_USERINFO RESTART WITH 100"));
+    f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (10, 'D10', '销售部')"));
+    f.execOnAccount(QStringLiteral("UPDATE USERINFO SET USERDEPT = 10 WHERE USERID IN (1, 2)"));
+    int code = 31;
+    for (const char *kind : {"知识类别", "建议类别", "文档类别", "办公类别", "客户分类", "行业分类", "客户来源", "地区编码"})
+        f.execOnAccount(QStringLiteral("INSERT INTO CLASSIFYINFO (CLASSIFY, CODE, NAME) VALUES ('%1', '%2', '甲%1')")
+                            .arg(QString::fromUtf8(kind))
+                            .arg(code++));
+    f.execOnAccount(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, CREATEUSER) "
+                                   "VALUES (900, '000000000900', '老客户', '老客户', '潜在客户', 1)"));
+    f.execOnAccount(QStringLiteral("INSERT INTO ANNOUNCEINFO (ANNID, OPERUSERID, RELEASETIME, ANNSTATE, SUBJECT, ANNTYPE, ANNDEPT) "
+                                   "VALUES (GEN_ID(GEN_ANNOUNCEINFO, 1), 1, '%1', 0, '公告', 0, -1)").arg(now));
+    f.execOnAccount(QStringLiteral("INSERT INTO THESAURUSINFO (ID, CREATEUSER, THNO, CREATETIME, VISIBLERIGHT, QUESTION) "
+                                   "VALUES (GEN_ID(GEN_THESAURUSINFO, 1), 1, 'T1', '%1', 0, '问题')").arg(now));
+    f.execOnAccount(QStringLiteral("INSERT INTO BUGINFO (BUGID, BUGNO, CREATERID, CREATETIME, BUGSUBJECT, STATE, ISDANHER, "
+                                   "BUGTYPENAME) VALUES (GEN_ID(GEN_BUGINFO_ID, 1), 'B', 1, '%1', '问题', 0, 0, 'BUG')").arg(now));
+}
+
+// ---------------------------------------------------------------- the answers
+
+struct Answer {
+    const char *name;
+    bool yes;
+};
+const Answer kAnswers[] = {{"Yes", true}, {"No", false}};
+
+std::string joined(const QStringList &texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// What the person was told beside the question to log in again: nothing but
+// the corner notice of the lost connection (no failure box above or below it).
+void expectOneQuestionAlone(ToldUser &told)
+{
+    const QStringList questions = told.logInQuestions();
+    ASSERT_EQ(questions.size(), 1) << joined(told.texts());
+    EXPECT_EQ(questions.front(), QStringLiteral("与应用服务器的连接已断开，是否以操作员「管理员」重新登录？"
+                                                "（当前窗口中的内容将保留）"));
+    QStringList boxes = told.boxes();
+    boxes.removeOne(questions.front());
+    EXPECT_TRUE(boxes.isEmpty()) << joined(boxes);
+    EXPECT_TRUE(told.english().isEmpty()) << joined(told.english());
+}
+
+// ---------------------------------------------------------------- the lists and other tabbed windows
+
+class ReadSweep : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ReadSweep, EveryTabbedWindowsReadAsksOnceToLogInAgain)
+{
+    const Answer &answer = kAnswers[GetParam()];
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    QStringList swept, passedOver, keptRows;
+    for (const QString &className : PellardFixture::TabClasses()) {
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QWidget> window = f.OpenTab(className);
+        const std::function<void()> read = window ? readOf(window) : std::function<void()>();
+        if (!read) {
+            passedOver << className;
+            f.CloseTabs();
+            continue;
+        }
+        swept << window->windowTitle();
+        auto *grid = window->findChild<DataGrid *>(QStringLiteral("cxGrid1DBTableView1"));
+        QPointer<MemTable> rows = grid ? grid->table() : nullptr;
+        const int rowsBefore = rows && rows->isOpen() ? rows->rowCount() : -1;
+        auto *objects = window->findChild<QTreeWidget *>(QStringLiteral("cxListView1"));
+        const int linesBefore = objects ? objects->topLevelItemCount() : -1;
+        const int tabs = f.mainForm().cxPageControl()->count();
+        f.RestartServer();
+        {
+            ToldUser told;
+            told.AnswerLogInAgain(answer.yes);
+            read();
+            expectOneQuestionAlone(told);
+        }
+        ASSERT_TRUE(window) << "the window closed";
+        EXPECT_EQ(f.mainForm().cxPageControl()->count(), tabs);
+        if (answer.yes) {
+            EXPECT_TRUE(DM->LoggedIn() && !DM->Disconnected());
+            // The read ran again after the login: the list shows what the server holds.
+            if (rows && rowsBefore >= 0)
+                EXPECT_TRUE(rows->isOpen()) << "the list was not read after the login";
+            if (objects && linesBefore > 0)
+                EXPECT_EQ(objects->topLevelItemCount(), linesBefore);
+        } else {
+            EXPECT_TRUE(DM->Disconnected());
+            // The rows shown stay, the footer says they may be old.
+            if (rows && rowsBefore > 0) {
+                keptRows << window->windowTitle();
+                EXPECT_TRUE(rows->isOpen());
+                EXPECT_EQ(rows->rowCount(), rowsBefore);
+                QStringList footer;
+                for (const auto &field : rows->fields())
+                    footer << grid->footerText(field.name);
+                EXPECT_TRUE(footer.join(QString()).contains(QStringLiteral("数据可能不是最新的"))) << joined(footer);
+            }
+            if (objects && linesBefore > 0)
+                EXPECT_EQ(objects->topLevelItemCount(), linesBefore);
+            ASSERT_TRUE(f.LogInAgain());
+        }
+        f.CloseTabs();
+    }
+    // The right-hand panel: its [生日提醒] reads the birthdays.
+    {
+        SCOPED_TRACE("the panel");
+        auto *birthdays = f.mainForm().findChild<QAbstractButton *>(QStringLiteral("spRemBirth"));
+        ASSERT_NE(birthdays, nullptr);
+        f.RestartServer();
+        {
+            ToldUser told;
+            told.AnswerLogInAgain(answer.yes);
+            Press(birthdays);
+            expectOneQuestionAlone(told);
+        }
+        EXPECT_EQ(DM->Disconnected(), !answer.yes);
+        if (!answer.yes)
+            ASSERT_TRUE(f.LogInAgain());
+        swept << QStringLiteral("告示栏");
+    }
+    std::cout << "swept: " << swept.join(QStringLiteral("、")).toStdString() << "\npassed over (no read of their own): "
+              << passedOver.join(QStringLiteral(", ")).toStdString() << std::endl;
+    const QString log = TodaysErrorLog(f.client().home());
+    EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
+    EXPECT_GE(swept.size(), 25) << "swept: " << swept.join(QStringLiteral("、")).toStdString();
+    if (!answer.yes)
+        EXPECT_GE(keptRows.size(), 3) << "lists with rows: " << keptRows.join(QStringLiteral("、")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReadSweep, ::testing::Range(0, int(std::size(kAnswers))),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::string(kAnswers[info.param].name); });
+
+// ---------------------------------------------------------------- the cards and dialogs
+
+// One editing window swept: reached from a registered tab's 增加, or run from
+// the registry itself.
+struct DialogSweep {
+    DialogSweep(PellardFixture &fixture, bool answerYes) : f(fixture), yes(answerYes) {}
+    PellardFixture &f;
+    bool yes;
+    QSet<QString> seen;  // dialog classes swept already
+    QStringList swept, passedOver, failures;
+    int serial = 0;
+
+    // The handler of the first modal window of a run: sweeps it once per class.
+    void onDialog(QDialog *dialog, ToldUser &told)
+    {
+        const QString className = QString::fromLatin1(dialog->metaObject()->className()).section(QLatin1Char(':'), -1);
+        const std::function<void()> save = saveOf(dialog);
+        const QList<QLineEdit *> boxes = typingBoxes(dialog);
+        if (seen.contains(className) || !save || boxes.isEmpty()) {
+            if (!seen.contains(className))
+                passedOver << className + (save ? QStringLiteral("（无可输入的文本框）") : QStringLiteral("（无保存）"));
+            dialog->reject();
+            return;
+        }
+        seen.insert(className);
+        const QString marker = QStringLiteral("Lc%1").arg(++serial, 4, 10, QLatin1Char('0'));
+        for (QLineEdit *box : boxes) {
+            box->setFocus();
+            QTest::keyClicks(box, marker);
+        }
+        f.RestartServer();
+        const auto warnings = [&told] {
+            QStringList boxes = told.boxes();
+            for (const QString &question : told.questions())
+                boxes.removeOne(question);
+            return boxes;
+        };
+        QStringList typed;
+        for (QLineEdit *box : boxes)
+            typed << box->text();
+        const qsizetype questionsBefore = told.logInQuestions().size();
+        const qsizetype warningsBefore = warnings().size();
+        save();
+        const QStringList questions = told.logInQuestions().mid(questionsBefore);
+        const QStringList said = warnings().mid(warningsBefore);
+        const QString name = dialog->windowTitle() + QStringLiteral("（") + className + QStringLiteral("）");
+        const QStringList before = told.warningsBeforeLogInQuestion().mid(warningsBefore);
+        if (questions.isEmpty() && !said.isEmpty()) {
+            // The window refused what was typed before it reached the server.
+            passedOver << name + QStringLiteral("（保存前要求：") + said.join(QStringLiteral(" / ")) + QStringLiteral("）");
+        } else if (questions.size() != 1 || !before.isEmpty()) {
+            failures << name + QStringLiteral("：%1 questions; told before: %2; told: %3")
+                                   .arg(questions.size())
+                                   .arg(before.join(QStringLiteral(" / ")), said.join(QStringLiteral(" / ")));
+        } else if (yes) {
+            if (!DM->LoggedIn() || DM->Disconnected())
+                failures << name + QStringLiteral("：not logged in again");
+            else if (!tablesHolding(f.client(), marker).isEmpty())
+                swept << name;
+            else if (!said.isEmpty())
+                // Saved again after the login, and refused then for its own reason.
+                passedOver << name + QStringLiteral("（登录后保存时要求：") + said.join(QStringLiteral(" / ")) + QStringLiteral("）");
+            else
+                failures << name + QStringLiteral("：what was typed is not stored after 是");
+        } else if (!said.isEmpty() && dialog->isVisible()) {
+            // The window went on to its own checks of what was typed (not a failure box).
+            passedOver << name + QStringLiteral("（否后仍要求：") + said.join(QStringLiteral(" / ")) + QStringLiteral("）");
+        } else {
+            // The window as it was before 保存: open, every box as typed.
+            bool kept = dialog->isVisible() && said.isEmpty();
+            for (qsizetype i = 0; i < boxes.size(); ++i)
+                kept = kept && boxes[i]->text() == typed[i];
+            if (!kept)
+                failures << name + QStringLiteral("：the typing was not kept after 否; told: ") + said.join(QStringLiteral(" / "));
+            else
+                swept << name;
+        }
+        // Closed as a person closes it (the card drops its typing when told so).
+        dialog->close();
+        if (dialog->isVisible())
+            dialog->reject();
+    }
+};
+
+class EditSweep : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
+{
+    const Answer &answer = kAnswers[GetParam()];
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    DialogSweep sweep(f, answer.yes);
+    const auto run = [&](const std::function<void()> &open) {
+        bool first = true;
+        std::unique_ptr<ToldUser> told;
+        told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
+            if (!first) {
+                dialog->reject();
+                return;
+            }
+            first = false;
+            told->AnswerLogInAgain(answer.yes);
+            sweep.onDialog(dialog, *told);
+        });
+        open();
+        told.reset();
+        // After 否 the client stays disconnected from the restarted server.
+        if (DM->Disconnected())
+            ASSERT_TRUE(f.LogInAgain());
+    };
+    // The cards and dialogs a person reaches from the lists (增加 …).
+    for (const QString &className : PellardFixture::TabClasses()) {
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QWidget> window = f.OpenTab(className);
+        if (QAction *add = window ? addOf(window) : nullptr) {
+            run([add] { Press(add); });
+        }
+        // A window left with a new row asks before it closes.
+        ToldUser closing(true);
+        f.CloseTabs();
+    }
+    std::cout << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString()
+              << "\npassed over: " << sweep.passedOver.join(QStringLiteral(", ")).toStdString() << std::endl;
+    EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
+    const QString log = TodaysErrorLog(f.client().home());
+    EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
+    EXPECT_GE(sweep.swept.size(), 6) << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EditSweep, ::testing::Range(0, int(std::size(kAnswers))),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::string(kAnswers[info.param].name); });
+
+} // namespace lostconnectionsweep_test
