@@ -26,6 +26,7 @@
 #include "platform/widgets/datagrid.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -236,6 +237,11 @@ TEST_P(ReadSweep, EveryTabbedWindowsReadAsksOnceToLogInAgain)
         auto *objects = window->findChild<QTreeWidget *>(QStringLiteral("cxListView1"));
         const int linesBefore = objects ? objects->topLevelItemCount() : -1;
         const int tabs = f.mainForm().cxPageControl()->count();
+        // The widths the person sees; the note below the first column must not leave it wide.
+        QList<int> widths;
+        if (grid)
+            for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+                widths << grid->horizontalHeader()->sectionSize(c);
         f.RestartServer();
         {
             ToldUser told;
@@ -252,6 +258,23 @@ TEST_P(ReadSweep, EveryTabbedWindowsReadAsksOnceToLogInAgain)
                 EXPECT_TRUE(rows->isOpen()) << "the list was not read after the login";
             if (objects && linesBefore > 0)
                 EXPECT_EQ(objects->topLevelItemCount(), linesBefore);
+            if (grid && rowsBefore > 0) {
+                // The list's own read after the login may end a moment later.
+                QTest::qWaitFor([&] {
+                    for (const auto &field : rows->fields())
+                        if (grid->footerText(field.name).contains(QStringLiteral("数据可能不是最新的")))
+                            return false;
+                    return true;
+                }, 5000);
+                QList<int> after;
+                for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+                    after << grid->horizontalHeader()->sectionSize(c);
+                QStringList footer;
+                for (const auto &field : rows->fields())
+                    footer << grid->footerText(field.name);
+                EXPECT_FALSE(footer.join(QString()).contains(QStringLiteral("数据可能不是最新的"))) << joined(footer);
+                EXPECT_EQ(after, widths) << "the columns changed width across the lost connection";
+            }
         } else {
             EXPECT_TRUE(DM->Disconnected());
             // The rows shown stay, the footer says they may be old.

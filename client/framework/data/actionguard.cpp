@@ -2,9 +2,9 @@
 #include "client/framework/data/actionguard.h"
 
 #include "client/framework/data/failurereport.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
-#include "client/framework/data/toperdata.h"
 #include "common/guardedapplication.h"
 #include "common/messagebox.h"
 #include "common/tzkrform.h"
@@ -20,41 +20,6 @@ namespace zelkor::client {
 
 namespace {
 
-std::function<bool()> &logInAgainHandler()
-{
-    static std::function<bool()> handler;
-    return handler;
-}
-
-// One running action (RunAction or RunBackground); nested ones stack up while
-// a modal window that an action opened runs its own.
-struct ActionFrame {
-    bool user = false;
-    bool metLostConnection = false;
-    bool asked = false;        // the question was put in this action
-    bool runAgain = false;     // 是, and the login succeeded: the handler runs once more
-};
-
-QList<ActionFrame *> &frames()
-{
-    static QList<ActionFrame *> stack;
-    return stack;
-}
-
-class FrameScope
-{
-public:
-    explicit FrameScope(ActionFrame *frame) { frames().append(frame); }
-    ~FrameScope() { frames().removeLast(); }
-    FrameScope(const FrameScope &) = delete;
-    FrameScope &operator=(const FrameScope &) = delete;
-};
-
-ActionFrame *currentFrame()
-{
-    return frames().isEmpty() ? nullptr : frames().last();
-}
-
 void reportActionFailure(const QString &purpose, const std::exception &error)
 {
     if (!FailedForLostConnection(error)) {
@@ -69,7 +34,7 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
 {
     ActionFrame frame;
     frame.user = audience == FailureAudience::User;
-    const FrameScope scope(&frame);
+    const ActionFrameScope scope(&frame);
     // After a login again the action runs once more from its start, so that
     // what the person pressed is done (查询 queries, 保存 saves).
     for (;;) {
@@ -127,69 +92,9 @@ void AbortAction()
     throw ActionAborted();
 }
 
-QString LogInAgainQuestion()
-{
-    const QString name = OperData ? OperData->OperName : QString();
-    return QStringLiteral("与应用服务器的连接已断开，是否以操作员「%1」重新登录？（当前窗口中的内容将保留）").arg(name);
-}
-
 bool OfferLogInAgain(const std::exception &error)
 {
     return FailedForLostConnection(error) && OfferLogInAgain();
-}
-
-bool OfferLogInAgain()
-{
-    if (!DM || !DM->Disconnected())
-        return false;
-    ActionFrame *frame = currentFrame();
-    NoteLostConnection();
-    // Work the user did not start asks nothing; outside any action only a
-    // window the user works in (a modal one) asks.
-    if (frame ? !frame->user : !QApplication::activeModalWidget())
-        return false;
-    if (!logInAgainHandler())
-        return false;
-    static bool asking = false;
-    if (asking)
-        return true;
-    // Once per action: the actions around it (a list's 增加 around its card's
-    // 保存) count the answer as theirs.
-    for (const ActionFrame *each : std::as_const(frames())) {
-        if (each->asked)
-            return true;
-    }
-    const QScopedValueRollback<bool> askingNow(asking, true);
-    for (ActionFrame *each : std::as_const(frames()))
-        each->asked = true;
-    if (ShowQuestion(LogInAgainQuestion()) && logInAgainHandler()() && frame)
-        frame->runAgain = true;
-    // The outer actions go on with the connection back: they may ask again.
-    if (DM && !DM->Disconnected()) {
-        for (ActionFrame *each : std::as_const(frames())) {
-            if (each != frame)
-                each->asked = false;
-        }
-    }
-    return true;
-}
-
-void NoteLostConnection()
-{
-    for (ActionFrame *each : std::as_const(frames()))
-        each->metLostConnection = true;
-}
-
-bool ActionMetLostConnection()
-{
-    const ActionFrame *frame = currentFrame();
-    return frame && frame->metLostConnection;
-}
-
-LoggedInAgainEvents &LoggedInAgainEvents::Instance()
-{
-    static LoggedInAgainEvents events;
-    return events;
 }
 
 QString CurrentActionPurpose()
@@ -225,11 +130,6 @@ void ConnectAction(QAction *action, QObject *context, std::function<void()> hand
         const QString caption = PlainCaption(action->text());
         RunAction(caption.isEmpty() ? CurrentActionPurpose() : caption, handler);
     });
-}
-
-void SetLogInAgain(std::function<bool()> logInAgain)
-{
-    logInAgainHandler() = std::move(logInAgain);
 }
 
 void InstallLastGuard()

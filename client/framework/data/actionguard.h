@@ -31,6 +31,7 @@
 // and tells the user once.
 
 #include "client/framework/data/failurereport.h"
+#include "client/framework/data/logagain.h"
 
 #include <QObject>
 #include <QString>
@@ -112,41 +113,9 @@ auto Guarded(Object *object, Method method)
 // What the user is doing now, in his words (for a failure's purpose).
 QString CurrentActionPurpose();
 
-// How the client logs the same operator in again while windows stay open
-// (registered by the main window); true after a successful login.
-void SetLogInAgain(std::function<bool()> logInAgain);
-// After a failure: when it is the lost connection or session (or, without an
-// error, when the client is in the disconnected state) and the user started
-// the running action, asks once per action "与应用服务器的连接已断开，是否以操作员
-// 「X」重新登录？（当前窗口中的内容将保留）" and logs in on 是; the running action
-// then runs again when its handler has returned. True when the failure took
-// this road (asked now or before in this action): the caller says nothing
-// more. False, without a word, for any other failure, for background work,
-// and where no main window can log in.
+// After a failure: when it is the lost connection or session, the road back
+// of logagain.h (OfferLogInAgain()); true when the failure took it.
 bool OfferLogInAgain(const std::exception &error);
-bool OfferLogInAgain();
-// The question's text for the operator of the session that was lost.
-QString LogInAgainQuestion();
-// Whether the running action met the lost connection (asked, or would have).
-bool ActionMetLostConnection();
-// A failure of the lost connection seen in the running actions (the failure
-// path notes each one it logs): a user's action that kept it to itself asks
-// when it ends.
-void NoteLostConnection();
-
-// Announces a login of the same operator while windows stayed open: windows
-// whose rows a lost session left behind read them again.
-class LoggedInAgainEvents : public QObject
-{
-    Q_OBJECT
-public:
-    static LoggedInAgainEvents &Instance();
-    // Called by the main window after every login again of the same operator.
-    void Announce() { emit loggedInAgain(); }
-
-signals:
-    void loggedInAgain();
-};
 
 // Points the application's last guard at the client's failure path (the
 // context does it while it lives); RemoveLastGuard undoes it.

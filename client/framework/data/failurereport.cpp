@@ -1,7 +1,7 @@
 // The client's one failure path.
 #include "client/framework/data/failurereport.h"
 
-#include "client/framework/data/actionguard.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/errorlog.h"
 #include "client/framework/data/saverefusal.h"
@@ -149,7 +149,9 @@ void ReportFailure(const QString &purpose, const std::exception &error, FailureA
     if (audience != FailureAudience::User)
         return;
     // The lost connection takes the one road: the question to log in again.
-    if (!OfferLogInAgain(error) && !FailedForLostConnection(error))
+    if (FailedForLostConnection(error))
+        OfferLogInAgain();
+    else
         ShowWarning(UserFailureText(purpose, error));
 }
 
@@ -164,7 +166,9 @@ void ReportFailure(const QString &purpose, const std::exception &error, const QS
     if (ToldAlready(error))
         return;
     ReportFailure(purpose, error, FailureAudience::Log);
-    if (!OfferLogInAgain(error) && !FailedForLostConnection(error))
+    if (FailedForLostConnection(error))
+        OfferLogInAgain();
+    else
         ShowWarning(userText);
 }
 

@@ -97,22 +97,30 @@ void KeptGridRows::showOld(bool old)
         const bool counted = m_noteField.compare(m_countColumn, Qt::CaseInsensitive) == 0;
         m_grid->setFooterText(m_noteField, counted ? CountText() : m_noteBefore);
         m_grid->setFooterVisible(m_footerWasVisible);
+        if (m_noteColumn >= 0)
+            m_grid->horizontalHeader()->resizeSection(m_noteColumn, m_noteColumnWidth);
+        m_noteColumn = -1;
         m_noteField.clear();
         return;
     }
     // The note goes below the first column shown (after the count, where it is that one).
     QString field;
+    int fieldColumn = -1;
     const QHeaderView *header = m_grid->horizontalHeader();
     for (int visual = 0; visual < header->count() && field.isEmpty(); ++visual) {
         const int column = header->logicalIndex(visual);
-        if (!m_grid->isColumnHidden(column) && column < m_table->fields().size())
+        if (!m_grid->isColumnHidden(column) && column < m_table->fields().size()) {
             field = m_table->fields()[column].name;
+            fieldColumn = column;
+        }
     }
     if (field.isEmpty())
         return;
     if (m_noteField.isEmpty()) {
         m_footerWasVisible = m_grid->footerVisible();
         m_noteBefore = m_grid->footerText(field);
+        m_noteColumn = fieldColumn;
+        m_noteColumnWidth = header->sectionSize(fieldColumn);
     }
     m_noteField = field;
     const bool counted = field.compare(m_countColumn, Qt::CaseInsensitive) == 0;

@@ -53,6 +53,8 @@ private:
     std::unique_ptr<Kept> m_kept;
     bool m_old = false;
     bool m_footerWasVisible = false;
+    // The note's column widens to show it whole; it goes back once the note goes.
+    int m_noteColumn = -1, m_noteColumnWidth = 0;
     QString m_countColumn, m_noteField, m_noteBefore;
 };
 

@@ -108,7 +108,7 @@ TFrmMainForm::TFrmMainForm(QWidget *parent) : TZKRMainForm(parent)
     createRightPanel();
     createTimers();
     // A card or dialog that lost its connection offers this login again.
-    SetLogInAgain([this] { return LogInAgain(); });
+    SetLogInAgain([this] { return LogInAgain(); }, [] { return OperData ? OperData->OperName : QString(); });
 }
 
 void TFrmMainForm::createRightPanel()

@@ -1,0 +1,71 @@
+#pragma once
+// The road back after a lost connection or session: the question put once per
+// action the user started, the login again of the same operator, and the note
+// that the action runs once more. The action guard (actionguard.h) keeps the
+// frames; the failure path (failurereport.h) takes the road without knowing the
+// guard.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace zelkor::client {
+
+// One running action (RunAction or RunBackground); nested ones stack up while
+// a modal window that an action opened runs its own.
+struct ActionFrame {
+    bool user = false;
+    bool metLostConnection = false;
+    bool asked = false;        // the question was put in this action
+    bool runAgain = false;     // 是, and the login succeeded: the handler runs once more
+};
+
+// Puts a frame on the stack of running actions for its lifetime.
+class ActionFrameScope
+{
+public:
+    explicit ActionFrameScope(ActionFrame *frame);
+    ~ActionFrameScope();
+    ActionFrameScope(const ActionFrameScope &) = delete;
+    ActionFrameScope &operator=(const ActionFrameScope &) = delete;
+};
+
+// How the client logs the same operator in again while windows stay open
+// (registered by the main window); true after a successful login. The
+// operator's name is the one the question names.
+void SetLogInAgain(std::function<bool()> logInAgain, std::function<QString()> operatorName = {});
+// After a failure: when it is the lost connection or session (or, without an
+// error, when the client is in the disconnected state) and the user started
+// the running action, asks once per action "与应用服务器的连接已断开，是否以操作员
+// 「X」重新登录？（当前窗口中的内容将保留）" and logs in on 是; the running action
+// then runs again when its handler has returned. True when the failure took
+// this road (asked now or before in this action): the caller says nothing
+// more. False, without a word, for background work and where no main window
+// can log in. (actionguard.h has the overload that first asks whether an
+// error is the lost connection.)
+bool OfferLogInAgain();
+// The question's text for the operator of the session that was lost.
+QString LogInAgainQuestion();
+// Whether the running action met the lost connection (asked, or would have).
+bool ActionMetLostConnection();
+// A failure of the lost connection seen in the running actions (the failure
+// path notes each one it logs): a user's action that kept it to itself asks
+// when it ends.
+void NoteLostConnection();
+
+// Announces a login of the same operator while windows stayed open: windows
+// whose rows a lost session left behind read them again.
+class LoggedInAgainEvents : public QObject
+{
+    Q_OBJECT
+public:
+    static LoggedInAgainEvents &Instance();
+    // Called by the main window after every login again of the same operator.
+    void Announce() { emit loggedInAgain(); }
+
+signals:
+    void loggedInAgain();
+};
+
+} // namespace zelkor::client
