@@ -32,6 +32,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -300,8 +301,8 @@ Opener button(const char *name)
 }
 
 struct SweptCard {
-    const char *name;
-    const char *list;         // the list window's class
+    QString name;
+    QString list;             // the list window's class (upper case)
     Opener add, reopen;
     const char *grid;         // the list's grid that shows the saved record
     // Fields not compared, and why.
@@ -320,7 +321,9 @@ struct SweptCard {
 
 const QString kFilledByRule = QStringLiteral("the card's rule fills it from another field");
 
-const QList<SweptCard> &cards()
+// What the cards need beyond their editors, by list; every other registered
+// list whose 增加 opens a card is swept as it is (sweptCards).
+const QList<SweptCard> &cardNotes()
 {
     static const QList<SweptCard> table{
         {"系统公告", "TFRMANNOUNCELIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
@@ -348,13 +351,41 @@ const QList<SweptCard> &cards()
         // Seen by all; answered, so it is among the answered ones of the list.
         {"建议", "TFRM_SUGGESTLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1", {},
          {{QStringLiteral("VISIBLERIGHT"), QStringLiteral("全部可见")}}, nullptr, {}, button("cxIsCheck")},
-        {"任务", "TFRM_TASKLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1",
-         {{QStringLiteral("TASKSTATE"), QStringLiteral("the first owner picked makes the task 已分派")}}},
+        {"任务", "TFRM_TASKLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
+        // 备用任务 shows the tasks not passed yet: a task ticked 是否通过 leaves it.
+        {"备用任务", "TFRM_TASKBETA", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1",
+         {{QStringLiteral("IS_VALID"), QStringLiteral("a task passed leaves the list of tasks not passed yet")}}},
         {"人员", "TFRMUSERLIST", action(QStringLiteral("增加人员")), action(QStringLiteral("修改人员")), "cxGrid1DBTableView1"},
         {"短消息", "TFRMNEWSCOMMLIST", action(QStringLiteral("发送")), action(QStringLiteral("阅读")), "cxGrid1DBTableView1", {}, {},
          nullptr, {}, {}, [](TZKRDataInfo *card) { return card->tbAdd; }},
     };
     return table;
+}
+
+// Fields a card's own rule sets whichever list opened it, by the card's class.
+const QMap<QString, QMap<QString, QString>> &cardRules()
+{
+    static const QMap<QString, QMap<QString, QString>> rules{
+        {QStringLiteral("TFRM_TASKINFO"),
+         {{QStringLiteral("TASKSTATE"), QStringLiteral("the first owner picked makes the task 已分派")}}},
+    };
+    return rules;
+}
+
+// The cards to sweep: those of the notes, then a card for every registered
+// list with an 增加 of its own that the notes do not name (a list whose 增加
+// opens no card is passed over when the sweep meets it).
+QList<SweptCard> sweptCards()
+{
+    QList<SweptCard> all = cardNotes();
+    QSet<QString> noted;
+    for (const SweptCard &c : all)
+        noted.insert(c.list.toUpper());
+    for (const QString &list : PellardFixture::TabClasses()) {
+        if (!noted.contains(list))
+            all.append({list, list, action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1"});
+    }
+    return all;
 }
 
 // What every card's pickers and lists need: two departments, an employee in
@@ -383,6 +414,7 @@ struct Sweep {
     QList<Entry> entries;
     QStringList passedOver; // editor: reason
     int pickerDialogs = 0;
+    bool cardSeen = false;
     bool reopened = false;
     int recordId = 0;
     QString table, key;
@@ -407,6 +439,8 @@ void fillCard(TZKRDataInfo *card, const SweptCard &c, Sweep &sweep)
     }
     for (const auto &[edit, opens] : card->PickerEdits())
         editors << edit;
+    const QMap<QString, QString> cardRule =
+        cardRules().value(QString::fromLatin1(card->metaObject()->className()).section(QLatin1Char(':'), -1).toUpper());
     bool restTyped = false;
     for (QWidget *editor : editors) {
         if (!restTyped && pickers.contains(editor) && c.typeTheRest) {
@@ -418,8 +452,8 @@ void fillCard(TZKRDataInfo *card, const SweptCard &c, Sweep &sweep)
         const int index = field.isEmpty() ? -1 : table->fieldIndex(field);
         const FieldDef def = index >= 0 ? table->fields()[index] : FieldDef{};
         const auto passOver = [&](const QString &why) { sweep.passedOver << name + QStringLiteral(": ") + why; };
-        if (c.notRoundTrip.contains(field)) {
-            passOver(c.notRoundTrip.value(field));
+        if (c.notRoundTrip.contains(field) || cardRule.contains(field)) {
+            passOver(c.notRoundTrip.value(field, cardRule.value(field)));
             continue;
         }
         BringToFront(editor);
@@ -554,16 +588,36 @@ TEST(CardSweep, EveryCardKeepsWhatAPersonEntersInEachOfItsEditors)
     PellardFixture f(&seed);
     ASSERT_TRUE(f.ok());
     QMap<QString, int> kinds;  // the editor kinds swept, over all cards
-    for (const SweptCard &c : cards()) {
-        SCOPED_TRACE(c.name);
-        QWidget *list = f.OpenTab(QLatin1String(c.list));
+    QStringList sweptNames, noCard;
+    const QSet<QString> noted = [] {
+        QSet<QString> names;
+        for (const SweptCard &c : cardNotes())
+            names.insert(c.name);
+        return names;
+    }();
+    for (const SweptCard &c : sweptCards()) {
+        SCOPED_TRACE(c.name.toStdString());
+        const bool fromNotes = noted.contains(c.name);
+        QWidget *list = f.OpenTab(c.list);
         ASSERT_TRUE(list);
+        // A registered list without an 增加 of its own that shows has no card to sweep.
+        QAction *add = OwnAction(list, QStringLiteral("增加"));
+        if (!fromNotes && (!add || !add->isVisible() || !add->isEnabled())) {
+            f.CloseTabs();
+            continue;
+        }
         if (QAction *query = OwnAction(list, QStringLiteral("查询")))
             Press(query);
         Sweep sweep;
         int phase = 0;
         ToldUser told(true, [&](QDialog *dialog) {
             auto *card = qobject_cast<TZKRDataInfo *>(dialog);
+            // A list found in the registry whose 增加 opens no card.
+            if (!card && !sweep.cardSeen && !fromNotes) {
+                dialog->reject();
+                return;
+            }
+            sweep.cardSeen = sweep.cardSeen || card;
             if (!card) {
                 ++sweep.pickerDialogs;
                 pickFirstRow(dialog, sweep.failures);
@@ -577,6 +631,12 @@ TEST(CardSweep, EveryCardKeepsWhatAPersonEntersInEachOfItsEditors)
             ClickAction(card->tbClose);
         });
         c.add(list);
+        if (!sweep.cardSeen && !fromNotes) {
+            noCard << c.name;
+            f.CloseTabs();
+            continue;
+        }
+        sweptNames << c.name;
         const QStringList afterSave = told.boxes();
         EXPECT_TRUE(sweep.failures.isEmpty()) << sweep.failures.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(afterSave.isEmpty()) << afterSave.join(QStringLiteral(" | ")).toStdString();
@@ -589,10 +649,15 @@ TEST(CardSweep, EveryCardKeepsWhatAPersonEntersInEachOfItsEditors)
         EXPECT_TRUE(sweep.reopened) << "the list did not open the saved record again";
         for (const Entry &entry : sweep.entries)
             kinds[entry.kind]++;
-        std::cout << c.name << ": " << sweep.entries.size() << " editors swept; passed over: "
+        std::cout << c.name.toStdString() << ": " << sweep.entries.size() << " editors swept; passed over: "
                   << sweep.passedOver.join(QStringLiteral("; ")).toStdString() << std::endl;
         f.CloseTabs();
     }
+    std::cout << "swept: " << sweptNames.join(QStringLiteral("、")).toStdString()
+              << "\nregistered lists whose 增加 opens no card: " << noCard.join(QStringLiteral(", ")).toStdString() << std::endl;
+    // Every card of the notes was reached (a list renamed in the registry is no card less).
+    for (const QString &name : noted)
+        EXPECT_TRUE(sweptNames.contains(name)) << name.toStdString();
     // A sweep that reaches no editor of a kind proves nothing of it.
     for (const char *kind : {"picker", "DateTimeEditor", "QLineEdit", "QComboBox", "QSpinBox", "QDoubleSpinBox", "QCheckBox",
                              "QPlainTextEdit"})
