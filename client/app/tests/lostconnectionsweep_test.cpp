@@ -7,12 +7,15 @@
 // (a list its rows, with the footer saying they may be old; a dialog its
 // typing). The windows come from the registry: a window registered tomorrow
 // is swept without a line added here.
+#include "cardhands.h"
+#include "conflictsweep.h"
 #include "pellardfixture.h"
 
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/uitesting.h"
@@ -23,6 +26,7 @@
 #include "platform/db/resultset.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QAbstractButton>
@@ -333,23 +337,64 @@ struct DialogSweep {
     QSet<QString> seen;  // dialog classes swept already
     QStringList swept, passedOver, failures;
     int serial = 0;
+    QString listClass;                    // the list whose 增加 opened the window
+    cardsweep::Sweep *filling = nullptr;  // the card being filled: its pickers are answered
+
+    // A picker opened while a card is filled: its first row is chosen.
+    bool pick(QDialog *dialog)
+    {
+        if (!filling)
+            return false;
+        ++filling->pickerDialogs;
+        cardsweep::PickFirstRow(dialog, filling->failures);
+        return true;
+    }
 
     // The handler of the first modal window of a run: sweeps it once per class.
     void onDialog(QDialog *dialog, ToldUser &told)
     {
         const QString className = QString::fromLatin1(dialog->metaObject()->className()).section(QLatin1Char(':'), -1);
         const std::function<void()> save = saveOf(dialog);
-        const QList<QLineEdit *> boxes = typingBoxes(dialog);
-        if (seen.contains(className) || !save || boxes.isEmpty()) {
+        auto *card = qobject_cast<zelkor::client::TZKRDataInfo *>(dialog);
+        if (seen.contains(className) || !save) {
             if (!seen.contains(className))
-                passedOver << className + (save ? QStringLiteral("（无可输入的文本框）") : QStringLiteral("（无保存）"));
+                passedOver << className + QStringLiteral("（无保存）");
+            dialog->reject();
+            return;
+        }
+        const QString marker = QStringLiteral("Lc%1").arg(serial + 1, 4, 10, QLatin1Char('0'));
+        QList<QLineEdit *> boxes;
+        if (card) {
+            // Every editor the card binds filled as the card sweep fills it,
+            // so that 保存 passes the card's own checks and reaches the server;
+            // the boxes it typed a text into then take the marker.
+            const cardsweep::SweptCard *notes = cardsweep::NotesOfList(listClass);
+            const cardsweep::SweptCard plain{className, listClass, {}, {}, nullptr};
+            cardsweep::Sweep filled;
+            filling = &filled;
+            cardsweep::FillCard(card, notes ? *notes : plain, filled);
+            filling = nullptr;
+            for (const QString &failure : std::as_const(filled.failures))
+                failures << className + QStringLiteral("：") + failure;
+            for (const cardsweep::Entry &entry : std::as_const(filled.entries)) {
+                auto *box = card->findChild<QLineEdit *>(entry.editor);
+                if (box && entry.kind == QLatin1String("QLineEdit") && entry.stored.typeId() == QMetaType::QString &&
+                    entry.shown.startsWith(QStringLiteral("测试")) && entry.shown.size() >= marker.size())
+                    boxes << box;
+            }
+        } else {
+            boxes = typingBoxes(dialog);
+        }
+        if (boxes.isEmpty()) {
+            passedOver << className + QStringLiteral("（无可输入的文本框）");
             dialog->reject();
             return;
         }
         seen.insert(className);
-        const QString marker = QStringLiteral("Lc%1").arg(++serial, 4, 10, QLatin1Char('0'));
+        ++serial;
         for (QLineEdit *box : boxes) {
-            box->setFocus();
+            conflictsweep::BringToFront(box);
+            conflictsweep::TypeInto(box, QString(), QString());
             QTest::keyClicks(box, marker);
         }
         f.RestartServer();
@@ -394,8 +439,14 @@ struct DialogSweep {
             bool kept = dialog->isVisible() && said.isEmpty();
             for (qsizetype i = 0; i < boxes.size(); ++i)
                 kept = kept && boxes[i]->text() == typed[i];
+            QStringList lost;
+            for (qsizetype i = 0; i < boxes.size(); ++i) {
+                if (boxes[i]->text() != typed[i])
+                    lost << boxes[i]->objectName() + QStringLiteral("=") + boxes[i]->text();
+            }
             if (!kept)
-                failures << name + QStringLiteral("：the typing was not kept after 否; told: ") + said.join(QStringLiteral(" / "));
+                failures << name + QStringLiteral("：the typing was not kept after 否 (") + lost.join(QStringLiteral(", ")) +
+                                QStringLiteral("); visible: %1; told: ").arg(dialog->isVisible()) + said.join(QStringLiteral(" / "));
             else
                 swept << name;
         }
@@ -421,7 +472,8 @@ TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
         std::unique_ptr<ToldUser> told;
         told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
             if (!first) {
-                dialog->reject();
+                if (!sweep.pick(dialog))
+                    dialog->reject();
                 return;
             }
             first = false;
@@ -438,6 +490,7 @@ TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
     for (const QString &className : PellardFixture::TabClasses()) {
         SCOPED_TRACE(className.toStdString());
         QPointer<QWidget> window = f.OpenTab(className);
+        sweep.listClass = className;
         if (QAction *add = window ? addOf(window) : nullptr) {
             run([add] { Press(add); });
         }
@@ -450,7 +503,8 @@ TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
     EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
     const QString log = TodaysErrorLog(f.client().home());
     EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
-    EXPECT_GE(sweep.swept.size(), 6) << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString();
+    // The cards are filled as the card sweep fills them, so each one's 保存 reaches the server.
+    EXPECT_GE(sweep.swept.size(), 11) << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EditSweep, ::testing::Range(0, int(std::size(kAnswers))),
