@@ -174,6 +174,15 @@ bool OfferLogInAgain()
     return true;
 }
 
+void StopIfLostConnection()
+{
+    if (!ActionMetLostConnection())
+        return;
+    // Asks unless this action asked already; after 是 the guard runs the action again from its start.
+    OfferLogInAgain();
+    AbortAction();
+}
+
 void NoteLostConnection()
 {
     for (ActionFrame *each : std::as_const(frames()))

@@ -129,6 +129,11 @@ bool OfferLogInAgain();
 QString LogInAgainQuestion();
 // Whether the running action met the lost connection (asked, or would have).
 bool ActionMetLostConnection();
+// For a handler that read from the server through a helper that keeps its
+// failure to itself, before checks and boxes of its own that mean nothing
+// without the server: when the running action met the lost connection, asks
+// (unless asked already) and stops the action silently; 是 runs it again.
+void StopIfLostConnection();
 // A failure of the lost connection seen in the running actions (the failure
 // path notes each one it logs): a user's action that kept it to itself asks
 // when it ends.
