@@ -7,6 +7,7 @@
 #include "client/customers/tfrmfindclientinfo.h"
 #include "client/customers/tfrmlinkmaninfo.h"
 #include "client/customers/mobilekeys.h"
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/paramboolean.h"
@@ -771,6 +772,8 @@ bool TFrmClientInfo::ValidateClient()
     // The automatic number of a new customer, drawn afresh for every save.
     if (Mode == ModeAdd && m_autoNumber) {
         const QString next = NextClientNumber();
+        // Without the server the number and every check below mean nothing: after 否 nothing more is said.
+        StopIfLostConnection();
         if (m_table->state() == data::MemTable::State::Browse)
             m_table->edit();
         m_table->setValue(QStringLiteral("CLIENTNO"),

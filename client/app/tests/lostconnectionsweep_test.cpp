@@ -511,3 +511,50 @@ INSTANTIATE_TEST_SUITE_P(Answers, EditSweep, ::testing::Range(0, int(std::size(k
                          [](const ::testing::TestParamInfo<int> &info) { return std::string(kAnswers[info.param].name); });
 
 } // namespace lostconnectionsweep_test
+
+namespace lostconnectionsweep_test {
+
+// A save that meets the lost connection and is told 否 ends there: the card
+// goes on to none of its own checks of what was typed (a customer without
+// its 成交几率 says nothing of it), and keeps its typing.
+TEST(LostConnectionCard, ASaveToldNotToLogInAgainSaysNothingMore)
+{
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMCLIENTLIST"));
+    ASSERT_NE(list, nullptr);
+    QAction *add = OwnAction(list, QStringLiteral("增加"));
+    ASSERT_NE(add, nullptr);
+    bool cardSeen = false;
+    std::unique_ptr<ToldUser> told;
+    told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
+        auto *card = qobject_cast<zelkor::client::TZKRDataInfo *>(dialog);
+        if (!card || cardSeen) {
+            dialog->reject();
+            return;
+        }
+        cardSeen = true;
+        QLineEdit *name = nullptr;
+        for (QWidget *editor : card->Binder()->editors()) {
+            if (editor->property("DataField").toString().compare(QStringLiteral("CLIENTNAME"), Qt::CaseInsensitive) == 0)
+                name = qobject_cast<QLineEdit *>(editor);
+        }
+        ASSERT_NE(name, nullptr);
+        conflictsweep::TypeInto(name, QStringLiteral("测试"), QStringLiteral("quiet"));
+        f.RestartServer();
+        told->AnswerLogInAgain(false);
+        ClickAction(card->tbSave);
+        expectOneQuestionAlone(*told);
+        EXPECT_TRUE(told->warningsBeforeLogInQuestion().isEmpty()) << joined(told->warningsBeforeLogInQuestion());
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(name->text(), QStringLiteral("测试quiet"));
+        ToldUser closing(true);
+        ClickAction(card->tbClose);
+    });
+    Press(add);
+    told.reset();
+    EXPECT_TRUE(cardSeen);
+    EXPECT_TRUE(DM->Disconnected());
+}
+
+} // namespace lostconnectionsweep_test

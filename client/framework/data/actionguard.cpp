@@ -97,6 +97,15 @@ bool OfferLogInAgain(const std::exception &error)
     return FailedForLostConnection(error) && OfferLogInAgain();
 }
 
+void StopIfLostConnection()
+{
+    if (!ActionMetLostConnection())
+        return;
+    // Asks unless this action asked already; after 是 the guard runs the action again from its start.
+    OfferLogInAgain();
+    AbortAction();
+}
+
 QString CurrentActionPurpose()
 {
     const QString caption = GuardedApplication::CurrentActionCaption();

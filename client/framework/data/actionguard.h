@@ -116,6 +116,11 @@ QString CurrentActionPurpose();
 // After a failure: when it is the lost connection or session, the road back
 // of logagain.h (OfferLogInAgain()); true when the failure took it.
 bool OfferLogInAgain(const std::exception &error);
+// For a handler that read from the server through a helper that keeps its
+// failure to itself, before checks and boxes of its own that mean nothing
+// without the server: when the running action met the lost connection, asks
+// (unless asked already) and stops the action silently; 是 runs it again.
+void StopIfLostConnection();
 
 // Points the application's last guard at the client's failure path (the
 // context does it while it lives); RemoveLastGuard undoes it.
