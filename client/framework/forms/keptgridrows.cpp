@@ -66,10 +66,28 @@ void KeptGridRows::afterReset()
         QTimer::singleShot(0, this, [this] { giveBack(); });
 }
 
+void KeptGridRows::rememberWidth(int column)
+{
+    m_noteColumn = column;
+    m_noteColumnWidth = column >= 0 ? m_grid->horizontalHeader()->sectionSize(column) : 0;
+}
+
 void KeptGridRows::giveBack()
 {
     if (!m_table || m_grid->table() != m_table || !DM || !DM->Disconnected())
         return;
+    // The width before anything says the rows are old (a count that carries
+    // the note widens its column too).
+    if (m_noteField.isEmpty() && m_noteColumn < 0) {
+        const QHeaderView *header = m_grid->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (!m_grid->isColumnHidden(column) && column < m_table->fields().size()) {
+                rememberWidth(column);
+                break;
+            }
+        }
+    }
     // Rows still shown are kept as they are; they may be old now.
     if (m_table->isOpen()) {
         if (!m_old && !m_table->isEmpty()) {
@@ -92,15 +110,15 @@ void KeptGridRows::showOld(bool old)
 {
     if (!old) {
         m_old = false;
-        if (m_noteField.isEmpty())
-            return;
-        const bool counted = m_noteField.compare(m_countColumn, Qt::CaseInsensitive) == 0;
-        m_grid->setFooterText(m_noteField, counted ? CountText() : m_noteBefore);
-        m_grid->setFooterVisible(m_footerWasVisible);
+        if (!m_noteField.isEmpty()) {
+            const bool counted = m_noteField.compare(m_countColumn, Qt::CaseInsensitive) == 0;
+            m_grid->setFooterText(m_noteField, counted ? CountText() : m_noteBefore);
+            m_grid->setFooterVisible(m_footerWasVisible);
+            m_noteField.clear();
+        }
         if (m_noteColumn >= 0)
             m_grid->horizontalHeader()->resizeSection(m_noteColumn, m_noteColumnWidth);
         m_noteColumn = -1;
-        m_noteField.clear();
         return;
     }
     // The note goes below the first column shown (after the count, where it is that one).
@@ -119,8 +137,8 @@ void KeptGridRows::showOld(bool old)
     if (m_noteField.isEmpty()) {
         m_footerWasVisible = m_grid->footerVisible();
         m_noteBefore = m_grid->footerText(field);
-        m_noteColumn = fieldColumn;
-        m_noteColumnWidth = header->sectionSize(fieldColumn);
+        if (m_noteColumn != fieldColumn)
+            rememberWidth(fieldColumn);
     }
     m_noteField = field;
     const bool counted = field.compare(m_countColumn, Qt::CaseInsensitive) == 0;

@@ -55,6 +55,7 @@ private:
     bool m_footerWasVisible = false;
     // The note's column widens to show it whole; it goes back once the note goes.
     int m_noteColumn = -1, m_noteColumnWidth = 0;
+    void rememberWidth(int column);
     QString m_countColumn, m_noteField, m_noteBefore;
 };
 
