@@ -99,20 +99,6 @@ QString CardShownText(const QWidget *editor)
     return {};
 }
 
-bool editorReadOnly(const QWidget *editor)
-{
-    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
-        return line->isReadOnly();
-    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(editor))
-        return spin->isReadOnly();
-    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
-        return memo->isReadOnly();
-    if (const auto *rich = qobject_cast<const QTextEdit *>(editor))
-        return rich->isReadOnly();
-    return false;
-}
-
-
 // A text for a field of that size: Chinese first, then Latin from the field's name.
 std::pair<QString, QString> textFor(const QString &field, int size)
 {
@@ -385,7 +371,7 @@ void FillCard(TZKRDataInfo *card, const SweptCard &c, Sweep &sweep)
             entry.stored = entry.shown;
             if (entry.shown.isEmpty())
                 sweep.failures << name + QStringLiteral(": the pick shows nothing");
-        } else if (editorReadOnly(editor)) {
+        } else if (conflictsweep::EditorReadOnly(editor)) {
             passOver(QStringLiteral("read-only: the card fills it"));
             continue;
         } else if (const std::optional<QString> why = fill(editor, def, c.choose.value(field), entry)) {
