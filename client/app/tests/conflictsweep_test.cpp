@@ -11,6 +11,7 @@
 //   the person keeps the stored value, keeps their own, or cancels and keeps
 //   the typing. Nothing is stored that nobody chose.
 // Every gap is collected and told at the end, by window, editor, field and pass.
+#include "cardhands.h"
 #include "conflictsweep.h"
 
 #include "client/admin/datadictview.h"
@@ -92,32 +93,7 @@ void seed(ClientFixture &f)
 
 // ---------------------------------------------------------------- lists
 
-using Opener = std::function<void(QWidget *list)>;
-
-// The list's own tool-bar action with that caption.
-Opener action(const QString &caption)
-{
-    return [caption](QWidget *list) {
-        if (QAction *own = OwnAction(list, caption))
-            Press(own);
-        else
-            ADD_FAILURE() << "the list has no " << caption.toStdString();
-    };
-}
-
-// A button of the list (on a page the person turns to first).
-Opener button(const char *name)
-{
-    return [name](QWidget *list) {
-        auto *pressed = list->findChild<QAbstractButton *>(QLatin1String(name));
-        if (!pressed) {
-            ADD_FAILURE() << "the list has no button " << name;
-            return;
-        }
-        BringToFront(pressed);
-        Press(pressed);
-    };
-}
+using cardsweep::Opener;
 
 // Ticks a check box of the list unless it is ticked already.
 Opener tick(const char *name)
@@ -217,28 +193,28 @@ struct SweptCard {
 const QList<SweptCard> &cards()
 {
     static const QList<SweptCard> table{
-        {"系统公告", "TFRMANNOUNCELIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
+        {"系统公告", "TFRMANNOUNCELIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
         // A customer turned 成交客户 is pushed to the web shop, which the tests have not.
-        {"客户", "TFRMCLIENTLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1",
+        {"客户", "TFRMCLIENTLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1",
          {QStringLiteral("CLIENTPYM"), QStringLiteral("CLIENTSTATE"), QStringLiteral("CLIENTFINISH")},
          {{QStringLiteral("CLIENTSTATE"), QStringLiteral("意向客户")}, {QStringLiteral("CLIENTFINISH"), QStringLiteral("了解客户需求-20%")}}},
-        {"联系人", "TFRMCLIENTLIST", button("btnLinkAdd"), button("btnLinkModify"), "grdLinkMan", {QStringLiteral("USERPYM")}},
-        {"文档", "TFRMDOCMGRLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
-        {"办公日志", "TFRMOFFICELOGLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
+        {"联系人", "TFRMCLIENTLIST", cardsweep::Button("btnLinkAdd"), cardsweep::Button("btnLinkModify"), "grdLinkMan", {QStringLiteral("USERPYM")}},
+        {"文档", "TFRMDOCMGRLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
+        {"办公日志", "TFRMOFFICELOGLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
         // Department knowledge: its department is picked.
-        {"知识", "TFRMTHESAURUSLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1",
+        {"知识", "TFRMTHESAURUSLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1",
          {QStringLiteral("VISIBLERIGHT")}, {{QStringLiteral("VISIBLERIGHT"), QStringLiteral("部门知识")}}},
-        {"工作计划", "TFRMWORKPLANLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
-        {"工作总结", "TFRMWORKSUMMARYLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
-        {"BUG", "TFRM_BUGLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
+        {"工作计划", "TFRMWORKPLANLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
+        {"工作总结", "TFRMWORKSUMMARYLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
+        {"BUG", "TFRM_BUGLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
         // Seen by all; answered, so it is among the answered ones of the list.
-        {"建议", "TFRM_SUGGESTLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1",
+        {"建议", "TFRM_SUGGESTLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1",
          {QStringLiteral("VISIBLERIGHT")}, {{QStringLiteral("VISIBLERIGHT"), QStringLiteral("全部可见")}}, tick("cxIsCheck")},
         // The first owner picked makes the task 已分派.
-        {"任务", "TFRM_TASKLIST", action(QStringLiteral("增加")), action(QStringLiteral("修改")), "cxGrid1DBTableView1",
+        {"任务", "TFRM_TASKLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1",
          {QStringLiteral("TASKSTATE")}},
-        {"人员", "TFRMUSERLIST", action(QStringLiteral("增加人员")), action(QStringLiteral("修改人员")), "cxGrid1DBTableView1"},
-        {"短消息", "TFRMNEWSCOMMLIST", action(QStringLiteral("发送")), action(QStringLiteral("阅读")), "cxGrid1DBTableView1", {}, {},
+        {"人员", "TFRMUSERLIST", cardsweep::Action(QStringLiteral("增加人员")), cardsweep::Action(QStringLiteral("修改人员")), "cxGrid1DBTableView1"},
+        {"短消息", "TFRMNEWSCOMMLIST", cardsweep::Action(QStringLiteral("发送")), cardsweep::Action(QStringLiteral("阅读")), "cxGrid1DBTableView1", {}, {},
          {}, [](TZKRDataInfo *card) { return card->tbAdd; }},
     };
     return table;
