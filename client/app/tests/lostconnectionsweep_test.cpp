@@ -20,6 +20,7 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/uitesting.h"
 #include "common/guardedapplication.h"
+#include "common/scrambler.h"
 #include "common/tzkrform.h"
 #include "platform/data/memtable.h"
 #include "platform/db/attachment.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -46,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -88,7 +91,8 @@ std::function<void()> readOf(QWidget *window)
 }
 
 // A tabbed window's action that opens a dialog to add a record: its own
-// (on its tool bar, not of a window it embeds) whose caption begins with 增加.
+// (on its tool bar, not of a window it embeds) whose caption begins with 增加
+// or 添加.
 QAction *addOf(QWidget *window)
 {
     for (QAction *action : window->findChildren<QAction *>()) {
@@ -97,7 +101,9 @@ QAction *addOf(QWidget *window)
             continue;
         const QString caption = PlainCaption(action->text());
         // A drop-down of several ways to add is no one press.
-        if ((caption.startsWith(QStringLiteral("增加")) || caption == QStringLiteral("新增")) && action->isVisible() &&
+        if ((caption.startsWith(QStringLiteral("增加")) || caption.startsWith(QStringLiteral("添加")) ||
+             caption == QStringLiteral("新增")) &&
+            action->isVisible() &&
             action->isEnabled() && !action->menu())
             return action;
     }
@@ -110,20 +116,52 @@ std::function<void()> saveOf(QDialog *dialog)
     return ownPress(dialog, {QStringLiteral("保存"), QStringLiteral("确定")});
 }
 
-// The boxes a person types a name or a note into: plain line edits, shown,
-// enabled, empty, without a mask or a check on the characters.
+// The boxes a person types a name, a note or a new password into, on every
+// page of the dialog: plain line edits, enabled, without a mask or a check on
+// the characters; the empty ones, or where none is empty, those with a text
+// the person replaces.
 QList<QLineEdit *> typingBoxes(QDialog *dialog)
 {
-    QList<QLineEdit *> boxes;
+    QList<QLineEdit *> empty, filled;
     for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
-        if (qstrcmp(edit->metaObject()->className(), "QLineEdit") != 0 || !edit->isVisible() || !edit->isEnabled() ||
-            edit->isReadOnly() || !edit->text().isEmpty() || !edit->inputMask().isEmpty() || edit->validator() ||
-            qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) ||
-            edit->parentWidget()->inherits("QComboBox") || edit->echoMode() != QLineEdit::Normal)
+        if (qstrcmp(edit->metaObject()->className(), "QLineEdit") != 0 || edit->isHidden())
             continue;
-        boxes << edit;
+        conflictsweep::BringToFront(edit);
+        if (!edit->isVisible() || !edit->isEnabled() || edit->isReadOnly() || !edit->inputMask().isEmpty() ||
+            edit->validator() || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) ||
+            edit->parentWidget()->inherits("QComboBox") ||
+            (edit->echoMode() != QLineEdit::Normal && edit->echoMode() != QLineEdit::Password))
+            continue;
+        (edit->text().isEmpty() ? empty : filled) << edit;
     }
-    return boxes;
+    return empty.isEmpty() ? filled : empty;
+}
+
+// The row of the picker's list that shows the text (-1, the last, when none does).
+int rowShowing(QDialog *picker, const QString &text)
+{
+    QAbstractItemView *rows = conflictsweep::OfferedRows(picker);
+    QAbstractItemModel *model = rows ? rows->model() : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->index(row, column).data().toString() == text)
+                return row;
+        }
+    }
+    return -1;
+}
+
+// The dialog's buttons that choose a record for it (选择用户 …), each pressed
+// and a row of its picker chosen by the modal handler.
+void pressChoosers(QDialog *dialog)
+{
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+        if (qobject_cast<QWidget *>(TZKRForm::FormOf(button)) != dialog && TZKRForm::FormOf(button))
+            continue;
+        conflictsweep::BringToFront(button);
+        if (button->isVisible() && button->isEnabled() && PlainCaption(button->text()).startsWith(QStringLiteral("选择")))
+            Press(button);
+    }
 }
 
 // The tables of the account that store the text in a text column, read on a
@@ -160,6 +198,17 @@ QStringList tablesHolding(ClientFixture &f, const QString &text)
             found << hits.row().text(0);
         hits.close();
     }
+    // A password is stored scrambled, differently each time.
+    {
+        db::Statement passwords = account.prepare(read, QStringLiteral("SELECT OPERPWD FROM OPERINFO WHERE OPERPWD <> ''"),
+                                                  QStringLiteral("the passwords"));
+        db::ResultSet rows = passwords.openCursor(read);
+        while (rows.fetch()) {
+            if (zelkor::UnscrambleText(rows.row().text(0)) == text)
+                found << QStringLiteral("OPERINFO");
+        }
+        rows.close();
+    }
     read.commit();
     return found;
 }
@@ -171,6 +220,9 @@ void seed(ClientFixture &f)
     f.execOnAccount(QStringLiteral("ALTER SEQUENCE GEN_USERINFO RESTART WITH 100"));
     f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (10, 'D10', '销售部')"));
     f.execOnAccount(QStringLiteral("UPDATE USERINFO SET USERDEPT = 10 WHERE USERID IN (1, 2)"));
+    // An employee who is no operator yet, for 添加操作员's 选择用户.
+    f.execOnAccount(QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERPYM, USERSTATE, USERTYPE, USERDEPT) "
+                                   "VALUES (50, 'E50', '王五', 'WW', 1, 1, 10)"));
     int code = 31;
     for (const char *kind : {"知识类别", "建议类别", "文档类别", "办公类别", "客户分类", "行业分类", "客户来源", "地区编码"})
         f.execOnAccount(QStringLiteral("INSERT INTO CLASSIFYINFO (CLASSIFY, CODE, NAME) VALUES ('%1', '%2', '甲%1')")
@@ -340,9 +392,20 @@ struct DialogSweep {
     QString listClass;                    // the list whose 增加 opened the window
     cardsweep::Sweep *filling = nullptr;  // the card being filled: its pickers are answered
 
-    // A picker opened while a card is filled: its first row is chosen.
+    bool choosing = false;                // a dialog's 选择 button is pressed
+
+    // A picker opened while a card is filled or a dialog chooses: its first row is chosen.
     bool pick(QDialog *dialog)
     {
+        if (choosing) {
+            // A button that chooses a file (a logo) is no record's picker. A
+            // record's picker: the seed's employee who is no operator yet.
+            if (qobject_cast<QFileDialog *>(dialog))
+                dialog->reject();
+            else if (conflictsweep::PickRowAt(dialog, rowShowing(dialog, QStringLiteral("王五"))) == 0)
+                failures << QString::fromLatin1(dialog->metaObject()->className()) + QStringLiteral(" offered no row to choose");
+            return true;
+        }
         if (!filling)
             return false;
         ++filling->pickerDialogs;
@@ -383,7 +446,11 @@ struct DialogSweep {
                     boxes << box;
             }
         } else {
+            // The boxes as the dialog opened: a record it chooses fills some of them.
             boxes = typingBoxes(dialog);
+            choosing = true;
+            pressChoosers(dialog);
+            choosing = false;
         }
         if (boxes.isEmpty()) {
             passedOver << className + QStringLiteral("（无可输入的文本框）");
@@ -408,15 +475,33 @@ struct DialogSweep {
         for (QLineEdit *box : boxes)
             typed << box->text();
         const qsizetype questionsBefore = told.logInQuestions().size();
-        const qsizetype warningsBefore = warnings().size();
+        qsizetype warningsBefore = warnings().size();
         save();
-        const QStringList questions = told.logInQuestions().mid(questionsBefore);
-        const QStringList said = warnings().mid(warningsBefore);
+        QStringList questions = told.logInQuestions().mid(questionsBefore);
+        QStringList said = warnings().mid(warningsBefore);
         const QString name = dialog->windowTitle() + QStringLiteral("（") + className + QStringLiteral("）");
+        // The window refused a text typed into one of the boxes (the box it
+        // names has the focus): the person clears that box and saves again.
+        QStringList refused;
+        while (questions.isEmpty() && !said.isEmpty() && dialog->isVisible() &&
+               boxes.contains(qobject_cast<QLineEdit *>(dialog->focusWidget()))) {
+            auto *box = qobject_cast<QLineEdit *>(dialog->focusWidget());
+            refused << box->objectName() + QStringLiteral("：") + said.join(QStringLiteral(" / "));
+            typed.removeAt(boxes.indexOf(box));
+            boxes.removeOne(box);
+            conflictsweep::TypeInto(box, QString(), QString());
+            warningsBefore = warnings().size();
+            save();
+            questions = told.logInQuestions().mid(questionsBefore);
+            said = warnings().mid(warningsBefore);
+        }
+        if (!refused.isEmpty())
+            passedOver << name + QStringLiteral("（清空后重存：") + refused.join(QStringLiteral("；")) + QStringLiteral("）");
         const QStringList before = told.warningsBeforeLogInQuestion().mid(warningsBefore);
         if (questions.isEmpty() && !said.isEmpty()) {
-            // The window refused what was typed before it reached the server.
-            passedOver << name + QStringLiteral("（保存前要求：") + said.join(QStringLiteral(" / ")) + QStringLiteral("）");
+            // Refused before it reached the server, for nothing typed: a check
+            // that read the server and took the lost connection for an answer.
+            failures << name + QStringLiteral("：refused before the question: ") + said.join(QStringLiteral(" / "));
         } else if (questions.size() != 1 || !before.isEmpty()) {
             failures << name + QStringLiteral("：%1 questions; told before: %2; told: %3")
                                    .arg(questions.size())
@@ -498,9 +583,33 @@ TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
         ToldUser closing(true);
         f.CloseTabs();
     }
+    // The dialogs the main window's menus open as they are (系统配置, 审核环节设置,
+    // 修改密码 …); the password last, as the logins of the sweep use the old one.
+    QList<QAction *> menuDialogs;
+    const QStringList modal = FormRegistry::ModalClasses();
+    for (QAction *action : f.mainForm().findChildren<QAction *>()) {
+        const QString opens = action->property("opensWindow").toString();
+        if (!opens.isEmpty() && modal.contains(opens, Qt::CaseInsensitive) && action->isVisible() && action->isEnabled())
+            menuDialogs << action;
+    }
+    std::stable_partition(menuDialogs.begin(), menuDialogs.end(), [](QAction *action) {
+        return action->property("opensWindow").toString() != QLatin1String("TFrmChangePass");
+    });
+    QStringList menuSwept;
+    for (QAction *action : std::as_const(menuDialogs)) {
+        SCOPED_TRACE(action->text().toStdString());
+        sweep.listClass.clear();
+        const qsizetype before = sweep.swept.size() + sweep.passedOver.size() + sweep.failures.size();
+        run([action] { Press(action); });
+        if (sweep.swept.size() + sweep.passedOver.size() + sweep.failures.size() == before)
+            sweep.passedOver << action->property("opensWindow").toString() + QStringLiteral("（未打开窗口）");
+        menuSwept << action->property("opensWindow").toString();
+    }
     std::cout << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString()
               << "\npassed over: " << sweep.passedOver.join(QStringLiteral(", ")).toStdString() << std::endl;
     EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
+    for (const char *dialog : {"TfrmSysConfig", "TFrmChangePass"})
+        EXPECT_TRUE(menuSwept.contains(QLatin1String(dialog))) << dialog << " is not reached from the menus";
     const QString log = TodaysErrorLog(f.client().home());
     EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
     // The cards are filled as the card sweep fills them, so each one's 保存 reaches the server.

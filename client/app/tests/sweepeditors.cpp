@@ -141,14 +141,18 @@ int PickRowAt(QDialog *dialog, int index)
     QModelIndexList offered;
     if (qobject_cast<QTreeView *>(rows))
         collectLeaves(rows->model(), {}, offered);
-    for (int row = 0; offered.isEmpty() && row < rows->model()->rowCount(); ++row)
-        offered << rows->model()->index(row, 0);
+    if (offered.isEmpty()) {
+        for (int row = 0; row < rows->model()->rowCount(); ++row)
+            offered << rows->model()->index(row, 0);
+    }
     const int chosen = index < 0 || index >= offered.size() ? int(offered.size()) - 1 : index;
     const QModelIndex row = offered[chosen];
     auto *grid = qobject_cast<DataGrid *>(rows);
     int column = 0;
     while (grid && column < grid->model()->columnCount() - 1 && grid->isColumnHidden(column))
         ++column;
+    // A row below the picker's edge is scrolled to first, as a person scrolls.
+    rows->scrollTo(row.siblingAtColumn(column));
     Click(rows, row.siblingAtColumn(column));
     tickRow(grid, row);
     QTest::mouseClick(select, Qt::LeftButton);

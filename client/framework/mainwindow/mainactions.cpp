@@ -117,6 +117,9 @@ void TFrmMainForm::createActions()
             act->setIcon(QIcon::fromTheme(QLatin1String(row.icon)));
         const QString caption = QString::fromUtf8(row.caption);
         const QString className = row.className ? QLatin1String(row.className) : QString();
+        // The window it opens, by class, for whoever walks the menus by window.
+        if (!className.isEmpty())
+            act->setProperty("opensWindow", className);
         switch (row.opens) {
         case Opens::Tab:
             ConnectAction(act, this, [this, name, className, caption] {
