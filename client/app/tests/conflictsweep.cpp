@@ -354,7 +354,7 @@ void PassDriver::Offer(const OpenWindow &window, QWidget *editor, const QString 
     const auto passOver = [&](const QString &why) { m_sweep.passedOver << name + QStringLiteral(": ") + why; };
     BringToFront(editor);
     if (m_sweep.notSwept.contains(field))
-        return passOver(QStringLiteral("the window's rule fills it"));
+        return passOver(QStringLiteral("kept out of the passes: the window's rule fills it, or its notes keep it"));
     if (!editor->isVisible() || !editor->isEnabled() || EditorReadOnly(editor))
         return passOver(QStringLiteral("the window does not offer it for typing"));
     SweptEditor swept{Kind::Text, name, field, {}};
