@@ -580,9 +580,10 @@ void PassDriver::checkStored(const SweptEditor &swept, const Plan &plan, Pass pa
             if (!SameStored(plan.otherKind, it.value(), after.value(it.key())))
                 fail(swept, pass, QStringLiteral("the other session's %1 became \"%2\"%3").arg(it.key(), after.value(it.key()).toString(), toldNote));
         }
-        // What the window's save writes of its own (a time of change, say) counts as chosen from now on.
+        // What the window's save writes of its own (a time of change, say) counts as chosen from now on;
+        // any change counts, as a time stamped within the same minute compares equal as a date.
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            if (!SameStored(Kind::Picker, it.value(), before.value(it.key())) && !plan.fields.contains(it.key()) &&
+            if (it.value() != before.value(it.key()) && !plan.fields.contains(it.key()) &&
                 !plan.other.stored.contains(it.key()) && !personChanged.contains(it.key()) && !m_sweep.windowOwn.contains(it.key()))
                 m_sweep.windowOwn << it.key();
         }
