@@ -1,7 +1,8 @@
 // Two operators on one record, through the windows. Every card of the client
-// and the editing dialogs of the administration (department, classification,
-// role, operator, dictionary) are opened on a saved record as a person opens
-// them, while a second operator's session (a connection of its own to the
+// (those of the card notes and the card of every registered list whose 增加
+// opens one, as the card sweep takes them) and the editing dialogs of the
+// administration (department, classification, role, operator, dictionary)
+// are opened on a saved record as a person opens them, while a second operator's session (a connection of its own to the
 // same server) changes the same row. For one editor of each kind a window
 // has (line edit, memo, rich text, date, number, drop-down, picker, grid cell):
 // - A: the other session changed another field; the person's 保存 stores both
