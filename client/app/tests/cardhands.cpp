@@ -19,6 +19,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
@@ -248,11 +249,24 @@ Opener Button(const char *name)
     };
 }
 
+Opener Tick(const char *name)
+{
+    return [name](QWidget *list) {
+        auto *box = list->findChild<QAbstractButton *>(QLatin1String(name));
+        if (!box) {
+            ADD_FAILURE() << "the list has no check box " << name;
+            return;
+        }
+        BringToFront(box);
+        if (!box->isChecked())
+            Press(box);
+    };
+}
 
 const QString kFilledByRule = QStringLiteral("the card's rule fills it from another field");
 
 // What the cards need beyond their editors, by list; every other registered
-// list whose 增加 opens a card is swept as it is (sweptCards).
+// list whose 增加 opens a card is swept as it is (SweptCards).
 const QList<SweptCard> &CardNotes()
 {
     static const QList<SweptCard> table{
@@ -280,7 +294,7 @@ const QList<SweptCard> &CardNotes()
          }},
         // Seen by all; answered, so it is among the answered ones of the list.
         {"建议", "TFRM_SUGGESTLIST", Action(QStringLiteral("增加")), Action(QStringLiteral("修改")), "cxGrid1DBTableView1", {},
-         {{QStringLiteral("VISIBLERIGHT"), QStringLiteral("全部可见")}}, nullptr, {}, Button("cxIsCheck")},
+         {{QStringLiteral("VISIBLERIGHT"), QStringLiteral("全部可见")}}, nullptr, {}, Tick("cxIsCheck")},
         {"任务", "TFRM_TASKLIST", Action(QStringLiteral("增加")), Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
         // 备用任务 shows the tasks not passed yet: a task ticked 是否通过 leaves it.
         {"备用任务", "TFRM_TASKBETA", Action(QStringLiteral("增加")), Action(QStringLiteral("修改")), "cxGrid1DBTableView1",
@@ -298,8 +312,30 @@ const QMap<QString, QMap<QString, QString>> &cardRules()
     static const QMap<QString, QMap<QString, QString>> rules{
         {QStringLiteral("TFRM_TASKINFO"),
          {{QStringLiteral("TASKSTATE"), QStringLiteral("the first owner picked makes the task 已分派")}}},
+        {QStringLiteral("TFRMLINKMANINFO"), {{QStringLiteral("USERPYM"), kFilledByRule}}},
     };
     return rules;
+}
+
+QMap<QString, QString> CardRules(const QWidget *card)
+{
+    return cardRules().value(QString::fromLatin1(card->metaObject()->className()).section(QLatin1Char(':'), -1).toUpper());
+}
+
+QList<SweptCard> SweptCards()
+{
+    QList<SweptCard> all = CardNotes();
+    QSet<QString> noted;
+    for (const SweptCard &c : all)
+        noted.insert(c.list.toUpper());
+    for (const QString &list : PellardFixture::TabClasses()) {
+        if (noted.contains(list.toUpper()))
+            continue;
+        SweptCard c{list, list, Action(QStringLiteral("增加")), Action(QStringLiteral("修改")), "cxGrid1DBTableView1"};
+        c.fromRegistry = true;
+        all.append(c);
+    }
+    return all;
 }
 
 const SweptCard *NotesOfList(const QString &listClass)
@@ -331,8 +367,7 @@ void FillCard(TZKRDataInfo *card, const SweptCard &c, Sweep &sweep)
     }
     for (const auto &[edit, opens] : card->PickerEdits())
         editors << edit;
-    const QMap<QString, QString> cardRule =
-        cardRules().value(QString::fromLatin1(card->metaObject()->className()).section(QLatin1Char(':'), -1).toUpper());
+    const QMap<QString, QString> cardRule = CardRules(card);
     bool restTyped = false;
     for (QWidget *editor : editors) {
         if (!restTyped && pickers.contains(editor) && c.typeTheRest) {

@@ -48,6 +48,9 @@ using Opener = std::function<void(QWidget *list)>;
 Opener Action(const QString &caption);
 // A button of the list (on a page the person turns to first).
 Opener Button(const char *name);
+// A check box of the list ticked unless it is ticked already (a sweep may
+// show the saved record more than once).
+Opener Tick(const char *name);
 
 // One list's card and what it needs beyond its editors.
 struct SweptCard {
@@ -67,6 +70,8 @@ struct SweptCard {
     Opener showSaved = {};
     // The button that saves (保存 unless the card names it otherwise).
     std::function<QAction *(TZKRDataInfo *card)> save = [](TZKRDataInfo *card) { return card->tbSave; };
+    // Taken from the registry without a note: its 增加 may open no card.
+    bool fromRegistry = false;
 };
 
 // What the cards need beyond their editors, by list; every other registered
@@ -74,6 +79,13 @@ struct SweptCard {
 const QList<SweptCard> &CardNotes();
 // The notes of the list's card opened by its 增加 (null: the card needs none).
 const SweptCard *NotesOfList(const QString &listClass);
+// The cards to sweep: those of the notes, then one for every registered list
+// the notes do not name, opened by its 增加 and reopened by its 修改 (a list
+// whose 增加 opens no card is passed over when a sweep meets it).
+QList<SweptCard> SweptCards();
+// Fields the card's own rule sets whichever list opened it (field: why), by
+// the card's class.
+QMap<QString, QString> CardRules(const QWidget *card);
 
 // One card filled, and what the sweep found out.
 struct Sweep {

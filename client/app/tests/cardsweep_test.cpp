@@ -68,22 +68,6 @@ using conflictsweep::Click;
 using conflictsweep::TypeInto;
 using namespace cardsweep;
 
-// The cards to sweep: those of the notes, then a card for every registered
-// list with an 增加 of its own that the notes do not name (a list whose 增加
-// opens no card is passed over when the sweep meets it).
-QList<SweptCard> sweptCards()
-{
-    QList<SweptCard> all = CardNotes();
-    QSet<QString> noted;
-    for (const SweptCard &c : all)
-        noted.insert(c.list.toUpper());
-    for (const QString &list : PellardFixture::TabClasses()) {
-        if (!noted.contains(list))
-            all.append({list, list, Action(QStringLiteral("增加")), Action(QStringLiteral("修改")), "cxGrid1DBTableView1"});
-    }
-    return all;
-}
-
 // What every card's pickers and lists need: two departments, an employee in
 // one, the classifications the pickers offer and a customer.
 void seed(ClientFixture &f)
@@ -204,9 +188,9 @@ TEST(CardSweep, EveryCardKeepsWhatAPersonEntersInEachOfItsEditors)
             names.insert(c.name);
         return names;
     }();
-    for (const SweptCard &c : sweptCards()) {
+    for (const SweptCard &c : SweptCards()) {
         SCOPED_TRACE(c.name.toStdString());
-        const bool fromNotes = noted.contains(c.name);
+        const bool fromNotes = !c.fromRegistry;
         QWidget *list = f.OpenTab(c.list);
         ASSERT_TRUE(list);
         // A registered list without an 增加 of its own that shows has no card to sweep.

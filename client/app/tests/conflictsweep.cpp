@@ -354,7 +354,7 @@ void PassDriver::Offer(const OpenWindow &window, QWidget *editor, const QString 
     const auto passOver = [&](const QString &why) { m_sweep.passedOver << name + QStringLiteral(": ") + why; };
     BringToFront(editor);
     if (m_sweep.notSwept.contains(field))
-        return passOver(QStringLiteral("the window's rule fills it"));
+        return passOver(QStringLiteral("kept out of the passes: the window's rule fills it, or its notes keep it"));
     if (!editor->isVisible() || !editor->isEnabled() || EditorReadOnly(editor))
         return passOver(QStringLiteral("the window does not offer it for typing"));
     SweptEditor swept{Kind::Text, name, field, {}};
@@ -580,9 +580,10 @@ void PassDriver::checkStored(const SweptEditor &swept, const Plan &plan, Pass pa
             if (!SameStored(plan.otherKind, it.value(), after.value(it.key())))
                 fail(swept, pass, QStringLiteral("the other session's %1 became \"%2\"%3").arg(it.key(), after.value(it.key()).toString(), toldNote));
         }
-        // What the window's save writes of its own (a time of change, say) counts as chosen from now on.
+        // What the window's save writes of its own (a time of change, say) counts as chosen from now on;
+        // any change counts, as a time stamped within the same minute compares equal as a date.
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            if (!SameStored(Kind::Picker, it.value(), before.value(it.key())) && !plan.fields.contains(it.key()) &&
+            if (it.value() != before.value(it.key()) && !plan.fields.contains(it.key()) &&
                 !plan.other.stored.contains(it.key()) && !personChanged.contains(it.key()) && !m_sweep.windowOwn.contains(it.key()))
                 m_sweep.windowOwn << it.key();
         }

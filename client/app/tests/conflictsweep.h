@@ -128,7 +128,7 @@ struct RecordSweep {
     QVariantMap params;   // the dataset's parameters, as the window reads the record
     QString home;         // the client's, whose error log says why a save failed
     zelkor::data::FieldList columns;  // the table's, for windows that edit no table of their own
-    QStringList notSwept; // fields no pass changes (a rule of the window fills them)
+    QStringList notSwept; // fields no pass changes (a rule of the window fills them, or the card's notes keep them)
     QList<SweptEditor> editors;    // one per kind
     QList<SweptEditor> witnesses;  // editors whose field the other session may change in pass A
     QMap<QString, PickerRows> pickers;

@@ -1,7 +1,8 @@
 // Two operators on one record, through the windows. Every card of the client
-// and the editing dialogs of the administration (department, classification,
-// role, operator, dictionary) are opened on a saved record as a person opens
-// them, while a second operator's session (a connection of its own to the
+// (those of the card notes and the card of every registered list whose 增加
+// opens one, as the card sweep takes them) and the editing dialogs of the
+// administration (department, classification, role, operator, dictionary)
+// are opened on a saved record as a person opens them, while a second operator's session (a connection of its own to the
 // same server) changes the same row. For one editor of each kind a window
 // has (line edit, memo, rich text, date, number, drop-down, picker, grid cell):
 // - A: the other session changed another field; the person's 保存 stores both
@@ -47,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 
 namespace conflictsweep_test {
 
@@ -94,21 +96,6 @@ void seed(ClientFixture &f)
 // ---------------------------------------------------------------- lists
 
 using cardsweep::Opener;
-
-// Ticks a check box of the list unless it is ticked already.
-Opener tick(const char *name)
-{
-    return [name](QWidget *list) {
-        auto *box = list->findChild<QAbstractButton *>(QLatin1String(name));
-        if (!box) {
-            ADD_FAILURE() << "the list has no check box " << name;
-            return;
-        }
-        BringToFront(box);
-        if (!box->isChecked())
-            Press(box);
-    };
-}
 
 // A tool-bar button of the list, by the list's member.
 template <typename L>
@@ -175,49 +162,16 @@ const QString kNotOpened = QStringLiteral("%1 %2: the list did not open the reco
 
 // ---------------------------------------------------------------- the cards
 
-struct SweptCard {
-    const char *name;
-    const char *list;  // the list window's class
-    Opener add, modify;
-    const char *grid;  // the list's grid that shows the saved record
-    // Fields no pass changes: the card's rule fills them, or their other items start more than a save.
-    QStringList notSwept = {};
-    // The item the new record takes in a field's drop-down where another would start more than a save.
-    QMap<QString, QString> choose = {};
-    // What the person does on the list to see the saved record (none: the list shows it).
-    Opener showSaved = {};
-    // The button that saves the new record (保存 unless the card names it otherwise).
-    std::function<QAction *(TZKRDataInfo *card)> save = [](TZKRDataInfo *card) { return card->tbSave; };
-};
+using cardsweep::SweptCard;
 
-const QList<SweptCard> &cards()
+// Fields no pass changes: those the notes keep out of the round trip, those
+// whose item the notes choose (another would start more than a save) and
+// those the card's own rule fills.
+QStringList notSwept(const SweptCard &c, const TZKRDataInfo *card)
 {
-    static const QList<SweptCard> table{
-        {"系统公告", "TFRMANNOUNCELIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
-        // A customer turned 成交客户 is pushed to the web shop, which the tests have not.
-        {"客户", "TFRMCLIENTLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1",
-         {QStringLiteral("CLIENTPYM"), QStringLiteral("CLIENTSTATE"), QStringLiteral("CLIENTFINISH")},
-         {{QStringLiteral("CLIENTSTATE"), QStringLiteral("意向客户")}, {QStringLiteral("CLIENTFINISH"), QStringLiteral("了解客户需求-20%")}}},
-        {"联系人", "TFRMCLIENTLIST", cardsweep::Button("btnLinkAdd"), cardsweep::Button("btnLinkModify"), "grdLinkMan", {QStringLiteral("USERPYM")}},
-        {"文档", "TFRMDOCMGRLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
-        {"办公日志", "TFRMOFFICELOGLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
-        // Department knowledge: its department is picked.
-        {"知识", "TFRMTHESAURUSLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1",
-         {QStringLiteral("VISIBLERIGHT")}, {{QStringLiteral("VISIBLERIGHT"), QStringLiteral("部门知识")}}},
-        {"工作计划", "TFRMWORKPLANLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
-        {"工作总结", "TFRMWORKSUMMARYLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
-        {"BUG", "TFRM_BUGLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1"},
-        // Seen by all; answered, so it is among the answered ones of the list.
-        {"建议", "TFRM_SUGGESTLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1",
-         {QStringLiteral("VISIBLERIGHT")}, {{QStringLiteral("VISIBLERIGHT"), QStringLiteral("全部可见")}}, tick("cxIsCheck")},
-        // The first owner picked makes the task 已分派.
-        {"任务", "TFRM_TASKLIST", cardsweep::Action(QStringLiteral("增加")), cardsweep::Action(QStringLiteral("修改")), "cxGrid1DBTableView1",
-         {QStringLiteral("TASKSTATE")}},
-        {"人员", "TFRMUSERLIST", cardsweep::Action(QStringLiteral("增加人员")), cardsweep::Action(QStringLiteral("修改人员")), "cxGrid1DBTableView1"},
-        {"短消息", "TFRMNEWSCOMMLIST", cardsweep::Action(QStringLiteral("发送")), cardsweep::Action(QStringLiteral("阅读")), "cxGrid1DBTableView1", {}, {},
-         {}, [](TZKRDataInfo *card) { return card->tbAdd; }},
-    };
-    return table;
+    QStringList fields = c.notRoundTrip.keys() + c.choose.keys() + cardsweep::CardRules(card).keys();
+    fields.removeDuplicates();
+    return fields;
 }
 
 OpenWindow cardWindow(TZKRDataInfo *card)
@@ -226,7 +180,8 @@ OpenWindow cardWindow(TZKRDataInfo *card)
             card->PickerEdits()};
 }
 
-// Every editor the new record offers is filled, each rich text with a text of
+// Every editor the new record offers is filled but those the notes keep out
+// of the round trip or the card's rule fills, each rich text with a text of
 // its own, the pickers twice (the second row first, so that the sweep knows
 // two of their rows); then the record is saved.
 void fillNewCard(PassDriver &driver, TZKRDataInfo *card, const SweptCard &c)
@@ -235,9 +190,12 @@ void fillNewCard(PassDriver &driver, TZKRDataInfo *card, const SweptCard &c)
     QList<QWidget *> pickers;
     for (const auto &[edit, opens] : window.pickers)
         pickers << edit;
+    const QMap<QString, QString> rules = cardsweep::CardRules(card);
     for (QWidget *editor : card->Binder()->editors()) {
         const QString field = editor->property("DataField").toString().toUpper();
         const int index = window.table->fieldIndex(field);
+        if (c.notRoundTrip.contains(field) || rules.contains(field))
+            continue;
         BringToFront(editor);
         if (pickers.contains(editor) || index < 0 || !editor->isVisible() || !editor->isEnabled() || EditorReadOnly(editor))
             continue;
@@ -266,6 +224,8 @@ void fillNewCard(PassDriver &driver, TZKRDataInfo *card, const SweptCard &c)
         if (value)
             driver.Enter(window, editor, swept, *value);
     }
+    if (c.typeTheRest)
+        c.typeTheRest(card);
     const QList<RichTextEditor *> documents = card->findChildren<RichTextEditor *>();
     for (int i = 0; i < documents.size(); ++i) {
         BringToFront(documents[i]);
@@ -348,37 +308,67 @@ bool selectCardRecord(QWidget *list, const SweptCard &c, const RecordSweep &swee
     return rows->currentRow() == row;
 }
 
-void sweepCard(PellardFixture &f, SecondSession &other, const SweptCard &c, QStringList &covered)
+// Sweeps the list's card; why not when the list came from the registry and
+// its 增加 opens no card (none shows, or it opens another window first).
+std::optional<QString> sweepCard(PellardFixture &f, SecondSession &other, const SweptCard &c, QStringList &covered)
 {
     QElapsedTimer timer;
     timer.start();
-    QWidget *list = f.OpenTab(QLatin1String(c.list));
+    QWidget *list = f.OpenTab(c.list);
     if (!list) {
-        Failures() << QStringLiteral("%1: the list %2 did not open").arg(QString::fromUtf8(c.name), QLatin1String(c.list));
-        return;
+        Failures() << QStringLiteral("%1: the list %2 did not open").arg(c.name, c.list);
+        return std::nullopt;
+    }
+    if (c.fromRegistry) {
+        QAction *add = OwnAction(list, QStringLiteral("增加"));
+        if (!add || !add->isVisible() || !add->isEnabled()) {
+            f.CloseTabs();
+            return QStringLiteral("no 增加");
+        }
     }
     if (QAction *query = OwnAction(list, QStringLiteral("查询")))
         Press(query);
     RecordSweep sweep;
-    sweep.name = QString::fromUtf8(c.name);
+    sweep.name = c.name;
     sweep.home = f.client().home();
-    sweep.notSwept = c.notSwept;
     PassDriver driver(other, sweep);
-    driver.isWindow = [](QDialog *dialog) { return qobject_cast<TZKRDataInfo *>(dialog) != nullptr; };
-    driver.closeWindow = [](QDialog *dialog) { ClickAction(qobject_cast<TZKRDataInfo *>(dialog)->tbClose); };
+    bool cardSeen = false;
+    QString opened;
+    driver.isWindow = [&](QDialog *dialog) {
+        if (qobject_cast<TZKRDataInfo *>(dialog))
+            return cardSeen = true;
+        // What a registered list's 增加 opens before any card is no card: it is closed unused.
+        if (!c.fromRegistry || cardSeen)
+            return false;
+        opened = QString::fromLatin1(dialog->metaObject()->className()).section(QLatin1Char(':'), -1);
+        return true;
+    };
+    driver.closeWindow = [](QDialog *dialog) {
+        if (auto *card = qobject_cast<TZKRDataInfo *>(dialog))
+            ClickAction(card->tbClose);
+        else if (dialog->isVisible())
+            dialog->reject();
+    };
     const auto select = [&] { return selectCardRecord(list, c, sweep); };
-    const auto modify = [&] { c.modify(list); };
+    const auto modify = [&] { c.reopen(list); };
     // The new record, made through the card as a person makes it.
     openWindow(driver, [] { return true; }, [&] { c.add(list); }, [&](QDialog *dialog) {
         auto *card = qobject_cast<TZKRDataInfo *>(dialog);
+        if (!card)
+            return;
+        sweep.notSwept = notSwept(c, card);
         fillNewCard(driver, card, c);
         if (card->RecordID > 0)
             noteRecord(sweep, card, f.client().server().core().dataSchema());
     });
+    if (!cardSeen && c.fromRegistry) {
+        f.CloseTabs();
+        return opened.isEmpty() ? QStringLiteral("增加 opens no window") : QStringLiteral("增加 opens ") + opened;
+    }
     if (sweep.key.isEmpty()) {
         Failures() << QStringLiteral("%1: the new record was not saved").arg(sweep.name);
         f.CloseTabs();
-        return;
+        return std::nullopt;
     }
     if (!openWindow(driver, select, modify, [&](QDialog *dialog) { surveyCard(driver, qobject_cast<TZKRDataInfo *>(dialog)); }))
         Failures() << kNotOpened.arg(sweep.name, sweep.windowClass, QStringLiteral("changing"));
@@ -391,6 +381,7 @@ void sweepCard(PellardFixture &f, SecondSession &other, const SweptCard &c, QStr
     }
     report(sweep, timer, covered);
     f.CloseTabs();
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- the editing dialogs
@@ -641,8 +632,13 @@ TEST(ConflictSweep, EveryWindowMergesOtherFieldsAndLetsThePersonChooseOnTheSameF
     ASSERT_TRUE(other.ok());
     Failures().clear();
     QStringList covered;
-    for (const SweptCard &c : cards())
-        sweepCard(f, other, c, covered);
+    // The cards of the notes, then every registered list's whose 增加 opens one.
+    QStringList noCard;
+    for (const SweptCard &c : cardsweep::SweptCards()) {
+        if (const std::optional<QString> why = sweepCard(f, other, c, covered))
+            noCard << c.name + QStringLiteral(" (") + *why + QLatin1Char(')');
+    }
+    std::cout << "registered lists without a card: " << noCard.join(QStringLiteral(", ")).toStdString() << std::endl;
     for (const SweptDialog &d : dialogs())
         sweepDialog(f, other, d, covered);
     sweepDictionary(f, other, covered);
