@@ -18,6 +18,7 @@
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/registry/formregistry.h"
+#include "client/framework/report/tfrmreportprint.h"
 #include "client/framework/testing/uitesting.h"
 #include "common/guardedapplication.h"
 #include "common/scrambler.h"
@@ -665,5 +666,114 @@ TEST(LostConnectionCard, ASaveToldNotToLogInAgainSaysNothingMore)
     EXPECT_TRUE(cardSeen);
     EXPECT_TRUE(DM->Disconnected());
 }
+
+} // namespace lostconnectionsweep_test
+
+namespace lostconnectionsweep_test {
+
+using zelkor::client::TFrmReportPrint;
+
+// A list's print templates (打印列表 → 打印模板设置): 新增 asks a template's name,
+// 修改 opens its properties, and the name typed there meets the lost
+// connection only after that dialog has closed. 是 runs the action again with
+// the dialog showing what was typed, and the name is stored; 否 stores
+// nothing, the window keeps its rows, and the next press shows the typing again.
+struct TemplateCase {
+    const char *name;
+    const char *button;   // of the template window
+    const char *shownFirst;  // what its dialog shows before the person types
+};
+const TemplateCase kTemplateCases[] = {{"Add", "BtnAdd", ""}, {"Rename", "BtnEdit", "原模板"}};
+
+class PrintTemplates : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P(PrintTemplates, TheTypedNameOutlivesTheLostConnection)
+{
+    const TemplateCase &c = kTemplateCases[std::get<0>(GetParam())];
+    const Answer &answer = kAnswers[std::get<1>(GetParam())];
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    // The operation log prints its list.
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMOPERLOG"));
+    ASSERT_NE(list, nullptr);
+    QAction *design = OwnAction(list, QStringLiteral("打印模板设置"));
+    ASSERT_NE(design, nullptr);
+
+    const QString typed = QStringLiteral("模板Lc1");
+    QString want;           // what the person types into a name dialog
+    bool cancel = false;    // the person only looks and cancels
+    QStringList shown;      // what each name dialog showed as it opened
+    bool windowSeen = false;
+    std::unique_ptr<ToldUser> told;
+    const auto nameDialog = [&](QDialog *dialog) {
+        auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("edtValue"));
+        if (!box)
+            box = dialog->findChild<QLineEdit *>(QStringLiteral("edtName"));
+        if (!box) {
+            ADD_FAILURE() << "an unexpected window " << dialog->metaObject()->className();
+            dialog->reject();
+            return;
+        }
+        shown << box->text();
+        if (cancel) {
+            dialog->reject();
+            return;
+        }
+        if (box->text() != want)
+            conflictsweep::TypeInto(box, want, QString());
+        auto *ok = dialog->findChild<QAbstractButton *>(QStringLiteral("btnOK"));
+        if (!ok)
+            ok = dialog->findChild<QAbstractButton *>(QStringLiteral("btnSave"));
+        ASSERT_NE(ok, nullptr);
+        Press(ok);
+    };
+    told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
+        auto *window = qobject_cast<TFrmReportPrint *>(dialog);
+        if (!window) {
+            nameDialog(dialog);
+            return;
+        }
+        ASSERT_FALSE(windowSeen);
+        windowSeen = true;
+        auto *press = window->findChild<QAbstractButton *>(QLatin1String(c.button));
+        ASSERT_NE(press, nullptr);
+        // A template to rename, made while the server is there.
+        want = QStringLiteral("原模板");
+        Press(window->findChild<QAbstractButton *>(QStringLiteral("BtnAdd")));
+        ASSERT_EQ(tablesHolding(f.client(), want), QStringList{QStringLiteral("REPORTINFO")});
+        shown.clear();
+
+        f.RestartServer();
+        told->AnswerLogInAgain(answer.yes);
+        want = typed;
+        Press(press);
+        if (answer.yes) {
+            EXPECT_EQ(shown, QStringList({QString::fromUtf8(c.shownFirst), typed})) << "the action run again forgot the typing: " << joined(shown);
+            EXPECT_EQ(tablesHolding(f.client(), typed), QStringList{QStringLiteral("REPORTINFO")});
+        } else {
+            EXPECT_TRUE(tablesHolding(f.client(), typed).isEmpty());
+            EXPECT_EQ(window->DtReport->rowCount(), 1) << "the window lost its rows";
+            cancel = true;
+            Press(press);
+            EXPECT_EQ(shown, QStringList({QString::fromUtf8(c.shownFirst), typed})) << "the next press forgot the typing: " << joined(shown);
+        }
+        window->reject();
+    });
+    Press(design);
+    EXPECT_TRUE(windowSeen);
+    expectOneQuestionAlone(*told);
+    told.reset();
+    EXPECT_EQ(DM->Disconnected(), !answer.yes);
+}
+
+INSTANTIATE_TEST_SUITE_P(CasesAndAnswers, PrintTemplates,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kTemplateCases))),
+                                            ::testing::Range(0, int(std::size(kAnswers)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
+                             return std::string(kTemplateCases[std::get<0>(info.param)].name) +
+                                    kAnswers[std::get<1>(info.param)].name;
+                         });
 
 } // namespace lostconnectionsweep_test

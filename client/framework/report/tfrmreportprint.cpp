@@ -295,7 +295,9 @@ bool TFrmReportPrint::applyOrCancel(const QString &failure)
         DtReport->cancelPendingChanges();
         // Another machine may have changed the templates meanwhile: the list
         // shows them as stored, so the next change does not fail the same way.
-        rereadTemplates();
+        // Without the server the list keeps what it shows.
+        if (!FailedForLostConnection(e))
+            rereadTemplates();
         if (failure.isEmpty())
             ReportFailure(QStringLiteral("保存打印模板"), e, FailureAudience::Log);
         else
@@ -458,13 +460,18 @@ void TFrmReportPrint::BtnAddClick()
 {
     TFrmAddValue prompt(this);
     prompt.setPrompt(QStringLiteral("请输入打印模板名称"));
-    if (prompt.exec() != QDialog::Accepted)
+    prompt.setValue(m_unsavedNewName);
+    if (prompt.exec() != QDialog::Accepted) {
+        m_unsavedNewName.clear();
         return;
+    }
+    m_unsavedNewName = prompt.value().trimmed().left(200);
     DtReport->insert();
     DtReportNewRecord();
-    DtReport->setValue(QStringLiteral("REPORTNAME"), prompt.value().trimmed().left(200));
+    DtReport->setValue(QStringLiteral("REPORTNAME"), m_unsavedNewName);
     DtReport->setValue(QStringLiteral("NOTE"), QString());
-    applyOrCancel(QStringLiteral("新增模板失败，请检查后重试！"));
+    if (applyOrCancel(QStringLiteral("新增模板失败，请检查后重试！")))
+        m_unsavedNewName.clear();
 }
 
 void TFrmReportPrint::BtnDelClick()
@@ -560,12 +567,21 @@ void TFrmReportPrint::BtnEditClick()
     }
     const int id = currentId();
     TFrmReportPrintProp dialog(this);
-    dialog.ReportName = DtReport->value(QStringLiteral("REPORTNAME")).toString().trimmed();
-    dialog.RType = DtReport->value(QStringLiteral("RTYPE")).toInt();
-    dialog.IsDefault = DtReport->value(QStringLiteral("ISDEFAULT")).toInt();
-    dialog.IsLocalDefault = DtReport->value(QStringLiteral("ISLOCALDEFAULT")).toInt();
+    if (m_unsavedProperties && m_unsavedProperties->id == id) {
+        dialog.ReportName = m_unsavedProperties->name;
+        dialog.RType = m_unsavedProperties->rtype;
+        dialog.IsDefault = m_unsavedProperties->isDefault;
+        dialog.IsLocalDefault = m_unsavedProperties->isLocalDefault;
+    } else {
+        dialog.ReportName = DtReport->value(QStringLiteral("REPORTNAME")).toString().trimmed();
+        dialog.RType = DtReport->value(QStringLiteral("RTYPE")).toInt();
+        dialog.IsDefault = DtReport->value(QStringLiteral("ISDEFAULT")).toInt();
+        dialog.IsLocalDefault = DtReport->value(QStringLiteral("ISLOCALDEFAULT")).toInt();
+    }
+    m_unsavedProperties.reset();
     if (dialog.exec() != QDialog::Accepted)
         return;
+    m_unsavedProperties = UnsavedProperties{id, dialog.ReportName, dialog.RType, dialog.IsDefault, dialog.IsLocalDefault};
     bool stored = false;
     {
         const data::ControlsDisabled off(DtReport);
@@ -590,8 +606,10 @@ void TFrmReportPrint::BtnEditClick()
         // writes the row without logging, which would take its pending change along.
         stored = applyOrCancel(QStringLiteral("修改模板属性失败，请检查后重试！"));
     }
-    if (stored)
+    if (stored) {
+        m_unsavedProperties.reset();
         setLocalDefault(id, dialog.IsLocalDefault != 0);
+    }
     focusId(id);
 }
 

@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -95,6 +97,20 @@ private:
     bool applyOrCancel(const QString &failure);
     void markLocalDefault(int id);
     void setLocalDefault(int id, bool ticked);
+
+    // What the person typed for a template that could not be stored (the
+    // lost connection, a refusal): the next 新增, or 修改 of that template,
+    // starts from it, so that the action run again after the login, or tried
+    // again later, keeps the typing.
+    struct UnsavedProperties {
+        int id = -1;
+        QString name;
+        int rtype = 0;
+        int isDefault = 0;
+        int isLocalDefault = 0;
+    };
+    QString m_unsavedNewName;
+    std::optional<UnsavedProperties> m_unsavedProperties;
 
     QString m_formNo;
     QString m_caption;
