@@ -1,6 +1,8 @@
 // The suggestion card.
 #include "client/collaboration/tfrm_suggestinfo.h"
 
+#include "client/framework/data/actionguard.h"
+
 #include "client/collaboration/suggestweek.h"
 #include "client/collaboration/tfrm_vote.h"
 #include "client/framework/controls/inputmask.h"
@@ -168,8 +170,12 @@ bool TFrm_SuggestInfo::SuggestionExists(int id)
         return false;
     data::MemTable found;
     if (!OpenTableBySQL(QStringLiteral("SELECT ID FROM SUGGESTINFO WHERE ID = %1 AND (ISDELETE IS NULL OR ISDELETE <> 1)").arg(id),
-                        &found))
+                        &found)) {
+        // Unread is not deleted: without the server the action asks to log in
+        // again and ends here, before any word of a deleted suggestion.
+        StopIfLostConnection();
         return false;
+    }
     return !found.isEmpty();
 }
 

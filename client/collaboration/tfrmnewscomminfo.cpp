@@ -1,6 +1,8 @@
 // The short message card and the delivery of a message.
 #include "client/collaboration/tfrmnewscomminfo.h"
 
+#include "client/framework/data/actionguard.h"
+
 #include "client/collaboration/wechatpost.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -289,8 +291,11 @@ std::optional<TFrmNewsCommInfo::Receiver> TFrmNewsCommInfo::findOperator(const Q
     data::MemTable found;
     const QString sql = QStringLiteral("SELECT OPERNO, OPERID FROM OPERINFO WHERE OPERNAME = %1 ORDER BY OPERID")
                             .arg(data::QuotedStr(name));
-    if (!OpenTableBySQL(sql, &found))
+    if (!OpenTableBySQL(sql, &found)) {
+        // Without the server the action asks to log in again and ends here.
+        StopIfLostConnection();
         throw std::runtime_error("查找接收人失败");
+    }
     if (found.isEmpty())
         return std::nullopt;
     found.first();
@@ -311,8 +316,7 @@ bool TFrmNewsCommInfo::SaveAndSend(bool showToast)
                 m_unknownReceivers << name;
         }
     } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("发送短消息"), error, FailureAudience::Log);
-        ShowWarning(kSendFailed);
+        ReportFailure(QStringLiteral("发送短消息"), error, kSendFailed);
         return false;
     }
     if (receivers.isEmpty()) {
@@ -333,8 +337,7 @@ bool TFrmNewsCommInfo::SaveAndSend(bool showToast)
         const data::ControlsDisabled off(dtSMSINFO);
         dtSMSINFO->applyUpdates();
     } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("发送短消息"), error, FailureAudience::Log);
-        ShowWarning(kSendFailed);
+        ReportFailure(QStringLiteral("发送短消息"), error, kSendFailed);
         return false;
     }
     const int messageId = dtSMSINFO->value(QStringLiteral("ID")).toInt();
@@ -416,8 +419,7 @@ bool TFrmNewsCommInfo::storeReceiverRows(int messageId)
         dtSMSRECVINFO->applyUpdates();
     } catch (const std::exception &error) {
         // The message is stored; its receiver rows stay in the card for the next 发送.
-        ReportFailure(QStringLiteral("保存短消息接收人"), error, FailureAudience::Log);
-        ShowWarning(kSendFailed);
+        ReportFailure(QStringLiteral("保存短消息接收人"), error, kSendFailed);
         return false;
     }
     return true;

@@ -41,10 +41,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -418,8 +420,14 @@ struct DialogSweep {
     void onDialog(QDialog *dialog, ToldUser &told)
     {
         const QString className = QString::fromLatin1(dialog->metaObject()->className()).section(QLatin1Char(':'), -1);
-        const std::function<void()> save = saveOf(dialog);
         auto *card = qobject_cast<zelkor::client::TZKRDataInfo *>(dialog);
+        const cardsweep::SweptCard *notes = card ? cardsweep::NotesOfList(listClass) : nullptr;
+        // The card's notes name its save where it is not 保存 (短消息's 发送).
+        std::function<void()> save = saveOf(dialog);
+        if (notes && notes->save) {
+            if (QAction *action = notes->save(card))
+                save = [action] { ClickAction(action); };
+        }
         if (seen.contains(className) || !save) {
             if (!seen.contains(className))
                 passedOver << className + QStringLiteral("（无保存）");
@@ -427,12 +435,11 @@ struct DialogSweep {
             return;
         }
         const QString marker = QStringLiteral("Lc%1").arg(serial + 1, 4, 10, QLatin1Char('0'));
-        QList<QLineEdit *> boxes;
+        QList<QWidget *> boxes;
         if (card) {
             // Every editor the card binds filled as the card sweep fills it,
             // so that 保存 passes the card's own checks and reaches the server;
             // the boxes it typed a text into then take the marker.
-            const cardsweep::SweptCard *notes = cardsweep::NotesOfList(listClass);
             const cardsweep::SweptCard plain{className, listClass, {}, {}, nullptr};
             cardsweep::Sweep filled;
             filling = &filled;
@@ -440,15 +447,24 @@ struct DialogSweep {
             filling = nullptr;
             for (const QString &failure : std::as_const(filled.failures))
                 failures << className + QStringLiteral("：") + failure;
+            // A line or a memo (a card of only memos types into those).
+            QList<QWidget *> memos;
             for (const cardsweep::Entry &entry : std::as_const(filled.entries)) {
-                auto *box = card->findChild<QLineEdit *>(entry.editor);
-                if (box && entry.kind == QLatin1String("QLineEdit") && entry.stored.typeId() == QMetaType::QString &&
-                    entry.shown.startsWith(QStringLiteral("测试")) && entry.shown.size() >= marker.size())
+                auto *box = card->findChild<QWidget *>(entry.editor);
+                if (!box || entry.stored.typeId() != QMetaType::QString || !entry.shown.startsWith(QStringLiteral("测试")) ||
+                    entry.shown.size() < marker.size())
+                    continue;
+                if (entry.kind == QLatin1String("QLineEdit") && qobject_cast<QLineEdit *>(box))
                     boxes << box;
+                else if (qobject_cast<QPlainTextEdit *>(box) || qobject_cast<QTextEdit *>(box))
+                    memos << box;
             }
+            if (boxes.isEmpty())
+                boxes = memos;
         } else {
             // The boxes as the dialog opened: a record it chooses fills some of them.
-            boxes = typingBoxes(dialog);
+            for (QLineEdit *box : typingBoxes(dialog))
+                boxes << box;
             choosing = true;
             pressChoosers(dialog);
             choosing = false;
@@ -460,10 +476,9 @@ struct DialogSweep {
         }
         seen.insert(className);
         ++serial;
-        for (QLineEdit *box : boxes) {
+        for (QWidget *box : std::as_const(boxes)) {
             conflictsweep::BringToFront(box);
-            conflictsweep::TypeInto(box, QString(), QString());
-            QTest::keyClicks(box, marker);
+            conflictsweep::TypeInto(box, QString(), marker);
         }
         f.RestartServer();
         const auto warnings = [&told] {
@@ -472,9 +487,10 @@ struct DialogSweep {
                 boxes.removeOne(question);
             return boxes;
         };
+        const auto textOf = [](QWidget *box) { return conflictsweep::ShownText(box); };
         QStringList typed;
-        for (QLineEdit *box : boxes)
-            typed << box->text();
+        for (QWidget *box : std::as_const(boxes))
+            typed << textOf(box);
         const qsizetype questionsBefore = told.logInQuestions().size();
         qsizetype warningsBefore = warnings().size();
         save();
@@ -485,8 +501,8 @@ struct DialogSweep {
         // names has the focus): the person clears that box and saves again.
         QStringList refused;
         while (questions.isEmpty() && !said.isEmpty() && dialog->isVisible() &&
-               boxes.contains(qobject_cast<QLineEdit *>(dialog->focusWidget()))) {
-            auto *box = qobject_cast<QLineEdit *>(dialog->focusWidget());
+               boxes.contains(dialog->focusWidget())) {
+            QWidget *box = dialog->focusWidget();
             refused << box->objectName() + QStringLiteral("：") + said.join(QStringLiteral(" / "));
             typed.removeAt(boxes.indexOf(box));
             boxes.removeOne(box);
@@ -523,12 +539,12 @@ struct DialogSweep {
         } else {
             // The window as it was before 保存: open, every box as typed.
             bool kept = dialog->isVisible() && said.isEmpty();
-            for (qsizetype i = 0; i < boxes.size(); ++i)
-                kept = kept && boxes[i]->text() == typed[i];
             QStringList lost;
             for (qsizetype i = 0; i < boxes.size(); ++i) {
-                if (boxes[i]->text() != typed[i])
-                    lost << boxes[i]->objectName() + QStringLiteral("=") + boxes[i]->text();
+                if (textOf(boxes[i]) != typed[i]) {
+                    kept = false;
+                    lost << boxes[i]->objectName() + QStringLiteral("=") + textOf(boxes[i]);
+                }
             }
             if (!kept)
                 failures << name + QStringLiteral("：the typing was not kept after 否 (") + lost.join(QStringLiteral(", ")) +
@@ -577,7 +593,11 @@ TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
         SCOPED_TRACE(className.toStdString());
         QPointer<QWidget> window = f.OpenTab(className);
         sweep.listClass = className;
-        if (QAction *add = window ? addOf(window) : nullptr) {
+        // The list's card opened as its notes say (增加 of a drop-down, 发送 …), else by its 增加.
+        const cardsweep::SweptCard *notes = cardsweep::NotesOfList(className);
+        if (window && notes && notes->add) {
+            run([&] { notes->add(window); });
+        } else if (QAction *add = window ? addOf(window) : nullptr) {
             run([add] { Press(add); });
         }
         // A window left with a new row asks before it closes.
@@ -614,7 +634,7 @@ TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
     const QString log = TodaysErrorLog(f.client().home());
     EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
     // The cards are filled as the card sweep fills them, so each one's 保存 reaches the server.
-    EXPECT_GE(sweep.swept.size(), 11) << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString();
+    EXPECT_GE(sweep.swept.size(), 19) << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EditSweep, ::testing::Range(0, int(std::size(kAnswers))),
@@ -773,6 +793,113 @@ INSTANTIATE_TEST_SUITE_P(CasesAndAnswers, PrintTemplates,
                                             ::testing::Range(0, int(std::size(kAnswers)))),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
                              return std::string(kTemplateCases[std::get<0>(info.param)].name) +
+                                    kAnswers[std::get<1>(info.param)].name;
+                         });
+
+} // namespace lostconnectionsweep_test
+
+namespace lostconnectionsweep_test {
+
+// The data dictionary edited in its grid, as its tab (数据资料维护) and as the
+// dialog a customer card's list button opens: a value typed into a new row
+// meets the lost connection at 保存. 是 stores it; 否 leaves the row with its
+// typing in the grid, unsaved.
+struct DictionaryCase {
+    const char *name;
+    // Opens the grid's window and runs step in it with what the person is told
+    // (one driver of the modal windows: the other questions are answered 是).
+    std::function<void(PellardFixture &f, const std::function<void(QWidget *window, ToldUser &told)> &step)> open;
+};
+
+void inCustomerCard(PellardFixture &f, const std::function<void(QWidget *window, ToldUser &told)> &step)
+{
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMCLIENTLIST"));
+    ASSERT_NE(list, nullptr);
+    QAction *add = OwnAction(list, QStringLiteral("增加"));
+    ASSERT_NE(add, nullptr);
+    bool cardSeen = false, dictionarySeen = false;
+    std::unique_ptr<ToldUser> told;
+    told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
+        if (auto *card = qobject_cast<zelkor::client::TZKRDataInfo *>(dialog); card && !cardSeen) {
+            cardSeen = true;
+            auto *maintain = card->findChild<QAbstractButton *>(QStringLiteral("Btn_EdtEXOPTION1"));
+            ASSERT_NE(maintain, nullptr);
+            conflictsweep::BringToFront(maintain);
+            Press(maintain);
+            // The card was only the way in: closed without saving (是 to closing it).
+            ClickAction(card->tbClose);
+            return;
+        }
+        ASSERT_FALSE(dictionarySeen) << dialog->metaObject()->className();
+        dictionarySeen = true;
+        step(dialog, *told);
+        dialog->close();
+    });
+    Press(add);
+    EXPECT_TRUE(cardSeen && dictionarySeen);
+}
+
+const DictionaryCase kDictionaryCases[] = {
+    {"Tab",
+     [](PellardFixture &f, const std::function<void(QWidget *, ToldUser &)> &step) {
+         QWidget *tab = f.OpenTab(QStringLiteral("TFRMDATADICTLIST"));
+         ASSERT_NE(tab, nullptr);
+         ToldUser told(true);
+         step(tab, told);
+         f.CloseTabs();
+     }},
+    {"CustomerCardsList", inCustomerCard},
+};
+
+class Dictionary : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P(Dictionary, AValueTypedIntoTheGridIsStoredAfterLoggingInAgainOrStaysTyped)
+{
+    const DictionaryCase &c = kDictionaryCases[std::get<0>(GetParam())];
+    const Answer &answer = kAnswers[std::get<1>(GetParam())];
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    const QString typed = QStringLiteral("Lc1dict");
+    bool stepped = false;
+    c.open(f, [&](QWidget *window, ToldUser &told) {
+        stepped = true;
+        auto *grid = window->findChild<QAbstractItemView *>(QStringLiteral("cxGrid1"));
+        auto *add = window->findChild<QAction *>(QStringLiteral("tbAdd"));
+        auto *save = window->findChild<QAction *>(QStringLiteral("tbSave"));
+        ASSERT_TRUE(grid && add && save);
+        Press(add);
+        QWidget *cell = conflictsweep::CellEditor(grid);
+        ASSERT_NE(cell, nullptr) << "增加 opened no cell to type into";
+        conflictsweep::TypeInto(cell, QString(), typed);
+        QTest::keyClick(cell, Qt::Key_Return);
+        f.RestartServer();
+        told.AnswerLogInAgain(answer.yes);
+        Press(save);
+        expectOneQuestionAlone(told);
+        if (answer.yes) {
+            EXPECT_EQ(tablesHolding(f.client(), typed), QStringList{QStringLiteral("DATADICTINFO")});
+        } else {
+            EXPECT_TRUE(tablesHolding(f.client(), typed).isEmpty());
+            QStringList rows;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                rows << grid->model()->index(row, 0).data().toString();
+            EXPECT_TRUE(rows.contains(typed)) << "the grid lost the typing: " << joined(rows);
+            // Logged in again, the window closes as a person closes it (its
+            // question whether to save the row answered 是).
+            ASSERT_TRUE(f.LogInAgain());
+        }
+    });
+    EXPECT_TRUE(stepped);
+    EXPECT_TRUE(DM->LoggedIn() && !DM->Disconnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(CasesAndAnswers, Dictionary,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kDictionaryCases))),
+                                            ::testing::Range(0, int(std::size(kAnswers)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
+                             return std::string(kDictionaryCases[std::get<0>(info.param)].name) +
                                     kAnswers[std::get<1>(info.param)].name;
                          });
 
