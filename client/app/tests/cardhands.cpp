@@ -6,7 +6,6 @@
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
-#include "platform/widgets/datagrid.h"
 #include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/gridcolumndelegate.h"
 #include "platform/widgets/richtexteditor.h"
@@ -23,7 +22,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +31,6 @@ namespace cardsweep {
 
 using zelkor::data::FieldDef;
 using zelkor::data::MemTable;
-using zelkor::widgets::DataGrid;
 using zelkor::widgets::DateTimeEditor;
 using namespace zelkor::client::testing;
 using conflictsweep::BringToFront;
@@ -42,40 +39,12 @@ using conflictsweep::TypeInto;
 
 // ---------------------------------------------------------------- picker dialogs
 
-QModelIndex firstLeaf(const QAbstractItemModel *model, const QModelIndex &parent = {})
-{
-    if (model->rowCount(parent) == 0)
-        return parent;
-    return firstLeaf(model, model->index(0, 0, parent));
-}
-
 // Chooses the first row (a tree's first leaf; a list's row ticked where it
 // has a tick column) and presses 选择. The dialog's class when it offered nothing.
 void PickFirstRow(QDialog *dialog, QStringList &failures)
 {
-    QAbstractItemView *rows = conflictsweep::OfferedRows(dialog);
-    auto *select = dialog->findChild<QAbstractButton *>(QStringLiteral("btnSelect"));
-    if (!rows || !select) {
+    if (conflictsweep::PickRowAt(dialog, 0) == 0)
         failures << QStringLiteral("%1 offered no row to choose").arg(QLatin1String(dialog->metaObject()->className()));
-        dialog->reject();
-        return;
-    }
-    if (qobject_cast<QTreeView *>(rows)) {
-        Click(rows, firstLeaf(rows->model()));
-    } else {
-        auto *grid = qobject_cast<DataGrid *>(rows);
-        Click(rows, rows->model()->index(0, 0));
-        for (int column = 0; grid && column < grid->model()->columnCount(); ++column) {
-            auto *delegate = qobject_cast<zelkor::widgets::GridColumnDelegate *>(grid->itemDelegateForColumn(column));
-            if (!delegate || !delegate->isCheckBox() || grid->isColumnHidden(column))
-                continue;
-            const QModelIndex tick = grid->model()->index(0, column);
-            QStyleOptionViewItem option;
-            option.rect = QRect(QPoint(0, 0), grid->visualRect(tick).size());
-            Click(rows, tick, delegate->checkRect(option).center());
-        }
-    }
-    QTest::mouseClick(select, Qt::LeftButton);
 }
 
 // ---------------------------------------------------------------- the editors

@@ -397,7 +397,8 @@ struct DialogSweep {
 
     bool choosing = false;                // a dialog's 选择 button is pressed
 
-    // A picker opened while a card is filled or a dialog chooses: its first row is chosen.
+    // A picker opened while a card is filled (its first row is chosen) or a
+    // dialog chooses a record.
     bool pick(QDialog *dialog)
     {
         if (choosing) {
@@ -487,10 +488,9 @@ struct DialogSweep {
                 boxes.removeOne(question);
             return boxes;
         };
-        const auto textOf = [](QWidget *box) { return conflictsweep::ShownText(box); };
         QStringList typed;
         for (QWidget *box : std::as_const(boxes))
-            typed << textOf(box);
+            typed << conflictsweep::ShownText(box);
         const qsizetype questionsBefore = told.logInQuestions().size();
         qsizetype warningsBefore = warnings().size();
         save();
@@ -541,9 +541,9 @@ struct DialogSweep {
             bool kept = dialog->isVisible() && said.isEmpty();
             QStringList lost;
             for (qsizetype i = 0; i < boxes.size(); ++i) {
-                if (textOf(boxes[i]) != typed[i]) {
+                if (conflictsweep::ShownText(boxes[i]) != typed[i]) {
                     kept = false;
-                    lost << boxes[i]->objectName() + QStringLiteral("=") + textOf(boxes[i]);
+                    lost << boxes[i]->objectName() + QStringLiteral("=") + conflictsweep::ShownText(boxes[i]);
                 }
             }
             if (!kept)
