@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QList>
 #include <QApplication>
+#include <QHash>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
@@ -36,9 +37,14 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
     frame.user = audience == FailureAudience::User;
     const ActionFrameScope scope(&frame);
     // After a login again the action runs once more from its start, so that
-    // what the person pressed is done (查询 queries, 保存 saves).
+    // what the person pressed is done (查询 queries, 保存 saves), on what he
+    // chose and with the ids of the writes it sent before (logagain.h).
+    ActionFrame *first = &frame;
+    QHash<QString, int> writesBefore;
     for (;;) {
         frame.runAgain = false;
+        first = FirstFrameOfPress();
+        writesBefore = first->writesSent;
         bool ran = false;
         try {
             handler();
@@ -58,6 +64,9 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
         if (!frame.runAgain)
             return ran;
         frame.metLostConnection = false;
+        frame.asked = false;
+        frame.again = true;
+        first->writesSent = writesBefore;
     }
 }
 

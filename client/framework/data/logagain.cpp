@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QList>
 #include <QScopedValueRollback>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
 
 namespace zelkor::client {
 
@@ -31,15 +34,50 @@ QList<ActionFrame *> &frames()
     return stack;
 }
 
+int currentLoopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+// The frames of the press running now: those of the current event loop. None
+// while a window an earlier press opened runs a handler outside the guard.
+QList<ActionFrame *> pressFrames()
+{
+    QList<ActionFrame *> press;
+    const int level = currentLoopLevel();
+    for (ActionFrame *each : std::as_const(frames())) {
+        if (each->loopLevel == level)
+            press.append(each);
+    }
+    return press;
+}
+
 ActionFrame *currentFrame()
 {
-    return frames().isEmpty() ? nullptr : frames().last();
+    const QList<ActionFrame *> press = pressFrames();
+    return press.isEmpty() ? nullptr : press.last();
+}
+
+// The first frame of the running press: what the press chose and wrote is kept there.
+ActionFrame *firstPressFrame()
+{
+    const QList<ActionFrame *> press = pressFrames();
+    return press.isEmpty() ? nullptr : press.first();
+}
+
+// A press outside the guard that asked: no second question until it has ended
+// (its event handled, back in the event loop).
+bool &askedOutsideFrames()
+{
+    static bool asked = false;
+    return asked;
 }
 
 } // namespace
 
 ActionFrameScope::ActionFrameScope(ActionFrame *frame)
 {
+    frame->loopLevel = currentLoopLevel();
     frames().append(frame);
 }
 
@@ -58,7 +96,8 @@ bool OfferLogInAgain()
 {
     if (!DM || !DM->Disconnected())
         return false;
-    ActionFrame *frame = currentFrame();
+    const QList<ActionFrame *> press = pressFrames();
+    ActionFrame *frame = press.isEmpty() ? nullptr : press.last();
     NoteLostConnection();
     // Work the user did not start asks nothing; outside any action only a
     // window the user works in (a modal one) asks.
@@ -69,31 +108,75 @@ bool OfferLogInAgain()
     static bool asking = false;
     if (asking)
         return true;
-    // Once per action: the actions around it (a list's 增加 around its card's
-    // 保存) count the answer as theirs.
-    for (const ActionFrame *each : std::as_const(frames())) {
-        if (each->asked)
+    // Once per press: the actions it runs inside its own handler count the
+    // answer as theirs. The press that opened this window does not: the
+    // answer belongs to the press that asked, and the next press asks again.
+    for (const ActionFrame *each : press) {
+        if (each->asked || each->windowWrote)
             return true;
     }
+    if (!frame && askedOutsideFrames())
+        return true;
     const QScopedValueRollback<bool> askingNow(asking, true);
-    for (ActionFrame *each : std::as_const(frames()))
+    for (ActionFrame *each : press)
         each->asked = true;
+    if (!frame) {
+        askedOutsideFrames() = true;
+        QTimer::singleShot(0, [] { askedOutsideFrames() = false; });
+    }
     if (ShowQuestion(LogInAgainQuestion()) && logInAgainHandler()() && frame)
         frame->runAgain = true;
-    // The outer actions go on with the connection back: they may ask again.
-    if (DM && !DM->Disconnected()) {
-        for (ActionFrame *each : std::as_const(frames())) {
-            if (each != frame)
-                each->asked = false;
-        }
-    }
     return true;
 }
 
 void NoteLostConnection()
 {
-    for (ActionFrame *each : std::as_const(frames()))
+    for (ActionFrame *each : pressFrames())
         each->metLostConnection = true;
+}
+
+ActionFrame *FirstFrameOfPress()
+{
+    return firstPressFrame();
+}
+
+QVariant KeptChoice(const QString &name, const QVariant &now)
+{
+    ActionFrame *first = firstPressFrame();
+    if (!first)
+        return now;
+    if (RunningAgain() && first->kept.contains(name))
+        return first->kept.value(name);
+    first->kept.insert(name, now);
+    return now;
+}
+
+bool RunningAgain()
+{
+    for (const ActionFrame *each : pressFrames()) {
+        if (each->again)
+            return true;
+    }
+    return false;
+}
+
+QString NextWriteId(const QString &kind)
+{
+    // The presses whose windows are open now: a later run of theirs must not
+    // open the window again over what it wrote.
+    const int level = currentLoopLevel();
+    for (ActionFrame *each : std::as_const(frames())) {
+        if (each->loopLevel < level)
+            each->windowWrote = true;
+    }
+    ActionFrame *first = firstPressFrame();
+    if (!first)
+        return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const int index = first->writesSent.value(kind)++;
+    QStringList &ids = first->writeIds[kind];
+    while (ids.size() <= index)
+        ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return ids.at(index);
 }
 
 bool ActionMetLostConnection()

@@ -5,20 +5,34 @@
 // frames; the failure path (failurereport.h) takes the road without knowing the
 // guard.
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
 namespace zelkor::client {
 
 // One running action (RunAction or RunBackground); nested ones stack up while
-// a modal window that an action opened runs its own.
+// a modal window that an action opened runs its own. The frames of one event
+// loop are one press (a handler that runs another through the guard); a
+// frame of a deeper loop is a later press, in a window the earlier one opened.
+// A question answered belongs to the press that asked it.
 struct ActionFrame {
     bool user = false;
+    int loopLevel = 0;         // the event loop the press came from
     bool metLostConnection = false;
-    bool asked = false;        // the question was put in this action
+    bool asked = false;        // the question was put in this press
     bool runAgain = false;     // 是, and the login succeeded: the handler runs once more
+    bool again = false;        // the handler runs once more now
+    bool windowWrote = false;  // a window this press opened sent writes of its own
+    // What the press chose (KeptChoice) and the ids of its writes
+    // (NextWriteId), kept in its first frame for a run again.
+    QHash<QString, QVariant> kept;
+    QHash<QString, QStringList> writeIds;
+    QHash<QString, int> writesSent;
 };
 
 // Puts a frame on the stack of running actions for its lifetime.
@@ -30,6 +44,10 @@ public:
     ActionFrameScope(const ActionFrameScope &) = delete;
     ActionFrameScope &operator=(const ActionFrameScope &) = delete;
 };
+
+// The first frame of the press running now (the one the guard's run put on
+// the stack last when none of this press came before it).
+ActionFrame *FirstFrameOfPress();
 
 // How the client logs the same operator in again while windows stay open
 // (registered by the main window); true after a successful login. The
@@ -49,10 +67,23 @@ bool OfferLogInAgain();
 QString LogInAgainQuestion();
 // Whether the running action met the lost connection (asked, or would have).
 bool ActionMetLostConnection();
-// A failure of the lost connection seen in the running actions (the failure
+// A failure of the lost connection seen in the running press (the failure
 // path notes each one it logs): a user's action that kept it to itself asks
 // when it ends.
 void NoteLostConnection();
+
+// What the running press chose, bound for its run again: the first run keeps
+// now under name, a run again after the login gets that value back whatever
+// the windows show by then (the keys of the rows to delete, a typed opinion).
+// Outside an action: now.
+QVariant KeptChoice(const QString &name, const QVariant &now);
+// Whether the running press runs again after a login.
+bool RunningAgain();
+// The id of the next write of kind (an operation and its subject) the running
+// press sends: a fresh id the first time, the same ids in the same order when
+// the press runs again, so that the server applies a write whose answer was
+// lost only once. Outside an action: a fresh id.
+QString NextWriteId(const QString &kind);
 
 // Announces a login of the same operator while windows stayed open: windows
 // whose rows a lost session left behind read them again.
