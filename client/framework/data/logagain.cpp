@@ -151,6 +151,12 @@ QVariant KeptChoice(const QString &name, const QVariant &now)
     return now;
 }
 
+QVariant ChosenBefore(const QString &name)
+{
+    const ActionFrame *first = firstPressFrame();
+    return first && RunningAgain() ? first->kept.value(name) : QVariant();
+}
+
 bool RunningAgain()
 {
     for (const ActionFrame *each : pressFrames()) {
@@ -172,7 +178,7 @@ QString NextWriteId(const QString &kind)
     ActionFrame *first = firstPressFrame();
     if (!first)
         return QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const int index = first->writesSent.value(kind)++;
+    const int index = first->writesSent[kind]++;
     QStringList &ids = first->writeIds[kind];
     while (ids.size() <= index)
         ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
