@@ -8,6 +8,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/rowcommand.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -148,7 +149,10 @@ void TFrmDeptList::tbDeleteClick()
     RequireRight(QStringLiteral("9003"));
     if (!rowsFor(QStringLiteral("执行删除操作")))
         return;
-    const int id = currentInt("DEPTID");
+    const ChosenRow chosen(m_table.get(), QStringLiteral("DEPTID"));
+    if (!chosen.Current())
+        return;
+    const int id = chosen.key().toInt();
     if (cxDBTreeList1->subtreeKeys(QString::number(id)).size() > 1) {
         ShowMsg(QStringLiteral("当前数据含有下级信息，请先进行删除子信息操作！"), 1);
         return;
@@ -161,7 +165,7 @@ void TFrmDeptList::tbDeleteClick()
                          : QStringLiteral("删除失败，请检查后重试！"));
         return;
     }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")) || !chosen.Current())
         return;
     try {
         const data::ControlsDisabled off(m_table.get());

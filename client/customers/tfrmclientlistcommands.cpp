@@ -3,6 +3,7 @@
 #include "client/customers/tfrmclientlist.h"
 
 #include "client/customers/tfrmfindclientinfo.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
@@ -67,14 +68,16 @@ QString TFrmClientList::confirmedSelection(const QString &noneText,
                                            const std::function<QString(int, const QString &)> &question,
                                            const QString &tooManyText) const
 {
-    const int count = selectedCount();
-    if (count == 0) {
+    // What the person chose: a run again after a login acts on these ids,
+    // whatever the list read anew selects by then.
+    const QString ids = KeptChoice(QStringLiteral("客户.选择"), SelectedClientIDs()).toString();
+    if (ids.isEmpty()) {
         ShowWarning(noneText);
         return QString();
     }
-    if (!ShowQuestion(question(count, DM->dtClientInfo->value(QStringLiteral("CLIENTID")).toString())))
+    const QStringList chosen = ids.split(QLatin1Char(','));
+    if (!ShowQuestion(question(int(chosen.size()), chosen.first())))
         return QString();
-    const QString ids = SelectedClientIDs();
     if (!ClientIdListFits(ids)) {
         ShowWarning(tooManyText);
         return QString();
@@ -141,7 +144,9 @@ void TFrmClientList::HandOverSelectedClientsTo(const TUserData &employee)
         QStringLiteral("当前选择的客户数量过多，不能进行交接操作，请重新选择！"));
     if (ids.isEmpty())
         return;
-    const auto [expectUser, expectDept] = poolOwnerOfSelection();
+    const auto [ownerNow, deptNow] = poolOwnerOfSelection();
+    const QVariantList owner = KeptChoice(QStringLiteral("客户.公海"), QVariantList{ownerNow, deptNow}).toList();
+    const QVariant expectUser = owner.value(0), expectDept = owner.value(1);
     afterCommand(HandoverClients(ids, int(HandoverKind::ToEmployee), employee.USERID, employee.USERDEPT, expectUser,
                                  expectDept));
 }
@@ -159,7 +164,9 @@ void TFrmClientList::PoolSelectedClients(HandoverKind kind)
         QStringLiteral("当前选择的客户数量过多，不能进行归入公海操作，请重新选择！"));
     if (ids.isEmpty())
         return;
-    const auto [expectUser, expectDept] = poolOwnerOfSelection();
+    const auto [ownerNow, deptNow] = poolOwnerOfSelection();
+    const QVariantList owner = KeptChoice(QStringLiteral("客户.公海"), QVariantList{ownerNow, deptNow}).toList();
+    const QVariant expectUser = owner.value(0), expectDept = owner.value(1);
     afterCommand(HandoverClients(ids, int(kind), kPoolOwner, kPoolDept, expectUser, expectDept));
 }
 

@@ -1,6 +1,7 @@
 // The office-log list.
 #include "client/work/tfrmofficeloglist.h"
 
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -256,9 +257,15 @@ void TFrmOfficeLogList::dxBLBModifyClick()
 void TFrmOfficeLogList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
-    const std::optional<int> id = LogToActOn(QStringLiteral("删除"));
+    // The log the person chose: a run again after a login deletes that one.
+    std::optional<int> id;
+    if (const QVariant chosen = ChosenBefore(QStringLiteral("删除.日志")); !chosen.isNull())
+        id = chosen.toInt();
+    else
+        id = LogToActOn(QStringLiteral("删除"));
     if (!id)
         return;
+    KeptChoice(QStringLiteral("删除.日志"), *id);
     // The log itself, read by its key: the list may be older than the table.
     data::MemTable *logs = DM->dtOfficelogInfo;
     {
@@ -269,6 +276,7 @@ void TFrmOfficeLogList::dxBLBDeleteClick()
     }
     if (logs->isEmpty()) {
         // Gone meanwhile: nothing to delete; the list shows what is there now.
+        ShowMsg(QStringLiteral("所选记录已被删除或不在列表中，请刷新后重试！"), 1);
         ReloadAndLocate(QVariant());
         return;
     }

@@ -1,7 +1,9 @@
 // Submission, approval and un-approval of work plans and summaries.
 #include "client/work/workapproval.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -122,6 +124,14 @@ void LocateId(data::MemTable *table, const QVariant &id)
     table->locate({kWorkId}, {id});
 }
 
+// Makes the chosen record the current row; false when the list holds it no more.
+bool LocateChosen(data::MemTable *table, const QVariant &id)
+{
+    if (table->value(kWorkId) == id)
+        return true;
+    return table->locate({kWorkId}, {id});
+}
+
 } // namespace approvalsteps
 
 using namespace approvalsteps;
@@ -187,7 +197,14 @@ bool RunListStep(WorkKind kind, QWidget *owner, const ListStep &step)
         ShowMsg(QStringLiteral("列表中无有效记录，无法进行%1操作！").arg(step.verb), 1);
         return false;
     }
+    // The record the person chose: a run again after a login acts on it, not
+    // on the row the list read anew shows.
+    const QVariant id = KeptChoice(QStringLiteral("审批.记录"), table->value(kWorkId));
     const QString word = KindWord(kind);
+    if (!LocateChosen(table, id)) {
+        ShowWarning(QStringLiteral("所选%1已不存在，无法进行%2操作！").arg(word, step.verb));
+        return false;
+    }
     const bool approving = step.flag == FlagApprove;
     // A null phase reads as an empty text, not "0": it passes here and fails the approver test.
     if (!approving && table->value(kCurPhaseNum).toString() == QStringLiteral("0")) {
@@ -208,14 +225,25 @@ bool RunListStep(WorkKind kind, QWidget *owner, const ListStep &step)
     }
     if (!ShowQuestion(step.question.arg(word)))
         return false;
-    const std::optional<QString> opinion = TFrmAddText::Ask(owner, step.prompt, 500);
+    // The opinion typed before the login again is the one sent.
+    std::optional<QString> opinion;
+    if (const QVariant typed = ChosenBefore(QStringLiteral("审批.意见")); !typed.isNull())
+        opinion = typed.toString();
+    else
+        opinion = TFrmAddText::Ask(owner, step.prompt, 500);
     if (!opinion || opinion->trimmed().isEmpty())
         return false;
-    const QVariant id = table->value(kWorkId);
-    LocateId(table, id);
+    KeptChoice(QStringLiteral("审批.意见"), *opinion);
+    // The list may have been read again while the boxes were open.
+    if (!LocateChosen(table, id)) {
+        ShowWarning(QStringLiteral("所选%1已不存在，无法进行%2操作！").arg(word, step.verb));
+        return false;
+    }
     StepReply reply;
     if (!CallStep(id.toInt(), WorkDataType(kind), step.flag, opinion->trimmed(), SeenOn(table, WorkStateField(kind)),
                   reply)) {
+        // The lost connection asks its one question; 是 runs the step again with this opinion.
+        StopIfLostConnection();
         ShowInfo(WithReason(QStringLiteral("%1失败，请检查后重试！").arg(step.verb), reply.message));
         return false;
     }

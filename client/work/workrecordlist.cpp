@@ -11,6 +11,7 @@
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/rowcommand.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/registry/formregistry.h"
@@ -336,6 +337,9 @@ void WorkRecordList::dxBLBDeleteClick()
     data::MemTable *t = currentRecord(QStringLiteral("执行删除操作"));
     if (!t)
         return;
+    const ChosenRow chosen(t, kRecordId);
+    if (!chosen.Current())
+        return;
     if (t->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
         ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
         return;
@@ -344,7 +348,7 @@ void WorkRecordList::dxBLBDeleteClick()
         ShowInfo(QStringLiteral("待审批的%1才能进行删除操作！").arg(m_kind.caption));
         return;
     }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")) || !chosen.Current())
         return;
     try {
         const QuietTables quiet(t, itemTables());

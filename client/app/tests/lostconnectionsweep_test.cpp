@@ -5,7 +5,7 @@
 // stacked above it. 是 logs in and the action completes (a list reads its
 // rows, a dialog's 保存 stores what was typed); 否 leaves the window as it was
 // (a list its rows, with the footer saying they may be old; a dialog its
-// typing). The windows come from the registry: a window registered tomorrow
+// typing), and the next 保存 in that window asks again. The windows come from the registry: a window registered tomorrow
 // is swept without a line added here.
 #include "cardhands.h"
 #include "conflictsweep.h"
@@ -417,6 +417,30 @@ struct DialogSweep {
         return true;
     }
 
+    // 否 belongs to the press that asked it: the next 保存 in the same window
+    // asks again, and 是 then stores what was typed.
+    void saveAgainAfterNo(const QString &name, const QString &marker, const std::function<void()> &save, ToldUser &told,
+                          const std::function<QStringList()> &warnings)
+    {
+        told.AnswerLogInAgain(true);
+        const qsizetype questionsBefore = told.logInQuestions().size();
+        const qsizetype warningsBefore = warnings().size();
+        save();
+        const qsizetype questions = told.logInQuestions().size() - questionsBefore;
+        const QStringList said = warnings().mid(warningsBefore);
+        if (questions != 1)
+            failures << name + QStringLiteral("：the next 保存 after 否 asked %1 questions; told: ").arg(questions) +
+                            said.join(QStringLiteral(" / "));
+        else if (!DM->LoggedIn() || DM->Disconnected())
+            failures << name + QStringLiteral("：not logged in again by the next 保存 after 否");
+        else if (!tablesHolding(f.client(), marker).isEmpty())
+            swept << name;
+        else if (!said.isEmpty())
+            passedOver << name + QStringLiteral("（否后再保存，登录后要求：") + said.join(QStringLiteral(" / ")) + QStringLiteral("）");
+        else
+            failures << name + QStringLiteral("：what was typed is not stored by the next 保存 after 否 and 是");
+    }
+
     // The handler of the first modal window of a run: sweeps it once per class.
     void onDialog(QDialog *dialog, ToldUser &told)
     {
@@ -550,7 +574,7 @@ struct DialogSweep {
                 failures << name + QStringLiteral("：the typing was not kept after 否 (") + lost.join(QStringLiteral(", ")) +
                                 QStringLiteral("); visible: %1; told: ").arg(dialog->isVisible()) + said.join(QStringLiteral(" / "));
             else
-                swept << name;
+                saveAgainAfterNo(name, marker, save, told, warnings);
         }
         // Closed as a person closes it (the card drops its typing when told so).
         dialog->close();

@@ -8,6 +8,7 @@
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/classify/tzkrclassifyinfo.h"
+#include "client/framework/forms/rowcommand.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -394,11 +395,14 @@ void TZKRClassifyList::tbDelClick()
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
         return;
     }
+    const ChosenRow chosen(m_table, QStringLiteral("CODE"));
+    if (!chosen.Current())
+        return;
     if (hasChildren(m_table->value(QStringLiteral("CODE")).toString())) {
         ShowMsg(QStringLiteral("当前数据含有下级信息，请先进行删除子信息操作！"), 1);
         return;
     }
-    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")))
+    if (!ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")) || !chosen.Current())
         return;
     try {
         const data::ControlsDisabled off(m_table);

@@ -77,6 +77,9 @@ void NoteLostConnection();
 // the windows show by then (the keys of the rows to delete, a typed opinion).
 // Outside an action: now.
 QVariant KeptChoice(const QString &name, const QVariant &now);
+// What the first run of the running press kept under name, when the press
+// runs again now; null otherwise (the first run asks the person for it).
+QVariant ChosenBefore(const QString &name);
 // Whether the running press runs again after a login.
 bool RunningAgain();
 // The id of the next write of kind (an operation and its subject) the running

@@ -2,6 +2,7 @@
 #include "client/framework/forms/rowcommand.h"
 
 #include "client/framework/data/failurereport.h"
+#include "client/framework/data/logagain.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -49,6 +50,24 @@ bool ApplyRowChange(data::MemTable *table, const QString &purpose, const std::fu
         return false;
     }
     return true;
+}
+
+ChosenRow::ChosenRow(data::MemTable *table, const QString &keyField)
+    : m_table(table), m_keyField(keyField)
+{
+    const bool hasRow = table && table->isOpen() && !table->isEmpty();
+    m_key = KeptChoice(QStringLiteral("选择.") + keyField, hasRow ? table->value(keyField) : QVariant());
+}
+
+bool ChosenRow::Current() const
+{
+    const bool open = m_table && m_table->isOpen();
+    if (open && !m_table->isEmpty() && m_table->value(m_keyField) == m_key)
+        return true;
+    if (open && !m_key.isNull() && m_table->locate({m_keyField}, {m_key}))
+        return true;
+    ShowMsg(QStringLiteral("所选记录已被删除或不在列表中，请刷新后重试！"), 1);
+    return false;
 }
 
 } // namespace zelkor::client

@@ -7,6 +7,7 @@
 // leaves the table as the server has it when it fails.
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -27,5 +28,24 @@ bool DeleteCurrentRowAsked(data::MemTable *table, const QString &question, const
 // it; a failure puts the table back as the server has it and goes to the log
 // under purpose, and the answer is false: the caller words it for the user.
 bool ApplyRowChange(data::MemTable *table, const QString &purpose, const std::function<void()> &change);
+
+// The row a press chose, by its key. A run again after a login, or a list
+// read anew while a question was open, acts on that row, never on whatever
+// row is current by then; a row that is gone is said so.
+class ChosenRow
+{
+public:
+    // The current row of table, or on a run again the row the first run chose.
+    ChosenRow(data::MemTable *table, const QString &keyField);
+    const QVariant &key() const { return m_key; }
+    // Makes the chosen row current; says "所选记录已被删除或不在列表中，请刷新后重试！"
+    // and answers false when the table holds it no more.
+    bool Current() const;
+
+private:
+    data::MemTable *m_table;
+    QString m_keyField;
+    QVariant m_key;
+};
 
 } // namespace zelkor::client

@@ -2,6 +2,7 @@
 #include "client/framework/forms/tzkrdatalist.h"
 
 #include "client/framework/data/actionguard.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
@@ -518,20 +519,30 @@ bool TZKRDataList::DeleteSelectedRows()
     QList<int> rows = selectedRows();
     if (rows.isEmpty())
         rows = {table->currentRow()};
-    const QString question = rows.size() > 1
-                                 ? QStringLiteral("您确定要删除选中的%1条记录吗？").arg(rows.size())
+    // The keys first: rows move while they are deleted, and a run again after
+    // a login deletes what was chosen, whatever the list read anew shows.
+    QVariantList chosen;
+    for (int row : rows)
+        chosen.append(table->value(row, table->fieldIndex(KeyField())));
+    const QVariantList keys = KeptChoice(QStringLiteral("删除.记录"), chosen).toList();
+    const QString question = keys.size() > 1
+                                 ? QStringLiteral("您确定要删除选中的%1条记录吗？").arg(keys.size())
                                  : QStringLiteral("您确定要删除当前记录吗？");
     if (!ShowQuestion(question))
         return false;
-    // The keys first: rows move while they are deleted.
-    QVariantList keys;
-    for (int row : rows)
-        keys.append(table->value(row, table->fieldIndex(KeyField())));
     try {
         const data::ControlsDisabled off(table);
+        int found = 0;
         for (const QVariant &key : keys) {
-            if (table->locate({KeyField()}, {key}))
+            if (table->locate({KeyField()}, {key})) {
                 table->deleteCurrent();
+                ++found;
+            }
+        }
+        // The list was read again meanwhile and holds none of them: nothing to delete, and no "删除成功！".
+        if (found == 0) {
+            ShowMsg(QStringLiteral("所选记录已被删除或不在列表中，请刷新后重试！"), 1);
+            return false;
         }
         table->applyUpdates();
     } catch (const std::exception &error) {
@@ -555,11 +566,16 @@ bool TZKRDataList::MayDeleteOwnRow(const QString &ownerField)
         ShowMsg(QStringLiteral("列表中无有效记录，无法执行删除操作！"), 1);
         return false;
     }
+    const ChosenRow chosen(ListTable(), KeyField());
+    if (!chosen.Current())
+        return false;
     if (ListTable()->value(ownerField).toInt() != OperData->OperID) {
         ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
         return false;
     }
-    return ShowQuestion(QStringLiteral("您确定要删除当前记录吗？"));
+    // The list may have been read again while the question was open: the
+    // caller deletes the current row, which is the one the question was about.
+    return ShowQuestion(QStringLiteral("您确定要删除当前记录吗？")) && chosen.Current();
 }
 
 void TZKRDataList::DeleteReadRecord(data::MemTable &record, const QString &purpose, const std::function<void()> &gone)
