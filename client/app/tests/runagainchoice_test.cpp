@@ -1,0 +1,110 @@
+// A press that met the lost connection runs again after the login on what the
+// person chose, not on the rows the list shows once it has been read anew:
+// rows another operator added before the chosen one move it down the list
+// while the question is open, and the delete still takes exactly the chosen
+// record and names it.
+#include "pellardfixture.h"
+
+#include "client/framework/data/globals.h"
+#include "client/framework/data/tdm.h"
+#include "client/framework/forms/tzkrdatalist.h"
+#include "client/framework/testing/uitesting.h"
+#include "platform/data/memtable.h"
+#include "platform/db/attachment.h"
+#include "platform/db/resultset.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QAction>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace runagainchoice_test {
+
+using zelkor::client::DM;
+using zelkor::widgets::DataGrid;
+using namespace zelkor::client::testing;
+
+// The keys of a table of the account, read on a connection of the test's own.
+QList<int> keysOf(ClientFixture &f, const QString &sql)
+{
+    namespace db = zelkor::db;
+    db::Attachment account = db::Attachment::open(f.accountParams());
+    db::Transaction read = account.begin();
+    QList<int> keys;
+    {
+        db::Statement statement = account.prepare(read, sql, QStringLiteral("the keys"));
+        db::ResultSet rows = statement.openCursor(read);
+        while (rows.fetch())
+            keys << rows.row().text(0).toInt();
+        rows.close();
+    }
+    read.commit();
+    return keys;
+}
+
+void seedCustomers(ClientFixture &f)
+{
+    for (int id : {9, 12, 14})
+        f.execOnAccount(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, CREATEUSER, CREATEDATE) "
+                                       "VALUES (%1, '%2', '客户%1', '客户%1', '潜在客户', 1, SUBSTRING(CAST(CURRENT_TIMESTAMP AS VARCHAR(24)) FROM 1 FOR 19))")
+                            .arg(id)
+                            .arg(id, 12, 10, QLatin1Char('0')));
+}
+
+// Clicks the grid's row that shows the key in the key column, as a person does.
+bool clickRowOf(DataGrid *grid, const QString &keyField, int key)
+{
+    zelkor::data::MemTable *table = grid->table();
+    const int column = table->fieldIndex(keyField);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->value(row, column).toInt() != key)
+            continue;
+        const QModelIndex at = grid->model()->index(row, 0);
+        grid->scrollTo(at);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        return true;
+    }
+    return false;
+}
+
+TEST(RunAgainOnTheChosen, ADeleteAfterTheLoginDeletesTheCustomerChosenBeforeTheListWasReadAgain)
+{
+    PellardFixture f(&seedCustomers);
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMCLIENTLIST"));
+    ASSERT_NE(list, nullptr);
+    auto *form = qobject_cast<zelkor::client::TZKRDataList *>(list);
+    ASSERT_NE(form, nullptr);
+    DataGrid *grid = form->cxGrid1DBTableView1;
+    Press(OwnAction(list, QStringLiteral("查询")));
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return grid->table() && grid->table()->rowCount() == 3; }))
+        << (grid->table() ? grid->table()->rowCount() : -1) << " " << (grid->table() ? grid->table()->objectName().toStdString() : "");
+    ASSERT_TRUE(clickRowOf(grid, QStringLiteral("CLIENTID"), 14));
+    // Another operator's customers come before the chosen one in the list's order.
+    f.client().execOnAccount(QStringList{
+        QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, CREATEUSER, CREATEDATE) "
+                       "VALUES (1, '000000000001', '新客户1', '新客户1', '潜在客户', 1, SUBSTRING(CAST(CURRENT_TIMESTAMP AS VARCHAR(24)) FROM 1 FOR 19))"),
+        QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, CREATEUSER, CREATEDATE) "
+                       "VALUES (2, '000000000002', '新客户2', '新客户2', '潜在客户', 1, SUBSTRING(CAST(CURRENT_TIMESTAMP AS VARCHAR(24)) FROM 1 FOR 19))")});
+    f.RestartServer();
+    {
+        ToldUser told(true);
+        told.AnswerLogInAgain(true);
+        Press(OwnAction(list, QStringLiteral("删除")));
+        const QStringList questions = told.questions();
+        EXPECT_EQ(told.logInQuestions().size(), 1) << questions.join(QStringLiteral(" | ")).toStdString();
+        for (const QString &question : questions) {
+            if (!told.logInQuestions().contains(question))
+                EXPECT_EQ(question, QStringLiteral("您确定要删除当前选择的客户信息【14】吗？"));
+        }
+    }
+    EXPECT_FALSE(DM->Disconnected());
+    EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT CLIENTID FROM CLIENTINFO ORDER BY 1")), QList<int>({1, 2, 9, 12}));
+    // The list read again keeps showing every customer left.
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return grid->table() && grid->table()->rowCount() == 4; }));
+}
+
+} // namespace runagainchoice_test
