@@ -3,10 +3,12 @@
 // rows another operator added before the chosen one move it down the list
 // while the question is open, and the delete still takes exactly the chosen
 // record and names it.
+#include "conflictsweep.h"
 #include "pellardfixture.h"
 
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/forms/tzkrdatalist.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
@@ -14,12 +16,17 @@
 #include "platform/db/resultset.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace runagainchoice_test {
 
@@ -105,6 +112,51 @@ TEST(RunAgainOnTheChosen, ADeleteAfterTheLoginDeletesTheCustomerChosenBeforeTheL
     EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT CLIENTID FROM CLIENTINFO ORDER BY 1")), QList<int>({1, 2, 9, 12}));
     // The list read again keeps showing every customer left.
     ASSERT_TRUE(ClientFixture::waitFor([&] { return grid->table() && grid->table()->rowCount() == 4; }));
+}
+
+} // namespace runagainchoice_test
+
+namespace runagainchoice_test {
+
+// A card whose 保存 met the lost connection and was told 否 is closed: closing
+// sends nothing, so nothing asks to log in again, and the card the list's 增加
+// opened does not open a second time.
+TEST(RunAgainOnTheChosen, ACardClosedAfterNoAsksNothingAndDoesNotComeBack)
+{
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMCLIENTLIST"));
+    ASSERT_NE(list, nullptr);
+    int cardsOpened = 0;
+    qsizetype questionsWhenClosing = -1;
+    std::unique_ptr<ToldUser> told;
+    told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
+        auto *card = qobject_cast<zelkor::client::TZKRDataInfo *>(dialog);
+        if (!card || ++cardsOpened > 1) {
+            dialog->reject();
+            return;
+        }
+        QLineEdit *name = nullptr;
+        for (QWidget *editor : card->Binder()->editors()) {
+            if (editor->property("DataField").toString().compare(QStringLiteral("CLIENTNAME"), Qt::CaseInsensitive) == 0)
+                name = qobject_cast<QLineEdit *>(editor);
+        }
+        ASSERT_NE(name, nullptr);
+        conflictsweep::TypeInto(name, QStringLiteral("测试"), QStringLiteral("closed"));
+        f.RestartServer();
+        told->AnswerLogInAgain(false);
+        ClickAction(card->tbSave);
+        ASSERT_EQ(told->logInQuestions().size(), 1);
+        // Were the close to ask, 是 would log in and run 增加 again.
+        told->AnswerLogInAgain(true);
+        questionsWhenClosing = told->logInQuestions().size();
+        ClickAction(card->tbClose);
+    });
+    Press(OwnAction(list, QStringLiteral("增加")));
+    EXPECT_EQ(cardsOpened, 1);
+    EXPECT_EQ(told->logInQuestions().size(), questionsWhenClosing) << told->texts().join(QStringLiteral(" | ")).toStdString();
+    told.reset();
+    EXPECT_TRUE(DM->Disconnected());
 }
 
 } // namespace runagainchoice_test

@@ -65,6 +65,18 @@ ActionFrame *firstPressFrame()
     return press.isEmpty() ? nullptr : press.first();
 }
 
+// The event loops whose press is quiet about the lost connection now.
+QList<int> &quietLevels()
+{
+    static QList<int> levels;
+    return levels;
+}
+
+bool quietNow()
+{
+    return quietLevels().contains(currentLoopLevel());
+}
+
 // A press outside the guard that asked: no second question until it has ended
 // (its event handled, back in the event loop).
 bool &askedOutsideFrames()
@@ -96,6 +108,8 @@ bool OfferLogInAgain()
 {
     if (!DM || !DM->Disconnected())
         return false;
+    if (quietNow())
+        return true;
     const QList<ActionFrame *> press = pressFrames();
     ActionFrame *frame = press.isEmpty() ? nullptr : press.last();
     NoteLostConnection();
@@ -131,8 +145,20 @@ bool OfferLogInAgain()
 
 void NoteLostConnection()
 {
+    if (quietNow())
+        return;
     for (ActionFrame *each : pressFrames())
         each->metLostConnection = true;
+}
+
+QuietAboutLostConnection::QuietAboutLostConnection()
+{
+    quietLevels().append(currentLoopLevel());
+}
+
+QuietAboutLostConnection::~QuietAboutLostConnection()
+{
+    quietLevels().removeLast();
 }
 
 ActionFrame *FirstFrameOfPress()

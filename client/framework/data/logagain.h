@@ -72,6 +72,19 @@ bool ActionMetLostConnection();
 // when it ends.
 void NoteLostConnection();
 
+// While it lives, the lost connection met by the running press asks nothing
+// and is not noted for the press: what follows a window's close reads again
+// what the window may have changed, and closing sends nothing the person
+// pressed. Lists keep their rows, marked as not current.
+class QuietAboutLostConnection
+{
+public:
+    QuietAboutLostConnection();
+    ~QuietAboutLostConnection();
+    QuietAboutLostConnection(const QuietAboutLostConnection &) = delete;
+    QuietAboutLostConnection &operator=(const QuietAboutLostConnection &) = delete;
+};
+
 // What the running press chose, bound for its run again: the first run keeps
 // now under name, a run again after the login gets that value back whatever
 // the windows show by then (the keys of the rows to delete, a typed opinion).

@@ -319,6 +319,9 @@ void TZKRDataList::OpenCard(const CardPresets &presets)
         const CardSelectionGuard held(cxGrid1DBTableView1);
         RunCard(run);
     }
+    // The card has closed: without the server the list keeps its rows and
+    // nothing asks (the person closed a window; that sends nothing).
+    const QuietAboutLostConnection closed;
     AfterCard(run);
 }
 
