@@ -9,6 +9,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/tzkrdatainfo.h"
+#include "client/framework/handover/tfrmaddtext.h"
 #include "client/framework/forms/tzkrdatalist.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +160,71 @@ TEST(RunAgainOnTheChosen, ACardClosedAfterNoAsksNothingAndDoesNotComeBack)
     EXPECT_EQ(told->logInQuestions().size(), questionsWhenClosing) << told->texts().join(QStringLiteral(" | ")).toStdString();
     told.reset();
     EXPECT_TRUE(DM->Disconnected());
+}
+
+} // namespace runagainchoice_test
+
+namespace runagainchoice_test {
+
+void seedPlans(ClientFixture &f)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO FLOWINFO (ID, DATATYPE, FLOWNAME, PHASECOUNT, ISUSE) VALUES (1, 2, '工作计划', 1, 1)"));
+    f.execOnAccount(QStringLiteral("INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (1, 1, 1, '部门审核', 1)"));
+    f.execOnAccount(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (1, 1, 1, 1)"));
+    for (int id : {5, 8})
+        f.execOnAccount(QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, PLANSTATE, "
+                                       "CURPHASENUM) VALUES (%1, 1, SUBSTRING(CAST(CURRENT_TIMESTAMP AS VARCHAR(24)) FROM 1 "
+                                       "FOR 19), 2, '计划%1', 1, 0)")
+                            .arg(id));
+}
+
+// 计划审批 on the chosen plan, the server restarted under the typed opinion:
+// after 是 the approval runs on that plan with that opinion, although plans
+// another operator added meanwhile come first in the list read anew.
+TEST(RunAgainOnTheChosen, AnApprovalAfterTheLoginApprovesTheChosenPlanWithTheTypedOpinion)
+{
+    PellardFixture f(&seedPlans);
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMWORKPLANLIST"));
+    auto *form = qobject_cast<zelkor::client::TZKRDataList *>(list);
+    ASSERT_NE(form, nullptr);
+    DataGrid *grid = form->cxGrid1DBTableView1;
+    if (grid->table() && grid->table()->rowCount() != 2)
+        Press(OwnAction(list, QStringLiteral("查询")));
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return grid->table() && grid->table()->rowCount() == 2; }));
+    ASSERT_TRUE(clickRowOf(grid, QStringLiteral("ID"), 8));
+    QAction *approve = nullptr;
+    for (QAction *action : list->findChildren<QAction *>()) {
+        if (action->text() == QStringLiteral("计划审批"))
+            approve = action;
+    }
+    ASSERT_NE(approve, nullptr);
+    f.client().execOnAccount(QStringList{
+        QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, PLANSTATE, CURPHASENUM) "
+                       "VALUES (1, 1, SUBSTRING(CAST(CURRENT_TIMESTAMP AS VARCHAR(24)) FROM 1 FOR 19), 2, '新计划1', 1, 0)"),
+        QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, PLANSTATE, CURPHASENUM) "
+                       "VALUES (2, 1, SUBSTRING(CAST(CURRENT_TIMESTAMP AS VARCHAR(24)) FROM 1 FOR 19), 2, '新计划2', 1, 0)")});
+    f.RestartServer();
+    int prompts = 0;
+    {
+        ToldUser told(true, [&](QDialog *dialog) {
+            auto *prompt = qobject_cast<zelkor::client::TFrmAddText *>(dialog);
+            if (!prompt || ++prompts > 1) {
+                dialog->reject();
+                return;
+            }
+            TypeText(prompt->EdtValue, QStringLiteral("同意八号"));
+            prompt->btnOK->click();
+        });
+        told.AnswerLogInAgain(true);
+        approve->trigger();
+        EXPECT_EQ(told.logInQuestions().size(), 1) << told.texts().join(QStringLiteral(" | ")).toStdString();
+        for (const QString &text : told.boxes())
+            EXPECT_FALSE(text.contains(QStringLiteral("失败"))) << text.toStdString();
+    }
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT ID FROM WORKPLANINFO WHERE PLANSTATE = 2 ORDER BY 1")), QList<int>({8}));
+    EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT DATAID FROM WORKPHASE WHERE WORKOPINION = '同意八号'")), QList<int>({8}));
 }
 
 } // namespace runagainchoice_test
