@@ -228,3 +228,54 @@ TEST(RunAgainOnTheChosen, AnApprovalAfterTheLoginApprovesTheChosenPlanWithTheTyp
 }
 
 } // namespace runagainchoice_test
+
+namespace runagainchoice_test {
+
+// The list reads its kept rows again after the login; a card that adds to the
+// list's own table keeps its new record and what was typed into it.
+TEST(RunAgainOnTheChosen, AListReadAgainAfterTheLoginLeavesTheOpenCardsTypingAlone)
+{
+    PellardFixture f(&seedCustomers);
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMCLIENTLIST"));
+    auto *form = qobject_cast<zelkor::client::TZKRDataList *>(list);
+    ASSERT_NE(form, nullptr);
+    DataGrid *grid = form->cxGrid1DBTableView1;
+    Press(OwnAction(list, QStringLiteral("查询")));
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return grid->table() && grid->table()->rowCount() == 3; }));
+    QString shownAfterLogin;
+    bool stillNew = false;  // the card still holds a record to save
+    std::unique_ptr<ToldUser> told;
+    told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
+        auto *card = qobject_cast<zelkor::client::TZKRDataInfo *>(dialog);
+        if (!card) {
+            dialog->reject();
+            return;
+        }
+        QLineEdit *name = nullptr;
+        for (QWidget *editor : card->Binder()->editors()) {
+            if (editor->property("DataField").toString().compare(QStringLiteral("CLIENTNAME"), Qt::CaseInsensitive) == 0)
+                name = qobject_cast<QLineEdit *>(editor);
+        }
+        ASSERT_NE(name, nullptr);
+        conflictsweep::TypeInto(name, QStringLiteral("测试"), QStringLiteral("typed"));
+        f.RestartServer();
+        told->AnswerLogInAgain(true);
+        // 是 logs in; the save then stops at the card's own check (no 成交几率).
+        ClickAction(card->tbSave);
+        // Whatever the list reads after the login has been read now.
+        QTest::qWait(300);
+        shownAfterLogin = name->text();
+        stillNew = card->HasUnsavedData();
+        ToldUser closing(true);
+        ClickAction(card->tbClose);
+    });
+    Press(OwnAction(list, QStringLiteral("增加")));
+    told.reset();
+    EXPECT_FALSE(DM->Disconnected());
+    EXPECT_EQ(shownAfterLogin, QStringLiteral("测试typed"));
+    EXPECT_TRUE(stillNew);
+    EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT CLIENTID FROM CLIENTINFO ORDER BY 1")), QList<int>({9, 12, 14}));
+}
+
+} // namespace runagainchoice_test

@@ -7,6 +7,7 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTimer>
 
@@ -14,6 +15,8 @@ namespace zelkor::client {
 
 namespace {
 const QString kNote = QStringLiteral("未连接，数据可能不是最新的");
+// How often a read put off by an open window looks again.
+constexpr int kRetryMs = 300;
 } // namespace
 
 struct KeptGridRows::Kept {
@@ -152,6 +155,13 @@ void KeptGridRows::readAgainAfterLogin()
     QTimer::singleShot(0, this, [this] {
         if (!m_old || !m_readAgain || (DM && DM->Disconnected()))
             return;
+        // A window is open over the list (a card on its own table, a question
+        // about its rows): what it shows and holds comes first; the rows are
+        // read once it has closed.
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(kRetryMs, this, [this] { readAgainAfterLogin(); });
+            return;
+        }
         RunBackground(QStringLiteral("登录后重新读取列表"), m_readAgain);
     });
 }
