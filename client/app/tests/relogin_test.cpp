@@ -231,10 +231,10 @@ TEST(LogInAgain, TheQuestionStandsAlone)
         c.lose(f);
         Press(list.query);
         const QStringList texts = told.texts();
-        ASSERT_EQ(told.logInQuestions().size(), 1) << joined(texts);
+        EXPECT_EQ(told.logInQuestions().size(), 1) << joined(texts);
         EXPECT_TRUE(told.noticesBesideLogInQuestions().isEmpty()) << joined(told.noticesBesideLogInQuestions());
         // Nothing else was said but the notice of a loss seen before the press.
-        ASSERT_EQ(texts.size(), 1 + c.noticesBefore) << joined(texts);
+        EXPECT_EQ(texts.size(), 1 + c.noticesBefore) << joined(texts);
         EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), c.noticesBefore) << joined(texts);
         ASSERT_TRUE(f.LogInAgain());
     }

@@ -556,6 +556,9 @@ TEST(Login, InsideTheLoginAServerAwayIsItsOwnFailure)
         return false;
     });
     const auto noLoginAgain = qScopeGuard([] { zelkor::client::SetLogInAgain({}); });
+    // As the login before the loss left them.
+    PubVars->DefaultUserID = 1;
+    PubVars->DefaultUserName = QStringLiteral("管理员");
     const quint16 port = f.port();
     f.server().core().stopPorts();
     ASSERT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }));
