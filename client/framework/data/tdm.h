@@ -113,8 +113,8 @@ public:
     void TcpChannelException(const rpc::RpcError &error);
     void BinMessageServerException(const rpc::RpcError &error);
     // Whether a failed call failed for the lost connection or session that
-    // the disconnected state has told the user about (its notice says how to
-    // log in again): a broken or refused connection, a session the server no
+    // the disconnected state has told the user about (its notice, or the
+    // question to log in again, says how to go on): a broken or refused connection, a session the server no
     // longer knows, or a refusal of the fresh session the channel reconnected
     // with. None while the login dialog is open.
     bool FailedForLostConnection(const rpc::RpcError &error) const;
