@@ -150,8 +150,8 @@ private:
 };
 
 // 删除 of a list's current row, the server gone while the user was asked:
-// the notice of the lost connection and the question to log in again alone
-// (no box saying the delete failed).
+// the question to log in again alone (no box saying the delete failed, no
+// notice beside it).
 TEST(ListSweep, ADeleteWhoseServerWentAwayIsToldOnce)
 {
     PellardFixture f(&seedRows);
@@ -183,8 +183,12 @@ TEST(ListSweep, ADeleteWhoseServerWentAwayIsToldOnce)
             QStringList said = told.texts();
             for (const QString &question : told.questions())
                 said.removeOne(question);
-            ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" | ")).toStdString();
-            EXPECT_TRUE(said.front().contains(QStringLiteral("更换操作员"))) << said.front().toStdString();
+            // The notice of the lost connection when the channel saw it while
+            // the person read the first question; gone when the second is put.
+            ASSERT_LE(said.size(), 1) << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(said.filter(QStringLiteral("更换操作员")).size(), said.size()) << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(told.noticesBesideLogInQuestions().isEmpty())
+                << told.noticesBesideLogInQuestions().join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(window);
             f.StartServer();
             ASSERT_TRUE(f.LogInAgain());

@@ -1,7 +1,7 @@
 // A session the server no longer knows (it restarted, or the same operator
-// logged in elsewhere) is a lost connection to the user: the disconnected
-// state's notice says how to log in again, the action the person pressed asks
-// once whether to log in again, no right check reads as a missing right, no
+// logged in elsewhere) is a lost connection to the user: the action the person
+// pressed asks once whether to log in again (a corner notice says how to go on
+// only for a loss seen between presses), no right check reads as a missing right, no
 // box shows the channel's English, and a half-typed card keeps its typing and
 // saves once the operator has logged in again.
 #include "pellardfixture.h"
@@ -44,11 +44,14 @@ void logInElsewhere(PellardFixture &f)
 struct LostSession {
     const char *name;
     std::function<void(PellardFixture &)> lose;
+    // The corner notice of a loss the channel saw before the press (the press
+    // that meets it first asks alone).
+    int noticesBefore;
 };
 
 const LostSession kWays[] = {
-    {"the server restarted", [](PellardFixture &f) { f.RestartServer(); }},
-    {"the operator logged in elsewhere", [](PellardFixture &f) { logInElsewhere(f); }},
+    {"the server restarted", [](PellardFixture &f) { f.RestartServer(); }, 1},
+    {"the operator logged in elsewhere", [](PellardFixture &f) { logInElsewhere(f); }, 0},
 };
 
 QString subjectInDatabase(const QString &subject)
@@ -79,10 +82,11 @@ TEST(LostSession, ARightCheckThatCannotBeMadeIsNoMissingRight)
         Press(add);
         const QStringList texts = told.texts();
         EXPECT_FALSE(texts.contains(QStringLiteral("对不起，您无此权限！"))) << texts.join(QStringLiteral(" | ")).toStdString();
-        // The corner notice of the lost connection, and the one question to log in again (answered 否).
-        ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+        // The one question to log in again (answered 否), and the corner notice of a loss seen before.
+        ASSERT_EQ(texts.size(), 1 + way.noticesBefore) << texts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(told.logInQuestions().size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), way.noticesBefore)
+            << texts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(cards, 0);  // nothing opens on a right not known
         EXPECT_TRUE(DM->Disconnected());
         f.CloseTabs();
@@ -103,10 +107,9 @@ TEST(LostSession, TheCustomerQueryTellsTheLostSessionInChinese)
     Press(run);
     const QStringList texts = told.texts();
     EXPECT_TRUE(told.english().isEmpty()) << told.english().join(QStringLiteral(" | ")).toStdString();
-    // The notice and the question to log in again (answered 否), nothing else.
-    ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+    // The question to log in again (answered 否) alone: the query met the loss first.
+    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(told.logInQuestions().size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(DM->Disconnected());
 }
 

@@ -4,6 +4,8 @@
 #include "client/app/clientwindows.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/tpubvars.h"
+#include "client/framework/mainwindow/frameworkwindows.h"
 #include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/registry/formregistry.h"
@@ -167,6 +169,16 @@ bool PellardFixture::LogInAgain()
     return m_main->LogInAgain() && DM->LoggedIn() && !DM->Disconnected();
 }
 
+void PellardFixture::UseTheLoginDialog()
+{
+    // The settings name the test's server, as a program's would name its own.
+    PubVars->AppServer = QStringLiteral("127.0.0.1");
+    PubVars->Port = m_port;
+    PubVars->AccountName = ClientFixture::accountName();
+    // The registration sets the program's login runner over the fixture's; the windows it registers are the same.
+    RegisterFrameworkWindows();
+}
+
 void Press(QAction *action)
 {
     for (QObject *shown : action->associatedObjects()) {
@@ -202,9 +214,11 @@ ToldUser::ToldUser(bool answerYes, std::function<void(QDialog *)> otherModal)
       })
 {
     m_driver.answerYes = answerYes;
+    m_driver.answerFor = [this](const QString &question) { return onQuestion(question); };
     // The notices up to here were there before.
     for (TMsgForm *notice : TMsgForm::LiveNotices())
         m_seen.append(notice);
+    m_before = m_seen;
     m_timer.setInterval(10);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { noteNotices(); });
     m_timer.start();
@@ -246,13 +260,23 @@ QStringList ToldUser::questions()
 
 void ToldUser::AnswerLogInAgain(bool yes)
 {
-    m_driver.answerFor = [this, yes](const QString &question) -> std::optional<bool> {
-        if (!question.contains(QStringLiteral("重新登录")))
-            return std::nullopt;
-        if (m_warningsBeforeQuestion < 0)
-            m_warningsBeforeQuestion = int(m_driver.warnings.size());
-        return yes;
-    };
+    m_logInAnswer = yes;
+}
+
+std::optional<bool> ToldUser::onQuestion(const QString &question)
+{
+    if (!question.contains(QStringLiteral("重新登录")))
+        return std::nullopt;
+    for (TMsgForm *notice : TMsgForm::LiveNotices()) {
+        const bool shown = notice->phase() == TMsgForm::Phase::SlidingIn || notice->phase() == TMsgForm::Phase::Showing;
+        if (shown && !m_before.contains(notice))
+            m_noticesBesideQuestion << notice->text();
+    }
+    if (!m_logInAnswer)
+        return std::nullopt;
+    if (m_warningsBeforeQuestion < 0)
+        m_warningsBeforeQuestion = int(m_driver.warnings.size());
+    return m_logInAnswer;
 }
 
 QStringList ToldUser::warningsBeforeLogInQuestion() const

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QAction;
@@ -65,6 +66,9 @@ public:
     void LoginDialogLogsIn(int operId, const QString &password);
     // The main window's login again of the same operator; true when logged in.
     bool LogInAgain();
+    // From now on the program's own login dialog logs in, as the program
+    // registers it: a test drives it as the person does.
+    void UseTheLoginDialog();
 
 private:
     bool logInAsTheDialogDoes();
@@ -111,14 +115,23 @@ public:
     QStringList logInQuestions();
     // The boxes other than questions shown before the first question to log in again.
     QStringList warningsBeforeLogInQuestion() const;
+    // The corner notices on the screen (sliding in or shown, not on their way
+    // out) whenever a question to log in again was put, but those shown before
+    // this lived.
+    QStringList noticesBesideLogInQuestions() const { return m_noticesBesideQuestion; }
 
 private:
     void noteNotices();
+    // Notes the notices beside a question to log in again; its answer when the test chose one.
+    std::optional<bool> onQuestion(const QString &question);
 
     ModalDriver<QDialog> m_driver;
     QTimer m_timer;
     QList<QPointer<TMsgForm>> m_seen;
+    QList<QPointer<TMsgForm>> m_before;
     QStringList m_notices;
+    QStringList m_noticesBesideQuestion;
+    std::optional<bool> m_logInAnswer;
     int m_warningsBeforeQuestion = -1;
 };
 

@@ -3,6 +3,7 @@
 
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/errorlog.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/remotedataadapter.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -269,12 +270,35 @@ void TDM::SetTableChanged(const QString &tableName, bool changed)
 void TDM::enterDisconnectedState(const QString &notice)
 {
     DeactivateServerEvents();
+    // Met in an action the user started: the question to log in again comes
+    // when the action ends (logagain.h) and stands alone; a notice with other
+    // advice beside it, new or still shown from before, would contradict it.
+    const bool questionComes = userActionRunning();
+    if (questionComes) {
+        NoteLostConnection();
+        withdrawNotices();
+    }
     // One notice per loss: the calls that fail after it add nothing the user needs.
     if (m_disconnected)
         return;
     m_disconnected = true;
     emit disconnectedStateEntered(notice);
-    ShowMsg(notice + QStringLiteral("\r\n") + kHowToGoOn, 1);
+    if (!questionComes)
+        ShowMsg(notice + QStringLiteral("\r\n") + kHowToGoOn, 1);
+}
+
+bool TDM::userActionRunning()
+{
+    const ActionFrame *press = FirstFrameOfPress();
+    return press && press->user;
+}
+
+void TDM::withdrawNotices()
+{
+    for (TMsgForm *shown : TMsgForm::LiveNotices()) {
+        if (shown->text().endsWith(kHowToGoOn))
+            shown->SendBack();
+    }
 }
 
 void TDM::onShowdown(const QString &AMsg)
@@ -348,7 +372,7 @@ bool TDM::onLoginSession() const
 
 bool TDM::FailedForLostConnection(const rpc::RpcError &error) const
 {
-    if (!m_disconnected)
+    if (!m_disconnected || m_loginOpen)
         return false;
     switch (error.kind()) {
     case rpc::RpcError::Kind::NoConnection:

@@ -89,6 +89,11 @@ public:
     void SetLoginOperInfo(const contract::TOperInfo &info) { m_loginOperInfo = info; }
     // True after the disconnected state was entered, until the next login.
     bool Disconnected() const { return m_disconnected; }
+    // Set by the login dialog while it is open: its calls' failures are its
+    // own to tell, none of them is the lost connection (the road back to the
+    // server runs through that dialog, never from inside it).
+    bool LoginOpen() const { return m_loginOpen; }
+    void SetLoginOpen(bool open) { m_loginOpen = open; }
 
     // Server events: registered at the end of every login.
     void RegisterServerEvents();
@@ -108,9 +113,10 @@ public:
     void TcpChannelException(const rpc::RpcError &error);
     void BinMessageServerException(const rpc::RpcError &error);
     // Whether a failed call failed for the lost connection or session that
-    // the disconnected state has told the user about (its notice says how to
-    // log in again): a broken or refused connection, a session the server no
-    // longer knows, or a refusal of the fresh session the channel reconnected with.
+    // the disconnected state has told the user about (its notice, or the
+    // question to log in again, says how to go on): a broken or refused connection, a session the server no
+    // longer knows, or a refusal of the fresh session the channel reconnected
+    // with. None while the login dialog is open.
     bool FailedForLostConnection(const rpc::RpcError &error) const;
 
     // The cached table read from that table (exact, upper case), or null.
@@ -165,6 +171,10 @@ private:
     data::MemTable *sqlTable(const char *component);
     data::MemTable *localTable(const char *component);
     void enterDisconnectedState(const QString &notice);
+    // Whether the running press is an action the user started (the question to log in again is his).
+    static bool userActionRunning();
+    // Sends back the corner notices of the disconnected state still shown.
+    static void withdrawNotices();
     void observeFailure(const rpc::RpcError &error);
     // The failure says the server no longer knows the session this client logged in with.
     bool sessionLostBy(const rpc::RpcError &error) const;
@@ -185,6 +195,7 @@ private:
     int m_skin = 0;
     bool m_loggedIn = false;
     bool m_disconnected = false;
+    bool m_loginOpen = false;
 };
 
 } // namespace zelkor::client

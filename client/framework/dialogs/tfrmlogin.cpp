@@ -7,6 +7,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/tfrmselaccount.h"
 #include "client/framework/data/tpubvars.h"
 #include "common/fileversion.h"
@@ -55,21 +56,24 @@ public:
 
 // Points the channel at the server of the settings: the account dialog may
 // have pointed it elsewhere for its own calls.
-// The server could not be reached at all, as opposed to refusing the request.
-bool unreachableServer(const rpc::RpcError &error)
-{
-    return error.kind() == rpc::RpcError::Kind::NoConnection || error.kind() == rpc::RpcError::Kind::Timeout;
-}
-
 void pointChannelAtSettings()
 {
     DM->SetServer(PubVars->AppServer.trimmed(), TFrmSelAccount::PortOf(QString::number(PubVars->Port)));
 }
 
+// The name of the operator shown before the list is read: the one whose
+// windows stay open by the name he logged in with, else the last login's.
+QString rememberedName(int operId, bool sameOperator)
+{
+    if (sameOperator && OperData && OperData->OperID == operId)
+        return OperData->OperName;
+    return PubVars->DefaultUserID == operId ? PubVars->DefaultUserName : QString();
+}
+
 } // namespace
 
-TFrmLogin::TFrmLogin(QWidget *parent)
-    : TZKRForm(parent)
+TFrmLogin::TFrmLogin(QWidget *parent, std::optional<int> sameOperator)
+    : TZKRForm(parent), m_sameOperator(sameOperator)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setBorderStyle(BorderStyle::Dialog);
@@ -173,12 +177,30 @@ TFrmLogin::TFrmLogin(QWidget *parent)
     setFixedSize(size());
 }
 
-TFrmLogin::~TFrmLogin() = default;
-
-bool TFrmLogin::Execute(QWidget *owner)
+TFrmLogin::~TFrmLogin()
 {
-    auto *dialog = new TFrmLogin(owner);
+    EndLoginOpen();
+}
+
+bool TFrmLogin::Execute(QWidget *owner, std::optional<int> sameOperator)
+{
+    auto *dialog = new TFrmLogin(owner, sameOperator);
     return dialog->exec() == QDialog::Accepted;
+}
+
+void TFrmLogin::done(int result)
+{
+    // What follows a login (the operator's record, his rights) is the main window's again.
+    EndLoginOpen();
+    TZKRForm::done(result);
+}
+
+void TFrmLogin::EndLoginOpen()
+{
+    if (!m_ownsLoginOpen || !DM)
+        return;
+    m_ownsLoginOpen = false;
+    DM->SetLoginOpen(m_loginWasOpen);
 }
 
 std::optional<QString> TFrmLogin::VersionOf(const QString &programFile)
@@ -200,21 +222,21 @@ void TFrmLogin::FormCreate()
     }
 
     // Until this dialog succeeds the channel's failures are its own to report,
-    // also when it runs again for a change of operator.
+    // also when it runs again for a change of operator or after a lost connection.
     DM->SetLoggedIn(false);
+    m_loginWasOpen = DM->LoginOpen();
+    m_ownsLoginOpen = true;
+    DM->SetLoginOpen(true);
     pointChannelAtSettings();
     DM->SetWaits(TDM::kLoginWaitMs);
 
     ShowServerPanels();
-
-    if (PubVars->DefaultUserID != 0) {
-        CB_UserName->addItem(PubVars->DefaultUserName);
-        OperIDs = QStringList{QString::number(PubVars->DefaultUserID)};
-        CB_UserName->setCurrentIndex(0);
-    }
+    ShowStartOperator();
 
     CB_SavePWD->setChecked(PubVars->SavePWD);
-    if (CB_SavePWD->isChecked() && !PubVars->DefaultUserPwd.trimmed().isEmpty()) {
+    // The remembered password is the last login's operator's.
+    const bool rememberedOperator = !m_sameOperator || *m_sameOperator == PubVars->DefaultUserID;
+    if (CB_SavePWD->isChecked() && rememberedOperator && !PubVars->DefaultUserPwd.trimmed().isEmpty()) {
         // A damaged stored value leaves the edit empty rather than showing garbage.
         E_UserPWD->setText(UnscrambleText(PubVars->DefaultUserPwd.trimmed()).value_or(QString()));
     }
@@ -243,6 +265,21 @@ void TFrmLogin::FormKeyPress(QKeyEvent *event)
     TZKRForm::FormKeyPress(event);
 }
 
+void TFrmLogin::ShowStartOperator()
+{
+    const int operId = m_sameOperator.value_or(PubVars->DefaultUserID);
+    if (operId == 0)
+        return;
+    CB_UserName->addItem(rememberedName(operId, m_sameOperator.has_value()));
+    OperIDs = QStringList{QString::number(operId)};
+    CB_UserName->setCurrentIndex(0);
+    // A login again reads the list at once, so that the operator shows by his
+    // name of now; a server still away leaves the remembered name (and says
+    // why at 登录), the id is the same.
+    if (m_sameOperator)
+        FetchUserList();
+}
+
 void TFrmLogin::ShowServerPanels()
 {
     StatusPanels[0]->setText(QStringLiteral(" 应用服务器：") + PubVars->AppServer);
@@ -258,32 +295,55 @@ bool TFrmLogin::LoadUserList()
     return true;
 }
 
+std::optional<QString> TFrmLogin::ReadOperators()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    try {
+        QString message;
+        const QByteArray stream = DM->LoginService().GetUserList(contract::AKey, PubVars->AccountName, message);
+        if (!message.isEmpty())
+            return message;
+        DM->dtLoginUserList->loadFromStream(stream);
+    } catch (const rpc::RpcError &error) {
+        ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
+        return TFrmSelAccount::ServerUnreachable(error)
+                   ? UnreachableServerText(DM->Host(), DM->Port())
+                   : QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！");
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
+        return QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> TFrmLogin::NameOnServer(int operId)
+{
+    if (!DM || !DM->ChannelActive() || ReadOperators())
+        return std::nullopt;
+    const data::MemTable &users = *DM->dtLoginUserList;
+    const int idField = users.fieldIndex(QStringLiteral("OPERID"));
+    const int nameField = users.fieldIndex(QStringLiteral("OPERNAME"));
+    for (int row = 0; row < users.rowCount(); ++row) {
+        if (users.value(row, idField).toInt() == operId)
+            return users.value(row, nameField).toString();
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> TFrmLogin::FetchUserList()
 {
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        try {
-            pointChannelAtSettings();
-            QString message;
-            const QByteArray stream = DM->LoginService().GetUserList(contract::AKey, PubVars->AccountName, message);
-            if (!message.isEmpty())
-                return message;
-            DM->dtLoginUserList->loadFromStream(stream);
-        } catch (const rpc::RpcError &error) {
-            ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
-            return unreachableServer(error) ? UnreachableServerText(DM->Host(), DM->Port())
-                                            : QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！");
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("读取操作员列表"), error, FailureAudience::Log);
-            return QStringLiteral("连接默认账套数据库获取用户列表失败，请重新设置账套连接信息！");
-        }
-    }
+    pointChannelAtSettings();
+    if (std::optional<QString> failure = ReadOperators())
+        return failure;
 
-    // The list is rebuilt under the user's eyes: what he chose or typed stays.
+    // The list is rebuilt under the user's eyes: an operator he chose stays
+    // chosen by his id (another client may have renamed him meanwhile), a
+    // text he typed stays typed.
     const QString typed = CB_UserName->currentText();
     const int chosen = CB_UserName->currentIndex();
-    const QString chosenId = chosen >= 0 && chosen < OperIDs.size() ? OperIDs.at(chosen) : QString();
+    const bool picked = chosen >= 0 && chosen < OperIDs.size() && CB_UserName->itemText(chosen) == typed;
+    const QString chosenId = picked ? OperIDs.at(chosen) : QString();
     CB_UserName->clear();
     OperIDs.clear();
     data::MemTable &users = *DM->dtLoginUserList;
@@ -293,8 +353,8 @@ std::optional<QString> TFrmLogin::FetchUserList()
         OperIDs << users.value(row, idField).toString();
         CB_UserName->addItem(users.value(row, nameField).toString());
     }
-    int keep = chosenId.isEmpty() ? -1 : int(OperIDs.indexOf(chosenId));
-    if (keep < 0 || CB_UserName->itemText(keep) != typed)
+    int keep = picked ? int(OperIDs.indexOf(chosenId)) : -1;
+    if (keep < 0)
         keep = CB_UserName->findText(typed);
     CB_UserName->setCurrentIndex(keep);
     if (keep < 0)

@@ -6,6 +6,12 @@
 // another try, and the exit action closes it with Rejected. The account
 // dialog is reached from here.
 //
+// A login again after a lost connection (sameOperator) is for the operator
+// whose windows stay open: he is chosen by his id, under the name the server
+// gives him now when it can be read (another client may have renamed him).
+// While the dialog is open no failure of its calls is the lost connection:
+// it tells them in its own words and never asks to log in again.
+//
 // The dialog frees itself when it closes: create it with new, or use Execute.
 
 #include "common/tzkrform.h"
@@ -29,11 +35,15 @@ class TFrmLogin : public TZKRForm
 {
     Q_OBJECT
 public:
-    explicit TFrmLogin(QWidget *parent = nullptr);
+    explicit TFrmLogin(QWidget *parent = nullptr, std::optional<int> sameOperator = std::nullopt);
     ~TFrmLogin() override;
 
     // Shows the dialog modally; true after a successful login.
-    static bool Execute(QWidget *owner = nullptr);
+    static bool Execute(QWidget *owner = nullptr, std::optional<int> sameOperator = std::nullopt);
+    // The operator's name as the server gives it now; nothing when he is not
+    // listed or the list cannot be read without connecting anew (the channel
+    // is closed: the server may be away, and the question waits for no one).
+    static std::optional<QString> NameOnServer(int operId);
 
     // major.minor.release of the program file's version stamp; nothing when it has none.
     static std::optional<QString> VersionOf(const QString &programFile);
@@ -63,6 +73,8 @@ public:
     void ActSelAccountExecute();
     void ActExitExecute();
 
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Enter in the password box logs in; elsewhere it moves on as in every window.
@@ -70,14 +82,24 @@ protected:
 
 private:
     void FormCreate();
+    // The operator shown at the start: the one logging in again, else the one of the last login.
+    void ShowStartOperator();
     void ShowServerPanels();
     // Fetches the operators into dtLoginUserList and the combo; the reason when it could not.
     std::optional<QString> FetchUserList();
+    // Reads the operators into dtLoginUserList from the server the channel points at.
+    static std::optional<QString> ReadOperators();
+    // Gives the failures of the calls back to the lost connection's road, as before the dialog opened.
+    void EndLoginOpen();
     int SelectedOperID() const;
     // The operator the combo names: a listed item, or a typed name, number or
     // 助记码 that fits exactly one operator. 0 when nobody fits (the server
     // says so); nothing when several do (the user was asked to choose).
     std::optional<int> ResolveOperID();
+
+    std::optional<int> m_sameOperator;
+    bool m_loginWasOpen = false;
+    bool m_ownsLoginOpen = false;
 };
 
 } // namespace zelkor::client

@@ -10,6 +10,7 @@
 #include "client/framework/data/tpubvars.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
+#include "platform/rpc/rpcerror.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 namespace zelkor::client {
 
@@ -31,7 +33,6 @@ namespace {
 
 const QString kServerConnectFailed =
     QStringLiteral("连接服务器失败，请检查应用服务器是否已启动及\r\n\r\n服务器地址和端口配置是否正确！");
-
 
 } // namespace
 
@@ -165,24 +166,25 @@ bool TFrmSelAccount::LoadAccountList()
 
     contract::AccountInfoArr accounts;
     bool listed = false;
-    bool called = false;
+    std::optional<QString> failure;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         try {
             listed = DM->LoginService().GetAccountList(accounts);
-            called = true;
         } catch (const std::exception &e) {
             ReportFailure(QStringLiteral("读取应用服务器的账套列表"), e, FailureAudience::Log);
-            called = false;
+            failure = ServerUnreachable(e) ? UnreachableServerText(DM->Host(), DM->Port())
+                                           : QStringLiteral("连接应用服务器失败，请检查服务器地址和端口是否正确！");
         }
+    }
+    // A list that could not be read changes nothing: the account chosen before stays.
+    if (failure) {
+        ShowWarning(*failure);
+        return false;
     }
     const QString current = CB_AccountList->currentText();
     CB_AccountList->clear();
-    if (!called) {
-        ShowWarning(QStringLiteral("连接应用服务器失败，请检查服务器地址和端口是否正确！"));
-        return false;
-    }
     if (!listed) {
         ShowMsg(QStringLiteral("应用服务器无有效账套，请检查账套列表有效性！"), 1);
         return false;
@@ -192,6 +194,19 @@ bool TFrmSelAccount::LoadAccountList()
     // The account chosen before stays chosen when the server still offers it.
     CB_AccountList->setCurrentIndex(CB_AccountList->findText(current));
     return true;
+}
+
+bool TFrmSelAccount::ServerUnreachable(const std::exception &error)
+{
+    const auto *rpc = dynamic_cast<const rpc::RpcError *>(&error);
+    return rpc && (rpc->kind() == rpc::RpcError::Kind::NoConnection || rpc->kind() == rpc::RpcError::Kind::Timeout);
+}
+
+QString TFrmSelAccount::UnreachableServerText(const QString &host, quint16 port)
+{
+    return QStringLiteral("无法连接应用服务器 %1:%2，请确认应用服务器已启动后再试，或修改服务器地址和端口！")
+        .arg(host)
+        .arg(port);
 }
 
 bool TFrmSelAccount::TestConnection()

@@ -7,6 +7,8 @@
 
 #include "common/tzkrform.h"
 
+#include <exception>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -35,8 +37,13 @@ public:
 
     // False, after a warning, when the server address or the port is empty.
     bool CheckServerInput();
-    // Refills the account combo from the server; false when nothing usable came.
+    // Refills the account combo from the server; false when nothing usable
+    // came. A list that could not be read leaves the combo as it was.
     bool LoadAccountList();
+    // The server could not be reached at all, as opposed to refusing the request.
+    static bool ServerUnreachable(const std::exception &error);
+    // The warning when the server at host:port cannot be reached.
+    static QString UnreachableServerText(const QString &host, quint16 port);
     // Asks the server whether the chosen account can be used; false after a warning.
     bool TestConnection();
     void Btn_TestDBClick();

@@ -25,7 +25,10 @@ void RegisterFrameworkWindows()
     });
     // The operator picker lives from start-up; its users free and recreate it.
     TFrmFindOperator::RegisterKeptAlive();
-    TZKRMainForm::SetLoginRunner([](QWidget *owner) { return TFrmLogin::Execute(owner); });
+    TZKRMainForm::SetLoginRunner([](QWidget *owner) {
+        const auto *main = qobject_cast<const TZKRMainForm *>(owner);
+        return TFrmLogin::Execute(owner, main ? main->LoggingInAgainAs() : std::nullopt);
+    });
 }
 
 } // namespace zelkor::client

@@ -17,6 +17,7 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
 #include "client/framework/data/tzkrparams.h"
+#include "client/framework/dialogs/tfrmlogin.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/widgetplacement.h"
@@ -108,7 +109,7 @@ TFrmMainForm::TFrmMainForm(QWidget *parent) : TZKRMainForm(parent)
     createRightPanel();
     createTimers();
     // A card or dialog that lost its connection offers this login again.
-    SetLogInAgain([this] { return LogInAgain(); }, [] { return OperData ? OperData->OperName : QString(); });
+    SetLogInAgain([this] { return LogInAgain(); }, [this] { return OperatorName(); });
 }
 
 void TFrmMainForm::createRightPanel()
@@ -218,9 +219,8 @@ void TFrmMainForm::ActLoginExecute()
     if (cxPageControl()->count() > 1) {
         // After a lost connection the same operator comes back to his open windows.
         if (DM && DM->Disconnected()) {
-            const QString name = OperData ? OperData->OperName : QString();
             if (ShowQuestion(QStringLiteral("与应用服务器的连接已断开，是否以操作员「%1」重新登录？\r\n（已打开的窗口将保留）")
-                                 .arg(name)))
+                                 .arg(OperatorName())))
                 LogInAgain();
             return;
         }
@@ -257,6 +257,15 @@ bool TFrmMainForm::LogInAgain()
     // Windows whose rows the lost session left behind read them again.
     LoggedInAgainEvents::Instance().Announce();
     return true;
+}
+
+QString TFrmMainForm::OperatorName() const
+{
+    if (!OperData)
+        return QString();
+    if (const std::optional<QString> now = TFrmLogin::NameOnServer(OperData->OperID))
+        return *now;
+    return OperData->OperName;
 }
 
 void TFrmMainForm::afterLogin()

@@ -100,6 +100,10 @@ public:
     // lost; the open windows (and a card's typing) stay. False when the login
     // was cancelled or refused.
     bool LogInAgain();
+    // The operator whose windows are open, by the name the server gives him
+    // now where that can be read (another client may have renamed him), else
+    // by the name he logged in with.
+    QString OperatorName() const;
 
     // The timers that read the server: the panel's refresh and the birthday
     // check start when the window shows; they stop while nobody is logged in

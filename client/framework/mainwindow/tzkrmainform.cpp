@@ -33,6 +33,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -254,8 +255,11 @@ bool TZKRMainForm::InitApplication()
 
 bool TZKRMainForm::DoLogin(std::optional<int> sameOperator)
 {
-    if (!loginRunner() || !loginRunner()(this))
-        return false;
+    {
+        const QScopedValueRollback<std::optional<int>> loggingInAgain(m_loggingInAgainAs, sameOperator);
+        if (!loginRunner() || !loginRunner()(this))
+            return false;
+    }
     if (sameOperator && DM->LoginOperInfo().OperID != *sameOperator) {
         // The open windows are the other operator's: this one may not take them over.
         LeaveSession();

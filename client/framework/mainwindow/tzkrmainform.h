@@ -49,6 +49,9 @@ public:
     // program sets the real dialog; tests may log in directly.
     using LoginRunner = std::function<bool(QWidget *owner)>;
     static void SetLoginRunner(LoginRunner runner);
+    // While DoLogin runs for a login again: the operator whose windows stay
+    // open (the login dialog chooses him by his id); nothing otherwise.
+    std::optional<int> LoggingInAgainAs() const { return m_loggingInAgainAs; }
     // Applies the operator's rights to every action; then AfterApplyRights.
     void ApplyMenuRights();
     virtual void AfterApplyRights() {}
@@ -117,6 +120,7 @@ private:
     QActionGroup *m_skinGroup = nullptr;
     bool m_connectionLost = false;
     bool m_shown = false;
+    std::optional<int> m_loggingInAgainAs;
 };
 
 } // namespace zelkor::client

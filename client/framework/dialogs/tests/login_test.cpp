@@ -8,6 +8,7 @@
 
 #include "client/framework/controls/dropdowncombo.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/tfrmlogin.h"
 #include "client/framework/dialogs/tfrmselaccount.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTcpServer>
@@ -34,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace login_test {
@@ -79,10 +83,10 @@ bool hasFocus(const QWidget &dialog, const QWidget *control)
 
 // A login dialog shown without a modal loop, with the way it ended.
 struct ShownLogin {
-    QPointer<TFrmLogin> dialog = new TFrmLogin;
+    QPointer<TFrmLogin> dialog;
     int finished = -1;
 
-    ShownLogin()
+    explicit ShownLogin(std::optional<int> sameOperator = std::nullopt) : dialog(new TFrmLogin(nullptr, sameOperator))
     {
         QObject::connect(dialog, &QDialog::finished, [this](int result) { finished = result; });
         dialog->show();
@@ -488,6 +492,111 @@ TEST(Login, AccountDialogConfirmedRewritesThePanelsCancelledLeavesNoTrace)
     d.ActLogin->trigger();
     EXPECT_TRUE(answerer.boxes.isEmpty()) << answerer.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(login.finished, int(QDialog::Accepted));
+}
+
+// The chosen operator is the one of his id: another client may have renamed
+// him since, and someone else may have logged in last on this desk when the
+// login runs again for the operator whose windows stay open.
+TEST(Login, TheChosenOperatorLogsInByHisIdUnderHisNameOfNow)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    f.execOnAccount(QStringLiteral("UPDATE OPERINFO SET OPERNAME = '管理员五' WHERE OPERID = 1"));
+    const struct {
+        const char *name;
+        std::optional<int> sameOperator;
+        int rememberedId;
+        QString rememberedName;
+        QString rememberedPassword;
+        bool dropDown;
+        QString shownAtStart;
+    } cases[] = {
+        {"the last login's operator, his list looked at", std::nullopt, 1, QStringLiteral("管理员"), QString(), true,
+         QStringLiteral("管理员")},
+        {"a login again after another logged in last", 1, 2, QStringLiteral("张三"), QStringLiteral("secret"), false,
+         QStringLiteral("管理员五")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeNotices();
+        DM->DeactivateChannel();
+        PubVars->DefaultUserID = c.rememberedId;
+        PubVars->DefaultUserName = c.rememberedName;
+        PubVars->SavePWD = !c.rememberedPassword.isEmpty();
+        PubVars->DefaultUserPwd = c.rememberedPassword.isEmpty() ? QString() : zelkor::ScrambleText(c.rememberedPassword);
+        ShownLogin login(c.sameOperator);
+        TFrmLogin &d = *login.dialog;
+        EXPECT_EQ(d.CB_UserName->currentText(), c.shownAtStart);
+        // Another operator's remembered password is not offered.
+        EXPECT_TRUE(d.E_UserPWD->text().isEmpty());
+        if (c.dropDown)
+            dropDown(d.CB_UserName);
+        EXPECT_EQ(d.CB_UserName->currentText(), QStringLiteral("管理员五"));
+        ModalBoxAnswerer answerer;
+        d.Btn_Login->click();
+        EXPECT_TRUE(answerer.boxes.isEmpty()) << answerer.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(login.finished, int(QDialog::Accepted));
+        EXPECT_EQ(DM->LoginOperInfo().OperID, 1);
+        EXPECT_EQ(DM->LoginOperInfo().OperName, QStringLiteral("管理员五"));
+    }
+}
+
+// After a lost connection the login dialog is the road back to the server:
+// nothing pressed in it or in its 帐套 chooser asks to log in again (that
+// would open a second login under it). A server still away is the dialogs'
+// own failure, told in their words, and the chooser keeps its account.
+TEST(Login, InsideTheLoginAServerAwayIsItsOwnFailure)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    int loginsAgain = 0;
+    zelkor::client::SetLogInAgain([&loginsAgain] {
+        ++loginsAgain;
+        return false;
+    });
+    const auto noLoginAgain = qScopeGuard([] { zelkor::client::SetLogInAgain({}); });
+    // As the login before the loss left them.
+    PubVars->DefaultUserID = 1;
+    PubVars->DefaultUserName = QStringLiteral("管理员");
+    const quint16 port = f.port();
+    f.server().core().stopPorts();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }));
+    // Pressed in the login, or in the chooser its 帐套 opens.
+    const struct {
+        const char *name;
+        std::function<void(TFrmSelAccount &)> inChooser;
+        QString warning;
+    } cases[] = {
+        {"登录", {}, kConnectFailed},
+        {"the chooser's account list", [](TFrmSelAccount &a) { a.CB_AccountList->showPopup(); },
+         TFrmSelAccount::UnreachableServerText(QStringLiteral("127.0.0.1"), port)},
+        {"the chooser's 连接测试", [](TFrmSelAccount &a) { a.Btn_TestDB->click(); }, kConnectFailed},
+        {"the chooser's 确认", [](TFrmSelAccount &a) { a.btn_OK->click(); }, kConnectFailed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownLogin login(1);
+        TFrmLogin &d = *login.dialog;
+        ModalBoxAnswerer answerer([&c](QWidget *modal) {
+            auto *chooser = qobject_cast<TFrmSelAccount *>(modal);
+            ASSERT_NE(chooser, nullptr);
+            c.inChooser(*chooser);
+            // What it showed before the failure stays for the next try.
+            EXPECT_EQ(chooser->CB_AccountList->currentText(), ClientFixture::accountName());
+            chooser->Btn_Close->click();
+        });
+        if (c.inChooser)
+            d.Btn_SelAccount->click();
+        else
+            d.Btn_Login->click();
+        EXPECT_EQ(answerer.handled(), c.inChooser ? 1 : 0);
+        EXPECT_EQ(answerer.texts(), QStringList{c.warning});
+        EXPECT_EQ(loginsAgain, 0);
+        ASSERT_FALSE(login.dialog.isNull());
+        EXPECT_EQ(login.finished, -1);
+        EXPECT_EQ(d.StatusPanels[1]->text(), QStringLiteral(" 连接账套：演示帐套"));
+    }
 }
 
 TEST(Login, ShortCutsWinOverTheEditsKeys)

@@ -81,22 +81,26 @@ TEST(SelAccount, DropDownRefusalsAndFailures)
          {ClientFixture::accountName()}},
         {"empty port", QStringLiteral("127.0.0.1"), QStringLiteral(" "), QStringLiteral("请输入服务器通讯端口号！"),
          {ClientFixture::accountName()}},
-        {"server down", QStringLiteral("127.0.0.1"), QStringLiteral("*"),
-         QStringLiteral("连接应用服务器失败，请检查服务器地址和端口是否正确！"), {}},
+        // A list that cannot be read keeps the account chosen before, and the
+        // warning names the server that cannot be reached (the text below).
+        {"server down", QStringLiteral("127.0.0.1"), QStringLiteral("*"), QString(), {ClientFixture::accountName()}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TFrmSelAccount d;
         d.show();
         d.CB_AppServer->setEditText(c.server);
+        const quint16 nowhere = UnusedLoopbackPort();
         if (c.port == QLatin1String("*"))
-            d.E_Port->setText(QString::number(UnusedLoopbackPort()));
+            d.E_Port->setText(QString::number(nowhere));
         else if (!c.port.isEmpty())
             d.E_Port->setText(c.port);
         ModalBoxAnswerer answerer;
         d.CB_AccountList->showPopup();
         EXPECT_FALSE(d.CB_AccountList->view()->isVisible());
-        EXPECT_EQ(answerer.texts(QMessageBox::Warning), QStringList{c.warning});
+        const QString warning =
+            c.warning.isEmpty() ? TFrmSelAccount::UnreachableServerText(QStringLiteral("127.0.0.1"), nowhere) : c.warning;
+        EXPECT_EQ(answerer.texts(QMessageBox::Warning), QStringList{warning});
         EXPECT_EQ(answerer.boxes.size(), 1);
         EXPECT_EQ(ComboItems(d.CB_AccountList), c.itemsAfter);
     }
