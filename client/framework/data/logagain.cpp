@@ -172,7 +172,7 @@ QString NextWriteId(const QString &kind)
     ActionFrame *first = firstPressFrame();
     if (!first)
         return QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const int index = first->writesSent.value(kind)++;
+    const int index = first->writesSent[kind]++;
     QStringList &ids = first->writeIds[kind];
     while (ids.size() <= index)
         ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
