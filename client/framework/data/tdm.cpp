@@ -3,6 +3,7 @@
 
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/errorlog.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/remotedataadapter.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -50,6 +51,15 @@ TDM::TDM(QObject *parent)
     settings.connectTimeoutMs = kSessionWaitMs;
     m_channel->setSettings(settings);
     m_channel->setFailureObserver([this](const rpc::RpcError &error) { observeFailure(error); });
+    // Every write a press sends carries an id, the same ids when the press runs
+    // again after a login: the server applies a write whose answer was lost
+    // once. File transfers write from worker threads, outside any press: none.
+    m_channel->setWriteIdSource([](const QString &operation, const QString &subject) {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return QString();
+        return NextWriteId(operation + QLatin1Char(':') + subject);
+    });
     // The channel watches its socket between calls too: a server that dies or
     // a connection that breaks is shown at once, not at the next call.
     connect(m_channel.get(), &rpc::ClientChannel::disconnected, this, [this](const QString &) {
