@@ -3,7 +3,6 @@
 
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/errorlog.h"
-#include "client/framework/data/logagain.h"
 #include "client/framework/data/remotedataadapter.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -54,11 +53,11 @@ TDM::TDM(QObject *parent)
     // Every write a press sends carries an id, the same ids when the press runs
     // again after a login: the server applies a write whose answer was lost
     // once. File transfers write from worker threads, outside any press: none.
-    m_channel->setWriteIdSource([](const QString &operation, const QString &subject) {
+    m_channel->setWriteIdSource([this](const QString &operation, const QString &subject) {
         const QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread())
+        if (!m_writeIds || !app || QThread::currentThread() != app->thread())
             return QString();
-        return NextWriteId(operation + QLatin1Char(':') + subject);
+        return m_writeIds(operation + QLatin1Char(':') + subject);
     });
     // The channel watches its socket between calls too: a server that dies or
     // a connection that breaks is shown at once, not at the next call.
@@ -132,6 +131,7 @@ TDM::TDM(QObject *parent)
 TDM::~TDM()
 {
     m_channel->setFailureObserver({});
+    m_channel->setWriteIdSource({});
     if (!m_phoneAreaConnection.isEmpty())
         QSqlDatabase::removeDatabase(m_phoneAreaConnection);
 }
@@ -223,6 +223,11 @@ void TDM::DeactivateChannel()
 bool TDM::ChannelActive() const
 {
     return m_channel->isOpen();
+}
+
+void TDM::SetWriteIds(std::function<QString(const QString &kind)> next)
+{
+    m_writeIds = std::move(next);
 }
 
 void TDM::RegisterServerEvents()
