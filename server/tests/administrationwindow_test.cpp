@@ -624,8 +624,15 @@ TEST(AdministrationWindow, AFirstReleaseAccountWithItsDataUpgradesFromTheToolbar
     const QStringList seedDiff = fixture::difference(
         fixture::seedRows(AccountDatabase::paramsFor(server.core().settings(), fresh)), fixture::seedRows(account));
     EXPECT_TRUE(seedDiff.isEmpty()) << seedDiff.join(u'\n').toStdString();
-    // The data is all there.
-    EXPECT_EQ(fixture::rowCounts(account), countsBefore);
+    // The data is all there; a table the upgrade added starts empty.
+    QStringList tablesBefore;
+    for (const QString &line : countsBefore)
+        tablesBefore << line.section(u' ', 0, 0);
+    QStringList countsAfter = fixture::rowCounts(account);
+    countsAfter.removeIf([&](const QString &line) {
+        return !tablesBefore.contains(line.section(u' ', 0, 0)) && line.endsWith(QStringLiteral(" 0"));
+    });
+    EXPECT_EQ(countsAfter, countsBefore);
     EXPECT_EQ(fixture::rowsOf(account, sample), sampleBefore);
     // And a client works with it.
     TestClient client(server.core().tcpPort());
