@@ -266,7 +266,7 @@ UpdateResult DataService::updateData(const QList<DatasetDelta> &deltas, const Bu
     processor.setAppliedWrite(m_appliedWrite ? &*m_appliedWrite : nullptr);
     const ApplyOutcome outcome = processor.apply(deltas);
     if (outcome.repeated)
-        return {outcome.answer, {}, true};
+        return {outcome.answer, {}};
     if (!outcome.applied && outcome.refusal)
         throw *outcome.refusal;
     if (!outcome.applied && outcome.concurrentChange)

@@ -22,9 +22,7 @@ namespace zelkor::data {
 
 struct UpdateResult {
     QByteArray processedDelta;
-    QStringList changedDatasets;
-    // A repeat of a write id: the first application's answer, nothing applied now.
-    bool repeated = false;
+    QStringList changedDatasets;  // none for a repeat of a write id
 };
 
 class DataService {
