@@ -184,6 +184,7 @@ private:
     std::unique_ptr<contract::TRFCService_Proxy> m_rfcService;
     std::unique_ptr<client::RemoteDataAdapter> m_adapter;
     std::unique_ptr<rpc::EventReceiver> m_receiver;
+    std::function<QString(const QString &kind)> m_writeIds;
     QList<data::MemTable *> m_tables;
     QHash<QString, bool> m_changed;
     contract::TOperInfo m_loginOperInfo;
@@ -192,7 +193,6 @@ private:
     int m_skin = 0;
     bool m_loggedIn = false;
     bool m_disconnected = false;
-    std::function<QString(const QString &kind)> m_writeIds;
 };
 
 } // namespace zelkor::client
