@@ -10,8 +10,9 @@
 // operation is adding its line; the server then implements the new virtual.
 //
 // Flags: NeedsLogin (answered only for a logged-in session; the server's login
-// check decides) and OfferedOnSoap (offered on the SOAP port unless the server
-// decides otherwise).
+// check decides), OfferedOnSoap (offered on the SOAP port unless the server
+// decides otherwise) and AppliedOnce (a write sent with a write id is applied
+// once: the five writes of the data access, kWriteOnce).
 //
 // The fourteen data-access operations are declared once and listed in both
 // DataService and CommService; like the rest they travel under the library
@@ -37,6 +38,8 @@ using rpc::WideString;
 inline constexpr unsigned kPlain = rpc::OperationFlag::None;
 inline constexpr unsigned kSoap = rpc::OperationFlag::OfferedOnSoap;
 inline constexpr unsigned kLoggedIn = rpc::OperationFlag::NeedsLogin;
+// A write that honours a write id (docs/protocol.md § Write ids).
+inline constexpr unsigned kWriteOnce = kLoggedIn | rpc::OperationFlag::AppliedOnce;
 
 // ---- the lists: X(namespace, name, flags, result, parameters...) -------------
 
@@ -75,10 +78,10 @@ inline constexpr unsigned kLoggedIn = rpc::OperationFlag::NeedsLogin;
     X(dataaccess, GetSchema, kLoggedIn, Utf8String, In<"aFilter", Utf8String>) \
     X(dataaccess, GetData, kLoggedIn, StreamedBinary, In<"aTableNameArray", StringArrayType>, \
       In<"aTableRequestInfoArray", TableRequestInfoArrayType>) \
-    X(dataaccess, UpdateData, kLoggedIn, Binary, In<"aDelta", Binary>) \
-    X(dataaccess, ExecuteCommand, kLoggedIn, Integer, In<"aCommandName", Utf8String>, \
+    X(dataaccess, UpdateData, kWriteOnce, Binary, In<"aDelta", Binary>) \
+    X(dataaccess, ExecuteCommand, kWriteOnce, Integer, In<"aCommandName", Utf8String>, \
       In<"aParameterArray", DataParameterArrayType>) \
-    X(dataaccess, ExecuteCommandEx, kLoggedIn, Integer, In<"aCommandName", Utf8String>, \
+    X(dataaccess, ExecuteCommandEx, kWriteOnce, Integer, In<"aCommandName", Utf8String>, \
       In<"aInputParameters", DataParameterArrayType>, Out<"aOutputParameters", DataParameterArrayType>) \
     X(dataaccess, GetTableSchema, kLoggedIn, Utf8String, In<"aTableNameArray", StringArrayType>) \
     X(dataaccess, GetCommandSchema, kLoggedIn, Utf8String, In<"aCommandNameArray", StringArrayType>) \
@@ -86,8 +89,8 @@ inline constexpr unsigned kLoggedIn = rpc::OperationFlag::NeedsLogin;
       In<"aMaxRecords", Integer>) \
     X(dataaccess, SQLGetDataEx, kLoggedIn, Binary, In<"aSQLText", Utf8String>, In<"aIncludeSchema", Boolean>, \
       In<"aMaxRecords", Integer>, In<"aDynamicWhereXML", WideString>) \
-    X(dataaccess, SQLExecuteCommand, kLoggedIn, Integer, In<"aSQLText", Utf8String>) \
-    X(dataaccess, SQLExecuteCommandEx, kLoggedIn, Integer, In<"aSQLText", Utf8String>, \
+    X(dataaccess, SQLExecuteCommand, kWriteOnce, Integer, In<"aSQLText", Utf8String>) \
+    X(dataaccess, SQLExecuteCommandEx, kWriteOnce, Integer, In<"aSQLText", Utf8String>, \
       In<"aDynamicWhereXML", WideString>) \
     X(dataaccess, GetDatasetScripts, kLoggedIn, Utf8String, In<"DatasetNames", Utf8String>) \
     X(dataaccess, RegisterForDataChangeNotification, kLoggedIn, NoResult, In<"aTableName", Utf8String>) \

@@ -282,6 +282,14 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
     db::TransactionOptions options;
     options.lockTimeoutSeconds = m_lockTimeoutSeconds;
     db::Transaction transaction = m_connection.begin(options);
+    if (m_appliedWrite) {
+        if (std::optional<QByteArray> earlier = m_appliedWrite->claim(m_connection, transaction)) {
+            outcome.applied = true;
+            outcome.repeated = true;
+            outcome.answer = std::move(*earlier);
+            return outcome;
+        }
+    }
     for (const auto &[t, c] : applicationOrder(deltas)) {
         DeltaChange &change = outcome.processed[t].changes[c];
         try {
@@ -305,6 +313,10 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
             failed.message = outcome.error;
             return outcome;
         }
+    }
+    if (m_appliedWrite) {
+        outcome.answer = DeltaCodec::encode(outcome.processed);
+        m_appliedWrite->record(m_connection, transaction, outcome.answer);
     }
     transaction.commit();
     outcome.applied = true;

@@ -16,6 +16,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/delta.h"
 #include "platform/data/schema.h"
+#include "platform/dataservice/appliedwrite.h"
 
 #include "platform/db/attachment.h"
 
@@ -36,6 +37,11 @@ struct ApplyOutcome {
     bool holderEnded = false;          // and that transaction has ended
     QList<DatasetDelta> processed;     // statuses, messages, refreshed values
     QStringList changedDatasets;       // announced datasets that changed, each once
+    // With a write id (setAppliedWrite): the answer kept with the id (the
+    // processed delta encoded), or for a repeat of the id the answer of its
+    // first application, and then nothing was applied now.
+    QByteArray answer;
+    bool repeated = false;
 };
 
 class BusinessProcessor {
@@ -50,6 +56,10 @@ public:
     void setRowCheck(RowCheck check) { m_rowCheck = std::move(check); }
     // Seconds the apply waits for a row another transaction holds (the engine's lock timeout).
     void setLockTimeoutSeconds(int seconds) { m_lockTimeoutSeconds = seconds; }
+    // The write id the delta came with (appliedwrite.h): claimed in the
+    // apply's transaction before the first row, kept with the answer before
+    // the commit. Null: applied as without one.
+    void setAppliedWrite(const AppliedWrite *write) { m_appliedWrite = write; }
 
     // One transaction: committed when every row applied, rolled back otherwise.
     // A malformed delta (unknown dataset or field, read-only dataset) throws
@@ -86,6 +96,7 @@ private:
     const Schema &m_schema;
     db::Attachment &m_connection;
     RowCheck m_rowCheck;
+    const AppliedWrite *m_appliedWrite = nullptr;
     int m_lockTimeoutSeconds = db::TransactionOptions{}.lockTimeoutSeconds;
     std::map<QString, std::shared_ptr<db::Statement>> m_statements;  // kept by the connection across requests
     QHash<QString, QHash<QString, QVariant>> m_assignedKeys; // "DATASET.FIELD" -> temporary -> real

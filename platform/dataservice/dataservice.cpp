@@ -72,6 +72,17 @@ DataService::DataService(const Schema &schema, db::Attachment &connection)
 {
 }
 
+std::optional<QByteArray> DataService::earlierAnswer(db::Transaction &transaction)
+{
+    return m_appliedWrite ? m_appliedWrite->claim(m_connection, transaction) : std::nullopt;
+}
+
+void DataService::recordAnswer(db::Transaction &transaction, const QByteArray &answer)
+{
+    if (m_appliedWrite)
+        m_appliedWrite->record(m_connection, transaction, answer);
+}
+
 namespace {
 
 // Given values that are not parameters of the dataset but name one of its
@@ -171,8 +182,11 @@ void DataService::sqlGetData(const QString &sql, int maxRecords, TableStreamWrit
 int DataService::sqlExecuteCommand(const QString &sql)
 {
     db::Transaction transaction = m_connection.begin(writeOptions());
+    if (const std::optional<QByteArray> earlier = earlierAnswer(transaction))
+        return AppliedWrite::decodeCommandAnswer(*earlier, nullptr);
     const std::uint64_t affected =
         refusingByEngine({}, [&] { return m_connection.execute(transaction, sql, QStringLiteral("执行SQL语句")); });
+    recordAnswer(transaction, AppliedWrite::encodeCommandAnswer(static_cast<int>(affected), {}));
     transaction.commit();
     return static_cast<int>(affected);
 }
@@ -202,12 +216,19 @@ int DataService::executeCommandEx(const QString &name, const DataParameterList &
     const QString sql = QStringLiteral("EXECUTE PROCEDURE %1%2")
                             .arg(command.procedure, marks.isEmpty() ? QString() : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
     db::Transaction transaction = m_connection.begin(writeOptions());
+    if (const std::optional<QByteArray> earlier = earlierAnswer(transaction)) {
+        DataParameterList answered;
+        const int affected = AppliedWrite::decodeCommandAnswer(*earlier, &answered);
+        if (outputs)
+            *outputs = answered;
+        return affected;
+    }
     const auto statement = m_connection.prepareCached(transaction, sql, QStringLiteral("执行命令"), command.name);
     for (int i = 0; i < values.size(); ++i)
         statement->params().setValue(i, values[i]);
     const std::uint64_t affected = refusingByEngine(command.name, [&] { return statement->execute(transaction); });
-    if (outputs) {
-        outputs->clear();
+    DataParameterList answered;
+    if (outputs || m_appliedWrite) {
         const db::RowView out = statement->output();
         for (int o = 0; o < command.outputs.size(); ++o) {
             const ParamDef &def = command.outputs[o];
@@ -217,10 +238,13 @@ int DataService::executeCommandEx(const QString &name, const DataParameterList &
             QVariant value = column < 0 ? QVariant() : out.value(column);
             if (def.type)
                 value = convertToFieldType(value, def.type->type);
-            outputs->append({def.name, value});
+            answered.append({def.name, value});
         }
     }
+    recordAnswer(transaction, AppliedWrite::encodeCommandAnswer(static_cast<int>(affected), answered));
     transaction.commit();
+    if (outputs)
+        *outputs = answered;
     return static_cast<int>(affected);
 }
 
@@ -239,14 +263,17 @@ UpdateResult DataService::updateData(const QList<DatasetDelta> &deltas, const Bu
     BusinessProcessor processor(m_schema, m_connection);
     processor.setRowCheck(rowCheck);
     processor.setLockTimeoutSeconds(m_lockTimeoutSeconds);
+    processor.setAppliedWrite(m_appliedWrite ? &*m_appliedWrite : nullptr);
     const ApplyOutcome outcome = processor.apply(deltas);
+    if (outcome.repeated)
+        return {outcome.answer, {}};
     if (!outcome.applied && outcome.refusal)
         throw *outcome.refusal;
     if (!outcome.applied && outcome.concurrentChange)
         throw ConcurrentChangeError(outcome.error, outcome.holderEnded);
     if (!outcome.applied)
         throw DataError(outcome.error);
-    return {DeltaCodec::encode(outcome.processed), outcome.changedDatasets};
+    return {outcome.answer.isEmpty() ? DeltaCodec::encode(outcome.processed) : outcome.answer, outcome.changedDatasets};
 }
 
 QString DataService::getSchema(const QString &filter) const

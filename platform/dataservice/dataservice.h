@@ -6,6 +6,7 @@
 // commit, from UpdateResult::changedDatasets.
 
 #include "platform/data/dataparameter.h"
+#include "platform/dataservice/appliedwrite.h"
 #include "platform/dataservice/businessprocessor.h"
 #include "platform/data/schema.h"
 #include "platform/data/tablestream.h"
@@ -15,11 +16,13 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <optional>
+
 namespace zelkor::data {
 
 struct UpdateResult {
     QByteArray processedDelta;
-    QStringList changedDatasets;
+    QStringList changedDatasets;  // none for a repeat of a write id
 };
 
 class DataService {
@@ -28,6 +31,11 @@ public:
     // Seconds a write (a statement, a command, a delta) waits for a row another
     // transaction holds before the engine reports the conflict.
     void setLockTimeoutSeconds(int seconds) { m_lockTimeoutSeconds = seconds; }
+    // The write id the next writes came with (appliedwrite.h): a statement,
+    // a command and a delta then claim it in their transaction and keep their
+    // answer with it, and a repeat of it answers the first application's
+    // answer without applying anything. nullopt: as without one.
+    void setAppliedWrite(std::optional<AppliedWrite> write) { m_appliedWrite = std::move(write); }
 
     // Rows of the named datasets, one request per name, in one read-only
     // snapshot. The streaming form hands each chunk to the sink as it is written.
@@ -76,10 +84,14 @@ public:
 
 private:
     db::TransactionOptions writeOptions() const;
+    // The earlier answer of the write id, or nullopt once the id is claimed (or without one).
+    std::optional<QByteArray> earlierAnswer(db::Transaction &transaction);
+    void recordAnswer(db::Transaction &transaction, const QByteArray &answer);
 
     const Schema &m_schema;
     db::Attachment &m_connection;
     int m_lockTimeoutSeconds = db::TransactionOptions{}.lockTimeoutSeconds;
+    std::optional<AppliedWrite> m_appliedWrite;
 };
 
 } // namespace zelkor::data

@@ -1,7 +1,8 @@
 #pragma once
 // CallContext: what a service object knows about the call it serves: the
 // caller's session (always the session of the caller's own connection), the
-// caller's address, and the server's sessions and event repository.
+// caller's address, the request's write id, and the server's sessions and
+// event repository.
 
 #include <QString>
 
@@ -25,6 +26,10 @@ public:
     QString sessionId() const;
     const QString &peerAddress() const { return m_peerAddress; }
     SessionManager *sessions() const { return m_sessions; }
+    // The write id the request carried (docs/protocol.md § Write ids); empty
+    // without one, and for every operation not declared AppliedOnce.
+    const QString &writeId() const { return m_writeId; }
+    void setWriteId(QString writeId) { m_writeId = std::move(writeId); }
     EventRepository *events() const { return m_events; }
 
     // Logout: ends the caller's session (and its event registrations); the
@@ -34,6 +39,7 @@ public:
 private:
     std::shared_ptr<Session> m_session;
     QString m_peerAddress;
+    QString m_writeId;
     SessionManager *m_sessions;
     EventRepository *m_events;
     std::function<void()> m_endSession;

@@ -173,21 +173,42 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
 }
 
 std::vector<Value> ClientChannel::call(const QString &library, const QString &service, const QString &operation,
-                                       std::vector<Value> inputs)
+                                       std::vector<Value> inputs, unsigned flags)
 {
-    return send(library, service, operation, std::move(inputs), nullptr);
+    return send(library, service, operation, std::move(inputs), flags, nullptr);
 }
 
 std::vector<Value> ClientChannel::callStreamed(const QString &library, const QString &service, const QString &operation,
                                                std::vector<Value> inputs, const BinaryChunkSink &sink)
 {
-    return send(library, service, operation, std::move(inputs), &sink);
+    return send(library, service, operation, std::move(inputs), OperationFlag::None, &sink);
 }
 
 void ClientChannel::setFailureObserver(FailureObserver observer)
 {
     std::lock_guard lock(m_mutex);
     m_failureObserver = std::move(observer);
+}
+
+void ClientChannel::setWriteIdSource(WriteIdSource source)
+{
+    std::lock_guard lock(m_mutex);
+    m_writeIdSource = std::move(source);
+}
+
+QString ClientChannel::writeIdFor(const QString &operation, unsigned flags, const std::vector<Value> &inputs) const
+{
+    if (!(flags & OperationFlag::AppliedOnce))
+        return QString();
+    WriteIdSource source;
+    {
+        std::lock_guard lock(m_mutex);
+        source = m_writeIdSource;
+    }
+    if (!source)
+        return QString();
+    const bool named = !inputs.empty() && inputs.front().isString();
+    return source(operation, named ? inputs.front().text() : QString());
 }
 
 // One request on its way, from its id to its answer.
@@ -206,8 +227,11 @@ struct ClientChannel::Call {
 };
 
 std::vector<Value> ClientChannel::send(const QString &library, const QString &service, const QString &operation,
-                                       std::vector<Value> inputs, const BinaryChunkSink *sink)
+                                       std::vector<Value> inputs, unsigned flags, const BinaryChunkSink *sink)
 {
+    // Asked once per call, before anything can fail: a write the caller sends
+    // again after a failure asks again and gets its own id back (logagain.h).
+    const QString writeId = writeIdFor(operation, flags, inputs);
     try {
         const std::shared_ptr<Connection> connection = ensureOpen();
         const ServiceLibrary *alphabetical = alphabeticalLibrary();
@@ -216,7 +240,7 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
             std::lock_guard lock(connection->sendMutex);
             sent = sent && frame.sendTo(connection->socket);
         });
-        encodeRequest(library, service, operation, std::move(inputs), alphabetical, frames);
+        encodeRequest(library, service, operation, std::move(inputs), writeId, alphabetical, frames);
         Call call;
         call.pending.streamed = sink != nullptr;
         enlist(*connection, call);
@@ -241,13 +265,15 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
 }
 
 void ClientChannel::encodeRequest(const QString &library, const QString &service, const QString &operation,
-                                  std::vector<Value> inputs, const ServiceLibrary *alphabetical, FrameWriter &frames)
+                                  std::vector<Value> inputs, const QString &writeId, const ServiceLibrary *alphabetical,
+                                  FrameWriter &frames)
 {
     Message request;
     request.library = library;
     request.service = service;
     request.operation = operation;
     request.values = std::move(inputs);
+    request.writeId = writeId;
     request.options = alphabetical ? protocol::kOptionAlphabeticalFields : 0;
     // Large Binary values stay where they are until the socket takes them.
     MessageCodec::encode(request, alphabetical, frames);

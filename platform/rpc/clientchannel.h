@@ -15,11 +15,16 @@
 // while a synchronous call blocks that thread they wait in its queue and are
 // handled in order after the call returns.
 //
+// A write declared AppliedOnce (the proxy passes the operation's flags) asks
+// the write-id source on the calling thread for the id to send with it; an
+// empty id, or no source, sends none.
+//
 // The channel connects on the first call (or open()); it does not reconnect by
 // itself after a failure until the next call. Failures throw RpcError:
 // NoConnection ("No connection ..."), Timeout ("Timeout ..."), SessionNotFound
 // and the server's exceptions with their kinds.
 
+#include "platform/rpc/declarations.h"
 #include "platform/rpc/limits.h"
 #include "platform/rpc/message.h"
 #include "platform/rpc/rpcerror.h"
@@ -68,9 +73,10 @@ public:
     // The session the server issued for this connection; empty when closed.
     QString sessionId() const;
 
-    // Sends a request and waits for its answer: the result (if any) then the outs.
+    // Sends a request and waits for its answer: the result (if any) then the
+    // outs. flags: the operation's declared flags (OperationFlag).
     std::vector<Value> call(const QString &library, const QString &service, const QString &operation,
-                            std::vector<Value> inputs);
+                            std::vector<Value> inputs, unsigned flags = OperationFlag::None);
     // The same for an answer whose result is a Binary (a table stream): its
     // bytes go to the sink on the calling thread while the answer arrives,
     // each fragment inflated on arrival, and the message is never held whole.
@@ -89,6 +95,13 @@ public:
     using FailureObserver = std::function<void(const RpcError &error)>;
     void setFailureObserver(FailureObserver observer);
 
+    // Gives the write id of a request of an AppliedOnce operation, on the
+    // calling thread, before the request is sent; empty: send none. subject:
+    // the request's first value when it is a text (a command's name, a
+    // statement), else empty.
+    using WriteIdSource = std::function<QString(const QString &operation, const QString &subject)>;
+    void setWriteIdSource(WriteIdSource source);
+
 signals:
     // Emitted on the channel's thread, in the order the server pushed them.
     void eventReceived(const zelkor::rpc::Message &event);
@@ -104,11 +117,14 @@ private:
     // A call's steps, in order; every RpcError on the way is reported to the
     // failure observer before it reaches the caller.
     std::vector<Value> send(const QString &library, const QString &service, const QString &operation,
-                            std::vector<Value> inputs, const BinaryChunkSink *sink);
+                            std::vector<Value> inputs, unsigned flags, const BinaryChunkSink *sink);
+    // The write id to send with the request (the source's answer for an AppliedOnce operation).
+    QString writeIdFor(const QString &operation, unsigned flags, const std::vector<Value> &inputs) const;
     // The request's body, queued in the frame writer (nothing sent yet);
     // refused when over the server's cap.
     static void encodeRequest(const QString &library, const QString &service, const QString &operation,
-                              std::vector<Value> inputs, const ServiceLibrary *alphabetical, FrameWriter &frames);
+                              std::vector<Value> inputs, const QString &writeId, const ServiceLibrary *alphabetical,
+                              FrameWriter &frames);
     // Registers the call under a fresh request id, so whoever reads can hand its answer over.
     void enlist(Connection &connection, Call &call);
     // Waits until the answer came or the time-out passed, reading the socket
@@ -146,6 +162,7 @@ private:
     // Read for every message, so without the lock.
     std::atomic<const ServiceLibrary *> m_alphabetical {nullptr};
     FailureObserver m_failureObserver;
+    WriteIdSource m_writeIdSource;
 };
 
 } // namespace zelkor::rpc

@@ -55,6 +55,9 @@ enum : unsigned {
     None = 0,
     NeedsLogin = 1,     // refused unless the caller's session has logged in
     OfferedOnSoap = 2,  // also served on the SOAP endpoint
+    // A write that honours a write id: the client's channel asks for one, and
+    // a repeat of the id is answered, not applied (docs/protocol.md § Write ids).
+    AppliedOnce = 4,
 };
 }
 

@@ -46,6 +46,9 @@ void Dispatcher::invoke(CallContext &context, const QString &service, const QStr
         if (!refusal.isEmpty())
             throw RpcError(RpcError::Kind::ServerError, refusal);
     }
+    // Only a write that honours the id sees it: any other operation runs as without one.
+    if (!decl->has(OperationFlag::AppliedOnce))
+        context.setWriteId(QString());
     ServiceLease lease = svc->second.factory->acquire();
     lease.object().setContext(&context);
     try {

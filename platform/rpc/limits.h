@@ -24,6 +24,8 @@ struct Limits {
     int maxDepth = 16;
     // Facts of one refusal (an exception of kind Refused).
     int maxRefusalFacts = 64;
+    // A request's write id (a GUID's text takes 36 to 38).
+    int maxWriteIdBytes = 64;
 };
 
 // What the server accepts from clients; the client accepts larger answers

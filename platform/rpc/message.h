@@ -22,6 +22,9 @@ struct Message {
     QString service;    // the sink's name for events
     QString operation;  // "<operation>Response" for responses; the event's name for events
     std::vector<Value> values;
+    // Requests only: the write id (docs/protocol.md § Write ids); empty for none.
+    // The encoder sets the option bit from it.
+    QString writeId;
 
     // Exceptions.
     RpcError::Kind errorKind = RpcError::Kind::ServerError;

@@ -54,7 +54,14 @@ static void encodeInto(QByteArray &body, const Message &message, const ServiceLi
     body.reserve(256);
     ByteWriter out(body);
     out.u8(static_cast<quint8>(message.kind));
-    out.u8(message.options);
+    // The write-id bit says whether an id follows: only a request with an id sets it.
+    const bool writeId = message.kind == MessageKind::Request && !message.writeId.isEmpty();
+    out.u8((message.options & ~protocol::kOptionWriteId) | (writeId ? protocol::kOptionWriteId : 0));
+    if (writeId) {
+        if (message.writeId.toUtf8().size() > Limits{}.maxWriteIdBytes)
+            throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("a write id of %1 bytes").arg(message.writeId.toUtf8().size()));
+        out.str8(message.writeId);
+    }
     if (message.kind == MessageKind::Exception) {
         out.u8(static_cast<quint8>(message.errorKind));
         out.str8(message.className);
@@ -121,6 +128,17 @@ static QString readName(ByteReader &in, const Limits &limits)
     return text;
 }
 
+// The write id after a request's options byte: 1 to maxWriteIdBytes bytes.
+static QString readWriteId(ByteReader &in, MessageKind kind, const Limits &limits)
+{
+    if (kind != MessageKind::Request)
+        ByteReader::fail(QStringLiteral("a write id on a message of kind %1").arg(static_cast<int>(kind)));
+    const quint8 size = in.u8();
+    if (size == 0 || size > limits.maxWriteIdBytes)
+        ByteReader::fail(QStringLiteral("write id of %1 bytes").arg(size));
+    return in.utf8(size, "a write id");
+}
+
 static Message decodeFrom(const char *data, qsizetype size, QByteArray *owned, const Limits &limits,
                           const ServiceLibrary *library)
 {
@@ -131,8 +149,10 @@ static Message decodeFrom(const char *data, qsizetype size, QByteArray *owned, c
         ByteReader::fail(QStringLiteral("unknown message kind %1").arg(kind));
     m.kind = static_cast<MessageKind>(kind);
     m.options = in.u8();
-    if (m.options & ~protocol::kOptionAlphabeticalFields)
+    if (m.options & ~protocol::kKnownOptions)
         ByteReader::fail(QStringLiteral("unknown message options %1").arg(m.options));
+    if (m.options & protocol::kOptionWriteId)
+        m.writeId = readWriteId(in, m.kind, limits);
 
     if (m.kind == MessageKind::Exception) {
         const quint8 code = in.u8();

@@ -14,6 +14,10 @@
 //     code, named facts and the stored row follow the text, so that the caller
 //     acts on the code and never on the words. Several requests may be in
 //     flight; answers come back in any order and are matched by request id.
+//     A write may carry a write id (a GUID the client makes): the server keeps
+//     it with the write's answer in the write's own transaction and answers a
+//     request with a known id as before without applying it again, so a
+//     client may send a write again after its answer was lost.
 //  4. After registering for an event sink the client also receives Event
 //     messages, pushed on the same connection in the order they were raised.
 //     A connection with 64 unanswered requests is not read further until
@@ -52,6 +56,11 @@ inline constexpr quint8 kChunkedBinaryTag = 13;
 
 // Message options.
 inline constexpr quint8 kOptionAlphabeticalFields = 0x01;
+// A request only: its write id (str8, 1 to 64 bytes) follows the options byte.
+// A write sent again with the id of an earlier one is answered with the
+// earlier answer instead of being applied twice (docs/protocol.md § Write ids).
+inline constexpr quint8 kOptionWriteId = 0x02;
+inline constexpr quint8 kKnownOptions = kOptionAlphabeticalFields | kOptionWriteId;
 
 // Server-to-client stream ids of events and welcomes carry this bit, so that they
 // never collide with the client's request ids (which stay below it).

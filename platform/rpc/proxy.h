@@ -28,7 +28,8 @@ public:
     {
         static_assert(Svc::template contains<Op>, "the service does not declare this operation");
         Op::clearOutputs(args...);
-        const std::vector<Value> outputs = m_channel.call(m_library, m_service, Op::name(), Op::inputsFrom(args...));
+        const std::vector<Value> outputs =
+            m_channel.call(m_library, m_service, Op::name(), Op::inputsFrom(args...), Op::flags);
         return Op::applyOutputs(outputs, args...);
     }
 

@@ -281,6 +281,7 @@ void RpcServer::serve(const ConnectionPtr &connection, const Message &request)
             m_sessions.remove(connection->sessionId());
             issueSession(connection);
         });
+        context.setWriteId(request.writeId);
         // The answer is sent while the service object is still lent to this call.
         m_dispatcher.invoke(context, request.service, request.operation, request.values,
                             [&](std::vector<Value> &&outputs) {

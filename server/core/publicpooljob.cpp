@@ -1,6 +1,7 @@
 // The public-pool job.
 #include "server/core/publicpooljob.h"
 
+#include "platform/dataservice/appliedwrite.h"
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
 #include "platform/db/statement.h"
@@ -113,6 +114,8 @@ void PublicPoolJob::runAccount(const AccountRow &account)
     }
     try {
         db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(m_settings, account.accountFileName));
+        // The job's round is also where the account forgets old write ids (docs/decisions.md).
+        data::AppliedWrite::forgetOlderThan(a);
         if (readParameter(a, kEnabled).value_or(QString()) != QLatin1String("True"))
             return;
         const int mode = wholeNumber(readParameter(a, kMode), kMode);

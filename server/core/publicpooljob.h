@@ -7,7 +7,8 @@
 // after the account. It holds the account's lock meanwhile, so a run never
 // overlaps a backup, restore or upgrade of that account; a busy account waits
 // for the next run. Every failure is logged with the account's name and the
-// run goes on with the next account.
+// run goes on with the next account. Each run also makes every account forget
+// the write ids applied more than AppliedWrite::kKeptDays ago.
 
 #include "server/core/accountrow.h"
 

@@ -68,13 +68,26 @@ const QString kConcurrentChange = QStringLiteral("该记录正被他人修改，
 }
 } // namespace
 
-template <typename Fn>
-auto TDataService::onAccountWriting(Fn &&fn)
+std::optional<data::AppliedWrite> TDataService::appliedWrite(const QString &operation, const QString &subject) const
 {
-    // The failed attempt was rolled back whole, so sending it again is safe.
+    const QString &id = context().writeId();
+    if (id.isEmpty())
+        return std::nullopt;
+    const rpc::Session *session = context().session().get();
+    const int operatorId = session ? session->value(SessionValue::kUserId).toString().toInt() : 0;
+    return data::AppliedWrite(id, operation, subject, operatorId);
+}
+
+template <typename Fn>
+auto TDataService::onAccountWriting(const std::optional<data::AppliedWrite> &write, Fn &&fn)
+{
+    // The failed attempt was rolled back whole, its write id with it, so sending it again is safe.
     for (int attempt = 1;; ++attempt) {
         try {
-            return onAccount(fn);
+            return onAccount([&](data::DataService &s) {
+                s.setAppliedWrite(write);
+                return fn(s);
+            });
         } catch (const data::RefusalError &e) {
             refuse(e);
         } catch (const db::DbError &e) {
@@ -137,13 +150,14 @@ QByteArray TDataService::UpdateData(const QByteArray &aDelta)
     std::unique_lock<std::mutex> held;
     if (checkLock)
         held = std::unique_lock<std::mutex>(*checkLock);
-    const data::UpdateResult result = onAccountWriting([&](data::DataService &s) {
+    const data::UpdateResult result = onAccountWriting(appliedWrite(contract::dataaccess::UpdateData::name()),
+                                                       [&](data::DataService &s) {
         return checkLock ? s.updateData(deltas, checks.dispatcher()) : s.updateData(deltas);
     });
     if (held)
         held.unlock();
     // updateData has committed when it returns, and its connection is back in
-    // the pool; a failure threw before this point.
+    // the pool; a failure threw before this point. A repeat changed nothing.
     for (const QString &name : result.changedDatasets)
         m_core.events().dataTableChange(name);
     return result.processedDelta;
@@ -151,7 +165,8 @@ QByteArray TDataService::UpdateData(const QByteArray &aDelta)
 
 qint32 TDataService::ExecuteCommand(const QString &aCommandName, const contract::DataParameterArray &aParameterArray)
 {
-    return onAccountWriting([&](data::DataService &s) {
+    return onAccountWriting(appliedWrite(contract::dataaccess::ExecuteCommand::name(), aCommandName),
+                            [&](data::DataService &s) {
         return s.executeCommand(aCommandName, contract::DataParameters::fromContract(aParameterArray));
     });
 }
@@ -169,7 +184,8 @@ qint32 TDataService::ExecuteCommandEx(const QString &aCommandName, const contrac
         return 0;
     }
     data::DataParameterList outputs;
-    const int result = onAccountWriting([&](data::DataService &s) {
+    const int result = onAccountWriting(appliedWrite(contract::dataaccess::ExecuteCommandEx::name(), aCommandName),
+                                        [&](data::DataService &s) {
         return s.executeCommandEx(aCommandName, contract::DataParameters::fromContract(aInputParameters), &outputs);
     });
     aOutputParameters = contract::DataParameters::toContract(outputs);
@@ -210,7 +226,8 @@ QByteArray TDataService::SQLGetDataEx(const QString &aSQLText, const bool &aIncl
 
 qint32 TDataService::SQLExecuteCommand(const QString &aSQLText)
 {
-    return onAccountWriting([&](data::DataService &s) { return s.sqlExecuteCommand(aSQLText); });
+    return onAccountWriting(appliedWrite(contract::dataaccess::SQLExecuteCommand::name(), aSQLText),
+                            [&](data::DataService &s) { return s.sqlExecuteCommand(aSQLText); });
 }
 
 qint32 TDataService::SQLExecuteCommandEx(const QString &aSQLText, const QString &aDynamicWhereXML)

@@ -25,6 +25,12 @@
 // here as an RpcError of kind Refused with its code, facts and stored row
 // (docs/protocol.md). The server refuses no write for the caller's rights:
 // what an operator may change is the client's to ask.
+//
+// A delta, a command or a statement sent with a write id is applied once: the
+// id is kept with the answer in the write's own transaction, and a repeat of
+// it answers that answer without applying anything or announcing a change
+// (docs/protocol.md § Write ids). GETNEXTCLIENTNO writes nothing and answers
+// afresh.
 
 #include "contract/idataservice.h"
 #include "platform/dataservice/dataservice.h"
@@ -81,9 +87,12 @@ private:
         service.setLockTimeoutSeconds(rowWaitSeconds());
         return fn(service);
     }
-    // onAccount for writes, with the answer to a concurrent change above.
+    // onAccount for writes, with the answer to a concurrent change above and
+    // the caller's write id (appliedWrite) given to the data service.
     template <typename Fn>
-    auto onAccountWriting(Fn &&fn);
+    auto onAccountWriting(const std::optional<data::AppliedWrite> &write, Fn &&fn);
+    // The request's write id bound to this write's operation and subject; nullopt without one.
+    std::optional<data::AppliedWrite> appliedWrite(const QString &operation, const QString &subject = {}) const;
     const data::Schema &dataSchema() const;
     int rowWaitSeconds() const;
 

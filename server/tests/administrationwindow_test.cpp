@@ -364,7 +364,7 @@ TEST(AdministrationWindow, UpgradeFromTheToolbar)
     window.tbUpdateDBClick();
     EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("账套升级完成！")});
     EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNormal);
-    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), QStringLiteral("1.119"));
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), QStringLiteral("1.120"));
     TestClient client(server.core().tcpPort());
     EXPECT_TRUE(client.logIn(kEast));
 }
@@ -624,8 +624,15 @@ TEST(AdministrationWindow, AFirstReleaseAccountWithItsDataUpgradesFromTheToolbar
     const QStringList seedDiff = fixture::difference(
         fixture::seedRows(AccountDatabase::paramsFor(server.core().settings(), fresh)), fixture::seedRows(account));
     EXPECT_TRUE(seedDiff.isEmpty()) << seedDiff.join(u'\n').toStdString();
-    // The data is all there.
-    EXPECT_EQ(fixture::rowCounts(account), countsBefore);
+    // The data is all there; a table the upgrade added starts empty.
+    QStringList tablesBefore;
+    for (const QString &line : countsBefore)
+        tablesBefore << line.section(u' ', 0, 0);
+    QStringList countsAfter = fixture::rowCounts(account);
+    countsAfter.removeIf([&](const QString &line) {
+        return !tablesBefore.contains(line.section(u' ', 0, 0)) && line.endsWith(QStringLiteral(" 0"));
+    });
+    EXPECT_EQ(countsAfter, countsBefore);
     EXPECT_EQ(fixture::rowsOf(account, sample), sampleBefore);
     // And a client works with it.
     TestClient client(server.core().tcpPort());

@@ -3,6 +3,7 @@
 
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
@@ -39,6 +40,8 @@ void ClientContext::create()
     client::PubVars = m_pubVars.get();
     m_dm = std::make_unique<TDM>();
     client::DM = m_dm.get();
+    // A press's writes carry the ids of its run, again after a login (logagain.h).
+    m_dm->SetWriteIds(NextWriteId);
     m_logData = std::make_unique<TLogData>();
     client::LogData = m_logData.get();
     m_operData = std::make_unique<TOperData>();

@@ -51,6 +51,15 @@ TDM::TDM(QObject *parent)
     settings.connectTimeoutMs = kSessionWaitMs;
     m_channel->setSettings(settings);
     m_channel->setFailureObserver([this](const rpc::RpcError &error) { observeFailure(error); });
+    // Every write a press sends carries an id, the same ids when the press runs
+    // again after a login: the server applies a write whose answer was lost
+    // once. File transfers write from worker threads, outside any press: none.
+    m_channel->setWriteIdSource([this](const QString &operation, const QString &subject) {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!m_writeIds || !app || QThread::currentThread() != app->thread())
+            return QString();
+        return m_writeIds(operation + QLatin1Char(':') + subject);
+    });
     // The channel watches its socket between calls too: a server that dies or
     // a connection that breaks is shown at once, not at the next call.
     connect(m_channel.get(), &rpc::ClientChannel::disconnected, this, [this](const QString &) {
@@ -123,6 +132,7 @@ TDM::TDM(QObject *parent)
 TDM::~TDM()
 {
     m_channel->setFailureObserver({});
+    m_channel->setWriteIdSource({});
     if (!m_phoneAreaConnection.isEmpty())
         QSqlDatabase::removeDatabase(m_phoneAreaConnection);
 }
@@ -214,6 +224,11 @@ void TDM::DeactivateChannel()
 bool TDM::ChannelActive() const
 {
     return m_channel->isOpen();
+}
+
+void TDM::SetWriteIds(std::function<QString(const QString &kind)> next)
+{
+    m_writeIds = std::move(next);
 }
 
 void TDM::RegisterServerEvents()

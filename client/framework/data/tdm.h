@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <memory>
 
 namespace zelkor::client {
@@ -71,6 +72,12 @@ public:
     void ActivateChannel();    // connects now (throws RpcError)
     void DeactivateChannel();  // closes the connection
     bool ChannelActive() const;
+    // Where the writes (change sets, commands, statements) sent from the
+    // user-interface thread take their write ids: asked with the write's kind,
+    // its operation and subject ("ExecuteCommandEx:PR_CHECKDATABEFOREDEL").
+    // Registered by the client context (logagain.h's NextWriteId); none, and
+    // writes from other threads (file transfers), send no id.
+    void SetWriteIds(std::function<QString(const QString &kind)> next);
 
     // Cached proxies: every login-service call and every file transfer goes through these.
     contract::TLoginService_Proxy &LoginService() { return *m_loginService; }
@@ -187,6 +194,7 @@ private:
     std::unique_ptr<contract::TRFCService_Proxy> m_rfcService;
     std::unique_ptr<client::RemoteDataAdapter> m_adapter;
     std::unique_ptr<rpc::EventReceiver> m_receiver;
+    std::function<QString(const QString &kind)> m_writeIds;
     QList<data::MemTable *> m_tables;
     QHash<QString, bool> m_changed;
     contract::TOperInfo m_loginOperInfo;

@@ -30,6 +30,13 @@ QByteArray requestBody(const QByteArray &values, quint16 count)
         + QByteArray(reinterpret_cast<const char *>(&count), 2) + values;
 }
 
+// An Echo request whose options byte is options, followed by extra (a write id as sent).
+QByteArray requestWithOptions(quint8 options, const QByteArray &extra)
+{
+    const QByteArray body = requestBody(QByteArray("\x01", 1) + le32(2) + "ok", 1);
+    return QByteArray(1, '\x01') + QByteArray(1, static_cast<char>(options)) + extra + body.mid(2);
+}
+
 QByteArray deflated(const QByteArray &data, quint32 announced)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -70,6 +77,11 @@ TEST(BadInput, EachBadConnectionIsClosedAndOthersAreServed)
         {"a response from a client", FrameWriter::frame(1, 0, MessageCodec::encode(response)), "kind"},
         {"a refusal from a client", FrameWriter::frame(1, 0, refusal), "kind"},
         {"a refusal whose row is cut short", FrameWriter::frame(1, 0, refusal.chopped(2)), "truncated"},
+        {"a write id over its cap", FrameWriter::frame(1, 0, requestWithOptions(protocol::kOptionWriteId, QByteArray(1, 65) + QByteArray(65, 'a'))), "write id of 65"},
+        {"an empty write id", FrameWriter::frame(1, 0, requestWithOptions(protocol::kOptionWriteId, QByteArray(1, 0))), "write id of 0"},
+        {"a write id cut short", FrameWriter::frame(1, 0, requestWithOptions(protocol::kOptionWriteId, QByteArray(1, 40) + "abc")), "truncated"},
+        {"a write id on a response", FrameWriter::frame(1, 0, QByteArray("\x02\x02\x03abc", 6) + requestBody({}, 0).mid(2)), "write id on a message"},
+        {"an unknown option", FrameWriter::frame(1, 0, requestWithOptions(0x04, {})), "options"},
         {"request id in the server's range", FrameWriter::frame(0x80000001u, 0, requestBody(QByteArray("\x01", 1) + le32(0), 1)), "range"},
     };
     int closed = 0;
@@ -121,6 +133,12 @@ TEST(BadInput, RefusedRequestsKeepTheConnection)
     EXPECT_EQ(answer->kind, protocol::MessageKind::Response);
     EXPECT_EQ(answer->operation, QStringLiteral("EchoResponse"));
     EXPECT_EQ(answer->values, std::vector<Value>{Value::utf8(QStringLiteral("ok"))});
+    // A write id on an operation that does not write once is no fault: it is served as without one.
+    raw.send(FrameWriter::frame(++id, 0, requestWithOptions(protocol::kOptionWriteId, QByteArray(1, 3) + "abc")));
+    const auto withId = raw.read();
+    ASSERT_TRUE(withId.has_value());
+    EXPECT_EQ(withId->kind, protocol::MessageKind::Response) << withId->errorMessage.toStdString();
+    EXPECT_EQ(withId->values, std::vector<Value>{Value::utf8(QStringLiteral("ok"))});
 }
 
 TEST(BadInput, AClientThatDoesNotReadItsEventsIsCutOff)

@@ -68,6 +68,39 @@ TEST(Codec, StructuresRoundTripInBothFieldOrders)
     EXPECT_THROW(MessageCodec::decode(sorted, Limits{}, nullptr), RpcError);
 }
 
+// A request's write id follows its options byte as a str8, with option bit 1
+// set; a request without one, and every other kind, carries neither.
+TEST(Codec, AWriteIdTravelsRightAfterTheOptionsOfARequest)
+{
+    Message withId = request({Value::utf8(QStringLiteral("x"))});
+    withId.writeId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const QByteArray bytes = MessageCodec::encode(withId);
+    EXPECT_EQ(bytes.left(3), QByteArray("\x01\x02\x24", 3));
+    EXPECT_EQ(bytes.mid(3, 36), withId.writeId.toLatin1());
+    EXPECT_EQ(bytes.mid(39), MessageCodec::encode(request({Value::utf8(QStringLiteral("x"))})).mid(2))
+        << "the rest of the request is as without an id";
+    const Message back = MessageCodec::decode(bytes, Limits{});
+    EXPECT_EQ(back.writeId, withId.writeId);
+    EXPECT_EQ(back.options, protocol::kOptionWriteId);
+    EXPECT_EQ(back.operation, QStringLiteral("MakeGroup"));
+    EXPECT_EQ(back.values, withId.values);
+
+    const Message plain = MessageCodec::decode(MessageCodec::encode(request({})), Limits{});
+    EXPECT_TRUE(plain.writeId.isEmpty());
+    EXPECT_EQ(plain.options, 0);
+    // An answer echoes the request's options: the id's bit does not go with it.
+    Message answer = withId;
+    answer.kind = protocol::MessageKind::Response;
+    answer.options = back.options;
+    const QByteArray answered = MessageCodec::encode(answer);
+    EXPECT_EQ(answered.at(1), 0);
+    EXPECT_TRUE(MessageCodec::decode(answered, Limits{}).writeId.isEmpty());
+    // An id over the cap is refused before anything is sent.
+    Message tooLong = request({});
+    tooLong.writeId = QString(65, QLatin1Char('a'));
+    EXPECT_THROW(MessageCodec::encode(tooLong), RpcError);
+}
+
 TEST(Codec, EveryMessageKindRoundTrips)
 {
     Message ex = Message::exception(9, RpcError::Kind::SessionNotFound, QStringLiteral("会话不存在"), QStringLiteral("ESession"));

@@ -119,7 +119,7 @@ TEST(PublicPoolJob, ModeZeroMovesOverdueCustomersToTheCompanyPoolAndSkipsWhatItM
     addClient(server, kNorth, 301, 1, 5, 40);
     const QString before103 = query(server, kEast, QStringLiteral("SELECT HANDOVERDATE FROM CLIENTINFO WHERE CLIENTID = 103"));
 
-    for (const QString version : {QStringLiteral("1.117"), QStringLiteral("1.120")}) {
+    for (const QString version : {QStringLiteral("1.117"), QStringLiteral("1.121")}) {
         rowOf(server, kNorth).accountVer = version;
         emit server.core().publicPoolRunDue();
         EXPECT_EQ(ownerOf(server, kNorth, 301), QStringLiteral("1/5")) << version.toStdString();

@@ -66,6 +66,11 @@ TestServer::TestServer(const QStringList &accounts, bool serverMode, const std::
                 setVersion(settings, list.rows.back().accountFileName, QStringLiteral("1.100"));
         }
     }
+    startCore();
+}
+
+void TestServer::startCore()
+{
     m_core = std::make_unique<ServerCore>(m_home.path());
     bindServices(*m_core);
     StartOptions options;
@@ -77,12 +82,24 @@ TestServer::TestServer(const QStringList &accounts, bool serverMode, const std::
     m_ok = m_home.ok() && m_core->tcpRunning() && m_core->webPort() != 0;
 }
 
+void TestServer::stopCore()
+{
+    if (!m_core)
+        return;
+    m_core->closeSequence();
+    m_core->stopPorts();
+    m_core.reset();
+}
+
+void TestServer::restart()
+{
+    stopCore();
+    startCore();
+}
+
 TestServer::~TestServer()
 {
-    if (m_core) {
-        m_core->closeSequence();
-        m_core->stopPorts();
-    }
+    stopCore();
     ServerLog::setQuiet(false);
 }
 

@@ -32,6 +32,10 @@ public:
                         const std::function<void(ServerSettings &)> &adjust = {}, const QStringList &outdated = {});
     ~TestServer();
 
+    // Stops the core and starts a new one on the same home, as a restarted
+    // server process would (new ports: clients connect again).
+    void restart();
+
     ServerCore &core() { return *m_core; }
     const QString &home() const { return m_home.path(); }
     bool ok() const { return m_ok; }
@@ -40,6 +44,9 @@ public:
     static constexpr int kLiId = 3;
 
 private:
+    void startCore();
+    void stopCore();
+
     TestHome m_home;
     std::unique_ptr<ServerCore> m_core;
     bool m_ok = false;

@@ -205,7 +205,7 @@ TEST_F(Upgrade, RefusalsAndFailuresLeaveTheRowUnchanged)
                           "CREATE EXCEPTION E_NO_VERSION 'no';\n"
                           "SET TERM ^ ;\n"
                           "CREATE TRIGGER TR_NO_VERSION FOR SYSPARAMINFO BEFORE UPDATE AS BEGIN\n"
-                          "  IF (NEW.SYSPARAMVALUE = '1.119') THEN EXCEPTION E_NO_VERSION;\n"
+                          "  IF (NEW.SYSPARAMVALUE = '1.120') THEN EXCEPTION E_NO_VERSION;\n"
                           "END^\n"
                           "SET TERM ; ^\n"}});
          },
@@ -254,7 +254,8 @@ TEST_F(Upgrade, AnOlderAccountGetsTheDelayStepGuard)
                                        QStringLiteral("11954"), QStringLiteral("11955"), QStringLiteral("11956"),
                                        QStringLiteral("11957"), QStringLiteral("11958"), QStringLiteral("11959"),
                                        QStringLiteral("11960"), QStringLiteral("11961"), QStringLiteral("11962"),
-                                       QStringLiteral("11963"), QStringLiteral("11964")}));
+                                       QStringLiteral("11963"), QStringLiteral("11964"), QStringLiteral("12001"),
+                                       QStringLiteral("12002")}));
     EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
 
     // The command answers on the caller's view, through a logged-in session.

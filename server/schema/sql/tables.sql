@@ -922,6 +922,21 @@ CREATE TABLE CALLLOG (
 
 -- Tables that the programs reach only with raw SQL.
 
+-- The writes applied under a write id (docs/protocol.md § Write ids): the id
+-- with its operation and a SHA-1 of its subject (a command's name or a
+-- statement), the session's operator and the answer of the first application,
+-- written in the write's own transaction. A repeat of an id is answered from
+-- here; the public-pool job forgets rows older than 7 days.
+CREATE TABLE APPLIEDWRITE (
+  WRITEID                VARCHAR(64) NOT NULL,
+  OPERATION              VARCHAR(40) NOT NULL,
+  SUBJECTHASH            VARCHAR(40) NOT NULL,
+  OPERID                 INTEGER,
+  APPLIEDAT              TIMESTAMP NOT NULL,
+  ANSWER                 BLOB SUB_TYPE 0,
+  CONSTRAINT PK_APPLIEDWRITE PRIMARY KEY (WRITEID, OPERATION, SUBJECTHASH)
+);
+
 CREATE TABLE SYSPARAMINFO (
   SYSPARAMNAME           VARCHAR(100) NOT NULL,
   SYSPARAMVALUE          VARCHAR(1000),
@@ -993,6 +1008,8 @@ CREATE INDEX IX_CLIENTINFO_FAX_T ON CLIENTINFO COMPUTED BY (TRIM(FAX));
 CREATE INDEX IX_USERINFO_CONTACTPHONE_T ON USERINFO COMPUTED BY (TRIM(CONTACTPHONE));
 CREATE INDEX IX_USERINFO_HOMEPHONE_T ON USERINFO COMPUTED BY (TRIM(HOMEPHONE));
 CREATE INDEX IX_CALLLOG_CALL_PHONE ON CALLLOG (CALL_PHONE);
+-- The public-pool job forgets old write ids by their time.
+CREATE INDEX IX_APPLIEDWRITE_APPLIEDAT ON APPLIEDWRITE (APPLIEDAT);
 CREATE INDEX IX_CALLLOG_CLIENT_ID ON CALLLOG (CLIENT_ID);
 CREATE INDEX IX_SMSRECVINFO_RECVUSER ON SMSRECVINFO (RECVUSER);
 CREATE INDEX IX_SMSINFO_SENDUSER ON SMSINFO (SENDUSER);

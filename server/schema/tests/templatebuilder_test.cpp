@@ -52,7 +52,7 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
         QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"), QStringLiteral("version"));
     auto cursor = statement.openCursor(transaction);
     ASSERT_TRUE(cursor.fetch());
-    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.119");
+    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.120");
     cursor.close();
 
     // The upgrade scripts: each changed object's current definition, to be run on older accounts.
@@ -103,7 +103,9 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                   QStringLiteral("11961 1.1190 0 CREATE OR ALTER TRIGGER TR_CLIENTINFO_AD"),
                                   QStringLiteral("11962 1.1190 0 CREATE OR ALTER TRIGGER TR_USERINFO_AD"),
                                   QStringLiteral("11963 1.1190 0 CREATE OR ALTER PROCEDURE PR_AFTERGOSEAAPPAPPLY"),
-                                  QStringLiteral("11964 1.1190 0 UPDATE GOSEAAPPROVALINFO SET CURPHASEDATE =")}));
+                                  QStringLiteral("11964 1.1190 0 UPDATE GOSEAAPPROVALINFO SET CURPHASEDATE ="),
+                                  QStringLiteral("12001 1.1200 0 EXECUTE BLOCK AS"),
+                                  QStringLiteral("12002 1.1200 0 EXECUTE BLOCK AS")}));
 }
 
 TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
@@ -132,12 +134,12 @@ TEST(TemplateBuilder, StepsAreStoredAsWrittenAndAListOutOfOrderStopsTheBuild)
         const char *error;  // empty: the build succeeds
     };
     const Case cases[] = {
-        {"a data step", "-- @step 11999 1.119 测试步骤\nUPDATE CLIENTINFO SET CLIENTDEPT = 0 WHERE 1 = 0;\n-- @end\n", ""},
-        {"an id below the one before", "-- @step 11000 1.119 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "is not above"},
-        {"a version below the one before", "-- @step 11999 1.110 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "version 1.110 after"},
-        {"past the seeded version", "-- @step 12001 1.120 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "seed.sql writes DBVER"},
-        {"no end", "-- @step 11999 1.119 测试\nSELECT 1 FROM RDB$DATABASE;\n", "has no -- @end"},
-        {"an unknown mark", "-- @stpe 11999 1.119 测试\n", "unknown mark"},
+        {"a data step", "-- @step 12099 1.120 测试步骤\nUPDATE CLIENTINFO SET CLIENTDEPT = 0 WHERE 1 = 0;\n-- @end\n", ""},
+        {"an id below the one before", "-- @step 11000 1.120 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "is not above"},
+        {"a version below the one before", "-- @step 12099 1.110 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "version 1.110 after"},
+        {"past the seeded version", "-- @step 12101 1.121 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "seed.sql writes DBVER"},
+        {"no end", "-- @step 12099 1.120 测试\nSELECT 1 FROM RDB$DATABASE;\n", "has no -- @end"},
+        {"an unknown mark", "-- @stpe 12099 1.120 测试\n", "unknown mark"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +161,7 @@ TEST(TemplateBuilder, StepsAreStoredAsWrittenAndAListOutOfOrderStopsTheBuild)
         ASSERT_TRUE(built) << error.toStdString();
         auto attachment = zelkor::db::Attachment::open(zelkor::db::ConnectionParams::embedded(out));
         auto transaction = attachment.begin();
-        auto statement = attachment.prepare(transaction, QStringLiteral("SELECT Note, Content FROM UPDATEINFO WHERE ID = 11999"),
+        auto statement = attachment.prepare(transaction, QStringLiteral("SELECT Note, Content FROM UPDATEINFO WHERE ID = 12099"),
                                             QStringLiteral("the step"));
         auto cursor = statement.openCursor(transaction);
         ASSERT_TRUE(cursor.fetch());
