@@ -42,6 +42,13 @@ void ClientContext::create()
     client::DM = m_dm.get();
     // A press's writes carry the ids of its run, again after a login (logagain.h).
     m_dm->SetWriteIds(NextWriteId);
+    // A loss met in the user's press is told by its question alone.
+    m_dm->SetLossMetByUser([] {
+        if (!UserPressRunning())
+            return false;
+        NoteLostConnection();
+        return true;
+    });
     m_logData = std::make_unique<TLogData>();
     client::LogData = m_logData.get();
     m_operData = std::make_unique<TOperData>();

@@ -161,6 +161,12 @@ QuietAboutLostConnection::~QuietAboutLostConnection()
     quietLevels().removeLast();
 }
 
+bool UserPressRunning()
+{
+    const ActionFrame *first = firstPressFrame();
+    return first && first->user;
+}
+
 ActionFrame *FirstFrameOfPress()
 {
     return firstPressFrame();

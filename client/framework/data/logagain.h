@@ -45,6 +45,9 @@ public:
     ActionFrameScope &operator=(const ActionFrameScope &) = delete;
 };
 
+// Whether the press running now is an action the user started (a question
+// to log in again would be his).
+bool UserPressRunning();
 // The first frame of the press running now (the one the guard's run put on
 // the stack last when none of this press came before it).
 ActionFrame *FirstFrameOfPress();

@@ -3,7 +3,6 @@
 
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/errorlog.h"
-#include "client/framework/data/logagain.h"
 #include "client/framework/data/remotedataadapter.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -286,13 +285,11 @@ void TDM::enterDisconnectedState(const QString &notice)
 {
     DeactivateServerEvents();
     // Met in an action the user started: the question to log in again comes
-    // when the action ends (logagain.h) and stands alone; a notice with other
+    // when the action ends and stands alone; a notice with other
     // advice beside it, new or still shown from before, would contradict it.
-    const bool questionComes = userActionRunning();
-    if (questionComes) {
-        NoteLostConnection();
+    const bool questionComes = m_lossMetByUser && m_lossMetByUser();
+    if (questionComes)
         withdrawNotices();
-    }
     // One notice per loss: the calls that fail after it add nothing the user needs.
     if (m_disconnected)
         return;
@@ -302,10 +299,9 @@ void TDM::enterDisconnectedState(const QString &notice)
         ShowMsg(notice + QStringLiteral("\r\n") + kHowToGoOn, 1);
 }
 
-bool TDM::userActionRunning()
+void TDM::SetLossMetByUser(std::function<bool()> lossMetByUser)
 {
-    const ActionFrame *press = FirstFrameOfPress();
-    return press && press->user;
+    m_lossMetByUser = std::move(lossMetByUser);
 }
 
 void TDM::withdrawNotices()

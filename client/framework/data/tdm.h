@@ -78,6 +78,11 @@ public:
     // Registered by the client context (logagain.h's NextWriteId); none, and
     // writes from other threads (file transfers), send no id.
     void SetWriteIds(std::function<QString(const QString &kind)> next);
+    // Asked when the connection is found lost: whether an action the user
+    // started met it, so that its question to log in again comes (the hook
+    // notes the loss for that press) and no corner notice stands beside it.
+    // Registered by the client context (logagain.h); none: always the notice.
+    void SetLossMetByUser(std::function<bool()> lossMetByUser);
 
     // Cached proxies: every login-service call and every file transfer goes through these.
     contract::TLoginService_Proxy &LoginService() { return *m_loginService; }
@@ -178,8 +183,6 @@ private:
     data::MemTable *sqlTable(const char *component);
     data::MemTable *localTable(const char *component);
     void enterDisconnectedState(const QString &notice);
-    // Whether the running press is an action the user started (the question to log in again is his).
-    static bool userActionRunning();
     // Sends back the corner notices of the disconnected state still shown.
     static void withdrawNotices();
     void observeFailure(const rpc::RpcError &error);
@@ -195,6 +198,7 @@ private:
     std::unique_ptr<client::RemoteDataAdapter> m_adapter;
     std::unique_ptr<rpc::EventReceiver> m_receiver;
     std::function<QString(const QString &kind)> m_writeIds;
+    std::function<bool()> m_lossMetByUser;
     QList<data::MemTable *> m_tables;
     QHash<QString, bool> m_changed;
     contract::TOperInfo m_loginOperInfo;
