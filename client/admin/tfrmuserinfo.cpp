@@ -711,7 +711,8 @@ void TFrmUserInfo::LoadRegionItems(int level)
 
 bool TFrmUserInfo::checkDuplicate(const QString &field, const QString &value, const QString &what, QWidget *editor)
 {
-    if (!DM)
+    // This 保存, run again after a login, stored the employee before its answer was lost.
+    if (!DM || (Mode == ModeAdd && SavedInEarlierRun()))
         return true;
     // Against the employees stored now, not a copy taken when the card opened:
     // those this card saved a moment ago (保存并新增, 复制并新增) count as well.

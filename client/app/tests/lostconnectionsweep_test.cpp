@@ -16,9 +16,11 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/tzkrdatainfo.h"
+#include "client/framework/data/tpubvars.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/report/tfrmreportprint.h"
+#include "client/framework/testing/answerdropper.h"
 #include "client/framework/testing/uitesting.h"
 #include "common/guardedapplication.h"
 #include "common/scrambler.h"
@@ -40,6 +42,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -214,6 +217,43 @@ QStringList tablesHolding(ClientFixture &f, const QString &text)
     }
     read.commit();
     return found;
+}
+
+// For each table of the account whose rows store the text in a text column:
+// how many of its rows do.
+QMap<QString, int> rowsHolding(ClientFixture &f, const QString &text)
+{
+    namespace db = zelkor::db;
+    db::Attachment account = db::Attachment::open(f.accountParams());
+    db::Transaction read = account.begin();
+    QMap<QString, QStringList> columnsOf;
+    {
+        db::Statement columns = account.prepare(
+            read,
+            QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                           "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
+                           "AND F.RDB$FIELD_TYPE IN (14, 37) AND F.RDB$CHARACTER_LENGTH >= %1")
+                .arg(text.size()),
+            QStringLiteral("the text columns"));
+        db::ResultSet rows = columns.openCursor(read);
+        while (rows.fetch())
+            columnsOf[rows.row().text(0)] << QStringLiteral("\"%1\" = '%2'").arg(rows.row().text(1), text);
+        rows.close();
+    }
+    QMap<QString, int> counts;
+    for (auto table = columnsOf.cbegin(); table != columnsOf.cend(); ++table) {
+        db::Statement count = account.prepare(
+            read, QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(table.key(), table.value().join(QStringLiteral(" OR "))),
+            QStringLiteral("the rows holding the typed text"));
+        db::ResultSet rows = count.openCursor(read);
+        if (rows.fetch() && rows.row().text(0).toInt() > 0)
+            counts.insert(table.key(), rows.row().text(0).toInt());
+        rows.close();
+    }
+    read.commit();
+    return counts;
 }
 
 // Rows in the lists, the trees and the pickers the windows read.
@@ -396,6 +436,9 @@ struct DialogSweep {
     cardsweep::Sweep *filling = nullptr;  // the card being filled: its pickers are answered
 
     bool choosing = false;                // a dialog's 选择 button is pressed
+    // Set: the server stays, and the answer of the save's change set is lost
+    // after the server applied it (instead of a restart before the save).
+    AnswerDropper *dropper = nullptr;
 
     // A picker opened while a card is filled (its first row is chosen) or a
     // dialog chooses a record.
@@ -415,6 +458,32 @@ struct DialogSweep {
         ++filling->pickerDialogs;
         cardsweep::PickFirstRow(dialog, filling->failures);
         return true;
+    }
+
+    // The answer was lost after the server applied the save; 是 ran it again
+    // with the same write id: what was typed is stored once, nothing false is
+    // said, and a card holds nothing more to save.
+    void savedOnceAfterLostAnswer(const QString &name, const QString &marker, QDialog *dialog, const QStringList &said)
+    {
+        const QMap<QString, int> rows = rowsHolding(f.client(), marker);
+        QStringList twice;
+        for (auto table = rows.cbegin(); table != rows.cend(); ++table) {
+            if (table.value() > 1)
+                twice << QStringLiteral("%1×%2").arg(table.key()).arg(table.value());
+        }
+        auto *card = qobject_cast<zelkor::client::TZKRDataInfo *>(dialog);
+        if (!DM->LoggedIn() || DM->Disconnected())
+            failures << name + QStringLiteral("：not logged in again after the lost answer");
+        else if (rows.isEmpty())
+            failures << name + QStringLiteral("：nothing stored after the lost answer and 是; told: ") + said.join(QStringLiteral(" / "));
+        else if (!twice.isEmpty())
+            failures << name + QStringLiteral("：stored twice: ") + twice.join(QStringLiteral(", "));
+        else if (!said.isEmpty())
+            failures << name + QStringLiteral("：told after the lost answer: ") + said.join(QStringLiteral(" / "));
+        else if (card && card->isVisible() && card->HasUnsavedData())
+            failures << name + QStringLiteral("：the card still holds its record as unsaved");
+        else
+            swept << name;
     }
 
     // 否 belongs to the press that asked it: the next 保存 in the same window
@@ -505,7 +574,11 @@ struct DialogSweep {
             conflictsweep::BringToFront(box);
             conflictsweep::TypeInto(box, QString(), marker);
         }
-        f.RestartServer();
+        const int droppedBefore = dropper ? dropper->dropped() : 0;
+        if (dropper)
+            dropper->dropNextAnswerOf(QStringLiteral("UpdateData"));
+        else
+            f.RestartServer();
         const auto warnings = [&told] {
             QStringList boxes = told.boxes();
             for (const QString &question : told.questions())
@@ -539,7 +612,13 @@ struct DialogSweep {
         if (!refused.isEmpty())
             passedOver << name + QStringLiteral("（清空后重存：") + refused.join(QStringLiteral("；")) + QStringLiteral("）");
         const QStringList before = told.warningsBeforeLogInQuestion().mid(warningsBefore);
-        if (questions.isEmpty() && !said.isEmpty()) {
+        if (dropper && dropper->dropped() == droppedBefore) {
+            // Its save sends no change set (a command of its own): no answer was lost.
+            dropper->dropNextAnswerOf(QString());
+            passedOver << name + QStringLiteral("（保存未发送变更集）");
+        } else if (dropper && questions.size() == 1 && before.isEmpty()) {
+            savedOnceAfterLostAnswer(name, marker, dialog, said);
+        } else if (questions.isEmpty() && !said.isEmpty()) {
             // Refused before it reached the server, for nothing typed: a check
             // that read the server and took the lost connection for an answer.
             failures << name + QStringLiteral("：refused before the question: ") + said.join(QStringLiteral(" / "));
@@ -663,6 +742,54 @@ TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
 
 INSTANTIATE_TEST_SUITE_P(Answers, EditSweep, ::testing::Range(0, int(std::size(kAnswers))),
                          [](const ::testing::TestParamInfo<int> &info) { return std::string(kAnswers[info.param].name); });
+
+// Every card and dialog a list's 增加 opens, reached through a relay that
+// loses the answer of its save after the server applied it: the one question,
+// 是, and what was typed stored once.
+TEST(LostAnswerSweep, EveryCardsNewRecordWhoseAnswerWasLostIsStoredOnce)
+{
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    AnswerDropper relay(f.client().port());
+    ASSERT_TRUE(relay.listening());
+    DM->SetServer(QStringLiteral("127.0.0.1"), quint16(relay.port()));
+    zelkor::client::PubVars->Port = relay.port();
+    ASSERT_TRUE(f.LogInAgain());
+    DialogSweep sweep(f, true);
+    sweep.dropper = &relay;
+    for (const QString &className : PellardFixture::TabClasses()) {
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QWidget> window = f.OpenTab(className);
+        sweep.listClass = className;
+        bool first = true;
+        std::unique_ptr<ToldUser> told;
+        told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
+            if (!first) {
+                if (!sweep.pick(dialog))
+                    dialog->reject();
+                return;
+            }
+            first = false;
+            told->AnswerLogInAgain(true);
+            sweep.onDialog(dialog, *told);
+        });
+        const cardsweep::SweptCard *notes = cardsweep::NotesOfList(className);
+        if (window && notes && notes->add)
+            notes->add(window);
+        else if (QAction *add = window ? addOf(window) : nullptr)
+            Press(add);
+        told.reset();
+        relay.dropNextAnswerOf(QString());
+        if (DM->Disconnected())
+            ASSERT_TRUE(f.LogInAgain());
+        ToldUser closing(true);
+        f.CloseTabs();
+    }
+    std::cout << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString()
+              << "\npassed over: " << sweep.passedOver.join(QStringLiteral(", ")).toStdString() << std::endl;
+    EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
+    EXPECT_GE(sweep.swept.size(), 10) << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString();
+}
 
 } // namespace lostconnectionsweep_test
 

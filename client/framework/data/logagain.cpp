@@ -189,6 +189,12 @@ QVariant ChosenBefore(const QString &name)
     return first && RunningAgain() ? first->kept.value(name) : QVariant();
 }
 
+QStringList EarlierWriteIds(const QString &kind)
+{
+    const ActionFrame *first = firstPressFrame();
+    return first && RunningAgain() ? first->writeIds.value(kind) : QStringList();
+}
+
 bool RunningAgain()
 {
     for (const ActionFrame *each : pressFrames()) {

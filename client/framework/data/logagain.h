@@ -96,6 +96,9 @@ QVariant KeptChoice(const QString &name, const QVariant &now);
 // What the first run of the running press kept under name, when the press
 // runs again now; null otherwise (the first run asks the person for it).
 QVariant ChosenBefore(const QString &name);
+// The ids of kind the first run of the running press took, when the press
+// runs again now; empty otherwise.
+QStringList EarlierWriteIds(const QString &kind);
 // Whether the running press runs again after a login.
 bool RunningAgain();
 // The id of the next write of kind (an operation and its subject) the running

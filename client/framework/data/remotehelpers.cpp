@@ -1,6 +1,8 @@
 // The remote data helpers over the data module.
 #include "client/framework/data/remotehelpers.h"
 
+#include "client/framework/data/logagain.h"
+
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
@@ -136,6 +138,19 @@ struct CheckAnswer {
 };
 
 } // namespace
+
+bool SavedInEarlierRun()
+{
+    const QStringList ids = EarlierWriteIds(QStringLiteral("UpdateData:"));
+    if (ids.isEmpty())
+        return false;
+    QStringList quoted;
+    for (const QString &id : ids)
+        quoted << data::QuotedStr(id);
+    const QString sql =
+        QStringLiteral("SELECT FIRST 1 WRITEID FROM APPLIEDWRITE WHERE WRITEID IN (%1)").arg(quoted.join(QLatin1Char(',')));
+    return OpenTableBySQL(sql, DM->dtTemp) && !DM->dtTemp->isEmpty();
+}
 
 bool ValueExistsInTable(const QString &tableName, const QString &keyField, const QString &field, const QString &value,
                         int recordId, bool quoted)
