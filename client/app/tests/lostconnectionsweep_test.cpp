@@ -170,6 +170,27 @@ void pressChoosers(QDialog *dialog)
     }
 }
 
+// The text columns of the account's tables, by table, that hold at least length characters.
+QMap<QString, QStringList> textColumns(zelkor::db::Attachment &account, zelkor::db::Transaction &read, int length)
+{
+    namespace db = zelkor::db;
+    db::Statement columns = account.prepare(
+        read,
+        QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                       "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
+                       "AND F.RDB$FIELD_TYPE IN (14, 37) AND F.RDB$CHARACTER_LENGTH >= %1")
+            .arg(length),
+        QStringLiteral("the text columns"));
+    QMap<QString, QStringList> found;
+    db::ResultSet rows = columns.openCursor(read);
+    while (rows.fetch())
+        found[rows.row().text(0)] << rows.row().text(1);
+    rows.close();
+    return found;
+}
+
 // The tables of the account that store the text in a text column, read on a
 // connection of the test's own.
 QStringList tablesHolding(ClientFixture &f, const QString &text)
@@ -178,21 +199,11 @@ QStringList tablesHolding(ClientFixture &f, const QString &text)
     db::Attachment account = db::Attachment::open(f.accountParams());
     db::Transaction read = account.begin();
     QStringList parts;
-    {
-        db::Statement columns = account.prepare(
-            read,
-            QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                           "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
-                           "AND F.RDB$FIELD_TYPE IN (14, 37) AND F.RDB$CHARACTER_LENGTH >= %1")
-                .arg(text.size()),
-            QStringLiteral("the text columns"));
-        db::ResultSet rows = columns.openCursor(read);
-        while (rows.fetch())
+    const QMap<QString, QStringList> columns = textColumns(account, read, int(text.size()));
+    for (auto table = columns.cbegin(); table != columns.cend(); ++table) {
+        for (const QString &column : table.value())
             parts << QStringLiteral("SELECT '%1' FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM \"%1\" WHERE \"%2\" = '%3')")
-                         .arg(rows.row().text(0), rows.row().text(1), text);
-        rows.close();
+                         .arg(table.key(), column, text);
     }
     QStringList found;
     // A statement has room for a limited number of tables.
@@ -226,26 +237,14 @@ QMap<QString, int> rowsHolding(ClientFixture &f, const QString &text)
     namespace db = zelkor::db;
     db::Attachment account = db::Attachment::open(f.accountParams());
     db::Transaction read = account.begin();
-    QMap<QString, QStringList> columnsOf;
-    {
-        db::Statement columns = account.prepare(
-            read,
-            QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                           "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
-                           "AND F.RDB$FIELD_TYPE IN (14, 37) AND F.RDB$CHARACTER_LENGTH >= %1")
-                .arg(text.size()),
-            QStringLiteral("the text columns"));
-        db::ResultSet rows = columns.openCursor(read);
-        while (rows.fetch())
-            columnsOf[rows.row().text(0)] << QStringLiteral("\"%1\" = '%2'").arg(rows.row().text(1), text);
-        rows.close();
-    }
     QMap<QString, int> counts;
-    for (auto table = columnsOf.cbegin(); table != columnsOf.cend(); ++table) {
+    const QMap<QString, QStringList> columns = textColumns(account, read, int(text.size()));
+    for (auto table = columns.cbegin(); table != columns.cend(); ++table) {
+        QStringList holding;
+        for (const QString &column : table.value())
+            holding << QStringLiteral("\"%1\" = '%2'").arg(column, text);
         db::Statement count = account.prepare(
-            read, QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(table.key(), table.value().join(QStringLiteral(" OR "))),
+            read, QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(table.key(), holding.join(QStringLiteral(" OR "))),
             QStringLiteral("the rows holding the typed text"));
         db::ResultSet rows = count.openCursor(read);
         if (rows.fetch() && rows.row().text(0).toInt() > 0)
@@ -510,6 +509,40 @@ struct DialogSweep {
             failures << name + QStringLiteral("：what was typed is not stored by the next 保存 after 否 and 是");
     }
 
+    // Runs open, the first modal window it shows swept and the pickers that
+    // window opens answered; after 否 the client stays disconnected from the
+    // restarted server and logs in again for the next window.
+    void run(const std::function<void()> &open)
+    {
+        bool first = true;
+        std::unique_ptr<ToldUser> told;
+        told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
+            if (!first) {
+                if (!pick(dialog))
+                    dialog->reject();
+                return;
+            }
+            first = false;
+            told->AnswerLogInAgain(yes);
+            onDialog(dialog, *told);
+        });
+        open();
+        told.reset();
+        if (DM->Disconnected())
+            ASSERT_TRUE(f.LogInAgain());
+    }
+
+    // A list's card opened as its notes say (增加 of a drop-down, 发送 …), else by its 增加.
+    void runListCard(QWidget *window, const QString &className)
+    {
+        listClass = className;
+        const cardsweep::SweptCard *notes = cardsweep::NotesOfList(className);
+        if (window && notes && notes->add)
+            run([&] { notes->add(window); });
+        else if (QAction *add = window ? addOf(window) : nullptr)
+            run([add] { Press(add); });
+    }
+
     // The handler of the first modal window of a run: sweeps it once per class.
     void onDialog(QDialog *dialog, ToldUser &told)
     {
@@ -672,37 +705,11 @@ TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
     PellardFixture f(&seed);
     ASSERT_TRUE(f.ok());
     DialogSweep sweep(f, answer.yes);
-    const auto run = [&](const std::function<void()> &open) {
-        bool first = true;
-        std::unique_ptr<ToldUser> told;
-        told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
-            if (!first) {
-                if (!sweep.pick(dialog))
-                    dialog->reject();
-                return;
-            }
-            first = false;
-            told->AnswerLogInAgain(answer.yes);
-            sweep.onDialog(dialog, *told);
-        });
-        open();
-        told.reset();
-        // After 否 the client stays disconnected from the restarted server.
-        if (DM->Disconnected())
-            ASSERT_TRUE(f.LogInAgain());
-    };
+    const auto run = [&](const std::function<void()> &open) { sweep.run(open); };
     // The cards and dialogs a person reaches from the lists (增加 …).
     for (const QString &className : PellardFixture::TabClasses()) {
         SCOPED_TRACE(className.toStdString());
-        QPointer<QWidget> window = f.OpenTab(className);
-        sweep.listClass = className;
-        // The list's card opened as its notes say (增加 of a drop-down, 发送 …), else by its 增加.
-        const cardsweep::SweptCard *notes = cardsweep::NotesOfList(className);
-        if (window && notes && notes->add) {
-            run([&] { notes->add(window); });
-        } else if (QAction *add = window ? addOf(window) : nullptr) {
-            run([add] { Press(add); });
-        }
+        sweep.runListCard(f.OpenTab(className), className);
         // A window left with a new row asks before it closes.
         ToldUser closing(true);
         f.CloseTabs();
@@ -759,29 +766,8 @@ TEST(LostAnswerSweep, EveryCardsNewRecordWhoseAnswerWasLostIsStoredOnce)
     sweep.dropper = &relay;
     for (const QString &className : PellardFixture::TabClasses()) {
         SCOPED_TRACE(className.toStdString());
-        QPointer<QWidget> window = f.OpenTab(className);
-        sweep.listClass = className;
-        bool first = true;
-        std::unique_ptr<ToldUser> told;
-        told = std::make_unique<ToldUser>(true, [&](QDialog *dialog) {
-            if (!first) {
-                if (!sweep.pick(dialog))
-                    dialog->reject();
-                return;
-            }
-            first = false;
-            told->AnswerLogInAgain(true);
-            sweep.onDialog(dialog, *told);
-        });
-        const cardsweep::SweptCard *notes = cardsweep::NotesOfList(className);
-        if (window && notes && notes->add)
-            notes->add(window);
-        else if (QAction *add = window ? addOf(window) : nullptr)
-            Press(add);
-        told.reset();
+        sweep.runListCard(f.OpenTab(className), className);
         relay.dropNextAnswerOf(QString());
-        if (DM->Disconnected())
-            ASSERT_TRUE(f.LogInAgain());
         ToldUser closing(true);
         f.CloseTabs();
     }

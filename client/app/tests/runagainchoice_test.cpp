@@ -121,6 +121,16 @@ TEST(RunAgainOnTheChosen, ADeleteAfterTheLoginDeletesTheCustomerChosenBeforeTheL
 
 namespace runagainchoice_test {
 
+// The customer card's box of the customer's name.
+QLineEdit *nameBoxOf(zelkor::client::TZKRDataInfo *card)
+{
+    for (QWidget *editor : card->Binder()->editors()) {
+        if (editor->property("DataField").toString().compare(QStringLiteral("CLIENTNAME"), Qt::CaseInsensitive) == 0)
+            return qobject_cast<QLineEdit *>(editor);
+    }
+    return nullptr;
+}
+
 // A card whose 保存 met the lost connection and was told 否 is closed: closing
 // sends nothing, so nothing asks to log in again, and the card the list's 增加
 // opened does not open a second time.
@@ -139,11 +149,7 @@ TEST(RunAgainOnTheChosen, ACardClosedAfterNoAsksNothingAndDoesNotComeBack)
             dialog->reject();
             return;
         }
-        QLineEdit *name = nullptr;
-        for (QWidget *editor : card->Binder()->editors()) {
-            if (editor->property("DataField").toString().compare(QStringLiteral("CLIENTNAME"), Qt::CaseInsensitive) == 0)
-                name = qobject_cast<QLineEdit *>(editor);
-        }
+        QLineEdit *name = nameBoxOf(card);
         ASSERT_NE(name, nullptr);
         conflictsweep::TypeInto(name, QStringLiteral("测试"), QStringLiteral("closed"));
         f.RestartServer();
@@ -252,11 +258,7 @@ TEST(RunAgainOnTheChosen, AListReadAgainAfterTheLoginLeavesTheOpenCardsTypingAlo
             dialog->reject();
             return;
         }
-        QLineEdit *name = nullptr;
-        for (QWidget *editor : card->Binder()->editors()) {
-            if (editor->property("DataField").toString().compare(QStringLiteral("CLIENTNAME"), Qt::CaseInsensitive) == 0)
-                name = qobject_cast<QLineEdit *>(editor);
-        }
+        QLineEdit *name = nameBoxOf(card);
         ASSERT_NE(name, nullptr);
         conflictsweep::TypeInto(name, QStringLiteral("测试"), QStringLiteral("typed"));
         f.RestartServer();

@@ -1,6 +1,8 @@
 // The relay that loses a chosen answer.
 #include "client/framework/testing/answerdropper.h"
 
+#include "client/framework/testing/loopbacksocket.h"
+
 #include "platform/rpc/framereader.h"
 #include "platform/rpc/limits.h"
 #include "platform/rpc/protocol.h"
@@ -21,26 +23,6 @@
 namespace zelkor::client::testing {
 
 namespace {
-
-sockaddr_in loopbackAddress(int port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-bool sendAll(int fd, const char *data, size_t size)
-{
-    for (size_t sent = 0; sent < size;) {
-        const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += size_t(n);
-    }
-    return true;
-}
 
 quint32 le32(const char *p)
 {
@@ -99,7 +81,7 @@ struct AnswerDropper::Pair {
             if (dropper.armedFor(body->bytes))
                 lost = body->streamId;
         }
-        return sendAll(server, buffer, size_t(n));
+        return SendAll(server, buffer, size_t(n));
     }
     // Server to client, whole frames: the lost answer's first frame ends the connection.
     bool fromServer(AnswerDropper &dropper)
@@ -118,7 +100,7 @@ struct AnswerDropper::Pair {
                 ++dropper.m_dropped;
                 return false;
             }
-            if (!sendAll(client, answers.constData() + at, size_t(frame)))
+            if (!SendAll(client, answers.constData() + at, size_t(frame)))
                 return false;
             at += frame;
         }
@@ -130,7 +112,7 @@ struct AnswerDropper::Pair {
 AnswerDropper::AnswerDropper(int targetPort) : m_targetPort(targetPort)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopbackAddress(0);
+    sockaddr_in address = LoopbackAddress(0);
     socklen_t length = sizeof address;
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::listen(fd, 8) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
@@ -200,7 +182,7 @@ void AnswerDropper::serve()
             auto pair = std::make_unique<Pair>();
             pair->client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             pair->server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const sockaddr_in target = loopbackAddress(m_targetPort);
+            const sockaddr_in target = LoopbackAddress(m_targetPort);
             if (pair->client >= 0 && pair->server >= 0
                 && ::connect(pair->server, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0) {
                 // As the two ends do: small frames go at once.

@@ -1,6 +1,8 @@
 // The relay of one loopback port to another.
 #include "client/framework/testing/loopbackforwarder.h"
 
+#include "client/framework/testing/loopbacksocket.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,15 +16,6 @@ namespace zelkor::client::testing {
 
 namespace {
 
-sockaddr_in loopback(int port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
 // Copies what one side has to the other; false when either side is done.
 bool relay(int from, int to)
 {
@@ -30,13 +23,7 @@ bool relay(int from, int to)
     const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
     if (n <= 0)
         return false;
-    for (ssize_t sent = 0; sent < n;) {
-        const ssize_t m = ::send(to, buffer + sent, size_t(n - sent), MSG_NOSIGNAL);
-        if (m <= 0)
-            return false;
-        sent += m;
-    }
-    return true;
+    return SendAll(to, buffer, size_t(n));
 }
 
 } // namespace
@@ -47,7 +34,7 @@ LoopbackForwarder::LoopbackForwarder(int listenPort, int targetPort)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const sockaddr_in address = loopback(listenPort);
+    const sockaddr_in address = LoopbackAddress(listenPort);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::listen(fd, 8) != 0) {
         if (fd >= 0)
@@ -86,7 +73,7 @@ void LoopbackForwarder::serve()
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const sockaddr_in target = loopback(m_targetPort);
+            const sockaddr_in target = LoopbackAddress(m_targetPort);
             if (client >= 0 && server >= 0
                 && ::connect(server, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0) {
                 pairs.push_back({client, server});
