@@ -2,6 +2,7 @@
 #include "client/framework/forms/keptgridrows.h"
 
 #include "client/framework/data/actionguard.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "platform/data/memtable.h"
@@ -51,13 +52,21 @@ void KeptGridRows::Watch()
             disconnect(each);
         m_modelConnections.clear();
         m_model = model;
+        // A grid's model is the first to hear of its table's reset: whatever
+        // the window's own handlers of the reset do (or fail to do) after it,
+        // the grid's rows are kept and its note shown.
+        const bool grid = qobject_cast<widgets::DataGrid *>(m_view);
         if (model) {
             m_modelConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; })
-                               << connect(model, &QAbstractItemModel::modelReset, this, [this] { m_resetting = false; });
+                               << connect(model, &QAbstractItemModel::modelReset, this, [this, grid] {
+                                      m_resetting = false;
+                                      if (grid && m_table && tableOfView() == m_table)
+                                          afterReset();
+                                  });
         }
         // A tree follows its table's row, which says what the person chose; a grid's selection says more.
         QItemSelectionModel *selection = m_view->selectionModel();
-        if (qobject_cast<widgets::DataGrid *>(m_view) && selection) {
+        if (grid && selection) {
             m_modelConnections << connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { noteChoice(); })
                                << connect(selection, &QItemSelectionModel::currentRowChanged, this, [this] { noteChoice(); });
         }
@@ -71,7 +80,8 @@ void KeptGridRows::Watch()
     m_kept->rows = table->keepRows();
     m_chosen = RowsByKey();
     noteChoice();
-    connect(table, &data::MemTable::tableReset, this, [this] { afterReset(); });
+    if (!qobject_cast<widgets::DataGrid *>(m_view))
+        connect(table, &data::MemTable::tableReset, this, [this] { afterReset(); });
     connect(table, &data::MemTable::currentRowChanged, this, [this] { noteChoice(); });
 }
 
@@ -93,16 +103,22 @@ void KeptGridRows::afterReset()
         // A read while connected is fresh; the rows given back stay old until then.
         if (!disconnected) {
             m_kept->rows = m_table->keepRows();
-            if (m_old || RunningAgain()) {
-                // A read after the login (of kept rows, or of the action that
-                // runs again): the person stays on what he chose.
-                const RowsByKey chosen = m_chosen;
-                chosen.restore(m_table, qobject_cast<widgets::DataGrid *>(m_view) ? m_view->selectionModel() : nullptr);
-            }
+            // A read after the login (of kept rows, the read again with the
+            // filters it sets after, or the action that runs again): the person
+            // stays on what he chose.
+            if (m_old || m_readingAgain || RunningAgain())
+                restoreChoice();
             showOld(false);
-        } else if (!m_old) {
-            m_kept->rows = m_table->keepRows();
+            return;
         }
+        // Rows shown while the client is not logged in are old (a read that
+        // failed put them back), on what the person chose in them.
+        if (!m_old) {
+            m_kept->rows = m_table->keepRows();
+            if (!m_table->isEmpty())
+                showOld(true);
+        }
+        restoreChoice();
         return;
     }
     // Closed for a read that may fail: once the failure is known, the rows come back.
@@ -110,9 +126,23 @@ void KeptGridRows::afterReset()
         QTimer::singleShot(0, this, [this] { giveBack(); });
 }
 
+void KeptGridRows::restoreChoice()
+{
+    const RowsByKey chosen = m_chosen;
+    try {
+        chosen.restore(m_table, qobject_cast<widgets::DataGrid *>(m_view) ? m_view->selectionModel() : nullptr);
+    } catch (const std::exception &error) {
+        // The details of the chosen row could not follow it; they keep what they show.
+        ReportFailure(QStringLiteral("读取明细"), error, FailureAudience::Log);
+    }
+}
+
 void KeptGridRows::giveBack()
 {
     if (!m_table || tableOfView() != m_table || !DM || !DM->Disconnected())
+        return;
+    // A read under way (the table's controls off) announces its end; the rows come back then.
+    if (m_table->controlsDisabled())
         return;
     // Rows still shown are kept as they are; they may be old now.
     if (m_table->isOpen()) {
@@ -125,10 +155,9 @@ void KeptGridRows::giveBack()
     // What the window does when its rows change is its own; a failure of it stays in the log.
     RunBackground(QStringLiteral("保留未连接时的列表数据"), [this] {
         {
-            // The rows of the last read, on the records the person had chosen since.
+            // The rows of the last read (on the records the person had chosen since, see afterReset).
             const QScopedValueRollback<bool> givingBack(m_givingBack, true);
             m_table->restoreRows(m_kept->rows);
-            m_chosen.restore(m_table, qobject_cast<widgets::DataGrid *>(m_view) ? m_view->selectionModel() : nullptr);
         }
         showOld(true);
     });
@@ -196,6 +225,7 @@ void KeptGridRows::readAgainAfterLogin()
         // A picker that is not showing reads when it is opened next.
         if (!m_view->window()->isVisible())
             return;
+        const QScopedValueRollback<bool> reading(m_readingAgain, true);
         RunBackground(QStringLiteral("登录后重新读取列表"), m_readAgain);
     });
 }

@@ -55,6 +55,7 @@ public:
 private:
     data::MemTable *tableOfView() const;
     void afterReset();
+    void restoreChoice();
     void giveBack();
     void showOld(bool old);
     void showNote(const QString &note);
@@ -74,6 +75,7 @@ private:
     RowsByKey m_chosen;       // what the person chose in the rows shown
     bool m_resetting = false; // the view is being reset: its selection is not the person's
     bool m_givingBack = false;
+    bool m_readingAgain = false;
     bool m_old = false;
     QLabel *m_note = nullptr; // a tree's note
 };

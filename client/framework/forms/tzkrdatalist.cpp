@@ -450,10 +450,11 @@ void TZKRDataList::UseClassifyTree(data::MemTable *source, const QString &kind, 
 
 void TZKRDataList::reloadClassifyTreeKeepingChoice()
 {
+    // The tree read again chooses nothing: the list stays as it was queried.
+    const QSignalBlocker quiet(TreeList);
     const QString kept = m_categoryCode;
     LoadClassifyTree();
     DM->SetTableChanged(QStringLiteral("CLASSIFYINFO"), false);
-    const QSignalBlocker quiet(TreeList);
     if (!kept.isEmpty() && TreeList->setCurrentKey(kept))
         m_categoryCode = kept;
 }

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <exception>
 
 namespace zelkor::client {
 
@@ -23,6 +24,13 @@ QStringList keyFieldsOf(const data::MemTable *table, const QStringList &wanted)
         return fields;
     for (const data::FieldDef &field : table->fields()) {
         if (field.has(data::FieldKey))
+            fields << field.name;
+    }
+    if (!fields.isEmpty())
+        return fields;
+    // Rows of a query without keys (a stored procedure's) are told apart by all their values.
+    for (const data::FieldDef &field : table->fields()) {
+        if (!field.has(data::FieldClientOnly) && field.type != data::FieldType::Blob && field.type != data::FieldType::Memo)
             fields << field.name;
     }
     return fields;
@@ -96,14 +104,23 @@ void RowsByKey::restore(data::MemTable *table, QItemSelectionModel *selection) c
         current = chosen.front();
     if (current < 0)
         return;
-    table->setCurrentRow(current);
-    if (!selection || !selection->model() || chosen.size() < 2)
-        return;
-    const QAbstractItemModel *model = selection->model();
-    for (int row : std::as_const(chosen)) {
-        if (row < model->rowCount())
-            selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // The details that follow the current row may fail to read (without the
+    // server): the rows are chosen all the same, and the failure passes on.
+    std::exception_ptr detailsFailed;
+    try {
+        table->setCurrentRow(current);
+    } catch (...) {
+        detailsFailed = std::current_exception();
     }
+    if (selection && selection->model() && chosen.size() > 1) {
+        const QAbstractItemModel *model = selection->model();
+        for (int row : std::as_const(chosen)) {
+            if (row < model->rowCount())
+                selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    if (detailsFailed)
+        std::rethrow_exception(detailsFailed);
 }
 
 } // namespace zelkor::client

@@ -22,12 +22,15 @@ public:
     // The rows now: the table's current row, and the rows chosen in selection
     // (a view over the table's rows; null: the current row alone). keyFields
     // name a row (the fields the table lacks are left out); none left: the
-    // table's own key fields; none of those either: nothing is held.
+    // table's own key fields; none of those either (a query's rows): all its
+    // values but long texts and blobs.
     RowsByKey(const data::MemTable *table, const QItemSelectionModel *selection, const QStringList &keyFields);
 
     bool isEmpty() const { return m_current.isEmpty() && m_chosen.isEmpty(); }
     // The same records current and chosen in the table's rows now (the
     // current one, else the first chosen one that is still there, current).
+    // A failed read of the table's details on the new current row passes on
+    // after the rows are chosen.
     void restore(data::MemTable *table, QItemSelectionModel *selection) const;
 
 private:
