@@ -8,6 +8,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/forms/keptgridrows.h"
 #include "client/framework/forms/rowcommand.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -80,6 +81,10 @@ void TFrmDeptList::buildUi()
                               style()->standardIcon(QStyle::SP_FileIcon)},
                              [](int level, bool hasChildren, bool) { return level == 0 ? 0 : hasChildren ? 1 : 2; });
     layout->addWidget(cxDBTreeList1);
+    // Not logged in, the tree keeps the departments it showed; after the login again it reads them anew.
+    auto *kept = new KeptGridRows(cxDBTreeList1, [this] { LoadDepts(); }, this);
+    kept->SetKeyFields([] { return QStringList{QStringLiteral("DEPTID")}; });
+    kept->Watch();
 
     connect(cxDBTreeList1, &QTreeWidget::itemDoubleClicked, this, [this] { RunAction([this] { tbEditClick(); }); });
 }
@@ -87,7 +92,13 @@ void TFrmDeptList::buildUi()
 void TFrmDeptList::LoadDepts()
 {
     ReopenTable(m_table.get(), QStringLiteral("读取部门信息"));
+    // Every branch folded, the department the person is on (kept across a read after a login) still in sight.
+    const QString current = cxDBTreeList1->currentKey();
     cxDBTreeList1->collapseAllNodes();
+    if (QTreeWidgetItem *node = cxDBTreeList1->nodeOf(current)) {
+        cxDBTreeList1->scrollToItem(node);
+        cxDBTreeList1->setCurrentKey(current);
+    }
 }
 
 bool TFrmDeptList::hasRows() const

@@ -12,6 +12,7 @@
 #include "client/framework/export/gridexport.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/datefilter.h"
+#include "client/framework/forms/keptgridrows.h"
 #include "client/telephony/callboxes.h"
 #include "client/telephony/callkinds.h"
 #include "client/telephony/phoneboxdriver.h"
@@ -200,6 +201,11 @@ void TFrmCalllogmanage::buildUi()
     cxGrid1->setFooterVisible(true);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(m_calllog.get(), &data::MemTable::tableReset, this, &TFrmCalllogmanage::updateFooter);
+    // Not logged in, the log keeps the calls it showed; after the login again it reads them anew.
+    auto *kept = new KeptGridRows(cxGrid1, [this] { QueryCallLog(CallType); }, this);
+    kept->SetKeyFields([] { return QStringList{QStringLiteral("ID")}; });
+    kept->Watch();
     mainLayout->addWidget(cxGrid1, 1);
     split->addWidget(nav);
     split->addWidget(main);
@@ -292,7 +298,6 @@ void TFrmCalllogmanage::QueryCallLog(const QString &callType)
         ReportFailure(QStringLiteral("查询通话记录"), error, FailureAudience::User);
     }
     showColumns();
-    updateFooter();
 }
 
 void TFrmCalllogmanage::showColumns()

@@ -5,6 +5,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/dictionarytypetree.h"
+#include "client/framework/grid/rowsbykey.h"
 #include "client/work/tfrm_taskinfo.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -15,6 +16,7 @@
 #include "platform/widgets/datatreelist.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -149,12 +151,17 @@ TZKRDataInfo *TaskListBase::CreateCard()
 
 void TaskListBase::ReloadList()
 {
-    const data::ControlsDisabled off(m_table);
-    if (m_table->isOpen())
-        m_table->refresh();
-    else
-        m_table->open();
-    AfterQuery();
+    QItemSelectionModel *selection = cxGrid1DBTableView1->selectionModel();
+    const RowsByKey chosen(m_table, selection, {KeyField()});
+    {
+        const data::ControlsDisabled off(m_table);
+        if (m_table->isOpen())
+            m_table->refresh();
+        else
+            m_table->open();
+        AfterQuery();
+    }
+    chosen.restore(m_table, selection);
 }
 
 // The list is read again after a saving card; the modified task stays current.

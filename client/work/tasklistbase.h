@@ -40,6 +40,8 @@ protected:
     QString KeyField() const override { return QStringLiteral("TASKID"); }
     TZKRDataInfo *CreateCard() override;
     void ReloadList() override;
+    // After the login again: the tasks of the type chosen in the tree.
+    void ReadAgain() override { QueryList(m_typeName); }
     void AfterCard(const CardPresets &presets) override;
     // Makes this a list of everybody's tasks (all and candidate): their
     // columns with the creation time under createdCaption, a footer with the

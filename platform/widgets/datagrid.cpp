@@ -620,6 +620,17 @@ QString DataGrid::footerText(const QString &field) const
     return m_footerTexts.value(field.toUpper());
 }
 
+void DataGrid::setFooterNote(const QString &note)
+{
+    m_footer->setNote(note);
+    placeFooter();
+}
+
+QString DataGrid::footerNote() const
+{
+    return m_footer->note();
+}
+
 QString DataGrid::footerCellText(int column) const
 {
     if (!m_table || column < 0 || column >= m_table->fields().size())
@@ -669,13 +680,15 @@ void DataGrid::placeFooter()
     if (m_footerDepth > 4)
         return;
     ++m_footerDepth;
-    const int height = m_footerVisible ? m_footer->sizeHint().height() : 0;
+    const bool shown = m_footerVisible || !m_footer->note().isEmpty();
+    m_footer->setCellsShown(m_footerVisible);
+    const int height = shown ? m_footer->sizeHint().height() : 0;
     const QMargins margins = viewportMargins();
     if (margins.bottom() != height)
         setViewportMargins(margins.left(), margins.top(), margins.right(), height);
     --m_footerDepth;
-    m_footer->setVisible(m_footerVisible);
-    if (!m_footerVisible)
+    m_footer->setVisible(shown);
+    if (!shown)
         return;
     // The strip runs from the frame's left edge, below the row indicator too.
     const QRect rows = viewport()->geometry();

@@ -109,6 +109,11 @@ public:
     // The footer's text below a column (a count, a sum); empty clears it.
     void setFooterText(const QString &field, const QString &text);
     QString footerText(const QString &field) const;
+    // A note below the footer's cells, across the strip (the rows may be old);
+    // it sizes no column, and the strip shows while there is one, footer or
+    // not. Empty removes it.
+    void setFooterNote(const QString &note);
+    QString footerNote() const;
     void setRowIndicatorVisible(bool visible);
 
     // Sorting by header click: a click sorts by that column alone (again:

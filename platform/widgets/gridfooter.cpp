@@ -26,16 +26,44 @@ GridFooter::GridFooter(QHeaderView *header, CellText text, CellAlignment alignme
 
 QSize GridFooter::sizeHint() const
 {
-    return {m_header->width(), fontMetrics().height() + 2 * kFooterTextMargin};
+    return {m_header->width(), cellsHeight() + (m_note.isEmpty() ? 0 : lineHeight())};
+}
+
+int GridFooter::lineHeight() const
+{
+    return fontMetrics().height() + 2 * kFooterTextMargin;
+}
+
+int GridFooter::cellsHeight() const
+{
+    return m_cellsShown ? lineHeight() : 0;
+}
+
+void GridFooter::setNote(const QString &note)
+{
+    if (m_note == note)
+        return;
+    m_note = note;
+    updateGeometry();
+    update();
+}
+
+void GridFooter::setCellsShown(bool shown)
+{
+    if (m_cellsShown == shown)
+        return;
+    m_cellsShown = shown;
+    updateGeometry();
+    update();
 }
 
 QRect GridFooter::cellRect(int logicalIndex) const
 {
-    if (logicalIndex < 0 || logicalIndex >= m_header->count() || m_header->isSectionHidden(logicalIndex))
+    if (!m_cellsShown || logicalIndex < 0 || logicalIndex >= m_header->count() || m_header->isSectionHidden(logicalIndex))
         return {};
     // Header positions count from the rows' left edge.
     return {m_rowsLeft + m_header->sectionViewportPosition(logicalIndex), 0, m_header->sectionSize(logicalIndex),
-            height()};
+            cellsHeight()};
 }
 
 int GridFooter::textWidth(const QString &text) const
@@ -55,8 +83,18 @@ void GridFooter::paintEvent(QPaintEvent *)
     const QColor line = palette().color(QPalette::Mid);
     painter.setPen(line);
     painter.drawLine(0, 0, width(), 0);
-    if (m_rowsLeft > 0)
-        painter.drawLine(m_rowsLeft - 1, 1, m_rowsLeft - 1, height());
+    if (!m_note.isEmpty()) {
+        // The note's line, below the cells, from the strip's left edge.
+        const QRect noteLine(kFooterTextMargin, cellsHeight(), width() - 2 * kFooterTextMargin, lineHeight());
+        if (m_cellsShown)
+            painter.drawLine(0, noteLine.top(), width(), noteLine.top());
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(m_note, Qt::ElideRight, noteLine.width()));
+        painter.setPen(line);
+    }
+    if (m_rowsLeft > 0 && m_cellsShown)
+        painter.drawLine(m_rowsLeft - 1, 1, m_rowsLeft - 1, cellsHeight());
     for (int visual = 0; visual < m_header->count(); ++visual) {
         const int logical = m_header->logicalIndex(visual);
         const QRect cell = cellRect(logical);
@@ -65,7 +103,7 @@ void GridFooter::paintEvent(QPaintEvent *)
         // A column scrolled partly out of sight stays out of the strip below the row indicator.
         painter.setClipRect(QRect(m_rowsLeft, 0, width() - m_rowsLeft, height()));
         painter.setPen(line);
-        painter.drawLine(cell.right(), 1, cell.right(), height());
+        painter.drawLine(cell.right(), 1, cell.right(), cell.bottom());
         const QString text = m_text(logical);
         if (text.isEmpty())
             continue;

@@ -2,6 +2,7 @@
 // opens it and queried as a person queries it (its 查询 button) while the
 // server is gone and after it restarted: the client lives, and the user is
 // told once, in Chinese, how to log in again, and asked once whether to.
+#include "conflictsweep.h"
 #include "pellardfixture.h"
 
 #include "client/framework/testing/uitesting.h"
@@ -13,18 +14,25 @@
 #include "common/tzkrform.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QMessageBox>
 #include <QDateTime>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 
@@ -34,6 +42,25 @@ using zelkor::PlainCaption;
 using zelkor::TZKRForm;
 using zelkor::client::DM;
 using namespace zelkor::client::testing;
+
+// The window's own action or button captioned caption (not of a window it
+// embeds); nothing when it has none.
+std::function<void()> pressOf(QWidget *window, const QString &caption)
+{
+    if (QAction *action = OwnAction(window, caption); action && action->isVisible())
+        return [action] { Press(action); };
+    for (QAction *action : window->findChildren<QAction *>()) {
+        auto *holder = qobject_cast<QWidget *>(action->parent());
+        if (holder && TZKRForm::FormOf(holder) == window && PlainCaption(action->text()) == caption && action->isVisible())
+            return [action] { Press(action); };
+    }
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        auto *owner = qobject_cast<QWidget *>(TZKRForm::FormOf(button));
+        if (owner == window && PlainCaption(button->text()) == caption && button->isVisible())
+            return [button] { Press(button); };
+    }
+    return {};
+}
 
 // The window's own 查询: a tool-bar action, else a button of its own (not of
 // a window it embeds); nothing when the window is no list.
@@ -196,6 +223,259 @@ TEST(ListSweep, ADeleteWhoseServerWentAwayIsToldOnce)
         f.CloseTabs();
     }
     EXPECT_GE(swept.size(), 3) << "swept: " << swept.join(QStringLiteral("、")).toStdString();
+}
+
+// ---------------------------------------------------------------- rows kept while the server is away
+
+using zelkor::data::MemTable;
+using zelkor::widgets::DataGrid;
+using zelkor::widgets::DataTreeList;
+
+// A list's read: its 查询, else its 刷新.
+std::function<void()> readOf(QWidget *window)
+{
+    if (std::function<void()> query = pressOf(window, QStringLiteral("查询")))
+        return query;
+    return pressOf(window, QStringLiteral("刷新"));
+}
+
+// Where a list shows its records: its first own grid that shows some (the
+// list's grid by name first), else its tree of records (not the category
+// tree on its left).
+struct RecordView {
+    DataGrid *grid = nullptr;
+    DataTreeList *tree = nullptr;
+
+    QAbstractItemView *view() const { return grid ? static_cast<QAbstractItemView *>(grid) : tree; }
+    MemTable *table() const { return grid ? grid->table() : tree ? tree->table() : nullptr; }
+    int rows() const { return table() && table()->isOpen() ? table()->rowCount() : -1; }
+    QHeaderView *header() const { return grid ? grid->horizontalHeader() : tree->header(); }
+};
+
+RecordView recordsOf(QWidget *window, int atLeast)
+{
+    // A list on a page of its own (a log's list beside its calendar) is looked at on its page.
+    const auto shows = [&](QAbstractItemView *view, MemTable *table) {
+        if (TZKRForm::FormOf(view) != window || view->isHidden() || !table || !table->isOpen() || table->rowCount() < atLeast)
+            return false;
+        conflictsweep::BringToFront(view);
+        return view->isVisible();
+    };
+    QList<DataGrid *> grids = window->findChildren<DataGrid *>();
+    std::stable_sort(grids.begin(), grids.end(), [](const DataGrid *a, const DataGrid *b) {
+        const auto named = [](const DataGrid *g) {
+            return g->objectName() == QLatin1String("cxGrid1DBTableView1") || g->objectName() == QLatin1String("cxGrid1");
+        };
+        return named(a) && !named(b);
+    });
+    for (DataGrid *grid : std::as_const(grids)) {
+        if (shows(grid, grid->table()))
+            return {grid, nullptr};
+    }
+    for (DataTreeList *tree : window->findChildren<DataTreeList *>()) {
+        if (tree->objectName() != QLatin1String("TreeList") && shows(tree, tree->table()))
+            return {nullptr, tree};
+    }
+    return {};
+}
+
+// A record as the list holds it: its values (the client's own columns left out).
+QString recordAt(const MemTable *table, int row)
+{
+    QStringList values;
+    for (int field = 0; field < table->fields().size(); ++field) {
+        if (!table->fields()[field].has(zelkor::data::FieldClientOnly))
+            values << table->value(row, field).toString();
+    }
+    return values.join(QLatin1Char('|'));
+}
+
+std::string shown(const QStringList &records)
+{
+    return records.join(QStringLiteral(" / ")).toStdString();
+}
+
+// What the person sees of the list: its records, the one current and the
+// ones chosen, the columns' widths and whether the list says it may be old.
+struct Seen {
+    int rows = -1;
+    QString current;
+    QStringList chosen;
+    QList<int> chosenRows;
+    int currentRow = -1;
+    QList<int> widths;
+    bool old = false;
+
+    // Where the person stands, for a failure's message.
+    std::string where() const
+    {
+        QStringList rows;
+        for (int row : chosenRows)
+            rows << QString::number(row);
+        return QStringLiteral("row %1 current, rows %2 chosen").arg(currentRow).arg(rows.join(QLatin1Char(','))).toStdString();
+    }
+
+    static Seen of(const RecordView &v)
+    {
+        Seen seen;
+        const MemTable *table = v.table();
+        seen.rows = v.rows();
+        if (seen.rows > 0 && table->currentRow() >= 0)
+            seen.current = recordAt(table, table->currentRow());
+        seen.currentRow = seen.rows > 0 ? table->currentRow() : -1;
+        if (v.grid) {
+            for (const QModelIndex &index : v.grid->selectionModel()->selectedRows()) {
+                seen.chosen << recordAt(table, index.row());
+                seen.chosenRows << index.row();
+            }
+            seen.chosen.sort();
+            std::sort(seen.chosenRows.begin(), seen.chosenRows.end());
+            seen.old = v.grid->footerNote().contains(QStringLiteral("未连接，数据可能不是最新的"));
+        } else {
+            for (const QLabel *label : v.tree->findChildren<QLabel *>())
+                seen.old = seen.old || (label->isVisible() && label->text().contains(QStringLiteral("未连接，数据可能不是最新的")));
+        }
+        for (int c = 0; c < v.header()->count(); ++c)
+            seen.widths << v.header()->sectionSize(c);
+        return seen;
+    }
+};
+
+// Two records chosen as a person chooses them: a click on the second row and
+// a Ctrl+click on the third (the current one then); in a tree, a click on its
+// second node.
+void chooseTwo(const RecordView &v)
+{
+    if (v.grid) {
+        int column = 0;
+        while (column < v.grid->model()->columnCount() && v.grid->isColumnHidden(column))
+            ++column;
+        for (const auto &[row, modifiers] : {std::pair{1, Qt::KeyboardModifiers()}, std::pair{2, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+            const QModelIndex at = v.grid->model()->index(row, column);
+            v.grid->scrollTo(at);
+            QTest::mouseClick(v.grid->viewport(), Qt::LeftButton, modifiers, v.grid->visualRect(at).center());
+        }
+        return;
+    }
+    v.tree->expandAllNodes();
+    QTreeWidgetItem *second = v.tree->itemBelow(v.tree->topLevelItem(0));
+    v.tree->scrollToItem(second);
+    QTest::mouseClick(v.tree->viewport(), Qt::LeftButton, {}, v.tree->visualItemRect(second).center());
+}
+
+// Three rows in the lists of the modules: announcements, calls, customers
+// and their contacts, departments, documents, office logs, plans, summaries,
+// messages, suggestions, knowledge, bugs, delay applications.
+void seedThreeOfEach(ClientFixture &f)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QStringList sql;
+    sql << QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (10, 'D10', '销售部', 0)")
+        << QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (11, 'D11', '销售一组', 10)")
+        << QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (12, 'D12', '财务部', 0)")
+        << QStringLiteral("UPDATE USERINFO SET USERDEPT = 10 WHERE USERID IN (1, 2)")
+        << QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERPYM, USERSTATE, USERTYPE, USERDEPT) "
+                          "VALUES (50, 'E50', '王五', 'WW', 1, 1, 10)");
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = QString::number(i);
+        const QString at = now.left(11) + QStringLiteral("0%1:00:00").arg(i + 6);
+        sql << QStringLiteral("INSERT INTO ANNOUNCEINFO (ANNID, OPERUSERID, RELEASETIME, ANNSTATE, SUBJECT, ANNTYPE, ANNDEPT) "
+                              "VALUES (%1, 1, '%2', 0, '公告%1', 0, -1)").arg(n, at)
+            << QStringLiteral("INSERT INTO THESAURUSINFO (ID, CREATEUSER, THNO, CREATETIME, VISIBLERIGHT, QUESTION) "
+                              "VALUES (%1, 1, 'T%1', '%2', 0, '问题%1')").arg(n, at)
+            << QStringLiteral("INSERT INTO BUGINFO (BUGID, BUGNO, CREATERID, CREATETIME, BUGSUBJECT, STATE, ISDANHER, BUGTYPENAME) "
+                              "VALUES (%1, 'B%1', 1, '%2', '问题%1', 0, 0, 'BUG')").arg(n, at)
+            << QStringLiteral("INSERT INTO CALLLOG (ID, CALL_TYPE, CALL_PHONE, CALL_DATE, LINKNAME) "
+                              "VALUES (%1, 2, '1380000000%1', '%2', '来电%1')").arg(n, at)
+            << QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, CREATEUSER, CREATEDATE) "
+                              "VALUES (90%1, '00000000090%1', '客户%1', '客户%1', '潜在客户', 1, '%2')").arg(n, at)
+            << QStringLiteral("INSERT INTO OFFICELOGINFO (ID, USERID, CLIENTID, CREATETIME, LOGTYPE, SUBJECT, PROCSTATE) "
+                              "VALUES (%1, 1, 90%1, '%2', '拜访', '日志%1', 0)").arg(n, at)
+            << QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, STARTTIME, ENDTIME) "
+                              "VALUES (%1, 1, '%2', 2, '计划%1', '%2', '%2')").arg(n, at)
+            << QStringLiteral("INSERT INTO WORKSUMMARYINFO (ID, USERID, CREATEDATE, SUMMTYPE, SUMMSUBJECT) "
+                              "VALUES (%1, 1, '%2', 2, '总结%1')").arg(n, at)
+            << QStringLiteral("INSERT INTO SMSINFO (ID, SENDUSER, CREATETIME, SMCONTEXT, ISDELETE) VALUES (%1, 1, '%2', '消息%1', 0)")
+                   .arg(n, at)
+            << QStringLiteral("INSERT INTO SMSRECVINFO (ID, SMSID, RECVUSER, ISREAD) VALUES (%1, %1, 1, 0)").arg(n)
+            << QStringLiteral("INSERT INTO DOCMGRINFO (ID, USERID, CREATEDATE, DOCTYPE, DOCSUBJECT, SAFELEVEL) "
+                              "VALUES (%1, 1, '%2', '合同', '文档%1', 0)").arg(n, at)
+            << QStringLiteral("INSERT INTO SUGGESTINFO (ID, CREATEUSER, CREATETIME, SUGGESTTYPE, VISIBLERIGHT, QUESTION, SUGNO, STATE, ISCHECK) "
+                              "VALUES (%1, 1, '%2', '建议', 0, '建议%1', 'S%1', 0, 0)").arg(n, at)
+            << QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERTYPE, USERPARENT, CREATEUSERID, CREATEDATE) "
+                              "VALUES (6%1, 'L%1', '联系人%1', 3, 90%1, 1, '%2')").arg(n, at)
+            << QStringLiteral("INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYTIME, APPLYSTATE, CURPHASENUM, APPLYDAYS) "
+                              "VALUES (%1, 90%1, 1, '%2', 0, 1, 7)").arg(n, at);
+    }
+    for (const QString &each : std::as_const(sql))
+        f.execOnAccount(each);
+}
+
+// Every registered list with records, without the server: its read asks once,
+// 否 keeps the records with the note below them, the columns as wide as the
+// person left them and the records chosen still chosen; the server back and
+// the same operator logged in again, the list reads anew and stays on the
+// chosen records, its columns as they were.
+TEST(ListSweep, EveryListKeepsItsRowsWithoutTheServerAndReadsThemAgainOnTheSameRecords)
+{
+    PellardFixture f(&seedThreeOfEach);
+    ASSERT_TRUE(f.ok());
+    QStringList swept, withoutRecords;
+    for (const QString &className : PellardFixture::TabClasses()) {
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QWidget> window = f.OpenTab(className);
+        const std::function<void()> read = window ? readOf(window) : std::function<void()>();
+        if (!read) {
+            f.CloseTabs();
+            continue;
+        }
+        {
+            // A list that reads on its 查询 alone shows its records now.
+            ToldUser told;
+            read();
+        }
+        const RecordView records = recordsOf(window, 3);
+        if (!records.view()) {
+            withoutRecords << window->windowTitle();
+            f.CloseTabs();
+            continue;
+        }
+        const QString title = window->windowTitle();
+        SCOPED_TRACE(title.toStdString());
+        swept << title;
+        chooseTwo(records);
+        const Seen before = Seen::of(records);
+        EXPECT_FALSE(before.current.isEmpty());
+        EXPECT_FALSE(before.old);
+
+        f.StopServer();
+        {
+            ToldUser told;
+            read();
+            EXPECT_EQ(told.logInQuestions().size(), 1) << told.texts().join(QStringLiteral(" | ")).toStdString();
+        }
+        ASSERT_TRUE(window);
+        const Seen kept = Seen::of(records);
+        EXPECT_EQ(kept.rows, before.rows) << "the records were not kept";
+        EXPECT_TRUE(kept.old) << "no note that the records may be old";
+        EXPECT_EQ(kept.widths, before.widths) << "the columns changed width";
+        EXPECT_EQ(kept.current.toStdString(), before.current.toStdString()) << "another record is current: " << kept.where() << " (before " << before.where() << ")";
+        EXPECT_EQ(shown(kept.chosen), shown(before.chosen)) << "other records are chosen: " << kept.where() << " (before " << before.where() << ")";
+
+        f.StartServer();
+        ASSERT_TRUE(f.LogInAgain());
+        QTest::qWaitFor([&] { return !Seen::of(records).old; }, 5000);
+        const Seen after = Seen::of(records);
+        EXPECT_FALSE(after.old) << "not read again after the login";
+        EXPECT_EQ(after.rows, before.rows);
+        EXPECT_EQ(after.widths, before.widths) << "the columns changed width";
+        EXPECT_EQ(after.current.toStdString(), before.current.toStdString()) << "another record is current after the login: " << after.where() << " (before " << before.where() << ")";
+        EXPECT_EQ(shown(after.chosen), shown(before.chosen)) << "other records are chosen after the login: " << after.where() << " (before " << before.where() << ")";
+        f.CloseTabs();
+    }
+    std::cout << "swept: " << swept.join(QStringLiteral("、")).toStdString()
+              << "\nwithout records: " << withoutRecords.join(QStringLiteral("、")).toStdString() << std::endl;
+    EXPECT_GE(swept.size(), 18) << "swept: " << swept.join(QStringLiteral("、")).toStdString();
 }
 
 } // namespace listsweep_test

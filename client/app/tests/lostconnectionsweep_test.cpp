@@ -358,19 +358,11 @@ TEST_P(ReadSweep, EveryTabbedWindowsReadAsksOnceToLogInAgain)
                 EXPECT_EQ(objects->topLevelItemCount(), linesBefore);
             if (grid && rowsBefore > 0) {
                 // The list's own read after the login may end a moment later.
-                QTest::qWaitFor([&] {
-                    for (const auto &field : rows->fields())
-                        if (grid->footerText(field.name).contains(QStringLiteral("数据可能不是最新的")))
-                            return false;
-                    return true;
-                }, 5000);
+                QTest::qWaitFor([&] { return !grid->footerNote().contains(QStringLiteral("数据可能不是最新的")); }, 5000);
                 QList<int> after;
                 for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
                     after << grid->horizontalHeader()->sectionSize(c);
-                QStringList footer;
-                for (const auto &field : rows->fields())
-                    footer << grid->footerText(field.name);
-                EXPECT_FALSE(footer.join(QString()).contains(QStringLiteral("数据可能不是最新的"))) << joined(footer);
+                EXPECT_FALSE(grid->footerNote().contains(QStringLiteral("数据可能不是最新的"))) << grid->footerNote().toStdString();
                 EXPECT_EQ(after, widths) << "the columns changed width across the lost connection";
             }
         } else {
@@ -380,10 +372,7 @@ TEST_P(ReadSweep, EveryTabbedWindowsReadAsksOnceToLogInAgain)
                 keptRows << window->windowTitle();
                 EXPECT_TRUE(rows->isOpen());
                 EXPECT_EQ(rows->rowCount(), rowsBefore);
-                QStringList footer;
-                for (const auto &field : rows->fields())
-                    footer << grid->footerText(field.name);
-                EXPECT_TRUE(footer.join(QString()).contains(QStringLiteral("数据可能不是最新的"))) << joined(footer);
+                EXPECT_TRUE(grid->footerNote().contains(QStringLiteral("数据可能不是最新的")));
             }
             if (objects && linesBefore > 0)
                 EXPECT_EQ(objects->topLevelItemCount(), linesBefore);

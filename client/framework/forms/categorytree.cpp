@@ -9,7 +9,7 @@
 
 namespace zelkor::client {
 
-void FillCategoryTree(data::MemTable *tree, data::MemTable *source, const QString &kind, const QString &rootKey,
+bool FillCategoryTree(data::MemTable *tree, data::MemTable *source, const QString &kind, const QString &rootKey,
                       const QString &rootPym)
 {
     using T = data::FieldType;
@@ -34,13 +34,22 @@ void FillCategoryTree(data::MemTable *tree, data::MemTable *source, const QStrin
     // The source is a cache other windows show too (a category window may be
     // editing it): it is read afresh only when it holds no change, and keeps its filter.
     const data::ControlsDisabled off(source);
-    const QString filterBefore = source->filter();
-    const bool filteredBefore = source->filtered();
+    bool fresh = true;
     try {
         if (!source->isOpen())
             source->open();
         else if (source->state() == data::MemTable::State::Browse && !source->hasPendingChanges())
             source->refresh();
+    } catch (const std::exception &error) {
+        // A read that failed leaves the source as it was: its categories still show.
+        ReportFailure(QStringLiteral("读取") + kind, error, FailureAudience::Log);
+        fresh = false;
+    }
+    if (!source->isOpen())
+        return false;
+    const QString filterBefore = source->filter();
+    const bool filteredBefore = source->filtered();
+    try {
         source->setFilter(QStringLiteral(" CLASSIFY =") + data::QuotedStr(kind));
         source->setFiltered(true);
         for (int row = 0; row < source->rowCount(); ++row) {
@@ -53,6 +62,7 @@ void FillCategoryTree(data::MemTable *tree, data::MemTable *source, const QStrin
         }
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取") + kind, error, FailureAudience::Log);
+        fresh = false;
     }
     try {
         source->setFilter(filterBefore);
@@ -61,6 +71,7 @@ void FillCategoryTree(data::MemTable *tree, data::MemTable *source, const QStrin
         source->setFiltered(false);
         ReportFailure(QStringLiteral("读取") + kind, error, FailureAudience::Log);
     }
+    return fresh;
 }
 
 } // namespace zelkor::client

@@ -13,8 +13,10 @@ namespace zelkor::client {
 // Fills tree (keys TREEKEY, parent TREEPARENT, then CODE, PARENTCODE, NAME,
 // PYM, CLASSIFY) with the root node rootKey captioned kind, and the rows of
 // source whose CLASSIFY is kind; a row whose parent code is empty or "0" hangs
-// below the root. A failed read keeps the root alone and is logged.
-void FillCategoryTree(data::MemTable *tree, data::MemTable *source, const QString &kind, const QString &rootKey,
+// below the root. A read of the source that fails is logged and the rows the
+// source holds still fill the tree (the root alone when it holds none):
+// false then, the tree may be old.
+bool FillCategoryTree(data::MemTable *tree, data::MemTable *source, const QString &kind, const QString &rootKey,
                       const QString &rootPym);
 
 } // namespace zelkor::client

@@ -1,14 +1,20 @@
-// A grid that keeps its rows while the client is not logged in.
+// A view that keeps its rows while the client is not logged in.
 #include "client/framework/forms/keptgridrows.h"
 
 #include "client/framework/data/actionguard.h"
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datatreelist.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace zelkor::client {
@@ -23,8 +29,8 @@ struct KeptGridRows::Kept {
     data::MemTable::KeptRows rows;
 };
 
-KeptGridRows::KeptGridRows(widgets::DataGrid *grid, std::function<void()> readAgain, QObject *parent)
-    : QObject(parent), m_grid(grid), m_readAgain(std::move(readAgain)), m_kept(std::make_unique<Kept>())
+KeptGridRows::KeptGridRows(QAbstractItemView *view, std::function<void()> readAgain, QObject *parent)
+    : QObject(parent), m_view(view), m_readAgain(std::move(readAgain)), m_kept(std::make_unique<Kept>())
 {
     if (DM)
         connect(DM, &TDM::disconnectedStateEntered, this, [this] { QTimer::singleShot(0, this, [this] { giveBack(); }); });
@@ -33,35 +39,90 @@ KeptGridRows::KeptGridRows(widgets::DataGrid *grid, std::function<void()> readAg
 
 KeptGridRows::~KeptGridRows() = default;
 
+data::MemTable *KeptGridRows::tableOfView() const
+{
+    if (auto *grid = qobject_cast<widgets::DataGrid *>(m_view))
+        return grid->table();
+    if (auto *tree = qobject_cast<widgets::DataTreeList *>(m_view))
+        return tree->table();
+    return nullptr;
+}
+
 void KeptGridRows::Watch()
 {
-    data::MemTable *table = m_grid->table();
+    // The view's own model: while it resets, the selection it shows is the reset's, not the person's.
+    if (QAbstractItemModel *model = m_view->model(); model != m_model) {
+        for (const QMetaObject::Connection &each : std::as_const(m_modelConnections))
+            disconnect(each);
+        m_modelConnections.clear();
+        m_model = model;
+        // A grid's model is the first to hear of its table's reset: whatever
+        // the window's own handlers of the reset do (or fail to do) after it,
+        // the grid's rows are kept and its note shown.
+        const bool grid = qobject_cast<widgets::DataGrid *>(m_view);
+        if (model) {
+            m_modelConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; })
+                               << connect(model, &QAbstractItemModel::modelReset, this, [this, grid] {
+                                      m_resetting = false;
+                                      if (grid && m_table && tableOfView() == m_table)
+                                          afterReset();
+                                  });
+        }
+        // A tree follows its table's row, which says what the person chose; a grid's selection says more.
+        QItemSelectionModel *selection = m_view->selectionModel();
+        if (grid && selection) {
+            m_modelConnections << connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { noteChoice(); })
+                               << connect(selection, &QItemSelectionModel::currentRowChanged, this, [this] { noteChoice(); });
+        }
+    }
+    data::MemTable *table = tableOfView();
     if (!table || m_table == table)
         return;
     if (m_table)
         disconnect(m_table, nullptr, this, nullptr);
     m_table = table;
     m_kept->rows = table->keepRows();
-    connect(table, &data::MemTable::tableReset, this, [this] { afterReset(); });
+    m_chosen = RowsByKey();
+    noteChoice();
+    if (!qobject_cast<widgets::DataGrid *>(m_view))
+        connect(table, &data::MemTable::tableReset, this, [this] { afterReset(); });
+    connect(table, &data::MemTable::currentRowChanged, this, [this] { noteChoice(); });
 }
 
-QString KeptGridRows::CountText() const
+void KeptGridRows::noteChoice()
 {
-    const QString count = m_table ? QString::number(m_table->rowCount()) : QString();
-    return m_old ? count + QStringLiteral("（") + kNote + QStringLiteral("）") : count;
+    if (m_resetting || m_givingBack || !m_table || !m_table->isOpen() || m_table->isEmpty())
+        return;
+    const RowsByKey now(m_table, qobject_cast<widgets::DataGrid *>(m_view) ? m_view->selectionModel() : nullptr,
+                        m_keyFields ? m_keyFields() : QStringList());
+    if (!now.isEmpty())
+        m_chosen = now;
 }
 
 void KeptGridRows::afterReset()
 {
+    m_resetting = false;
     const bool disconnected = DM && DM->Disconnected();
     if (m_table->isOpen()) {
         // A read while connected is fresh; the rows given back stay old until then.
         if (!disconnected) {
             m_kept->rows = m_table->keepRows();
+            // A read after the login (of kept rows, the read again with the
+            // filters it sets after, or the action that runs again): the person
+            // stays on what he chose.
+            if (m_old || m_readingAgain || RunningAgain())
+                restoreChoice();
             showOld(false);
-        } else if (!m_old) {
-            m_kept->rows = m_table->keepRows();
+            return;
         }
+        // Rows shown while the client is not logged in are old (a read that
+        // failed put them back), on what the person chose in them.
+        if (!m_old) {
+            m_kept->rows = m_table->keepRows();
+            if (!m_table->isEmpty())
+                showOld(true);
+        }
+        restoreChoice();
         return;
     }
     // Closed for a read that may fail: once the failure is known, the rows come back.
@@ -69,84 +130,98 @@ void KeptGridRows::afterReset()
         QTimer::singleShot(0, this, [this] { giveBack(); });
 }
 
-void KeptGridRows::rememberWidth(int column)
+void KeptGridRows::restoreChoice()
 {
-    m_noteColumn = column;
-    m_noteColumnWidth = column >= 0 ? m_grid->horizontalHeader()->sectionSize(column) : 0;
+    // A card edits the view's own table (a new record, typing not yet
+    // stored): moving its current row would take the card off its record.
+    if (m_table->state() != data::MemTable::State::Browse || m_table->hasPendingChanges())
+        return;
+    const RowsByKey chosen = m_chosen;
+    try {
+        chosen.restore(m_table, qobject_cast<widgets::DataGrid *>(m_view) ? m_view->selectionModel() : nullptr);
+    } catch (const std::exception &error) {
+        // The details of the chosen row could not follow it; they keep what they show.
+        ReportFailure(QStringLiteral("读取明细"), error, FailureAudience::Log);
+    }
 }
 
 void KeptGridRows::giveBack()
 {
-    if (!m_table || m_grid->table() != m_table || !DM || !DM->Disconnected())
+    if (!m_table || tableOfView() != m_table || !DM || !DM->Disconnected())
         return;
-    // The width before anything says the rows are old (a count that carries
-    // the note widens its column too).
-    if (m_noteField.isEmpty() && m_noteColumn < 0) {
-        const QHeaderView *header = m_grid->horizontalHeader();
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int column = header->logicalIndex(visual);
-            if (!m_grid->isColumnHidden(column) && column < m_table->fields().size()) {
-                rememberWidth(column);
-                break;
-            }
-        }
-    }
+    // A read under way (the table's controls off) announces its end; the rows come back then.
+    if (m_table->controlsDisabled())
+        return;
     // Rows still shown are kept as they are; they may be old now.
     if (m_table->isOpen()) {
-        if (!m_old && !m_table->isEmpty()) {
-            m_old = true;
+        if (!m_old && !m_table->isEmpty())
             showOld(true);
-        }
         return;
     }
     if (!m_kept->rows.wasOpen())
         return;
     // What the window does when its rows change is its own; a failure of it stays in the log.
     RunBackground(QStringLiteral("保留未连接时的列表数据"), [this] {
-        m_old = true;
-        m_table->restoreRows(m_kept->rows);
+        {
+            // The rows of the last read (on the records the person had chosen since, see afterReset).
+            const QScopedValueRollback<bool> givingBack(m_givingBack, true);
+            m_table->restoreRows(m_kept->rows);
+        }
         showOld(true);
     });
 }
 
+void KeptGridRows::MarkOld()
+{
+    if (!m_old)
+        showOld(true);
+}
+
 void KeptGridRows::showOld(bool old)
 {
-    if (!old) {
-        m_old = false;
-        if (!m_noteField.isEmpty()) {
-            const bool counted = m_noteField.compare(m_countColumn, Qt::CaseInsensitive) == 0;
-            m_grid->setFooterText(m_noteField, counted ? CountText() : m_noteBefore);
-            m_grid->setFooterVisible(m_footerWasVisible);
-            m_noteField.clear();
-        }
-        if (m_noteColumn >= 0)
-            m_grid->horizontalHeader()->resizeSection(m_noteColumn, m_noteColumnWidth);
-        m_noteColumn = -1;
+    if (old == m_old)
+        return;
+    m_old = old;
+    showNote(old ? kNote : QString());
+}
+
+void KeptGridRows::showNote(const QString &note)
+{
+    if (auto *grid = qobject_cast<widgets::DataGrid *>(m_view)) {
+        grid->setFooterNote(note);
         return;
     }
-    // The note goes below the first column shown (after the count, where it is that one).
-    QString field;
-    int fieldColumn = -1;
-    const QHeaderView *header = m_grid->horizontalHeader();
-    for (int visual = 0; visual < header->count() && field.isEmpty(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        if (!m_grid->isColumnHidden(column) && column < m_table->fields().size()) {
-            field = m_table->fields()[column].name;
-            fieldColumn = column;
-        }
+    // A tree has no footer: the note lies along its bottom edge.
+    if (!m_note) {
+        m_note = new QLabel(m_view);
+        m_note->setObjectName(QStringLiteral("keptRowsNote"));
+        m_note->setAutoFillBackground(true);
+        m_note->setBackgroundRole(QPalette::ToolTipBase);
+        m_note->setForegroundRole(QPalette::ToolTipText);
+        m_note->setMargin(2);
+        m_note->setWordWrap(true);
+        m_view->installEventFilter(this);
     }
-    if (field.isEmpty())
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+    placeNote();
+}
+
+void KeptGridRows::placeNote()
+{
+    if (!m_note || !m_note->isVisible())
         return;
-    if (m_noteField.isEmpty()) {
-        m_footerWasVisible = m_grid->footerVisible();
-        m_noteBefore = m_grid->footerText(field);
-        if (m_noteColumn != fieldColumn)
-            rememberWidth(fieldColumn);
-    }
-    m_noteField = field;
-    const bool counted = field.compare(m_countColumn, Qt::CaseInsensitive) == 0;
-    m_grid->setFooterText(field, counted ? CountText() : kNote);
-    m_grid->setFooterVisible(true);
+    const QRect rows = m_view->viewport()->geometry();
+    const int height = m_note->heightForWidth(rows.width());
+    m_note->setGeometry(rows.left(), rows.bottom() + 1 - height, rows.width(), height);
+    m_note->raise();
+}
+
+bool KeptGridRows::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeNote();
+    return QObject::eventFilter(watched, event);
 }
 
 void KeptGridRows::readAgainAfterLogin()
@@ -155,13 +230,17 @@ void KeptGridRows::readAgainAfterLogin()
     QTimer::singleShot(0, this, [this] {
         if (!m_old || !m_readAgain || (DM && DM->Disconnected()))
             return;
+        // A picker that is not showing reads when it is opened next.
+        if (!m_view->window()->isVisible())
+            return;
         // A window is open over the list (a card on its own table, a question
         // about its rows): what it shows and holds comes first; the rows are
         // read once it has closed.
-        if (QApplication::activeModalWidget()) {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_view->window()) {
             QTimer::singleShot(kRetryMs, this, [this] { readAgainAfterLogin(); });
             return;
         }
+        const QScopedValueRollback<bool> reading(m_readingAgain, true);
         RunBackground(QStringLiteral("登录后重新读取列表"), m_readAgain);
     });
 }

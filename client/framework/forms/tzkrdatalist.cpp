@@ -16,6 +16,7 @@
 #include "client/framework/forms/keptgridrows.h"
 #include "client/framework/forms/rowcommand.h"
 #include "client/framework/forms/tzkrdatainfo.h"
+#include "client/framework/grid/rowsbykey.h"
 #include "client/framework/layout/gridcolumnlayout.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/framework/registry/formregistry.h"
@@ -80,8 +81,8 @@ TZKRDataList::~TZKRDataList() = default;
 void TZKRDataList::keepRowsWhileDisconnected()
 {
     if (!m_kept) {
-        m_kept = new KeptGridRows(cxGrid1DBTableView1, [this] { dxBLBFindClick(); }, this);
-        m_kept->SetCountColumn(m_countColumn);
+        m_kept = new KeptGridRows(cxGrid1DBTableView1, [this] { ReadAgain(); }, this);
+        m_kept->SetKeyFields([this] { return QStringList{KeyField()}; });
     }
     m_kept->Watch();
 }
@@ -365,11 +366,16 @@ void TZKRDataList::AfterCard(const CardPresets &presets)
 void TZKRDataList::ReloadList()
 {
     data::MemTable *table = ListTable();
-    const data::ControlsDisabled off(table);
-    if (table->isOpen())
-        table->refresh();
-    else
-        table->open();
+    QItemSelectionModel *selection = cxGrid1DBTableView1->selectionModel();
+    const RowsByKey chosen(table, selection, {KeyField()});
+    {
+        const data::ControlsDisabled off(table);
+        if (table->isOpen())
+            table->refresh();
+        else
+            table->open();
+    }
+    chosen.restore(table, selection);
 }
 
 void TZKRDataList::ReloadAndLocate(const QVariant &key)
@@ -431,6 +437,9 @@ void TZKRDataList::UseClassifyTree(data::MemTable *source, const QString &kind, 
     m_classifyKind = kind;
     m_classifyRootPym = rootPym;
     dtTreeList = NewCategoryTable("dtTreeList", {QStringLiteral("NAME"), QStringLiteral("CODE")});
+    // Without the server the tree shows the categories the client holds, as old; after the login again it reads anew.
+    m_classifyKept = new KeptGridRows(TreeList, [this] { reloadClassifyTreeKeepingChoice(); }, this);
+    m_classifyKept->Watch();
     LoadClassifyTree();
     OnCategoryChosen([this, chosen = std::move(chosen)](const QString &key) {
         m_categoryCode = key == kClassifyRootKey ? QString() : key;
@@ -445,10 +454,11 @@ void TZKRDataList::UseClassifyTree(data::MemTable *source, const QString &kind, 
 
 void TZKRDataList::reloadClassifyTreeKeepingChoice()
 {
+    // The tree read again chooses nothing: the list stays as it was queried.
+    const QSignalBlocker quiet(TreeList);
     const QString kept = m_categoryCode;
     LoadClassifyTree();
     DM->SetTableChanged(QStringLiteral("CLASSIFYINFO"), false);
-    const QSignalBlocker quiet(TreeList);
     if (!kept.isEmpty() && TreeList->setCurrentKey(kept))
         m_categoryCode = kept;
 }
@@ -456,7 +466,9 @@ void TZKRDataList::reloadClassifyTreeKeepingChoice()
 void TZKRDataList::LoadClassifyTree()
 {
     dtTreeList->close();
-    FillCategoryTree(dtTreeList, m_classifySource, m_classifyKind, kClassifyRootKey, m_classifyRootPym);
+    const bool fresh = FillCategoryTree(dtTreeList, m_classifySource, m_classifyKind, kClassifyRootKey, m_classifyRootPym);
+    if (!fresh && m_classifyKept)
+        m_classifyKept->MarkOld();
     dtTreeList->first();  // the root: every category
     ShowCategoryTree(kClassifyRootKey);
     m_categoryCode.clear();
@@ -473,9 +485,8 @@ void TZKRDataList::HintFieldOfPressedRow(const QString &field)
 void TZKRDataList::CountRowsInFooter(const QString &column)
 {
     cxGrid1DBTableView1->setFooterVisible(true);
-    m_countColumn = column;
     connect(ListTable(), &data::MemTable::tableReset, this, [this, column] {
-        cxGrid1DBTableView1->setFooterText(column, m_kept ? m_kept->CountText() : QString::number(ListTable()->rowCount()));
+        cxGrid1DBTableView1->setFooterText(column, QString::number(ListTable()->rowCount()));
     });
 }
 

@@ -155,8 +155,12 @@ protected:
     // Reads the list again (ReloadList) and makes the saved record current: the
     // row whose key is key, the last row when key is null (after an add).
     void ReloadAndLocate(const QVariant &key);
-    // Reads the list's table again: refreshed when open, else opened.
+    // Reads the list's table again: refreshed when open, else opened; the rows
+    // chosen stay chosen where the read brings them back.
     virtual void ReloadList();
+    // The read of a list still showing the rows it kept while the client was
+    // not logged in, after the login again: its 查询 by default.
+    virtual void ReadAgain() { dxBLBFindClick(); }
     // The key field of the list's rows ("ID" by default).
     virtual QString KeyField() const;
     // The field that holds the creator's operator id; empty: no owner check on modify.
@@ -244,7 +248,7 @@ private:
     QList<int> selectedRows() const;
     void reloadClassifyTreeKeepingChoice();
     // While the client is not logged in, the list keeps the rows it showed
-    // (keptgridrows.h); after the login again they are read anew by its 查询.
+    // (keptgridrows.h); after the login again they are read anew (ReadAgain).
     void keepRowsWhileDisconnected();
 
     QAction *m_impExpSingle = nullptr;
@@ -255,8 +259,8 @@ private:
     CardFollowUp m_cardFollowUp = CardFollowUp::None;
     std::function<void()> m_toolBarQuery;
     data::MemTable *m_classifySource = nullptr;
-    QString m_countColumn;
     KeptGridRows *m_kept = nullptr;
+    KeptGridRows *m_classifyKept = nullptr;  // the classification tree's
     QString m_classifyKind, m_classifyRootPym, m_categoryCode;
     WindowEntryLog m_entryLog;
 };

@@ -3,6 +3,7 @@
 
 #include "client/framework/data/globals.h"
 #include "client/framework/forms/browsepane.h"
+#include "client/framework/forms/keptgridrows.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -35,6 +36,11 @@ TZKRFindForm::TZKRFindForm(QWidget *parent) : TZKRForm(parent)
     dtTreeList->setObjectName(QStringLiteral("dtTreeList"));
     dtTreeList->setLogChanges(false);
     buildUi();
+    // Not logged in, the picker keeps the rows it listed, as old; after the
+    // login again it searches anew with what its box holds.
+    auto *kept = new KeptGridRows(cxGrid1DBTableView1, [this] { DoSearch(E_PinYM->text()); }, this);
+    kept->SetKeyFields([] { return QStringList{QStringLiteral("ID")}; });
+    kept->Watch();
 }
 
 TZKRFindForm::~TZKRFindForm() = default;

@@ -7,7 +7,9 @@
 //
 // A subclass fills dtData in DoSearch. Launchers call Search first: with no
 // hit or one hit they take the result without showing the dialog; with
-// several they put the text into the box and run the dialog.
+// several they put the text into the box and run the dialog. Without the
+// server the rows listed stay, marked old (keptgridrows.h); after the login
+// again the picker searches anew for the text in its box.
 
 #include "common/tzkrform.h"
 

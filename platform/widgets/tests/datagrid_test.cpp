@@ -615,6 +615,46 @@ TEST(DataGrid, AFooterTextWiderThanItsColumnWidensTheColumn)
     EXPECT_EQ(g.header()->sectionSize(amount), 200);
 }
 
+// A note (the rows may be old) has a line of its own below the cells: a
+// narrow first column keeps its width, the count keeps its cell, and a grid
+// without a footer shows the note alone while there is one.
+TEST(DataGrid, AFooterNoteTakesALineOfItsOwnAndWidensNoColumn)
+{
+    const QString note = QStringLiteral("未连接，数据可能不是最新的");
+    for (const bool footer : {true, false}) {
+        SCOPED_TRACE(footer ? "with the footer" : "without the footer");
+        ShownGrid g;
+        g.grid.setFooterVisible(footer);
+        const int first = g.grid.horizontalHeader()->logicalIndex(0);
+        g.header()->resizeSection(first, 40);
+        if (footer)
+            g.grid.setFooterText(g.grid.table()->fields()[first].name, QStringLiteral("7"));
+        const int cellsHeight = footer ? g.grid.footer()->height() : 0;
+        QList<int> widths;
+        for (int c = 0; c < g.header()->count(); ++c)
+            widths << g.header()->sectionSize(c);
+
+        g.grid.setFooterNote(note);
+        EXPECT_EQ(g.grid.footerNote(), note);
+        ASSERT_TRUE(g.grid.footer()->isVisible());
+        QList<int> noted;
+        for (int c = 0; c < g.header()->count(); ++c)
+            noted << g.header()->sectionSize(c);
+        EXPECT_EQ(noted, widths);
+        // The note's line is below the cells and as wide as the strip: the whole note shows.
+        EXPECT_GT(g.grid.footer()->height(), cellsHeight);
+        EXPECT_EQ(g.spaceBelowRows(), g.grid.footer()->height());
+        const QFontMetrics metrics = g.grid.footer()->fontMetrics();
+        EXPECT_LE(metrics.horizontalAdvance(note), g.grid.footer()->width() - 8);
+        EXPECT_EQ(g.grid.footer()->cellRect(first).isEmpty(), !footer);
+        EXPECT_FALSE(g.grid.footer()->grab().isNull());
+
+        g.grid.setFooterNote(QString());
+        EXPECT_EQ(g.grid.footer()->isVisible(), footer);
+        EXPECT_EQ(g.spaceBelowRows(), cellsHeight);
+    }
+}
+
 // ---- Typing in cells ----
 
 // The open cell editor of the grid (the current cell's), or null.
