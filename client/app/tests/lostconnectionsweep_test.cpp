@@ -451,7 +451,8 @@ struct DialogSweep {
     // The answer was lost after the server applied the save; 是 ran it again
     // with the same write id: what was typed is stored once, nothing false is
     // said, and a card holds nothing more to save.
-    void savedOnceAfterLostAnswer(const QString &name, const QString &marker, QDialog *dialog, const QStringList &said)
+    void savedOnceAfterLostAnswer(const QString &name, const QString &marker, QDialog *dialog,
+                                  const QList<QWidget *> &boxes, const QStringList &said)
     {
         const QMap<QString, int> rows = rowsHolding(f.client(), marker);
         QStringList twice;
@@ -470,6 +471,10 @@ struct DialogSweep {
             failures << name + QStringLiteral("：told after the lost answer: ") + said.join(QStringLiteral(" / "));
         else if (card && card->isVisible() && card->HasUnsavedData())
             failures << name + QStringLiteral("：the card still holds its record as unsaved");
+        else if (dialog->isVisible() && std::none_of(boxes.cbegin(), boxes.cend(), [&](QWidget *box) {
+                     return conflictsweep::ShownText(box).contains(marker);
+                 }))
+            failures << name + QStringLiteral("：the window no longer shows the record it saved");
         else
             swept << name;
     }
@@ -639,7 +644,7 @@ struct DialogSweep {
             dropper->dropNextAnswerOf(QString());
             passedOver << name + QStringLiteral("（保存未发送变更集）");
         } else if (dropper && questions.size() == 1 && before.isEmpty()) {
-            savedOnceAfterLostAnswer(name, marker, dialog, said);
+            savedOnceAfterLostAnswer(name, marker, dialog, boxes, said);
         } else if (questions.isEmpty() && !said.isEmpty()) {
             // Refused before it reached the server, for nothing typed: a check
             // that read the server and took the lost connection for an answer.

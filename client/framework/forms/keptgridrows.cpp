@@ -132,6 +132,11 @@ void KeptGridRows::afterReset()
 
 void KeptGridRows::restoreChoice()
 {
+    // A card open over the view saves into its table, which resets it with
+    // the rows it merged: the card stays on its record.
+    if (const QWidget *modal = QApplication::activeModalWidget();
+        modal && modal != m_view->window() && modal->inherits("zelkor::client::TZKRDataInfo"))
+        return;
     // A card edits the view's own table (a new record, typing not yet
     // stored): moving its current row would take the card off its record.
     if (m_table->state() != data::MemTable::State::Browse || m_table->hasPendingChanges())
