@@ -39,12 +39,10 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
     // After a login again the action runs once more from its start, so that
     // what the person pressed is done (查询 queries, 保存 saves), on what he
     // chose and with the ids of the writes it sent before (logagain.h).
-    ActionFrame *first = &frame;
-    QHash<QString, int> writesBefore;
+    ActionFrame *first = FirstFrameOfPress();
     for (;;) {
         frame.runAgain = false;
-        first = FirstFrameOfPress();
-        writesBefore = first->writesSent;
+        const QHash<QString, int> writesBefore = first->writesSent;
         bool ran = false;
         try {
             handler();
