@@ -291,6 +291,30 @@ QMap<QString, QString> CardRules(const QWidget *card)
     return cardRules().value(QString::fromLatin1(card->metaObject()->className()).section(QLatin1Char(':'), -1).toUpper());
 }
 
+const QSet<QString> &ListsWhoseAddOpensNoWindow()
+{
+    static const QSet<QString> lists = {
+        QStringLiteral("TFRMCALLING"),          QStringLiteral("TFRMCALLLOGMANAGE"),      QStringLiteral("TFRMCALLMSG"),
+        QStringLiteral("TFRMDATADICTLIST"),     QStringLiteral("TFRMGOSEAAPPLIST"),       QStringLiteral("TFRMNAV"),
+        QStringLiteral("TFRMOPERLOG"),          QStringLiteral("TFRMQUERYCLIENTCLASSIFY"), QStringLiteral("TFRMQUERYCLIENTINFO"),
+        QStringLiteral("TFRMQUERYCLIENTLINKMAN"), QStringLiteral("TFRMQUERYCLIENTRELATION"), QStringLiteral("TFRMQUERYCLIENTSTATE"),
+        QStringLiteral("TFRMQUERYRELATIONRECORD"), QStringLiteral("TFRMQUERYWORKEDPLAN"), QStringLiteral("TFRM_ALLTASKLIST"),
+        QStringLiteral("TFRM_LAOBAN"),          QStringLiteral("TFRM_PLAT"),              QStringLiteral("TFRM_MEMBERCENTER"),
+        QStringLiteral("TFRM_TASKALARM"),
+    };
+    return lists;
+}
+
+const QSet<QString> &WindowsWithoutAReadOfTheirOwn()
+{
+    static const QSet<QString> windows = {
+        QStringLiteral("TFRMCALLING"),      QStringLiteral("TFRMCALLMSG"),       QStringLiteral("TFRMNAV"),
+        QStringLiteral("TFRM_ALLTASKLIST"), QStringLiteral("TFRM_MEMBERCENTER"), QStringLiteral("TFRM_PLAT"),
+        QStringLiteral("TFRM_TASKBETA"),    QStringLiteral("TFRM_TASKLIST"),     QStringLiteral("TFRM_TASKLISTSELF"),
+    };
+    return windows;
+}
+
 QList<SweptCard> SweptCards()
 {
     QList<SweptCard> all = CardNotes();

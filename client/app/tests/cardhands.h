@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -79,6 +80,12 @@ struct SweptCard {
 const QList<SweptCard> &CardNotes();
 // The notes of the list's card opened by its 增加 (null: the card needs none).
 const SweptCard *NotesOfList(const QString &listClass);
+// Tabbed windows whose 增加 opens no card or dialog (they have none, or it
+// adds a row in place), by upper-case class: the sweeps of cards pass them over.
+const QSet<QString> &ListsWhoseAddOpensNoWindow();
+// Tabbed windows with no 查询 or 刷新 of their own (what they show is read by
+// the window that opens them or by a panel inside them), by upper-case class.
+const QSet<QString> &WindowsWithoutAReadOfTheirOwn();
 // The cards to sweep: those of the notes, then one for every registered list
 // the notes do not name, opened by its 增加 and reopened by its 修改 (a list
 // whose 增加 opens no card is passed over when a sweep meets it).

@@ -176,88 +176,125 @@ void compareStored(const Sweep &sweep)
     }
 }
 
-TEST(CardSweep, EveryCardKeepsWhatAPersonEntersInEachOfItsEditors)
+// Each card of the notes and of the registry's lists, one test each.
+std::vector<std::string> cardParams()
 {
+    // A list with two cards (customers and their contacts) names the second by its place.
+    std::vector<std::string> lists;
+    QMap<QString, int> seen;
+    for (const SweptCard &c : SweptCards()) {
+        if (ListsWhoseAddOpensNoWindow().contains(c.list.toUpper()))
+            continue;
+        const int nth = ++seen[c.list];
+        lists.push_back((nth == 1 ? c.list : c.list + QStringLiteral("#%1").arg(nth)).toStdString());
+    }
+    return lists;
+}
+
+// The kinds of editor a sweep must reach, each in a card known to bind one
+// (by the card's parameter): a sweep that reaches no editor of a kind proves
+// nothing of it.
+const QMap<QString, QStringList> kKindsByList = {
+    {QStringLiteral("TFRMCLIENTLIST"), {"picker", "DateTimeEditor", "QLineEdit", "QComboBox", "QDoubleSpinBox", "QPlainTextEdit"}},
+    {QStringLiteral("TFRM_TASKLIST"), {"QSpinBox", "QCheckBox"}},
+};
+
+class CardSweep : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(CardSweep, TheCardKeepsWhatAPersonEntersInEachOfItsEditors)
+{
+    const QString param = QString::fromStdString(GetParam());
+    const QString listClass = param.section(QLatin1Char('#'), 0, 0);
+    const int nth = param.contains(QLatin1Char('#')) ? param.section(QLatin1Char('#'), 1).toInt() : 1;
+    const QList<SweptCard> cards = SweptCards();
+    const SweptCard *found = nullptr;
+    for (int i = 0, seen = 0; i < cards.size() && !found; ++i) {
+        if (cards[i].list == listClass && ++seen == nth)
+            found = &cards[i];
+    }
+    ASSERT_TRUE(found);
+    const SweptCard &c = *found;
+    SCOPED_TRACE(c.name.toStdString());
     PellardFixture f(&seed);
     ASSERT_TRUE(f.ok());
-    QMap<QString, int> kinds;  // the editor kinds swept, over all cards
-    QStringList sweptNames, noCard;
-    const QSet<QString> noted = [] {
-        QSet<QString> names;
-        for (const SweptCard &c : CardNotes())
-            names.insert(c.name);
-        return names;
-    }();
-    for (const SweptCard &c : SweptCards()) {
-        SCOPED_TRACE(c.name.toStdString());
-        const bool fromNotes = !c.fromRegistry;
-        QWidget *list = f.OpenTab(c.list);
-        ASSERT_TRUE(list);
-        // A registered list without an 增加 of its own that shows has no card to sweep.
-        QAction *add = OwnAction(list, QStringLiteral("增加"));
-        if (!fromNotes && (!add || !add->isVisible() || !add->isEnabled())) {
-            f.CloseTabs();
-            continue;
-        }
-        if (QAction *query = OwnAction(list, QStringLiteral("查询")))
-            Press(query);
-        Sweep sweep;
-        int phase = 0;
+    const bool fromNotes = !c.fromRegistry;
+    QWidget *list = f.OpenTab(c.list);
+    ASSERT_TRUE(list);
+    // A registered list without an 增加 of its own that shows has no card to sweep.
+    QAction *add = OwnAction(list, QStringLiteral("增加"));
+    if (!fromNotes && (!add || !add->isVisible() || !add->isEnabled()))
+        GTEST_SKIP() << "no 增加 of its own shows";
+    if (QAction *query = OwnAction(list, QStringLiteral("查询")))
+        Press(query);
+    // A card of the list's records (a contact of a customer) is added to a
+    // record the list shows: the list's first card saves one first.
+    if (nth > 1) {
+        const auto first = std::find_if(cards.cbegin(), cards.cend(), [&](const SweptCard &each) { return each.list == listClass; });
+        Sweep before;
         ToldUser told(true, [&](QDialog *dialog) {
-            auto *card = qobject_cast<TZKRDataInfo *>(dialog);
-            // A list found in the registry whose 增加 opens no card.
-            if (!card && !sweep.cardSeen && !fromNotes) {
-                dialog->reject();
-                return;
-            }
-            sweep.cardSeen = sweep.cardSeen || card;
-            if (!card) {
-                ++sweep.pickerDialogs;
-                PickFirstRow(dialog, sweep.failures);
-                return;
-            }
-            if (phase == 0) {
-                FillCard(card, c, sweep);
-                ClickAction(c.save(card));
-                sweep.recordId = card->RecordID;
+            if (auto *card = qobject_cast<TZKRDataInfo *>(dialog)) {
+                FillCard(card, *first, before);
+                ClickAction(first->save(card));
+                ClickAction(card->tbClose);
             } else {
-                compareReopened(card, sweep);
+                PickFirstRow(dialog, before.failures);
             }
-            sweep.reopened = phase == 1;
-            ClickAction(card->tbClose);
         });
-        c.add(list);
-        if (!sweep.cardSeen && !fromNotes) {
-            noCard << c.name;
-            f.CloseTabs();
-            continue;
-        }
-        sweptNames << c.name;
-        const QStringList afterSave = told.boxes();
-        EXPECT_TRUE(sweep.failures.isEmpty()) << sweep.failures.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_TRUE(afterSave.isEmpty()) << afterSave.join(QStringLiteral(" | ")).toStdString();
-        ASSERT_GT(sweep.recordId, 0) << "not saved; passed over: " << sweep.passedOver.join(QStringLiteral("; ")).toStdString()
-                                     << "\nthe error log: " << TodaysErrorLog(f.client().home()).right(1500).toStdString();
-        compareStored(sweep);
-        phase = 1;
-        if (selectSaved(list, c, sweep))
-            c.reopen(list);
-        EXPECT_TRUE(sweep.reopened) << "the list did not open the saved record again";
-        for (const Entry &entry : sweep.entries)
-            kinds[entry.kind]++;
-        std::cout << c.name.toStdString() << ": " << sweep.entries.size() << " editors swept; passed over: "
-                  << sweep.passedOver.join(QStringLiteral("; ")).toStdString() << std::endl;
-        f.CloseTabs();
+        first->add(list);
+        ASSERT_TRUE(before.failures.isEmpty()) << before.failures.join(QStringLiteral(" | ")).toStdString();
     }
-    std::cout << "swept: " << sweptNames.join(QStringLiteral("、")).toStdString()
-              << "\nregistered lists whose 增加 opens no card: " << noCard.join(QStringLiteral(", ")).toStdString() << std::endl;
-    // Every card of the notes was reached (a list renamed in the registry is no card less).
-    for (const QString &name : noted)
-        EXPECT_TRUE(sweptNames.contains(name)) << name.toStdString();
-    // A sweep that reaches no editor of a kind proves nothing of it.
-    for (const char *kind : {"picker", "DateTimeEditor", "QLineEdit", "QComboBox", "QSpinBox", "QDoubleSpinBox", "QCheckBox",
-                             "QPlainTextEdit"})
-        EXPECT_GT(kinds.value(QLatin1String(kind)), 0) << kind;
+    Sweep sweep;
+    int phase = 0;
+    ToldUser told(true, [&](QDialog *dialog) {
+        auto *card = qobject_cast<TZKRDataInfo *>(dialog);
+        // A list found in the registry whose 增加 opens no card.
+        if (!card && !sweep.cardSeen && !fromNotes) {
+            dialog->reject();
+            return;
+        }
+        sweep.cardSeen = sweep.cardSeen || card;
+        if (!card) {
+            ++sweep.pickerDialogs;
+            PickFirstRow(dialog, sweep.failures);
+            return;
+        }
+        if (phase == 0) {
+            FillCard(card, c, sweep);
+            ClickAction(c.save(card));
+            sweep.recordId = card->RecordID;
+        } else {
+            compareReopened(card, sweep);
+        }
+        sweep.reopened = phase == 1;
+        ClickAction(card->tbClose);
+    });
+    c.add(list);
+    // A card of the notes is reached; a list of the registry may open none.
+    ASSERT_TRUE(sweep.cardSeen || !fromNotes) << "its 增加 opened no card";
+    if (!sweep.cardSeen)
+        GTEST_SKIP() << "its 增加 opens no card";
+    const QStringList afterSave = told.boxes();
+    EXPECT_TRUE(sweep.failures.isEmpty()) << sweep.failures.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(afterSave.isEmpty()) << afterSave.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_GT(sweep.recordId, 0) << "not saved; passed over: " << sweep.passedOver.join(QStringLiteral("; ")).toStdString()
+                                 << "\nthe error log: " << TodaysErrorLog(f.client().home()).right(1500).toStdString();
+    compareStored(sweep);
+    phase = 1;
+    if (selectSaved(list, c, sweep))
+        c.reopen(list);
+    EXPECT_TRUE(sweep.reopened) << "the list did not open the saved record again";
+    QSet<QString> kinds;
+    for (const Entry &entry : sweep.entries)
+        kinds.insert(entry.kind);
+    for (const QString &kind : kKindsByList.value(param))
+        EXPECT_TRUE(kinds.contains(kind)) << "no editor of the kind " << kind.toStdString() << " was swept";
+    std::cout << c.name.toStdString() << ": " << sweep.entries.size() << " editors swept (" << QStringList(kinds.values()).join(QLatin1Char(',')).toStdString()
+              << "); passed over: " << sweep.passedOver.join(QStringLiteral("; ")).toStdString() << std::endl;
+    f.CloseTabs();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardSweep, ::testing::ValuesIn(cardParams()), &PellardFixture::ParamName);
 
 } // namespace cardsweep_test

@@ -2,6 +2,7 @@
 // opens it and queried as a person queries it (its 查询 button) while the
 // server is gone and after it restarted: the client lives, and the user is
 // told once, in Chinese, how to log in again, and asked once whether to.
+#include "cardhands.h"
 #include "conflictsweep.h"
 #include "pellardfixture.h"
 
@@ -405,10 +406,75 @@ void seedThreeOfEach(ClientFixture &f)
             << QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERTYPE, USERPARENT, CREATEUSERID, CREATEDATE) "
                               "VALUES (6%1, 'L%1', '联系人%1', 3, 90%1, 1, '%2')").arg(n, at)
             << QStringLiteral("INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYTIME, APPLYSTATE, CURPHASENUM, APPLYDAYS) "
-                              "VALUES (%1, 90%1, 1, '%2', 0, 1, 7)").arg(n, at);
+                              "VALUES (%1, 90%1, 1, '%2', 0, 1, 7)").arg(n, at)
+            << QStringLiteral("INSERT INTO OPERLOGINFO (LOGID, OPERID, OPERTIME, OPERDEV, OPERNOTE) "
+                              "VALUES (GEN_ID(GEN_OPERLOGINFO, 1), 1, '%1', '127.0.0.1', '登录%2')").arg(at, n);
     }
     for (const QString &each : std::as_const(sql))
         f.execOnAccount(each);
+}
+
+// Lists whose read shows no records of the seed (categories, analyses, the
+// dictionary …), by upper-case class.
+const QSet<QString> kListsWithoutRecords = {
+    QStringLiteral("TFRMCLIENTKINDLIST"),     QStringLiteral("TFRMCLIENTFROMLIST"),     QStringLiteral("TFRMDATADICTLIST"),
+    QStringLiteral("TFRMDOCMGRTYPE"),         QStringLiteral("TFRMINDUSTRYKINDLIST"),   QStringLiteral("TFRMOFFICELOGTYPE"),
+    QStringLiteral("TFRMOPERLIST"),           QStringLiteral("TFRMQUERYCLIENTCLASSIFY"), QStringLiteral("TFRMQUERYCLIENTRELATION"),
+    QStringLiteral("TFRMQUERYCLIENTSTATE"),   QStringLiteral("TFRMREGIONLIST"),         QStringLiteral("TFRMROLELIST"),
+    QStringLiteral("TFRMTHESAURUSTYPE"),      QStringLiteral("TFRM_CLASSFY"),           QStringLiteral("TFRM_SUGGESTTYPE"),
+    QStringLiteral("TFRM_TASKALARM"),
+};
+
+class ListSweepKept : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(ListSweepKept, TheListKeepsItsRowsWithoutTheServerAndReadsThemAgainOnTheSameRecords)
+{
+    const QString className = QString::fromStdString(GetParam());
+    PellardFixture f(&seedThreeOfEach);
+    ASSERT_TRUE(f.ok());
+    QPointer<QWidget> window = f.OpenTab(className);
+    const std::function<void()> read = window ? readOf(window) : std::function<void()>();
+    ASSERT_TRUE(read) << "the window has no 查询 or 刷新 of its own";
+    {
+        // A list that reads on its 查询 alone shows its records now.
+        ToldUser told;
+        read();
+    }
+    const RecordView records = recordsOf(window, 3);
+    ASSERT_TRUE(records.view()) << "no records shown";
+    const QString title = window->windowTitle();
+    SCOPED_TRACE(title.toStdString());
+    chooseTwo(records);
+    const Seen before = Seen::of(records);
+    EXPECT_FALSE(before.current.isEmpty());
+    EXPECT_FALSE(before.old);
+
+    f.StopServer();
+    {
+        ToldUser told;
+        read();
+        EXPECT_EQ(told.logInQuestions().size(), 1) << told.texts().join(QStringLiteral(" | ")).toStdString();
+    }
+    ASSERT_TRUE(window);
+    const Seen kept = Seen::of(records);
+    EXPECT_EQ(kept.rows, before.rows) << "the records were not kept";
+    EXPECT_TRUE(kept.old) << "no note that the records may be old";
+    EXPECT_EQ(kept.widths, before.widths) << "the columns changed width";
+    EXPECT_EQ(kept.current.toStdString(), before.current.toStdString()) << "another record is current: " << kept.where() << " (before " << before.where() << ")";
+    EXPECT_EQ(shown(kept.chosen), shown(before.chosen)) << "other records are chosen: " << kept.where() << " (before " << before.where() << ")";
+
+    f.StartServer();
+    ASSERT_TRUE(f.LogInAgain());
+    QTest::qWaitFor([&] { return !Seen::of(records).old; }, 5000);
+    const Seen after = Seen::of(records);
+    EXPECT_FALSE(after.old) << "not read again after the login";
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.widths, before.widths) << "the columns changed width";
+    EXPECT_EQ(after.current.toStdString(), before.current.toStdString()) << "another record is current after the login: " << after.where() << " (before " << before.where() << ")";
+    EXPECT_EQ(shown(after.chosen), shown(before.chosen)) << "other records are chosen after the login: " << after.where() << " (before " << before.where() << ")";
+    f.CloseTabs();
 }
 
 // Every registered list with records, without the server: its read asks once,
@@ -416,66 +482,8 @@ void seedThreeOfEach(ClientFixture &f)
 // person left them and the records chosen still chosen; the server back and
 // the same operator logged in again, the list reads anew and stays on the
 // chosen records, its columns as they were.
-TEST(ListSweep, EveryListKeepsItsRowsWithoutTheServerAndReadsThemAgainOnTheSameRecords)
-{
-    PellardFixture f(&seedThreeOfEach);
-    ASSERT_TRUE(f.ok());
-    QStringList swept, withoutRecords;
-    for (const QString &className : PellardFixture::TabClasses()) {
-        SCOPED_TRACE(className.toStdString());
-        QPointer<QWidget> window = f.OpenTab(className);
-        const std::function<void()> read = window ? readOf(window) : std::function<void()>();
-        if (!read) {
-            f.CloseTabs();
-            continue;
-        }
-        {
-            // A list that reads on its 查询 alone shows its records now.
-            ToldUser told;
-            read();
-        }
-        const RecordView records = recordsOf(window, 3);
-        if (!records.view()) {
-            withoutRecords << window->windowTitle();
-            f.CloseTabs();
-            continue;
-        }
-        const QString title = window->windowTitle();
-        SCOPED_TRACE(title.toStdString());
-        swept << title;
-        chooseTwo(records);
-        const Seen before = Seen::of(records);
-        EXPECT_FALSE(before.current.isEmpty());
-        EXPECT_FALSE(before.old);
-
-        f.StopServer();
-        {
-            ToldUser told;
-            read();
-            EXPECT_EQ(told.logInQuestions().size(), 1) << told.texts().join(QStringLiteral(" | ")).toStdString();
-        }
-        ASSERT_TRUE(window);
-        const Seen kept = Seen::of(records);
-        EXPECT_EQ(kept.rows, before.rows) << "the records were not kept";
-        EXPECT_TRUE(kept.old) << "no note that the records may be old";
-        EXPECT_EQ(kept.widths, before.widths) << "the columns changed width";
-        EXPECT_EQ(kept.current.toStdString(), before.current.toStdString()) << "another record is current: " << kept.where() << " (before " << before.where() << ")";
-        EXPECT_EQ(shown(kept.chosen), shown(before.chosen)) << "other records are chosen: " << kept.where() << " (before " << before.where() << ")";
-
-        f.StartServer();
-        ASSERT_TRUE(f.LogInAgain());
-        QTest::qWaitFor([&] { return !Seen::of(records).old; }, 5000);
-        const Seen after = Seen::of(records);
-        EXPECT_FALSE(after.old) << "not read again after the login";
-        EXPECT_EQ(after.rows, before.rows);
-        EXPECT_EQ(after.widths, before.widths) << "the columns changed width";
-        EXPECT_EQ(after.current.toStdString(), before.current.toStdString()) << "another record is current after the login: " << after.where() << " (before " << before.where() << ")";
-        EXPECT_EQ(shown(after.chosen), shown(before.chosen)) << "other records are chosen after the login: " << after.where() << " (before " << before.where() << ")";
-        f.CloseTabs();
-    }
-    std::cout << "swept: " << swept.join(QStringLiteral("、")).toStdString()
-              << "\nwithout records: " << withoutRecords.join(QStringLiteral("、")).toStdString() << std::endl;
-    EXPECT_GE(swept.size(), 18) << "swept: " << swept.join(QStringLiteral("、")).toStdString();
-}
+INSTANTIATE_TEST_SUITE_P(Windows, ListSweepKept,
+                         ::testing::ValuesIn(PellardFixture::TabParams(cardsweep::WindowsWithoutAReadOfTheirOwn() + kListsWithoutRecords)),
+                         &PellardFixture::ParamName);
 
 } // namespace listsweep_test

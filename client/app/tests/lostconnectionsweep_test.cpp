@@ -49,6 +49,8 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+
+#include <tuple>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -309,29 +311,32 @@ void expectOneQuestionAlone(ToldUser &told)
 
 // ---------------------------------------------------------------- the lists and other tabbed windows
 
-class ReadSweep : public ::testing::TestWithParam<int>
+const QSet<QString> &kNoReadOfTheirOwn = cardsweep::WindowsWithoutAReadOfTheirOwn();
+
+// Lists the seed gives rows, so that what is kept after 否 is seen at all.
+const QSet<QString> kListsWithRows = {QStringLiteral("TFRMANNOUNCELIST"), QStringLiteral("TFRMTHESAURUSLIST"),
+                                      QStringLiteral("TFRM_BUGLIST")};
+
+// One registered tabbed window, asked after each answer in turn.
+class ReadSweep : public ::testing::TestWithParam<std::string>
 {
 };
 
-TEST_P(ReadSweep, EveryTabbedWindowsReadAsksOnceToLogInAgain)
+TEST_P(ReadSweep, TheWindowsReadAsksOnceToLogInAgain)
 {
-    const Answer &answer = kAnswers[GetParam()];
+    const QString className = QString::fromStdString(GetParam());
     PellardFixture f(&seed);
     ASSERT_TRUE(f.ok());
-    QStringList swept, passedOver, keptRows;
-    for (const QString &className : PellardFixture::TabClasses()) {
-        SCOPED_TRACE(className.toStdString());
+    for (const Answer &answer : kAnswers) {
+        SCOPED_TRACE(answer.name);
         QPointer<QWidget> window = f.OpenTab(className);
         const std::function<void()> read = window ? readOf(window) : std::function<void()>();
-        if (!read) {
-            passedOver << className;
-            f.CloseTabs();
-            continue;
-        }
-        swept << window->windowTitle();
+        ASSERT_TRUE(read) << "the window has no 查询 or 刷新 of its own";
         auto *grid = window->findChild<DataGrid *>(QStringLiteral("cxGrid1DBTableView1"));
         QPointer<MemTable> rows = grid ? grid->table() : nullptr;
         const int rowsBefore = rows && rows->isOpen() ? rows->rowCount() : -1;
+        if (kListsWithRows.contains(className))
+            ASSERT_GT(rowsBefore, 0) << "the seed's rows are not shown";
         auto *objects = window->findChild<QTreeWidget *>(QStringLiteral("cxListView1"));
         const int linesBefore = objects ? objects->topLevelItemCount() : -1;
         const int tabs = f.mainForm().cxPageControl()->count();
@@ -369,7 +374,6 @@ TEST_P(ReadSweep, EveryTabbedWindowsReadAsksOnceToLogInAgain)
             EXPECT_TRUE(DM->Disconnected());
             // The rows shown stay, the footer says they may be old.
             if (rows && rowsBefore > 0) {
-                keptRows << window->windowTitle();
                 EXPECT_TRUE(rows->isOpen());
                 EXPECT_EQ(rows->rowCount(), rowsBefore);
                 EXPECT_TRUE(grid->footerNote().contains(QStringLiteral("数据可能不是最新的")));
@@ -380,33 +384,36 @@ TEST_P(ReadSweep, EveryTabbedWindowsReadAsksOnceToLogInAgain)
         }
         f.CloseTabs();
     }
-    // The right-hand panel: its [生日提醒] reads the birthdays.
-    {
-        SCOPED_TRACE("the panel");
-        auto *birthdays = f.mainForm().findChild<QAbstractButton *>(QStringLiteral("spRemBirth"));
-        ASSERT_NE(birthdays, nullptr);
-        f.RestartServer();
-        {
-            ToldUser told;
-            told.AnswerLogInAgain(answer.yes);
-            Press(birthdays);
-            expectOneQuestionAlone(told);
-        }
-        EXPECT_EQ(DM->Disconnected(), !answer.yes);
-        if (!answer.yes)
-            ASSERT_TRUE(f.LogInAgain());
-        swept << QStringLiteral("告示栏");
-    }
-    std::cout << "swept: " << swept.join(QStringLiteral("、")).toStdString() << "\npassed over (no read of their own): "
-              << passedOver.join(QStringLiteral(", ")).toStdString() << std::endl;
     const QString log = TodaysErrorLog(f.client().home());
     EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
-    EXPECT_GE(swept.size(), 25) << "swept: " << swept.join(QStringLiteral("、")).toStdString();
-    if (!answer.yes)
-        EXPECT_GE(keptRows.size(), 3) << "lists with rows: " << keptRows.join(QStringLiteral("、")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ReadSweep, ::testing::Range(0, int(std::size(kAnswers))),
+INSTANTIATE_TEST_SUITE_P(Windows, ReadSweep, ::testing::ValuesIn(PellardFixture::TabParams(kNoReadOfTheirOwn)),
+                         &PellardFixture::ParamName);
+
+// The right-hand panel: its [生日提醒] reads the birthdays.
+class ReadSweepPanel : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ReadSweepPanel, TheBirthdaysAskOnceToLogInAgain)
+{
+    const Answer &answer = kAnswers[GetParam()];
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    auto *birthdays = f.mainForm().findChild<QAbstractButton *>(QStringLiteral("spRemBirth"));
+    ASSERT_NE(birthdays, nullptr);
+    f.RestartServer();
+    {
+        ToldUser told;
+        told.AnswerLogInAgain(answer.yes);
+        Press(birthdays);
+        expectOneQuestionAlone(told);
+    }
+    EXPECT_EQ(DM->Disconnected(), !answer.yes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReadSweepPanel, ::testing::Range(0, int(std::size(kAnswers))),
                          [](const ::testing::TestParamInfo<int> &info) { return std::string(kAnswers[info.param].name); });
 
 // ---------------------------------------------------------------- the cards and dialogs
@@ -689,66 +696,152 @@ struct DialogSweep {
     }
 };
 
-class EditSweep : public ::testing::TestWithParam<int>
+std::string joinedOutcome(const DialogSweep &sweep)
+{
+    return "swept: " + sweep.swept.join(QStringLiteral("、")).toStdString() +
+           "; passed over: " + sweep.passedOver.join(QStringLiteral(", ")).toStdString();
+}
+
+const QSet<QString> &kAddOpensNoWindow = cardsweep::ListsWhoseAddOpensNoWindow();
+// The dialogs the main window's menus open as they are, each saved on its own.
+const QStringList kMenuDialogs = {QStringLiteral("TFRMABOUT"), QStringLiteral("TFRMCALLSETUP"), QStringLiteral("TFRMCHANGEPASS"),
+                                  QStringLiteral("TFRMFLOWINFO"), QStringLiteral("TFRMSYSCONFIG")};
+// Those with nothing to type and save.
+const QSet<QString> kMenuDialogsWithoutTyping = {QStringLiteral("TFRMABOUT"), QStringLiteral("TFRMCALLSETUP")};
+
+std::vector<std::string> menuDialogParams()
+{
+    std::vector<std::string> params;
+    for (const QString &name : kMenuDialogs)
+        params.push_back(name.toStdString());
+    return params;
+}
+
+using WindowAndAnswer = std::tuple<std::string, int>;
+
+std::string windowAndAnswerName(const ::testing::TestParamInfo<WindowAndAnswer> &info)
+{
+    return PellardFixture::ParamName({std::get<0>(info.param), info.index}) + kAnswers[std::get<1>(info.param)].name;
+}
+
+// What the sweeps pass over is passed over for its reason: the windows left
+// out have no read or no 增加 that opens a window, and the menus open the
+// dialogs named and no other.
+TEST(SweptWindows, TheWindowsLeftOutOfTheSweepsHaveNothingToSweep)
+{
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    for (const QString &className : PellardFixture::TabClasses()) {
+        const QString upper = className.toUpper();
+        if (!kNoReadOfTheirOwn.contains(upper) && !kAddOpensNoWindow.contains(upper))
+            continue;
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QWidget> window = f.OpenTab(className);
+        if (kNoReadOfTheirOwn.contains(upper))
+            EXPECT_FALSE(window && readOf(window)) << "it reads on its own now: sweep it";
+        if (kAddOpensNoWindow.contains(upper) && window) {
+            QStringList opened;
+            ToldUser told(false, [&](QDialog *dialog) {
+                opened << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            });
+            const cardsweep::SweptCard *notes = cardsweep::NotesOfList(className);
+            if (notes && notes->add)
+                notes->add(window);
+            else if (QAction *add = addOf(window))
+                Press(add);
+            EXPECT_TRUE(opened.isEmpty()) << "its 增加 opens " << opened.join(QStringLiteral(", ")).toStdString() << ": sweep it";
+        }
+        ToldUser closing(true);
+        f.CloseTabs();
+    }
+    QStringList onMenus;
+    const QStringList modal = FormRegistry::ModalClasses();
+    for (QAction *action : f.mainForm().findChildren<QAction *>()) {
+        const QString opens = action->property("opensWindow").toString().toUpper();
+        if (!opens.isEmpty() && modal.contains(opens, Qt::CaseInsensitive) && action->isVisible() && action->isEnabled() &&
+            !onMenus.contains(opens))
+            onMenus << opens;
+    }
+    onMenus.sort();
+    EXPECT_EQ(onMenus.join(QLatin1Char(',')).toStdString(), kMenuDialogs.join(QLatin1Char(',')).toStdString());
+}
+
+// The card or dialog a registered tabbed window's 增加 opens.
+class EditSweep : public ::testing::TestWithParam<WindowAndAnswer>
 {
 };
 
-TEST_P(EditSweep, EveryCardAndDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
+TEST_P(EditSweep, TheCardItsAddOpensSavesAfterLoggingInAgainOrKeepsItsTyping)
 {
-    const Answer &answer = kAnswers[GetParam()];
+    const QString className = QString::fromStdString(std::get<0>(GetParam()));
+    const Answer &answer = kAnswers[std::get<1>(GetParam())];
     PellardFixture f(&seed);
     ASSERT_TRUE(f.ok());
     DialogSweep sweep(f, answer.yes);
-    const auto run = [&](const std::function<void()> &open) { sweep.run(open); };
-    // The cards and dialogs a person reaches from the lists (增加 …).
-    for (const QString &className : PellardFixture::TabClasses()) {
-        SCOPED_TRACE(className.toStdString());
-        sweep.runListCard(f.OpenTab(className), className);
+    sweep.runListCard(f.OpenTab(className), className);
+    {
         // A window left with a new row asks before it closes.
         ToldUser closing(true);
         f.CloseTabs();
     }
-    // The dialogs the main window's menus open as they are (系统配置, 审核环节设置,
-    // 修改密码 …); the password last, as the logins of the sweep use the old one.
-    QList<QAction *> menuDialogs;
-    const QStringList modal = FormRegistry::ModalClasses();
-    for (QAction *action : f.mainForm().findChildren<QAction *>()) {
-        const QString opens = action->property("opensWindow").toString();
-        if (!opens.isEmpty() && modal.contains(opens, Qt::CaseInsensitive) && action->isVisible() && action->isEnabled())
-            menuDialogs << action;
-    }
-    std::stable_partition(menuDialogs.begin(), menuDialogs.end(), [](QAction *action) {
-        return action->property("opensWindow").toString() != QLatin1String("TFrmChangePass");
-    });
-    QStringList menuSwept;
-    for (QAction *action : std::as_const(menuDialogs)) {
-        SCOPED_TRACE(action->text().toStdString());
-        sweep.listClass.clear();
-        const qsizetype before = sweep.swept.size() + sweep.passedOver.size() + sweep.failures.size();
-        run([action] { Press(action); });
-        if (sweep.swept.size() + sweep.passedOver.size() + sweep.failures.size() == before)
-            sweep.passedOver << action->property("opensWindow").toString() + QStringLiteral("（未打开窗口）");
-        menuSwept << action->property("opensWindow").toString();
-    }
-    std::cout << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString()
-              << "\npassed over: " << sweep.passedOver.join(QStringLiteral(", ")).toStdString() << std::endl;
+    std::cout << joinedOutcome(sweep) << std::endl;
     EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
-    for (const char *dialog : {"TfrmSysConfig", "TFrmChangePass"})
-        EXPECT_TRUE(menuSwept.contains(QLatin1String(dialog))) << dialog << " is not reached from the menus";
+    EXPECT_FALSE(sweep.swept.isEmpty() && sweep.passedOver.isEmpty() && sweep.failures.isEmpty())
+        << "its 增加 opened no card or dialog";
     const QString log = TodaysErrorLog(f.client().home());
     EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
-    // The cards are filled as the card sweep fills them, so each one's 保存 reaches the server.
-    EXPECT_GE(sweep.swept.size(), 19) << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, EditSweep, ::testing::Range(0, int(std::size(kAnswers))),
-                         [](const ::testing::TestParamInfo<int> &info) { return std::string(kAnswers[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(Windows, EditSweep,
+                         ::testing::Combine(::testing::ValuesIn(PellardFixture::TabParams(kAddOpensNoWindow)),
+                                            ::testing::Range(0, int(std::size(kAnswers)))),
+                         &windowAndAnswerName);
 
-// Every card and dialog a list's 增加 opens, reached through a relay that
-// loses the answer of its save after the server applied it: the one question,
-// 是, and what was typed stored once.
-TEST(LostAnswerSweep, EveryCardsNewRecordWhoseAnswerWasLostIsStoredOnce)
+// The dialogs the main window's menus open (系统配置, 审核环节设置, 修改密码 …).
+class EditSweepMenus : public ::testing::TestWithParam<WindowAndAnswer>
 {
+};
+
+TEST_P(EditSweepMenus, TheDialogSavesAfterLoggingInAgainOrKeepsItsTyping)
+{
+    const QString className = QString::fromStdString(std::get<0>(GetParam()));
+    const Answer &answer = kAnswers[std::get<1>(GetParam())];
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    QAction *opens = nullptr;
+    for (QAction *action : f.mainForm().findChildren<QAction *>()) {
+        if (action->property("opensWindow").toString().compare(className, Qt::CaseInsensitive) == 0 && action->isVisible() &&
+            action->isEnabled())
+            opens = action;
+    }
+    ASSERT_TRUE(opens) << "no menu opens it";
+    DialogSweep sweep(f, answer.yes);
+    sweep.run([opens] { Press(opens); });
+    std::cout << joinedOutcome(sweep) << std::endl;
+    EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
+    if (kMenuDialogsWithoutTyping.contains(className))
+        EXPECT_FALSE(sweep.passedOver.isEmpty()) << "the menu opened no window";
+    else
+        EXPECT_FALSE(sweep.swept.isEmpty()) << joinedOutcome(sweep);
+    const QString log = TodaysErrorLog(f.client().home());
+    EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EditSweepMenus,
+                         ::testing::Combine(::testing::ValuesIn(menuDialogParams()), ::testing::Range(0, int(std::size(kAnswers)))),
+                         &windowAndAnswerName);
+
+// The card or dialog a registered tabbed window's 增加 opens, reached through
+// a relay that loses the answer of its save after the server applied it: the
+// one question, 是, and what was typed stored once.
+class LostAnswerSweep : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(LostAnswerSweep, TheNewRecordWhoseAnswerWasLostIsStoredOnce)
+{
+    const QString className = QString::fromStdString(GetParam());
     PellardFixture f(&seed);
     ASSERT_TRUE(f.ok());
     AnswerDropper relay(f.client().port());
@@ -758,18 +851,20 @@ TEST(LostAnswerSweep, EveryCardsNewRecordWhoseAnswerWasLostIsStoredOnce)
     ASSERT_TRUE(f.LogInAgain());
     DialogSweep sweep(f, true);
     sweep.dropper = &relay;
-    for (const QString &className : PellardFixture::TabClasses()) {
-        SCOPED_TRACE(className.toStdString());
-        sweep.runListCard(f.OpenTab(className), className);
-        relay.dropNextAnswerOf(QString());
+    sweep.runListCard(f.OpenTab(className), className);
+    relay.dropNextAnswerOf(QString());
+    {
         ToldUser closing(true);
         f.CloseTabs();
     }
-    std::cout << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString()
-              << "\npassed over: " << sweep.passedOver.join(QStringLiteral(", ")).toStdString() << std::endl;
+    std::cout << joinedOutcome(sweep) << std::endl;
     EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
-    EXPECT_GE(sweep.swept.size(), 10) << "swept: " << sweep.swept.join(QStringLiteral("、")).toStdString();
+    EXPECT_FALSE(sweep.swept.isEmpty() && sweep.passedOver.isEmpty() && sweep.failures.isEmpty())
+        << "its 增加 opened no card or dialog";
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, LostAnswerSweep, ::testing::ValuesIn(PellardFixture::TabParams(kAddOpensNoWindow)),
+                         &PellardFixture::ParamName);
 
 } // namespace lostconnectionsweep_test
 

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 namespace zelkor::client::testing {
@@ -45,6 +47,25 @@ LongNotices &longNotices()
     return notices;
 }
 
+// The program's windows in the registry, once per test program: before the
+// sweeps list their windows as parameters, and before the first fixture.
+void registerOnce()
+{
+    static const bool registered = [] {
+        RegisterClientWindows();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+std::vector<std::string> asParams(const QStringList &classes)
+{
+    std::vector<std::string> params;
+    for (const QString &name : classes)
+        params.push_back(name.toStdString());
+    return params;
+}
+
 bool holdsLatin(const QString &text)
 {
     for (const QChar c : text) {
@@ -58,11 +79,7 @@ bool holdsLatin(const QString &text)
 
 PellardFixture::PellardFixture(const std::function<void(ClientFixture &)> &seed)
 {
-    static const bool registered = [] {
-        RegisterClientWindows();
-        return true;
-    }();
-    Q_UNUSED(registered);
+    registerOnce();
     longNotices();
     if (!m_client.ok())
         return;
@@ -94,7 +111,31 @@ bool PellardFixture::ok() const
 
 QStringList PellardFixture::TabClasses()
 {
+    registerOnce();
     return FormRegistry::TabClasses();
+}
+
+std::vector<std::string> PellardFixture::TabParams(const QSet<QString> &except)
+{
+    QStringList classes = TabClasses();
+    classes.removeIf([&](const QString &name) { return except.contains(name.toUpper()); });
+    return asParams(classes);
+}
+
+std::vector<std::string> PellardFixture::ModalParams()
+{
+    registerOnce();
+    return asParams(FormRegistry::ModalClasses());
+}
+
+std::string PellardFixture::ParamName(const ::testing::TestParamInfo<std::string> &info)
+{
+    std::string name = info.param;
+    for (char &c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
 }
 
 QWidget *PellardFixture::OpenTab(const QString &className)

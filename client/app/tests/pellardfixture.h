@@ -11,11 +11,16 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 class QAbstractButton;
 class QAction;
@@ -46,6 +51,13 @@ public:
 
     // Every registered tabbed window's class (upper case).
     static QStringList TabClasses();
+    // The same, and every registered modal window's class, as a sweep's
+    // parameters: one test (one ctest entry) per window, so that a fault in
+    // one window names it and the windows run side by side.
+    static std::vector<std::string> TabParams(const QSet<QString> &except = {});
+    static std::vector<std::string> ModalParams();
+    // A window's class as a test's name (letters, digits and _ only).
+    static std::string ParamName(const ::testing::TestParamInfo<std::string> &info);
     // Opens a registered tabbed window as the main window's menus do; the
     // window its new tab hosts, or null when none opened.
     QWidget *OpenTab(const QString &className);
