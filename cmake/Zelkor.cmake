@@ -57,6 +57,9 @@ function(zelkor_test name)
   endif()
   zelkor_qt_test_target()
   add_executable(${name} ${ARG_SOURCES})
+  # The tests' own code runs once per run: -Og halves its compile time against
+  # the release build's -O3 (the program's code it links stays optimised).
+  target_compile_options(${name} PRIVATE -Og)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelkor_test_main GTest::gtest GTest::gmock zelkor_qt_test)
   # Only the properties that are set: an empty LABELS value would shift the
   # list and make "RUN_SERIAL" a label of every test instead of a property.
