@@ -32,6 +32,10 @@ void RegisterWorkbenchWindows()
         if (!original)
             continue;
         FormRegistry::RegisterTab(className, [className, original](const WindowRequest &request) -> QWidget * {
+            // A list its opener keeps from editing (the boss view's) is that
+            // opener's own: neither the centre's instance nor taken by it.
+            if (request.extra.value(QStringLiteral("HideEditButtons")).toBool())
+                return original(request);
             if (QWidget *held = TFrm_MemberCenter::ModuleWindow(className)) {
                 TFrm_MemberCenter::ReturnToMenu(className, held);
                 return held;
