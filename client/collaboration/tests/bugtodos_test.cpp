@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDialog>
 
 namespace bugtodos_test {
@@ -42,9 +43,8 @@ QStringList panelToDos(int operId)
 int bugOf(ClientFixture &f, const QString &subject)
 {
     f.execOnAccount(QStringLiteral("INSERT INTO BUGINFO (BUGID, BUGNO, CREATERID, CREATETIME, BUGSUBJECT, STATE, "
-                                   "ISDANHER, BUGTYPENAME) VALUES (GEN_ID(GEN_BUGINFO_ID, 1), 'B', 2, "
-                                   "'2026-03-02 10:00:00', '%1', 0, 0, 'BUG')")
-                        .arg(subject));
+                                   "ISDANHER, BUGTYPENAME) VALUES (GEN_ID(GEN_BUGINFO_ID, 1), 'B', 2, '%1', '%2', 0, 0, 'BUG')")
+                        .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 10:00:00")), subject));
     zelkor::data::MemTable table;
     table.setDataSource(&DM->RemoteDataAdapter());
     EXPECT_TRUE(OpenTableBySQL(QStringLiteral("SELECT BUGID FROM BUGINFO WHERE BUGSUBJECT = '%1'").arg(subject), &table));
