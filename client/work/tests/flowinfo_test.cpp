@@ -340,7 +340,8 @@ TEST_F(FlowInfoLostConnection, TwoPhasesWithApproversAreStoredWhole)
                                        "THEN '二级审核' ELSE PHASENAME END, PHASEUSER = '', ISFINISH = IIF(PHASENUM = 1, 1, 0)"));
         ASSERT_EQ(storedFlow(f, 2), before);
         window = std::make_unique<TFrmFlowInfo>();
-        ASSERT_TRUE(window->InitFlows());
+        window->InitFlows();
+        ASSERT_TRUE(window->dtFlowInfo->isOpen());
         window->show();
         goToType(2);
         chooseLevel(*window, 2);
