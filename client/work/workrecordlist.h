@@ -88,6 +88,8 @@ protected:
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
     void FirstShow() override;
+    // The table the list shows: the data module's, or its own when it only looks on.
+    data::MemTable *ListRows() const;
 
 private:
     // The kind with what follows from it.
@@ -120,8 +122,11 @@ private:
     // The list table on a row, or null after telling that the list has none
     // to act on (what: the act's words).
     data::MemTable *currentRecord(const QString &what) const;
+    // The boss view's list: rows of its own, no editing and no approving.
+    void lookOnly();
     Frame m_kind;
     QList<ItemPage> m_items;
+    data::MemTable *m_ownRows = nullptr;
 };
 
 } // namespace zelkor::client

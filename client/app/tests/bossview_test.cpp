@@ -6,6 +6,7 @@
 #include "client/admin/tfrm_laoban.h"
 #include "client/admin/tfrm_workinfo.h"
 #include "client/work/tfrm_membercenter.h"
+#include "client/work/workrecordlist.h"
 #include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "platform/data/memtable.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -150,6 +152,13 @@ TEST(BossView, TheLookOnlyListStaysTheBossViews)
     EXPECT_EQ(menus->windowTitle(), QStringLiteral("工作计划"));
     EXPECT_NE(menus, boss);
     EXPECT_EQ(offered(menus), kEditingCaptions);
+    // Its search and rows are its own: the boss view's employee narrows only the boss view's list.
+    auto *bossList = qobject_cast<zelkor::client::WorkRecordList *>(boss);
+    auto *menuList = qobject_cast<zelkor::client::WorkRecordList *>(menus);
+    ASSERT_TRUE(bossList && menuList);
+    EXPECT_EQ(bossList->cxFastFind->text(), QStringLiteral("张伟"));
+    EXPECT_EQ(menuList->cxFastFind->text(), QString());
+    EXPECT_NE(bossList->cxGrid1DBTableView1->table(), menuList->cxGrid1DBTableView1->table());
 
     Press(f.mainForm().findChild<QAction *>(QStringLiteral("Action1")));
     auto *centre = zelkor::client::TFrm_MemberCenter::Instance();
