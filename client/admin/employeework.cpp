@@ -21,9 +21,9 @@ using namespace employeework;
 // The key of the tab of a class: the boss view's look-only lists are tabs of
 // their own, so the menu's and the centre's lists keep their buttons and the
 // boss view's never gain them.
-QString tabKey(const QString &className, bool bossView)
+QString tabKey(const QString &className, bool ownWindow)
 {
-    return className.toUpper() + (bossView ? QStringLiteral("#BOSSVIEW") : QString());
+    return className.toUpper() + (ownWindow ? QStringLiteral("#BOSSVIEW") : QString());
 }
 
 // The window hosted in the open tab of that key, or nullptr.
@@ -42,7 +42,7 @@ QWidget *hostedWindow(const QString &key)
 // Activates the open tab of the class (true), or creates the window for the request in a new tab.
 bool activateOrCreate(const QString &className, const QString &caption, const WindowRequest &request)
 {
-    const QString key = tabKey(className, request.extra.value(QLatin1String(kHideEditButtons)).toBool());
+    const QString key = tabKey(className, request.extra.value(QLatin1String(kOwnWindow)).toBool());
     if (MainPageControl && ActivateFormTab(key, MainPageControl))
         return true;
     if (!FormRegistry::HasTab(className)) {
@@ -65,8 +65,10 @@ void openSearchedList(const QString &className, const QString &caption, const QS
 {
     WindowRequest request;
     request.extra.insert(QLatin1String(kFindText), userName);
-    if (bossView)
+    if (bossView) {
         request.extra.insert(QLatin1String(kHideEditButtons), true);
+        request.extra.insert(QLatin1String(kOwnWindow), true);
+    }
     if (activateOrCreate(className, caption, request) && bossView) {
         if (QWidget *list = hostedWindow(tabKey(className, true)))
             QMetaObject::invokeMethod(list, "SearchByUserName", Q_ARG(QString, userName));

@@ -368,8 +368,13 @@ void WorkRecordList::ApplyRequest(const QVariantMap &extra)
 {
     if (extra.contains(QStringLiteral("FindText")))
         cxFastFind->setText(extra.value(QStringLiteral("FindText")).toString());
+    if (extra.value(QStringLiteral("OwnWindow")).toBool())
+        readOwnRows();
+    // The boss view looks on: no editing, and no approving (the 审核操作 button goes with its menu).
     if (extra.value(QStringLiteral("HideEditButtons")).toBool())
-        lookOnly();
+        for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete, dxBLBBtn3, ApproveAction, UnapproveAction})
+            if (action)
+                action->setVisible(false);
 }
 
 data::MemTable *WorkRecordList::ListRows() const
@@ -377,20 +382,16 @@ data::MemTable *WorkRecordList::ListRows() const
     return m_ownRows ? m_ownRows : WorkListTable(m_kind.kind);
 }
 
-void WorkRecordList::lookOnly()
+void WorkRecordList::readOwnRows()
 {
     // The boss view's list is a window of its own beside the operator's list
     // of the menu or 员工中心: its search and rows must not become theirs.
-    if (!m_ownRows) {
-        m_ownRows = RemoteTable(this, "dtLookOnlyRows", WorkListTable(m_kind.kind)->logicalName());
-        SetListTable(m_ownRows);
-        for (ItemPage &item : m_items)
-            item.table->setMaster(m_ownRows, {item.page.masterField}, {QStringLiteral("WORKID")});
-    }
-    // No editing, and no approving (the 审核操作 button goes with its menu).
-    for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete, dxBLBBtn3, ApproveAction, UnapproveAction})
-        if (action)
-            action->setVisible(false);
+    if (m_ownRows)
+        return;
+    m_ownRows = RemoteTable(this, "dtOwnRows", WorkListTable(m_kind.kind)->logicalName());
+    SetListTable(m_ownRows);
+    for (ItemPage &item : m_items)
+        item.table->setMaster(m_ownRows, {item.page.masterField}, {QStringLiteral("WORKID")});
 }
 
 void WorkRecordList::SearchByUserName(const QString &userName)
