@@ -18,12 +18,19 @@ namespace {
 
 using namespace employeework;
 
-// The window hosted in the open tab of that class, or nullptr.
-QWidget *hostedWindow(const QString &className)
+// The key of the tab of a class: the boss view's look-only lists are tabs of
+// their own, so the menu's and the centre's lists keep their buttons and the
+// boss view's never gain them.
+QString tabKey(const QString &className, bool ownWindow)
+{
+    return className.toUpper() + (ownWindow ? QStringLiteral("#BOSSVIEW") : QString());
+}
+
+// The window hosted in the open tab of that key, or nullptr.
+QWidget *hostedWindow(const QString &key)
 {
     if (!MainPageControl)
         return nullptr;
-    const QString key = className.toUpper();
     for (int i = 0; i < MainPageControl->count(); ++i) {
         auto *sheet = qobject_cast<TMycxTabSheet *>(MainPageControl->widget(i));
         if (sheet && sheet->ControlFormName == key)
@@ -35,7 +42,7 @@ QWidget *hostedWindow(const QString &className)
 // Activates the open tab of the class (true), or creates the window for the request in a new tab.
 bool activateOrCreate(const QString &className, const QString &caption, const WindowRequest &request)
 {
-    const QString key = className.toUpper();
+    const QString key = tabKey(className, request.extra.value(QLatin1String(kOwnWindow)).toBool());
     if (MainPageControl && ActivateFormTab(key, MainPageControl))
         return true;
     if (!FormRegistry::HasTab(className)) {
@@ -58,10 +65,12 @@ void openSearchedList(const QString &className, const QString &caption, const QS
 {
     WindowRequest request;
     request.extra.insert(QLatin1String(kFindText), userName);
-    if (bossView)
+    if (bossView) {
         request.extra.insert(QLatin1String(kHideEditButtons), true);
+        request.extra.insert(QLatin1String(kOwnWindow), true);
+    }
     if (activateOrCreate(className, caption, request) && bossView) {
-        if (QWidget *list = hostedWindow(className))
+        if (QWidget *list = hostedWindow(tabKey(className, true)))
             QMetaObject::invokeMethod(list, "SearchByUserName", Q_ARG(QString, userName));
     }
 }

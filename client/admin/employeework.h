@@ -19,6 +19,7 @@ namespace zelkor::client {
 namespace employeework {
 inline constexpr const char *kFindText = "FindText";            // plan and summary lists: quick search text
 inline constexpr const char *kHideEditButtons = "HideEditButtons";  // boss view: no add, modify, delete (nor approve)
+inline constexpr const char *kOwnWindow = "OwnWindow";          // a window of the opener's own, not the menus' one instance
 inline constexpr const char *kUserName = "FilterByUserName";    // customer list: the owner's name
 inline constexpr const char *kExtraCondition = "extraWhere";      // task list: " And  ownerid = N"
 inline constexpr const char *kUserID = "userId";                // to-do and unread-message popups

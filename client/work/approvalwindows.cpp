@@ -30,7 +30,8 @@ int runWorkPhaseViewer(QWidget *owner, const WindowRequest &request)
 int runFlowSettings(QWidget *owner, const WindowRequest &)
 {
     auto window = std::make_unique<TFrmFlowInfo>(owner);
-    window->InitFlows();
+    if (!window->InitFlows() && window->OpensAgain())
+        return QDialog::Rejected;
     return window->exec();
 }
 

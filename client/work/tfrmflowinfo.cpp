@@ -1,12 +1,14 @@
 // The approval phase settings.
 #include "client/work/tfrmflowinfo.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -33,6 +35,9 @@ namespace flowsettings {
 const QString kId = QStringLiteral("ID");
 const QString kPhaseNum = QStringLiteral("PHASENUM");
 const QString kPhaseCount = QStringLiteral("PHASECOUNT");
+const QString kPhaseName = QStringLiteral("PHASENAME");
+const QString kPhaseUser = QStringLiteral("PHASEUSER");
+const QString kSaved = QStringLiteral("审核环节设置保存成功");
 const QString kLevels[TFrmFlowInfo::kPhases] = {QStringLiteral("一级审核"), QStringLiteral("二级审核"),
                                                  QStringLiteral("三级审核"), QStringLiteral("四级审核"),
                                                  QStringLiteral("五级审核")};
@@ -102,25 +107,34 @@ void TFrmFlowInfo::buildUi()
         cbxPhaseNum->addItem(kLevels[n - 1], n);
     cbxPhaseNum->setCurrentIndex(-1);
     grid->addWidget(cbxPhaseNum, 0, 2);
+    // The columns' captions name the phase fields wherever the window speaks of them (a save conflict).
+    auto *nameCaption = new QLabel(QStringLiteral("环节名称"), page);
+    auto *userCaption = new QLabel(QStringLiteral("审核人员"), page);
+    grid->addWidget(nameCaption, 1, 1);
+    grid->addWidget(userCaption, 1, 3);
     for (int n = 1; n <= kPhases; ++n) {
         lblNum[n - 1] = new QLabel(QStringLiteral("%1：").arg(n), page);
         lblNum[n - 1]->setObjectName(QStringLiteral("lblNum%1").arg(n));
+        // No length of its own: a name longer than its column is refused when saved, never cut.
         edtName[n - 1] = new QLineEdit(kLevels[n - 1], page);
         edtName[n - 1]->setObjectName(QStringLiteral("edtName%1").arg(n));
-        edtName[n - 1]->setMaxLength(50);
+        edtName[n - 1]->setProperty("DataField", kPhaseName);
         btnUser[n - 1] = new QPushButton(QStringLiteral("审核人员"), page);
         btnUser[n - 1]->setObjectName(QStringLiteral("btnUser%1").arg(n));
         btnUser[n - 1]->setProperty("tag", n);
         edtUser[n - 1] = new QLineEdit(page);
         edtUser[n - 1]->setObjectName(QStringLiteral("edtUser%1").arg(n));
+        edtUser[n - 1]->setProperty("DataField", kPhaseUser);
         edtUser[n - 1]->setReadOnly(true);
-        grid->addWidget(lblNum[n - 1], n, 0);
-        grid->addWidget(edtName[n - 1], n, 1);
-        grid->addWidget(btnUser[n - 1], n, 2);
-        grid->addWidget(edtUser[n - 1], n, 3);
+        grid->addWidget(lblNum[n - 1], n + 1, 0);
+        grid->addWidget(edtName[n - 1], n + 1, 1);
+        grid->addWidget(btnUser[n - 1], n + 1, 2);
+        grid->addWidget(edtUser[n - 1], n + 1, 3);
     }
+    nameCaption->setBuddy(edtName[0]);
+    userCaption->setBuddy(edtUser[0]);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(kPhases + 1, 1);
+    grid->setRowStretch(kPhases + 2, 1);
     right->addWidget(pages, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -136,13 +150,24 @@ void TFrmFlowInfo::buildUi()
     enableRows();
 }
 
-void TFrmFlowInfo::InitFlows()
+bool TFrmFlowInfo::InitFlows()
 {
     m_saved = false;
+    m_read = false;
+    m_readMetLostConnection = false;
+    const auto unread = [this](const QString &purpose, const std::exception &error) {
+        m_readMetLostConnection = FailedForLostConnection(error);
+        // The question to log in again, or the words of the failure.
+        ReportFailure(purpose, error, FailureAudience::User);
+        showUnread();
+        return false;
+    };
     try {
         if (!ExecFlowCommand(QStringLiteral("PR_INIDATATYPEFLOWINFO"), OperData ? OperData->OperID : -1))
             ShowMsg(QStringLiteral("初始化环节失败"), 1);
     } catch (const std::exception &error) {
+        if (FailedForLostConnection(error))
+            return unread(QStringLiteral("初始化审核环节"), error);
         ReportFailure(QStringLiteral("初始化审核环节"), error, FailureAudience::User);
     }
     try {
@@ -150,21 +175,41 @@ void TFrmFlowInfo::InitFlows()
         dtFlowInfo->close();
         dtFlowInfo->open();
     } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("读取审核环节"), error, FailureAudience::User);
-        return;
+        return unread(QStringLiteral("读取审核环节"), error);
     }
+    m_read = true;
+    enableRows();
     cxGrid1DBTableView1->showColumns({{kId, QStringLiteral("序号"), 50},
                                       {QStringLiteral("DATANAME"), QStringLiteral("单据类型"), 120},
                                       {kPhaseCount, QStringLiteral("审核级数"), 70}});
     cxGrid1DBTableView1->setRowNumberColumn(kId);
     if (dtFlowInfo->isEmpty())
         ShowMsg(QStringLiteral("不存在审批数据类型，请与系统管理员联系！"), 1);
+    return true;
+}
+
+bool TFrmFlowInfo::OpensAgain() const
+{
+    return !m_read && m_readMetLostConnection && DM && !DM->Disconnected();
+}
+
+void TFrmFlowInfo::showUnread()
+{
+    // Nothing read: no editor shows a value as if it were stored, and nothing can be saved.
+    const widgets::ScopedFlag filling(m_filling);
+    lblDataName->setText(QStringLiteral("未能读取审核环节设置，请关闭本窗口后重新打开。"));
+    cbxPhaseNum->setCurrentIndex(-1);
+    for (int n = 1; n <= kPhases; ++n) {
+        edtName[n - 1]->clear();
+        edtUser[n - 1]->clear();
+    }
+    enableRows();
 }
 
 void TFrmFlowInfo::showEvent(QShowEvent *event)
 {
     TZKRForm::showEvent(event);
-    if (event->spontaneous() || m_scrollAttached)
+    if (event->spontaneous() || m_scrollAttached || !m_read)
         return;
     {
         const widgets::ScopedFlag detached(m_filling);
@@ -211,8 +256,11 @@ void TFrmFlowInfo::fillEditors()
 void TFrmFlowInfo::enableRows()
 {
     const int count = cbxPhaseNum->currentIndex() + 1;
+    cbxPhaseNum->setEnabled(m_read);
+    cxButton1->setEnabled(m_read);
+    btnSaveAll->setEnabled(m_read);
     for (int n = 1; n <= kPhases; ++n) {
-        const bool on = n == 1 || count >= n;
+        const bool on = m_read && (n == 1 || count >= n);
         for (QWidget *w : {static_cast<QWidget *>(lblNum[n - 1]), static_cast<QWidget *>(edtName[n - 1]),
                            static_cast<QWidget *>(btnUser[n - 1]), static_cast<QWidget *>(edtUser[n - 1])})
             w->setEnabled(on);
@@ -241,9 +289,9 @@ void TFrmFlowInfo::flowRowChanged()
         const widgets::ScopedFlag detached(m_filling);
         dtFlowInfo->setCurrentRow(m_shownRow);
     }
-    if (CheckPhaseNames())
+    // A save that failed keeps the flow, its typing and the grid where they are.
+    if (CheckPhaseNames() || saveFlow(1) == SaveOutcome::Failed)
         return;
-    SavePhases(1);
     {
         const widgets::ScopedFlag detached(m_filling);
         dtFlowInfo->setCurrentRow(wanted);
@@ -260,13 +308,33 @@ bool TFrmFlowInfo::CheckPhaseNames()
         ShowInfo(kLevels[n - 1] + QStringLiteral("环节名称不能为空"));
         return true;
     }
+    // Every phase's texts are written, those of the phases not in use too.
+    for (int n = 1; n <= kPhases; ++n) {
+        if (phaseTextTooLong(edtName[n - 1], kPhaseName, kLevels[n - 1] + QStringLiteral("环节名称"))
+            || phaseTextTooLong(edtUser[n - 1], kPhaseUser, kLevels[n - 1] + QStringLiteral("审核人员")))
+            return true;
+    }
     return false;
+}
+
+bool TFrmFlowInfo::phaseTextTooLong(QLineEdit *editor, const QString &field, const QString &caption)
+{
+    const int column = dtFlowPhase->fieldIndex(field);
+    if (column < 0)
+        return false;
+    const int limit = int(dtFlowPhase->fields().at(column).size);
+    if (limit <= 0 || editor->text().trimmed().size() <= limit)
+        return false;
+    if (editor->isEnabled())
+        editor->setFocus();
+    ShowWarning(QStringLiteral("%1 的长度不能超过%2个字符！").arg(caption).arg(limit));
+    return true;
 }
 
 bool TFrmFlowInfo::anyStoredPhase(const std::function<bool(int, const QString &, const QString &)> &visit) const
 {
-    const int nameField = dtFlowPhase->fieldIndex(QStringLiteral("PHASENAME"));
-    const int userField = dtFlowPhase->fieldIndex(QStringLiteral("PHASEUSER"));
+    const int nameField = dtFlowPhase->fieldIndex(kPhaseName);
+    const int userField = dtFlowPhase->fieldIndex(kPhaseUser);
     const int numField = dtFlowPhase->fieldIndex(kPhaseNum);
     for (int row = 0; row < dtFlowPhase->rowCount(); ++row) {
         const int n = dtFlowPhase->value(row, numField).toInt();
@@ -301,15 +369,21 @@ void TFrmFlowInfo::writePhases()
         const int n = dtFlowPhase->value(kPhaseNum).toInt();
         if (n < 1 || n > kPhases)
             continue;
-        SetIfDifferent(dtFlowPhase, QStringLiteral("PHASENAME"), edtName[n - 1]->text().trimmed());
-        SetIfDifferent(dtFlowPhase, QStringLiteral("PHASEUSER"), edtUser[n - 1]->text().trimmed());
+        SetIfDifferent(dtFlowPhase, kPhaseName, edtName[n - 1]->text().trimmed());
+        SetIfDifferent(dtFlowPhase, kPhaseUser, edtUser[n - 1]->text().trimmed());
     }
 }
 
 bool TFrmFlowInfo::SavePhases(int mode)
 {
-    if (!dtFlowInfo->isOpen() || dtFlowInfo->currentRow() < 0)
-        return false;
+    return saveFlow(mode) == SaveOutcome::Saved;
+}
+
+TFrmFlowInfo::SaveOutcome TFrmFlowInfo::saveFlow(int mode)
+{
+    // What was never read is never written.
+    if (!m_read || !dtFlowInfo->isOpen() || dtFlowInfo->currentRow() < 0)
+        return SaveOutcome::Failed;
     const widgets::ScopedFlag detached(m_filling);
     data::ControlsDisabled quiet(dtFlowInfo);
     if (dtFlowInfo->state() != data::MemTable::State::Browse)
@@ -318,27 +392,35 @@ bool TFrmFlowInfo::SavePhases(int mode)
     if (!dtFlowInfo->hasPendingChanges() && !phasesChanged && !dtFlowPhase->hasPendingChanges()
         && !dtUserFlowPhase->hasPendingChanges()) {
         if (mode == 0)
-            ShowMsg(QStringLiteral("审核环节设置保存成功"), 1);
-        return true;
+            ShowMsg(kSaved, 1);
+        return SaveOutcome::Saved;
     }
     if (mode == 1 && !ShowQuestion(QStringLiteral("审核环节信息已修改，是否保存？"))) {
         dtFlowInfo->cancelPendingChanges();
-        return false;
+        return SaveOutcome::Discarded;
     }
     try {
         markFinishingPhase();
         if (phasesChanged)
             writePhases();
+        // The flow, its phases and approvers in one compared write: all of it is stored, or none.
         dtFlowInfo->applyUpdates();
     } catch (const std::exception &error) {
+        // Every change stays pending, so that 保存 (or its run again after
+        // the login) sends the same again; a conflict the user left is told.
+        if (ToldAlready(error))
+            return SaveOutcome::Failed;
         ReportFailure(QStringLiteral("保存审核环节设置"), error, FailureAudience::Log);
-        dtFlowInfo->cancelPendingChanges();
-        ShowMsg(QStringLiteral("审核环节设置保存失败"), 1);
-        return false;
+        if (!OfferLogInAgain(error)) {
+            const QString refused = RefusalTextIn(this, error);
+            ShowWarning(refused.isEmpty() ? WithReason(QStringLiteral("审核环节设置保存失败"), RefusalReason(error))
+                                          : refused);
+        }
+        return SaveOutcome::Failed;
     }
     m_saved = true;
-    ShowMsg(QStringLiteral("审核环节设置保存成功"), 1);
-    return true;
+    ShowMsg(kSaved, 1);
+    return SaveOutcome::Saved;
 }
 
 void TFrmFlowInfo::cxButton1Click()
@@ -420,15 +502,16 @@ void TFrmFlowInfo::btnSaveAllClick()
     const QVariant flowId = dtFlowInfo->value(kId);
     if (CheckPhaseNames())
         return;
-    if (!SavePhases(2)) {
-        ShowMsg(QStringLiteral("当前审核环节设置保存失败"), 1);
+    // A failed save has told why (or asked to log in again).
+    if (!SavePhases(2))
         return;
-    }
     bool copied = false;
     try {
         copied = ExecFlowCommandParam(QStringLiteral("PR_COPYFLOWPHASEINFO"), QStringLiteral("FLOW_ID"), flowId.toInt());
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("应用审核环节设置"), error, FailureAudience::Log);
+        if (OfferLogInAgain(error))
+            return;
     }
     if (!copied) {
         ShowMsg(QStringLiteral("当前审核环节设置没有成功应用到所有数据类型，请重试"), 1);

@@ -6,6 +6,8 @@
 // flow asks to save its changes; a blank name of a phase in use keeps the
 // grid on the flow. After a save the operator's own approver rows are read
 // again when the window closes, so a changed flow holds at once.
+// A window whose read failed shows no values and cannot save; a save that
+// fails keeps every change pending, to be sent again as it was.
 
 #include "common/tzkrform.h"
 
@@ -49,9 +51,14 @@ public:
     QPushButton *btnSaveAll = nullptr;  // 将当前设置应用到所有单据
     QPushButton *btnClose = nullptr;    // 取消
 
-    // Makes sure every data type has its flow and reads the flows.
-    void InitFlows();
-    // True (after the message) when a phase in use has a blank name.
+    // Makes sure every data type has its flow and reads the flows; false
+    // (after the question or the words) when they could not be read.
+    bool InitFlows();
+    // The read met the lost connection and the operator logged in again: the
+    // press that opens the window runs again, so this one need not show.
+    bool OpensAgain() const;
+    // True (after the message) when a phase in use has a blank name or a
+    // phase's text is longer than its column.
     bool CheckPhaseNames();
     // 0 the save button, 1 leaving the flow (asks first), 2 before copying to all.
     bool SavePhases(int mode);
@@ -67,7 +74,13 @@ protected:
     void done(int result) override;
 
 private:
+    enum class SaveOutcome { Saved, Discarded, Failed };
+
     void buildUi();
+    void showUnread();
+    SaveOutcome saveFlow(int mode);
+    // Told (editor focused) when a phase's text does not fit its column.
+    bool phaseTextTooLong(QLineEdit *editor, const QString &field, const QString &caption);
     void fillEditors();
     void enableRows();
     void phaseCountChosen();
@@ -81,6 +94,8 @@ private:
     void reopenFlows(const QVariant &locateId);
 
     bool m_saved = false;
+    bool m_read = false;
+    bool m_readMetLostConnection = false;
     bool m_scrollAttached = false;
     bool m_filling = false;
     int m_shownRow = -1;

@@ -68,7 +68,7 @@ void TFrmWorkSummaryList::dxBLBBtn4Click()
 {
     if (!HasCurrentRow())
         return;
-    const QVariant planId = DM->dtWorkSummaryList->value(QStringLiteral("PLANID"));
+    const QVariant planId = ListRows()->value(QStringLiteral("PLANID"));
     if (planId.isNull() || planId.toString().trimmed().isEmpty())
         return;
     CardPresets plan;

@@ -32,6 +32,10 @@ void RegisterWorkbenchWindows()
         if (!original)
             continue;
         FormRegistry::RegisterTab(className, [className, original](const WindowRequest &request) -> QWidget * {
+            // A list of its opener's own (the boss view's look-only plans and
+            // summaries): neither the centre's instance nor taken by it.
+            if (request.extra.value(QStringLiteral("OwnWindow")).toBool())
+                return original(request);
             if (QWidget *held = TFrm_MemberCenter::ModuleWindow(className)) {
                 TFrm_MemberCenter::ReturnToMenu(className, held);
                 return held;

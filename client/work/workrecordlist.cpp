@@ -167,7 +167,7 @@ QList<QPair<data::MemTable *, widgets::DataGrid *>> WorkRecordList::AddItemPages
     QList<QPair<data::MemTable *, widgets::DataGrid *>> made;
     for (const WorkItemPage &page : pages) {
         data::MemTable *table = RemoteTable(this, page.tableName, page.logicalName);
-        table->setMaster(WorkListTable(m_kind.kind), {page.masterField}, {QStringLiteral("WORKID")});
+        table->setMaster(ListRows(), {page.masterField}, {QStringLiteral("WORKID")});
         m_items.append({page, table, nullptr});
     }
     // One page is a tab row of its own; more stand side by side.
@@ -223,7 +223,7 @@ void WorkRecordList::showItemColumns()
 data::MemTable *WorkRecordList::currentRecord(const QString &what) const
 {
     if (HasCurrentRow())
-        return WorkListTable(m_kind.kind);
+        return ListRows();
     ShowMsg(QStringLiteral("列表中无有效记录，无法%1！").arg(what), 1);
     return nullptr;
 }
@@ -256,7 +256,7 @@ QString WorkRecordList::BuildFilter() const
 
 void WorkRecordList::QueryList()
 {
-    data::MemTable *t = WorkListTable(m_kind.kind);
+    data::MemTable *t = ListRows();
     {
         const QuietTables quiet(t, itemTables());
         t->close();
@@ -286,7 +286,7 @@ void WorkRecordList::RunCard(const CardPresets &presets)
 
 void WorkRecordList::ReloadList()
 {
-    data::MemTable *t = WorkListTable(m_kind.kind);
+    data::MemTable *t = ListRows();
     const data::ControlsDisabled off(t);
     t->refresh();
 }
@@ -296,7 +296,7 @@ void WorkRecordList::AfterCard(const CardPresets &presets)
 {
     if (presets.mode == TZKRDataInfo::ModeBrowse)
         return;
-    data::MemTable *t = WorkListTable(m_kind.kind);
+    data::MemTable *t = ListRows();
     try {
         ReloadList();
         if (presets.mode == TZKRDataInfo::ModeAdd || !t->locate({kRecordId}, {presets.id}))
@@ -368,11 +368,30 @@ void WorkRecordList::ApplyRequest(const QVariantMap &extra)
 {
     if (extra.contains(QStringLiteral("FindText")))
         cxFastFind->setText(extra.value(QStringLiteral("FindText")).toString());
+    if (extra.value(QStringLiteral("OwnWindow")).toBool())
+        readOwnRows();
     // The boss view looks on: no editing, and no approving (the 审核操作 button goes with its menu).
     if (extra.value(QStringLiteral("HideEditButtons")).toBool())
         for (QAction *action : {dxBLBAdd, dxBLBModify, dxBLBDelete, dxBLBBtn3, ApproveAction, UnapproveAction})
             if (action)
                 action->setVisible(false);
+}
+
+data::MemTable *WorkRecordList::ListRows() const
+{
+    return m_ownRows ? m_ownRows : WorkListTable(m_kind.kind);
+}
+
+void WorkRecordList::readOwnRows()
+{
+    // The boss view's list is a window of its own beside the operator's list
+    // of the menu or 员工中心: its search and rows must not become theirs.
+    if (m_ownRows)
+        return;
+    m_ownRows = RemoteTable(this, "dtOwnRows", WorkListTable(m_kind.kind)->logicalName());
+    SetListTable(m_ownRows);
+    for (ItemPage &item : m_items)
+        item.table->setMaster(m_ownRows, {item.page.masterField}, {QStringLiteral("WORKID")});
 }
 
 void WorkRecordList::SearchByUserName(const QString &userName)

@@ -62,7 +62,8 @@ public:
     // What an opener asks of the list (the employee windows' drill-down): the
     // request's extra "FindText" as the quick search of the first query, and
     // "HideEditButtons" (the boss view) without adding, modifying, deleting
-    // and approving.
+    // and approving, and "OwnWindow" (the boss view too) with rows of its own
+    // instead of the data module's list table.
     void ApplyRequest(const QVariantMap &extra);
     // Searches the list again for one employee's records.
     Q_INVOKABLE void SearchByUserName(const QString &userName);
@@ -88,6 +89,8 @@ protected:
     void ReloadList() override;
     void AfterCard(const CardPresets &presets) override;
     void FirstShow() override;
+    // The table the list shows: the data module's, or its own when it only looks on.
+    data::MemTable *ListRows() const;
 
 private:
     // The kind with what follows from it.
@@ -120,8 +123,11 @@ private:
     // The list table on a row, or null after telling that the list has none
     // to act on (what: the act's words).
     data::MemTable *currentRecord(const QString &what) const;
+    // A window of its opener's own (the boss view's): rows of its own.
+    void readOwnRows();
     Frame m_kind;
     QList<ItemPage> m_items;
+    data::MemTable *m_ownRows = nullptr;
 };
 
 } // namespace zelkor::client

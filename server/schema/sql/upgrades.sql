@@ -126,3 +126,10 @@ BEGIN
 END^
 SET TERM ; ^
 -- @end
+
+-- 1.120: a deleted bug takes the to-dos its hand-overs wrote with it.
+-- @upgrade 12003 1.120 TR_BUGINFO_AD
+-- @step 12004 1.120 删除已删除BUG遗留的待办事宜
+DELETE FROM OFFICELOGINFO O WHERE O.EXTEXT2 = 'bug'
+  AND NOT EXISTS (SELECT 1 FROM BUGINFO B WHERE CAST(B.BUGID AS VARCHAR(20)) = O.EXTEXT1);
+-- @end

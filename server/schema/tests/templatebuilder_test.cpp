@@ -105,7 +105,9 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                   QStringLiteral("11963 1.1190 0 CREATE OR ALTER PROCEDURE PR_AFTERGOSEAAPPAPPLY"),
                                   QStringLiteral("11964 1.1190 0 UPDATE GOSEAAPPROVALINFO SET CURPHASEDATE ="),
                                   QStringLiteral("12001 1.1200 0 EXECUTE BLOCK AS"),
-                                  QStringLiteral("12002 1.1200 0 EXECUTE BLOCK AS")}));
+                                  QStringLiteral("12002 1.1200 0 EXECUTE BLOCK AS"),
+                                  QStringLiteral("12003 1.1200 0 CREATE OR ALTER TRIGGER TR_BUGINFO_AD"),
+                                  QStringLiteral("12004 1.1200 0 DELETE FROM OFFICELOGINFO O WHERE")}));
 }
 
 TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
