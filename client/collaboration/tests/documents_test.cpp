@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -353,6 +354,54 @@ TEST_F(Documents, AnUploadCutOffSaysSoAndLeavesNoFileAndTheNameFree)
     EXPECT_EQ(rows[0][0].toString(), remote);
     EXPECT_EQ(readFile(serverFile(remote)), small);
     EXPECT_EQ(stored(), QStringList{QStringLiteral("big600.bin")});
+}
+
+// A download whose session is cut off half-way: its window says it failed and
+// how to go on, and the folder chosen holds no part of the file.
+TEST_F(Documents, ADownloadCutOffSaysSoAndLeavesNoFile)
+{
+    while (TFrmProgressForm *earlier = failureWindow())
+        earlier->close();
+    const QString big = localFile(QStringLiteral("down"), QStringLiteral("大文件.bin"), someBytes(16 * 1024 * 1024, 9));
+    int id = 0;
+    {
+        auto card = openCard(0, 1);
+        fillDocument(*card, QStringLiteral("中断下载"));
+        attach(*card, big);
+        ASSERT_TRUE(card->SaveData(false));
+        id = card->RecordID;
+    }
+    TFrmDocMgrList list;
+    list.show();
+    ASSERT_TRUE(DM->dtDocMgrList->locate({QStringLiteral("ID")}, {id}));
+    const QString folder = QDir(local.path()).filePath(QStringLiteral("into"));
+    QDir().mkpath(folder);
+    const auto kept = [folder] { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+    list.ChooseFolder = [folder] { return folder; };
+    Driver boxes;  // whatever the lost connection asks
+    list.cxLoadPicClick();
+    ASSERT_TRUE(DocTransfer::Running());
+    // Under way: its window shows the first blocks (the file is written unnamed until whole).
+    const auto underWay = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *form = qobject_cast<TFrmProgressForm *>(w);
+            if (form && form->isVisible() && form->ProgressBar->value() > 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(ClientFixture::waitFor(underWay, 30000));
+    f.server().core().cutOff(DM->LoginOperInfo().SessionID);
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+
+    const QPointer<TFrmProgressForm> window = failureWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->lblTitle->text(), QStringLiteral("下载失败"));
+    EXPECT_EQ(window->lblInfo->text(), QStringLiteral("文件没有下载完成，本机没有保存这个文件。"));
+    EXPECT_EQ(window->lblTime->text(), QStringLiteral("请确认与应用服务器的连接正常（需要时重新登录）后，再次下载该文件。"));
+    EXPECT_EQ(kept(), QStringList());
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+    EXPECT_TRUE(!window || !window->isVisible());
 }
 
 TEST_F(Documents, AFolderTheServerRefusesStopsTheUploadAndAnEmptyFileGoesUp)
