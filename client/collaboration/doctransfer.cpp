@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QProgressBar>
 
 #include <cmath>
@@ -114,6 +116,38 @@ void fill(TFrmProgressForm &form, const TTransferThread &t)
     form.ProgressBar->setValue(int(std::min<qint64>(done / 1024, INT_MAX)));
 }
 
+// The system's own reason (Chinese); the channel's words stay in the log.
+QString reasonToShow(const QString &errorText)
+{
+    for (const QChar c : errorText)
+        if (c.unicode() >= 0x2E80)
+            return errorText;
+    return {};
+}
+
+// A transfer that failed keeps its window: it says so, what became of the
+// file and how to go on, until the person closes it.
+void showFailure(TFrmProgressForm &form, bool up, const QString &errorText)
+{
+    form.lblTitle->setText(up ? QStringLiteral("上传失败") : QStringLiteral("下载失败"));
+    form.lblInfo->setText(up ? QStringLiteral("文件没有上传完成，服务器上没有保存这个文件。")
+                             : QStringLiteral("文件没有下载完成，本机没有保存这个文件。"));
+    const QString reason = reasonToShow(errorText);
+    form.lblProgress->setText(reason.isEmpty() ? QStringLiteral("与应用服务器的传输已中断。") : reason);
+    form.lblTime->setText(up ? QStringLiteral("请确认与应用服务器的连接正常（需要时重新登录）后，再次选择该文件上传。")
+                             : QStringLiteral("请确认与应用服务器的连接正常（需要时重新登录）后，再次下载该文件。"));
+    form.lblTime->setWordWrap(true);
+    auto *close = new QPushButton(QStringLiteral("关闭"), &form);
+    close->setObjectName(QStringLiteral("btnClose"));
+    QObject::connect(close, &QPushButton::clicked, &form, &QWidget::close);
+    if (auto *layout = qobject_cast<QBoxLayout *>(form.layout()))
+        layout->addWidget(close, 0, Qt::AlignRight);
+    form.setFixedSize(416, 190);
+    form.layout()->activate();
+    form.show();
+    form.raise();
+}
+
 } // namespace
 
 bool DocTransfer::Running()
@@ -144,9 +178,13 @@ bool DocTransfer::Start(Direction direction, const QString &source, const QStrin
         if (current().form)
             fill(*current().form, *t);
     };
-    handlers.OnTransferEnd = [onEnd](TTransferThread *t) {
-        if (current().form)
-            current().form->close();
+    handlers.OnTransferEnd = [onEnd, up](TTransferThread *t) {
+        if (current().form) {
+            if (t->Result() == TTransferThread::Outcome::Failed)
+                showFailure(*current().form, up, t->ErrorText());
+            else
+                current().form->close();
+        }
         const QPointer<QObject> owner = current().owner;
         current() = {};
         if (owner && onEnd)

@@ -1,6 +1,8 @@
 // Attaching, creating and detaching databases; transactions and statements.
 #include "platform/db/attachment.h"
 
+#include "platform/db/dblog.h"
+
 #include "platform/db/fbstatus.h"
 #include "platform/db/statementcache.h"
 
@@ -79,6 +81,7 @@ Attachment &Attachment::operator=(Attachment &&other) noexcept
         try {
             close();
         } catch (...) {
+            logCaught("closing a replaced connection failed:");
         }
         m_params = std::move(other.m_params);
         m_attachment = std::move(other.m_attachment);
@@ -94,6 +97,7 @@ Attachment::~Attachment()
         close();
     } catch (...) {
         // The connection is already gone; the reference was released.
+        logCaught("closing a connection failed:");
     }
 }
 

@@ -1,6 +1,8 @@
 // Pooling of attachments per account.
 #include "platform/db/connectionpool.h"
 
+#include "platform/db/dblog.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -237,6 +239,7 @@ void PooledConnection::giveBack(bool keep) noexcept
         m_state->giveBack(std::move(m_attachment), m_generation, keep);
     } catch (...) {
         // Detaching a broken connection failed; nothing more can be done with it.
+        logCaught("giving a connection back failed:");
     }
     m_state.reset();
 }

@@ -1,6 +1,8 @@
 // Fetching rows and reading blobs of the current row.
 #include "platform/db/resultset.h"
 
+#include "platform/db/dblog.h"
+
 #include "platform/db/blobio.h"
 #include "platform/db/fbstatus.h"
 
@@ -28,6 +30,7 @@ ResultSet &ResultSet::operator=(ResultSet &&other) noexcept
         try {
             close();
         } catch (...) {
+            logCaught("closing a replaced cursor failed:");
         }
         m_cursor = std::move(other.m_cursor);
         m_fetchStatus = std::move(other.m_fetchStatus);
@@ -47,6 +50,7 @@ ResultSet::~ResultSet()
         close();
     } catch (...) {
         // Closing a cursor of a lost connection; the reference is released below.
+        logCaught("closing a cursor failed:");
     }
 }
 

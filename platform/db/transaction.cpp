@@ -1,6 +1,8 @@
 // Commit and roll back; the destructor rolls back what was not committed.
 #include "platform/db/transaction.h"
 
+#include "platform/db/dblog.h"
+
 #include "platform/db/fbstatus.h"
 
 namespace zelkor::db {
@@ -73,6 +75,7 @@ void Transaction::rollbackQuietly() noexcept
         rollback();
     } catch (...) {
         // A failed rollback (for example a lost connection) leaves the undo to the engine.
+        logCaught("rolling back failed:");
     }
 }
 

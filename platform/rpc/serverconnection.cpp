@@ -3,6 +3,7 @@
 
 #include "platform/rpc/eventsender.h"
 #include "platform/rpc/messagecodec.h"
+#include "platform/rpc/rpclog.h"
 #include "platform/rpc/session.h"
 
 #include <utility>
@@ -233,7 +234,8 @@ bool ServerConnection::send(const Message &message)
                 if (frames.started())
                     frames.abort();
                 FrameWriter::write(message.streamId, exception, frameSink(ok));
-            } catch (const RpcError &) {
+            } catch (const RpcError &failed) {
+                qCWarning(lcRpc).noquote() << QStringLiteral("the error answer could not be sent:") << failed.message();
             }
         }
     }

@@ -170,8 +170,10 @@ void runStep(db::Attachment &a, const ScriptRow &row)
     t.commit();
 }
 
-// The user is told which step stopped the upgrade and where the account
-// stands; the engine's words go to the log.
+// The user is told which step stopped the upgrade, that the account cannot be
+// logged into until the upgrade is complete (its version is still the old
+// one), and that the next upgrade resumes with that step; the engine's words
+// go to the log.
 QString stepFailure(const ScriptRow &row, qint64 lastDone)
 {
     QString version = row.verNum;  // NUMERIC(18,4) reads "1.1190"
@@ -181,19 +183,23 @@ QString stepFailure(const ScriptRow &row, qint64 lastDone)
     if (!row.note.trimmed().isEmpty())
         text += QStringLiteral("：") + row.note.trimmed();
     text += QStringLiteral("）未能完成，");
-    text += lastDone > 0 ? QStringLiteral("账套停在已完成的升级步骤%1，仍可按原版本使用。").arg(lastDone)
-                         : QStringLiteral("本次没有完成任何升级步骤，账套保持原样。");
-    return text + QStringLiteral("详细原因已记入服务器日志。");
+    text += lastDone > 0 ? QStringLiteral("账套停在已完成的升级步骤%1，").arg(lastDone)
+                         : QStringLiteral("本次没有完成任何升级步骤，");
+    return text
+           + QStringLiteral("升级完成前此账套不能登录使用。详细原因已记入服务器日志，排除后再次升级账套，将从升级步骤%1继续。")
+                 .arg(row.id);
 }
 
-// Firebird 3 still lets the procedure sources be cleared; the procedures keep running.
+// Firebird 3 still lets the procedure sources be cleared (the procedures keep
+// running), but only a source that is there: setting NULL over NULL counts as
+// writing a system table and is refused, so a second upgrade would fail here.
 void clearProcedureSources(db::Attachment &a, const QString &accountFile)
 {
     if (accountFile.toUpper() == QStringLiteral("E:\\CRMSOURCE\\BIN\\DATA\\EDEMO.YDB"))
         return;
     try {
         db::Transaction t = a.begin(readCommitted());
-        a.execute(t, QStringLiteral("UPDATE RDB$PROCEDURES   SET   RDB$PROCEDURE_SOURCE=NULL;"),
+        a.execute(t, QStringLiteral("UPDATE RDB$PROCEDURES SET RDB$PROCEDURE_SOURCE = NULL WHERE RDB$PROCEDURE_SOURCE IS NOT NULL"),
                   QStringLiteral("clear the procedure sources"));
         t.commit();
     } catch (const std::exception &e) {

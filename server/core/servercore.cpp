@@ -46,7 +46,10 @@ ServerCore::ServerCore(const QString &homeFolder, QObject *parent)
     // Two clients may draw the same automatic customer number: the save refuses the second.
     m_rowChecks.add(QStringLiteral("CLIENTINFO"), ClientNumberCheck());
     m_sessions.setCreatedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionCreated(s->id()); });
-    m_sessions.setDeletedHook([this](const std::shared_ptr<rpc::Session> &s) { m_clients.sessionDeleted(s->id()); });
+    m_sessions.setDeletedHook([this](const std::shared_ptr<rpc::Session> &s) {
+        m_clients.sessionDeleted(s->id());
+        m_documents->abandonUploadsOf(s->id());  // an upload cut off leaves no half file
+    });
     m_clients.setChangedHook([this] { emit clientsChanged(); });
     m_administration.setClientsCheck([this](const QString &name) { return clientsOn(name); });
     m_maintenance.setClientsCheck([this](const QString &name) { return clientsOn(name); });

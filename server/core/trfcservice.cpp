@@ -38,8 +38,13 @@ qint32 TRFCService::UploadBlock(const QString &FileName, const qint64 &Sequence,
 {
     if (!insideOwnAccount(FileName))
         return -1;
-    // Sequence carries the block's byte offset.
-    return m_core.documents().uploadBlock(FileName, Sequence, FileData, FileSize);
+    // Sequence carries the block's byte offset; the upload belongs to the session.
+    const QString owner = context().session()->id();
+    const qint32 result = m_core.documents().uploadBlock(FileName, Sequence, FileData, FileSize, owner);
+    // A session that ended while its block was written has nobody to finish the upload.
+    if (!m_core.sessions().find(owner))
+        m_core.documents().abandonUploadsOf(owner);
+    return result;
 }
 
 qint32 TRFCService::DownloadBlock(const QString &FileName, const qint64 &Sequence, QByteArray &FileData,
@@ -59,7 +64,7 @@ qint32 TRFCService::GetFileSizeCount(const QString &FileName, qint64 &AFileSize)
     AFileSize = 0;
     if (!insideOwnAccount(FileName))
         return -1;
-    return m_core.documents().getFileSizeCount(FileName, AFileSize);
+    return m_core.documents().getFileSizeCount(FileName, AFileSize, context().session()->id());
 }
 
 qint32 TRFCService::DeleteOne(const QString &FileName)

@@ -21,6 +21,7 @@
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
+#include "client/framework/transfer/tfrmprogressform.h"
 #include "client/framework/pickers/clientbox.h"
 #include "contract/trfcservice_proxy.h"
 #include "platform/data/memtable.h"
@@ -34,6 +35,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTest>
@@ -281,6 +286,122 @@ TEST_F(Documents, AnUploadBrokenOffByTheServerStoppingLeavesTheRowUnchanged)
     EXPECT_TRUE(files->value(QStringLiteral("UPDATETIME")).toString().isEmpty());
     files->cancel();
     card->dtDocMgrInfo->cancelPendingChanges();
+}
+
+// The failure window of a transfer, if one is shown.
+TFrmProgressForm *failureWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *form = qobject_cast<TFrmProgressForm *>(w);
+        if (form && form->isVisible() && form->findChild<QPushButton *>(QStringLiteral("btnClose")))
+            return form;
+    }
+    return nullptr;
+}
+
+// An upload whose session is cut off half-way: its window says it failed and
+// how to go on; the server keeps no file and the card no row of it; after the
+// login the same file name goes up under its own name.
+TEST_F(Documents, AnUploadCutOffSaysSoAndLeavesNoFileAndTheNameFree)
+{
+    while (TFrmProgressForm *earlier = failureWindow())
+        earlier->close();  // what earlier tests' failed transfers left open
+    const QString big = localFile(QStringLiteral("cut"), QStringLiteral("big600.bin"), someBytes(16 * 1024 * 1024, 7));
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("中断上传"));
+    card->BtnAddDetailClick();
+    card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+    card->ChooseLocalFile = [big] { return big; };
+    Driver boxes;  // whatever the lost connection asks
+    const QString remote = RemoteDocumentPath(f.accountName(), QDate::currentDate(), OperData->OperID, big);
+    const QString folderPath = QFileInfo(serverFile(remote)).path();
+    const auto stored = [folderPath] {
+        return QDir(folderPath).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    ASSERT_TRUE(DocTransfer::Running());
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return !stored().isEmpty(); }, 30000));  // under way
+    f.server().core().cutOff(DM->LoginOperInfo().SessionID);
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+
+    const QPointer<TFrmProgressForm> window = failureWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->lblTitle->text(), QStringLiteral("上传失败"));
+    EXPECT_EQ(window->lblInfo->text(), QStringLiteral("文件没有上传完成，服务器上没有保存这个文件。"));
+    EXPECT_EQ(window->lblTime->text(), QStringLiteral("请确认与应用服务器的连接正常（需要时重新登录）后，再次选择该文件上传。"));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+    EXPECT_TRUE(!window || !window->isVisible());
+
+    ClientFixture::waitFor([&] { return stored().isEmpty(); });
+    EXPECT_EQ(stored(), QStringList());
+    EXPECT_TRUE(card->dtDocDetailInfo->value(QStringLiteral("DOCPATHNAME")).toString().isEmpty());
+
+    // After the login (on a new connection, as the main window's login again
+    // does) the row takes a file of that name: it keeps the name.
+    DM->SetLoggedIn(false);
+    DM->DeactivateChannel();
+    DM->DeactivateServerEvents();
+    ASSERT_TRUE(f.LogIn());
+    const QByteArray small = someBytes(70000, 8);
+    const QString again = localFile(QStringLiteral("again"), QStringLiteral("big600.bin"), small);
+    card->ChooseLocalFile = [again] { return again; };
+    card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    ASSERT_TRUE(card->SaveData(false));
+    const auto rows = readRows(QStringLiteral("SELECT DOCPATHNAME FROM DOCDETAILINFO WHERE DOCID = %1").arg(card->RecordID),
+                               {QStringLiteral("DOCPATHNAME")});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), remote);
+    EXPECT_EQ(readFile(serverFile(remote)), small);
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("big600.bin")});
+}
+
+// A download whose session is cut off half-way: its window says it failed and
+// how to go on, and the folder chosen holds no part of the file.
+TEST_F(Documents, ADownloadCutOffSaysSoAndLeavesNoFile)
+{
+    while (TFrmProgressForm *earlier = failureWindow())
+        earlier->close();
+    const QString big = localFile(QStringLiteral("down"), QStringLiteral("大文件.bin"), someBytes(16 * 1024 * 1024, 9));
+    int id = 0;
+    {
+        auto card = openCard(0, 1);
+        fillDocument(*card, QStringLiteral("中断下载"));
+        attach(*card, big);
+        ASSERT_TRUE(card->SaveData(false));
+        id = card->RecordID;
+    }
+    TFrmDocMgrList list;
+    list.show();
+    ASSERT_TRUE(DM->dtDocMgrList->locate({QStringLiteral("ID")}, {id}));
+    const QString folder = QDir(local.path()).filePath(QStringLiteral("into"));
+    QDir().mkpath(folder);
+    const auto kept = [folder] { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+    list.ChooseFolder = [folder] { return folder; };
+    Driver boxes;  // whatever the lost connection asks
+    list.cxLoadPicClick();
+    ASSERT_TRUE(DocTransfer::Running());
+    // Under way: its window shows the first blocks (the file is written unnamed until whole).
+    const auto underWay = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *form = qobject_cast<TFrmProgressForm *>(w);
+            if (form && form->isVisible() && form->ProgressBar->value() > 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(ClientFixture::waitFor(underWay, 30000));
+    f.server().core().cutOff(DM->LoginOperInfo().SessionID);
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+
+    const QPointer<TFrmProgressForm> window = failureWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->lblTitle->text(), QStringLiteral("下载失败"));
+    EXPECT_EQ(window->lblInfo->text(), QStringLiteral("文件没有下载完成，本机没有保存这个文件。"));
+    EXPECT_EQ(window->lblTime->text(), QStringLiteral("请确认与应用服务器的连接正常（需要时重新登录）后，再次下载该文件。"));
+    EXPECT_EQ(kept(), QStringList());
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+    EXPECT_TRUE(!window || !window->isVisible());
 }
 
 TEST_F(Documents, AFolderTheServerRefusesStopsTheUploadAndAnEmptyFileGoesUp)

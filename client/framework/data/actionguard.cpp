@@ -31,6 +31,24 @@ void reportActionFailure(const QString &purpose, const std::exception &error)
     OfferLogInAgain(error);
 }
 
+// One run of the handler: true when it ran to its end. A handler that stopped
+// itself (AbortAction) told the person why before it stopped.
+bool runOnce(const std::function<QString()> &purpose, FailureAudience audience, const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const ActionAborted &) {
+        return false;
+    } catch (const std::exception &error) {
+        if (audience == FailureAudience::User)
+            reportActionFailure(purpose(), error);
+        else
+            ReportFailure(purpose(), error, audience);
+        return false;
+    }
+}
+
 bool run(const std::function<QString()> &purpose, FailureAudience audience, const std::function<void()> &handler)
 {
     ActionFrame frame;
@@ -43,18 +61,7 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
     for (;;) {
         frame.runAgain = false;
         const QHash<QString, int> writesBefore = first->writesSent;
-        bool ran = false;
-        try {
-            handler();
-            ran = true;
-        } catch (const ActionAborted &) {
-            // told already
-        } catch (const std::exception &error) {
-            if (audience == FailureAudience::User)
-                reportActionFailure(purpose(), error);
-            else
-                ReportFailure(purpose(), error, audience);
-        }
+        const bool ran = runOnce(purpose, audience, handler);
         // A failure the handler kept to itself (a helper that logged it and
         // answered false) asks when the action ends.
         if (frame.user && frame.metLostConnection && !frame.asked)

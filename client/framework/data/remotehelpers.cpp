@@ -200,6 +200,7 @@ void ValueExistsInTableLater(QObject *context, const QString &tableName, const Q
             } catch (const std::exception &e) {
                 ReportFailure(QStringLiteral("检测重复数据"), e, FailureAudience::Log);
             } catch (...) {
+                ReportFailure(QStringLiteral("检测重复数据"), QStringLiteral("未知的异常"), FailureAudience::Log);
             }
             answer(false);
             return;

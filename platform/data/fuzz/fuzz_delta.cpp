@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (again.size() != deltas.size())
             std::abort();
     } catch (const zelkor::data::DataError &) {
+        return 0;  // a refusal is the answer to bad bytes
     }
     return 0;
 }

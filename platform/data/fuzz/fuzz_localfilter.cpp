@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const Row &row : rows)
             filter.matches(row);
     } catch (const DataError &) {
+        return 0;  // a refusal is the answer to bad bytes
     }
     return 0;
 }

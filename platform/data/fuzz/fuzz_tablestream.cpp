@@ -15,6 +15,16 @@ struct Discard : zelkor::data::TableStreamConsumer {
     void addEncodedRow(const char *, qsizetype) override {}
 };
 
+// The whole stream at once.
+void decodeWhole(const QByteArray &bytes, const zelkor::data::StreamLimits &limits)
+{
+    try {
+        zelkor::data::TableStreamReader::decode(bytes, limits);
+    } catch (const zelkor::data::DataError &) {
+        return;  // a refusal is the answer to bad bytes
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -23,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     zelkor::data::StreamLimits limits;
     limits.maxTextBytes = 1 << 16;
     limits.maxBlobBytes = 1 << 16;
-    try {
-        zelkor::data::TableStreamReader::decode(bytes, limits);
-    } catch (const zelkor::data::DataError &) {
-    }
+    decodeWhole(bytes, limits);
     Discard discard;
     zelkor::data::TableStreamReader reader(&discard, limits);
     try {
@@ -34,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reader.feed(bytes.left(half));
         reader.feed(bytes.mid(half));
     } catch (const zelkor::data::DataError &) {
+        return 0;  // a refusal is the answer to bad bytes
     }
     return 0;
 }

@@ -282,7 +282,8 @@ TEST(Attachment, TransactionsCommitAndRollBack)
         Transaction t = a.begin();
         a.execute(t, QStringLiteral("insert into T values (4)"), QStringLiteral("insert"));
         throw std::runtime_error("request failed");
-    } catch (const std::runtime_error &) {
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "request failed");
     }
     Attachment other = db.open();
     Transaction t = other.begin();

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (zelkor::report::encodeTemplate(zelkor::report::decodeTemplate(again)) != again)
             std::abort();
     } catch (const zelkor::report::TemplateError &) {
+        return 0;  // a refusal is the answer to bad bytes
     }
     return 0;
 }

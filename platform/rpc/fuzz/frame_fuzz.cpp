@@ -20,13 +20,10 @@ zelkor::rpc::Limits smallLimits()
     return limits;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// Fed in two parts, as bytes arrive from a socket.
+void feedInTwoParts(const char *bytes, size_t size)
 {
-    const char *bytes = reinterpret_cast<const char *>(data);
     try {
-        // Fed in two parts, as bytes arrive from a socket.
         zelkor::rpc::FrameReader reader(smallLimits());
         const size_t half = size / 2;
         reader.feed(bytes, static_cast<qsizetype>(half));
@@ -36,7 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         while (reader.next()) {
         }
     } catch (const zelkor::rpc::RpcError &) {
+        return;  // a refusal is the answer to bad bytes
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const char *bytes = reinterpret_cast<const char *>(data);
+    feedInTwoParts(bytes, size);
     try {
         // Read as a socket reads into the space the reader offers, in reads
         // of changing sizes that cut headers and payloads anywhere.
@@ -55,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 reader.rest();
         }
     } catch (const zelkor::rpc::RpcError &) {
+        return 0;  // a refusal is the answer to bad bytes
     }
     return 0;
 }

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (zelkor::rpc::MessageCodec::encode(owned, &fuzzLibrary()) != again)
             __builtin_trap();
     } catch (const zelkor::rpc::RpcError &) {
+        return 0;  // a refusal is the answer to bad bytes
     }
     return 0;
 }

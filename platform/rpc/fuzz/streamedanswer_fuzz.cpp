@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         answer.feed(QByteArray(bytes + b, static_cast<qsizetype>(size - b)));
         answer.finish();
     } catch (const zelkor::rpc::RpcError &) {
+        return 0;  // a refusal is the answer to bad bytes
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // SoapHttpServer: admission, the gathering thread and the workers.
 #include "platform/rpc/soap/soaphttpserver.h"
 
+#include "platform/rpc/rpclog.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <functional>
@@ -492,9 +494,14 @@ void SoapHttpServer::serve(const ConnectionPtr &c)
     bool ok = false;
     try {
         ok = process_request(stream, last, connectionClosed, nullptr);
-    } catch (...) {
+    } catch (const std::exception &e) {
         // The library answers a handler's exception itself; anything that
         // still escapes ends this connection, never the worker.
+        qCWarning(lcRpc).noquote() << QStringLiteral("SOAP request from %1 ended its connection: %2")
+                                          .arg(QString::fromStdString(c->peer), QString::fromUtf8(e.what()));
+    } catch (...) {
+        qCWarning(lcRpc).noquote() << QStringLiteral("SOAP request from %1 ended its connection (not a standard exception)")
+                                          .arg(QString::fromStdString(c->peer));
     }
     if (!ok || last || connectionClosed || stream.failed()) {
         close(*c);

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QString &name : book->sheetNames())
             book->sheet(name);
     } catch (const zelkor::workbook::WorkbookError &) {
-        // A refusal is the expected answer to bad bytes.
+        return 0;  // a refusal is the answer to bad bytes
     }
     return 0;
 }

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,7 +48,7 @@ TEST(FileTransfer, OneMegabyteUpAndDownInBlocks)
     EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\演示帐套")), 0);
     EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\演示帐套\\Doc")), 0);
     EXPECT_EQ(client.rfc.MakeDir(QStringLiteral("\\演示帐套\\Doc")), 0);  // an existing folder is fine
-    // The last block first: the file is created at its full size at once.
+    // The last block first: the file has its name once every block is there.
     std::vector<qint64> offsets;
     for (qint64 o = 0; o < size; o += DocumentStore::kBlockSize)
         offsets.push_back(o);
@@ -53,8 +56,8 @@ TEST(FileTransfer, OneMegabyteUpAndDownInBlocks)
     for (qint64 o : offsets) {
         EXPECT_EQ(client.rfc.UploadBlock(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), o, content.mid(o, DocumentStore::kBlockSize), size), 0);
         qint64 stored = 0;
-        ASSERT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), stored), 0);
-        EXPECT_EQ(stored, size);
+        EXPECT_EQ(client.rfc.GetFileSizeCount(QStringLiteral("\\演示帐套\\Doc\\报价单.bin"), stored), o == 0 ? 0 : -1);
+        EXPECT_EQ(stored, o == 0 ? size : 0);
     }
     QByteArray back;
     for (qint64 block = 1;; ++block) {
@@ -130,6 +133,80 @@ TEST(FileTransfer, AnotherAccountsFilesAreRefused)
     EXPECT_EQ(other.rfc.MakeDir(QStringLiteral("\\分公司帐套")), 0);
 }
 
+// An upload cut off half-way, by the client's connection dropping or by the
+// server ending its session, leaves no file under any name, and the name is
+// free for the next upload; while it ran, the name was taken for others.
+TEST(FileTransfer, AnUploadCutOffLeavesNoFileAndItsNameFree)
+{
+    TestServer server({QStringLiteral("演示帐套")});
+    ASSERT_TRUE(server.ok());
+    const QString name = QStringLiteral("\\演示帐套\\Doc\\big600.bin");
+    const QDir folder(QDir(server.core().settings().docSavePath).filePath(QStringLiteral("演示帐套/Doc")));
+    const QByteArray content = randomBytes(4 * DocumentStore::kBlockSize);
+    const qint64 size = content.size();
+    TestClient other(server.core().tcpPort());
+    ASSERT_TRUE(other.logIn(QStringLiteral("演示帐套")));
+    ASSERT_EQ(other.rfc.MakeDir(QStringLiteral("\\演示帐套")), 0);
+    ASSERT_EQ(other.rfc.MakeDir(QStringLiteral("\\演示帐套\\Doc")), 0);
+    const auto everything = [&] { return folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+
+    const char *cuts[] = {"the client's connection drops", "the server ends the session"};
+    for (const char *cut : cuts) {
+        SCOPED_TRACE(cut);
+        auto sender = std::make_unique<TestClient>(server.core().tcpPort());
+        ASSERT_TRUE(sender->logIn(QStringLiteral("演示帐套")));
+        for (qint64 o = 0; o < 2 * DocumentStore::kBlockSize; o += DocumentStore::kBlockSize)
+            ASSERT_EQ(sender->rfc.UploadBlock(name, o, content.mid(o, DocumentStore::kBlockSize), size), 0);
+        // Half sent: no file by the name yet; the name is taken for everybody else.
+        EXPECT_FALSE(folder.exists(QStringLiteral("big600.bin")));
+        qint64 stored = 0;
+        EXPECT_EQ(other.rfc.GetFileSizeCount(name, stored), 0);
+        EXPECT_EQ(stored, size);
+        EXPECT_EQ(other.rfc.UploadBlock(name, 0, content.left(10), size), -1);
+
+        if (cut == cuts[0])
+            sender.reset();
+        else
+            ASSERT_TRUE(server.core().cutOff(sender->sessionId()));
+        ASSERT_TRUE(other.waitFor([&] { return server.core().documents().uploadsRunning() == 0; }));
+        EXPECT_EQ(everything(), QStringList());
+        EXPECT_EQ(other.rfc.GetFileSizeCount(name, stored), -1);
+    }
+
+    // The next upload of the name keeps the name and the file is whole.
+    for (qint64 o = 0; o < size; o += DocumentStore::kBlockSize)
+        ASSERT_EQ(other.rfc.UploadBlock(name, o, content.mid(o, DocumentStore::kBlockSize), size), 0);
+    EXPECT_EQ(everything(), QStringList{QStringLiteral("big600.bin")});
+    QFile stored(folder.filePath(QStringLiteral("big600.bin")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), content);
+}
+
+// What a stopped server left half uploaded goes when the store opens again;
+// other files stay.
+TEST(DocumentStore, HalfUploadsOfAStoppedServerGoAtTheNextStart)
+{
+    QTemporaryDir base;
+    QByteArray data;
+    qint64 size = 0;
+    {
+        DocumentStore store(base.path(), 1 << 20);
+        ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("a/b")));
+        ASSERT_EQ(store.uploadBlock(QStringLiteral("a/b/half.bin"), 0, QByteArray(10, 'x'), 100), 0);
+        ASSERT_EQ(store.uploadBlock(QStringLiteral("a/whole.bin"), 0, QByteArray(10, 'y'), 10), 0);
+        EXPECT_TRUE(QFile::exists(DocumentStore::temporaryName(QDir(base.path()).filePath(QStringLiteral("a/b/half.bin")))));
+    }
+    DocumentStore again(base.path(), 1 << 20);
+    QDirIterator it(base.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next().mid(base.path().size());
+    EXPECT_EQ(files, QStringList{QStringLiteral("/a/whole.bin")});
+    EXPECT_EQ(again.getFileSizeCount(QStringLiteral("a/b/half.bin"), size), -1);
+    ASSERT_EQ(again.downloadBlock(QStringLiteral("a/whole.bin"), 1, data, size), 0);
+    EXPECT_EQ(data, QByteArray(10, 'y'));
+}
+
 TEST(DocumentStore, EveryEscapingNameIsRefused)
 {
     QTemporaryDir base;
@@ -193,23 +270,23 @@ TEST(DocumentStore, OffsetsAndBlocks)
     EXPECT_TRUE(data.isEmpty());
     EXPECT_EQ(size, 0);
 
-    // The second block first: the file has its full size at once, zeros where the first block goes.
+    // The second block first: the file has its name only once the first block is there too.
     const qint64 whole = DocumentStore::kBlockSize + 10;
     ASSERT_EQ(store.uploadBlock(QStringLiteral("\\late.bin"), DocumentStore::kBlockSize, QByteArray(10, 'b'), whole), 0);
-    ASSERT_EQ(store.getFileSizeCount(QStringLiteral("\\late.bin"), size), 0);
-    EXPECT_EQ(size, whole);
+    EXPECT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), 1, data, size), -1);
+    ASSERT_EQ(store.uploadBlock(QStringLiteral("\\late.bin"), 0, QByteArray(int(DocumentStore::kBlockSize), 'a'), whole), 0);
     ASSERT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), 1, data, size), 0);
-    EXPECT_EQ(data, QByteArray(int(DocumentStore::kBlockSize), '\0'));
+    EXPECT_EQ(data, QByteArray(int(DocumentStore::kBlockSize), 'a'));
     ASSERT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), 2, data, size), 0);
     EXPECT_EQ(data, QByteArray(10, 'b'));
     ASSERT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), 3, data, size), 0);
     EXPECT_TRUE(data.isEmpty());  // past the end
     EXPECT_EQ(size, whole);
 
-    // An existing file of exactly the size keeps it when a block inside is rewritten.
-    ASSERT_EQ(store.uploadBlock(QStringLiteral("\\late.bin"), 0, QByteArray(3, 'a'), whole), 0);
+    // A new upload of an existing name leaves the file as it was until the new one is whole.
+    ASSERT_EQ(store.uploadBlock(QStringLiteral("\\late.bin"), 0, QByteArray(3, 'c'), whole), 0);
     ASSERT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), 1, data, size), 0);
-    EXPECT_EQ(data.left(4), QByteArray("aaa\0", 4));
+    EXPECT_EQ(data.left(4), QByteArray("aaaa"));
     EXPECT_EQ(size, whole);
     for (int badBlock : {0, -1})
         EXPECT_EQ(store.downloadBlock(QStringLiteral("\\late.bin"), badBlock, data, size), -1) << badBlock;

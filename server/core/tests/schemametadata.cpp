@@ -244,6 +244,13 @@ void fillWithWork(const db::ConnectionParams &account, int customers)
     t.commit();
 }
 
+void fillWithFirstReleaseRows(const db::ConnectionParams &account)
+{
+    db::Attachment a = db::Attachment::open(account);
+    db::ScriptRunner(a).runFile(QDir(firstReleaseFolder()).filePath(QStringLiteral("rows.sql")));
+    a.close();
+}
+
 QStringList rowCounts(const db::ConnectionParams &account)
 {
     db::Attachment a = db::Attachment::open(account);

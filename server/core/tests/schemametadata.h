@@ -31,6 +31,11 @@ QString firstReleaseFolder();
 // department, some in the pool of "department 0"), work plans, office logs
 // and operation logs.
 void fillWithWork(const db::ConnectionParams &account, int customers);
+// Adds every kind of row the first release could hold (rows.sql of the
+// fixture folder): pending, approved, voided and taken-back applications,
+// plans and summaries at every step, records with their details. Run on an
+// account of the first release, before its upgrade.
+void fillWithFirstReleaseRows(const db::ConnectionParams &account);
 // "TABLE count" of every user table but UPDATEINFO.
 QStringList rowCounts(const db::ConnectionParams &account);
 // The rows a SELECT answers, one line each.

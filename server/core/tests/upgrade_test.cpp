@@ -319,6 +319,85 @@ TEST_F(Upgrade, AFirstReleaseAccountBecomesWhatANewAccountIs)
               QStringList{QStringLiteral("0")});
 }
 
+// Every kind of row the first release could hold passes every step: the data
+// steps that triggers of earlier steps guard run inside the guard, the rows
+// the steps do not mean to change stay as they were, and the upgraded
+// account takes the commands of today on the older rows.
+TEST_F(Upgrade, EveryKindOfFirstReleaseRowPassesEveryStep)
+{
+    ASSERT_TRUE(server.ok());
+    makeFirstRelease();
+    fixture::fillWithFirstReleaseRows(params(accountFile()));
+    const auto rows = [&](const char *select) { return fixture::rowsOf(params(accountFile()), QString::fromUtf8(select)); };
+    const char *applications = "SELECT ID, APPLYSTATE, CURPHASENUM, CURPHASENAME, CURPHASEUSERID, "
+                               "IIF(CURPHASEDATE IS NULL, 'no time', 'time'), APPROVALIDEA FROM GOSEAAPPROVALINFO ORDER BY ID";
+    // The fixture as the first release's commands wrote it.
+    EXPECT_EQ(rows(applications), (QStringList{
+                                      QStringLiteral("1|<null>|<null>|<null>|<null>|no time|<null>"),
+                                      QStringLiteral("2|1|0|待审核|<null>|time|<null>"),
+                                      QStringLiteral("3|1|1|部门审核|2|time|同意"),
+                                      QStringLiteral("4|2|2|总经理审批|1|time|同意"),
+                                      QStringLiteral("5|3|0|已作废|1|time|不同意"),
+                                      QStringLiteral("6|1|0|待审核|<null>|time|<null>"),
+                                  }));
+    const char *fixed[] = {
+        "SELECT ID, PLANSTATE, CURPHASENUM, CURPHASENAME, PLANSUBJECT, PLANDESCRIPTION FROM WORKPLANINFO ORDER BY ID",
+        "SELECT ID, SUMMSTATE, CURPHASENUM, CURPHASENAME, SUMMSUBJECT, PLANID FROM WORKSUMMARYINFO ORDER BY ID",
+        "SELECT ID, WORKID, WORKTYPE, DETAILCONTEXT, DETAILSTATE, FINISHRATE FROM WORKDETAILINFO ORDER BY ID",
+        "SELECT ID, WORKID, DETAILCONTEXT FROM WORKDETAILINFOOLD ORDER BY ID",
+        "SELECT ID, DATAID, DATATYPE, PHASENUM, PHASENAME, WORKUSERID, ISRETURN FROM WORKPHASE ORDER BY ID",
+        "SELECT CLIENTID, GOSEADELAYDAYS, CLIENTSTATE FROM CLIENTINFO ORDER BY CLIENTID",
+    };
+    std::vector<QStringList> fixedBefore;
+    for (const char *select : fixed)
+        fixedBefore.push_back(rows(select));
+    EXPECT_EQ(rows("SELECT PLANSTATE FROM WORKPLANINFO ORDER BY ID"),
+              (QStringList{QStringLiteral("<null>"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    QStringList countsBefore = fixture::rowCounts(params(accountFile()));
+
+    const AdminOutcome out = server.core().upgrade().upgradeAccount(kEast);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(recorded(), column(templateFile(), QStringLiteral("SELECT ID FROM UPDATEINFO WHERE State = 0 ORDER BY ID")));
+    EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
+
+    // Pending applications lost their approval time, and only that.
+    EXPECT_EQ(rows(applications), (QStringList{
+                                      QStringLiteral("1|<null>|<null>|<null>|<null>|no time|<null>"),
+                                      QStringLiteral("2|1|0|待审核|<null>|no time|<null>"),
+                                      QStringLiteral("3|1|1|部门审核|2|time|同意"),
+                                      QStringLiteral("4|2|2|总经理审批|1|time|同意"),
+                                      QStringLiteral("5|3|0|已作废|1|time|不同意"),
+                                      QStringLiteral("6|1|0|待审核|<null>|no time|<null>"),
+                                  }));
+    for (std::size_t i = 0; i < std::size(fixed); ++i)
+        EXPECT_EQ(rows(fixed[i]), fixedBefore[i]) << fixed[i];
+    EXPECT_EQ(rows("SELECT CLIENTID, CLIENTDEPT FROM CLIENTINFO WHERE CLIENTID IN (2, 4, 5) ORDER BY CLIENTID"),
+              (QStringList{QStringLiteral("2|0"), QStringLiteral("4|-2"), QStringLiteral("5|-2")}));
+    // No row lost or added; the newer versions' tables start empty.
+    QStringList countsAfter = fixture::rowCounts(params(accountFile()));
+    countsAfter.removeAll(QStringLiteral("APPLIEDWRITE 0"));
+    EXPECT_EQ(countsAfter, countsBefore);
+    // The guard is in force again once the step is done.
+    EXPECT_THROW(runOn(accountFile(), QStringLiteral("UPDATE GOSEAAPPROVALINFO SET APPLYSTATE = 2 WHERE ID = 2")), std::exception);
+
+    // The submitted application is approved through a session, by today's command.
+    TestClient client(server.core().tcpPort());
+    ASSERT_TRUE(client.logIn(kEast));
+    using contract::DataParameter;
+    const contract::DataParameterArray in = {
+        DataParameter{QStringLiteral("ID"), 2},          DataParameter{QStringLiteral("DATATYPE"), 1},
+        DataParameter{QStringLiteral("FLAG"), 2},        DataParameter{QStringLiteral("USERID"), 1},
+        DataParameter{QStringLiteral("APPROVALIDEA"), QStringLiteral("同意")},
+        DataParameter{QStringLiteral("EXPECTSTATE"), 1}, DataParameter{QStringLiteral("EXPECTPHASE"), 0}};
+    contract::DataParameterArray outs;
+    client.data.ExecuteCommandEx(QStringLiteral("PR_AFTERGOSEAAPPAPPLY"), in, outs);
+    QStringList answer;
+    for (const DataParameter &p : outs)
+        answer << p.Value.toString();
+    EXPECT_EQ(answer, (QStringList{QStringLiteral("1"), QString()}));
+    EXPECT_EQ(rows("SELECT CURPHASENUM, CURPHASENAME FROM GOSEAAPPROVALINFO WHERE ID = 2"), QStringList{QStringLiteral("1|部门审核")});
+}
+
 // The fixture takes today's region rows: they must still be the first release's.
 TEST(FirstRelease, RegionRowsAreUnchangedSinceTheFirstRelease)
 {
@@ -347,8 +426,14 @@ TEST_F(Upgrade, AFailingStepLeavesTheAccountAtItsLastCompleteStep)
     ServerLog::setSink(before);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.message, QStringLiteral("账套升级失败，请稍候重试！升级步骤11904（版本1.119：更新数据库对象TR_CLIENTINFO_NODEPT）未能完成，"
-                                          "账套停在已完成的升级步骤11903，仍可按原版本使用。详细原因已记入服务器日志。"));
+                                          "账套停在已完成的升级步骤11903，升级完成前此账套不能登录使用。详细原因已记入服务器日志，"
+                                          "排除后再次升级账套，将从升级步骤11904继续。"));
     EXPECT_TRUE(logged.join(u'\n').contains(QStringLiteral("NO_SUCH_TABLE"))) << logged.join(u'\n').toStdString();
+    // As the message says: no login until the upgrade is complete.
+    {
+        TestClient client(server.core().tcpPort());
+        EXPECT_FALSE(client.logIn(kEast));
+    }
     // Nothing of the failed step stayed; the steps before it did.
     EXPECT_EQ(recorded().back(), QStringLiteral("11903"));
     EXPECT_FALSE(recorded().contains(QStringLiteral("11904")));
@@ -361,8 +446,13 @@ TEST_F(Upgrade, AFailingStepLeavesTheAccountAtItsLastCompleteStep)
     EXPECT_EQ(column(accountFile(), QStringLiteral("SELECT COUNT(*) FROM PR_QUERY_CLIENTINFO('')")), QStringList{QStringLiteral("20")});
 
     runOn(templateFile(), QStringLiteral("UPDATE UPDATEINFO SET Content = '%1' WHERE ID = 11904").arg(QString(good).replace(u'\'', QStringLiteral("''"))));
+    logged.clear();
+    const ServerLog::Sink kept = ServerLog::setSink([&](const QString &line) { logged << line; });
     out = server.core().upgrade().upgradeAccount(kEast);
+    ServerLog::setSink(kept);
     ASSERT_TRUE(out.ok) << out.message.toStdString();
+    // The run that resumes fails nowhere, not even in the log.
+    EXPECT_FALSE(logged.join(u'\n').contains(QStringLiteral("fail"), Qt::CaseInsensitive)) << logged.join(u'\n').toStdString();
     EXPECT_EQ(recorded(), column(templateFile(), QStringLiteral("SELECT ID FROM UPDATEINFO WHERE State = 0 ORDER BY ID")));
     EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
 }

@@ -96,8 +96,24 @@ UPDATE CLIENTINFO SET CLIENTDEPT = -2 WHERE CREATEUSER = -2 AND CLIENTDEPT = 0;
 
 -- 1.119: a delay application has no approval time before its first approval.
 -- @upgrade 11963 1.119 PR_AFTERGOSEAAPPAPPLY
+-- TR_GOSEAAPPROVALINFO_BU (step 1183) lets a step's columns change only under
+-- the mark of the step command: the data step sets that mark for each row it
+-- changes, as the command does, and clears it before it ends.
 -- @step 11964 1.119 清除待审核延期申请的审批时间
-UPDATE GOSEAAPPROVALINFO SET CURPHASEDATE = NULL WHERE APPLYSTATE = 1 AND CURPHASENUM = 0;
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE APPID INTEGER;
+DECLARE MARKED INTEGER;
+BEGIN
+  FOR SELECT ID FROM GOSEAAPPROVALINFO
+      WHERE APPLYSTATE = 1 AND CURPHASENUM = 0 AND CURPHASEDATE IS NOT NULL INTO :APPID DO
+  BEGIN
+    MARKED = RDB$SET_CONTEXT('USER_TRANSACTION', 'GOSEAAPP_STEP', APPID);
+    UPDATE GOSEAAPPROVALINFO SET CURPHASEDATE = NULL WHERE ID = :APPID;
+  END
+  MARKED = RDB$SET_CONTEXT('USER_TRANSACTION', 'GOSEAAPP_STEP', NULL);
+END^
+SET TERM ; ^
 -- @end
 
 -- 1.120: a write sent again with its write id is answered, not applied twice.

@@ -103,7 +103,7 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                   QStringLiteral("11961 1.1190 0 CREATE OR ALTER TRIGGER TR_CLIENTINFO_AD"),
                                   QStringLiteral("11962 1.1190 0 CREATE OR ALTER TRIGGER TR_USERINFO_AD"),
                                   QStringLiteral("11963 1.1190 0 CREATE OR ALTER PROCEDURE PR_AFTERGOSEAAPPAPPLY"),
-                                  QStringLiteral("11964 1.1190 0 UPDATE GOSEAAPPROVALINFO SET CURPHASEDATE ="),
+                                  QStringLiteral("11964 1.1190 0 EXECUTE BLOCK AS"),
                                   QStringLiteral("12001 1.1200 0 EXECUTE BLOCK AS"),
                                   QStringLiteral("12002 1.1200 0 EXECUTE BLOCK AS"),
                                   QStringLiteral("12003 1.1200 0 CREATE OR ALTER TRIGGER TR_BUGINFO_AD"),

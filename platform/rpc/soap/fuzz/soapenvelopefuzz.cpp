@@ -58,6 +58,18 @@ const ServiceLibrary &library()
     return lib;
 }
 
+// A request envelope and, when it calls Plant, its inputs.
+void readRequest(const zelkor::rpc::soap::SoapCodec &codec, const zelkor::rpc::OperationDecl *plant, const QByteArray &bytes)
+{
+    try {
+        const auto envelope = codec.readEnvelope(bytes);
+        if (envelope.call.name == plant->name)
+            codec.decodeInputs(*plant, envelope.call);
+    } catch (const zelkor::rpc::RpcError &) {
+        return;  // a refusal is the answer to bad bytes
+    }
+}
+
 } // namespace soapenvelopefuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -66,15 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const soap::SoapCodec codec(soapenvelopefuzz::library());
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const OperationDecl *plant = soapenvelopefuzz::library().findService(QStringLiteral("Garden"))->find(QStringLiteral("Plant"));
-    try {
-        const auto envelope = codec.readEnvelope(bytes);
-        if (envelope.call.name == plant->name)
-            codec.decodeInputs(*plant, envelope.call);
-    } catch (const RpcError &) {
-    }
+    soapenvelopefuzz::readRequest(codec, plant, bytes);
     try {
         codec.decodeResponse(*plant, bytes);
     } catch (const RpcError &) {
+        return 0;  // a refusal is the answer to bad bytes
     }
     return 0;
 }
