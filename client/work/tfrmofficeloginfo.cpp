@@ -156,15 +156,20 @@ QWidget *TFrmOfficeLogInfo::buildProblems()
     BtnDelDetail = m_problems->AddButton("BtnDelDetail", QStringLiteral("删除"), QStringLiteral("list-remove"));
     cxGridDBTableView2 = m_problems->Grid();
     cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
-    m_problems->AddEditor(new QLabel(QStringLiteral("解决方案：")));
+    auto *doneLabel = new QLabel(QStringLiteral("解决方案："));
+    m_problems->AddEditor(doneLabel);
     EdtDONE = FieldEditor<QPlainTextEdit>(nullptr, "DONE");
+    doneLabel->setBuddy(EdtDONE);  // the memo goes by its label wherever a box names it
     EdtDONE->setMaximumHeight(60);
     m_problems->AddEditor(EdtDONE);
     connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnAddDetailClick));
     connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnDelDetailClick));
     connect(dtOffProblem, &data::MemTable::tableReset, this, [this] {
         cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
+        followProblemRow();
     });
+    connect(dtOffProblem, &data::MemTable::stateChanged, this, [this] { followProblemRow(); });
+    connect(EdtDONE, &QPlainTextEdit::textChanged, this, Guarded([this] { solutionTyped(); }));
     return m_problems;
 }
 
@@ -212,6 +217,7 @@ void TFrmOfficeLogInfo::InitForm()
     cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
     m_problemBinder->setReadOnly(Mode == ModeBrowse);
     cxGridDBTableView2->setCellsReadOnly(Mode == ModeBrowse);
+    followProblemRow();
 }
 
 void TFrmOfficeLogInfo::FillPickLists()
@@ -262,6 +268,13 @@ void TFrmOfficeLogInfo::SetDefaults()
 void TFrmOfficeLogInfo::RecordLoaded()
 {
     const widgets::ScopedFlag loading(m_loading);
+    followProblemRow();
+    if (!hasProblemRow()) {
+        // Another record: what was typed for the last one's problems goes.
+        const widgets::ScopedFlag setting(m_settingSolution);
+        EdtDONE->clear();
+        m_toldAddProblem = false;
+    }
     const bool browse = Mode == ModeBrowse;
     data::MemTable *t = dtOfficeLogInfo;
     const bool hasRow = t->isOpen() && !t->isEmpty();
@@ -418,11 +431,65 @@ void TFrmOfficeLogInfo::BeforeSave()
 
 // ---------------------------------------------------------------- problems
 
+bool TFrmOfficeLogInfo::hasProblemRow() const
+{
+    return dtOffProblem->isOpen()
+        && (!dtOffProblem->isEmpty() || dtOffProblem->state() == data::MemTable::State::Insert);
+}
+
+void TFrmOfficeLogInfo::followProblemRow()
+{
+    const bool bound = !EdtDONE->property("DataField").toString().isEmpty();
+    const bool row = hasProblemRow();
+    if (bound == row || !m_problemBinder)
+        return;
+    const widgets::ScopedFlag setting(m_settingSolution);
+    if (!row) {
+        // No problem to hold a solution: the memo shows none and keeps what is typed next.
+        EdtDONE->setProperty("DataField", QString());
+        m_problemBinder->rebind();
+        EdtDONE->clear();
+        return;
+    }
+    // The problem added takes the solution typed before it.
+    const QString kept = EdtDONE->toPlainText();
+    if (!kept.isEmpty() && dtOffProblem->state() == data::MemTable::State::Insert
+        && dtOffProblem->value(QStringLiteral("DONE")).toString().isEmpty())
+        dtOffProblem->setValue(QStringLiteral("DONE"), kept);
+    EdtDONE->setProperty("DataField", QStringLiteral("DONE"));
+    m_problemBinder->rebind();
+    m_problemBinder->refresh();
+    m_toldAddProblem = false;
+}
+
+void TFrmOfficeLogInfo::solutionTyped()
+{
+    if (m_settingSolution || m_loading || Mode == ModeBrowse || hasProblemRow() || !m_problemBinder)
+        return;
+    if (EdtDONE->toPlainText().isEmpty() || m_toldAddProblem)
+        return;
+    m_toldAddProblem = true;
+    ShowWarning(QStringLiteral("请先添加疑难问题"));
+}
+
+bool TFrmOfficeLogInfo::BeforePost()
+{
+    // A solution typed without a problem would be lost by the save.
+    if (hasProblemRow() || EdtDONE->toPlainText().trimmed().isEmpty())
+        return true;
+    ShowWarning(QStringLiteral("请先添加疑难问题"));
+    BtnAddDetail->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 void TFrmOfficeLogInfo::BtnAddDetailClick()
 {
     const bool noRow =
         dtOfficeLogInfo->isEmpty() && dtOfficeLogInfo->state() != data::MemTable::State::Insert;
     if (Mode == ModeBrowse || !dtOfficeLogInfo->isOpen() || noRow)
+        return;
+    // The log is stored first: it passes the checks of 保存, or nothing is stored and the user is told why.
+    if (!CheckInput())
         return;
     try {
         // The log is applied first, so a new log has its ID for the problem rows.

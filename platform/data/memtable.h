@@ -14,6 +14,7 @@
 #include "platform/data/delta.h"
 #include "platform/data/localfilter.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -144,6 +145,22 @@ public:
     // generated keys are given afresh by the next save. False when the record
     // has no pending update.
     bool turnIntoInsert(quint32 id);
+    // What the server holds now of the records with a pending update or
+    // delete: the rows the table's own request reads again, by change id, in
+    // the delta's field order (a record whose row the read no longer holds
+    // has none: another user deleted it); nothing when the table's fields
+    // name no key to find a row by. The table itself is not touched; throws
+    // when the read fails.
+    std::optional<QHash<quint32, Row>> storedOfPending();
+    // Drops a pending change as if it had never been made: a delete whose row
+    // is gone already, or an update of a row another user deleted, which
+    // leaves the table with it.
+    void dropChange(quint32 id);
+    // Undoes a pending delete, the row back with values as stored now (in the
+    // delta's field order), unchanged.
+    void restoreDeleted(quint32 id, const Row &stored);
+    // The master this table is a detail of (null: none).
+    MemTable *master() const { return m_master; }
 
     // Master and detail: the detail shows the rows whose detailFields equal
     // the master's current masterFields, is re-read (its parameters named as

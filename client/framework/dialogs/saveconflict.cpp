@@ -29,11 +29,13 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace zelkor::client {
 
@@ -224,57 +226,317 @@ bool offerSaveAsNew(data::MemTable *table, quint32 change)
     return table->turnIntoInsert(change);
 }
 
-bool resolveChanged(data::MemTable *table, const RefusalFacts &refusal)
+// ---------------------------------------------------------------- the whole record
+
+// One pending change of a save and what is stored of its row now (none: the row is gone).
+struct PendingRecord {
+    data::MemTable *table = nullptr;
+    data::FieldList fields;
+    data::DeltaChange change;
+    std::optional<data::Row> stored;
+    bool detail = false;
+};
+
+// One line of the dialog: a field of a record both sides changed, or a
+// detail row as a whole (the other deleted a row this save changes, or
+// changed a row this save deletes).
+struct AskedLine {
+    int record = -1;
+    int field = -1;  // -1: the row as a whole
+};
+
+QString joinedKey(const data::FieldList &fields, const data::Row &row)
 {
-    const data::FieldList fields = table->deltaFields();
-    const std::optional<data::DeltaChange> change = table->pendingChange(refusal.change());
-    if (!change || change->kind != data::ChangeKind::Update)
-        return false;
-    data::Row stored;
-    try {
-        stored = data::RowCodec::decodeRow(fields, refusal.row);
-    } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("读取他人保存的记录"), e, FailureAudience::Log);
-        return false;
+    QStringList parts;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].has(data::FieldKey))
+            parts.append(row.value(i).toString());
     }
-    if (stored.size() != fields.size() || change->oldValues.size() != fields.size())
-        return false;
-    QWidget *window = savingWindow(table);
+    return parts.join(QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('n'));
+}
+
+// The grid of the window that shows the table, and what the window calls it
+// ("疑难问题"): its GridCaption, else the words beside it.
+QAbstractItemView *viewIn(QWidget *window, const QObject *table)
+{
+    if (!window)
+        return nullptr;
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (tableOfView(view) == table)
+            return view;
+    }
+    return nullptr;
+}
+
+QString gridCaption(QWidget *window, const data::MemTable *table)
+{
+    QAbstractItemView *view = viewIn(window, table);
+    if (!view)
+        return QStringLiteral("明细");
+    if (const QString own = CaptionWords(view->property("GridCaption").toString()); !own.isEmpty())
+        return own;
+    const QString beside = EditorCaption(view);
+    return beside.isEmpty() ? QStringLiteral("明细") : beside;
+}
+
+// The caption of a detail row's field: its column in the row's grid, else an
+// editor of the window that shows it (an editor under the grid).
+QString detailFieldCaption(QWidget *window, const data::MemTable *table, const QString &field)
+{
+    if (QAbstractItemView *view = viewIn(window, table); view && view->model()) {
+        const QAbstractItemModel *model = view->model();
+        auto *grid = qobject_cast<QTableView *>(view);
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (grid && grid->isColumnHidden(column))
+                continue;  // a column the grid does not show names nothing the user sees
+            if (GridColumnFieldName(model, column).compare(field, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString caption = CaptionWords(model->headerData(column, Qt::Horizontal).toString());
+            if (!caption.isEmpty() && caption.compare(field, Qt::CaseInsensitive) != 0)
+                return caption;
+        }
+    }
+    const QString caption = FieldCaptionIn(window, field);
+    return caption.isEmpty() ? field : caption;
+}
+
+// A detail row as the window names it: its grid and the first value the grid shows of it
+// ("疑难问题「网络不稳定」"); keys and empty cells are passed over.
+QString rowName(QWidget *window, const PendingRecord &record, const data::Row &row)
+{
+    QString first;
+    if (QAbstractItemView *view = viewIn(window, record.table); view && view->model()) {
+        const QAbstractItemModel *model = view->model();
+        auto *table = qobject_cast<QTableView *>(view);
+        for (int column = 0; column < model->columnCount() && first.isEmpty(); ++column) {
+            const int visual = table ? table->horizontalHeader()->logicalIndex(column) : column;
+            if (table && table->isColumnHidden(visual))
+                continue;
+            const int i = data::fieldIndex(record.fields, GridColumnFieldName(model, visual));
+            if (i < 0 || record.fields[i].has(data::FieldKey) || record.fields[i].has(data::FieldGenerated)
+                || data::isNullValue(row.value(i)) || row.value(i).toString().trimmed().isEmpty())
+                continue;
+            first = conflictValueText(nullptr, record.fields[i], row.value(i)).simplified();
+        }
+    }
+    if (first.size() > 20)
+        first = first.left(20) + QStringLiteral("…");
+    const QString grid = gridCaption(window, record.table);
+    return first.isEmpty() ? grid : QStringLiteral("%1「%2」").arg(grid, first);
+}
+
+// The writable fields of a row as text, for a row shown as a whole.
+QString rowText(const PendingRecord &record, QWidget *window, const data::Row &row)
+{
+    QStringList parts;
+    for (int i = 0; i < record.fields.size(); ++i) {
+        const data::FieldDef &f = record.fields[i];
+        if (!f.writable() || f.has(data::FieldKey) || f.has(data::FieldGenerated) || data::isNullValue(row.value(i))
+            || row.value(i).toString().isEmpty())
+            continue;
+        // A field the grid shows nowhere is no part of what the user knows of the row.
+        const QString caption = detailFieldCaption(window, record.table, f.name);
+        if (caption == f.name)
+            continue;
+        parts.append(QStringLiteral("%1：%2").arg(caption, conflictValueText(nullptr, f, row.value(i))));
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+bool sameWritten(const data::FieldList &fields, const data::Row &a, const data::Row &b)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].writable() && !data::sameValue(a.value(i), b.value(i)))
+            return false;
+    }
+    return true;
+}
+
+// Every pending update and delete of the save with what is stored of its row
+// now: the refused one from the refusal, the others read again. Nothing when
+// a read fails (the refusal then goes on to the caller as it is).
+std::optional<QList<PendingRecord>> pendingRecords(const QList<data::MemTable *> &sent, data::MemTable *refusedIn,
+                                                   const RefusalFacts &refusal)
+{
+    QList<PendingRecord> records;
+    for (data::MemTable *table : sent) {
+        const data::DatasetDelta delta = table->delta();
+        bool others = false;
+        for (const data::DeltaChange &change : delta.changes) {
+            if (change.kind != data::ChangeKind::Insert && !(table == refusedIn && change.id == refusal.change()))
+                others = true;
+        }
+        std::optional<QHash<quint32, data::Row>> stored;
+        if (others) {
+            try {
+                stored = table->storedOfPending();
+            } catch (const std::exception &e) {
+                ReportFailure(QStringLiteral("读取他人保存的记录"), e, FailureAudience::Log);
+                return std::nullopt;
+            }
+        }
+        for (const data::DeltaChange &change : delta.changes) {
+            const bool refused = table == refusedIn && change.id == refusal.change();
+            // A row the table cannot find again by a key is left as it is.
+            if (change.kind == data::ChangeKind::Insert || (!refused && !stored))
+                continue;
+            PendingRecord record{table, delta.fields, change, std::nullopt, table->master() != nullptr};
+            if (refused) {
+                if (refusal.kind == SaveRefusal::RecordChanged) {
+                    try {
+                        record.stored = data::RowCodec::decodeRow(delta.fields, refusal.row);
+                    } catch (const std::exception &e) {
+                        ReportFailure(QStringLiteral("读取他人保存的记录"), e, FailureAudience::Log);
+                        return std::nullopt;
+                    }
+                }
+            } else if (stored->contains(change.id)) {
+                record.stored = stored->value(change.id);
+            }
+            if (record.stored && record.stored->size() != delta.fields.size())
+                return std::nullopt;
+            records.append(record);
+        }
+    }
+    return records;
+}
+
+// One dialog for the whole record: the master's fields and every detail row
+// both sides changed, each answered at once; 取消 touches nothing, 保存
+// writes exactly what was chosen.
+bool resolveWholeRecord(const QList<data::MemTable *> &sent, data::MemTable *refusedIn, const RefusalFacts &refusal)
+{
+    QWidget *window = savingWindow(refusedIn);
     // Without a window there is nobody to ask: the refusal goes on to the caller.
     if (!window)
         return false;
-    QList<FieldVersions> versions;
-    QList<int> written;
-    QHash<int, int> shownBy;  // a code's field -> the joined name a picker filled with it
-    for (int i = 0; i < fields.size(); ++i) {
-        if (!fields[i].writable())
-            continue;
-        FieldVersions version{fields[i].name, change->newValues[i], stored[i], change->oldValues[i], fields[i].type};
-        for (const QString &other : pickedWith(window, fields[i].name)) {
-            const int j = data::fieldIndex(fields, other);
-            if (j < 0 || fields[j].writable())
+    const std::optional<QList<PendingRecord>> found = pendingRecords(sent, refusedIn, refusal);
+    if (!found)
+        return false;
+    const QList<PendingRecord> &records = *found;
+    // A record (not a detail row) another user deleted is no conflict of fields:
+    // its words, or the offer to save it as new, say so.
+    for (const PendingRecord &record : records) {
+        if (!record.detail && !record.stored && record.change.kind == data::ChangeKind::Update)
+            return false;
+    }
+
+    QList<data::Row> chosen;  // per record: the values to write
+    QList<QHash<int, int>> shownBy(records.size());  // per record: code field -> the joined name a picker filled with it
+    QList<AskedLine> asked;
+    QList<ConflictField> lines;
+    for (int r = 0; r < records.size(); ++r) {
+        const PendingRecord &record = records[r];
+        const data::DeltaChange &change = record.change;
+        chosen.append(change.kind == data::ChangeKind::Update ? change.newValues : data::Row());
+        const QString rowKey = record.table->logicalName() + QLatin1Char('_') + joinedKey(record.fields, change.oldValues);
+        if (change.kind == data::ChangeKind::Delete) {
+            // Deleted here, changed there: the other's change is no row to drop unseen.
+            if (!record.stored || sameWritten(record.fields, *record.stored, change.oldValues))
                 continue;
-            shownBy.insert(i, j);
-            version.field = fields[j].name;  // the row goes by the name the window shows
-            // The name shows for the code; a stored code whose name the row does not carry shows itself.
-            const bool nameKnown = !data::sameValue(stored[j], change->oldValues[j]) || data::sameValue(stored[i], change->oldValues[i]);
-            version.yoursText = change->newValues[j].toString();
-            version.storedText = nameKnown ? stored[j].toString() : stored[i].toString();
-            version.originalText = change->oldValues[j].toString();
+            asked.append({r, -1});
+            lines.append({rowKey, rowName(window, record, change.oldValues), QStringLiteral("删除此行"),
+                          QStringLiteral("（他人已修改此行）\n") + rowText(record, window, *record.stored),
+                          rowText(record, window, change.oldValues), rowKey});
+            continue;
         }
-        versions.append(version);
-        written.append(i);
+        if (!record.stored) {
+            // Changed here, deleted there.
+            asked.append({r, -1});
+            lines.append({rowKey, rowName(window, record, change.newValues),
+                          QStringLiteral("保留此行（您的输入）\n") + rowText(record, window, change.newValues),
+                          QStringLiteral("（已被他人删除）"), rowText(record, window, change.oldValues), rowKey});
+            continue;
+        }
+        const data::Row &stored = *record.stored;
+        const QString prefix = record.detail ? rowName(window, record, change.newValues) + QStringLiteral("的") : QString();
+        for (int i = 0; i < record.fields.size(); ++i) {
+            const data::FieldDef &f = record.fields[i];
+            if (!f.writable())
+                continue;
+            const QVariant &yours = change.newValues[i], &now = stored[i], &read = change.oldValues[i];
+            if (data::sameValue(now, read) || data::sameValue(yours, now))
+                continue;  // the other user left it, or both wrote the same
+            if (data::sameValue(yours, read)) {
+                chosen[r][i] = now;  // only the other user changed it
+                continue;
+            }
+            ConflictField line;
+            line.field = f.name;
+            if (record.detail)
+                line.name = rowKey + QLatin1Char('_') + f.name;
+            QString yoursText, storedText, readText;
+            if (!record.detail) {
+                for (const QString &other : pickedWith(window, f.name)) {
+                    const int j = data::fieldIndex(record.fields, other);
+                    if (j < 0 || record.fields[j].writable())
+                        continue;
+                    shownBy[r].insert(i, j);
+                    line.field = record.fields[j].name;  // the row goes by the name the window shows
+                    // The name shows for the code; a stored code whose name the row does not carry shows itself.
+                    const bool nameKnown = !data::sameValue(stored[j], change.oldValues[j]) || data::sameValue(now, read);
+                    yoursText = change.newValues[j].toString();
+                    storedText = nameKnown ? stored[j].toString() : now.toString();
+                    readText = change.oldValues[j].toString();
+                }
+            }
+            QWidget *shownIn = record.detail ? nullptr : window;
+            const QString caption = record.detail ? detailFieldCaption(window, record.table, f.name)
+                                                  : FieldCaptionIn(window, line.field);
+            line.caption = prefix + (caption.isEmpty() ? line.field : caption);
+            line.yours = yoursText.isEmpty() ? conflictValueText(shownIn, f, yours) : yoursText;
+            line.stored = storedText.isEmpty() ? conflictValueText(shownIn, f, now) : storedText;
+            line.original = readText.isEmpty() ? conflictValueText(shownIn, f, read) : readText;
+            asked.append({r, i});
+            lines.append(line);
+        }
     }
-    const QVariantList merged = MergeFieldVersions(window, versions);
-    data::Row chosen = change->newValues;
-    for (int w = 0; w < written.size(); ++w) {
-        const int i = written[w];
-        chosen[i] = merged[w];
+
+    QList<bool> storedChosen;
+    if (!lines.isEmpty()) {
+        TFrmSaveConflict dialog(window, QString(), lines);
+        if (dialog.exec() != QDialog::Accepted)
+            throw ToldFailure();  // the typing stays as it was, nothing more is said
+        storedChosen = dialog.StoredChosen();
+    }
+    QList<bool> rowKept(records.size(), true);  // a row asked as a whole: 您的输入 chosen
+    for (int a = 0; a < asked.size(); ++a) {
+        const bool takeStored = storedChosen.value(a);
+        const PendingRecord &record = records[asked[a].record];
+        if (asked[a].field < 0) {
+            rowKept[asked[a].record] = !takeStored;
+            continue;
+        }
+        if (!takeStored)
+            continue;
+        const int i = asked[a].field;
+        data::Row &values = chosen[asked[a].record];
+        values[i] = (*record.stored)[i];
         // The stored code chosen: its name as stored too, so that the window shows it.
-        if (shownBy.contains(i) && data::sameValue(merged[w], stored[i]) && !data::sameValue(merged[w], change->newValues[i]))
-            chosen[shownBy[i]] = stored[shownBy[i]];
+        const auto joined = shownBy[asked[a].record].constFind(i);
+        if (joined != shownBy[asked[a].record].constEnd())
+            values[*joined] = (*record.stored)[*joined];
     }
-    table->rebaseChange(refusal.change(), stored, chosen);
+    // Only now is anything touched: every record as chosen.
+    for (int r = 0; r < records.size(); ++r) {
+        const PendingRecord &record = records[r];
+        const quint32 id = record.change.id;
+        if (record.change.kind == data::ChangeKind::Delete) {
+            if (!record.stored)
+                record.table->dropChange(id);  // gone already
+            else if (!rowKept[r])
+                record.table->restoreDeleted(id, *record.stored);
+            continue;
+        }
+        if (!record.stored) {
+            if (rowKept[r])
+                record.table->turnIntoInsert(id);
+            else
+                record.table->dropChange(id);
+            continue;
+        }
+        record.table->rebaseChange(id, *record.stored, chosen[r]);
+    }
     return true;
 }
 
@@ -329,9 +591,10 @@ bool ResolveRefusedSave(const QList<data::MemTable *> &sent, const std::exceptio
     data::MemTable *table = refusedTable(sent, refusal);
     if (!table)
         return false;
-    if (refusal.kind == SaveRefusal::RecordDeleted)
+    // The record itself deleted: saved as new where the window may add records.
+    if (refusal.kind == SaveRefusal::RecordDeleted && !table->master())
         return offerSaveAsNew(table, refusal.change());
-    return resolveChanged(table, refusal);
+    return resolveWholeRecord(sent, table, refusal);
 }
 
 QString FieldCaptionIn(QWidget *window, const QString &field)
@@ -444,8 +707,8 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
         gridConflict->setItem(r, 0, caption);
         auto *group = new QButtonGroup(this);
         QRadioButton *yours = nullptr, *stored = nullptr;
-        gridConflict->setCellWidget(r, 1, conflictCell(gridConflict, f.yours, &yours, QStringLiteral("yours_") + f.field, true));
-        gridConflict->setCellWidget(r, 2, conflictCell(gridConflict, f.stored, &stored, QStringLiteral("stored_") + f.field, false));
+        gridConflict->setCellWidget(r, 1, conflictCell(gridConflict, f.yours, &yours, QStringLiteral("yours_") + f.objectKey(), true));
+        gridConflict->setCellWidget(r, 2, conflictCell(gridConflict, f.stored, &stored, QStringLiteral("stored_") + f.objectKey(), false));
         gridConflict->setCellWidget(r, 3, conflictCell(gridConflict, f.original, nullptr, QString(), false));
         group->addButton(yours);
         group->addButton(stored);
@@ -475,7 +738,7 @@ QList<bool> TFrmSaveConflict::StoredChosen() const
 {
     QList<bool> chosen;
     for (const ConflictField &f : m_fields) {
-        const auto *stored = findChild<QRadioButton *>(QStringLiteral("stored_") + f.field);
+        const auto *stored = findChild<QRadioButton *>(QStringLiteral("stored_") + f.objectKey());
         chosen.append(stored && stored->isChecked());
     }
     return chosen;

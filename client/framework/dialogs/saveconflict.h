@@ -71,12 +71,17 @@ struct FieldVersions {
 QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fields, const QString &noun = QString());
 
 // One field both sides changed: its caption and the three values as text.
+// A detail row's field or row goes by a name of its own (its table, its key,
+// the field): its choices are named "yours_" and "stored_" + that name.
 struct ConflictField {
     QString field;
     QString caption;
     QString yours;
     QString stored;
     QString original;
+    QString name = {};  // empty: the field's
+
+    QString objectKey() const { return name.isEmpty() ? field : name; }
 };
 
 // The conflict dialog ("保存冲突").
