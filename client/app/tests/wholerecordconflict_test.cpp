@@ -6,6 +6,7 @@
 #include "client/collaboration/tfrmdocmgrinfo.h"
 #include "client/collaboration/tfrm_buginfo.h"
 #include "client/framework/dialogs/saveconflict.h"
+#include "client/framework/testing/celltyping.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
@@ -17,6 +18,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/richtextcodec.h"
 #include "platform/widgets/richtexteditor.h"
+#include "conflictsweep.h"
 #include "testserver.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -99,11 +103,33 @@ void typeIntoCell(zelkor::widgets::DataGrid *grid, int row, const QString &field
     QCoreApplication::processEvents();
 }
 
+// Turns to every page that holds the widget, outermost first, as clicks on their tabs do.
+void turnTo(TZKRDataInfo *card, QWidget *widget)
+{
+    QList<std::pair<QTabWidget *, int>> clicks;
+    for (QWidget *w = widget; w && w != card; w = w->parentWidget()) {
+        auto *pages = w->parentWidget() ? qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()) : nullptr;
+        if (pages && pages->indexOf(w) >= 0)
+            clicks.prepend({pages, pages->indexOf(w)});
+    }
+    for (const auto &[pages, i] : clicks)
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+}
+
+// Clicks the grid's row (its first shown cell).
+void clickRow(zelkor::widgets::DataGrid *grid, int row, const QString &field)
+{
+    const QModelIndex cell = grid->model()->index(row, grid->columnOf(field));
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+}
+
 // The dialog as the person reads and answers it: the captions of its lines,
 // then a click on each line's choice and on 保存 or 取消.
 struct DialogAnswer {
     QStringList captions;
     QStringList missing;  // choices the dialog did not offer
+    QStringList boxes;    // the message boxes meanwhile
     int windows = 0;
 };
 
@@ -133,6 +159,7 @@ DialogAnswer answerConflicts(const std::function<void()> &press, const QStringLi
     });
     press();
     answer.windows = driver.windows;
+    answer.boxes = driver.warnings + driver.questions;
     return answer;
 }
 
@@ -208,6 +235,7 @@ TEST_F(WholeRecordConflict, OfficeLogWithProblems)
 
         EXPECT_EQ(answer.windows, 1) << "one dialog for the log and its problems";
         EXPECT_EQ(answer.missing, QStringList());
+        EXPECT_EQ(answer.boxes, QStringList());
         EXPECT_TRUE(answer.captions.contains(QStringLiteral("日志主题"))) << answer.captions.join('|').toStdString();
         EXPECT_TRUE(answer.captions.contains(QStringLiteral("疑难问题「网络不稳定」的解决方案")))
             << answer.captions.join('|').toStdString();
@@ -229,6 +257,221 @@ TEST_F(WholeRecordConflict, OfficeLogWithProblems)
         EXPECT_EQ(problem.value(QStringLiteral("PROBLEM")).toString(), QStringLiteral("网络不稳定"));
         EXPECT_EQ(card->EdtSUBJECT->text(), subject) << "the card shows what is stored";
         EXPECT_EQ(card->EdtDONE->toPlainText(), done) << "the card shows what is stored";
+        EXPECT_FALSE(card->HasUnsavedData());
+    }
+}
+
+// ---------------------------------------------------------------- plan with items
+
+// Both change 附加文本1 and a pending item's content; the other also changed a
+// second item, which the person deletes: the dialog shows that row as changed
+// by the other, and 当前存储值 keeps it with the other's content.
+TEST_F(WholeRecordConflict, PlanWithItems)
+{
+    readerOn();
+    int n = 0;
+    for (const Choice &choice : kChoices) {
+        SCOPED_TRACE(choice.name);
+        const int planId = 7300 + n, itemA = 7400 + 2 * n, itemB = itemA + 1;
+        ++n;
+        f.execOnAccount({QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, STARTTIME, "
+                                        "ENDTIME, CURPHASENUM, EXTEXT1) VALUES (%1, 1, '2026-01-05 09:00:00', 3, '日计划', "
+                                        "'2026-01-05 00:00:00', '2026-01-05 00:00:00', 0, '原附加')").arg(planId),
+                         QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) "
+                                        "VALUES (%1, %2, 0, '原内容甲', 1)").arg(itemA).arg(planId),
+                         QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) "
+                                        "VALUES (%1, %2, 0, '原内容乙', 1)").arg(itemB).arg(planId)});
+        auto card = openCard<zelkor::client::TFrmWorkPlanInfo>(planId);
+        ASSERT_EQ(card->dtWorkPlanDetail->rowCount(), 2);
+
+        auto theirs = other();
+        ASSERT_TRUE(theirs->Read(QStringLiteral("WORKPLANINFO"), {{QStringLiteral("ID"), planId}},
+                                 SecondSession::Reading::ByParams, {{QStringLiteral("ID"), planId}}));
+        theirs->Set(QStringLiteral("EXTEXT1"), QStringLiteral("他的附加"));
+        theirs->Save();
+        for (const auto &[item, text] : {std::pair(itemA, QStringLiteral("他的内容甲")), std::pair(itemB, QStringLiteral("他的内容乙"))}) {
+            ASSERT_TRUE(theirs->Read(QStringLiteral("WORKDETAILINFOOLD"), {{QStringLiteral("ID"), item}},
+                                     SecondSession::Reading::ByParams, {{QStringLiteral("WORKID"), planId}}));
+            theirs->Set(QStringLiteral("DETAILCONTEXT"), text);
+            theirs->Save();
+        }
+
+        auto *extra = card->findChild<QLineEdit *>(QStringLiteral("EdtEXTEXT1"));
+        ASSERT_NE(extra, nullptr);
+        turnTo(card.get(), extra);
+        typeOver(extra, QStringLiteral("我的附加"));
+        turnTo(card.get(), card->cxGridDetail);
+        clickRow(card->cxGridDetail, 0, QStringLiteral("DETAILCONTEXT"));
+        typeOver(card->EdtDETAILCONTEXT, QStringLiteral("我的内容甲"));
+        clickRow(card->cxGridDetail, 1, QStringLiteral("DETAILCONTEXT"));
+        {
+            ModalDriver<QDialog> yes;
+            QTest::mouseClick(card->BtnDelDetail, Qt::LeftButton);
+            ASSERT_EQ(yes.questions, QStringList{QStringLiteral("您确认要删除当前计划明细吗？")});
+        }
+        ASSERT_EQ(card->dtWorkPlanDetail->rowCount(), 1);
+
+        const QString detailA = QStringLiteral("WORKDETAILINFOOLD_%1_DETAILCONTEXT").arg(itemA);
+        const QString rowB = QStringLiteral("WORKDETAILINFOOLD_%1").arg(itemB);
+        QStringList storedOf, yoursOf;
+        (choice.masterStored ? storedOf : yoursOf) << QStringLiteral("EXTEXT1");
+        (choice.detailStored ? storedOf : yoursOf) << detailA << rowB;
+        const DialogAnswer answer =
+            answerConflicts([&] { card->tbSave->trigger(); }, storedOf, yoursOf, choice.cancel);
+
+        EXPECT_EQ(answer.windows, 1) << "one dialog for the plan and its items";
+        EXPECT_EQ(answer.missing, QStringList());
+        EXPECT_EQ(answer.boxes, QStringList());
+        EXPECT_TRUE(answer.captions.contains(QStringLiteral("附加文本1"))) << answer.captions.join('|').toStdString();
+        EXPECT_TRUE(answer.captions.contains(QStringLiteral("待确认计划明细「我的内容甲」的计划内容")))
+            << answer.captions.join('|').toStdString();
+        EXPECT_TRUE(answer.captions.contains(QStringLiteral("待确认计划明细「原内容乙」")))
+            << "the deleted item the other changed is shown, not dropped: " << answer.captions.join('|').toStdString();
+        const QVariantMap plan = stored(QStringLiteral("WORKPLANINFO"), QStringLiteral("ID"), planId);
+        const QVariantMap a = stored(QStringLiteral("WORKDETAILINFOOLD"), QStringLiteral("ID"), itemA);
+        const QVariantMap b = stored(QStringLiteral("WORKDETAILINFOOLD"), QStringLiteral("ID"), itemB);
+        if (choice.cancel) {
+            EXPECT_EQ(plan.value(QStringLiteral("EXTEXT1")).toString(), QStringLiteral("他的附加"));
+            EXPECT_EQ(a.value(QStringLiteral("DETAILCONTEXT")).toString(), QStringLiteral("他的内容甲"));
+            EXPECT_EQ(b.value(QStringLiteral("DETAILCONTEXT")).toString(), QStringLiteral("他的内容乙"));
+            EXPECT_EQ(extra->text(), QStringLiteral("我的附加")) << "取消 keeps the typing";
+            EXPECT_EQ(card->dtWorkPlanDetail->rowCount(), 1) << "取消 keeps the deletion pending";
+            clickRow(card->cxGridDetail, 0, QStringLiteral("DETAILCONTEXT"));
+            EXPECT_EQ(card->EdtDETAILCONTEXT->text(), QStringLiteral("我的内容甲")) << "取消 keeps the typing";
+            continue;
+        }
+        EXPECT_EQ(plan.value(QStringLiteral("EXTEXT1")).toString(),
+                  choice.masterStored ? QStringLiteral("他的附加") : QStringLiteral("我的附加"));
+        EXPECT_EQ(a.value(QStringLiteral("DETAILCONTEXT")).toString(),
+                  choice.detailStored ? QStringLiteral("他的内容甲") : QStringLiteral("我的内容甲"));
+        if (choice.detailStored)
+            EXPECT_EQ(b.value(QStringLiteral("DETAILCONTEXT")).toString(), QStringLiteral("他的内容乙"));
+        else
+            EXPECT_TRUE(b.isEmpty()) << "您的输入 deletes the row";
+        EXPECT_EQ(card->dtWorkPlanDetail->rowCount(), choice.detailStored ? 2 : 1) << "the grid shows what is stored";
+        EXPECT_EQ(extra->text(), plan.value(QStringLiteral("EXTEXT1")).toString());
+    }
+}
+
+// ---------------------------------------------------------------- document with files
+
+TEST_F(WholeRecordConflict, DocumentWithFiles)
+{
+    readerOn();
+    int n = 0;
+    for (const Choice &choice : kChoices) {
+        SCOPED_TRACE(choice.name);
+        const int docId = 7500 + n, fileId = 7600 + n;
+        ++n;
+        f.execOnAccount({QStringLiteral("INSERT INTO DOCMGRINFO (ID, USERID, CREATEDATE, DOCTYPE, DOCSUBJECT, SAFELEVEL, NOTE) "
+                                        "VALUES (%1, 1, '2026-01-05 09:00:00', '01', '合同文档', 0, '原备注')").arg(docId),
+                         QStringLiteral("INSERT INTO DOCDETAILINFO (ID, DOCID, CREATETIME, DOCNAME, DOCKIND, DOCPATHNAME, "
+                                        "DOCNOTE) VALUES (%1, %2, '2026-01-05 09:00:00', '合同.txt', '合同', "
+                                        "'\\x\\合同.txt', '原说明')")
+                             .arg(fileId).arg(docId)});
+        auto card = openCard<zelkor::client::TFrmDocMgrInfo>(docId);
+        ASSERT_EQ(card->dtDocDetailInfo->rowCount(), 1);
+
+        auto theirs = other();
+        ASSERT_TRUE(theirs->Read(QStringLiteral("DOCMGRINFO"), {{QStringLiteral("ID"), docId}},
+                                 SecondSession::Reading::ByParams, {{QStringLiteral("ID"), docId}}));
+        theirs->Set(QStringLiteral("NOTE"), QStringLiteral("他的备注"));
+        theirs->Save();
+        ASSERT_TRUE(theirs->Read(QStringLiteral("DOCDETAILINFO"), {{QStringLiteral("ID"), fileId}},
+                                 SecondSession::Reading::ByParams, {{QStringLiteral("DOCID"), docId}}));
+        theirs->Set(QStringLiteral("DOCNOTE"), QStringLiteral("他的说明"));
+        theirs->Save();
+
+        typeOver(card->EdtNote, QStringLiteral("我的备注"));
+        zelkor::client::testing::TypeIntoCell(card->cxGridDBTableView2, QStringLiteral("DOCNOTE"), QStringLiteral("我的说明"),
+                                              zelkor::client::testing::CellOpening::DoubleClick,
+                                              zelkor::client::testing::CellLeaving::Enter);
+        const QString detail = QStringLiteral("DOCDETAILINFO_%1_DOCNOTE").arg(fileId);
+        QStringList storedOf, yoursOf;
+        (choice.masterStored ? storedOf : yoursOf) << QStringLiteral("NOTE");
+        (choice.detailStored ? storedOf : yoursOf) << detail;
+        const DialogAnswer answer =
+            answerConflicts([&] { card->tbSave->trigger(); }, storedOf, yoursOf, choice.cancel);
+
+        EXPECT_EQ(answer.windows, 1) << "one dialog for the document and its files";
+        EXPECT_EQ(answer.missing, QStringList());
+        EXPECT_EQ(answer.boxes, QStringList());
+        EXPECT_TRUE(answer.captions.contains(QStringLiteral("文档备注"))) << answer.captions.join('|').toStdString();
+        EXPECT_TRUE(answer.captions.contains(QStringLiteral("文档明细「合同」的备注")))
+            << answer.captions.join('|').toStdString();
+        const QVariantMap doc = stored(QStringLiteral("DOCMGRINFO"), QStringLiteral("ID"), docId);
+        const QVariantMap file = stored(QStringLiteral("DOCDETAILINFO"), QStringLiteral("ID"), fileId);
+        if (choice.cancel) {
+            EXPECT_EQ(doc.value(QStringLiteral("NOTE")).toString(), QStringLiteral("他的备注"));
+            EXPECT_EQ(file.value(QStringLiteral("DOCNOTE")).toString(), QStringLiteral("他的说明"));
+            EXPECT_EQ(card->EdtNote->toPlainText(), QStringLiteral("我的备注")) << "取消 keeps the typing";
+            EXPECT_EQ(card->EdtDOCNOTE->text(), QStringLiteral("我的说明")) << "取消 keeps the typing";
+            continue;
+        }
+        const QString note = choice.masterStored ? QStringLiteral("他的备注") : QStringLiteral("我的备注");
+        const QString fileNote = choice.detailStored ? QStringLiteral("他的说明") : QStringLiteral("我的说明");
+        EXPECT_EQ(doc.value(QStringLiteral("NOTE")).toString(), note);
+        EXPECT_EQ(file.value(QStringLiteral("DOCNOTE")).toString(), fileNote);
+        EXPECT_EQ(file.value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("合同.txt"));
+        EXPECT_EQ(card->EdtNote->toPlainText(), note);
+        EXPECT_EQ(card->EdtDOCNOTE->text(), fileNote);
+        EXPECT_FALSE(card->HasUnsavedData());
+    }
+}
+
+// ---------------------------------------------------------------- bug with its documents
+
+// The bug's documents are kept in its own row: both change the subject and
+// the document 修改后界面; one dialog, and what is chosen for the document is
+// what is stored and shown.
+TEST_F(WholeRecordConflict, BugWithItsDocuments)
+{
+    readerOn();
+    int n = 0;
+    for (const Choice &choice : kChoices) {
+        SCOPED_TRACE(choice.name);
+        const int bugId = 7700 + n;
+        ++n;
+        f.execOnAccount(QStringLiteral("INSERT INTO BUGINFO (BUGID, BUGNO, CREATERID, CREATETIME, BUGSUBJECT, STATE, BUGTYPENAME, "
+                                       "BUGDATA, BUGDETAILOLD) VALUES (%1, 'B%1', 1, '2026-03-02 09:00:00', '原主题', 0, '定制', '功能点', "
+                                       "'原界面')")
+                            .arg(bugId));
+        auto card = openCard<zelkor::client::TFrm_Buginfo>(bugId);
+
+        auto theirs = other();
+        ASSERT_TRUE(theirs->Read(QStringLiteral("BUGINFO"), {{QStringLiteral("BUGID"), bugId}},
+                                 SecondSession::Reading::ByParams, {{QStringLiteral("ID"), bugId}}));
+        theirs->Set(QStringLiteral("BUGSUBJECT"), QStringLiteral("他的主题"));
+        theirs->Set(QStringLiteral("BUGDETAIL"), conflictsweep::DocumentOf(QStringLiteral("他的界面")));
+        theirs->Save();
+
+        typeOver(card->cxBugSubject, QStringLiteral("我的主题"));
+        turnTo(card.get(), card->rvenew);
+        typeOver(card->rvenew->rve, QStringLiteral("我的界面"));
+        QStringList storedOf, yoursOf;
+        (choice.masterStored ? storedOf : yoursOf) << QStringLiteral("BUGSUBJECT");
+        (choice.detailStored ? storedOf : yoursOf) << QStringLiteral("BUGDETAIL");
+        const DialogAnswer answer =
+            answerConflicts([&] { card->tbSave->trigger(); }, storedOf, yoursOf, choice.cancel);
+
+        EXPECT_EQ(answer.windows, 1) << "one dialog for the bug and its documents";
+        EXPECT_EQ(answer.missing, QStringList());
+        EXPECT_EQ(answer.boxes, QStringList());
+        EXPECT_EQ(answer.captions.size(), 2) << answer.captions.join('|').toStdString();
+        const QVariantMap bug = stored(QStringLiteral("BUGINFO"), QStringLiteral("BUGID"), bugId);
+        if (choice.cancel) {
+            EXPECT_EQ(bug.value(QStringLiteral("BUGSUBJECT")).toString(), QStringLiteral("他的主题"));
+            EXPECT_EQ(conflictsweep::DocumentText(bug.value(QStringLiteral("BUGDETAIL"))), QStringLiteral("他的界面"));
+            EXPECT_EQ(card->cxBugSubject->text(), QStringLiteral("我的主题")) << "取消 keeps the typing";
+            EXPECT_EQ(card->rvenew->rve->toPlainText(), QStringLiteral("我的界面")) << "取消 keeps the typing";
+            continue;
+        }
+        const QString subject = choice.masterStored ? QStringLiteral("他的主题") : QStringLiteral("我的主题");
+        const QString screen = choice.detailStored ? QStringLiteral("他的界面") : QStringLiteral("我的界面");
+        EXPECT_EQ(bug.value(QStringLiteral("BUGSUBJECT")).toString(), subject);
+        EXPECT_EQ(conflictsweep::DocumentText(bug.value(QStringLiteral("BUGDETAIL"))), screen);
+        EXPECT_EQ(card->cxBugSubject->text(), subject);
+        EXPECT_EQ(card->rvenew->rve->toPlainText(), screen) << "the document shows what is stored";
         EXPECT_FALSE(card->HasUnsavedData());
     }
 }
