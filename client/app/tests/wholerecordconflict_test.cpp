@@ -457,7 +457,8 @@ TEST_F(WholeRecordConflict, BugWithItsDocuments)
         EXPECT_EQ(answer.windows, 1) << "one dialog for the bug and its documents";
         EXPECT_EQ(answer.missing, QStringList());
         EXPECT_EQ(answer.boxes, QStringList());
-        EXPECT_EQ(answer.captions.size(), 2) << answer.captions.join('|').toStdString();
+        // Of five documents the one both changed goes by its page's title.
+        EXPECT_EQ(answer.captions, (QStringList{QStringLiteral("项目主题"), QStringLiteral("修改后界面")}));
         const QVariantMap bug = stored(QStringLiteral("BUGINFO"), QStringLiteral("BUGID"), bugId);
         if (choice.cancel) {
             EXPECT_EQ(bug.value(QStringLiteral("BUGSUBJECT")).toString(), QStringLiteral("他的主题"));

@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,13 +125,29 @@ QString captionOfEditor(QWidget *window, QWidget *editor)
         return caption;
     if (const QString document = editor->property("DocumentCaption").toString(); !document.isEmpty())
         return document;
-    // An editor that fills a page of its own goes by the page's title.
-    for (QWidget *w = editor; w && w != window; w = w->parentWidget()) {
+    // The label that heads it in a column ("研发回复" over its document), or,
+    // for an editor that fills a page of its own, the page's title: climbing
+    // only while each step is the one widget of its parent.
+    const auto onlyWidgetOfParent = [](QWidget *w) {
+        int widgets = 0;
+        for (QObject *child : w->parentWidget()->children()) {
+            if (auto *sibling = qobject_cast<QWidget *>(child); sibling && !sibling->isWindow())
+                ++widgets;
+        }
+        return widgets == 1;
+    };
+    for (QWidget *w = editor; w && w != window && w->parentWidget(); w = w->parentWidget()) {
         auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
-        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
-        if (tabs && w->findChildren<QWidget *>().size() < 8)
+        if (auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr)
             return CaptionWords(tabs->tabText(tabs->indexOf(w)));
-        if (tabs)
+        if (auto *column = qobject_cast<QBoxLayout *>(w->parentWidget()->layout());
+            column && column->direction() == QBoxLayout::TopToBottom) {
+            const int at = column->indexOf(w);
+            auto *label = at > 0 ? qobject_cast<QLabel *>(column->itemAt(at - 1)->widget()) : nullptr;
+            if (label && !CaptionWords(label->text()).isEmpty())
+                return CaptionWords(label->text());
+        }
+        if (!onlyWidgetOfParent(w))
             break;
     }
     return editor->property("DocumentField").isValid() ? QStringLiteral("正文内容") : QString();
