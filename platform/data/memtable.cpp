@@ -737,6 +737,19 @@ void MemTable::setRefusalHandler(RefusalHandler handler)
     refusalHandler() = std::move(handler);
 }
 
+namespace {
+MemTable::SendCheck &sendCheck()
+{
+    static MemTable::SendCheck check;
+    return check;
+}
+} // namespace
+
+void MemTable::setSendCheck(SendCheck check)
+{
+    sendCheck() = std::move(check);
+}
+
 void MemTable::applyUpdates()
 {
     post();
@@ -744,6 +757,7 @@ void MemTable::applyUpdates()
         if (d)
             d->post();
     }
+    bool checked = false;
     for (;;) {
         QList<DatasetDelta> deltas;
         QList<const MemTable *> owners;
@@ -752,6 +766,16 @@ void MemTable::applyUpdates()
             return;
         if (!m_source)
             throw DataError(QStringLiteral("%1 has no data source to apply its changes to").arg(m_logicalName));
+        if (!checked && sendCheck()) {
+            checked = true;
+            QList<MemTable *> pending;
+            for (const MemTable *owner : std::as_const(owners))
+                pending.append(const_cast<MemTable *>(owner));
+            // A check that changed what is pending: the delta is made again.
+            const SendCheck check = sendCheck();
+            if (check(pending))
+                continue;
+        }
         QList<DatasetDelta> processed;
         try {
             processed = DeltaCodec::decode(m_source->updateData(DeltaCodec::encode(deltas)));

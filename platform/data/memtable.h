@@ -129,6 +129,12 @@ public:
     // the failure pass on; a handler may also throw (the user cancelled).
     using RefusalHandler = std::function<bool(const QList<MemTable *> &sent, const std::exception &failure)>;
     static void setRefusalHandler(RefusalHandler handler);
+    // Before a save sends what is pending, the client may look at it once (a
+    // detail row deleted here that another user changed since it was read is
+    // no row to drop unseen): the check answers true when it changed what is
+    // pending, and may throw (the user cancelled) to send nothing.
+    using SendCheck = std::function<bool(const QList<MemTable *> &sent)>;
+    static void setSendCheck(SendCheck check);
 
     // The pending change of the record a delta row names (its change id), with
     // its values in the delta's field order (delta().fields); nullopt when the

@@ -353,6 +353,61 @@ TEST_F(WholeRecordConflict, PlanWithItems)
     }
 }
 
+// The person deletes a plan item that the other operator changed meanwhile,
+// and changes nothing else: no refusal of the server would tell, yet the
+// dialog shows the row as changed by the other before anything is deleted.
+TEST_F(WholeRecordConflict, PlanItemDeletedHereAndChangedThere)
+{
+    readerOn();
+    const struct {
+        const char *name;
+        bool keepTheirs;
+        bool cancel;
+    } cases[] = {{"删除此行", false, false}, {"当前存储值", true, false}, {"取消", false, true}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int planId = 7350 + n, item = 7450 + n;
+        ++n;
+        f.execOnAccount({QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, STARTTIME, "
+                                        "ENDTIME, CURPHASENUM) VALUES (%1, 1, '2026-01-05 09:00:00', 3, '日计划', "
+                                        "'2026-01-05 00:00:00', '2026-01-05 00:00:00', 0)").arg(planId),
+                         QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) "
+                                        "VALUES (%1, %2, 0, '原内容', 1)").arg(item).arg(planId)});
+        auto card = openCard<zelkor::client::TFrmWorkPlanInfo>(planId);
+        auto theirs = other();
+        ASSERT_TRUE(theirs->Read(QStringLiteral("WORKDETAILINFOOLD"), {{QStringLiteral("ID"), item}},
+                                 SecondSession::Reading::ByParams, {{QStringLiteral("WORKID"), planId}}));
+        theirs->Set(QStringLiteral("DETAILCONTEXT"), QStringLiteral("他的内容"));
+        theirs->Save();
+
+        clickRow(card->cxGridDetail, 0, QStringLiteral("DETAILCONTEXT"));
+        {
+            ModalDriver<QDialog> yes;
+            QTest::mouseClick(card->BtnDelDetail, Qt::LeftButton);
+        }
+        ASSERT_EQ(card->dtWorkPlanDetail->rowCount(), 0);
+        const QString row = QStringLiteral("WORKDETAILINFOOLD_%1").arg(item);
+        const DialogAnswer answer =
+            answerConflicts([&] { card->tbSave->trigger(); }, c.keepTheirs ? QStringList{row} : QStringList(),
+                            c.keepTheirs ? QStringList() : QStringList{row}, c.cancel);
+        EXPECT_EQ(answer.windows, 1) << "the deletion of a row the other changed is asked";
+        EXPECT_EQ(answer.missing, QStringList());
+        EXPECT_EQ(answer.captions, QStringList{QStringLiteral("待确认计划明细「原内容」")});
+        const QVariantMap stored = this->stored(QStringLiteral("WORKDETAILINFOOLD"), QStringLiteral("ID"), item);
+        if (c.cancel || c.keepTheirs) {
+            EXPECT_EQ(stored.value(QStringLiteral("DETAILCONTEXT")).toString(), QStringLiteral("他的内容"));
+            EXPECT_EQ(card->dtWorkPlanDetail->rowCount(), c.cancel ? 0 : 1);
+        } else {
+            EXPECT_TRUE(stored.isEmpty()) << "删除此行 deletes it";
+        }
+        if (c.keepTheirs) {
+            EXPECT_EQ(card->EdtDETAILCONTEXT->text(), QStringLiteral("他的内容")) << "the row comes back as stored";
+            EXPECT_FALSE(card->HasUnsavedData());
+        }
+    }
+}
+
 // ---------------------------------------------------------------- document with files
 
 TEST_F(WholeRecordConflict, DocumentWithFiles)

@@ -423,7 +423,7 @@ std::optional<QList<PendingRecord>> pendingRecords(const QList<data::MemTable *>
 // writes exactly what was chosen.
 bool resolveWholeRecord(const QList<data::MemTable *> &sent, data::MemTable *refusedIn, const RefusalFacts &refusal)
 {
-    QWidget *window = savingWindow(refusedIn);
+    QWidget *window = savingWindow(refusedIn ? refusedIn : sent.value(0));
     // Without a window there is nobody to ask: the refusal goes on to the caller.
     if (!window)
         return false;
@@ -598,6 +598,7 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
 void InstallSaveConflictHandler()
 {
     data::MemTable::setRefusalHandler(&ResolveRefusedSave);
+    data::MemTable::setSendCheck(&CheckDeletedDetails);
 }
 
 bool ResolveRefusedSave(const QList<data::MemTable *> &sent, const std::exception &failure)
@@ -612,6 +613,37 @@ bool ResolveRefusedSave(const QList<data::MemTable *> &sent, const std::exceptio
     if (refusal.kind == SaveRefusal::RecordDeleted && !table->master())
         return offerSaveAsNew(table, refusal.change());
     return resolveWholeRecord(sent, table, refusal);
+}
+
+bool CheckDeletedDetails(const QList<data::MemTable *> &sent)
+{
+    bool changedThere = false;
+    for (data::MemTable *table : sent) {
+        if (!table->master())
+            continue;
+        const data::DatasetDelta delta = table->delta();
+        const bool deletes = std::any_of(delta.changes.begin(), delta.changes.end(), [](const data::DeltaChange &c) {
+            return c.kind == data::ChangeKind::Delete;
+        });
+        if (!deletes)
+            continue;
+        std::optional<QHash<quint32, data::Row>> stored;
+        try {
+            stored = table->storedOfPending();
+        } catch (const std::exception &e) {
+            // The save goes out as it is: the server's answer says what is wrong with it.
+            ReportFailure(QStringLiteral("读取他人保存的明细"), e, FailureAudience::Log);
+            return false;
+        }
+        if (!stored)
+            continue;
+        for (const data::DeltaChange &change : delta.changes) {
+            if (change.kind == data::ChangeKind::Delete && stored->contains(change.id)
+                && !sameWritten(delta.fields, stored->value(change.id), change.oldValues))
+                changedThere = true;
+        }
+    }
+    return changedThere && resolveWholeRecord(sent, nullptr, RefusalFacts{});
 }
 
 QString FieldCaptionIn(QWidget *window, const QString &field)

@@ -36,6 +36,10 @@ namespace zelkor::client {
 // the way of up to date (above). The client context does it when it starts.
 void InstallSaveConflictHandler();
 bool ResolveRefusedSave(const QList<data::MemTable *> &sent, const std::exception &failure);
+// Before a save goes out: a detail row deleted here that another user changed
+// meanwhile brings the conflict dialog for the whole record (true: what is
+// pending was brought up to date).
+bool CheckDeletedDetails(const QList<data::MemTable *> &sent);
 
 // Tells the user why a save failed and how to go on (above); purpose goes to
 // the error log with the server's words, generalText is the window's own
