@@ -397,7 +397,10 @@ std::optional<QList<PendingRecord>> pendingRecords(const QList<data::MemTable *>
             // A row the table cannot find again by a key is left as it is.
             if (change.kind == data::ChangeKind::Insert || (!refused && !stored))
                 continue;
-            PendingRecord record{table, delta.fields, change, std::nullopt, table->master() != nullptr};
+            // A detail the window shows in a grid is a row of that grid; one it shows in editors of
+            // its own (no grid) is named by them as a record is.
+            PendingRecord record{table, delta.fields, change, std::nullopt,
+                                 table->master() != nullptr && viewIn(savingWindow(table), table)};
             if (refused) {
                 if (refusal.kind == SaveRefusal::RecordChanged) {
                     try {
@@ -761,6 +764,7 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
         gridConflict->setCellWidget(r, 3, conflictCell(gridConflict, f.original, nullptr, QString(), false));
         group->addButton(yours);
         group->addButton(stored);
+        m_storedChoices.append(stored);
     }
     // A row is as tall as its tallest value: a cell widget does not size its row itself.
     int rowsHeight = 0;
@@ -786,10 +790,8 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
 QList<bool> TFrmSaveConflict::StoredChosen() const
 {
     QList<bool> chosen;
-    for (const ConflictField &f : m_fields) {
-        const auto *stored = findChild<QRadioButton *>(QStringLiteral("stored_") + f.objectKey());
+    for (const QPointer<QRadioButton> &stored : m_storedChoices)
         chosen.append(stored && stored->isChecked());
-    }
     return chosen;
 }
 

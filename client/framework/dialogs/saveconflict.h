@@ -19,11 +19,13 @@
 #include "platform/data/fielddef.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <exception>
 
+class QRadioButton;
 class QTableWidget;
 
 namespace zelkor::data {
@@ -101,6 +103,7 @@ public:
 
 private:
     QList<ConflictField> m_fields;
+    QList<QPointer<QRadioButton>> m_storedChoices;  // index for index with m_fields
 };
 
 } // namespace zelkor::client
