@@ -863,7 +863,7 @@ bool MemTable::turnIntoInsert(quint32 id)
     return false;
 }
 
-std::optional<QHash<quint32, Row>> MemTable::storedOfPending()
+std::optional<QHash<quint32, std::optional<Row>>> MemTable::storedOfPending()
 {
     const DatasetDelta pending = delta();
     QList<int> keys;
@@ -873,7 +873,14 @@ std::optional<QHash<quint32, Row>> MemTable::storedOfPending()
     }
     if (keys.isEmpty())
         return std::nullopt;
-    QHash<quint32, Row> stored;
+    // A detail's read holds the rows of its master's current row: the changes
+    // of other master rows it keeps are not judged.
+    QList<std::pair<int, QVariant>> range;
+    if (m_master) {
+        for (const auto &[d, value] : masterRange())
+            range.append({d < 0 ? -1 : zelkor::data::fieldIndex(pending.fields, m_fields[d].name), value});
+    }
+    QHash<quint32, std::optional<Row>> stored;
     MemTable now;
     now.setDataSource(m_source);
     now.openWith(openRead());
@@ -897,9 +904,10 @@ std::optional<QHash<quint32, Row>> MemTable::storedOfPending()
     for (const DeltaChange &change : pending.changes) {
         if (change.kind == ChangeKind::Insert)
             continue;
+        if (!inMasterRange(change.oldValues, range))
+            continue;
         const auto found = byKey.constFind(keyOf(change.oldValues));
-        if (found != byKey.constEnd())
-            stored.insert(change.id, *found);
+        stored.insert(change.id, found != byKey.constEnd() ? std::optional<Row>(*found) : std::nullopt);
     }
     return stored;
 }

@@ -154,10 +154,11 @@ public:
     // What the server holds now of the records with a pending update or
     // delete: the rows the table's own request reads again, by change id, in
     // the delta's field order (a record whose row the read no longer holds
-    // has none: another user deleted it); nothing when the table's fields
-    // name no key to find a row by. The table itself is not touched; throws
-    // when the read fails.
-    std::optional<QHash<quint32, Row>> storedOfPending();
+    // maps to none: another user deleted it; a detail's change of another
+    // master row than the current one is not judged and left out); nothing
+    // when the table's fields name no key to find a row by. The table itself
+    // is not touched; throws when the read fails.
+    std::optional<QHash<quint32, std::optional<Row>>> storedOfPending();
     // Drops a pending change as if it had never been made: a delete whose row
     // is gone already, or an update of a row another user deleted, which
     // leaves the table with it.

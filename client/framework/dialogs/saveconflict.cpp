@@ -383,7 +383,7 @@ std::optional<QList<PendingRecord>> pendingRecords(const QList<data::MemTable *>
             if (change.kind != data::ChangeKind::Insert && !(table == refusedIn && change.id == refusal.change()))
                 others = true;
         }
-        std::optional<QHash<quint32, data::Row>> stored;
+        std::optional<QHash<quint32, std::optional<data::Row>>> stored;
         if (others) {
             try {
                 stored = table->storedOfPending();
@@ -394,8 +394,8 @@ std::optional<QList<PendingRecord>> pendingRecords(const QList<data::MemTable *>
         }
         for (const data::DeltaChange &change : delta.changes) {
             const bool refused = table == refusedIn && change.id == refusal.change();
-            // A row the table cannot find again by a key is left as it is.
-            if (change.kind == data::ChangeKind::Insert || (!refused && !stored))
+            // A row the table cannot find again (no key, another master's row) is left as it is.
+            if (change.kind == data::ChangeKind::Insert || (!refused && (!stored || !stored->contains(change.id))))
                 continue;
             // A detail the window shows in a grid is a row of that grid; one it shows in editors of
             // its own (no grid) is named by them as a record is.
@@ -410,7 +410,7 @@ std::optional<QList<PendingRecord>> pendingRecords(const QList<data::MemTable *>
                         return std::nullopt;
                     }
                 }
-            } else if (stored->contains(change.id)) {
+            } else {
                 record.stored = stored->value(change.id);
             }
             if (record.stored && record.stored->size() != delta.fields.size())
@@ -630,7 +630,7 @@ bool CheckDeletedDetails(const QList<data::MemTable *> &sent)
         });
         if (!deletes)
             continue;
-        std::optional<QHash<quint32, data::Row>> stored;
+        std::optional<QHash<quint32, std::optional<data::Row>>> stored;
         try {
             stored = table->storedOfPending();
         } catch (const std::exception &e) {
@@ -641,8 +641,8 @@ bool CheckDeletedDetails(const QList<data::MemTable *> &sent)
         if (!stored)
             continue;
         for (const data::DeltaChange &change : delta.changes) {
-            if (change.kind == data::ChangeKind::Delete && stored->contains(change.id)
-                && !sameWritten(delta.fields, stored->value(change.id), change.oldValues))
+            const std::optional<data::Row> now = stored->value(change.id);
+            if (change.kind == data::ChangeKind::Delete && now && !sameWritten(delta.fields, *now, change.oldValues))
                 changedThere = true;
         }
     }
