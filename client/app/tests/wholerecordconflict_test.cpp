@@ -218,16 +218,18 @@ TEST_F(WholeRecordConflict, OfficeLogWithProblems)
         ASSERT_TRUE(theirs->Read(QStringLiteral("OFFICELOGINFO"), {{QStringLiteral("ID"), logId}},
                                  SecondSession::Reading::ByParams, {{QStringLiteral("ID"), logId}}));
         theirs->Set(QStringLiteral("SUBJECT"), QStringLiteral("他的主题"));
+        theirs->Set(QStringLiteral("CONTENT"), conflictsweep::DocumentOf(QStringLiteral("他的记事")));
         theirs->Save();
         ASSERT_TRUE(theirs->Read(QStringLiteral("OFFICEPROBLEM"), {{QStringLiteral("ID"), problemId}}));
         theirs->Set(QStringLiteral("DONE"), QStringLiteral("他的方案"));
         theirs->Save();
 
         typeOver(card->EdtSUBJECT, QStringLiteral("我的主题"));
+        typeOver(card->rve->rve, QStringLiteral("我的记事"));
         typeOver(card->EdtDONE, QStringLiteral("我的方案"));
         const QString detail = QStringLiteral("OFFICEPROBLEM_%1_DONE").arg(problemId);
         QStringList storedOf, yoursOf;
-        (choice.masterStored ? storedOf : yoursOf) << QStringLiteral("SUBJECT");
+        (choice.masterStored ? storedOf : yoursOf) << QStringLiteral("SUBJECT") << QStringLiteral("CONTENT");
         (choice.detailStored ? storedOf : yoursOf) << detail;
         ModalBoxAnswerer boxes;
         const DialogAnswer answer =
@@ -236,20 +238,24 @@ TEST_F(WholeRecordConflict, OfficeLogWithProblems)
         EXPECT_EQ(answer.windows, 1) << "one dialog for the log and its problems";
         EXPECT_EQ(answer.missing, QStringList());
         EXPECT_EQ(answer.boxes, QStringList());
-        EXPECT_TRUE(answer.captions.contains(QStringLiteral("日志主题"))) << answer.captions.join('|').toStdString();
-        EXPECT_TRUE(answer.captions.contains(QStringLiteral("疑难问题「网络不稳定」的解决方案")))
-            << answer.captions.join('|').toStdString();
+        EXPECT_EQ(answer.captions, (QStringList{QStringLiteral("日志主题"), QStringLiteral("记事本"),
+                                                QStringLiteral("疑难问题「网络不稳定」的解决方案")}));
         EXPECT_EQ(boxes.texts(), QStringList());
         const QVariantMap log = stored(QStringLiteral("OFFICELOGINFO"), QStringLiteral("ID"), logId);
         const QVariantMap problem = stored(QStringLiteral("OFFICEPROBLEM"), QStringLiteral("ID"), problemId);
         if (choice.cancel) {
             EXPECT_EQ(log.value(QStringLiteral("SUBJECT")).toString(), QStringLiteral("他的主题"));
             EXPECT_EQ(problem.value(QStringLiteral("DONE")).toString(), QStringLiteral("他的方案"));
+            EXPECT_EQ(conflictsweep::DocumentText(log.value(QStringLiteral("CONTENT"))), QStringLiteral("他的记事"));
             EXPECT_EQ(card->EdtSUBJECT->text(), QStringLiteral("我的主题")) << "取消 keeps the typing";
+            EXPECT_EQ(card->rve->rve->toPlainText(), QStringLiteral("我的记事")) << "取消 keeps the typing";
             EXPECT_EQ(card->EdtDONE->toPlainText(), QStringLiteral("我的方案")) << "取消 keeps the typing";
             EXPECT_TRUE(card->HasUnsavedData());
             continue;
         }
+        const QString note = choice.masterStored ? QStringLiteral("他的记事") : QStringLiteral("我的记事");
+        EXPECT_EQ(conflictsweep::DocumentText(log.value(QStringLiteral("CONTENT"))), note);
+        EXPECT_EQ(card->rve->rve->toPlainText(), note) << "the card shows what is stored";
         const QString subject = choice.masterStored ? QStringLiteral("他的主题") : QStringLiteral("我的主题");
         const QString done = choice.detailStored ? QStringLiteral("他的方案") : QStringLiteral("我的方案");
         EXPECT_EQ(log.value(QStringLiteral("SUBJECT")).toString(), subject);
