@@ -5,6 +5,7 @@
 // and 取消 leaves the card as it was typed and stores nothing.
 #include "client/collaboration/tfrmdocmgrinfo.h"
 #include "client/collaboration/tfrm_buginfo.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/testing/celltyping.h"
 #include "client/framework/testing/clientfixture.h"
@@ -263,6 +264,61 @@ TEST_F(WholeRecordConflict, OfficeLogWithProblems)
         EXPECT_EQ(problem.value(QStringLiteral("PROBLEM")).toString(), QStringLiteral("网络不稳定"));
         EXPECT_EQ(card->EdtSUBJECT->text(), subject) << "the card shows what is stored";
         EXPECT_EQ(card->EdtDONE->toPlainText(), done) << "the card shows what is stored";
+        EXPECT_FALSE(card->HasUnsavedData());
+    }
+}
+
+// The other operator deletes the problem the person is changing: one line
+// for the row; 您的输入 stores it again (a new row of the log), 当前存储值
+// lets it go, 取消 stores nothing and keeps the typing.
+TEST_F(WholeRecordConflict, ProblemChangedHereAndDeletedThere)
+{
+    readerOn();
+    const struct {
+        const char *name;
+        bool keepMine;
+        bool cancel;
+    } cases[] = {{"您的输入", true, false}, {"当前存储值", false, false}, {"取消", false, true}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int logId = 7150 + n, problemId = 7250 + n;
+        ++n;
+        f.execOnAccount({QStringLiteral("INSERT INTO OFFICELOGINFO (ID, USERID, CREATETIME, PROCSTATE, ISREMINDER, SUBJECT, "
+                                        "STARTTIME, ENDTIME) VALUES (%1, 1, '2026-01-05 09:00:00', 1, 0, '原主题', "
+                                        "'2026-01-05 09:00:00', '2026-01-05 10:00:00')").arg(logId),
+                         QStringLiteral("INSERT INTO OFFICEPROBLEM (ID, OFFICEID, PROBLEM, DONE) VALUES (%1, %2, '网络不稳定', "
+                                        "'原方案')").arg(problemId).arg(logId)});
+        auto card = openCard<zelkor::client::TFrmOfficeLogInfo>(logId);
+        ASSERT_EQ(card->dtOffProblem->rowCount(), 1);
+        other()->Execute(QStringLiteral("DELETE FROM OFFICEPROBLEM WHERE ID = %1").arg(problemId));
+
+        typeOver(card->EdtDONE, QStringLiteral("我的方案"));
+        const QString row = QStringLiteral("OFFICEPROBLEM_%1").arg(problemId);
+        const DialogAnswer answer =
+            answerConflicts([&] { card->tbSave->trigger(); }, c.keepMine ? QStringList() : QStringList{row},
+                            c.keepMine ? QStringList{row} : QStringList(), c.cancel);
+        EXPECT_EQ(answer.windows, 1) << "the row the other deleted is asked about";
+        EXPECT_EQ(answer.missing, QStringList());
+        EXPECT_EQ(answer.boxes, QStringList());
+        EXPECT_EQ(answer.captions, QStringList{QStringLiteral("疑难问题「网络不稳定」")});
+        zelkor::data::MemTable rows;
+        ASSERT_TRUE(zelkor::client::OpenTableBySQL(
+            QStringLiteral("SELECT PROBLEM, DONE FROM OFFICEPROBLEM WHERE OFFICEID = %1").arg(logId), &rows));
+        if (c.cancel) {
+            EXPECT_EQ(rows.rowCount(), 0);
+            EXPECT_EQ(card->EdtDONE->toPlainText(), QStringLiteral("我的方案")) << "取消 keeps the typing";
+            continue;
+        }
+        if (c.keepMine) {
+            ASSERT_EQ(rows.rowCount(), 1) << "stored again as a new row of the log";
+            EXPECT_EQ(rows.value(QStringLiteral("PROBLEM")).toString(), QStringLiteral("网络不稳定"));
+            EXPECT_EQ(rows.value(QStringLiteral("DONE")).toString(), QStringLiteral("我的方案"));
+            EXPECT_EQ(card->dtOffProblem->rowCount(), 1);
+        } else {
+            EXPECT_EQ(rows.rowCount(), 0);
+            EXPECT_EQ(card->dtOffProblem->rowCount(), 0) << "the grid shows what is stored";
+        }
         EXPECT_FALSE(card->HasUnsavedData());
     }
 }
