@@ -232,11 +232,16 @@ data::MemTable *refusedTable(const QList<data::MemTable *> &sent, const RefusalF
     return nullptr;
 }
 
-bool offerSaveAsNew(data::MemTable *table, quint32 change)
+bool mayBeSavedAsNew(data::MemTable *table)
 {
     QWidget *window = savingWindow(table);
     const QPointer<QObject> allowed = window ? window->property(kSaveAsNewProperty).value<QObject *>() : nullptr;
-    if (allowed != table)
+    return allowed == table;
+}
+
+bool offerSaveAsNew(data::MemTable *table, quint32 change)
+{
+    if (!mayBeSavedAsNew(table))
         return false;
     if (!ShowQuestion(QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？")))
         throw ToldFailure();
@@ -613,7 +618,7 @@ bool ResolveRefusedSave(const QList<data::MemTable *> &sent, const std::exceptio
     if (!table)
         return false;
     // The record itself deleted: saved as new where the window may add records.
-    if (refusal.kind == SaveRefusal::RecordDeleted && !table->master())
+    if (refusal.kind == SaveRefusal::RecordDeleted && (!table->master() || mayBeSavedAsNew(table)))
         return offerSaveAsNew(table, refusal.change());
     return resolveWholeRecord(sent, table, refusal);
 }
