@@ -460,17 +460,17 @@ bool resolveWholeRecord(const QList<data::MemTable *> &sent, data::MemTable *ref
             if (!record.stored || sameWritten(record.fields, *record.stored, change.oldValues))
                 continue;
             asked.append({r, -1});
-            lines.append({rowKey, rowName(window, record, change.oldValues), QStringLiteral("删除此行"),
-                          QStringLiteral("（他人已修改此行）\n") + rowText(record, window, *record.stored),
-                          rowText(record, window, change.oldValues), rowKey});
+            lines.append({rowKey, rowName(window, record, change.oldValues), QString(),
+                          rowText(record, window, *record.stored), rowText(record, window, change.oldValues), rowKey,
+                          QStringLiteral("删除此行"), QStringLiteral("保留他人修改后的此行")});
             continue;
         }
         if (!record.stored) {
             // Changed here, deleted there.
             asked.append({r, -1});
-            lines.append({rowKey, rowName(window, record, change.newValues),
-                          QStringLiteral("保留此行（您的输入）\n") + rowText(record, window, change.newValues),
-                          QStringLiteral("（已被他人删除）"), rowText(record, window, change.oldValues), rowKey});
+            lines.append({rowKey, rowName(window, record, change.newValues), rowText(record, window, change.newValues),
+                          QString(), rowText(record, window, change.oldValues), rowKey, QStringLiteral("保留此行"),
+                          QStringLiteral("此行已被他人删除")});
             continue;
         }
         const data::Row &stored = *record.stored;
@@ -695,7 +695,9 @@ void ReportSaveFailure(const QString &purpose, const std::exception &error, cons
 
 namespace {
 
-QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio, const QString &name, bool ticked)
+// choice: the caption of the choice itself (a row as a whole), the text then shown below it.
+QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio, const QString &name, bool ticked,
+                      const QString &choice = QString())
 {
     auto *cell = new QWidget(parent);
     auto *layout = new QVBoxLayout(cell);
@@ -704,7 +706,7 @@ QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio
     layout->setAlignment(Qt::AlignTop);
     const bool longText = text.size() > kShortText || text.contains(QLatin1Char('\n'));
     if (radio) {
-        *radio = new QRadioButton(longText ? QStringLiteral("采用此值") : text, cell);
+        *radio = new QRadioButton(!choice.isEmpty() ? choice : longText ? QStringLiteral("采用此值") : text, cell);
         (*radio)->setObjectName(name);
         // As wide as its mark and text: all of it takes a click.
         (*radio)->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -718,7 +720,7 @@ QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio
         box->setReadOnly(true);
         box->setFixedHeight(96);
         layout->addWidget(box);
-    } else if (!radio) {
+    } else if (!radio || (!choice.isEmpty() && !text.isEmpty())) {
         auto *label = new QLabel(text, cell);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setContentsMargins(20, 4, 0, 0);  // in line with the texts of the choices
@@ -764,8 +766,10 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
         gridConflict->setItem(r, 0, caption);
         auto *group = new QButtonGroup(this);
         QRadioButton *yours = nullptr, *stored = nullptr;
-        gridConflict->setCellWidget(r, 1, conflictCell(gridConflict, f.yours, &yours, QStringLiteral("yours_") + f.objectKey(), true));
-        gridConflict->setCellWidget(r, 2, conflictCell(gridConflict, f.stored, &stored, QStringLiteral("stored_") + f.objectKey(), false));
+        gridConflict->setCellWidget(r, 1, conflictCell(gridConflict, f.yours, &yours, QStringLiteral("yours_") + f.objectKey(),
+                                                       true, f.yoursChoice));
+        gridConflict->setCellWidget(r, 2, conflictCell(gridConflict, f.stored, &stored,
+                                                       QStringLiteral("stored_") + f.objectKey(), false, f.storedChoice));
         gridConflict->setCellWidget(r, 3, conflictCell(gridConflict, f.original, nullptr, QString(), false));
         group->addButton(yours);
         group->addButton(stored);

@@ -86,6 +86,8 @@ struct ConflictField {
     QString stored;
     QString original;
     QString name = {};  // empty: the field's
+    // A row as a whole: what its two choices say ("保留此行", "此行已被他人删除"); the values go below them.
+    QString yoursChoice = {}, storedChoice = {};
 
     QString objectKey() const { return name.isEmpty() ? field : name; }
 };
