@@ -75,7 +75,8 @@ void TFrmOfficeLogInfo::buildUi()
     auto *note = new QLabel(QStringLiteral("记事本："), body);
     note->setObjectName(QStringLiteral("lblRve"));
     rve = NewDocumentEditor(body, "rveEditor");
-    KeepDocument(rve, {QStringLiteral("CONTENT"), QStringLiteral("读取记事本")});
+    KeepDocument(rve, {.field = QStringLiteral("CONTENT"), .unreadablePurpose = QStringLiteral("读取记事本"),
+                       .caption = QStringLiteral("记事本")});
     bodyLayout->addWidget(note);
     bodyLayout->addWidget(rve, 1);
     split->addWidget(body);
