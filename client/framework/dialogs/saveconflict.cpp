@@ -83,7 +83,22 @@ QWidget *savingWindow(const QObject *table = nullptr)
     }
     if (QAbstractItemView *view = viewOf(table))
         return view->window();
-    return QApplication::activeWindow();
+    // A corner notice that slid in last is no window to ask in: it goes away by itself.
+    QWidget *active = QApplication::activeWindow();
+    return active && !active->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) ? active : nullptr;
+}
+
+// Runs the conflict dialog over window: the stored value chosen per line, or
+// nothing when the user cancelled (or the window went away meanwhile).
+std::optional<QList<bool>> askConflicts(QWidget *window, const QString &noun, const QList<ConflictField> &lines)
+{
+    const QPointer<TFrmSaveConflict> dialog = new TFrmSaveConflict(window, noun, lines);
+    const bool saved = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return std::nullopt;
+    const QList<bool> chosen = dialog->StoredChosen();
+    delete dialog.data();
+    return saved ? std::optional<QList<bool>>(chosen) : std::nullopt;
 }
 
 // The editors that show a field: bound ones (DataField) and the rich-text
@@ -519,10 +534,10 @@ bool resolveWholeRecord(const QList<data::MemTable *> &sent, data::MemTable *ref
 
     QList<bool> storedChosen;
     if (!lines.isEmpty()) {
-        TFrmSaveConflict dialog(window, QString(), lines);
-        if (dialog.exec() != QDialog::Accepted)
+        const std::optional<QList<bool>> answered = askConflicts(window, QString(), lines);
+        if (!answered)
             throw ToldFailure();  // the typing stays as it was, nothing more is said
-        storedChosen = dialog.StoredChosen();
+        storedChosen = *answered;
     }
     QList<bool> rowKept(records.size(), true);  // a row asked as a whole: 您的输入 chosen
     for (int a = 0; a < asked.size(); ++a) {
@@ -592,10 +607,10 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
     }
     if (conflicts.isEmpty())
         return chosen;
-    TFrmSaveConflict dialog(window, noun, conflicts);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<QList<bool>> answered = askConflicts(window, noun, conflicts);
+    if (!answered)
         throw ToldFailure();  // the typing stays as it was, nothing more is said
-    const QList<bool> storedChosen = dialog.StoredChosen();
+    const QList<bool> storedChosen = *answered;
     for (int a = 0; a < asked.size(); ++a) {
         if (storedChosen.value(a))
             chosen[asked[a]] = fields[asked[a]].stored;
