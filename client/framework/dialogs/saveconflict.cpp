@@ -441,6 +441,147 @@ std::optional<QList<PendingRecord>> pendingRecords(const QList<data::MemTable *>
     return records;
 }
 
+// What the dialog asks about a save and what it writes unless asked otherwise.
+struct WholeRecordQuestions {
+    QList<data::Row> chosen;         // per record: the values to write
+    QList<QHash<int, int>> shownBy;  // per record: a code field -> the joined name a picker filled with it
+    QList<AskedLine> asked;          // per line of the dialog
+    QList<ConflictField> lines;
+    QList<bool> rowKept;             // per record asked as a whole: 您的输入 chosen
+};
+
+// The line of a row asked as a whole: deleted here and changed there, or changed here and deleted there.
+ConflictField rowLine(QWidget *window, const PendingRecord &record, const QString &rowKey)
+{
+    const data::DeltaChange &change = record.change;
+    const QString read = rowText(record, window, change.oldValues);
+    if (change.kind == data::ChangeKind::Delete)
+        return {rowKey, rowName(window, record, change.oldValues), QString(), rowText(record, window, *record.stored),
+                read, rowKey, QStringLiteral("删除此行"), QStringLiteral("保留他人修改后的此行")};
+    return {rowKey, rowName(window, record, change.newValues), rowText(record, window, change.newValues), QString(),
+            read, rowKey, QStringLiteral("保留此行"), QStringLiteral("此行已被他人删除")};
+}
+
+// The line of field i of a record both sides changed, named as the window shows it.
+ConflictField fieldLine(QWidget *window, const PendingRecord &record, const QString &rowKey, int i,
+                        QHash<int, int> &shownBy)
+{
+    const data::DeltaChange &change = record.change;
+    const data::Row &stored = *record.stored;
+    const data::FieldDef &f = record.fields[i];
+    ConflictField line;
+    line.field = f.name;
+    QString yoursText, storedText, readText;
+    if (record.detail) {
+        line.name = rowKey + QLatin1Char('_') + f.name;
+    } else {
+        for (const QString &other : pickedWith(window, f.name)) {
+            const int j = data::fieldIndex(record.fields, other);
+            if (j < 0 || record.fields[j].writable())
+                continue;
+            shownBy.insert(i, j);
+            line.field = record.fields[j].name;  // the row goes by the name the window shows
+            // The name shows for the code; a stored code whose name the row does not carry shows itself.
+            const bool nameKnown = !data::sameValue(stored[j], change.oldValues[j])
+                || data::sameValue(stored[i], change.oldValues[i]);
+            yoursText = change.newValues[j].toString();
+            storedText = nameKnown ? stored[j].toString() : stored[i].toString();
+            readText = change.oldValues[j].toString();
+        }
+    }
+    // A detail row's values as its grid shows them; a record's as the window's editors do.
+    QWidget *shownIn = record.detail ? nullptr : window;
+    const QString caption = record.detail ? detailFieldCaption(window, record.table, f.name)
+                                          : FieldCaptionIn(window, line.field);
+    const QString prefix = record.detail ? rowName(window, record, change.newValues) + QStringLiteral("的") : QString();
+    line.caption = prefix + (caption.isEmpty() ? line.field : caption);
+    line.yours = yoursText.isEmpty() ? conflictValueText(shownIn, f, change.newValues[i]) : yoursText;
+    line.stored = storedText.isEmpty() ? conflictValueText(shownIn, f, stored[i]) : storedText;
+    line.original = readText.isEmpty() ? conflictValueText(shownIn, f, change.oldValues[i]) : readText;
+    return line;
+}
+
+WholeRecordQuestions questionsOf(QWidget *window, const QList<PendingRecord> &records)
+{
+    WholeRecordQuestions q;
+    q.shownBy.resize(records.size());
+    q.rowKept.fill(true, records.size());
+    for (int r = 0; r < records.size(); ++r) {
+        const PendingRecord &record = records[r];
+        const data::DeltaChange &change = record.change;
+        q.chosen.append(change.kind == data::ChangeKind::Update ? change.newValues : data::Row());
+        const QString rowKey = record.table->logicalName() + QLatin1Char('_') + joinedKey(record.fields, change.oldValues);
+        // Deleted here and changed there (the other's change is no row to drop unseen), or changed here
+        // and deleted there: the row as a whole. Deleted on both sides: nothing to ask.
+        const bool deletedChanged = change.kind == data::ChangeKind::Delete && record.stored
+            && !sameWritten(record.fields, *record.stored, change.oldValues);
+        if (deletedChanged || (change.kind == data::ChangeKind::Update && !record.stored)) {
+            q.asked.append({r, -1});
+            q.lines.append(rowLine(window, record, rowKey));
+            continue;
+        }
+        if (change.kind != data::ChangeKind::Update)
+            continue;
+        const data::Row &stored = *record.stored;
+        for (int i = 0; i < record.fields.size(); ++i) {
+            if (!record.fields[i].writable())
+                continue;
+            const QVariant &yours = change.newValues[i], &now = stored[i], &read = change.oldValues[i];
+            if (data::sameValue(now, read) || data::sameValue(yours, now))
+                continue;  // the other user left it, or both wrote the same
+            if (data::sameValue(yours, read)) {
+                q.chosen[r][i] = now;  // only the other user changed it
+                continue;
+            }
+            q.asked.append({r, i});
+            q.lines.append(fieldLine(window, record, rowKey, i, q.shownBy[r]));
+        }
+    }
+    return q;
+}
+
+// Takes the answers of the dialog (per line: the stored value chosen) into what is written.
+void takeAnswers(const QList<PendingRecord> &records, WholeRecordQuestions &q, const QList<bool> &storedChosen)
+{
+    for (int a = 0; a < q.asked.size(); ++a) {
+        const bool takeStored = storedChosen.value(a);
+        const auto [r, i] = q.asked[a];
+        if (i < 0) {
+            q.rowKept[r] = !takeStored;
+            continue;
+        }
+        if (!takeStored)
+            continue;
+        q.chosen[r][i] = (*records[r].stored)[i];
+        // The stored code chosen: its name as stored too, so that the window shows it.
+        const auto joined = q.shownBy[r].constFind(i);
+        if (joined != q.shownBy[r].constEnd())
+            q.chosen[r][*joined] = (*records[r].stored)[*joined];
+    }
+}
+
+// Every record as chosen: rebased on what is stored, sent again as new, dropped or restored.
+void writeAnswers(const QList<PendingRecord> &records, const WholeRecordQuestions &q)
+{
+    for (int r = 0; r < records.size(); ++r) {
+        const PendingRecord &record = records[r];
+        const quint32 id = record.change.id;
+        if (record.change.kind == data::ChangeKind::Delete) {
+            if (!record.stored)
+                record.table->dropChange(id);  // gone already
+            else if (!q.rowKept[r])
+                record.table->restoreDeleted(id, *record.stored);
+        } else if (!record.stored) {
+            if (q.rowKept[r])
+                record.table->turnIntoInsert(id);
+            else
+                record.table->dropChange(id);
+        } else {
+            record.table->rebaseChange(id, *record.stored, q.chosen[r]);
+        }
+    }
+}
+
 // One dialog for the whole record: the master's fields and every detail row
 // both sides changed, each answered at once; 取消 touches nothing, 保存
 // writes exactly what was chosen.
@@ -460,123 +601,15 @@ bool resolveWholeRecord(const QList<data::MemTable *> &sent, data::MemTable *ref
         if (!record.detail && !record.stored && record.change.kind == data::ChangeKind::Update)
             return false;
     }
-
-    QList<data::Row> chosen;  // per record: the values to write
-    QList<QHash<int, int>> shownBy(records.size());  // per record: code field -> the joined name a picker filled with it
-    QList<AskedLine> asked;
-    QList<ConflictField> lines;
-    for (int r = 0; r < records.size(); ++r) {
-        const PendingRecord &record = records[r];
-        const data::DeltaChange &change = record.change;
-        chosen.append(change.kind == data::ChangeKind::Update ? change.newValues : data::Row());
-        const QString rowKey = record.table->logicalName() + QLatin1Char('_') + joinedKey(record.fields, change.oldValues);
-        if (change.kind == data::ChangeKind::Delete) {
-            // Deleted here, changed there: the other's change is no row to drop unseen.
-            if (!record.stored || sameWritten(record.fields, *record.stored, change.oldValues))
-                continue;
-            asked.append({r, -1});
-            lines.append({rowKey, rowName(window, record, change.oldValues), QString(),
-                          rowText(record, window, *record.stored), rowText(record, window, change.oldValues), rowKey,
-                          QStringLiteral("删除此行"), QStringLiteral("保留他人修改后的此行")});
-            continue;
-        }
-        if (!record.stored) {
-            // Changed here, deleted there.
-            asked.append({r, -1});
-            lines.append({rowKey, rowName(window, record, change.newValues), rowText(record, window, change.newValues),
-                          QString(), rowText(record, window, change.oldValues), rowKey, QStringLiteral("保留此行"),
-                          QStringLiteral("此行已被他人删除")});
-            continue;
-        }
-        const data::Row &stored = *record.stored;
-        const QString prefix = record.detail ? rowName(window, record, change.newValues) + QStringLiteral("的") : QString();
-        for (int i = 0; i < record.fields.size(); ++i) {
-            const data::FieldDef &f = record.fields[i];
-            if (!f.writable())
-                continue;
-            const QVariant &yours = change.newValues[i], &now = stored[i], &read = change.oldValues[i];
-            if (data::sameValue(now, read) || data::sameValue(yours, now))
-                continue;  // the other user left it, or both wrote the same
-            if (data::sameValue(yours, read)) {
-                chosen[r][i] = now;  // only the other user changed it
-                continue;
-            }
-            ConflictField line;
-            line.field = f.name;
-            if (record.detail)
-                line.name = rowKey + QLatin1Char('_') + f.name;
-            QString yoursText, storedText, readText;
-            if (!record.detail) {
-                for (const QString &other : pickedWith(window, f.name)) {
-                    const int j = data::fieldIndex(record.fields, other);
-                    if (j < 0 || record.fields[j].writable())
-                        continue;
-                    shownBy[r].insert(i, j);
-                    line.field = record.fields[j].name;  // the row goes by the name the window shows
-                    // The name shows for the code; a stored code whose name the row does not carry shows itself.
-                    const bool nameKnown = !data::sameValue(stored[j], change.oldValues[j]) || data::sameValue(now, read);
-                    yoursText = change.newValues[j].toString();
-                    storedText = nameKnown ? stored[j].toString() : now.toString();
-                    readText = change.oldValues[j].toString();
-                }
-            }
-            QWidget *shownIn = record.detail ? nullptr : window;
-            const QString caption = record.detail ? detailFieldCaption(window, record.table, f.name)
-                                                  : FieldCaptionIn(window, line.field);
-            line.caption = prefix + (caption.isEmpty() ? line.field : caption);
-            line.yours = yoursText.isEmpty() ? conflictValueText(shownIn, f, yours) : yoursText;
-            line.stored = storedText.isEmpty() ? conflictValueText(shownIn, f, now) : storedText;
-            line.original = readText.isEmpty() ? conflictValueText(shownIn, f, read) : readText;
-            asked.append({r, i});
-            lines.append(line);
-        }
-    }
-
-    QList<bool> storedChosen;
-    if (!lines.isEmpty()) {
-        const std::optional<QList<bool>> answered = askConflicts(window, QString(), lines);
+    WholeRecordQuestions questions = questionsOf(window, records);
+    if (!questions.lines.isEmpty()) {
+        const std::optional<QList<bool>> answered = askConflicts(window, QString(), questions.lines);
         if (!answered)
             throw ToldFailure();  // the typing stays as it was, nothing more is said
-        storedChosen = *answered;
+        takeAnswers(records, questions, *answered);
     }
-    QList<bool> rowKept(records.size(), true);  // a row asked as a whole: 您的输入 chosen
-    for (int a = 0; a < asked.size(); ++a) {
-        const bool takeStored = storedChosen.value(a);
-        const PendingRecord &record = records[asked[a].record];
-        if (asked[a].field < 0) {
-            rowKept[asked[a].record] = !takeStored;
-            continue;
-        }
-        if (!takeStored)
-            continue;
-        const int i = asked[a].field;
-        data::Row &values = chosen[asked[a].record];
-        values[i] = (*record.stored)[i];
-        // The stored code chosen: its name as stored too, so that the window shows it.
-        const auto joined = shownBy[asked[a].record].constFind(i);
-        if (joined != shownBy[asked[a].record].constEnd())
-            values[*joined] = (*record.stored)[*joined];
-    }
-    // Only now is anything touched: every record as chosen.
-    for (int r = 0; r < records.size(); ++r) {
-        const PendingRecord &record = records[r];
-        const quint32 id = record.change.id;
-        if (record.change.kind == data::ChangeKind::Delete) {
-            if (!record.stored)
-                record.table->dropChange(id);  // gone already
-            else if (!rowKept[r])
-                record.table->restoreDeleted(id, *record.stored);
-            continue;
-        }
-        if (!record.stored) {
-            if (rowKept[r])
-                record.table->turnIntoInsert(id);
-            else
-                record.table->dropChange(id);
-            continue;
-        }
-        record.table->rebaseChange(id, *record.stored, chosen[r]);
-    }
+    // Only now is anything touched.
+    writeAnswers(records, questions);
     return true;
 }
 
