@@ -467,6 +467,8 @@ void TFrmOfficeLogInfo::solutionTyped()
 {
     if (m_settingSolution || m_loading || Mode == ModeBrowse || hasProblemRow() || !m_problemBinder)
         return;
+    // Typing kept for a problem to come is typing the card holds: closing asks before it goes.
+    EditMainRow();
     if (EdtDONE->toPlainText().isEmpty() || m_toldAddProblem)
         return;
     m_toldAddProblem = true;

@@ -167,6 +167,7 @@ TEST_F(DetailActions, ASolutionTypedWithoutAProblemIsKeptForTheProblemAddedNext)
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请先添加疑难问题")}) << "told once";
     }
     EXPECT_EQ(card->EdtDONE->toPlainText(), QStringLiteral("先写方案，再补")) << "the typing stays";
+    EXPECT_TRUE(card->HasUnsavedData()) << "closing asks before it goes";
     {
         ModalBoxAnswerer boxes;
         card->tbSave->trigger();
