@@ -613,6 +613,9 @@ void PhoneBoxDriver::setAsideDamagedQueue()
     if (!damaged)
         return;
     const QString note = damaged->Description();
+    // A file that could not even be moved aside is met again at each try: told once.
+    if (m_damagedQueueNotes.contains(note))
+        return;
     m_damagedQueueNotes.append(note);
     ReportFailure(QStringLiteral("读取待写入的通话"), note, FailureAudience::Log);
     emit Notice(QStringLiteral("待写入通话记录的文件已损坏，详见通话记录管理"));
