@@ -433,7 +433,7 @@ void TFrmCalling::showCustomer()
         edtClientName->setText(found ? textOf(*m_client, "CLIENTNAME") : QString());
         edtLinkman->setText(found ? textOf(*m_client, "LINKMAN") : QString());
         edtTelephone->setText(found ? textOf(*m_client, "TELEPHONE") : QString());
-        edtMobile->setText(found ? textOf(*m_client, "TELEPHONE") : QString());
+        edtMobile->setText(found ? textOf(*m_client, "CONTACTPHONE") : QString());
         edtFax->setText(found ? textOf(*m_client, "FAX") : QString());
         edtAddress->setText(found ? textOf(*m_client, "CADDRESS") : QString());
         edtUserName->setText(found ? textOf(*m_client, "USERNAME") : QString());

@@ -190,6 +190,15 @@ void TFrmCalllogmanage::buildUi()
     lbPending->setVisible(false);
     mainLayout->addWidget(lbPending);
     connect(&PhoneBox(), &PhoneBoxDriver::PendingCallsChanged, this, &TFrmCalllogmanage::ShowPendingCalls);
+    // Calls of a queue file that could not be read are not in the list: it says so for the whole run.
+    lbQueueDamaged = new QLabel(main);
+    lbQueueDamaged->setObjectName(QStringLiteral("lbQueueDamaged"));
+    lbQueueDamaged->setStyleSheet(QStringLiteral("color: #B00000;"));
+    lbQueueDamaged->setWordWrap(true);
+    lbQueueDamaged->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbQueueDamaged->setVisible(false);
+    mainLayout->addWidget(lbQueueDamaged);
+    connect(&PhoneBox(), &PhoneBoxDriver::QueueDamaged, this, &TFrmCalllogmanage::ShowDamagedQueue);
     connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded(this, &TFrmCalllogmanage::setDatesFromPreset));
     connect(btnQuery, &QPushButton::clicked, this, Guarded(this, &TFrmCalllogmanage::actRefreshExecute));
     connect(edtLinkName, &QLineEdit::returnPressed, this, Guarded(this, &TFrmCalllogmanage::actRefreshExecute));
@@ -224,6 +233,14 @@ void TFrmCalllogmanage::showEvent(QShowEvent *event)
         InitView();
     }
     ShowPendingCalls(PhoneBox().PendingCallCount());
+    ShowDamagedQueue();
+}
+
+void TFrmCalllogmanage::ShowDamagedQueue()
+{
+    const QStringList &notes = PhoneBox().DamagedQueueNotes();
+    lbQueueDamaged->setText(notes.isEmpty() ? QString() : notes.join(QStringLiteral("。\n")) + QStringLiteral("。详见出错日志。"));
+    lbQueueDamaged->setVisible(!notes.isEmpty());
 }
 
 void TFrmCalllogmanage::ShowPendingCalls(int count)
