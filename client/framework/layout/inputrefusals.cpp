@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
 
@@ -115,6 +116,17 @@ QString placedCaption(QWidget *editor)
     return nearest ? nearest->text() : QString();
 }
 
+// An editor that fills a page of a tab control alone: the page's title.
+QString pageCaption(QWidget *editor)
+{
+    QWidget *page = editor->parentWidget();
+    auto *stack = page ? qobject_cast<QStackedWidget *>(page->parentWidget()) : nullptr;
+    auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+    if (!tabs || !page->layout() || page->layout()->count() != 1 || !holds(page->layout(), editor))
+        return {};
+    return tabs->tabText(tabs->indexOf(page));
+}
+
 QString gridColumnCaption(QWidget *editor, const QString &field)
 {
     for (const widgets::DataGrid *grid : editor->window()->findChildren<widgets::DataGrid *>()) {
@@ -156,7 +168,8 @@ QString EditorCaption(QWidget *editor)
 {
     const QString field = GetEditDataField(editor);
     const QString captions[] = {labelText(FindEditLabel(editor->objectName(), editor->window())), buddyCaption(editor),
-                                layoutCaption(editor), placedCaption(editor), gridColumnCaption(editor, field)};
+                                layoutCaption(editor), placedCaption(editor), pageCaption(editor),
+                                gridColumnCaption(editor, field)};
     for (const QString &caption : captions) {
         if (const QString clean = CaptionWords(caption); !clean.isEmpty())
             return clean;
