@@ -11,12 +11,14 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/handover/tfrmaddtext.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/secondsession.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/richtexteditor.h"
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -129,6 +132,44 @@ TEST_F(BugCard, FiveDocumentsReadBackEqualAndTheNumberComesWithTheFirstSave)
     EXPECT_EQ(viewer.RichViewEdit1->rve->toPlainText(), QStringLiteral("文档1"));
     viewer.LoadContent(card->ShownDocument(2));
     EXPECT_EQ(viewer.RichViewEdit1->rve->toPlainText(), QStringLiteral("文档2"));
+}
+
+// Another operator rewrote the reproduction of a bug while this one types
+// in it: of the card's five documents the dialog names the one both
+// changed by the title its page shows (BUG重现过程 for a bug).
+TEST_F(BugCard, TheConflictDialogNamesADocumentByItsPage)
+{
+    int id = 0;
+    {
+        auto card = openCard(0, 1);
+        fill(*card, QStringLiteral("BUG"), QStringLiteral("打印错位"));
+        card->rve->rve->setPlainText(QStringLiteral("原来的步骤"));
+        ASSERT_TRUE(card->CheckInput());
+        ASSERT_TRUE(card->SaveData(false));
+        id = card->RecordID;
+    }
+    auto card = openCard(id, 2);
+    ASSERT_EQ(card->cxPageControl1->tabText(1), QStringLiteral("BUG重现过程"));
+    zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(), 2, QStringLiteral("secret"));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(other.Read(QStringLiteral("BUGINFO"), {{QStringLiteral("BUGID"), id}},
+                           zelkor::client::testing::SecondSession::Reading::ByParams, {{QStringLiteral("ID"), id}}));
+    other.Set(QStringLiteral("BUGDETAILOLD"), QStringLiteral("别人写的步骤").toUtf8());
+    other.Save();
+
+    card->cxPageControl1->setCurrentIndex(1);
+    card->rve->rve->setFocus();
+    card->rve->rve->selectAll();
+    TypeText(card->rve->rve, QStringLiteral("我写的步骤"));
+    QStringList asked;
+    ModalDriver<TFrmSaveConflict> dialog([&](TFrmSaveConflict *conflict) {
+        for (int row = 0; row < conflict->gridConflict->rowCount(); ++row)
+            asked << conflict->gridConflict->item(row, 0)->text();
+        QTest::mouseClick(conflict->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    card->tbSave->trigger();
+    EXPECT_EQ(dialog.windows, 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("BUG重现过程")});
 }
 
 TEST_F(BugCard, TheTypeChecksStopTheSaveWithTheirMessage)
