@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -280,6 +281,75 @@ TEST_F(BugCard, ATransferOnANewBugSavesItWritesAssigneesAndToDosAndRemovesTheUnm
     }
     EXPECT_EQ(owners(), QList<int>{2});
     EXPECT_EQ(readRows(QStringLiteral("SELECT ID FROM OFFICELOGINFO WHERE EXTEXT1 = '%1'").arg(id), {QStringLiteral("ID")}).size(), 2);
+}
+
+// Another operator renamed the bug while this one types a subject of his
+// own and presses 转交: the card's save comes first, conflict dialog
+// included; 取消 transfers nothing, and after a choice the to-dos carry the
+// subject as stored.
+TEST_F(BugCard, ATransferOnASavedBugSettlesItsSaveFirst)
+{
+    enum class Choice { Cancel, Stored, Yours };
+    const struct {
+        const char *name;
+        Choice choice;
+        const char *subject;  // the subject the to-do carries; null: no transfer
+    } cases[] = {
+        {"取消", Choice::Cancel, nullptr},
+        {"当前存储值", Choice::Stored, "别人的主题"},
+        {"您的输入", Choice::Yours, "我的主题"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int id = 0;
+        {
+            auto card = openCard(0, 1);
+            fill(*card, QStringLiteral("开发"), QStringLiteral("原来的主题"));
+            ASSERT_TRUE(card->CheckInput());
+            ASSERT_TRUE(card->SaveData(false));
+            id = card->RecordID;
+        }
+        auto card = openCard(id, 2);
+        zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(), 2, QStringLiteral("secret"));
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.Read(QStringLiteral("BUGINFO"), {{QStringLiteral("BUGID"), id}},
+                               zelkor::client::testing::SecondSession::Reading::ByParams, {{QStringLiteral("ID"), id}}));
+        other.Set(QStringLiteral("BUGSUBJECT"), QStringLiteral("别人的主题"));
+        other.Save();
+
+        card->cxBugSubject->setFocus();
+        card->cxBugSubject->selectAll();
+        TypeText(card->cxBugSubject, QStringLiteral("我的主题"));
+        int dialogs = 0;
+        ModalDriver<TFrmSaveConflict> conflict([&](TFrmSaveConflict *dialog) {
+            ++dialogs;
+            if (c.choice == Choice::Stored)
+                QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("stored_BUGSUBJECT")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(c.choice == Choice::Cancel ? QStringLiteral("btnCancel")
+                                                                                          : QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+        });
+        ModalDriver<TFrmFindOperator> picker([](TFrmFindOperator *p) {
+            p->MarkOperator(2, true);
+            p->btnSelectClick();
+        });
+        card->btn_edtBusiuser_id->click();
+        EXPECT_EQ(dialogs, 1) << "the card's own save comes first";
+        const auto toDos = readRows(QStringLiteral("SELECT SUBJECT FROM OFFICELOGINFO WHERE EXTEXT1 = '%1'").arg(id),
+                                    {QStringLiteral("SUBJECT")});
+        if (!c.subject) {
+            EXPECT_EQ(picker.windows, 0) << "取消 ends the transfer";
+            EXPECT_TRUE(toDos.isEmpty());
+            EXPECT_TRUE(card->HasUnsavedData()) << "the typing stays";
+            EXPECT_EQ(card->cxBugSubject->text(), QStringLiteral("我的主题"));
+        } else {
+            EXPECT_EQ(picker.windows, 1);
+            ASSERT_EQ(toDos.size(), 1);
+            EXPECT_TRUE(toDos[0][0].toString().contains(QString::fromUtf8(c.subject))) << toDos[0][0].toString().toStdString();
+        }
+        card.reset();
+        f.execOnAccount(QStringLiteral("DELETE FROM OFFICELOGINFO"));
+    }
 }
 
 TEST_F(BugCard, OneStateChangeRowPerChange)
