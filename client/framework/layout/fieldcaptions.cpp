@@ -1,4 +1,4 @@
-// The words a window gives fields it shows in no bound editor, and the fields its saves stamp.
+// The captions of fields a window shows in editors not bound to them, and the fields its saves stamp.
 #include "client/framework/layout/fieldcaptions.h"
 
 #include "client/framework/layout/inputrefusals.h"
@@ -11,7 +11,6 @@ namespace zelkor::client {
 namespace {
 
 const char kShownFields[] = "ShownFields";
-const char kFieldCaptions[] = "FieldCaptions";
 const char kStampedFields[] = "StampedFields";
 
 QStringList upper(const QStringList &fields)
@@ -29,14 +28,6 @@ void ShowsFields(QWidget *editor, const QStringList &fields)
     editor->setProperty(kShownFields, upper(fields));
 }
 
-void NameFields(QWidget *window, const QMap<QString, QString> &captions)
-{
-    QVariantMap named = window->property(kFieldCaptions).toMap();
-    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
-        named.insert(it.key().toUpper(), it.value());
-    window->setProperty(kFieldCaptions, named);
-}
-
 QString DeclaredFieldCaption(QWidget *window, const QString &field)
 {
     if (!window || field.isEmpty())
@@ -46,11 +37,6 @@ QString DeclaredFieldCaption(QWidget *window, const QString &field)
         if (!editor->property(kShownFields).toStringList().contains(name))
             continue;
         if (const QString caption = EditorCaption(editor); !caption.isEmpty() && caption.compare(name, Qt::CaseInsensitive) != 0)
-            return caption;
-    }
-    for (QWidget *w = window; w; w = w->parentWidget()) {
-        const QString caption = w->property(kFieldCaptions).toMap().value(name).toString();
-        if (!caption.isEmpty())
             return caption;
     }
     return QString();

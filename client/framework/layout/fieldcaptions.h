@@ -2,15 +2,13 @@
 // The words a window gives the fields it does not show in an editor bound to
 // them, and the fields its saves write of their own. Boxes that name a field
 // (the conflict dialog of a save another user got in the way of, a refusal)
-// look here after the bound editors and grid columns:
+// look here after the bound editors:
 //   - an editor that shows fields it is not bound to (the name of the
 //     employee whose id the card keeps, a time the card writes from a date
 //     editor of its own) names them by its caption;
-//   - a field the window shows nowhere goes by the words the window gives it;
 //   - a field a save stamps itself (the time of the change, who changed it)
 //     is never asked about: the window's stamp is what the save stores.
 
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -20,10 +18,8 @@ namespace zelkor::client {
 
 // The editor shows fields (upper case) it is not bound to.
 void ShowsFields(QWidget *editor, const QStringList &fields);
-// The window's words for fields it shows nowhere (field: caption).
-void NameFields(QWidget *window, const QMap<QString, QString> &captions);
-// The caption of field from the two above (an editor's caption as
-// EditorCaption gives it); empty when the window declares none.
+// The caption of the editor that shows field (as EditorCaption gives it);
+// empty when the window declares none.
 QString DeclaredFieldCaption(QWidget *window, const QString &field);
 
 // The fields the window's saves stamp themselves.
