@@ -427,12 +427,16 @@ void TFrm_Buginfo::addHistoryRow(const QString &reason, const QString &names)
     }
 }
 
-// A bug gets its key from its first save; notes, transfers and to-dos wait for it.
+// A bug gets its key from its first save; notes, transfers and to-dos wait
+// for it. What they carry of the bug (its subject and description in the
+// to-dos) is what is stored: typing not saved yet is saved first, the
+// conflict with another operator's save included, whose 取消 ends the action.
 bool TFrm_Buginfo::ensureSaved()
 {
     if (!dtBugInfo->isOpen() || (dtBugInfo->isEmpty() && dtBugInfo->state() != data::MemTable::State::Insert))
         return false;
-    if (Mode != ModeAdd && dtBugInfo->value(QStringLiteral("BUGID")).toInt() > 0)
+    if (Mode != ModeAdd && dtBugInfo->value(QStringLiteral("BUGID")).toInt() > 0
+        && (Mode == ModeBrowse || !HasUnsavedData()))
         return true;
     return CheckInput() && SaveData(false);
 }

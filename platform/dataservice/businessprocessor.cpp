@@ -522,7 +522,17 @@ void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Trans
     if (execute(target, st, transaction) == 0)
         reportConflict(target, change, plan.compared, transaction);
     // The stored row, with what others changed in the fields this save left alone.
+    const Row sent = change.newValues;
     refresh(target, st, change, transaction);
+    // Where another user changed a column (handed the customer over), the
+    // names joined to it are read as stored too: the caller's row then shows
+    // what is stored, not the names it read before.
+    for (int i : target.returnedFields) {
+        if (!sameValue(change.newValues[i], sent[i])) {
+            readJoinedFields(target, change.newValues, transaction);
+            break;
+        }
+    }
 }
 
 void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction)

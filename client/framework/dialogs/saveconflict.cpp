@@ -7,6 +7,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/saverefusal.h"
 #include "client/framework/grid/gridhelpers.h"
+#include "client/framework/layout/fieldcaptions.h"
 #include "client/framework/layout/inputrefusals.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
@@ -294,6 +295,8 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
             chosen[i] = f.stored;  // only the other user changed it
             continue;
         }
+        if (StampedField(window, f.field))
+            continue;  // the window's stamp of this save wins
         const data::FieldDef def{f.field, f.type};
         const QString caption = FieldCaptionIn(window, f.field);
         const auto shown = [&](const QString &text, const QVariant &value) {
@@ -343,6 +346,8 @@ QString FieldCaptionIn(QWidget *window, const QString &field)
         if (!caption.isEmpty())
             return caption;
     }
+    if (const QString declared = DeclaredFieldCaption(window, field); !declared.isEmpty())
+        return declared;
     return captionOfColumn(window, field);
 }
 

@@ -325,7 +325,8 @@ TEST(DataService, ChangedMemosAndBlobsAreRefusedLikeShortTexts)
 }
 
 // An update answers the row as stored: the fields it left alone come back as
-// another user stored them meanwhile, memos and blobs included.
+// another user stored them meanwhile, memos and blobs included, and the
+// names joined to them as the dataset reads them then.
 TEST(DataService, AnUpdatedRowComesBackAsStoredWithItsBlobs)
 {
     FixtureDatabase db;
@@ -343,7 +344,11 @@ TEST(DataService, AnUpdatedRowComesBackAsStoredWithItsBlobs)
     EXPECT_EQ(stored[b.index("CLIENTNAME")].toString(), QStringLiteral("别人改的名字"));
     EXPECT_EQ(stored[b.index("NOTE")].toString(), QStringLiteral("别人的备注"));
     EXPECT_EQ(stored[b.index("PHOTO")].toByteArray(), QByteArray("\x0a\x0b", 2));
-    EXPECT_EQ(stored[b.index("DEPTNAME")].toString(), QStringLiteral("销售部")) << "a joined field keeps the caller's value";
+    // Another user changed the row: the joined names come back as the dataset reads them now.
+    const DataTable now = read(service, QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID = 1"))[0];
+    EXPECT_NE(now.rows[0][b.index("DEPTNAME")].toString(), QStringLiteral("销售部"));
+    EXPECT_EQ(stored[b.index("DEPTNAME")].toString(), now.rows[0][b.index("DEPTNAME")].toString())
+        << "a joined field as stored, not the caller's";
 }
 
 // Commands and raw statements the engine refuses by its codes are refusals
