@@ -153,6 +153,9 @@ private:
     QSet<QString> m_existingKeys;
     bool m_sheetOpen = false;
     QList<int> m_appendedRows;     // the sheet rows of the run's appended target rows
+    // The departments the run's employees name that are not stored yet: saved
+    // with the employees, in the run's one change set.
+    std::unique_ptr<data::MemTable> m_newDepartments;
 };
 
 } // namespace zelkor::client
