@@ -6,6 +6,7 @@
 #include "client/admin/workitemspage.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
@@ -153,7 +154,8 @@ bool TFrmOperInfo::SaveClick()
         ShowWarning(QStringLiteral("请先点击「选择用户」选择成为操作员的员工！"));
         return false;
     }
-    if (m_adding && isOperator(id)) {
+    // Run again after a lost answer, the save finds the operator its first run stored.
+    if (m_adding && !SavedInEarlierRun() && isOperator(id)) {
         ShowWarning(QStringLiteral("员工[%1]已是操作员，不能重复添加！").arg(cxOperName->text()));
         return false;
     }

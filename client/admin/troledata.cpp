@@ -4,6 +4,7 @@
 #include "client/admin/adminsql.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rowsasread.h"
 #include "client/framework/data/tdm.h"
@@ -103,7 +104,8 @@ void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &
         const QVariant max = ReadSingleValue(QStringLiteral("Select Max(ROLEID) As MaxID From RoleInfo"), &ok);
         if (!ok)
             throw data::DataError(QStringLiteral("the highest role id could not be read"));
-        id = max.toInt() + 1;
+        // A save run again after a lost answer keeps the id its first run sent.
+        id = KeptChoice(QStringLiteral("新角色编号"), max.toInt() + 1).toInt();
         row = RowsAsRead(QStringLiteral("ROLEINFO"), fields, {});
         row->insert();
         row->setValue(0, id);
@@ -126,7 +128,7 @@ void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &
         tables += alsoSend(id);
     data::MemTable::applyTogether(tables);
     // What is stored now is what this object has read.
-    RoleID = id;
+    RoleID = row->value(QStringLiteral("ROLEID")).toInt();
     m_readName = row->value(QStringLiteral("ROLENAME"));
     m_readNote = row->value(QStringLiteral("NOTE"));
     RoleName = m_readName.toString();
