@@ -136,6 +136,18 @@ void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &
     RightCodes = EditedRights;
     RightNames.clear();
     m_read = true;
+    // The rights as stored now, merged with what others ticked; the edited ones when that read fails.
+    try {
+        data::MemTable rights;
+        readBySql(rights, QStringLiteral(" Select RIGHTCODE,RIGHTNAME From V_ROLERIGHT Where ROLEID = %1").arg(RoleID));
+        RightCodes.clear();
+        for (int r = 0; r < rights.rowCount(); ++r) {
+            RightCodes << rights.value(r, 0).toString();
+            RightNames << rights.value(r, 1).toString();
+        }
+    } catch (const std::exception &e) {
+        ReportFailure(QStringLiteral("读取角色权限"), e, FailureAudience::Log);
+    }
 }
 
 QString TRoleData::SaveRole()

@@ -89,7 +89,8 @@ bool chooseLine(QWidget *list, int column, const QString &text)
     return false;
 }
 
-// Ticks the line of the code with the space bar, as a person ticks a check list.
+// Ticks (or unticks) the line of the code with the space bar, as a person
+// does in a check list; whether it is ticked then.
 bool tick(RightCheckList *list, const QString &code)
 {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -126,7 +127,8 @@ bool failureSaid(const QStringList &texts)
 }
 
 // Both operators tick the same right of one role and rename it: the rights
-// merge, and the conflict dialog names 角色名称; the value chosen is stored.
+// merge (the other's new right kept, the one the person unticked gone), and
+// the conflict dialog names 角色名称; the value chosen is stored.
 class RoleOfTwo : public ::testing::TestWithParam<bool>
 {
 };
@@ -156,14 +158,19 @@ TEST_P(RoleOfTwo, TheSameRightTickedByBothMergesAndTheChosenNameIsStored)
             dialog->reject();
             return;
         }
-        // The other operator's dialog saved the same right and another name meanwhile.
+        // The other operator's dialog saved the same right, one more and another name meanwhile.
         other.Execute(QStringLiteral("INSERT INTO ROLERIGHT (ROLEID, RIGHTCODE) VALUES (%1, '9001')").arg(kRole));
+        other.Execute(QStringLiteral("INSERT INTO ROLERIGHT (ROLEID, RIGHTCODE) VALUES (%1, '9002')").arg(kRole));
         other.Execute(QStringLiteral("UPDATE ROLEINFO SET ROLENAME = '区域经理' WHERE ROLEID = %1").arg(kRole));
+        // The person ticks the same right, unticks one he read, and types another name.
         EXPECT_TRUE(tick(role->LVRight, QStringLiteral("9001")));
+        EXPECT_FALSE(tick(role->LVRight, QStringLiteral("3001")));
         TypeInto(role->cxRoleName, QStringLiteral("大客户经理"), QString());
         Press(role->btnSave);
         EXPECT_EQ(role->cxRoleName->text(), keepStored ? QStringLiteral("区域经理") : QStringLiteral("大客户经理"))
             << "the dialog shows what was stored";
+        EXPECT_EQ(role->LVRight->Ticked(), (QStringList{QStringLiteral("9001"), QStringLiteral("9002")}))
+            << "the dialog ticks the rights as stored";
         Press(role->btnCancel);
     });
     Press(modify);
@@ -175,7 +182,7 @@ TEST_P(RoleOfTwo, TheSameRightTickedByBothMergesAndTheChosenNameIsStored)
     EXPECT_EQ(rows(f.client(), QStringLiteral("SELECT ROLENAME, NOTE FROM ROLEINFO WHERE ROLEID = %1").arg(kRole)),
               QStringList{(keepStored ? QStringLiteral("区域经理") : QStringLiteral("大客户经理")) + QStringLiteral("|旧描述")});
     EXPECT_EQ(rows(f.client(), QStringLiteral("SELECT RIGHTCODE FROM ROLERIGHT WHERE ROLEID = %1 ORDER BY RIGHTCODE").arg(kRole)),
-              (QStringList{QStringLiteral("3001"), QStringLiteral("9001")}));
+              (QStringList{QStringLiteral("9001"), QStringLiteral("9002")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, RoleOfTwo, ::testing::Bool(),

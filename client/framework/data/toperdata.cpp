@@ -297,6 +297,12 @@ void TOperData::store(bool row, bool roles, bool rights, const std::function<QLi
         RoleIDs = EditedRoles;
     if (rights)
         DirectRights = EditedRights;
+    // The sets as stored now, merged with what others ticked; the edited ones when a read fails.
+    QStringList stored;
+    if (roles && readColumn(rolesSql(OperID), QStringLiteral("ROLEID"), stored))
+        RoleIDs = stored;
+    if (rights && readColumn(directRightsSql(OperID), QStringLiteral("RIGHTCODE"), stored))
+        DirectRights = stored;
 }
 
 namespace {
