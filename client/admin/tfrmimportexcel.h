@@ -144,6 +144,8 @@ private:
     // Writes "导入失败，" and the reason beside every row of this run that was
     // headed for the target (appended, not saved) and every row not reached yet.
     void markNotImported(const QString &reason, int firstUnreached);
+    // Takes the run's new departments that no row to be saved names out of its change set.
+    void dropUnnamedDepartments();
 
     std::unique_ptr<workbook::Workbook> m_book;
     QHash<QString, QString> m_labels;   // by upper-case field

@@ -365,6 +365,25 @@ void TFrmImportExcel::btnImportClick()
     showResultView();
 }
 
+void TFrmImportExcel::dropUnnamedDepartments()
+{
+    if (!m_newDepartments || !m_newDepartments->hasPendingChanges())
+        return;
+    // A department made for a row that then failed (a repeat) is named by no row to save.
+    QSet<QString> named;
+    const int dept = dtData->fieldIndex(QStringLiteral("USERDEPT"));
+    for (int r = 0; dept >= 0 && r < dtData->rowCount(); ++r)
+        named.insert(dtData->value(r, dept).toString());
+    const data::ControlsDisabled off(m_newDepartments.get());
+    const int id = m_newDepartments->fieldIndex(QStringLiteral("DEPTID"));
+    for (int r = m_newDepartments->rowCount() - 1; r >= 0; --r) {
+        if (named.contains(m_newDepartments->value(r, id).toString()))
+            continue;
+        m_newDepartments->setCurrentRow(r);
+        m_newDepartments->deleteCurrent();
+    }
+}
+
 void TFrmImportExcel::ShowImportResult(int count)
 {
     if (!dtData->isOpen() || sheetRecordCount() == 0) {
@@ -381,6 +400,7 @@ void TFrmImportExcel::ShowImportResult(int count)
         const data::ControlsDisabled off(dtData);
         PostIfEditing(dtData);
         // One change set: the new departments first, then the rows that name them.
+        dropUnnamedDepartments();
         QList<data::MemTable *> tables;
         if (m_newDepartments && m_newDepartments->hasPendingChanges())
             tables << m_newDepartments.get();

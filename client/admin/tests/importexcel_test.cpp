@@ -810,24 +810,29 @@ TEST(ImportExcel, ARunCutOffHalfWayLeavesNoDepartmentBehind)
 
 // A row without a department stores 0, as the employee card does; a cell
 // whose value its field does not take is named in the row's 导入情况 and the
-// rest of the row is imported.
+// rest of the row is imported; a row not imported makes no department.
 TEST(ImportExcel, NoDepartmentIsZeroAndAValueTheFieldDoesNotTakeIsNamed)
 {
     ClientFixture f;
     ASSERT_TRUE(f.ok());
     seedEmployeeLabels(f);
+    SeedEmployees(f, {{10, QStringLiteral("cf"), QStringLiteral("重复者")}});
     ASSERT_TRUE(LogInAdmin(f));
     QTemporaryDir dir;
-    const QString path = writeXlsx(dir, {{QStringLiteral("人员姓名"), QStringLiteral("部门名称"), QStringLiteral("出生日期")},
-                                         {QStringLiteral("甲一"), QStringLiteral("新建部"), QStringLiteral("1990-02-30")},
-                                         {QStringLiteral("乙二"), QString(), QStringLiteral("1991-03-04")},
-                                         {QStringLiteral("丙三"), QStringLiteral("新建部"), QString()}});
+    const QString path = writeXlsx(dir, {{QStringLiteral("人员姓名"), QStringLiteral("人员编码"), QStringLiteral("部门名称"), QStringLiteral("出生日期")},
+                                         {QStringLiteral("甲一"), QStringLiteral("j1"), QStringLiteral("新建部"), QStringLiteral("1990-02-30")},
+                                         {QStringLiteral("乙二"), QStringLiteral("y2"), QString(), QStringLiteral("1991-03-04")},
+                                         {QStringLiteral("丙三"), QStringLiteral("b3"), QStringLiteral("新建部"), QString()},
+                                         {QStringLiteral("重复者"), QStringLiteral("cf"), QStringLiteral("重复部"), QString()}});
     auto window = openWindow(false);
     chooseWorkbook(window.get(), path);
     window->btnFieldMatch->click();
     EXPECT_EQ(pressImport(window.get()), QStringList{QStringLiteral("数据导入成功！共成功导入数据 3条。")});
     EXPECT_EQ(results(window.get()), (QStringList{QStringLiteral("已导入，【出生日期】的值“1990-02-30”无效，未导入"),
-                                                 QStringLiteral("乙二"), QStringLiteral("丙三")}));
+                                                 QStringLiteral("乙二"), QStringLiteral("丙三"),
+                                                 QStringLiteral("导入失败，数据内容重复")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DEPTINFO WHERE DEPTNAME = '重复部'")), QStringList{QStringLiteral("0")})
+        << "no department for a row that was not imported";
     const QString newDept = Rows(QStringLiteral("SELECT DEPTID FROM DEPTINFO WHERE DEPTNAME = '新建部'")).value(0);
     ASSERT_FALSE(newDept.isEmpty());
     // A NULL reads as an empty text.
