@@ -739,22 +739,31 @@ void MemTable::setRefusalHandler(RefusalHandler handler)
 
 void MemTable::applyUpdates()
 {
-    post();
-    for (const QPointer<MemTable> &d : m_details) {
-        if (d)
-            d->post();
+    applyTogether({this});
+}
+
+void MemTable::applyTogether(const QList<MemTable *> &tables)
+{
+    for (MemTable *table : tables) {
+        table->post();
+        for (const QPointer<MemTable> &d : table->m_details) {
+            if (d)
+                d->post();
+        }
     }
     for (;;) {
         QList<DatasetDelta> deltas;
         QList<const MemTable *> owners;
-        collectDetailDeltas(&deltas, &owners);
+        for (const MemTable *table : tables)
+            table->collectDetailDeltas(&deltas, &owners);
         if (deltas.isEmpty())
             return;
-        if (!m_source)
-            throw DataError(QStringLiteral("%1 has no data source to apply its changes to").arg(m_logicalName));
+        DataSource *source = owners.first()->m_source;
+        if (!source)
+            throw DataError(QStringLiteral("%1 has no data source to apply its changes to").arg(owners.first()->m_logicalName));
         QList<DatasetDelta> processed;
         try {
-            processed = DeltaCodec::decode(m_source->updateData(DeltaCodec::encode(deltas)));
+            processed = DeltaCodec::decode(source->updateData(DeltaCodec::encode(deltas)));
         } catch (const std::exception &failure) {
             QList<MemTable *> sent;
             for (const MemTable *owner : std::as_const(owners))

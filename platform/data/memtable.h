@@ -118,6 +118,10 @@ public:
     // the log is cleared; on failure the exception passes on and every pending
     // change is kept.
     void applyUpdates();
+    // The changes of several tables (each with its details), in the order
+    // given, as one delta: the server stores all of them or none. What
+    // applyUpdates says of one table holds for each.
+    static void applyTogether(const QList<MemTable *> &tables);
 
     // A save the server refused can sometimes be put right and sent again (a
     // row another user changed since it was read: the user chooses the values,
