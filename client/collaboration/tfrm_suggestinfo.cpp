@@ -62,6 +62,15 @@ TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent)
     : TZKRDataInfo(parent, "Frm_SuggestInfo", kSuggestCardForm, QStringLiteral("建议信息"))
 {
     dtSuggestInfo = MainRemoteTable("dtSuggestInfo", QStringLiteral("SUGGESTINFO"), QStringLiteral("id"));
+    // A suggestion saved as new is shown and has no bug filed for it yet (the
+    // mark of the deleted one named that one's bug).
+    dtSuggestInfo->setNewRecordPreparer([this](data::Row &values) {
+        for (const char *field : {"ISDELETE", "EXCHECK2"}) {
+            const int f = dtSuggestInfo->fieldIndex(QLatin1String(field));
+            if (f >= 0)
+                values[f] = 0;
+        }
+    });
     buildUi();
 }
 
@@ -329,10 +338,22 @@ void TFrm_SuggestInfo::BtnStateMaintainClick()
 
 bool TFrm_SuggestInfo::CheckModule()
 {
-    if (Mode != ModeAdd && !SuggestionExists(RecordID)) {
+    if (Mode == ModeAdd || SuggestionExists(RecordID))
+        return true;
+    // Deleted or hidden by another user meanwhile: the card, which adds
+    // suggestions, may keep what it shows as a new one.
+    if (Mode == ModeBrowse || !tbAdd->isVisible()) {
         ShowWarning(QStringLiteral("该建议已被他人删除或隐藏，无法保存！"));
         return false;
     }
+    if (!ShowQuestion(QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？")))
+        return false;
+    if (!dtSuggestInfo->turnCurrentIntoInsert()) {
+        ShowWarning(QStringLiteral("该建议已被他人删除或隐藏，无法保存！"));
+        return false;
+    }
+    Mode = ModeAdd;
+    RecordID = 0;
     return true;
 }
 

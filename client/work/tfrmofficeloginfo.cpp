@@ -416,6 +416,22 @@ void TFrmOfficeLogInfo::BeforeSave()
     writeSchedule();
 }
 
+void TFrmOfficeLogInfo::RecordSaved()
+{
+    // A log saved as new (another user deleted it meanwhile) took its problems
+    // along under its new id: they are read as that log's from now on.
+    const QString where = dtOffProblem->where();
+    readProblemsOf(RecordID);
+    if (dtOffProblem->where() == where)
+        return;
+    try {
+        const data::ControlsDisabled off(dtOffProblem);
+        dtOffProblem->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取疑难问题"), error, FailureAudience::Log);
+    }
+}
+
 // ---------------------------------------------------------------- problems
 
 void TFrmOfficeLogInfo::BtnAddDetailClick()

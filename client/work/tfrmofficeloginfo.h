@@ -78,6 +78,7 @@ protected:
     void SetDefaults() override;
     void FillPickLists() override;
     void BeforeSave() override;
+    void RecordSaved() override;
     void RecordLoaded() override;
     void showEvent(QShowEvent *event) override;
 

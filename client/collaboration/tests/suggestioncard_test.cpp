@@ -396,8 +396,9 @@ TEST_F(SuggestionCard, ASuggestionGoneMeanwhileIsSaidSoAndNothingIsWrittenForIt)
     f.execOnAccount(QStringLiteral("DELETE FROM SUGGESTINFO WHERE ID = 1"));
     {
         ModalBoxAnswerer boxes;
+        // The card adds suggestions: it offers to keep what it shows as a new one; 否 stores nothing.
         card->tbSave->trigger();
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该建议已被他人删除或隐藏，无法保存！")});
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？")});
     }
     EXPECT_TRUE(card->HasUnsavedData()) << "the edits stay";
     {

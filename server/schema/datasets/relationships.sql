@@ -18,3 +18,4 @@
 -- @relationship FK_REPORTDATAFIELD_REPORTDATASET REPORTDATASET(ID) -> REPORTDATAFIELD(DATASETID)
 -- A department new in the same save (an employee import) gives its key to the employees in it.
 -- @relationship FK_USERINFO_DEPTINFO DEPTINFO(DEPTID) -> USERINFO(USERDEPT)
+-- @relationship FK_OFFICEPROBLEM_OFFICELOGINFO OFFICELOGINFO(ID) -> OFFICEPROBLEM(OFFICEID)

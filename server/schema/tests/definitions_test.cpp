@@ -76,7 +76,7 @@ TEST_F(Definitions, EveryPublishedNameIsDefinedOnce)
 
     // Relationships join datasets that exist.
     const QStringList relationships = service.names(Definition::Relationship);
-    EXPECT_EQ(relationships.size(), 17);
+    EXPECT_EQ(relationships.size(), 18);
     static const QRegularExpression shape(QStringLiteral("^(\\w+)\\(([\\w, ]+)\\)\\s*->\\s*(\\w+)\\(([\\w, ]+)\\)$"));
     for (const Definition &d : service.definitions()) {
         if (d.kind != Definition::Relationship)

@@ -163,7 +163,7 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
     EXPECT_EQ(schema.commands().size(), 8);
     for (const data::CommandDef *c : schema.commands())
         EXPECT_EQ(c->procedure, c->name) << c->name.toStdString();
-    EXPECT_EQ(schema.relationships().size(), 17);
+    EXPECT_EQ(schema.relationships().size(), 18);
 
     const data::Schema login = data::SchemaLoader::loadFiles({sourceOf("login/login.sql")});
     const data::Schema comm = data::SchemaLoader::loadFiles({sourceOf("comm/calllog.sql")});
