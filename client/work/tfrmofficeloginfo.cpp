@@ -162,9 +162,7 @@ QWidget *TFrmOfficeLogInfo::buildProblems()
     m_problems->AddEditor(EdtDONE);
     connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnAddDetailClick));
     connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnDelDetailClick));
-    connect(dtOffProblem, &data::MemTable::tableReset, this, [this] {
-        cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
-    });
+    cxGridDBTableView2->setFooterRowCount(QStringLiteral("ID"));
     return m_problems;
 }
 
@@ -209,7 +207,6 @@ void TFrmOfficeLogInfo::InitForm()
     // The problem and the superior's remark are typed in their cells; the solution in the memo below.
     cxGridDBTableView2->setEditableColumns({QStringLiteral("PROBLEM"), QStringLiteral("LEADERSUG")});
     cxGridDBTableView2->setFooterVisible(true);
-    cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
     m_problemBinder->setReadOnly(Mode == ModeBrowse);
     cxGridDBTableView2->setCellsReadOnly(Mode == ModeBrowse);
 }
