@@ -210,7 +210,7 @@ void TFrmCalllogmanage::buildUi()
     cxGrid1->setFooterVisible(true);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(m_calllog.get(), &data::MemTable::tableReset, this, &TFrmCalllogmanage::updateFooter);
+    cxGrid1->setFooterRowCount(QStringLiteral("CALL_PHONE"), QStringLiteral("共有 %1 条"));
     // Not logged in, the log keeps the calls it showed; after the login again it reads them anew.
     auto *kept = new KeptGridRows(cxGrid1, [this] { QueryCallLog(CallType); }, this);
     kept->SetKeyFields([] { return QStringList{QStringLiteral("ID")}; });
@@ -335,12 +335,6 @@ void TFrmCalllogmanage::showColumns()
                           {QStringLiteral("PHONE_NUM"), QStringLiteral("本机电话号码"), 100}});
 }
 
-void TFrmCalllogmanage::updateFooter()
-{
-    cxGrid1->setFooterText(QStringLiteral("CALL_PHONE"),
-                           QStringLiteral("共有 %1 条").arg(m_calllog->isOpen() ? m_calllog->rowCount() : 0));
-}
-
 bool TFrmCalllogmanage::listHasRows() const
 {
     return m_calllog->isOpen() && !m_calllog->isEmpty();
@@ -389,7 +383,6 @@ void TFrmCalllogmanage::actDeleteExecute()
         }
     }
     cxGrid1->clearSelection();
-    updateFooter();
     if (!deleted)
         CallInfoBox(QStringLiteral("删除失败，请检查后重试！"));
 }

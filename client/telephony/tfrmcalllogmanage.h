@@ -81,7 +81,6 @@ private:
     void buildUi();
     void setDatesFromPreset();
     void showColumns();
-    void updateFooter();
     bool listHasRows() const;
 
     std::unique_ptr<data::MemTable> m_calllog;
