@@ -41,6 +41,11 @@ namespace zelkor::client {
 namespace {
 
 const char kSaveAsNewProperty[] = "SaveAsNewTable";
+// A window's own captions of fields (a QVariantMap of field -> caption), and
+// the field whose value names each row's other fields in a conflict (a table
+// of named values, such as the system parameters).
+const char kFieldCaptionsProperty[] = "FieldCaptions";
+const char kFieldsNamedByRecordProperty[] = "FieldsNamedByRecord";
 // A value longer than this, or of several lines, is shown in a box of its own.
 constexpr int kShortText = 40;
 
@@ -247,10 +252,14 @@ bool resolveChanged(data::MemTable *table, const RefusalFacts &refusal)
     QList<FieldVersions> versions;
     QList<int> written;
     QHash<int, int> shownBy;  // a code's field -> the joined name a picker filled with it
+    // A table of named values (a parameter per row): the row's name names its value.
+    const int namedBy = data::fieldIndex(fields, window->property(kFieldsNamedByRecordProperty).toString());
     for (int i = 0; i < fields.size(); ++i) {
         if (!fields[i].writable())
             continue;
         FieldVersions version{fields[i].name, change->newValues[i], stored[i], change->oldValues[i], fields[i].type};
+        if (namedBy >= 0 && i != namedBy)
+            version.field = change->oldValues[namedBy].toString();
         for (const QString &other : pickedWith(window, fields[i].name)) {
             const int j = data::fieldIndex(fields, other);
             if (j < 0 || fields[j].writable())
@@ -341,6 +350,8 @@ QString FieldCaptionIn(QWidget *window, const QString &field)
 {
     if (!window || field.isEmpty())
         return QString();
+    if (const QString own = window->property(kFieldCaptionsProperty).toMap().value(field).toString(); !own.isEmpty())
+        return own;
     for (QWidget *editor : fieldEditors(window, field)) {
         const QString caption = captionOfEditor(window, editor);
         if (!caption.isEmpty())

@@ -168,6 +168,15 @@ FROM IMPORTFIELD
 WHERE SCHEMEID=:SCHEMEID
 ORDER BY TAG;
 
+-- The account's system parameters, one row per name. The system configuration reads them
+-- all and saves only those it changed, each compared with the value it read.
+-- @dataset SYSPARAMINFO
+-- @table SYSPARAMINFO
+-- @key SYSPARAMNAME
+SELECT SYSPARAMNAME, SYSPARAMVALUE, SYSPARAMNOTE
+FROM SYSPARAMINFO
+WHERE {Where};
+
 -- One row, ID 1.
 -- @dataset CORPINFO
 -- @table CORPINFO

@@ -159,7 +159,7 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
                     name == QStringLiteral("TASKPROGRESS"))
             << name.toStdString();
     }
-    EXPECT_EQ(schema.datasets().size(), 97);
+    EXPECT_EQ(schema.datasets().size(), 98);
     EXPECT_EQ(schema.commands().size(), 8);
     for (const data::CommandDef *c : schema.commands())
         EXPECT_EQ(c->procedure, c->name) << c->name.toStdString();
@@ -206,7 +206,7 @@ TEST_F(ServiceDefinitions, KeysAndGeneratorsAreTheTargetTables)
             EXPECT_EQ(declared, expected) << d->name.toStdString();
         }
     }
-    EXPECT_EQ(saving, 83);
+    EXPECT_EQ(saving, 84);
 }
 
 TEST_F(ServiceDefinitions, EveryDatasetOpensOnTheDataService)
