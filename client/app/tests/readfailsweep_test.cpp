@@ -8,6 +8,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
+#include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "common/guardedapplication.h"
 #include "platform/db/attachment.h"
