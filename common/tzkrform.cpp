@@ -13,6 +13,8 @@
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -56,6 +59,8 @@ public:
     {
         if (event->type() == QEvent::FocusIn)
             showBeginningWhenSelected(qobject_cast<QLineEdit *>(watched));
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+            return passClickBesidePopup(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
@@ -80,6 +85,56 @@ private:
             if (line->hasFocus() && length > 0 && line->selectionStart() == 0 && line->selectedText().size() == length)
                 line->setSelection(length, -length);
         });
+    }
+
+    // A press beside an open drop-down (a calendar, a combo's list) closes it
+    // and goes on to what it was aimed at in the drop-down's window: a click
+    // on 保存 while a calendar is open saves, as it does where no calendar is
+    // open. Qt would close the drop-down and drop the press wherever the
+    // window system gives it no mouse grab, and replays it only after the
+    // press has been handled (a quick click's release then comes first). A
+    // press on the drop-down's own editor only closes it (its arrow or
+    // calendar button does not open it again); menus keep their own habits.
+    static bool passClickBesidePopup(QWidget *popup, QMouseEvent *event)
+    {
+        if (popup->windowType() != Qt::Popup || qobject_cast<QMenu *>(popup)
+            || popup != QApplication::activePopupWidget())
+            return false;
+        const QPointF global = event->globalPosition();
+        if (popup->rect().contains(popup->mapFromGlobal(global.toPoint())))
+            return false;
+        QWidget *owner = popup->parentWidget();
+        if (!owner)
+            return false;
+        QWidget *window = owner->window();
+        const QPoint inWindow = window->mapFromGlobal(global.toPoint());
+        QWidget *target = window->rect().contains(inWindow) ? window->childAt(inWindow) : nullptr;
+        if (!target)
+            target = window->rect().contains(inWindow) ? window : nullptr;
+        // Qt's own replay (where it has the grab) would come on top of this one.
+        popup->setAttribute(Qt::WA_NoMouseReplay);
+        if (!target || target == owner || owner->isAncestorOf(target) || !window->windowHandle())
+            return false;
+        if (auto *combo = qobject_cast<QComboBox *>(owner))
+            combo->hidePopup();
+        else
+            popup->close();
+        if (QApplication::activePopupWidget())
+            return true;  // a drop-down below it is open still: it gets the next press
+        // The press a person makes on the window: the control that takes a
+        // click's focus gets it, the pressed button is the one the release goes to.
+        for (QWidget *w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+        }
+        QWindow *handle = window->windowHandle();
+        QMouseEvent press(QEvent::MouseButtonPress, handle->mapFromGlobal(global), global, event->button(),
+                          event->buttons(), event->modifiers(), event->pointingDevice());
+        press.setTimestamp(event->timestamp());
+        QCoreApplication::sendEvent(handle, &press);
+        return true;
     }
 
     static bool isFirstReceiver(QWidget *widget)

@@ -13,6 +13,10 @@ void RegisterAdminConfigWindows()
 {
     FormRegistry::RegisterModal(QStringLiteral("TfrmSysConfig"), [](QWidget *owner, const WindowRequest &) {
         const auto dialog = std::make_unique<TfrmSysConfig>(owner);
+        // Read before it shows, in the press that opens it: a read that met the
+        // lost connection asks, and after 是 the press opens the window again.
+        if (!dialog->ReadParameters() && dialog->OpensAgain())
+            return int(QDialog::Rejected);
         return dialog->exec();
     });
     FormRegistry::RegisterTab(QStringLiteral("TFrmOperLog"),

@@ -26,7 +26,8 @@ void DataDictForm::AddRow()
         return;
     cxGrid1->setFocus();
     try {
-        m_view->NewRecord();
+        if (!m_view->NewRecord())
+            return;
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("增加数据资料"), e, FailureAudience::Log);
         return;
@@ -48,6 +49,7 @@ void DataDictForm::tbRefreshClick()
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("刷新数据资料"), e, FailureAudience::User);
     }
+    ShowReadState();
 }
 
 bool DataDictForm::SaveRows()

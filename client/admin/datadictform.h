@@ -45,6 +45,8 @@ protected:
     // 删除: a row being added is dropped; otherwise, when confirm agrees, the
     // current row is deleted (sent with the next save). Throws the table's error.
     void DeleteRow(const std::function<bool()> &confirm);
+    // After a read (刷新 too): what the window shows of whether it holds the dictionary.
+    virtual void ShowReadState() {}
 
     DataDictView *m_view = nullptr;
     QString m_type;

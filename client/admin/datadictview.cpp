@@ -41,21 +41,36 @@ void DataDictView::Open()
     m_table->open();
     // Pick lists follow the sort number.
     m_table->setSort({{QStringLiteral("TAG"), true}});
+    showType();
 }
 
 void DataDictView::SetType(const QString &type)
 {
     m_type = type;
-    m_table->setFilter(QStringLiteral(" DTTYPE = ") + data::QuotedStr(type));
+    showType();
+}
+
+void DataDictView::showType()
+{
+    // Before the first read the table has no fields to filter on: the read shows the chosen type.
+    if (!m_table->isOpen() || m_type.isEmpty())
+        return;
+    m_table->setFilter(QStringLiteral(" DTTYPE = ") + data::QuotedStr(m_type));
     m_table->setFiltered(true);
 }
 
-void DataDictView::NewRecord()
+bool DataDictView::NewRecord()
 {
-    if (!PostRow())
-        return;
+    if (!m_table->isOpen() || !PostRow())
+        return false;
+    // A value belongs to a type: none is added before one is chosen.
+    if (m_type.isEmpty()) {
+        ShowWarning(QStringLiteral("请先选择数据资料类别！"));
+        return false;
+    }
     m_table->insert();
     m_table->setValue(QStringLiteral("DTTYPE"), m_type);
+    return true;
 }
 
 QString DataDictView::overlongField() const
@@ -78,6 +93,14 @@ bool DataDictView::PostRow()
     const auto state = m_table->state();
     if (state != data::MemTable::State::Edit && state != data::MemTable::State::Insert)
         return true;
+    // A new value is stored under the window's type, never under none.
+    if (state == data::MemTable::State::Insert && m_table->value(QStringLiteral("DTTYPE")).toString().trimmed().isEmpty()) {
+        if (m_type.isEmpty()) {
+            ShowWarning(QStringLiteral("请先选择数据资料类别！"));
+            return false;
+        }
+        m_table->setValue(QStringLiteral("DTTYPE"), m_type);
+    }
     const QVariant value = m_table->value(QStringLiteral("DTVALUE"));
     if (data::isNullValue(value)) {
         ShowWarning(QStringLiteral("%1 不能为空！").arg(QStringLiteral("名称")));
@@ -140,9 +163,7 @@ void DataDictView::CancelChanges()
 void DataDictView::Reload()
 {
     CancelChanges();
-    const data::ControlsDisabled off(m_table.get());
-    m_table->close();
-    m_table->open();
+    Open();
 }
 
 } // namespace zelkor::client

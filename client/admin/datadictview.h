@@ -26,15 +26,18 @@ public:
 
     data::MemTable *Table() const { return m_table.get(); }
 
-    // Reads the dictionary; the cached one is reloaded first when another
-    // client saved it meanwhile (its table-changed flag). Throws the read's error.
+    // Reads the dictionary and shows the chosen type's values; the cached one
+    // is reloaded first when another client saved it meanwhile (its
+    // table-changed flag). Throws the read's error.
     void Open();
-    // Shows the values of one type only, in TAG order.
+    // Shows the values of one type only, in TAG order; chosen before the
+    // first read, it applies to what that read brings.
     void SetType(const QString &type);
     const QString &Type() const { return m_type; }
 
-    // Appends a row of the current type (the new-record rule).
-    void NewRecord();
+    // Appends a row of the current type (the new-record rule); false, after
+    // the warning when no type is chosen, when no row was added.
+    bool NewRecord();
     // The before-post rule: an empty value is refused with "名称 不能为空！"
     // (the row stays in edit state); otherwise DTPYM follows the trimmed
     // value, a blank value keeping its code. Texts longer than their columns
@@ -47,7 +50,7 @@ public:
     bool Save();
     // Drops every change not yet sent.
     void CancelChanges();
-    // Reads the dictionary again (changes not yet sent are dropped).
+    // Reads the dictionary again, the chosen type shown (changes not yet sent are dropped).
     void Reload();
 
     // The caption of the value column in messages ("名称" unless set).
@@ -55,6 +58,7 @@ public:
 
 private:
     QString overlongField() const;
+    void showType();
 
     std::unique_ptr<data::MemTable> m_table;
     QString m_type;

@@ -9,9 +9,9 @@
 
 #include <QList>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
+#include <utility>
 
 class QHBoxLayout;
 class QPushButton;
@@ -29,8 +29,8 @@ class RightsDialog : public AdminForm
 public:
     // False when something was refused or failed (the user was told).
     virtual bool SaveClick() = 0;
-    // Fills the rights check list with every right.
-    void LoadRightList();
+    // Fills the rights check list with every right; false when the read failed (logged).
+    bool LoadRightList();
 
     QTabWidget *PageControl = nullptr;
     QPushButton *btnSelectAll = nullptr;
@@ -48,28 +48,25 @@ protected:
     // tab control and the buttons into the layout.
     void FinishPages(QVBoxLayout *layout, const QString &logicalName, const QString &ownerField,
                      const QString &paramName, const QString &deleteQuestion);
-    // Posts the work row, then save ("0" or what went wrong, shown when
-    // showReason); tells "<noun> 数据保存完成！" or "... 数据保存失败！".
-    bool SaveObject(const QString &noun, const std::function<QString()> &save, bool showReason);
+    // Posts the work row, then stores (throwing what failed): tells
+    // "<noun> 数据保存完成！", or why it failed ("<noun> 数据保存失败！" with the
+    // reason, a refusal in its words, the question to log in again after a
+    // lost connection; nothing after the conflict dialog's 取消). A window
+    // that could not read refuses at once.
+    bool SaveObject(const QString &noun, const std::function<void()> &store);
 
-    // The editors of the object's own row, each with its column (a line edit
-    // holds text, a tick box 1 or 0): what they show is kept as read, after
-    // the object is shown and after each save.
-    struct RowEditor {
-        QString column;
-        QWidget *editor = nullptr;
-    };
-    void KeepRead(const QList<RowEditor> &editors);
-    // Before the object's row is written again: what another user saved since
-    // it was read is merged into the editors, the user choosing in the
-    // conflict dialog where both changed a field. False (told) when the row
-    // is gone, could not be read, or the user cancelled.
-    bool TakeOthersChanges(const QString &table, const QString &keyColumn, int id, const QString &noun);
+    // Names the column each editor of the object's own row shows, so that the
+    // conflict dialog names a field by the editor's caption.
+    void NameFields(const QList<std::pair<QString, QWidget *>> &editors);
+    // What the window shows could not all be read: its pages are disabled and
+    // it closes; the lost connection asks to log in again (是 opens it again,
+    // read afresh), any other failure is told with the noun. Its 保存 writes nothing.
+    void CouldNotRead(const QString &noun);
+    bool ReadFailed() const { return m_readFailed; }
 
 private:
     RightCheckList *m_rights = nullptr;
-    QList<RowEditor> m_rowEditors;
-    QVariantList m_read;
+    bool m_readFailed = false;
 };
 
 } // namespace zelkor::client

@@ -21,9 +21,9 @@ TFrm_WorkInfo::TFrm_WorkInfo(QWidget *parent)
     cxGrid1DBTableView1 = NewNamed<widgets::DataGrid>("cxGrid1DBTableView1", this);
     layout->addWidget(cxGrid1DBTableView1);
     m_view = new DataDictView(this);
+    m_view->SetType(QStringLiteral("工作类别"));
     try {
         m_view->Open();
-        m_view->SetType(QStringLiteral("工作类别"));
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取工作内容"), error, FailureAudience::User);
     }

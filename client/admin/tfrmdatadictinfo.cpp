@@ -66,12 +66,13 @@ void TFrmDataDictInfo::LoadDictType(const QString &dictType)
     setWindowTitle(dictType + QStringLiteral("维护"));
     cxGrid1->gridModel()->setColumnCaption(0, dictType);
     m_view->SetValueCaption(dictType);
+    // The type first: the read shows its values only.
+    m_view->SetType(dictType);
     try {
         m_view->Open();
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("读取数据资料"), e, FailureAudience::User);
     }
-    m_view->SetType(dictType);
 }
 
 bool TFrmDataDictInfo::SaveDict(bool showNotice)

@@ -3,6 +3,8 @@
 
 #include "client/admin/datadictview.h"
 #include "client/admin/toolbutton.h"
+#include "client/framework/data/actionguard.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
@@ -12,6 +14,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QSplitter>
@@ -40,11 +44,38 @@ TFrmDataDictList::TFrmDataDictList(QWidget *parent)
     : DataDictForm(QStringLiteral("TFrmDataDictList"), QStringLiteral("数据资料维护"), Kind::Tab, 1013, parent)
 {
     buildUi();
+    // The type is chosen before the dictionary is read, so the read shows its values only.
+    m_type = DictTypes().first();
+    m_view->SetType(m_type);
+    // A read the lost session failed is done again once the operator is logged in again.
+    connect(&LoggedInAgainEvents::Instance(), &LoggedInAgainEvents::loggedInAgain, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_view->Table()->isOpen())
+                RunBackground(QStringLiteral("登录后重新读取数据资料"), [this] { readDictionary(FailureAudience::Log); });
+        });
+    });
+    readDictionary(FailureAudience::User);
+}
+
+void TFrmDataDictList::readDictionary(FailureAudience audience)
+{
     try {
         m_view->Open();
     } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("读取数据资料"), e, FailureAudience::User);
+        // The question to log in again, or the failure's words; the window says it holds nothing.
+        ShowReadState();
+        ReportFailure(QStringLiteral("读取数据资料"), e, audience);
+        return;
     }
+    ShowReadState();
+}
+
+void TFrmDataDictList::ShowReadState()
+{
+    const bool read = m_view->Table()->isOpen();
+    lblUnread->setVisible(!read);
+    for (QAction *action : {tbAdd, tbDelete, tbSave})
+        action->setEnabled(read);
 }
 
 void TFrmDataDictList::buildUi()
@@ -81,6 +112,10 @@ void TFrmDataDictList::buildUi()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({180, 600});
     layout->addWidget(splitter);
+    lblUnread = NewNamed<QLabel>("lblUnread", QStringLiteral("未能读取数据资料，请按“刷新”重新读取。"), this);
+    lblUnread->setAlignment(Qt::AlignCenter);
+    lblUnread->setVisible(false);
+    layout->addWidget(lblUnread);
 
 }
 
@@ -98,8 +133,7 @@ bool TFrmDataDictList::SelectDictType(const QString &type)
     if (type != m_type && !m_view->PostRow())
         return false;
     m_type = type;
-    if (m_view->Table()->isOpen() || !m_view->Table()->fields().isEmpty())
-        m_view->SetType(type);
+    m_view->SetType(type);
     TreeView->ShowKind(item);
     return true;
 }

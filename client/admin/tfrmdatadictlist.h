@@ -2,13 +2,18 @@
 // TFrmDataDictList: the dictionary window, a tab of the main window: the 32
 // dictionary types in a tree on the left and the values of the chosen type in
 // an editing grid. It edits its own view of the dictionary (DataDictView).
+// The first type is chosen before the dictionary is read, so the grid shows
+// one type's values only; a read that failed leaves it saying so, with
+// nothing to add, delete or save, until 刷新 or the login again reads it.
 
 #include "client/admin/datadictform.h"
 #include "client/admin/kindtree.h"
+#include "client/framework/data/failurereport.h"
 
 #include <QStringList>
 
 class QCloseEvent;
+class QLabel;
 
 namespace zelkor::client {
 
@@ -32,13 +37,17 @@ public:
     void tbCloseClick();
 
     KindTree *TreeView = nullptr;
+    // Shown while the dictionary could not be read.
+    QLabel *lblUnread = nullptr;
 
 protected:
     void FirstShow() override;
     void closeEvent(QCloseEvent *event) override;
+    void ShowReadState() override;
 
 private:
     void buildUi();
+    void readDictionary(FailureAudience audience);
 };
 
 } // namespace zelkor::client

@@ -144,6 +144,8 @@ private:
     // Writes "导入失败，" and the reason beside every row of this run that was
     // headed for the target (appended, not saved) and every row not reached yet.
     void markNotImported(const QString &reason, int firstUnreached);
+    // Takes the run's new departments that no row to be saved names out of its change set.
+    void dropUnnamedDepartments();
 
     std::unique_ptr<workbook::Workbook> m_book;
     QHash<QString, QString> m_labels;   // by upper-case field
@@ -153,6 +155,9 @@ private:
     QSet<QString> m_existingKeys;
     bool m_sheetOpen = false;
     QList<int> m_appendedRows;     // the sheet rows of the run's appended target rows
+    // The departments the run's employees name that are not stored yet: saved
+    // with the employees, in the run's one change set.
+    std::unique_ptr<data::MemTable> m_newDepartments;
 };
 
 } // namespace zelkor::client

@@ -35,6 +35,26 @@ QString withoutLineFeeds(QString text)
 
 const QString kNotImported = QStringLiteral("导入失败，");
 
+// The stored departments by name (the cached list, read again when another
+// client changed it); a read that fails passes on.
+QHash<QString, QVariant> storedDepartments()
+{
+    QHash<QString, QVariant> ids;
+    data::MemTable *table = CurrentDepartments();
+    const data::ControlsDisabled off(table);
+    const bool filtered = table->filtered();
+    table->setFiltered(false);
+    const int name = table->fieldIndex(QStringLiteral("DEPTNAME"));
+    const int id = table->fieldIndex(QStringLiteral("DEPTID"));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString each = table->value(row, name).toString();
+        if (!ids.contains(each))
+            ids.insert(each, table->value(row, id));
+    }
+    table->setFiltered(filtered);
+    return ids;
+}
+
 } // namespace
 
 bool TFrmImportExcel::isBlankSheetRow(int row) const
@@ -174,10 +194,11 @@ void TFrmImportExcel::btnImportClick()
         return now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     };
     const int operId = OperData ? OperData->OperID : 0;
-    QHash<QString, int> departments;  // by name, each looked up (or created) once
+    QHash<QString, QVariant> departments;  // by name: the stored ones, and the run's new ones by their temporary keys
     int processed = 0, imported = 0;
     m_appendedRows.clear();
     ShowProgressBar(QStringLiteral("正在导入Excel数据，请稍等..."), AdoExcel->rowCount());
+    bool departmentsRead = false;
     try {
         const data::ControlsDisabled offSheet(AdoExcel);
         const data::ControlsDisabled offData(dtData);
@@ -214,10 +235,15 @@ void TFrmImportExcel::btnImportClick()
                     value = value.toString().left(int(def.size));
                     cutNotes << QStringLiteral("【%1】超过%2个字符，只导入了前%2个字符").arg(labelOf(def.name)).arg(def.size);
                 }
+                // An empty cell gives no value.
+                if (value.isNull() || (!data::isTextType(def.type) && value.toString().trimmed().isEmpty()))
+                    continue;
                 try {
                     dtData->setValue(to, value);
                 } catch (const std::exception &) {
-                    // A value the field does not take (a text in a number field) is passed over.
+                    // A value the field does not take (a text in a number or date field) is
+                    // passed over, and the row says so.
+                    cutNotes << QStringLiteral("【%1】的值“%2”无效，未导入").arg(labelOf(def.name), value.toString());
                     continue;
                 }
             }
@@ -233,9 +259,32 @@ void TFrmImportExcel::btnImportClick()
                 const QString dept = text("DEPTNAME").trimmed();
                 if (!dept.isEmpty()) {
                     cut("DEPTNAME", dept);
-                    if (!departments.contains(dept))
-                        departments.insert(dept, GetDeptIDByName(dept));
+                    if (!departmentsRead) {
+                        // Read when the first row names one; a department the sheet names is
+                        // added with the employees, or not at all.
+                        departments = storedDepartments();
+                        m_newDepartments = std::make_unique<data::MemTable>();
+                        UseRemoteSource(*m_newDepartments, QStringLiteral("DEPTINFO"));
+                        m_newDepartments->setWhere(QStringLiteral("1 = 0"));
+                        m_newDepartments->open();
+                        departmentsRead = true;
+                    }
+                    if (!departments.contains(dept)) {
+                        // The codes are cut to their columns, so that a long name still saves.
+                        const QString initials = GetPYCode(dept, 0, 255);
+                        m_newDepartments->insert();
+                        m_newDepartments->setValue(QStringLiteral("DEPTPARENT"), 0);
+                        m_newDepartments->setValue(QStringLiteral("DEPTNAME"), dept);
+                        m_newDepartments->setValue(QStringLiteral("DEPTNO"), initials.toLower().left(20));
+                        m_newDepartments->setValue(QStringLiteral("DEPTPYM"), initials.toUpper().left(20));
+                        const QVariant key = m_newDepartments->insertedValue(m_newDepartments->fieldIndex(QStringLiteral("DEPTID")));
+                        m_newDepartments->post();
+                        departments.insert(dept, key);  // the server gives the real key with the save
+                    }
                     dtData->setValue(QStringLiteral("USERDEPT"), departments.value(dept));
+                } else {
+                    // No department is 0, as the employee card stores it.
+                    dtData->setValue(QStringLiteral("USERDEPT"), 0);
                 }
                 const QString name = withoutLineFeeds(text("USERNAME"));
                 cut("USERNAME", name);
@@ -305,6 +354,8 @@ void TFrmImportExcel::btnImportClick()
         if (dtData->state() != data::MemTable::State::Browse)
             dtData->cancel();
         dtData->cancelPendingChanges();
+        if (m_newDepartments)
+            m_newDepartments->cancelPendingChanges();
         CloseProgressBar();
         markNotImported(UserReason(error), stoppedAt);
         ReportFailure(QStringLiteral("导入Excel数据"), error,
@@ -312,6 +363,25 @@ void TFrmImportExcel::btnImportClick()
     }
     CloseProgressBar();
     showResultView();
+}
+
+void TFrmImportExcel::dropUnnamedDepartments()
+{
+    if (!m_newDepartments || !m_newDepartments->hasPendingChanges())
+        return;
+    // A department made for a row that then failed (a repeat) is named by no row to save.
+    QSet<QString> named;
+    const int dept = dtData->fieldIndex(QStringLiteral("USERDEPT"));
+    for (int r = 0; dept >= 0 && r < dtData->rowCount(); ++r)
+        named.insert(dtData->value(r, dept).toString());
+    const data::ControlsDisabled off(m_newDepartments.get());
+    const int id = m_newDepartments->fieldIndex(QStringLiteral("DEPTID"));
+    for (int r = m_newDepartments->rowCount() - 1; r >= 0; --r) {
+        if (named.contains(m_newDepartments->value(r, id).toString()))
+            continue;
+        m_newDepartments->setCurrentRow(r);
+        m_newDepartments->deleteCurrent();
+    }
 }
 
 void TFrmImportExcel::ShowImportResult(int count)
@@ -329,10 +399,20 @@ void TFrmImportExcel::ShowImportResult(int count)
     try {
         const data::ControlsDisabled off(dtData);
         PostIfEditing(dtData);
-        dtData->applyUpdates();
+        // One change set: the new departments first, then the rows that name them.
+        dropUnnamedDepartments();
+        QList<data::MemTable *> tables;
+        if (m_newDepartments && m_newDepartments->hasPendingChanges())
+            tables << m_newDepartments.get();
+        tables << dtData;
+        data::MemTable::applyTogether(tables);
+        if (tables.size() > 1 && DM)
+            DM->SetTableChanged(QStringLiteral("DEPTINFO"), true);  // the cached list reads them next time
     } catch (const std::exception &error) {
         // One delta: a failed save keeps none of the rows, and each row says so.
         dtData->cancelPendingChanges();
+        if (m_newDepartments)
+            m_newDepartments->cancelPendingChanges();
         CloseProgressBar();
         markNotImported(UserReason(error), AdoExcel->rowCount());
         ReportFailure(QStringLiteral("保存导入的数据"), error,

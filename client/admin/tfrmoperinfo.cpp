@@ -5,6 +5,8 @@
 #include "client/admin/rightchecklist.h"
 #include "client/admin/workitemspage.h"
 #include "client/framework/data/actionguard.h"
+#include "client/framework/data/failurereport.h"
+#include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
@@ -68,15 +70,25 @@ void TFrmOperInfo::buildUi()
 
 void TFrmOperInfo::FirstShow()
 {
-    LoadRightList();
-    LoadRoleList();
+    NameFields({{QStringLiteral("OPERNO"), cxOperNo},
+                {QStringLiteral("OPERNAME"), cxOperName},
+                {QStringLiteral("OPERPYM"), cxOperPYM},
+                {QStringLiteral("ISUSE"), cxIsUse}});
+    const bool rights = LoadRightList();
+    const bool roles = LoadRoleList();
     ShowOperator();
-    WorkPage->Open(m_oper->OperID);
+    // Ticks over a list that could not be read would take the operator's roles or rights away.
+    if (!rights || !roles || !m_oper->Readable()) {
+        CouldNotRead(QStringLiteral("操作员"));
+        return;
+    }
+    if (!WorkPage->Open(m_oper->OperID))
+        CouldNotRead(QString());  // told already
 }
 
-void TFrmOperInfo::LoadRoleList()
+bool TFrmOperInfo::LoadRoleList()
 {
-    LVRoleInfo->Load(QStringLiteral(" Select * From RoleInfo Order By ROLEID "),
+    return LVRoleInfo->Load(QStringLiteral(" Select * From RoleInfo Order By ROLEID "),
                      {QStringLiteral("ROLEID"), QStringLiteral("ROLENAME"), QStringLiteral("NOTE")});
 }
 
@@ -89,15 +101,6 @@ void TFrmOperInfo::ShowOperator()
     cxIsUse->setChecked(m_oper->IsUse == 1);
     LVRightInfo->SetTicked(m_oper->DirectRights);
     LVRoleInfo->SetTicked(m_oper->RoleIDs);
-    keepRead();
-}
-
-void TFrmOperInfo::keepRead()
-{
-    KeepRead({{QStringLiteral("OPERNO"), cxOperNo},
-              {QStringLiteral("OPERNAME"), cxOperName},
-              {QStringLiteral("OPERPYM"), cxOperPYM},
-              {QStringLiteral("ISUSE"), cxIsUse}});
 }
 
 void TFrmOperInfo::ReadOperator()
@@ -144,12 +147,15 @@ void TFrmOperInfo::SelectUserClick()
 
 bool TFrmOperInfo::SaveClick()
 {
+    if (ReadFailed())
+        return SaveObject(QStringLiteral("操作员"), [] {});  // refuses
     const int id = Lb_OperID->text().toInt();
     if (m_adding && id <= 0) {
         ShowWarning(QStringLiteral("请先点击「选择用户」选择成为操作员的员工！"));
         return false;
     }
-    if (m_adding && isOperator(id)) {
+    // Run again after a lost answer, the save finds the operator its first run stored.
+    if (m_adding && !SavedInEarlierRun() && isOperator(id)) {
         ShowWarning(QStringLiteral("员工[%1]已是操作员，不能重复添加！").arg(cxOperName->text()));
         return false;
     }
@@ -162,20 +168,20 @@ bool TFrmOperInfo::SaveClick()
                    {QStringLiteral("操作员姓名"), cxOperName->text(), 20},
                    {QStringLiteral("助记码"), cxOperPYM->text(), 20}}))
         return false;
-    if (!m_adding && !TakeOthersChanges(QStringLiteral("OPERINFO"), QStringLiteral("OPERID"), id, QStringLiteral("操作员")))
-        return false;
-    const auto save = [this] {
+    const auto store = [this] {
         ReadOperator();
-        QString result;
-        m_oper->SaveOperator(result);
-        return result;
+        // The operator, his roles, rights and work items in one change set.
+        m_oper->StoreOperator([this] {
+            if (!WorkPage->Prepare(m_oper->OperID))
+                throw ToldFailure();
+            return QList<data::MemTable *>{WorkPage->Table()};
+        });
     };
-    if (!SaveObject(QStringLiteral("操作员"), save, true))
+    if (!SaveObject(QStringLiteral("操作员"), store))
         return false;
     m_adding = false;  // the row exists now: saving again updates it
-    keepRead();
-    m_oper->LoadOperatorRights(m_oper->OperID);
-    return WorkPage->Apply(m_oper->OperID);
+    ShowOperator();    // as stored, with what the conflict dialog chose
+    return true;
 }
 
 } // namespace zelkor::client

@@ -22,7 +22,8 @@ public:
     // adding: the operator is new, so its employee must be picked first.
     TFrmOperInfo(TOperData *oper, bool adding, QWidget *parent = nullptr);
 
-    void LoadRoleList();
+    // False when the read failed (logged).
+    bool LoadRoleList();
     void ShowOperator();
     void ReadOperator();
     // The employee picker below "选择用户"; the chosen employee becomes the operator.
@@ -47,7 +48,6 @@ protected:
 private:
     void buildUi();
     bool isOperator(int id) const;
-    void keepRead();
 
     TOperData *m_oper;
     bool m_adding;

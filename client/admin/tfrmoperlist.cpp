@@ -69,9 +69,10 @@ void TFrmOperList::tbModifyClick()
     if (selected.isEmpty())
         return;
     const int id = selected[kIdColumn].toInt();
-    if (!StillThere(m_oper.LoadOperator(id) && m_oper.OperID == id, QStringLiteral("操作员[%1]").arg(selected[0])))
+    // The operator, his rights and roles read whole, or no dialog: the lost
+    // connection asks to log in again (是 reads again).
+    if (!StillThere(m_oper.LoadOperatorRights(id) && m_oper.OperID == id, QStringLiteral("操作员[%1]").arg(selected[0])))
         return;
-    m_oper.LoadOperatorRights(id);
     runDialog(false);
 }
 

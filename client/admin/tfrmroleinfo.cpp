@@ -4,6 +4,7 @@
 #include "client/admin/rightchecklist.h"
 #include "client/admin/troledata.h"
 #include "client/admin/workitemspage.h"
+#include "client/framework/data/failurereport.h"
 #include "common/messagebox.h"
 
 #include <QFormLayout>
@@ -48,9 +49,16 @@ void TFrmRoleInfo::buildUi()
 
 void TFrmRoleInfo::FirstShow()
 {
-    LoadRightList();
+    NameFields({{QStringLiteral("ROLENAME"), cxRoleName}, {QStringLiteral("NOTE"), cxNote}});
+    const bool rights = LoadRightList();
     ShowRole();
-    WorkPage->Open(m_role->RoleID);
+    // Ticks over a list that could not be read would take the role's rights away.
+    if (!rights || !m_role->Readable()) {
+        CouldNotRead(QStringLiteral("角色信息"));
+        return;
+    }
+    if (!WorkPage->Open(m_role->RoleID))
+        CouldNotRead(QString());  // told already
 }
 
 void TFrmRoleInfo::ShowRole()
@@ -59,7 +67,6 @@ void TFrmRoleInfo::ShowRole()
     cxRoleName->setText(m_role->RoleName);
     cxNote->setText(m_role->Note);
     LVRight->SetTicked(m_role->RightCodes);
-    KeepRead({{QStringLiteral("ROLENAME"), cxRoleName}, {QStringLiteral("NOTE"), cxNote}});
 }
 
 void TFrmRoleInfo::ReadRole()
@@ -72,22 +79,26 @@ void TFrmRoleInfo::ReadRole()
 
 bool TFrmRoleInfo::SaveClick()
 {
-    if (cxRoleName->text().trimmed().isEmpty()) {
+    if (!ReadFailed() && cxRoleName->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("%1 不能为空！").arg(QStringLiteral("角色名称")));
         cxRoleName->setFocus();
         return false;
     }
     if (!TextsFit({{QStringLiteral("角色名称"), cxRoleName->text(), 50}, {QStringLiteral("描述"), cxNote->text(), 200}}))
         return false;
-    const int id = Lb_RoleID->text().toInt();
-    if (id > 0 && !TakeOthersChanges(QStringLiteral("ROLEINFO"), QStringLiteral("ROLEID"), id, QStringLiteral("角色")))
+    const auto store = [this] {
+        ReadRole();
+        // The role, its rights and its work items in one change set.
+        m_role->StoreRole([this](int id) {
+            if (!WorkPage->Prepare(id))
+                throw ToldFailure();
+            return QList<data::MemTable *>{WorkPage->Table()};
+        });
+    };
+    if (!SaveObject(QStringLiteral("角色信息"), store))
         return false;
-    if (!SaveObject(QStringLiteral("角色信息"), [this] { ReadRole(); return m_role->SaveRole(); }, false))
-        return false;
-    KeepRead({{QStringLiteral("ROLENAME"), cxRoleName}, {QStringLiteral("NOTE"), cxNote}});
-    m_role->LoadRole(m_role->RoleID);
-    Lb_RoleID->setText(QString::number(m_role->RoleID));
-    return WorkPage->Apply(m_role->RoleID);
+    ShowRole();  // as stored, with what the conflict dialog chose
+    return true;
 }
 
 } // namespace zelkor::client

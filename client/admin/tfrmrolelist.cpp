@@ -49,7 +49,9 @@ void TFrmRoleList::tbModifyClick()
     const QStringList selected = SelectedTexts(QStringLiteral("请先选择要修改的角色"));
     if (selected.isEmpty())
         return;
-    if (!StillThere(m_role.LoadRole(selected[1].toInt()), QStringLiteral("角色[%1]").arg(selected[0])))
+    // A read that fails reaches the action's guard: the lost connection asks to
+    // log in again (是 reads again), and no dialog shows what was never read.
+    if (!StillThere(m_role.ReadRole(selected[1].toInt()), QStringLiteral("角色[%1]").arg(selected[0])))
         return;
     runDialog();
 }

@@ -13,7 +13,7 @@
 #include "client/framework/data/paramboolean.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
-#include "client/framework/data/tzkrparams.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/web/webdatasoap.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -51,6 +51,12 @@
 namespace zelkor::client {
 
 namespace {
+
+// The parameters' table and its columns.
+const QString kParamTable = QStringLiteral("SYSPARAMINFO");
+const QString kParamName = QStringLiteral("SYSPARAMNAME");
+const QString kParamValue = QStringLiteral("SYSPARAMVALUE");
+const QString kUnreadText = QStringLiteral("未能读取系统参数，请关闭本窗口后重新打开。");
 
 // The parameters' names.
 const QString kMenuMode = QStringLiteral("菜单控制方式");
@@ -133,13 +139,15 @@ void clearRadios(QButtonGroup *group)
 
 } // namespace
 
-// One parameter: how the editor shows it and what it writes (nothing: not written).
+// One parameter: what the window calls it, how the editor shows it, what it
+// writes (nothing: not written) and how a stored value reads in the window's
+// words (empty: as stored).
 struct TfrmSysConfig::Binding {
     QString name;
+    QString caption;
     std::function<void()> load;
     std::function<std::optional<QString>()> value;
-    // Runs right after this parameter is written (the colours, the masks).
-    std::function<void()> after;
+    std::function<QString(const QString &stored)> shown;
 };
 
 QStringList TfrmSysConfig::DefaultSubjectMasks()
@@ -151,11 +159,19 @@ QStringList TfrmSysConfig::DefaultSubjectMasks()
 }
 
 TfrmSysConfig::TfrmSysConfig(QWidget *parent)
-    : AdminForm(QStringLiteral("TfrmSysConfig"), QStringLiteral("系统参数配置"), Kind::Dialog, 1001, parent),
-      m_params(std::make_unique<TZKRParams>())
+    : AdminForm(QStringLiteral("TfrmSysConfig"), QStringLiteral("系统参数配置"), Kind::Dialog, 1001, parent)
 {
+    dtParams = RemoteTable(this, "dtParams", kParamTable);
     DtRem = RemoteTable(this, "DtRem", QStringLiteral("CORPINFO"));
     buildUi();
+    m_bindings = bindings();
+    // A save another operator got in the way of names each parameter as the window does.
+    QVariantMap captions;
+    for (const Binding &binding : std::as_const(m_bindings))
+        captions.insert(binding.name, binding.caption);
+    setProperty("FieldCaptions", captions);
+    setProperty("FieldsNamedByRecord", kParamName);
+    showRead(false);
 }
 
 TfrmSysConfig::~TfrmSysConfig() = default;
@@ -194,6 +210,10 @@ void TfrmSysConfig::buildUi()
     addPage(&TfrmSysConfig::buildOtherPage, QStringLiteral("其他设置"));
     PageControl->addTab(buildWeixinPage(), QStringLiteral("微信配置"));
     layout->addWidget(PageControl, 1);
+    lblUnread = NewNamed<QLabel>("lblUnread", kUnreadText, this);
+    lblUnread->setAlignment(Qt::AlignCenter);
+    lblUnread->setWordWrap(true);
+    layout->addWidget(lblUnread, 1);
 
     const QList<QPushButton *> buttons =
         AddButtonRow(layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"BtnClose", QStringLiteral("取消(&E)")}});
@@ -403,34 +423,27 @@ QWidget *TfrmSysConfig::buildWeixinPage()
 
 QList<TfrmSysConfig::Binding> TfrmSysConfig::bindings()
 {
-    TZKRParams &params = *m_params;
     QList<Binding> list;
-    // A whole number of the account; nothing when missing or not a number.
-    const auto readInt = [&params](const QString &name) -> std::optional<int> {
-        try {
-            const int value = params.GetParamInt(name);
-            return value == -1 ? std::nullopt : std::optional<int>(value);
-        } catch (const std::exception &error) {
-            ReportFailure(QStringLiteral("读取系统参数") + name, error, FailureAudience::Log);
-            return std::nullopt;
-        }
+    const auto yesNoText = [](const QString &stored) {
+        return ParamBooleanValue(stored) ? QStringLiteral("是") : QStringLiteral("否");
     };
     const auto yesNo = [&](const QString &name, QCheckBox *check) {
-        list.append({name, [&params, name, check] { check->setChecked(ReadParamBoolean(params, name)); },
-                      [check] { return std::optional<QString>(ParamBooleanText(check->isChecked())); }, {}});
+        list.append({name, check->text(),
+                     [this, name, check] { check->setChecked(ParamBooleanValue(storedText(name).value_or(QString()))); },
+                     [check] { return std::optional<QString>(ParamBooleanText(check->isChecked())); }, yesNoText});
     };
-    const auto spin = [&](const QString &name, QSpinBox *box) {
-        list.append({name,
-                     [readInt, name, box] {
-                         if (const std::optional<int> value = readInt(name))
+    const auto spin = [&](const QString &name, const QString &caption, QSpinBox *box) {
+        list.append({name, caption,
+                     [this, name, box] {
+                         if (const std::optional<int> value = storedInt(name))
                              box->setValue(*value);
                      },
                      [box] { return std::optional<QString>(QString::number(box->value())); }, {}});
     };
-    const auto colour = [&](const QString &name, SysConfigColorCombo *combo, quint32 fallback) {
-        list.append({name,
-                     [&params, name, combo, fallback] {
-                         const QString text = params.GetParamStr(name);
+    const auto colour = [&](const QString &name, const QString &caption, SysConfigColorCombo *combo, quint32 fallback) {
+        list.append({name, caption,
+                     [this, name, combo, fallback] {
+                         const QString text = storedText(name).value_or(QString());
                          const QColor value = ColorFromText(text);
                          if (!value.isValid())
                              ReportFailure(QStringLiteral("读取颜色参数") + name,
@@ -440,15 +453,15 @@ QList<TfrmSysConfig::Binding> TfrmSysConfig::bindings()
                      },
                      [combo] { return std::optional<QString>(ColorToText(combo->color())); }, {}});
     };
-    const auto text = [&](const QString &name, QLineEdit *edit) {
-        list.append({name, [&params, name, edit] { edit->setText(params.GetParamStr(name)); },
+    const auto text = [&](const QString &name, const QString &caption, QLineEdit *edit) {
+        list.append({name, caption, [this, name, edit] { edit->setText(storedText(name).value_or(QString())); },
                      [edit] { return std::optional<QString>(edit->text()); }, {}});
     };
 
     // 基本参数配置
-    list.append({kMenuMode,
-                 [this, readInt] {
-                     const std::optional<int> mode = readInt(kMenuMode);
+    list.append({kMenuMode, QStringLiteral("菜单权限控制方式"),
+                 [this] {
+                     const std::optional<int> mode = storedInt(kMenuMode);
                      clearRadios(rbMenuHide->group());
                      if (mode == 0)
                          rbMenuHide->setChecked(true);
@@ -459,19 +472,21 @@ QList<TfrmSysConfig::Binding> TfrmSysConfig::bindings()
                      const int index = rbMenuHide->isChecked() ? 0 : rbMenuDisable->isChecked() ? 1 : -1;
                      return std::optional<QString>(QString::number(index));
                  },
-                 {}});
+                 [this](const QString &stored) {
+                     const QString mode = stored.trimmed();
+                     return mode == QLatin1String("0") ? rbMenuHide->text()
+                            : mode == QLatin1String("1") ? rbMenuDisable->text() : QString();
+                 }});
     yesNo(QStringLiteral("允许客户编码重复"), chkClientNoRepeat);
     yesNo(QStringLiteral("允许客户名称重复"), chkClientNameRepeat);
     yesNo(QStringLiteral("允许客户简称重复"), chkClientAbbrRepeat);
     yesNo(QStringLiteral("客户编码自动生成"), chkClientNoAuto);
     yesNo(QStringLiteral("允许联系人信息重复"), chkLinkmanRepeat);
-    spin(kRefresh, seRefresh);
+    spin(kRefresh, QStringLiteral("系统自动刷新间隔（秒）"), seRefresh);
     yesNo(QStringLiteral("打印时显示打印机选择对话框"), chkPrinterDialog);
     yesNo(QStringLiteral("启动客户自动归入公海"), chkAutoGoSea);
-    list.append({kGoSeaMode,
-                 [this, readInt] {
-                     (readInt(kGoSeaMode) == 1 ? rbGoSeaDept : rbGoSeaCompany)->setChecked(true);
-                 },
+    list.append({kGoSeaMode, QStringLiteral("未成交客户归入公海方式"),
+                 [this] { (storedInt(kGoSeaMode) == 1 ? rbGoSeaDept : rbGoSeaCompany)->setChecked(true); },
                  [this]() -> std::optional<QString> {
                      if (rbGoSeaCompany->isChecked())
                          return QStringLiteral("0");
@@ -479,40 +494,43 @@ QList<TfrmSysConfig::Binding> TfrmSysConfig::bindings()
                          return QStringLiteral("1");
                      return std::nullopt;
                  },
-                 {}});
-    spin(kCompanyDays, seCompanyDays);
-    spin(kDeptDays, seDeptDays);
-    spin(kDeptThenCompanyDays, seDeptThenCompanyDays);
+                 [](const QString &stored) {
+                     const QString mode = stored.trimmed();
+                     return mode == QLatin1String("0") ? QStringLiteral("直接归入公司公海")
+                            : mode == QLatin1String("1") ? QStringLiteral("先归入部门公海，此后归入公司公海") : QString();
+                 }});
+    spin(kCompanyDays, QStringLiteral("未成交客户直接归入公司公海天数"), seCompanyDays);
+    spin(kDeptDays, QStringLiteral("未成交客户首先归入部门公海天数"), seDeptDays);
+    spin(kDeptThenCompanyDays, QStringLiteral("未成交客户归入部门公海此后归入公司公海天数"), seDeptThenCompanyDays);
 
-    // 系统界面设置: the colours go to the running client right after they are written.
-    colour(QStringLiteral("编辑框获取输入焦点的颜色"), cbFocusColor, kDefaultFocusColor);
-    colour(QStringLiteral("列表奇数行颜色"), cbOddColor, kDefaultRowColor);
-    colour(QStringLiteral("列表偶数行颜色"), cbEvenColor, kDefaultRowColor);
-    colour(QStringLiteral("列表选择行颜色"), cbSelColor, kDefaultSelectedColor);
-    colour(QStringLiteral("背景栏目颜色"), cbBackColor, kDefaultSelectedColor);
-    list.last().after = [this] { applyColours(); };
+    // 系统界面设置
+    colour(QStringLiteral("编辑框获取输入焦点的颜色"), QStringLiteral("编辑框获取输入焦点的颜色"), cbFocusColor, kDefaultFocusColor);
+    colour(QStringLiteral("列表奇数行颜色"), QStringLiteral("奇数行颜色"), cbOddColor, kDefaultRowColor);
+    colour(QStringLiteral("列表偶数行颜色"), QStringLiteral("偶数行颜色"), cbEvenColor, kDefaultRowColor);
+    colour(QStringLiteral("列表选择行颜色"), QStringLiteral("选中行颜色"), cbSelColor, kDefaultSelectedColor);
+    colour(QStringLiteral("背景栏目颜色"), QStringLiteral("背景色"), cbBackColor, kDefaultSelectedColor);
 
-    // 工作主题格式化: so do the masks.
+    // 工作主题格式化
     for (int i = 0; i < edSubjectMasks.size(); ++i)
-        text(QString::fromUtf8(kSubjectMasks[i].param), edSubjectMasks[i]);
-    list.last().after = [this] { applyMasks(); };
+        text(QString::fromUtf8(kSubjectMasks[i].param), QString::fromUtf8(kSubjectMasks[i].caption) + QStringLiteral("主题格式"),
+             edSubjectMasks[i]);
 
     // 接口访问设置
-    text(webdatasoap::kWebServerIpParam, E_WebIP);
-    list.append({webdatasoap::kWebServerPortParam,
-                 [this, &params] {
+    text(webdatasoap::kWebServerIpParam, QStringLiteral("WEB服务器IP"), E_WebIP);
+    list.append({webdatasoap::kWebServerPortParam, QStringLiteral("Web服务Port"),
+                 [this] {
                      // A stored text that is no number is shown as it is; saving asks for a number.
-                     const QString stored = params.GetParamStr(webdatasoap::kWebServerPortParam).trimmed();
+                     const QString stored = storedText(webdatasoap::kWebServerPortParam).value_or(QString()).trimmed();
                      bool ok = false;
                      const int port = stored.toInt(&ok);
                      E_WebPort->setText(ok ? QString::number(port) : stored.isEmpty() ? QStringLiteral("-1") : stored);
                  },
                  [this] { return std::optional<QString>(QString::number(E_WebPort->text().trimmed().toInt())); },
                  {}});
-    list.append({webdatasoap::kWebLedgerParam,
-                 [this, &params] {
+    list.append({webdatasoap::kWebLedgerParam, QStringLiteral("Web访问账套"),
+                 [this] {
                      // The stored account is the only item until the list is fetched.
-                     const QString account = params.GetParamStr(webdatasoap::kWebLedgerParam);
+                     const QString account = storedText(webdatasoap::kWebLedgerParam).value_or(QString());
                      E_WebAccountName->clear();
                      if (!account.isEmpty())
                          E_WebAccountName->addItem(account);
@@ -526,32 +544,108 @@ QList<TfrmSysConfig::Binding> TfrmSysConfig::bindings()
     return list;
 }
 
+std::optional<QString> TfrmSysConfig::storedText(const QString &name) const
+{
+    const auto found = m_stored.constFind(name);
+    return found == m_stored.constEnd() ? std::nullopt : std::optional<QString>(*found);
+}
+
+// A whole number of the account; nothing when missing, -1 or not a number.
+std::optional<int> TfrmSysConfig::storedInt(const QString &name) const
+{
+    const std::optional<QString> text = storedText(name);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text->trimmed().toInt(&ok);
+    if (!ok) {
+        ReportFailure(QStringLiteral("读取系统参数") + name,
+                      QStringLiteral("'%1' is not a valid integer value").arg(*text), FailureAudience::Log);
+        return std::nullopt;
+    }
+    return value == -1 ? std::nullopt : std::optional<int>(value);
+}
+
+QString TfrmSysConfig::ShownValue(const QString &field, const QVariant &value) const
+{
+    for (const Binding &binding : m_bindings) {
+        if (binding.name == field)
+            return binding.shown ? binding.shown(value.toString()) : QString();
+    }
+    return AdminForm::ShownValue(field, value);
+}
+
 void TfrmSysConfig::FormShow()
 {
     PageControl->setCurrentIndex(0);
+    if (!m_readTried)
+        ReadParameters();
+}
+
+bool TfrmSysConfig::ReadParameters()
+{
+    m_readTried = true;
+    m_read = false;
+    m_readMetLostConnection = false;
+    try {
+        for (data::MemTable *table : {dtParams, DtRem}) {
+            const data::ControlsDisabled quiet(table);
+            table->close();
+            table->setWhere(QString());
+            table->open();
+        }
+    } catch (const std::exception &error) {
+        m_readMetLostConnection = FailedForLostConnection(error);
+        // Nothing read: no editor shows a value as if it were stored, and nothing can be saved.
+        dtParams->close();
+        DtRem->close();
+        showRead(false);
+        // The question to log in again, or the words of the failure.
+        ReportFailure(QStringLiteral("读取系统参数"), error, FailureAudience::User);
+        return false;
+    }
+    m_read = true;
     loadParameters();
     loadCompanyRow();
+    showRead(true);
+    return true;
+}
+
+bool TfrmSysConfig::OpensAgain() const
+{
+    return !m_read && m_readMetLostConnection && DM && !DM->Disconnected();
+}
+
+void TfrmSysConfig::showRead(bool read)
+{
+    lblUnread->setVisible(!read);
+    PageControl->setVisible(read);
+    PageControl->setEnabled(read);
+    btnSave->setEnabled(read);
 }
 
 void TfrmSysConfig::loadParameters()
 {
     m_loading = true;
-    for (const Binding &binding : bindings())
+    m_stored.clear();
+    const int name = dtParams->fieldIndex(kParamName);
+    const int value = dtParams->fieldIndex(kParamValue);
+    for (int row = 0; row < dtParams->rowCount(); ++row) {
+        const QVariant stored = dtParams->value(row, value);
+        m_stored.insert(dtParams->value(row, name).toString(), stored.isNull() ? QString() : stored.toString());
+    }
+    m_shown.clear();
+    for (const Binding &binding : std::as_const(m_bindings)) {
         binding.load();
+        if (const std::optional<QString> shown = binding.value())
+            m_shown.insert(binding.name, *shown);
+    }
     m_loading = false;
 }
 
 void TfrmSysConfig::loadCompanyRow()
 {
     m_loading = true;
-    try {
-        DtRem->close();
-        DtRem->setWhere(QString());
-        DtRem->open();
-    } catch (const std::exception &error) {
-        // The page then starts empty; saving tries again.
-        ReportFailure(QStringLiteral("读取微信配置"), error, FailureAudience::Log);
-    }
     const bool hasRow = DtRem->isOpen() && !DtRem->isEmpty();
     E_AgentID->setText(hasRow && !DtRem->value(QStringLiteral("AGENTID")).isNull()
                            ? DtRem->value(QStringLiteral("AGENTID")).toString()
@@ -566,18 +660,14 @@ void TfrmSysConfig::loadCompanyRow()
 
 void TfrmSysConfig::btnSaveClick()
 {
-    if (!checkInput())
-        return;
-    const QStringList notSaved = writeParameters();
-    const bool companySaved = saveCompanyRow();
-    if (!notSaved.isEmpty()) {
-        // The lost session: the question to log in again; 是 saves again.
-        if (OfferLogInAgain())
-            return;
-        ShowWarning(QStringLiteral("以下参数未能保存，请检查后重试：\n") + notSaved.join(QLatin1Char('\n')));
+    // What was never read is never written.
+    if (!m_read) {
+        ShowWarning(kUnreadText);
         return;
     }
-    if (companySaved)
+    if (!checkInput() || !saveParameters())
+        return;
+    if (saveCompanyRow())
         ShowInfo(QStringLiteral("保存完成！"));
 }
 
@@ -603,27 +693,80 @@ bool TfrmSysConfig::checkInput()
     return true;
 }
 
-QStringList TfrmSysConfig::writeParameters()
+QStringList TfrmSysConfig::stageChanges()
 {
-    QStringList notSaved;
-    for (const Binding &binding : bindings()) {
-        if (const std::optional<QString> value = binding.value()) {
-            if (!m_params->SetParamStr(binding.name, *value))
-                notSaved << binding.name;
+    QStringList changed;
+    for (const Binding &binding : std::as_const(m_bindings)) {
+        const std::optional<QString> value = binding.value();
+        if (!value)
+            continue;
+        const bool found = dtParams->locate({kParamName}, {binding.name});
+        const QString now = found ? dtParams->value(kParamValue).toString() : QString();
+        if (m_shown.value(binding.name) == *value) {
+            // Left as read (or put back after a save that failed): nothing of it is written.
+            if (!found || now == m_stored.value(binding.name))
+                continue;
+            if (m_stored.contains(binding.name)) {
+                dtParams->edit();
+                dtParams->setValue(kParamValue, m_stored.value(binding.name));
+                dtParams->post();
+            } else {
+                dtParams->deleteCurrent();
+            }
+            continue;
         }
-        if (binding.after)
-            binding.after();
+        changed << binding.caption;
+        if (found && now == *value)
+            continue;  // staged by a save that failed
+        if (found) {
+            dtParams->edit();
+        } else {
+            // A parameter the account does not hold yet.
+            dtParams->insert();
+            dtParams->setValue(kParamName, binding.name);
+        }
+        dtParams->setValue(kParamValue, *value);
+        dtParams->post();
     }
-    return notSaved;
+    return changed;
+}
+
+bool TfrmSysConfig::saveParameters()
+{
+    QStringList changed;
+    try {
+        const data::ControlsDisabled quiet(dtParams);
+        changed = stageChanges();
+        // Only what this window changed, each compared with what it read; all of it or nothing.
+        if (dtParams->hasPendingChanges())
+            dtParams->applyUpdates();
+    } catch (const std::exception &error) {
+        // Every change stays staged, so that 保存 (or its run again after the
+        // login) sends the same again; a conflict the user left is told.
+        if (ToldAlready(error))
+            return false;
+        ReportFailure(QStringLiteral("保存系统参数"), error, FailureAudience::Log);
+        if (OfferLogInAgain(error))
+            return false;
+        const QString refused = RefusalTextIn(this, error, QStringLiteral("系统参数"));
+        ShowWarning(QStringLiteral("以下参数未能保存，请检查后重试：\n") + changed.join(QLatin1Char('\n'))
+                    + QLatin1Char('\n') + (refused.isEmpty() ? RefusalReason(error) : refused));
+        return false;
+    }
+    // The editors show what is stored now (a conflict's choices too), and the next save compares with it.
+    loadParameters();
+    applyColours();
+    applyMasks();
+    return true;
 }
 
 void TfrmSysConfig::applyColours()
 {
     if (!DM)
         return;
-    // Read back, so that the client shows what the account now holds.
+    // What the account now holds, as this window read and saved it.
     const auto readBack = [this](const QString &name, quint32 fallback) {
-        const QString text = m_params->GetParamStr(name);
+        const QString text = storedText(name).value_or(QString());
         const QColor value = ColorFromText(text);
         if (value.isValid())
             return value;

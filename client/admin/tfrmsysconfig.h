@@ -1,19 +1,26 @@
 #pragma once
 // TfrmSysConfig: the administrator's dialog for the account-wide system
 // parameters (SYSPARAMINFO, by their Chinese names) and the company's
-// enterprise-messaging settings (the one CORPINFO row, ID 1). Nothing is
-// written before 保存; saving checks every input first, writes the
-// parameters, applies the colours and subject masks to the running client at
-// once, saves the company row, and says plainly what could not be saved.
+// enterprise-messaging settings (the one CORPINFO row, ID 1). The window
+// shows values only after it read them: a read that failed shows that it
+// could not read, and 保存 writes nothing. Nothing is written before 保存;
+// saving checks every input first, writes only the parameters this window
+// changed, each compared with the value it read, in one save (another
+// operator's change of the same parameter meanwhile opens the conflict
+// dialog; his changes of other parameters stay), applies the colours and
+// subject masks to the running client at once, saves the company row, and
+// says plainly what could not be saved.
 
 #include "client/admin/adminform.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -33,7 +40,6 @@ namespace zelkor::client {
 
 class DropDownCombo;
 class SysConfigColorCombo;
-class TZKRParams;
 
 class TfrmSysConfig : public AdminForm
 {
@@ -92,8 +98,21 @@ public:
     QPushButton *btnSave = nullptr;    // 保存(&S)
     QPushButton *BtnClose = nullptr;   // 取消(&E)
 
-    // The company's row (CORPINFO).
+    // Said instead of the pages when the read failed.
+    QLabel *lblUnread = nullptr;
+
+    // The parameters as read (SYSPARAMINFO), and the company's row (CORPINFO).
+    data::MemTable *dtParams = nullptr;
     data::MemTable *DtRem = nullptr;
+
+    // Reads the parameters and the company's row and shows them; false (after
+    // the question to log in again, or the failure's words) when they could
+    // not be read: the window then says so and saves nothing.
+    bool ReadParameters();
+    bool ParametersRead() const { return m_read; }
+    // The read met the lost connection and the operator logged in again: the
+    // press that opens the window runs again, so this one need not show.
+    bool OpensAgain() const;
 
     void FormShow();
     void btnSaveClick();
@@ -105,6 +124,9 @@ public:
     void sbDeleteLogoClick();
     // Loads the web service's accounts into the combo; false when it could not.
     bool LoadWebAccounts();
+
+    // A stored parameter's value as the window shows it (the conflict dialog).
+    QString ShownValue(const QString &field, const QVariant &value) const override;
 
 protected:
     void FirstShow() override { FormShow(); }
@@ -122,12 +144,19 @@ private:
     QWidget *buildWeixinPage();
     QList<Binding> bindings();
 
+    void showRead(bool read);
+    // Fills the editors from the rows read and notes what each shows.
     void loadParameters();
     void loadCompanyRow();
+    // The stored text of a parameter; nothing when it has no row.
+    std::optional<QString> storedText(const QString &name) const;
+    std::optional<int> storedInt(const QString &name) const;
     // Every input that can be refused, before anything is written.
     bool checkInput();
-    // Writes every parameter; answers the names of those not written.
-    QStringList writeParameters();
+    // Puts the parameters whose editors changed into the rows; answers their captions.
+    QStringList stageChanges();
+    // Saves the changed parameters in one compared write; false after telling why.
+    bool saveParameters();
     void applyColours();
     void applyMasks();
     // Answers false after telling the user why the row was not saved.
@@ -138,8 +167,13 @@ private:
     void showPicture(const QByteArray &jpeg);
     bool loadingEditors() const { return m_loading; }
 
-    std::unique_ptr<TZKRParams> m_params;
+    QList<Binding> m_bindings;
+    QHash<QString, QString> m_stored;  // parameter -> its text as read
+    QHash<QString, QString> m_shown;   // parameter -> what its editor gave when filled
     bool m_loading = false;
+    bool m_readTried = false;
+    bool m_read = false;
+    bool m_readMetLostConnection = false;
 };
 
 } // namespace zelkor::client

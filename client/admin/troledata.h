@@ -1,11 +1,21 @@
 #pragma once
 // TRoleData: one role (a bundle of right codes) as the role list and the role
-// dialog edit it: its id, name and note, the right codes and names as loaded,
-// and the codes as edited. Writes reach the database at once; each save and
-// each deletion runs as one transaction.
+// dialog edit it: its id, name and note, the right codes and names as read,
+// and the codes as edited. It reads through the data service and saves
+// through its compared writes: a save sends only what was changed since the
+// read (the name and note compared with what was read, the rights as members
+// added and taken out), all in one transaction with the role's work items.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace zelkor::data {
+class MemTable;
+}
 
 namespace zelkor::client {
 
@@ -15,17 +25,27 @@ public:
     int RoleID = -1;  // -1: a new role
     QString RoleName;
     QString Note;
-    QStringList RightCodes;   // as loaded, in the view's order
+    QStringList RightCodes;   // as read, in the view's order
     QStringList RightNames;   // parallel to RightCodes
     QStringList EditedRights; // as edited, before SaveRole
 
     void ClearRole();
-    // Loads the role and its rights. A failed read clears the role; a read
-    // that finds no such role leaves the object as it was and answers false.
+    // Loads the role and its rights. A failed read clears the role (logged;
+    // the lost connection is noted for the running action); a read that finds
+    // no such role leaves the object as it was. True when read.
     bool LoadRole(int id);
-    // Inserts a new role (the highest id + 1; the object takes the new id) with
-    // its edited rights, or updates an existing one and brings its rights in
-    // line with the edited codes. "0" or "-1"; a failed save changes nothing.
+    // The same; a failed read throws (the object cleared).
+    bool ReadRole(int id);
+    // Whether the object holds a role as read, or a new one.
+    bool Readable() const { return RoleID == -1 || m_read; }
+
+    // Saves what changed since the read: a new role takes the highest id + 1
+    // (the object takes it). alsoSend gives, for the role's id, tables sent in
+    // the same change set (its work items). Throws what the server refused
+    // (the conflict dialog has run for a value another user changed; its
+    // 取消 throws ToldFailure). Afterwards the object holds what was stored.
+    void StoreRole(const std::function<QList<data::MemTable *>(int id)> &alsoSend = {});
+    // StoreRole without extra tables: "0" or "-1" (logged); nothing is written on failure.
     QString SaveRole();
     QString AddRoleRight(int id, const QString &code);
     QString DeleteRoleRight(int id, const QString &code);
@@ -35,6 +55,11 @@ public:
     // The statements of one right row.
     static QString InsertRightSql(int id, const QString &code);
     static QString DeleteRightSql(int id, const QString &code);
+
+private:
+    bool m_read = false;  // RoleName and Note as read (NULL or text) are kept below
+    QVariant m_readName;
+    QVariant m_readNote;
 };
 
 } // namespace zelkor::client

@@ -64,12 +64,12 @@ void WorkItemsPage::loadWorkNames()
     Grid->setPickList(1, m_workNames);
 }
 
-void WorkItemsPage::Open(int ownerId)
+bool WorkItemsPage::Open(int ownerId)
 {
     m_ownerId = ownerId;
     UseRemoteSource(*m_table, m_table->logicalName());
     m_table->setParam(m_paramName, ownerId);
-    ReopenTable(m_table.get(), QStringLiteral("读取工作内容"));
+    return ReopenTable(m_table.get(), QStringLiteral("读取工作内容"));
 }
 
 void WorkItemsPage::AddRow()
@@ -113,21 +113,29 @@ bool WorkItemsPage::PostRow()
     return true;
 }
 
-bool WorkItemsPage::Apply(int ownerId)
+bool WorkItemsPage::Prepare(int ownerId)
 {
     if (!m_table->isOpen() || !Grid->commitEdit() || !PostRow())
         return false;
     m_ownerId = ownerId;
+    const data::ControlsDisabled off(m_table.get());
+    const int field = m_table->fieldIndex(m_ownerField);
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        if (m_table->value(row, field).toInt() == ownerId)
+            continue;
+        m_table->setCurrentRow(row);
+        m_table->setValue(m_ownerField, ownerId);
+        m_table->post();
+    }
+    return true;
+}
+
+bool WorkItemsPage::Apply(int ownerId)
+{
     try {
+        if (!Prepare(ownerId))
+            return false;
         const data::ControlsDisabled off(m_table.get());
-        const int field = m_table->fieldIndex(m_ownerField);
-        for (int row = 0; row < m_table->rowCount(); ++row) {
-            if (m_table->value(row, field).toInt() == ownerId)
-                continue;
-            m_table->setCurrentRow(row);
-            m_table->setValue(m_ownerField, ownerId);
-            m_table->post();
-        }
         m_table->applyUpdates();
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("保存工作内容"), e, FailureAudience::User);

@@ -32,15 +32,18 @@ public:
     // The names of the work catalogue the grid offers.
     const QStringList &WorkNames() const { return m_workNames; }
 
-    // Reads the owner's rows. Failures are reported to the user.
-    void Open(int ownerId);
+    // Reads the owner's rows. Failures are reported to the user; false then.
+    bool Open(int ownerId);
     void AddRow();
     void DeleteRow();
     // Looks the WORKID of the row being edited up by its name and posts it.
     // False when the row was refused (the user has been told).
     bool PostRow();
-    // Posts, gives every row the owner (a new owner's id arrives at its first
-    // save) and sends the changes. False after a refusal or a failed send
+    // Posts and gives every row the owner (a new owner's id arrives at its
+    // first save), for a save that sends the table with its owner's. False
+    // when the table is not open or a row was refused (told).
+    bool Prepare(int ownerId);
+    // Prepares and sends the changes. False after a refusal or a failed send
     // (reported; the changes stay so a second save retries).
     bool Apply(int ownerId);
 

@@ -81,6 +81,7 @@ TFrm_Buginfo::TFrm_Buginfo(QWidget *parent)
     dtBUGDETAIL = RemoteTable(this, "dtBUGDETAIL", QStringLiteral("BUGDETAIL"));
     dtBugFlowSteps = new data::MemTable(this);
     dtBugFlowSteps->setObjectName(QStringLiteral("dtBugFlowSteps"));
+    dtBugInfo->setNewRecordPreparer([this](data::Row &values) { prepareSavedAsNew(values); });
     buildUi();
 }
 
@@ -395,6 +396,46 @@ void TFrm_Buginfo::BeforeSave()
     }
 }
 
+// A bug saved as new after another user deleted it is a new bug: its own
+// number and creation time, and the "新建" row of its history after the save.
+void TFrm_Buginfo::prepareSavedAsNew(QVariantList &values)
+{
+    QString number;
+    GetNewNumber(1, number);
+    const int numberField = dtBugInfo->fieldIndex(QStringLiteral("BUGNO"));
+    const int timeField = dtBugInfo->fieldIndex(QStringLiteral("CREATETIME"));
+    if (numberField >= 0)
+        values[numberField] = number;
+    if (timeField >= 0)
+        values[timeField] = QDateTime::fromString(GetServerTimeText(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    m_newBug = true;
+    m_savedAsNew = true;
+}
+
+// The bug lists read again, so that the new bug shows there at once: the list
+// the card walks (back on the bug) and the data module's.
+void TFrm_Buginfo::showInBugLists()
+{
+    const QVariant id = dtBugInfo->value(QStringLiteral("BUGID"));
+    QList<data::MemTable *> lists;
+    if (ListTable)
+        lists << ListTable;
+    if (DM && DM->dtBugList != ListTable)
+        lists << DM->dtBugList;
+    for (data::MemTable *list : lists) {
+        if (!list->isOpen())
+            continue;
+        try {
+            const data::ControlsDisabled off(list);
+            list->refresh();
+            if (list == ListTable)
+                list->locate({QStringLiteral("BUGID")}, {id});
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("刷新BUG列表"), error, FailureAudience::Log);
+        }
+    }
+}
+
 void TFrm_Buginfo::RecordSaved()
 {
     m_shownBefore = dtBugInfo->value(QStringLiteral("BUGDETAILOLD")).toByteArray();
@@ -407,6 +448,10 @@ void TFrm_Buginfo::RecordSaved()
     if (!state.isNull() && !state.toString().isEmpty() && state.toString() != m_savedState)
         addHistoryRow(QStringLiteral("BUG状态改变为") + state.toString(), QString());
     m_savedState = state.toString();
+    if (m_savedAsNew) {
+        m_savedAsNew = false;
+        showInBugLists();
+    }
 }
 
 void TFrm_Buginfo::addHistoryRow(const QString &reason, const QString &names)
@@ -427,12 +472,16 @@ void TFrm_Buginfo::addHistoryRow(const QString &reason, const QString &names)
     }
 }
 
-// A bug gets its key from its first save; notes, transfers and to-dos wait for it.
+// A bug gets its key from its first save; notes, transfers and to-dos wait
+// for it. What they carry of the bug (its subject and description in the
+// to-dos) is what is stored: typing not saved yet is saved first, the
+// conflict with another operator's save included, whose 取消 ends the action.
 bool TFrm_Buginfo::ensureSaved()
 {
     if (!dtBugInfo->isOpen() || (dtBugInfo->isEmpty() && dtBugInfo->state() != data::MemTable::State::Insert))
         return false;
-    if (Mode != ModeAdd && dtBugInfo->value(QStringLiteral("BUGID")).toInt() > 0)
+    if (Mode != ModeAdd && dtBugInfo->value(QStringLiteral("BUGID")).toInt() > 0
+        && (Mode == ModeBrowse || !HasUnsavedData()))
         return true;
     return CheckInput() && SaveData(false);
 }

@@ -10,6 +10,7 @@
 #include "client/framework/forms/tzkrdatainfo.h"
 
 #include <QByteArray>
+#include <QVariantList>
 
 class QCheckBox;
 class QComboBox;
@@ -90,9 +91,12 @@ private:
     std::optional<Picked> pickAssignees();
     void openHistory();
     void addHistoryRow(const QString &reason, const QString &names);
+    void prepareSavedAsNew(QVariantList &values);  // a record in the table's field order
+    void showInBugLists();
 
     QString m_savedState;
     bool m_newBug = false;
+    bool m_savedAsNew = false;
     QByteArray m_shownBefore, m_shownAfter;
 };
 

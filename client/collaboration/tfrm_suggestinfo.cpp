@@ -62,6 +62,15 @@ TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent)
     : TZKRDataInfo(parent, "Frm_SuggestInfo", kSuggestCardForm, QStringLiteral("建议信息"))
 {
     dtSuggestInfo = MainRemoteTable("dtSuggestInfo", QStringLiteral("SUGGESTINFO"), QStringLiteral("id"));
+    // A suggestion saved as new is shown and has no bug filed for it yet (the
+    // mark of the deleted one named that one's bug).
+    dtSuggestInfo->setNewRecordPreparer([this](data::Row &values) {
+        for (const char *field : {"ISDELETE", "EXCHECK2"}) {
+            const int f = dtSuggestInfo->fieldIndex(QLatin1String(field));
+            if (f >= 0)
+                values[f] = 0;
+        }
+    });
     buildUi();
 }
 
@@ -329,10 +338,22 @@ void TFrm_SuggestInfo::BtnStateMaintainClick()
 
 bool TFrm_SuggestInfo::CheckModule()
 {
-    if (Mode != ModeAdd && !SuggestionExists(RecordID)) {
+    if (Mode == ModeAdd || SuggestionExists(RecordID))
+        return true;
+    // Deleted or hidden by another user meanwhile: the card, which adds
+    // suggestions, may keep what it shows as a new one.
+    if (Mode == ModeBrowse || !tbAdd->isVisible()) {
         ShowWarning(QStringLiteral("该建议已被他人删除或隐藏，无法保存！"));
         return false;
     }
+    if (!ShowQuestion(QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？")))
+        return false;
+    if (!dtSuggestInfo->turnCurrentIntoInsert()) {
+        ShowWarning(QStringLiteral("该建议已被他人删除或隐藏，无法保存！"));
+        return false;
+    }
+    Mode = ModeAdd;
+    RecordID = 0;
     return true;
 }
 
@@ -346,13 +367,19 @@ void TFrm_SuggestInfo::BeforeSave()
     }
 }
 
+// What an action derives from the card (a bug, a transfer) is built from the
+// suggestion as stored: typing not saved yet is saved first, the conflict
+// with another operator's save included; its 取消 ends the action.
 bool TFrm_SuggestInfo::ensureSaved()
 {
     if (Mode != ModeAdd && RecordID > 0) {
-        if (SuggestionExists(RecordID))
-            return true;
-        ShowWarning(QStringLiteral("该建议已被他人删除或隐藏！"));
-        return false;
+        if (!SuggestionExists(RecordID)) {
+            ShowWarning(QStringLiteral("该建议已被他人删除或隐藏！"));
+            return false;
+        }
+        if (Mode != ModeBrowse && HasUnsavedData())
+            return CheckInput() && SaveData(false);
+        return true;
     }
     return CheckInput() && SaveData(false);
 }
@@ -427,25 +454,33 @@ bool TFrm_SuggestInfo::GenerateBug()
     if (!ensureSaved())
         return false;
     const int id = RecordID;
+    // The suggestion as stored, not as the card may show it.
+    data::MemTable stored;
+    UseRemoteSource(stored, QStringLiteral("SUGGESTINFO"));
+    stored.setParam(QStringLiteral("id"), id);
+    stored.open();
+    if (stored.isEmpty()) {
+        ShowWarning(QStringLiteral("该建议已被他人删除或隐藏！"));
+        return false;
+    }
     data::MemTable existing;
     if (!OpenTableBySQL(QStringLiteral("SELECT BUGID FROM BUGINFO WHERE EXFIELD5 = %1").arg(data::QuotedStr(QString::number(id))),
                         &existing))
         return false;
     if (existing.isEmpty()) {
-        data::MemTable *t = dtSuggestInfo;
-        const QString question = t->value(QStringLiteral("QUESTION")).toString();
+        const QString question = stored.value(QStringLiteral("QUESTION")).toString();
         data::MemTable bug;
         UseRemoteSource(bug, QStringLiteral("BUGINFO"));
         bug.setParam(QStringLiteral("ID"), 0);
         bug.open();
         bug.insert();
-        bug.setValue(QStringLiteral("CREATERID"), t->value(QStringLiteral("CREATEUSER")));
-        bug.setValue(QStringLiteral("DEPTID"), t->value(QStringLiteral("DEPTID")));
+        bug.setValue(QStringLiteral("CREATERID"), stored.value(QStringLiteral("CREATEUSER")));
+        bug.setValue(QStringLiteral("DEPTID"), stored.value(QStringLiteral("DEPTID")));
         bug.setValue(QStringLiteral("CREATETIME"), GetServerTimeText());
         bug.setValue(QStringLiteral("BUGSUBJECT"), cutToColumn(QStringLiteral("建议:") + question, kBugSubjectLength));
         bug.setValue(QStringLiteral("EXFIELD5"), QString::number(id));
         bug.setValue(QStringLiteral("BUGDATA"),
-                     cutToColumn(QStringLiteral("提交人：") + t->value(QStringLiteral("USERNAME")).toString() + question,
+                     cutToColumn(QStringLiteral("提交人：") + stored.value(QStringLiteral("USERNAME")).toString() + question,
                                  kBugDataLength));
         bug.post();
         bug.applyUpdates();
@@ -453,11 +488,7 @@ bool TFrm_SuggestInfo::GenerateBug()
     }
     // The mark: with the card's own edits when it may edit, else on the stored row alone.
     if (Mode == ModeBrowse) {
-        data::MemTable stored;
-        UseRemoteSource(stored, QStringLiteral("SUGGESTINFO"));
-        stored.setParam(QStringLiteral("id"), id);
-        stored.open();
-        if (!stored.isEmpty() && stored.value(QStringLiteral("EXCHECK2")).toInt() != 1) {
+        if (stored.value(QStringLiteral("EXCHECK2")).toInt() != 1) {
             stored.edit();
             stored.setValue(QStringLiteral("EXCHECK2"), 1);
             stored.post();

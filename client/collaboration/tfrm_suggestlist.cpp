@@ -119,7 +119,7 @@ TFrm_SuggestList::TFrm_SuggestList(QWidget *parent) : TZKRDataList(parent)
     connect(cx_PYM, &QLineEdit::textChanged, this, [this] { RunAction([this] { cx_PYMPropertiesChange(); }); });
     // The list follows the typing; Enter filters once more and keeps the box for the next search.
     SearchOnEnter(cx_PYM, [this] { cx_PYMPropertiesChange(); });
-    connect(cxIsCheck, &QCheckBox::clicked, this, [this] { RunAction([this] { cxIsCheckClick(); }); });
+    connect(cxIsCheck, &QCheckBox::clicked, this, [this] { cxIsCheckClick(); });
 
     // The four steps under "流程管理".
     auto *steps = new QMenu(this);
@@ -330,9 +330,11 @@ void TFrm_SuggestList::cx_PYMPropertiesChange()
     FilterList(QString());
 }
 
+// The box applies at once: answered and unanswered suggestions are read
+// again, so that what others filed or answered meanwhile shows under it.
 void TFrm_SuggestList::cxIsCheckClick()
 {
-    FilterList(QString());
+    RunQuery(QStringLiteral("查询建议"), [this] { QueryList(); });
 }
 
 void TFrm_SuggestList::FirstShow()

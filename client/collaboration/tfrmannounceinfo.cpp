@@ -8,6 +8,7 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/forms/cardgrid.h"
+#include "client/framework/layout/fieldcaptions.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
@@ -70,6 +71,9 @@ void TFrmAnnounceInfo::buildUi()
     using widgets::DateTimeEditor;
     EdtSTARTTIME = timeEditor(kGrid.editor<DateTimeEditor>(top, "EdtSTARTTIME", nullptr, QStringLiteral("开始时间"), 0, 2));
     EdtENDTIME = timeEditor(kGrid.editor<DateTimeEditor>(top, "EdtENDTIME", nullptr, QStringLiteral("截止时间"), 1, 2));
+    // The times are written from these editors as the card saves.
+    ShowsFields(EdtSTARTTIME, {QStringLiteral("STARTTIME")});
+    ShowsFields(EdtENDTIME, {QStringLiteral("ENDTIME")});
     EdtSUBJECT = kGrid.editor<QLineEdit>(top, "EdtSUBJECT", "SUBJECT", QStringLiteral("公告主题*"), 0, 3,
                                         2 * kGrid.columnStep + kGrid.editWidth);
     EdtSUBJECT->setMaxLength(200);

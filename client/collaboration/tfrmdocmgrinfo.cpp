@@ -61,6 +61,10 @@ TFrmDocMgrInfo::TFrmDocMgrInfo(QWidget *parent)
     dtDocMgrInfo = MainRemoteTable("dtDocMgrInfo", QStringLiteral("DOCMGRINFO"), QStringLiteral("ID"));
     dtDocDetailInfo = RemoteTable(this, "dtDocDetailInfo", QStringLiteral("DOCDETAILINFO"));
     dtDocDetailInfo->setMaster(dtDocMgrInfo, {QStringLiteral("ID")}, {QStringLiteral("DOCID")});
+    // A document another user deleted is saved as new with its file rows,
+    // which point at the files it had: they stay on the server when a
+    // document is deleted, and the new rows name them again.
+    dtDocMgrInfo->setNewRecordPreparer([this](data::Row &) { requireFilesOnServer(); });
     ChooseLocalFile = [this] { return QFileDialog::getOpenFileName(this, QStringLiteral("打开")); };
     buildUi();
 }
@@ -313,6 +317,30 @@ void TFrmDocMgrInfo::deleteUnreferencedFiles()
             ShowMsg(QStringLiteral("删除文件出错，请检查后重试！"), 1);
         }
     }
+}
+
+// A document saved as new names the files of its rows again; when one of them
+// is no longer on the server nothing is stored and the user reads which.
+void TFrmDocMgrInfo::requireFilesOnServer()
+{
+    data::MemTable *files = dtDocDetailInfo;
+    if (!files->isOpen())
+        return;
+    const int name = files->fieldIndex(QStringLiteral("DOCNAME")), path = files->fieldIndex(QStringLiteral("DOCPATHNAME"));
+    QStringList missing;
+    for (int row = 0; row < files->rowCount(); ++row) {
+        const QString remote = files->value(row, path).toString();
+        if (remote.isEmpty())
+            continue;
+        qint64 size = 0;
+        if (DM->RFCService().GetFileSizeCount(remote, size) != 0)
+            missing << files->value(row, name).toString();
+    }
+    if (missing.isEmpty())
+        return;
+    ShowWarning(QStringLiteral("该文档已被他人删除，且文件“%1”已不在服务器上，无法另存为新记录！")
+                    .arg(missing.join(QStringLiteral("”、“"))));
+    throw ToldFailure();
 }
 
 // ---------------------------------------------------------------- file rows

@@ -82,6 +82,7 @@ private:
     QString uniqueRemoteName(const QString &remote, const QString &ownPath);
     void uploadEnded(int rowId, const QString &localFile, const QString &remote, bool done);
     void deleteUnreferencedFiles();
+    void requireFilesOnServer();
 
     DetailPanel *m_files = nullptr;
     widgets::DataBinder *m_fileBinder = nullptr;

@@ -174,8 +174,10 @@ void TFrmNewsCommList::dxBLBModifyClick()
 void TFrmNewsCommList::dxBLBBtn1Click()
 {
     data::MemTable *t = DM->dtSMSList;
-    if (!t->isOpen() || t->isEmpty())
+    if (!t->isOpen() || t->isEmpty()) {
+        ShowMsg(QStringLiteral("没有可以导出的数据！"), 1);
         return;
+    }
     RequireRight(QStringLiteral("9005"));
     ExportList();
 }

@@ -44,6 +44,14 @@ TFrmThesaurusInfo::TFrmThesaurusInfo(QWidget *parent)
     : TZKRDataInfo(parent, "FrmThesaurusInfo", kThesaurusCardForm, QStringLiteral("知识宝库"))
 {
     dtThesaurusInfo = MainRemoteTable("dtThesaurusInfo", QStringLiteral("THESAURUSINFO"), QStringLiteral("ID"));
+    // An item saved as new (another user deleted it) gets its own number, as a new item does.
+    dtThesaurusInfo->setNewRecordPreparer([this](data::Row &values) {
+        QString number;
+        GetNewNumber(1, number);
+        const int f = dtThesaurusInfo->fieldIndex(QStringLiteral("THNO"));
+        if (f >= 0 && !number.isEmpty())
+            values[f] = number;
+    });
     buildUi();
 }
 
@@ -146,8 +154,23 @@ void TFrmThesaurusInfo::SetDefaults()
     t->setValue(QStringLiteral("VISIBLEDEPT"), 0);
 }
 
+void TFrmThesaurusInfo::RecordSaved()
+{
+    // Saved as new: the learned marks follow the item that was stored.
+    const int from = m_loadedId;
+    m_loadedId = RecordID;
+    if (from <= 0 || from == RecordID)
+        return;
+    if (m_relearned.remove(from)) {
+        m_relearned.insert(RecordID);
+        emit relearnedItemsChanged();
+    }
+    emit savedAsNew(from, RecordID);
+}
+
 void TFrmThesaurusInfo::RecordLoaded()
 {
+    m_loadedId = Mode == ModeAdd ? 0 : RecordID;
     const widgets::ScopedFlag loading(m_loading);
     const bool browse = Mode == ModeBrowse;
     data::MemTable *t = dtThesaurusInfo;
@@ -288,9 +311,11 @@ void TFrmThesaurusInfo::AppendFollowUp(const QString &text)
 
 void TFrmThesaurusInfo::cxCheckBox1Click()
 {
-    const int itemId = ListTable && ListTable->isOpen() && !ListTable->isEmpty()
+    // The stored item the card shows (one saved as new under its new id), else the list's.
+    const int itemId = RecordID > 0 ? RecordID
+                       : ListTable && ListTable->isOpen() && !ListTable->isEmpty()
                            ? ListTable->value(QStringLiteral("ID")).toInt()
-                           : RecordID;
+                           : 0;
     if (itemId <= 0)
         return;
     // Closing the card marks what it showed last as learned; an item to be

@@ -68,6 +68,9 @@ public:
 
 signals:
     void relearnedItemsChanged();
+    // The item the card showed was saved as a new one (another user had
+    // deleted it): what the list knew as from is stored as to.
+    void savedAsNew(int from, int to);
 
 protected:
     data::MemTable *MainTable() const override { return dtThesaurusInfo; }
@@ -77,6 +80,7 @@ protected:
     bool CheckModule() override;
     void BeforeSave() override;
     void RecordLoaded() override;
+    void RecordSaved() override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -84,6 +88,7 @@ private:
     void shownAnew();
 
     QSet<int> m_relearned;
+    int m_loadedId = 0;  // the stored item the card read last
     void showDepartmentPicker(bool on);
     // The pickers of the category, the department and the responsible person.
     std::optional<Picked> pickCategory();

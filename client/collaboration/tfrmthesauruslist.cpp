@@ -130,8 +130,11 @@ TZKRDataInfo *TFrmThesaurusList::CreateCard()
 void TFrmThesaurusList::InitializeCard(TZKRDataInfo *card)
 {
     m_relearned.clear();
-    if (auto *item = qobject_cast<TFrmThesaurusInfo *>(card))
+    m_savedAsNew.clear();
+    if (auto *item = qobject_cast<TFrmThesaurusInfo *>(card)) {
         connect(item, &TFrmThesaurusInfo::relearnedItemsChanged, this, [this, item] { m_relearned = item->RelearnedItems(); });
+        connect(item, &TFrmThesaurusInfo::savedAsNew, this, [this](int from, int to) { m_savedAsNew.insert(from, to); });
+    }
     TZKRDataList::InitializeCard(card);
 }
 
@@ -158,7 +161,9 @@ void TFrmThesaurusList::AfterCard(const CardPresets &presets)
         ReloadAndLocate(QVariant());
         return;
     }
-    const int shown = HasCurrentRow() ? DM->dtThesaurusList->value(QStringLiteral("ID")).toInt() : 0;
+    int shown = HasCurrentRow() ? DM->dtThesaurusList->value(QStringLiteral("ID")).toInt() : 0;
+    // An item saved as new (another user had deleted it) is marked under its new id, never the deleted one's.
+    shown = m_savedAsNew.value(shown, shown);
     if (!m_relearned.contains(shown))
         MarkLearned(shown);
     ReloadAndLocate(shown);

@@ -8,6 +8,7 @@
 
 #include "client/framework/forms/tzkrdatalist.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <optional>
@@ -49,6 +50,7 @@ protected:
 
 private:
     QSet<int> m_relearned;  // the last card's items to be learned again
+    QHash<int, int> m_savedAsNew;  // the last card's items saved as new: the list's id, the stored one
 };
 
 } // namespace zelkor::client

@@ -27,6 +27,26 @@
 
 namespace zelkor::client {
 
+namespace {
+
+// A table of CLIENTINFO rows, as the card edits them (a query's rows are read by the card by key anyway).
+bool isCustomerTable(const data::MemTable *table)
+{
+    return table && table->logicalName().compare(QStringLiteral("CLIENTINFO"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether the open table holds the customer; its current row is that customer's then.
+bool holdsCustomer(data::MemTable *table, int id)
+{
+    if (!table->isOpen() || table->isEmpty())
+        return false;
+    if (table->value(QStringLiteral("CLIENTID")).toInt() == id)
+        return true;
+    return table->locate({QStringLiteral("CLIENTID")}, {id});
+}
+
+} // namespace
+
 void RegisterCustomerWindows()
 {
     // The four code trees that classify customers (region, kind, industry,
@@ -54,9 +74,15 @@ void RegisterCustomerWindows()
         return list;
     });
     TFrmFindClientInfo::Register();
-    // The customer card over the opener's table (the cached customer table by default).
+    // The customer card over the opener's table (the cached customer table by
+    // default), on the row it names. A customer the opener's table does not
+    // hold (a list that is closed, or shows other customers) is read by the
+    // card itself, alone: the card never shows another customer's row under
+    // the id it was asked for, and never reads a closed list whole for one.
     FormRegistry::RegisterModal(QStringLiteral("TFrmClientInfo"), [](QWidget *owner, const WindowRequest &request) {
         data::MemTable *table = request.table ? request.table : DM->dtClientInfo;
+        if (request.mode != 1 && request.recordId > 0 && isCustomerTable(table) && !holdsCustomer(table, request.recordId))
+            table = nullptr;
         auto card = std::make_unique<TFrmClientInfo>(table, owner);
         card->Mode = request.mode;
         card->RecordID = request.recordId;

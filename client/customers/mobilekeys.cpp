@@ -4,11 +4,22 @@
 #include "client/framework/controls/digitkeys.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QWidget>
 
 namespace zelkor::client {
 
 namespace {
+
+bool isEditingShortcut(const QKeyEvent *key)
+{
+    for (const QKeySequence::StandardKey shortcut : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                                     QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo}) {
+        if (key->matches(shortcut))
+            return true;
+    }
+    return false;
+}
 
 class MobileKeyFilter : public QObject
 {
@@ -20,9 +31,10 @@ protected:
     {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->text() == QStringLiteral(",") || key->key() == Qt::Key_Escape)
+            // A shortcut's key carries a letter (or a control character) as its text: it is no typing.
+            if (isEditingShortcut(key) || key->text() == QStringLiteral(","))
                 return QObject::eventFilter(watched, event);
-            if (!DigitKeyAllowed(key, false))
+            if (!DigitKeyAllowed(key, true))
                 return true;
         }
         return QObject::eventFilter(watched, event);

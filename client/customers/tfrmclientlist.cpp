@@ -115,7 +115,8 @@ TFrmClientList::TFrmClientList(QWidget *parent) : TZKRDataList(parent)
     cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->viewport()->installEventFilter(this);
     cxGrid1DBTableView1->viewport()->setMouseTracking(true);
-    connect(DM->dtClientInfo, &data::MemTable::tableReset, this, [this] { updateFooter(); });
+    // The count states the customers shown, also when the list shows rows read before it opened.
+    cxGrid1DBTableView1->setFooterRowCount(QStringLiteral("CLIENTID"));
 
     pmAdd = GridPopupMenu->addAction(QStringLiteral("增加客户"));
     pmModify = GridPopupMenu->addAction(QStringLiteral("修改客户"));
@@ -519,13 +520,6 @@ void TFrmClientList::RefreshApplications()
     }
     dtGOSEAAPPROVALINFO->setFiltered(false);
     dtGOSEAAPPROVALINFO->setFilter(QString());
-}
-
-void TFrmClientList::updateFooter()
-{
-    const data::MemTable *table = DM->dtClientInfo;
-    cxGrid1DBTableView1->setFooterText(QStringLiteral("CLIENTID"),
-                                       QString::number(table->isOpen() ? table->rowCount() : 0));
 }
 
 bool TFrmClientList::eventFilter(QObject *watched, QEvent *event)

@@ -144,7 +144,6 @@ private:
     bool ownsCurrentClient() const;
     void showPhoto();
     void openOfficeLog(int mode, bool changeCaption);
-    void updateFooter();
     QPoint gridBottomLeft() const;
     void afterCommand(bool succeeded);
 

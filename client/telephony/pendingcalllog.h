@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace zelkor::client {
 
 struct PendingCall {
@@ -21,6 +23,18 @@ struct PendingCall {
     int OperatorId = 0;
     QString TalkBegin, TalkTotal, RecBegin, RecTotal;
     QString RecFileName;
+};
+
+// A queue file that could not be read, once set aside: where it is now, how
+// many of its calls could not be read (and so are not written), and how many
+// could and wait in the queue again.
+struct DamagedCallLog {
+    QString AsidePath;
+    int Unreadable = 0;
+    int Kept = 0;
+    bool Moved = true;  // false: the file could not be renamed and stays where it was
+    // "待写入通话记录的文件已损坏，有 N 个通话无法读取，未能写入通话记录；原文件已另存为 …"
+    QString Description() const;
 };
 
 class PendingCallLog
@@ -37,6 +51,11 @@ public:
     // Replaces the file (written whole, then renamed); false when it could not be written.
     bool Save(const QList<PendingCall> &calls) const;
     bool Add(const PendingCall &call) const;
+    // When the file exists but cannot be read as a whole: renames it beside
+    // itself (".unreadable-" and the time), writes the calls that can still
+    // be read into a new file, and tells what it found; nothing when the file
+    // is missing or whole.
+    std::optional<DamagedCallLog> SetAsideIfDamaged() const;
     int Count() const { return int(Load().size()); }
 
 private:

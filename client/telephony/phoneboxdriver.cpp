@@ -589,6 +589,7 @@ QString PhoneBoxDriver::writeOrKeep(const PendingCall &call)
             return id;
         }
     }
+    setAsideDamagedQueue();
     if (!pendingLog().Add(call))
         ReportFailure(QStringLiteral("保存通话记录"),
                       QStringLiteral("无法写入待保存的通话文件 %1").arg(pendingLog().Path()), FailureAudience::Log);
@@ -606,8 +607,25 @@ int PhoneBoxDriver::PendingCallCount() const
     return pendingLog().Count();
 }
 
+void PhoneBoxDriver::setAsideDamagedQueue()
+{
+    const std::optional<DamagedCallLog> damaged = pendingLog().SetAsideIfDamaged();
+    if (!damaged)
+        return;
+    const QString note = damaged->Description();
+    // A file that could not even be moved aside is met again at each try: told once.
+    if (m_damagedQueueNotes.contains(note))
+        return;
+    m_damagedQueueNotes.append(note);
+    ReportFailure(QStringLiteral("读取待写入的通话"), note, FailureAudience::Log);
+    emit Notice(QStringLiteral("待写入通话记录的文件已损坏，详见通话记录管理"));
+    emit QueueDamaged(note);
+}
+
 int PhoneBoxDriver::WritePendingCalls()
 {
+    // At start and whenever the calls are written: a file that cannot be read is set aside at once.
+    setAsideDamagedQueue();
     const PendingCallLog log = pendingLog();
     if (m_writingPending || !online())
         return log.Count();

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 
@@ -75,6 +76,9 @@ public:
     // each removed as soon as its row is stored; stops at the first failure.
     // Returns how many still wait.
     int WritePendingCalls();
+    // What was found of queue files that could not be read in this run (each
+    // set aside, the error log told): DamagedCallLog::Description, oldest first.
+    const QStringList &DamagedQueueNotes() const { return m_damagedQueueNotes; }
 
     // The dial pad sent digits (the prefix and its comma included) on a line
     // whose handset is lifted: the line's call keeps number as the number
@@ -120,6 +124,8 @@ signals:
     void VoltageRead(int step, int value);
     // The number of calls waiting for their row changed.
     void PendingCallsChanged(int count);
+    // A queue file that could not be read was set aside (DamagedQueueNotes).
+    void QueueDamaged(const QString &note);
 
 private:
     QString now() const;
@@ -127,6 +133,9 @@ private:
     int &ringCount(int line) { return isLine2(line) ? m_ringCount2 : m_ringCount1; }
     QString ownNumber(int line) const;
     QString recordFolder() const;
+    // Sets a queue file that cannot be read aside and says so (the error log,
+    // a notice, QueueDamaged), so that its calls are never silently lost.
+    void setAsideDamagedQueue();
     void lineReady(int line);
     QString simulatorNote();
     void ring(int line);
@@ -171,6 +180,7 @@ private:
     int m_voltageStep = 0;
     bool m_deviceFaultShown = false;
     bool m_writingPending = false;
+    QStringList m_damagedQueueNotes;
     // Why phonebox-sim cannot reach this client, shown after the device state; empty when it can.
     QString m_simulatorNote;
 };

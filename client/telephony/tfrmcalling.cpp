@@ -231,6 +231,7 @@ QWidget *TFrmCalling::buildNotePage()
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setTable(m_calllog.get());
     cxGrid1->setFooterVisible(true);
+    cxGrid1->setFooterRowCount(QStringLiteral("CALL_DATE"), QStringLiteral("共有 %1 条"));
     layout->addWidget(cxGrid1, 3, 0, 1, 4);
     layout->setRowStretch(3, 1);
     FillCallKinds(cbCall_Kind);
@@ -406,8 +407,6 @@ void TFrmCalling::loadRecentCalls(const QString &number)
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取来电记录"), error, FailureAudience::Log);
     }
-    cxGrid1->setFooterText(QStringLiteral("CALL_DATE"),
-                           QStringLiteral("共有 %1 条").arg(m_calllog->isOpen() ? m_calllog->rowCount() : 0));
 }
 
 void TFrmCalling::updateCaption()
@@ -433,7 +432,7 @@ void TFrmCalling::showCustomer()
         edtClientName->setText(found ? textOf(*m_client, "CLIENTNAME") : QString());
         edtLinkman->setText(found ? textOf(*m_client, "LINKMAN") : QString());
         edtTelephone->setText(found ? textOf(*m_client, "TELEPHONE") : QString());
-        edtMobile->setText(found ? textOf(*m_client, "TELEPHONE") : QString());
+        edtMobile->setText(found ? textOf(*m_client, "CONTACTPHONE") : QString());
         edtFax->setText(found ? textOf(*m_client, "FAX") : QString());
         edtAddress->setText(found ? textOf(*m_client, "CADDRESS") : QString());
         edtUserName->setText(found ? textOf(*m_client, "USERNAME") : QString());

@@ -190,6 +190,15 @@ void TFrmCalllogmanage::buildUi()
     lbPending->setVisible(false);
     mainLayout->addWidget(lbPending);
     connect(&PhoneBox(), &PhoneBoxDriver::PendingCallsChanged, this, &TFrmCalllogmanage::ShowPendingCalls);
+    // Calls of a queue file that could not be read are not in the list: it says so for the whole run.
+    lbQueueDamaged = new QLabel(main);
+    lbQueueDamaged->setObjectName(QStringLiteral("lbQueueDamaged"));
+    lbQueueDamaged->setStyleSheet(QStringLiteral("color: #B00000;"));
+    lbQueueDamaged->setWordWrap(true);
+    lbQueueDamaged->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbQueueDamaged->setVisible(false);
+    mainLayout->addWidget(lbQueueDamaged);
+    connect(&PhoneBox(), &PhoneBoxDriver::QueueDamaged, this, &TFrmCalllogmanage::ShowDamagedQueue);
     connect(cbxDate, &QComboBox::currentIndexChanged, this, Guarded(this, &TFrmCalllogmanage::setDatesFromPreset));
     connect(btnQuery, &QPushButton::clicked, this, Guarded(this, &TFrmCalllogmanage::actRefreshExecute));
     connect(edtLinkName, &QLineEdit::returnPressed, this, Guarded(this, &TFrmCalllogmanage::actRefreshExecute));
@@ -201,7 +210,7 @@ void TFrmCalllogmanage::buildUi()
     cxGrid1->setFooterVisible(true);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(m_calllog.get(), &data::MemTable::tableReset, this, &TFrmCalllogmanage::updateFooter);
+    cxGrid1->setFooterRowCount(QStringLiteral("CALL_PHONE"), QStringLiteral("共有 %1 条"));
     // Not logged in, the log keeps the calls it showed; after the login again it reads them anew.
     auto *kept = new KeptGridRows(cxGrid1, [this] { QueryCallLog(CallType); }, this);
     kept->SetKeyFields([] { return QStringList{QStringLiteral("ID")}; });
@@ -224,6 +233,14 @@ void TFrmCalllogmanage::showEvent(QShowEvent *event)
         InitView();
     }
     ShowPendingCalls(PhoneBox().PendingCallCount());
+    ShowDamagedQueue();
+}
+
+void TFrmCalllogmanage::ShowDamagedQueue()
+{
+    const QStringList &notes = PhoneBox().DamagedQueueNotes();
+    lbQueueDamaged->setText(notes.isEmpty() ? QString() : notes.join(QStringLiteral("。\n")) + QStringLiteral("。详见出错日志。"));
+    lbQueueDamaged->setVisible(!notes.isEmpty());
 }
 
 void TFrmCalllogmanage::ShowPendingCalls(int count)
@@ -318,12 +335,6 @@ void TFrmCalllogmanage::showColumns()
                           {QStringLiteral("PHONE_NUM"), QStringLiteral("本机电话号码"), 100}});
 }
 
-void TFrmCalllogmanage::updateFooter()
-{
-    cxGrid1->setFooterText(QStringLiteral("CALL_PHONE"),
-                           QStringLiteral("共有 %1 条").arg(m_calllog->isOpen() ? m_calllog->rowCount() : 0));
-}
-
 bool TFrmCalllogmanage::listHasRows() const
 {
     return m_calllog->isOpen() && !m_calllog->isEmpty();
@@ -372,7 +383,6 @@ void TFrmCalllogmanage::actDeleteExecute()
         }
     }
     cxGrid1->clearSelection();
-    updateFooter();
     if (!deleted)
         CallInfoBox(QStringLiteral("删除失败，请检查后重试！"));
 }

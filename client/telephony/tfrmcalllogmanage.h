@@ -50,6 +50,8 @@ public:
     void actSimulateExecute();
     // Says how many calls wait for their row (none: the line is hidden).
     void ShowPendingCalls(int count);
+    // What the phone box found of queue files it could not read and set aside.
+    void ShowDamagedQueue();
 
     QString CallType = QStringLiteral("2");
 
@@ -62,6 +64,7 @@ public:
     QLineEdit *edtLinkName = nullptr;
     QPushButton *btnQuery = nullptr;
     QLabel *lbPending = nullptr;
+    QLabel *lbQueueDamaged = nullptr;
     QAction *actDelete = nullptr, *actCallBack = nullptr, *actSendSms = nullptr, *actPlay = nullptr, *actPrint = nullptr,
             *actExport = nullptr, *actRefresh = nullptr, *actSimulate = nullptr, *actClose = nullptr;
     widgets::DataGrid *cxGrid1 = nullptr;
@@ -78,7 +81,6 @@ private:
     void buildUi();
     void setDatesFromPreset();
     void showColumns();
-    void updateFooter();
     bool listHasRows() const;
 
     std::unique_ptr<data::MemTable> m_calllog;

@@ -52,9 +52,7 @@ TaskListBase::TaskListBase(const QString &className, const QString &caption, dat
         QueryList(name);
     });
     OpenCardFromToolBar();
-    connect(table, &data::MemTable::tableReset, this, [this] {
-        cxGrid1DBTableView1->setFooterText(QStringLiteral("TASKID"), QString::number(m_table->rowCount()));
-    });
+    cxGrid1DBTableView1->setFooterRowCount(QStringLiteral("TASKID"));
 }
 
 void TaskListBase::SetTeamList(const QString &createdCaption, const QString &condition)

@@ -259,8 +259,8 @@ void TFrm_AllTaskList::QueryList(const QString &name)
         t->setFiltered(true);
     }
     // The table's reset when its controls come back fills the chart; each
-    // query shows its first task at today's date.
-    cxScheduler1->showFirstEventAt(QDate::currentDate());
+    // query opens it at today's tasks, or at the task nearest today.
+    cxScheduler1->showBarsNear(QDate::currentDate());
     if (!m_columnsShown)
         showColumns();
 }

@@ -165,10 +165,8 @@ QWidget *TFrmOfficeLogInfo::buildProblems()
     m_problems->AddEditor(EdtDONE);
     connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnAddDetailClick));
     connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnDelDetailClick));
-    connect(dtOffProblem, &data::MemTable::tableReset, this, [this] {
-        cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
-        followProblemRow();
-    });
+    cxGridDBTableView2->setFooterRowCount(QStringLiteral("ID"));
+    connect(dtOffProblem, &data::MemTable::tableReset, this, [this] { followProblemRow(); });
     connect(dtOffProblem, &data::MemTable::stateChanged, this, [this] { followProblemRow(); });
     connect(EdtDONE, &QPlainTextEdit::textChanged, this, Guarded([this] { solutionTyped(); }));
     return m_problems;
@@ -215,7 +213,6 @@ void TFrmOfficeLogInfo::InitForm()
     // The problem and the superior's remark are typed in their cells; the solution in the memo below.
     cxGridDBTableView2->setEditableColumns({QStringLiteral("PROBLEM"), QStringLiteral("LEADERSUG")});
     cxGridDBTableView2->setFooterVisible(true);
-    cxGridDBTableView2->setFooterText(QStringLiteral("ID"), QString::number(dtOffProblem->rowCount()));
     m_problemBinder->setReadOnly(Mode == ModeBrowse);
     cxGridDBTableView2->setCellsReadOnly(Mode == ModeBrowse);
     followProblemRow();
@@ -428,6 +425,22 @@ void TFrmOfficeLogInfo::writeSchedule()
 void TFrmOfficeLogInfo::BeforeSave()
 {
     writeSchedule();
+}
+
+void TFrmOfficeLogInfo::RecordSaved()
+{
+    // A log saved as new (another user deleted it meanwhile) took its problems
+    // along under its new id: they are read as that log's from now on.
+    const QString where = dtOffProblem->where();
+    readProblemsOf(RecordID);
+    if (dtOffProblem->where() == where)
+        return;
+    try {
+        const data::ControlsDisabled off(dtOffProblem);
+        dtOffProblem->open();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取疑难问题"), error, FailureAudience::Log);
+    }
 }
 
 // ---------------------------------------------------------------- problems

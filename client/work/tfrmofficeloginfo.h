@@ -79,6 +79,7 @@ protected:
     void FillPickLists() override;
     bool BeforePost() override;
     void BeforeSave() override;
+    void RecordSaved() override;
     void RecordLoaded() override;
     void showEvent(QShowEvent *event) override;
 

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -347,6 +349,91 @@ TEST(TZKRForm, OneClickOnTheArrowOfAnEmptyEditorOpensIt)
         EXPECT_TRUE(card.combo->view()->isVisible());
         card.combo->hidePopup();
         EXPECT_EQ(card.form.focusWidget(), card.combo) << "the click also gave the focus";
+    }
+}
+
+// A person's click on the window: the press, what it sets off, the release.
+void clickOnWindow(QWidget *target, QPoint at = {})
+{
+    QWindow *window = target->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    if (at.isNull())
+        at = target->rect().center();
+    const QPoint inWindow = window->mapFromGlobal(target->mapToGlobal(at));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+    QApplication::processEvents();
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+    QApplication::processEvents();
+}
+
+// A click beside an open calendar or list closes it and does what it was
+// aimed at: a button is clicked, a box takes the focus.
+TEST(TZKRForm, AClickBesideAnOpenDropDownClosesItAndReachesWhatItWasAimedAt)
+{
+    const struct {
+        const char *name;
+        bool calendar;  // else the combo's list
+        bool onButton;  // else on a line edit
+    } cases[] = {{"calendar, button", true, true},
+                 {"calendar, box", true, false},
+                 {"list, button", false, true},
+                 {"list, box", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CardForm card;
+        auto *save = new QPushButton(QStringLiteral("保存"), &card.form);
+        save->setFocusPolicy(Qt::NoFocus);  // as a tool bar's button
+        card.form.layout()->addWidget(save);
+        card.showActive();
+        QSignalSpy clicks(save, &QPushButton::clicked);
+        // Entered empty, each drops down.
+        QWidget *editor = c.calendar ? static_cast<QWidget *>(card.date) : static_cast<QWidget *>(card.combo);
+        if (!c.calendar)
+            card.date->setDate(QDate(2024, 5, 10));
+        CardForm::press(c.calendar ? card.second : static_cast<QWidget *>(card.date), Qt::Key_Return);
+        const auto open = [&] {
+            return c.calendar ? card.date->calendarWidget()->isVisible() : card.combo->view()->isVisible();
+        };
+        ASSERT_TRUE(open());
+        clickOnWindow(c.onButton ? static_cast<QWidget *>(save) : static_cast<QWidget *>(card.last));
+        EXPECT_FALSE(open());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (c.onButton) {
+            EXPECT_EQ(clicks.count(), 1);
+            EXPECT_EQ(card.form.focusWidget(), editor) << "the button takes no focus";
+        } else {
+            EXPECT_EQ(clicks.count(), 0);
+            EXPECT_EQ(card.form.focusWidget(), card.last);
+        }
+    }
+}
+
+// A click on the open editor itself (the combo, the date's calendar button)
+// only closes its drop-down: it does not open it again.
+TEST(TZKRForm, AClickOnTheOpenEditorItselfClosesItsDropDown)
+{
+    {
+        SCOPED_TRACE("calendar button");
+        CardForm card;
+        card.showActive();
+        CardForm::press(card.second, Qt::Key_Return);
+        ASSERT_TRUE(card.date->calendarWidget()->isVisible());
+        QToolButton *button = card.date->findChild<QToolButton *>();
+        ASSERT_NE(button, nullptr);
+        clickOnWindow(button);
+        EXPECT_FALSE(card.date->calendarWidget()->isVisible());
+        EXPECT_EQ(card.form.focusWidget(), card.date);
+    }
+    {
+        SCOPED_TRACE("combo");
+        CardForm card;
+        card.date->setDate(QDate(2024, 5, 10));
+        card.showActive();
+        CardForm::press(card.date, Qt::Key_Return);
+        ASSERT_TRUE(card.combo->view()->isVisible());
+        clickOnWindow(card.combo);
+        EXPECT_FALSE(card.combo->view()->isVisible());
+        EXPECT_EQ(card.form.focusWidget(), card.combo);
     }
 }
 

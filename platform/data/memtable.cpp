@@ -752,20 +752,29 @@ void MemTable::setSendCheck(SendCheck check)
 
 void MemTable::applyUpdates()
 {
-    post();
-    for (const QPointer<MemTable> &d : m_details) {
-        if (d)
-            d->post();
+    applyTogether({this});
+}
+
+void MemTable::applyTogether(const QList<MemTable *> &tables)
+{
+    for (MemTable *table : tables) {
+        table->post();
+        for (const QPointer<MemTable> &d : table->m_details) {
+            if (d)
+                d->post();
+        }
     }
     bool checked = false;
     for (;;) {
         QList<DatasetDelta> deltas;
         QList<const MemTable *> owners;
-        collectDetailDeltas(&deltas, &owners);
+        for (const MemTable *table : tables)
+            table->collectDetailDeltas(&deltas, &owners);
         if (deltas.isEmpty())
             return;
-        if (!m_source)
-            throw DataError(QStringLiteral("%1 has no data source to apply its changes to").arg(m_logicalName));
+        DataSource *source = owners.first()->m_source;
+        if (!source)
+            throw DataError(QStringLiteral("%1 has no data source to apply its changes to").arg(owners.first()->m_logicalName));
         if (!checked && sendCheck()) {
             checked = true;
             QList<MemTable *> pending;
@@ -778,7 +787,7 @@ void MemTable::applyUpdates()
         }
         QList<DatasetDelta> processed;
         try {
-            processed = DeltaCodec::decode(m_source->updateData(DeltaCodec::encode(deltas)));
+            processed = DeltaCodec::decode(source->updateData(DeltaCodec::encode(deltas)));
         } catch (const std::exception &failure) {
             QList<MemTable *> sent;
             for (const MemTable *owner : std::as_const(owners))
@@ -846,21 +855,91 @@ void MemTable::rebaseChange(quint32 id, const Row &stored, const Row &values)
 
 bool MemTable::turnIntoInsert(quint32 id)
 {
-    for (Record &record : m_records) {
+    for (int r = 0; r < m_records.size(); ++r) {
+        const Record &record = m_records[r];
         if (record.id != id || record.inserted || !record.modified)
             continue;
-        Row values = rowOf(record);
+        renewRecord(r, {});
+        rebuildView(m_current >= 0 && m_current < m_view.size() ? m_view[m_current] : -1);
+        notifyReset();
+        return true;
+    }
+    return false;
+}
+
+bool MemTable::turnCurrentIntoInsert()
+{
+    post();
+    if (m_current < 0 || m_records[m_view[m_current]].inserted)
+        return false;
+    const int record = m_view[m_current];
+    renewRecord(record, {});
+    rebuildView(record);
+    notifyReset();
+    return true;
+}
+
+// The record becomes a new row: fresh temporary keys where the server
+// generates them (a new row keeps its own), links set to its master's new
+// key, then its own detail rows follow it.
+void MemTable::renewRecord(int record, const QList<std::pair<int, QVariant>> &links)
+{
+    const Row before = rowOf(m_records[record]);
+    Row values = before;
+    if (!m_records[record].inserted) {
         for (int i = 0; i < m_fields.size(); ++i) {
             if (m_fields[i].has(FieldGenerated) && isDataField(i))
                 values[i] = convertToFieldType(m_nextTemporaryKey--, m_fields[i].type);
         }
-        record.values = pack(values);
-        record.original = QByteArray();
-        record.inserted = true;
-        record.modified = false;
-        return true;
     }
-    return false;
+    for (const auto &[field, value] : links)
+        values[field] = RowCodec::checkedValue(m_fields[field], value);
+    if (m_newRecordPreparer)
+        m_newRecordPreparer(values);
+    recalculate(values);
+    Record &r = m_records[record];
+    r.values = pack(values);
+    r.original = QByteArray();
+    r.inserted = true;
+    r.modified = false;
+    for (const QPointer<MemTable> &d : m_details) {
+        if (d && d->isOpen())
+            d->renewRowsOf(*this, before, values);
+    }
+}
+
+void MemTable::renewRowsOf(const MemTable &master, const Row &before, const Row &after)
+{
+    QList<std::pair<int, int>> linked;  // detail field, master field
+    for (int p = 0; p < m_detailFields.size(); ++p) {
+        const int d = fieldIndex(m_detailFields[p]), m = master.fieldIndex(m_masterFields[p]);
+        if (d < 0 || m < 0)
+            return;
+        linked.append({d, m});
+    }
+    const auto belongs = [&](const Row &row) {
+        for (const auto &[d, m] : linked) {
+            if (isNullValue(row[d]) || isNullValue(before[m]) || compareValues(row[d], before[m]) != 0)
+                return false;
+        }
+        return !linked.isEmpty();
+    };
+    QList<std::pair<int, QVariant>> links;
+    for (const auto &[d, m] : linked)
+        links.append({d, after[m]});
+    for (int r = 0; r < m_records.size(); ++r) {
+        if (belongs(rowOf(m_records[r])))
+            renewRecord(r, links);
+    }
+    m_deleted.removeIf([&](const Record &r) { return belongs(RowCodec::decodeRow(m_fields, r.original)); });
+    if (m_state == State::Edit || m_state == State::Insert) {
+        for (const auto &[d, m] : linked)
+            if (compareValues(m_buffer[d], before[m]) == 0)
+                m_buffer[d] = RowCodec::checkedValue(m_fields[d], after[m]);
+    }
+    const int current = m_current >= 0 && m_current < m_view.size() ? m_view[m_current] : -1;
+    rebuildView(current);
+    notifyReset();
 }
 
 std::optional<QHash<quint32, std::optional<Row>>> MemTable::storedOfPending()

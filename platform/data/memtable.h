@@ -119,6 +119,10 @@ public:
     // the log is cleared; on failure the exception passes on and every pending
     // change is kept.
     void applyUpdates();
+    // The changes of several tables (each with its details), in the order
+    // given, as one delta: the server stores all of them or none. What
+    // applyUpdates says of one table holds for each.
+    static void applyTogether(const QList<MemTable *> &tables);
 
     // A save the server refused can sometimes be put right and sent again (a
     // row another user changed since it was read: the user chooses the values,
@@ -148,9 +152,21 @@ public:
     // delta keep theirs.
     void rebaseChange(quint32 id, const Row &stored, const Row &values);
     // Turns a pending update of a record whose row is gone into a new row:
-    // generated keys are given afresh by the next save. False when the record
-    // has no pending update.
+    // generated keys are given afresh by the next save. The record travels
+    // whole: the rows its detail tables hold for it become new rows of the
+    // new record (linked to its new key), and their deletions of its rows
+    // are dropped, since those went with it. False when the record has no
+    // pending update.
     bool turnIntoInsert(quint32 id);
+    // The same for the current row, changed or not (a window that finds its
+    // record gone before it saves). False when there is no stored current row.
+    bool turnCurrentIntoInsert();
+    // What a record turned into a new one gets besides its values, as any new
+    // record does (its own number): called with the record's values (in the
+    // table's field order) before anything of it changes; it may change them,
+    // or throw to leave the record as it was.
+    using NewRecordPreparer = std::function<void(Row &values)>;
+    void setNewRecordPreparer(NewRecordPreparer preparer) { m_newRecordPreparer = std::move(preparer); }
     // What the server holds now of the records with a pending update or
     // delete: the rows the table's own request reads again, by change id, in
     // the delta's field order (a record whose row the read no longer holds
@@ -239,6 +255,8 @@ private:
     void refetchDetails();
     void collectDetailDeltas(QList<DatasetDelta> *deltas, QList<const MemTable *> *owners) const;
     void takeProcessed(const DatasetDelta &processed);
+    void renewRecord(int record, const QList<std::pair<int, QVariant>> &links);
+    void renewRowsOf(const MemTable &master, const Row &before, const Row &after);
     bool isDataField(int field) const { return !m_fields[field].has(FieldClientOnly); }
 
     FieldList m_fields;
@@ -271,6 +289,7 @@ private:
     QStringList m_masterFields;
     QStringList m_detailFields;
     QList<QPointer<MemTable>> m_details;
+    NewRecordPreparer m_newRecordPreparer;
 };
 
 class MemTable::KeptRows {

@@ -62,6 +62,9 @@ struct BusinessProcessor::Target {
     QList<std::pair<QString, int>> masterKeys;
     QHash<QByteArray, InsertPlan> insertPlans;  // by row shape
     QHash<QByteArray, UpdatePlan> updatePlans;  // by changed fields
+    // Every written column is a key column: a row is a member of a set (the
+    // rights of a role), stored or not, and nothing else.
+    bool membersOnly = false;
 
     QString table() const { return quoteName(dataset->table); }
     QString column(int i) const { return quoteName(columns[i]); }
@@ -215,6 +218,9 @@ BusinessProcessor::Target BusinessProcessor::describe(const DatasetDelta &delta)
         target.returnedFields.append(i);
     }
     target.returned = names.join(QStringLiteral(", "));  // the keys at least
+    target.membersOnly = !target.returnedFields.isEmpty()
+        && std::all_of(target.returnedFields.begin(), target.returnedFields.end(),
+                       [&](int i) { return target.keys.contains(i); });
     return target;
 }
 
@@ -461,7 +467,15 @@ void BusinessProcessor::insertRow(Target &target, DeltaChange &change, db::Trans
         if (change.newValues[i].isValid())
             temporaryKeys.append({i, change.newValues[i]});
     }
-    execute(target, st, transaction);
+    try {
+        execute(target, st, transaction);
+    } catch (const RefusalError &e) {
+        // A member another user added meanwhile is there as this save wants it:
+        // the sets merge. The failed statement undid itself; the transaction goes on.
+        if (!target.membersOnly || plan.generated.size() > 0 || e.code() != QLatin1String(refusal::kNumberTaken))
+            throw;
+        return;
+    }
     refresh(target, st, change, transaction);
     for (const auto &[i, temporary] : temporaryKeys)
         m_assignedKeys[keyName(target.dataset->name, target.delta->fields[i].name)][temporary.toString()] = change.newValues[i];
@@ -522,7 +536,17 @@ void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Trans
     if (execute(target, st, transaction) == 0)
         reportConflict(target, change, plan.compared, transaction);
     // The stored row, with what others changed in the fields this save left alone.
+    const Row sent = change.newValues;
     refresh(target, st, change, transaction);
+    // Where another user changed a column (handed the customer over), the
+    // names joined to it are read as stored too: the caller's row then shows
+    // what is stored, not the names it read before.
+    for (int i : target.returnedFields) {
+        if (!sameValue(change.newValues[i], sent[i])) {
+            readJoinedFields(target, change.newValues, transaction);
+            break;
+        }
+    }
 }
 
 void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
@@ -534,7 +558,8 @@ void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db:
     db::Statement &st = statement(transaction, sql, QStringLiteral("删除记录"), target.dataset->name);
     for (int b = 0; b < target.keys.size(); ++b)
         bind(target, st, b, target.keys[b], change.oldValues[target.keys[b]]);
-    if (execute(target, st, transaction) == 0)
+    // A member another user took out meanwhile is gone as this save wants it.
+    if (execute(target, st, transaction) == 0 && !target.membersOnly)
         reportConflict(target, change, {}, transaction);
 }
 

@@ -12,6 +12,10 @@
 // the statement's own RETURNING. A row the caller can put right is refused
 // with a RefusalError (dataerror.h): changed, deleted, a text too long, a
 // value of the wrong type or missing, a number taken, a trigger's exception.
+// A dataset whose written columns are all key columns holds members of a set
+// (the rights of a role): adding a member that is stored already, or taking
+// out one that is gone, is what the save wants, not a conflict, so the sets
+// two users saved merge.
 
 #include "platform/data/dataerror.h"
 #include "platform/data/delta.h"

@@ -65,8 +65,10 @@ void DataGrid::setTable(data::MemTable *table)
     setModel(m_model);  // a view keeps its old selection model: it goes with the old model
     delete oldSelection;
     delete old;
-    if (!table)
+    if (!table) {
+        rowCountChanged();
         return;
+    }
     applyCaptions();
     connect(table, &data::MemTable::currentRowChanged, this, &DataGrid::showTableRow);
     // A row being inserted is the current one from the start (the model shows it first).
@@ -75,7 +77,13 @@ void DataGrid::setTable(data::MemTable *table)
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::afterTableReset);
     connect(table, &QObject::destroyed, this, [this] { setTable(nullptr); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::gridRowChanged);
+    // The count in the footer follows every change of the rows shown.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::rowCountChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::rowCountChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::rowCountChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::rowCountChanged);
     afterTableReset();
+    rowCountChanged();
 }
 
 data::MemTable *DataGrid::table() const
@@ -605,19 +613,45 @@ void DataGrid::setFooterText(const QString &field, const QString &text)
         m_footerTexts.remove(field.toUpper());
     else
         m_footerTexts.insert(field.toUpper(), text);
-    // A count or sum is read whole: its column widens to the text, never cutting it.
-    const int column = columnOf(field);
-    if (column >= 0 && !text.isEmpty()) {
-        const int needed = m_footer->textWidth(text);
-        if (horizontalHeader()->sectionSize(column) < needed)
-            horizontalHeader()->resizeSection(column, needed);
-    }
+    widenForFooter(columnOf(field), text);
     m_footer->update();
+}
+
+// A count or sum is read whole: its column widens to the text, never cutting it.
+void DataGrid::widenForFooter(int column, const QString &text)
+{
+    if (column < 0 || text.isEmpty())
+        return;
+    const int needed = m_footer->textWidth(text);
+    if (horizontalHeader()->sectionSize(column) < needed)
+        horizontalHeader()->resizeSection(column, needed);
 }
 
 QString DataGrid::footerText(const QString &field) const
 {
+    if (!m_rowCountField.isEmpty() && field.toUpper() == m_rowCountField)
+        return rowCountText();
     return m_footerTexts.value(field.toUpper());
+}
+
+void DataGrid::setFooterRowCount(const QString &field, const QString &format)
+{
+    m_rowCountField = field.toUpper();
+    m_rowCountFormat = format;
+    rowCountChanged();
+}
+
+QString DataGrid::rowCountText() const
+{
+    return m_rowCountFormat.arg(m_model ? m_model->rowCount() : 0);
+}
+
+void DataGrid::rowCountChanged()
+{
+    if (m_rowCountField.isEmpty())
+        return;
+    widenForFooter(columnOf(m_rowCountField), rowCountText());
+    m_footer->update();
 }
 
 void DataGrid::setFooterNote(const QString &note)
@@ -635,7 +669,7 @@ QString DataGrid::footerCellText(int column) const
 {
     if (!m_table || column < 0 || column >= m_table->fields().size())
         return {};
-    return m_footerTexts.value(m_table->fields()[column].name.toUpper());
+    return footerText(m_table->fields()[column].name);
 }
 
 Qt::Alignment DataGrid::footerCellAlignment(int column) const

@@ -109,6 +109,11 @@ public:
     // The footer's text below a column (a count, a sum); empty clears it.
     void setFooterText(const QString &field, const QString &text);
     QString footerText(const QString &field) const;
+    // The footer below a column states the number of rows the grid shows, as
+    // format's %1: after every read, filter, row added or deleted, and for
+    // whatever table the grid shows; a text set for that column gives way.
+    // An empty field stops the count.
+    void setFooterRowCount(const QString &field, const QString &format = QStringLiteral("%1"));
     // A note below the footer's cells, across the strip (the rows may be old);
     // it sizes no column, and the strip shows while there is one, footer or
     // not. Empty removes it.
@@ -180,6 +185,9 @@ private:
     QList<int> menuColumns() const;
     void placeFooter();
     QString footerCellText(int column) const;
+    QString rowCountText() const;
+    void rowCountChanged();
+    void widenForFooter(int column, const QString &text);
     Qt::Alignment footerCellAlignment(int column) const;
 
     QPointer<data::MemTable> m_table;
@@ -190,6 +198,8 @@ private:
     QString m_emptyText;
     QHash<QString, QString> m_captions;     // by upper-case field
     QHash<QString, QString> m_footerTexts;  // by upper-case field
+    QString m_rowCountField;                 // upper case; empty: no count
+    QString m_rowCountFormat;
     QHash<QString, GridColumnDelegate *> m_kindDelegates;  // by upper-case field
     QStringList m_gridFields;  // the fields showColumns made the grid's columns; empty: every field
     QList<Column> m_shownColumns;   // what showColumns was last given

@@ -160,7 +160,7 @@ void SchedulerView::scrollToOpeningDay()
     m_openingDay = QDate();
 }
 
-void SchedulerView::showFirstEventAt(const QDate &day)
+void SchedulerView::showBarsNear(const QDate &day)
 {
     m_openingDay = day.isValid() ? day : QDate::currentDate();
     if (!isVisible())
@@ -170,12 +170,45 @@ void SchedulerView::showFirstEventAt(const QDate &day)
     QTimer::singleShot(0, this, &SchedulerView::scrollToOpeningDay);
 }
 
+SchedulerView::BarsNear SchedulerView::barsNear(const QDate &day) const
+{
+    BarsNear near;
+    if (!m_gantt || m_view != View::Timeline)
+        return near;
+    qint64 best = -1;
+    for (int lane = 0; lane < m_placements.size(); ++lane) {
+        const SchedulerEvent &event = m_events[m_placements[lane].event];
+        const QDate from = event.start.date(), to = drawnFinish(event).date();
+        if (from <= day && day <= to)
+            return {lane, day, true};
+        // The gap to the day; of two bars as near, the upper lane.
+        const qint64 gap = to < day ? to.daysTo(day) : day.daysTo(from);
+        if (best < 0 || gap < best) {
+            best = gap;
+            near = {lane, to < day ? to : from, false};
+        }
+    }
+    return near;
+}
+
 void SchedulerView::scrollTo(const QDate &day)
 {
-    m_scroll->verticalScrollBar()->setValue(0);
-    // The day stands one day right of the captions.
-    const int x = ganttDayX(day) - kTimelineLabel - int(m_ganttDayWidth);
-    m_scroll->horizontalScrollBar()->setValue(std::max(0, x));
+    QScrollBar *across = m_scroll->horizontalScrollBar();
+    const BarsNear near = barsNear(day);
+    // The lane at the top of the bars in sight (the bottom lanes as far as the chart goes).
+    m_scroll->verticalScrollBar()->setValue(near.lane > 0 ? near.lane * kLaneHeight : 0);
+    const QDate target = near.lane >= 0 ? near.day : day;
+    const bool barBefore = near.lane >= 0 && !near.covered && target < day;
+    int x;
+    if (barBefore) {
+        // A bar that ended before the day: its last day stands one day left of
+        // the right edge, so that the bar runs into sight from the left.
+        x = ganttDayX(target) + 2 * int(m_ganttDayWidth) - m_scroll->viewport()->width();
+    } else {
+        // The day (or the start of the next bar) stands one day right of the captions.
+        x = ganttDayX(target) - kTimelineLabel - int(m_ganttDayWidth);
+    }
+    across->setValue(std::max(0, x));
 }
 
 int SchedulerView::ganttDayX(const QDate &day) const

@@ -74,11 +74,20 @@ public:
     bool ganttScale() const { return m_gantt; }
     // The days of the Gantt chart's range (empty without events).
     QList<QDate> ganttDays() const;
-    // Scrolls the Gantt chart to its first lane and to a day of its range (the
-    // nearest end when the day lies outside), now or once the view is shown.
-    // The weeks and days above and the captions at the left stay in sight
-    // however the chart is scrolled.
-    void showFirstEventAt(const QDate &day);
+    // Scrolls the Gantt chart to where its bars are near a day, now or once
+    // the view is shown: when bars cover the day, to the day and the first of
+    // those bars; otherwise to the bar nearest the day (the latest finish
+    // before it, the earliest start after it), the bar's near end and its
+    // lane in sight. The weeks and days above and the captions at the left
+    // stay in sight however the chart is scrolled.
+    void showBarsNear(const QDate &day);
+    // The lane and the day the chart opens at for a day (lane -1: no bar).
+    struct BarsNear {
+        int lane = -1;
+        QDate day;
+        bool covered = false;  // bars cover the day itself
+    };
+    BarsNear barsNear(const QDate &day) const;
     // The canvas x where a day of the Gantt chart begins.
     int ganttDayX(const QDate &day) const;
     // The canvas part the chart's bars are seen in now (below the days, right of the captions).

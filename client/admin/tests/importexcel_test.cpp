@@ -30,6 +30,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QProgressBar>
+#include <QTimer>
 
 #include <xlsxwriter.h>
 
@@ -755,6 +757,91 @@ TEST(ImportExcel, EveryMappingRowHasItsCaption)
         if (customers)
             EXPECT_EQ(captions.value(QStringLiteral("REGIONNAME")), QStringLiteral("地区名称"));
     }
+}
+
+// The departments a run names are saved with its rows: a run cut off by the
+// server going away half-way stores neither, not even the department its
+// first row made.
+TEST(ImportExcel, ARunCutOffHalfWayLeavesNoDepartmentBehind)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    ASSERT_TRUE(LogInAdmin(f));
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, {{QStringLiteral("人员姓名"), QStringLiteral("部门名称")},
+                                         {QStringLiteral("甲一"), QStringLiteral("杀测部")},
+                                         {QStringLiteral("乙二"), QStringLiteral("杀测部")},
+                                         {QStringLiteral("丙三"), QStringLiteral("杀测部")}});
+    auto window = openWindow(false);
+    chooseWorkbook(window.get(), path);
+    window->btnFieldMatch->click();
+    // The server goes away once the first row is through.
+    bool stopped = false;
+    QTimer cut;
+    QObject::connect(&cut, &QTimer::timeout, [&] {
+        const auto *bar = zelkor::client::TFrmProgressBar::Instance();
+        if (!stopped && bar && bar->cxProgressBar1->value() >= 1) {
+            stopped = true;
+            f.server().core().stopPorts();
+        }
+    });
+    cut.start(0);
+    const QStringList boxes = pressImport(window.get());
+    cut.stop();
+    ASSERT_TRUE(stopped) << "the run ended before the server went away";
+    for (const QString &box : boxes)
+        EXPECT_FALSE(box.startsWith(QStringLiteral("数据导入成功"))) << box.toStdString();
+    EXPECT_FALSE(window->Imported);
+    // The client's channel is gone: the database is read directly.
+    zelkor::db::Attachment direct = zelkor::db::Attachment::open(f.accountParams());
+    zelkor::db::Transaction read = direct.begin();
+    for (const char *sql : {"SELECT COUNT(*) FROM DEPTINFO WHERE DEPTNAME = '杀测部'",
+                            "SELECT COUNT(*) FROM USERINFO WHERE USERNAME IN ('甲一', '乙二', '丙三')"}) {
+        SCOPED_TRACE(sql);
+        zelkor::db::Statement count = direct.prepare(read, QString::fromUtf8(sql), QStringLiteral("count"));
+        zelkor::db::ResultSet rows = count.openCursor(read);
+        ASSERT_TRUE(rows.fetch());
+        EXPECT_EQ(rows.row().integer(0), 0) << "nothing of the run is stored";
+        rows.close();
+    }
+    read.commit();
+}
+
+// A row without a department stores 0, as the employee card does; a cell
+// whose value its field does not take is named in the row's 导入情况 and the
+// rest of the row is imported; a row not imported makes no department.
+TEST(ImportExcel, NoDepartmentIsZeroAndAValueTheFieldDoesNotTakeIsNamed)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    seedEmployeeLabels(f);
+    SeedEmployees(f, {{10, QStringLiteral("cf"), QStringLiteral("重复者")}});
+    ASSERT_TRUE(LogInAdmin(f));
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, {{QStringLiteral("人员姓名"), QStringLiteral("人员编码"), QStringLiteral("部门名称"), QStringLiteral("出生日期")},
+                                         {QStringLiteral("甲一"), QStringLiteral("j1"), QStringLiteral("新建部"), QStringLiteral("1990-02-30")},
+                                         {QStringLiteral("乙二"), QStringLiteral("y2"), QString(), QStringLiteral("1991-03-04")},
+                                         {QStringLiteral("丙三"), QStringLiteral("b3"), QStringLiteral("新建部"), QString()},
+                                         {QStringLiteral("重复者"), QStringLiteral("cf"), QStringLiteral("重复部"), QString()}});
+    auto window = openWindow(false);
+    chooseWorkbook(window.get(), path);
+    window->btnFieldMatch->click();
+    EXPECT_EQ(pressImport(window.get()), QStringList{QStringLiteral("数据导入成功！共成功导入数据 3条。")});
+    EXPECT_EQ(results(window.get()), (QStringList{QStringLiteral("已导入，【出生日期】的值“1990-02-30”无效，未导入"),
+                                                 QStringLiteral("乙二"), QStringLiteral("丙三"),
+                                                 QStringLiteral("导入失败，数据内容重复")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DEPTINFO WHERE DEPTNAME = '重复部'")), QStringList{QStringLiteral("0")})
+        << "no department for a row that was not imported";
+    const QString newDept = Rows(QStringLiteral("SELECT DEPTID FROM DEPTINFO WHERE DEPTNAME = '新建部'")).value(0);
+    ASSERT_FALSE(newDept.isEmpty());
+    // A NULL reads as an empty text.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT U.USERNAME, U.USERDEPT, CAST(U.BIRTHDATE AS DATE) FROM USERINFO U "
+                                  "WHERE U.USERNAME IN ('甲一', '乙二', '丙三') ORDER BY U.USERID")),
+              (QStringList{QStringLiteral("甲一|") + newDept + QStringLiteral("|"), QStringLiteral("乙二|0|1991-03-04"),
+                           QStringLiteral("丙三|") + newDept + QStringLiteral("|")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DEPTINFO WHERE DEPTNAME = '新建部'")), QStringList{QStringLiteral("1")})
+        << "one department for the rows that name it";
 }
 
 } // namespace importexcel_test

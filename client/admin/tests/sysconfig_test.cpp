@@ -9,6 +9,7 @@
 #include "client/framework/controls/colortext.h"
 #include "client/framework/controls/dropdowncombo.h"
 #include "client/framework/controls/inputmask.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -16,6 +17,7 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/secondsession.h"
 #include "client/framework/testing/uitesting.h"
 #include "client/framework/web/webdatasoap.h"
 #include "platform/data/memtable.h"
@@ -36,6 +38,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -318,17 +321,23 @@ TEST(SysConfig, EveryParameterIsShownWrittenAndReadBack)
         EXPECT_EQ(editors().at(QString::fromUtf8(c.name)).get(*again), QString::fromUtf8(c.entered)) << c.name;
 }
 
-TEST(SysConfig, AMissingMenuModeChecksNeitherItemAndIsSavedAsMinusOne)
+// A missing parameter shows no choice, and no default is saved for it: only a
+// choice the person makes is written.
+TEST(SysConfig, AMissingMenuModeChecksNeitherItemAndIsWrittenOnlyWhenChosen)
 {
     ClientFixture f;
     ASSERT_TRUE(f.ok());
     ASSERT_TRUE(f.LogIn());
     f.execOnAccount(QStringLiteral("DELETE FROM SYSPARAMINFO WHERE SYSPARAMNAME = '菜单控制方式'"));
+    const QStringList before = allParameters();
     auto w = openWindow();
     EXPECT_FALSE(w->rbMenuHide->isChecked());
     EXPECT_FALSE(w->rbMenuDisable->isChecked());
     EXPECT_EQ(save(*w), QStringList{QStringLiteral("保存完成！")});
-    EXPECT_EQ(stored(QStringLiteral("菜单控制方式")), QStringLiteral("-1"));
+    EXPECT_EQ(allParameters(), before) << "nothing was changed, nothing is written";
+    QTest::mouseClick(w->rbMenuDisable, Qt::LeftButton);
+    EXPECT_EQ(save(*w), QStringList{QStringLiteral("保存完成！")});
+    EXPECT_EQ(stored(QStringLiteral("菜单控制方式")), QStringLiteral("1"));
 }
 
 TEST(SysConfig, DefaultsButtonsFillTheEditorsAndTakeEffectOnlyWhenSaved)
@@ -375,6 +384,142 @@ TEST(SysConfig, DefaultsButtonsFillTheEditorsAndTakeEffectOnlyWhenSaved)
         EXPECT_EQ(stored(colours[i]), expectedColours[i]);
     for (int i = 0; i < maskNames.size(); ++i)
         EXPECT_EQ(stored(maskNames[i]), expectedMasks[i]);
+}
+
+// ---------------------------------------------------------------- two operators
+
+// Another operator's session on the same server, as another desk.
+std::unique_ptr<zelkor::client::testing::SecondSession> otherOperator(ClientFixture &f)
+{
+    auto other = std::make_unique<zelkor::client::testing::SecondSession>(f.port(), ClientFixture::accountName(), 2,
+                                                                          QStringLiteral("secret"));
+    EXPECT_TRUE(other->ok());
+    return other;
+}
+
+// The other operator's 系统配置 saves one parameter.
+void otherSaves(zelkor::client::testing::SecondSession &other, const QString &name, const QString &value)
+{
+    other.Execute(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '%1' WHERE SYSPARAMNAME = '%2'").arg(value, name));
+}
+
+// The person types a number into a spin box: its text selected, the digits typed.
+void typeNumber(QSpinBox *box, const QString &digits)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, digits);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+// Presses 保存 while the boxes are answered; answers their texts.
+QStringList pressSave(TfrmSysConfig &w)
+{
+    Driver driver;
+    QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    return driver.warnings;
+}
+
+// Two operators change different parameters in their windows: both changes are kept.
+TEST(SysConfig, DifferentParametersChangedByTwoOperatorsAreBothKept)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    store(QStringLiteral("允许客户编码重复"), QStringLiteral("False"));
+    store(QStringLiteral("允许联系人信息重复"), QStringLiteral("False"));
+    store(QStringLiteral("公告、待办、提醒事宜系统刷新间隔时间"), QStringLiteral("60"));
+    auto other = otherOperator(f);
+    auto w = openWindow();
+    QTest::mouseClick(w->chkClientNoRepeat, Qt::LeftButton);
+    ASSERT_TRUE(w->chkClientNoRepeat->isChecked());
+    // Meanwhile the other operator ticks 允许联系人信息重复 and sets the refresh interval, and saves.
+    otherSaves(*other, QStringLiteral("允许联系人信息重复"), QStringLiteral("True"));
+    otherSaves(*other, QStringLiteral("公告、待办、提醒事宜系统刷新间隔时间"), QStringLiteral("300"));
+    EXPECT_EQ(pressSave(*w), QStringList{QStringLiteral("保存完成！")});
+    EXPECT_EQ(stored(QStringLiteral("允许客户编码重复")), QStringLiteral("True"));
+    EXPECT_EQ(stored(QStringLiteral("允许联系人信息重复")), QStringLiteral("True")) << "the other operator's change was overwritten";
+    EXPECT_EQ(stored(QStringLiteral("公告、待办、提醒事宜系统刷新间隔时间")), QStringLiteral("300"));
+}
+
+// Both change the same parameter: the conflict dialog names it as the window
+// does, with the three values; the choice made there is stored and shown, and
+// 取消 stores nothing and keeps the typing.
+TEST(SysConfig, TheSameParameterChangedByTwoOperatorsOpensTheConflictDialog)
+{
+    const QString refresh = QStringLiteral("公告、待办、提醒事宜系统刷新间隔时间");
+    const struct {
+        const char *choice;
+        const char *stored;  // what the account holds afterwards
+        int shown;           // what the editor shows afterwards
+        bool saved;          // 保存完成！
+    } cases[] = {
+        {"您的输入", "120", 120, true},
+        {"当前存储值", "300", 300, true},
+        {"取消", "300", 120, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice);
+        ClientFixture f;
+        ASSERT_TRUE(f.ok());
+        ASSERT_TRUE(f.LogIn());
+        store(refresh, QStringLiteral("60"));
+        store(QStringLiteral("允许客户名称重复"), QStringLiteral("False"));
+        auto other = otherOperator(f);
+        auto w = openWindow();
+        typeNumber(w->seRefresh, QStringLiteral("120"));
+        QTest::mouseClick(w->chkClientNameRepeat, Qt::LeftButton);
+        otherSaves(*other, refresh, QStringLiteral("300"));
+
+        QStringList rows, told;
+        int dialogs = 0;
+        {
+            zelkor::client::testing::ModalDriver<zelkor::client::TFrmSaveConflict> conflict(
+                [&](zelkor::client::TFrmSaveConflict *dialog) {
+                    QTableWidget *grid = dialog->gridConflict;
+                    for (int row = 0; row < grid->rowCount(); ++row) {
+                        QStringList cells{grid->item(row, 0)->text()};
+                        for (int column = 1; column < 4; ++column) {
+                            const QWidget *cell = grid->cellWidget(row, column);
+                            const auto *radio = cell->findChild<QRadioButton *>();
+                            const auto *label = cell->findChild<QLabel *>();
+                            cells << (radio ? radio->text() : label ? label->text() : QString());
+                        }
+                        rows << cells.join(QLatin1Char('|'));
+                    }
+                    const QString choice = QString::fromUtf8(c.choice);
+                    if (choice == QStringLiteral("取消")) {
+                        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+                        return;
+                    }
+                    if (choice == QStringLiteral("当前存储值"))
+                        QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("stored_") + refresh), Qt::LeftButton);
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+                });
+            // The driver answers the boxes too.
+            QTest::mouseClick(w->btnSave, Qt::LeftButton);
+            told = conflict.warnings;
+            dialogs = conflict.windows;
+        }
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(rows, QStringList{QStringLiteral("系统自动刷新间隔（秒）|120|300|60")});
+        EXPECT_EQ(told, c.saved ? QStringList{QStringLiteral("保存完成！")} : QStringList());
+        EXPECT_EQ(stored(refresh), QString::fromUtf8(c.stored));
+        EXPECT_EQ(w->seRefresh->value(), c.shown);
+        // The parameter only this operator changed goes with the save, or stays out with it.
+        EXPECT_EQ(stored(QStringLiteral("允许客户名称重复")), c.saved ? QStringLiteral("True") : QStringLiteral("False"));
+        if (!c.saved) {
+            // 保存 again: the same question, since the other value still stands.
+            zelkor::client::testing::ModalDriver<zelkor::client::TFrmSaveConflict> again(
+                [](zelkor::client::TFrmSaveConflict *dialog) {
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+                });
+            QTest::mouseClick(w->btnSave, Qt::LeftButton);
+            EXPECT_EQ(again.warnings, QStringList{QStringLiteral("保存完成！")});
+            EXPECT_EQ(again.windows, 1);
+            EXPECT_EQ(stored(refresh), QStringLiteral("120"));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the running client
@@ -445,7 +590,10 @@ TEST(SysConfig, ColourTextsThatDoNotParseShowTheDefaultsAndAreLogged)
 
 // ---------------------------------------------------------------- the two mends
 
-TEST(SysConfig, AFailedParameterWriteIsNamedInsteadOfTheSuccessMessage)
+// One save of the parameters is stored whole or not at all: a parameter the
+// account refuses keeps every change of that save out, and the warning names
+// what was not saved instead of the success message.
+TEST(SysConfig, AParameterTheAccountRefusesIsNamedAndNothingOfTheSaveIsStored)
 {
     ClientFixture f;
     ASSERT_TRUE(f.ok());
@@ -455,21 +603,29 @@ TEST(SysConfig, AFailedParameterWriteIsNamedInsteadOfTheSuccessMessage)
     f.execOnAccount(QStringLiteral(
         "CREATE TRIGGER T_TEST_REFUSE_PARAM FOR SYSPARAMINFO BEFORE INSERT OR UPDATE AS BEGIN "
         "IF (NEW.SYSPARAMNAME = '列表奇数行颜色') THEN EXCEPTION E_TEST_REFUSED; END"));
+    const QColor oddBefore = DM->Styles().oddRow;
+    const QColor evenBefore = DM->Styles().evenRow;
+    const QStringList before = allParameters();
     auto w = openWindow();
     w->cbOddColor->setColor(QColor(0x10, 0x20, 0x30));
     w->cbEvenColor->setColor(QColor(0x40, 0x50, 0x60));
-    w->chkLoginNotice->setChecked(false);
+    w->chkLoginNotice->setChecked(!w->chkLoginNotice->isChecked());
     const QStringList boxes = save(*w);
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("列表奇数行颜色"))) << boxes[0].toStdString();
-    EXPECT_FALSE(boxes[0].contains(QStringLiteral("列表偶数行颜色")));
+    for (const QString &caption : {QStringLiteral("奇数行颜色"), QStringLiteral("偶数行颜色"), QStringLiteral("登录显示告示栏")})
+        EXPECT_TRUE(boxes[0].contains(caption)) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("背景色")));
     EXPECT_FALSE(boxes.contains(QStringLiteral("保存完成！")));
-    // The others were written; the client shows the colour the account still holds.
-    EXPECT_EQ(stored(QStringLiteral("列表奇数行颜色")), QStringLiteral("$00000001"));
+    EXPECT_EQ(allParameters(), before);
+    EXPECT_EQ(DM->Styles().oddRow, oddBefore);
+    EXPECT_EQ(DM->Styles().evenRow, evenBefore);
+
+    // Once the account takes it, the same 保存 stores all of it.
+    f.execOnAccount(QStringLiteral("DROP TRIGGER T_TEST_REFUSE_PARAM"));
+    EXPECT_EQ(save(*w), QStringList{QStringLiteral("保存完成！")});
+    EXPECT_EQ(stored(QStringLiteral("列表奇数行颜色")), QStringLiteral("$00302010"));
     EXPECT_EQ(stored(QStringLiteral("列表偶数行颜色")), QStringLiteral("$00605040"));
-    EXPECT_EQ(stored(QStringLiteral("登录显示告示栏")), QStringLiteral("False"));
-    EXPECT_EQ(DM->Styles().oddRow, QColor(1, 0, 0));
-    EXPECT_EQ(DM->Styles().evenRow, QColor(0x40, 0x50, 0x60));
+    EXPECT_EQ(DM->Styles().oddRow, QColor(0x10, 0x20, 0x30));
 }
 
 TEST(SysConfig, APortThatIsNoNumberIsRefusedBeforeAnythingIsWritten)

@@ -25,6 +25,8 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace conflictsweep {
 
 using zelkor::client::testing::TodaysErrorLog;
@@ -109,6 +111,29 @@ std::optional<ConflictRow> conflictRowOf(QDialog *dialog, const QString &field)
         return ConflictRow{text("字段"), text("您的输入"), text("当前存储值"), text("原值"), yours, stored};
     }
     return std::nullopt;
+}
+
+// What the dialog's rows name their fields by, row by row.
+QStringList askedCaptions(QDialog *dialog)
+{
+    QStringList captions;
+    auto *grid = dialog->findChild<QAbstractItemView *>(QStringLiteral("gridConflict"));
+    const QAbstractItemModel *model = grid ? grid->model() : nullptr;
+    int column = -1;
+    for (int each = 0; model && each < model->columnCount(); ++each) {
+        if (model->headerData(each, Qt::Horizontal).toString().trimmed() == QStringLiteral("字段"))
+            column = each;
+    }
+    for (int row = 0; column >= 0 && row < model->rowCount(); ++row)
+        captions << cellText(grid, model->index(row, column));
+    return captions;
+}
+
+// Words a person reads hold a Chinese character: a name of Latin letters,
+// digits and marks alone is a column's name ("ENDTIME", "OWNERID").
+bool asciiOnly(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 // A caption without its marks: "客户名称*：" is "客户名称".
@@ -510,6 +535,10 @@ void PassDriver::checkConflictRow(QDialog *dialog, const OpenWindow &window, con
     if (!row) {
         fail(swept, pass, QStringLiteral("the conflict dialog has no row of ") + field);
         return;
+    }
+    for (const QString &asked : askedCaptions(dialog)) {
+        if (asciiOnly(asked))
+            fail(swept, pass, QStringLiteral("the conflict dialog names a field \"%1\", no caption a person reads").arg(asked));
     }
     QWidget *editor = window.window->findChild<QWidget *>(swept.name);
     const QString caption = editor ? captionOf(window.window, editor, swept) : QString();

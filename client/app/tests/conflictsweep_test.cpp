@@ -10,8 +10,11 @@
 // - B: the other session changed the same field; 保存 shows the conflict
 //   dialog with what the person typed, what is stored now and what was read;
 //   the person keeps the stored value, keeps their own, or cancels and keeps
-//   the typing. Nothing is stored that nobody chose.
-// Every gap is collected and told at the end, by window, editor, field and pass.
+//   the typing. Nothing is stored that nobody chose. Every field the dialog
+//   asks about is named by words the person reads, never a column's name.
+// Each window is one test (one ctest entry): the windows run side by side and
+// a failure names its window; within it every gap is collected and told at
+// the end, by editor, field and pass.
 #include "cardhands.h"
 #include "conflictsweep.h"
 
@@ -47,8 +50,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace conflictsweep_test {
 
@@ -622,8 +628,53 @@ void sweepDictionary(PellardFixture &f, SecondSession &other, QStringList &cover
     f.CloseTabs();
 }
 
-TEST(ConflictSweep, EveryWindowMergesOtherFieldsAndLetsThePersonChooseOnTheSameField)
+// The windows of the sweep, one test each: the cards (a list with two cards
+// names the second by its place), the editing dialogs by their class, and the
+// dictionary.
+std::vector<std::string> windowParams()
 {
+    std::vector<std::string> params;
+    QMap<QString, int> seen;
+    for (const SweptCard &c : cardsweep::SweptCards()) {
+        if (cardsweep::ListsWhoseAddOpensNoWindow().contains(c.list.toUpper()))
+            continue;
+        const int nth = ++seen[c.list];
+        params.push_back((QStringLiteral("Card_") + (nth == 1 ? c.list : c.list + QStringLiteral("#%1").arg(nth))).toStdString());
+    }
+    for (const SweptDialog &d : dialogs())
+        params.push_back(std::string("Dialog_") + d.windowClass);
+    params.push_back("Dictionary");
+    return params;
+}
+
+// The kinds of editor a sweep must reach, each in a window known to offer
+// one (by the window's parameter): a sweep that reaches no editor of a kind
+// proves nothing of it.
+const QMap<QString, QList<Kind>> kKindsByWindow = {
+    {QStringLiteral("Card_TFRMCLIENTLIST"), {Kind::Text, Kind::Memo, Kind::Date, Kind::Number, Kind::Combo}},
+    {QStringLiteral("Card_TFRM_TASKLIST"), {Kind::RichText, Kind::Picker}},
+    {QStringLiteral("Dictionary"), {Kind::GridCell}},
+};
+
+const SweptCard *cardOf(const QString &param)
+{
+    const QString listClass = param.section(QLatin1Char('#'), 0, 0);
+    const int nth = param.contains(QLatin1Char('#')) ? param.section(QLatin1Char('#'), 1).toInt() : 1;
+    static const QList<SweptCard> cards = cardsweep::SweptCards();
+    for (int i = 0, seen = 0; i < cards.size(); ++i) {
+        if (cards[i].list == listClass && ++seen == nth)
+            return &cards[i];
+    }
+    return nullptr;
+}
+
+class ConflictSweep : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(ConflictSweep, TheWindowMergesOtherFieldsAndLetsThePersonChooseOnTheSameField)
+{
+    const QString param = QString::fromStdString(GetParam());
     QElapsedTimer timer;
     timer.start();
     PellardFixture f(&seed);
@@ -632,21 +683,47 @@ TEST(ConflictSweep, EveryWindowMergesOtherFieldsAndLetsThePersonChooseOnTheSameF
     ASSERT_TRUE(other.ok());
     Failures().clear();
     QStringList covered;
-    // The cards of the notes, then every registered list's whose 增加 opens one.
-    QStringList noCard;
-    for (const SweptCard &c : cardsweep::SweptCards()) {
-        if (const std::optional<QString> why = sweepCard(f, other, c, covered))
-            noCard << c.name + QStringLiteral(" (") + *why + QLatin1Char(')');
+    if (param.startsWith(QLatin1String("Card_"))) {
+        const SweptCard *c = cardOf(param.mid(5));
+        ASSERT_TRUE(c);
+        // A card of the list's records (a contact of a customer) is added to a
+        // record the list shows: the list's first card saves one first.
+        if (const SweptCard *first = cardOf(c->list); first != c) {
+            QWidget *list = f.OpenTab(first->list);
+            ASSERT_TRUE(list);
+            cardsweep::Sweep before;
+            ToldUser told(true, [&](QDialog *dialog) {
+                if (auto *card = qobject_cast<TZKRDataInfo *>(dialog)) {
+                    cardsweep::FillCard(card, *first, before);
+                    ClickAction(first->save(card));
+                    ClickAction(card->tbClose);
+                } else {
+                    cardsweep::PickFirstRow(dialog, before.failures);
+                }
+            });
+            first->add(list);
+            ASSERT_TRUE(before.failures.isEmpty()) << before.failures.join(QStringLiteral(" | ")).toStdString();
+            f.CloseTabs();
+        }
+        // A registered list whose 增加 opens no card has nothing to sweep.
+        if (const std::optional<QString> why = sweepCard(f, other, *c, covered))
+            GTEST_SKIP() << why->toStdString();
+    } else if (param.startsWith(QLatin1String("Dialog_"))) {
+        const auto &all = dialogs();
+        const auto d = std::find_if(all.cbegin(), all.cend(), [&](const SweptDialog &each) {
+            return param.mid(7) == QLatin1String(each.windowClass);
+        });
+        ASSERT_NE(d, all.cend());
+        sweepDialog(f, other, *d, covered);
+    } else {
+        sweepDictionary(f, other, covered);
     }
-    std::cout << "registered lists without a card: " << noCard.join(QStringLiteral(", ")).toStdString() << std::endl;
-    for (const SweptDialog &d : dialogs())
-        sweepDialog(f, other, d, covered);
-    sweepDictionary(f, other, covered);
-    // A sweep that reaches no editor of a kind proves nothing of it.
-    for (const Kind kind : {Kind::Text, Kind::Memo, Kind::RichText, Kind::Date, Kind::Number, Kind::Combo, Kind::Picker, Kind::GridCell})
-        EXPECT_TRUE(covered.contains(KindName(kind))) << KindName(kind).toStdString();
+    for (const Kind kind : kKindsByWindow.value(param))
+        EXPECT_TRUE(covered.contains(KindName(kind))) << "no editor of the kind " << KindName(kind).toStdString() << " was swept";
     std::cout << "swept in " << timer.elapsed() << " ms" << std::endl;
     EXPECT_TRUE(Failures().isEmpty()) << Failures().size() << " gaps:\n" << Failures().join(QLatin1Char('\n')).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, ConflictSweep, ::testing::ValuesIn(windowParams()), &PellardFixture::ParamName);
 
 } // namespace conflictsweep_test

@@ -474,7 +474,10 @@ struct DialogSweep {
             failures << name + QStringLiteral("：nothing stored after the lost answer and 是; told: ") + said.join(QStringLiteral(" / "));
         else if (!twice.isEmpty())
             failures << name + QStringLiteral("：stored twice: ") + twice.join(QStringLiteral(", "));
-        else if (!said.isEmpty())
+        else if (std::any_of(said.cbegin(), said.cend(), [](const QString &text) {
+                     // A dialog that confirms its saves in a box (角色信息 数据保存完成！) says the truth.
+                     return !text.endsWith(QStringLiteral("数据保存完成！"));
+                 }))
             failures << name + QStringLiteral("：told after the lost answer: ") + said.join(QStringLiteral(" / "));
         else if (card && card->isVisible() && card->HasUnsavedData())
             failures << name + QStringLiteral("：the card still holds its record as unsaved");

@@ -11,6 +11,7 @@
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/handover/tfrmaddtext.h"
 #include "client/framework/forms/tzkrdatalist.h"
+#include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/db/attachment.h"

@@ -7,11 +7,13 @@
 
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/mainwindow/mainrightpanel.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/pickertesting.h"
+#include "client/framework/testing/secondsession.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datetimeeditor.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -270,6 +273,37 @@ TEST_F(Announcements, AnImpossibleEndTypedAndSavedAtOnceIsRefusedByName)
         EXPECT_FALSE(driver.questions.isEmpty());
     }
     EXPECT_EQ(card->EdtENDTIME->text(), QStringLiteral("20200230"));
+}
+
+// Another operator moved 截止时间 while this one types a time of his own:
+// the conflict dialog names the field by the card's caption, not its column.
+TEST_F(Announcements, TheConflictDialogNamesTheEndByItsCaption)
+{
+    const QDateTime start(QDate(2026, 12, 1), QTime(8, 0)), end(QDate(2026, 12, 31), QTime(18, 0));
+    const int id = publish(QStringLiteral("年终盘点"), start, end);
+    ASSERT_GT(id, 0);
+    auto card = openCard(id, TZKRDataInfo::ModeModify);
+    zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(), 2, QStringLiteral("secret"));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(other.Read(QStringLiteral("ANNOUNCEINFO"), {{QStringLiteral("ANNID"), id}},
+                           zelkor::client::testing::SecondSession::Reading::ByParams, {{QStringLiteral("ANNID"), id}}));
+    other.Set(QStringLiteral("ENDTIME"), QStringLiteral("2027-01-15 18:00:00"));
+    other.Save();
+
+    QApplication::setActiveWindow(card.get());
+    QTest::mouseClick(card->EdtENDTIME, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), card->EdtENDTIME);
+    zelkor::client::testing::TypeKeysAtFocus(QStringLiteral("20270120"));
+    QStringList asked;
+    zelkor::client::testing::ModalDriver<zelkor::client::TFrmSaveConflict> dialog([&](zelkor::client::TFrmSaveConflict *conflict) {
+        for (int row = 0; row < conflict->gridConflict->rowCount(); ++row)
+            asked << conflict->gridConflict->item(row, 0)->text();
+        QTest::mouseClick(conflict->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    zelkor::client::testing::ClickAction(card->tbSave);
+    EXPECT_EQ(dialog.windows, 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("截止时间")});
+    EXPECT_TRUE(card->HasUnsavedData()) << "取消 keeps the typing";
 }
 
 } // namespace announce_test

@@ -11,12 +11,14 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/handover/tfrmaddtext.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/secondsession.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/richtexteditor.h"
@@ -29,8 +31,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -129,6 +133,44 @@ TEST_F(BugCard, FiveDocumentsReadBackEqualAndTheNumberComesWithTheFirstSave)
     EXPECT_EQ(viewer.RichViewEdit1->rve->toPlainText(), QStringLiteral("文档1"));
     viewer.LoadContent(card->ShownDocument(2));
     EXPECT_EQ(viewer.RichViewEdit1->rve->toPlainText(), QStringLiteral("文档2"));
+}
+
+// Another operator rewrote the reproduction of a bug while this one types
+// in it: of the card's five documents the dialog names the one both
+// changed by the title its page shows (BUG重现过程 for a bug).
+TEST_F(BugCard, TheConflictDialogNamesADocumentByItsPage)
+{
+    int id = 0;
+    {
+        auto card = openCard(0, 1);
+        fill(*card, QStringLiteral("BUG"), QStringLiteral("打印错位"));
+        card->rve->rve->setPlainText(QStringLiteral("原来的步骤"));
+        ASSERT_TRUE(card->CheckInput());
+        ASSERT_TRUE(card->SaveData(false));
+        id = card->RecordID;
+    }
+    auto card = openCard(id, 2);
+    ASSERT_EQ(card->cxPageControl1->tabText(1), QStringLiteral("BUG重现过程"));
+    zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(), 2, QStringLiteral("secret"));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(other.Read(QStringLiteral("BUGINFO"), {{QStringLiteral("BUGID"), id}},
+                           zelkor::client::testing::SecondSession::Reading::ByParams, {{QStringLiteral("ID"), id}}));
+    other.Set(QStringLiteral("BUGDETAILOLD"), QStringLiteral("别人写的步骤").toUtf8());
+    other.Save();
+
+    card->cxPageControl1->setCurrentIndex(1);
+    card->rve->rve->setFocus();
+    card->rve->rve->selectAll();
+    TypeText(card->rve->rve, QStringLiteral("我写的步骤"));
+    QStringList asked;
+    ModalDriver<TFrmSaveConflict> dialog([&](TFrmSaveConflict *conflict) {
+        for (int row = 0; row < conflict->gridConflict->rowCount(); ++row)
+            asked << conflict->gridConflict->item(row, 0)->text();
+        QTest::mouseClick(conflict->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    card->tbSave->trigger();
+    EXPECT_EQ(dialog.windows, 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("BUG重现过程")});
 }
 
 TEST_F(BugCard, TheTypeChecksStopTheSaveWithTheirMessage)
@@ -239,6 +281,75 @@ TEST_F(BugCard, ATransferOnANewBugSavesItWritesAssigneesAndToDosAndRemovesTheUnm
     }
     EXPECT_EQ(owners(), QList<int>{2});
     EXPECT_EQ(readRows(QStringLiteral("SELECT ID FROM OFFICELOGINFO WHERE EXTEXT1 = '%1'").arg(id), {QStringLiteral("ID")}).size(), 2);
+}
+
+// Another operator renamed the bug while this one types a subject of his
+// own and presses 转交: the card's save comes first, conflict dialog
+// included; 取消 transfers nothing, and after a choice the to-dos carry the
+// subject as stored.
+TEST_F(BugCard, ATransferOnASavedBugSettlesItsSaveFirst)
+{
+    enum class Choice { Cancel, Stored, Yours };
+    const struct {
+        const char *name;
+        Choice choice;
+        const char *subject;  // the subject the to-do carries; null: no transfer
+    } cases[] = {
+        {"取消", Choice::Cancel, nullptr},
+        {"当前存储值", Choice::Stored, "别人的主题"},
+        {"您的输入", Choice::Yours, "我的主题"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int id = 0;
+        {
+            auto card = openCard(0, 1);
+            fill(*card, QStringLiteral("开发"), QStringLiteral("原来的主题"));
+            ASSERT_TRUE(card->CheckInput());
+            ASSERT_TRUE(card->SaveData(false));
+            id = card->RecordID;
+        }
+        auto card = openCard(id, 2);
+        zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(), 2, QStringLiteral("secret"));
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.Read(QStringLiteral("BUGINFO"), {{QStringLiteral("BUGID"), id}},
+                               zelkor::client::testing::SecondSession::Reading::ByParams, {{QStringLiteral("ID"), id}}));
+        other.Set(QStringLiteral("BUGSUBJECT"), QStringLiteral("别人的主题"));
+        other.Save();
+
+        card->cxBugSubject->setFocus();
+        card->cxBugSubject->selectAll();
+        TypeText(card->cxBugSubject, QStringLiteral("我的主题"));
+        int dialogs = 0;
+        ModalDriver<TFrmSaveConflict> conflict([&](TFrmSaveConflict *dialog) {
+            ++dialogs;
+            if (c.choice == Choice::Stored)
+                QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("stored_BUGSUBJECT")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(c.choice == Choice::Cancel ? QStringLiteral("btnCancel")
+                                                                                          : QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+        });
+        ModalDriver<TFrmFindOperator> picker([](TFrmFindOperator *p) {
+            p->MarkOperator(2, true);
+            p->btnSelectClick();
+        });
+        card->btn_edtBusiuser_id->click();
+        EXPECT_EQ(dialogs, 1) << "the card's own save comes first";
+        const auto toDos = readRows(QStringLiteral("SELECT SUBJECT FROM OFFICELOGINFO WHERE EXTEXT1 = '%1'").arg(id),
+                                    {QStringLiteral("SUBJECT")});
+        if (!c.subject) {
+            EXPECT_EQ(picker.windows, 0) << "取消 ends the transfer";
+            EXPECT_TRUE(toDos.isEmpty());
+            EXPECT_TRUE(card->HasUnsavedData()) << "the typing stays";
+            EXPECT_EQ(card->cxBugSubject->text(), QStringLiteral("我的主题"));
+        } else {
+            EXPECT_EQ(picker.windows, 1);
+            ASSERT_EQ(toDos.size(), 1);
+            EXPECT_TRUE(toDos[0][0].toString().contains(QString::fromUtf8(c.subject))) << toDos[0][0].toString().toStdString();
+        }
+        card.reset();
+        f.execOnAccount(QStringLiteral("DELETE FROM OFFICELOGINFO"));
+    }
 }
 
 TEST_F(BugCard, OneStateChangeRowPerChange)

@@ -38,6 +38,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QToolBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -423,6 +425,43 @@ QStringList workbookRows(const QString &path)
     return QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// 导出消息 on an empty list says there is nothing to export and asks for no
+// file; on a list with rows the save dialog names its file types in Chinese.
+TEST_F(ShortMessages, AnEmptyListHasNothingToExportAndTheSaveDialogSpeaksChinese)
+{
+    TFrmNewsCommList list;
+    list.show();
+    QToolButton *exportButton = nullptr;
+    for (QToolBar *bar : list.findChildren<QToolBar *>()) {
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(list.dxBLBBtn1)))
+            exportButton = button;
+    }
+    ASSERT_TRUE(exportButton);
+    list.RadioGroup1->button(1)->click();  // 全部消息
+    ASSERT_EQ(DM->dtSMSList->rowCount(), 0);
+    int dialogs = 0;
+    QStringList filters;
+    {
+        zelkor::client::testing::ModalDriver<QFileDialog> person([&](QFileDialog *dialog) {
+            ++dialogs;
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_TRUE(NoticeShown(QStringLiteral("没有可以导出的数据！")));
+
+        SeedMessage(f, 2, {1}, QStringLiteral("一条消息"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:00:00"));
+        list.RadioGroup1->button(0)->click();
+        list.RadioGroup1->button(1)->click();
+        ASSERT_EQ(DM->dtSMSList->rowCount(), 1);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        EXPECT_EQ(dialogs, 1);
+    }
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("Excel 工作簿 (*.xlsx)"),
+                                    QStringLiteral("网页文件 (*.html)"), QStringLiteral("XML 文件 (*.xml)")}));
+}
+
 TEST_F(ShortMessages, ExportingWritesWhatTheGridShowsWithDatesAsDates)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -437,7 +476,7 @@ TEST_F(ShortMessages, ExportingWritesWhatTheGridShowsWithDatesAsDates)
     const QString path = dir.filePath(QStringLiteral("消息.xlsx"));
     zelkor::client::testing::OpenedUrls opened;
     zelkor::client::testing::AnswerModal<QFileDialog>([&](QFileDialog *dialog) {
-        dialog->selectNameFilter(QStringLiteral("Microsoft Excel Workbook (*.xlsx)"));
+        dialog->selectNameFilter(QStringLiteral("Excel 工作簿 (*.xlsx)"));
         dialog->setDirectory(dir.path());
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("消息"));
         QMetaObject::invokeMethod(dialog, "accept");

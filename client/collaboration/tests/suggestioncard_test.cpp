@@ -11,11 +11,13 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/secondsession.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <memory>
 #include <optional>
@@ -299,6 +302,67 @@ TEST_F(SuggestionCard, GeneratingABugFilesOneBugWithTextsCutToSize)
     EXPECT_EQ(ReadIds(QStringLiteral("SELECT COUNT(*) FROM BUGINFO WHERE EXFIELD5 = '2'")).value(0), 1);
 }
 
+// Another operator saved 详细内容 while this card types over it: 生成bug
+// first settles the card's save, conflict dialog included, and files the bug
+// from what is stored then; 取消 files nothing and keeps the typing.
+TEST_F(SuggestionCard, GeneratingABugSettlesTheCardsSaveFirstAndFilesWhatIsStored)
+{
+    enum class Choice { Cancel, Stored, Yours };
+    const struct {
+        const char *name;
+        Choice choice;
+        const char *bugText;  // what the bug files; null: no bug
+        const char *storedText;
+    } cases[] = {
+        {"取消", Choice::Cancel, nullptr, "别人的详细内容"},
+        {"当前存储值", Choice::Stored, "别人的详细内容", "别人的详细内容"},
+        {"您的输入", Choice::Yours, "我的详细内容", "我的详细内容"},
+    };
+    ASSERT_TRUE(f.LogIn());
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        addSuggestion(f, ++id, 2);
+        auto card = openCard(id, 2);
+        zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(), 2, QStringLiteral("secret"));
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.Read(QStringLiteral("SUGGESTINFO"), {{QStringLiteral("ID"), id}},
+                               zelkor::client::testing::SecondSession::Reading::ByParams, {{QStringLiteral("id"), id}}));
+        other.Set(QStringLiteral("QUESTION"), QStringLiteral("别人的详细内容"));
+        other.Save();
+
+        card->EdtQUESTION->selectAll();
+        TypeText(card->EdtQUESTION, QStringLiteral("我的详细内容"));
+        int dialogs = 0;
+        ModalDriver<zelkor::client::TFrmSaveConflict> conflict([&](zelkor::client::TFrmSaveConflict *dialog) {
+            ++dialogs;
+            if (c.choice == Choice::Stored)
+                QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("stored_QUESTION")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(c.choice == Choice::Cancel ? QStringLiteral("btnCancel")
+                                                                                          : QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+        });
+        card->tbGenBug->trigger();
+        EXPECT_EQ(dialogs, 1) << "the card's own save comes first";
+        const auto bugs = ReadRows(QStringLiteral("SELECT BUGSUBJECT FROM BUGINFO WHERE EXFIELD5 = '%1'").arg(id),
+                                   {QStringLiteral("BUGSUBJECT")});
+        EXPECT_EQ(suggestionValue(id, QStringLiteral("QUESTION")).toString(), QString::fromUtf8(c.storedText));
+        if (!c.bugText) {
+            EXPECT_TRUE(bugs.isEmpty()) << "取消 files nothing";
+            EXPECT_NE(suggestionValue(id, QStringLiteral("EXCHECK2")).toInt(), 1);
+            EXPECT_TRUE(conflict.warnings.isEmpty()) << conflict.warnings.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(card->HasUnsavedData()) << "the typing stays";
+            EXPECT_EQ(card->EdtQUESTION->toPlainText(), QStringLiteral("我的详细内容"));
+        } else {
+            ASSERT_EQ(bugs.size(), 1);
+            EXPECT_EQ(bugs[0][0].toString(), QStringLiteral("建议:") + QString::fromUtf8(c.bugText));
+            EXPECT_EQ(suggestionValue(id, QStringLiteral("EXCHECK2")).toInt(), 1);
+            EXPECT_EQ(conflict.warnings, QStringList{QStringLiteral("生成成功")});
+            EXPECT_FALSE(card->HasUnsavedData());
+        }
+    }
+}
+
 TEST_F(SuggestionCard, ANewSuggestionIsCheckedAndSavedBeforeItsBug)
 {
     ASSERT_TRUE(f.LogIn());
@@ -332,8 +396,9 @@ TEST_F(SuggestionCard, ASuggestionGoneMeanwhileIsSaidSoAndNothingIsWrittenForIt)
     f.execOnAccount(QStringLiteral("DELETE FROM SUGGESTINFO WHERE ID = 1"));
     {
         ModalBoxAnswerer boxes;
+        // The card adds suggestions: it offers to keep what it shows as a new one; 否 stores nothing.
         card->tbSave->trigger();
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该建议已被他人删除或隐藏，无法保存！")});
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？")});
     }
     EXPECT_TRUE(card->HasUnsavedData()) << "the edits stay";
     {

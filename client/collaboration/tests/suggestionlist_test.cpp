@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -141,6 +142,36 @@ TEST_F(SuggestionList, TheDepartmentTreeAndTheSearchNarrowWithoutReloading)
     EXPECT_EQ(shownIds(), QList<int>({1, 2, 3, 4}));
     list->TreeList->setCurrentKey(QStringLiteral("0"));
     EXPECT_EQ(shownIds(), QList<int>({1, 2, 3, 4})) << "the root shows every department";
+}
+
+// "已批复" applies at once in either direction: it reads the suggestions
+// again, so one another operator filed or answered meanwhile shows under its
+// setting without a 查询, as a person clicking the box expects.
+TEST_F(SuggestionList, TheAnsweredBoxReadsTheSuggestionsAgainWhenClicked)
+{
+    addSuggestion(f, 1, 4, 20, 0, 0, 0, 1);  // answered
+    ASSERT_TRUE(f.LogIn());
+    auto list = std::make_unique<TFrm_SuggestList>();
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    EXPECT_EQ(shownIds(), QList<int>());
+    const auto clickBox = [&] {
+        QCheckBox *box = list->cxIsCheck;
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    };
+    clickBox();
+    ASSERT_TRUE(list->cxIsCheck->isChecked());
+    EXPECT_EQ(shownIds(), QList<int>({1}));
+    // Another operator files a suggestion and answers one meanwhile.
+    addSuggestion(f, 2, 4, 20, 0, 0, 0, 0);
+    addSuggestion(f, 3, 4, 20, 0, 0, 0, 0);
+    clickBox();
+    ASSERT_FALSE(list->cxIsCheck->isChecked());
+    EXPECT_EQ(shownIds(), QList<int>({2, 3})) << "the unanswered suggestions show at once";
+    EXPECT_EQ(list->cxGrid1DBTableView1->model()->rowCount(), 2);
+    f.execOnAccount(QStringLiteral("UPDATE SUGGESTINFO SET ISCHECK = 1 WHERE ID = 3"));
+    clickBox();
+    EXPECT_EQ(shownIds(), QList<int>({1, 3})) << "and the answered ones";
 }
 
 TEST_F(SuggestionList, TheButtonCellsShowTheirCaptionsTheStepsDropDownAndTheTreeStartsAtTheRoot)

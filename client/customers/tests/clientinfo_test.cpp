@@ -16,11 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -164,6 +169,82 @@ TEST(TFrmClientInfo, KeepsPinyinAndGradeInStepAndBrowsesReadOnly)
     {
         Driver driver;
         card->tbCloseClick();
+    }
+}
+
+// The mobile number as a person edits it: digits and commas go in, the
+// editing keys do what they do everywhere, and a number past the field's
+// length is refused with the limit's words, never cut.
+TEST(TFrmClientInfo, TheMobileNumberTakesDigitsCommasAndTheEditingKeysAndRefusesPastItsLimit)
+{
+    CardWorld w;
+    AddClient(w.f, {.id = 1, .name = QStringLiteral("老客户"), .phone = QStringLiteral("13800138000")});
+    ASSERT_TRUE(w.open());
+    w.query();
+    using Keys = std::function<void(QLineEdit *)>;
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        return Keys([k, m](QLineEdit *e) { QTest::keyClick(e, k, m); });
+    };
+    const auto type = [](const char *text) { return Keys([text](QLineEdit *e) { QTest::keyClicks(e, QLatin1String(text)); }); };
+    const auto paste = [](const char *text) {
+        return Keys([text](QLineEdit *) { QGuiApplication::clipboard()->setText(QLatin1String(text)); });
+    };
+    const QString limitWords = QStringLiteral("手机号码 的长度不能超过20个字符！");
+    const struct {
+        const char *name;
+        QList<Keys> keys;
+        QString shown;
+        QStringList warnings;
+    } cases[] = {
+        {"letters and signs are dropped, digits and commas go in", {key(Qt::Key_End), type("a,1-3 9")},
+         QStringLiteral("13800138000,139"), {}},
+        {"Home then Delete removes the first digits", {key(Qt::Key_Home), key(Qt::Key_Delete), key(Qt::Key_Delete)},
+         QStringLiteral("800138000"), {}},
+        {"left and right move the caret", {key(Qt::Key_End), key(Qt::Key_Left), key(Qt::Key_Left), type("5"),
+                                            key(Qt::Key_Home), key(Qt::Key_Right), type("6")},
+         QStringLiteral("1638001380500"), {}},
+        {"Ctrl+A then typing replaces the number", {key(Qt::Key_A, Qt::ControlModifier), type("13900004242")},
+         QStringLiteral("13900004242"), {}},
+        {"Shift+Home from the end selects the number", {key(Qt::Key_End), key(Qt::Key_Home, Qt::ShiftModifier), type("7")},
+         QStringLiteral("7"), {}},
+        {"the 21st character is refused with the limit's words",
+         {key(Qt::Key_A, Qt::ControlModifier), type("13900004242,1390000"), type("9"), type("1")},
+         QStringLiteral("13900004242,13900009"), {limitWords}},
+        {"typing on past the limit: what fits goes in, each key past it is refused with the limit's words",
+         {key(Qt::Key_End), type(",13900004242")}, QStringLiteral("13800138000,13900004"), {limitWords}},
+        {"a pasted number past the limit is refused whole: the old number stays",
+         {paste("13900004242,13900004242"), key(Qt::Key_A, Qt::ControlModifier), key(Qt::Key_V, Qt::ControlModifier)},
+         QStringLiteral("13800138000"), {limitWords}},
+        {"a pasted number within the limit replaces the selection",
+         {paste("13900004242"), key(Qt::Key_A, Qt::ControlModifier), key(Qt::Key_V, Qt::ControlModifier)},
+         QStringLiteral("13900004242"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DM->dtClientInfo->locate({QStringLiteral("CLIENTID")}, {1}));
+        TFrmClientInfo *card = w.openCard(2);
+        auto *mobile = qobject_cast<QLineEdit *>(card->Editor(QStringLiteral("CONTACTPHONE")));
+        ASSERT_NE(mobile, nullptr);
+        ASSERT_EQ(mobile->text(), QStringLiteral("13800138000"));
+        mobile->setFocus();
+        QStringList warnings;
+        {
+            Driver driver;
+            for (const Keys &k : c.keys)
+                k(mobile);
+            warnings = driver.warnings;
+        }
+        EXPECT_EQ(mobile->text().toStdString(), c.shown.toStdString());
+        EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CONTACTPHONE")).toString().toStdString(), c.shown.toStdString())
+            << "the row holds what is shown";
+        // Each key refused past the limit says why, in the limit's words.
+        warnings.removeDuplicates();
+        EXPECT_EQ(warnings.join(QLatin1Char('|')).toStdString(), c.warnings.join(QLatin1Char('|')).toStdString());
+        {
+            Driver driver;
+            driver.answerYes = true;
+            card->tbCloseClick();
+        }
     }
 }
 

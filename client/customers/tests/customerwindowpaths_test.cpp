@@ -11,6 +11,7 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/pickertesting.h"
+#include "client/framework/testing/secondsession.h"
 #include "client/framework/testing/uitesting.h"
 #include "customerseed.h"
 #include "customerworld.h"
@@ -164,6 +165,45 @@ TEST(CustomerWindowPaths, ADoubleClickInTheListModifiesWithTheChecksOfModify)
         EXPECT_EQ(driver.windows, 0);
         EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您不能修改他人数据！")});
     }
+}
+
+// ---- the list after a save merged with another operator's
+
+// Another operator hands the customer over while this one changes its
+// address: the save keeps both, and the list's row shows what is stored
+// (the new owner's name) at once, without 查询.
+TEST(CustomerWindowPaths, AfterASaveMergedWithAHandOverTheListRowShowsTheStoredOwner)
+{
+    CustomerWorld w;
+    AddClient(w.f, {.id = 1, .name = QStringLiteral("甲公司"), .owner = 1});
+    w.f.execOnAccount(QStringLiteral("UPDATE CLIENTINFO SET CLIENTFINISH = '了解客户需求-20%'"));
+    ASSERT_TRUE(w.open());
+    w.list->show();
+    w.query();
+    ASSERT_EQ(w.shownIds(), QList<int>({1}));
+    ASSERT_EQ(ColumnTexts(w.list->cxGrid1DBTableView1, QStringLiteral("USERNAME")), QStringList{QStringLiteral("管理员")});
+    zelkor::client::testing::SecondSession other(w.f.port(), zelkor::client::testing::ClientFixture::accountName(), 2,
+                                                 QStringLiteral("secret"));
+    ASSERT_TRUE(other.ok());
+    ModalDriver<TFrmClientInfo> driver([&](TFrmClientInfo *card) {
+        ASSERT_TRUE(other.Read(QStringLiteral("CLIENTINFO"), {{QStringLiteral("CLIENTID"), 1}}));
+        other.Set(QStringLiteral("CREATEUSER"), 2);
+        other.Save();
+        auto *address = qobject_cast<QLineEdit *>(card->Editor(QStringLiteral("CADDRESS")));
+        ASSERT_TRUE(address);
+        address->setFocus();
+        TypeText(address, QStringLiteral("北京路1号"));
+        ClickAction(card->tbSave);
+        ClickAction(card->tbClose);
+    });
+    DoubleClickRow(w.list->cxGrid1DBTableView1, 0);
+    ASSERT_EQ(driver.windows, 1);
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.stored(1, QStringLiteral("CREATEUSER")).toInt(), 2);
+    EXPECT_EQ(w.stored(1, QStringLiteral("CADDRESS")).toString(), QStringLiteral("北京路1号"));
+    EXPECT_EQ(ColumnTexts(w.list->cxGrid1DBTableView1, QStringLiteral("USERNAME")), QStringList{QStringLiteral("张三")})
+        << "隶属员工 as stored";
+    EXPECT_EQ(ColumnTexts(w.list->cxGrid1DBTableView1, QStringLiteral("CADDRESS")), QStringList{QStringLiteral("北京路1号")});
 }
 
 // ---- "+" beside 联系人 on a new customer

@@ -221,6 +221,8 @@ void TZKRClassifyInfo::LoadData()
         }
     }
     const bool view = m_mode == ModeView;
+    // A row another user deleted meanwhile may be saved as new: the editor adds rows.
+    SetSaveAsNewTable(this, view ? nullptr : m_table);
     setEditsReadOnly(view);
     tbAdd->setVisible(!view);
     tbSave->setVisible(!view);
@@ -300,6 +302,9 @@ TZKRClassifyInfo::SaveOutcome TZKRClassifyInfo::save(bool showDone)
     } catch (const std::exception &e) {
         // The typed input stays in the editor to be saved again; closing asks before it is dropped.
         ReportSaveFailure(QStringLiteral("保存分类"), e, QStringLiteral("保存失败！请检查后重试！"));
+        // A row another user deleted that was not saved as new leaves the list, and the editor closes.
+        if (dropRowGoneFromServer())
+            close();
         return SaveOutcome::ApplyFailed;
     }
     m_code = m_table->value(QStringLiteral("CODE")).toString();
@@ -308,6 +313,29 @@ TZKRClassifyInfo::SaveOutcome TZKRClassifyInfo::save(bool showDone)
     if (showDone)
         ShowMsg(QStringLiteral("保存成功！"), 1);
     return SaveOutcome::Saved;
+}
+
+// After a failed save of a stored row: when the row is no longer on the
+// server (another user deleted it and it was not saved as new), it leaves the
+// list's table as it left the server. True when it was dropped.
+bool TZKRClassifyInfo::dropRowGoneFromServer()
+{
+    if (m_mode != ModeEdit || m_code.isEmpty() || !DM)
+        return false;
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS N FROM CLASSIFYINFO WHERE CODE = ") + data::QuotedStr(m_code)
+                        + QStringLiteral(" AND CLASSIFY = ") + data::QuotedStr(m_kind);
+    data::MemTable found;
+    if (!OpenTableBySQL(sql, &found) || found.isEmpty() || found.value(QStringLiteral("N")).toInt() != 0)
+        return false;
+    const data::ControlsDisabled off(m_table);
+    m_table->cancelPendingChanges();
+    if (!m_table->locate({QStringLiteral("CODE")}, {m_code}))
+        return false;
+    const bool logging = m_table->logChanges();
+    m_table->setLogChanges(false);
+    m_table->deleteCurrent();
+    m_table->setLogChanges(logging);
+    return true;
 }
 
 bool TZKRClassifyInfo::SaveData(bool showDone)

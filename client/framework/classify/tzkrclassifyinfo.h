@@ -88,6 +88,7 @@ protected:
 private:
     enum class SaveOutcome { Saved, CheckRefused, ApplyFailed };
     SaveOutcome save(bool showDone);
+    bool dropRowGoneFromServer();
     void buildUi();
     void bindEdit(QLineEdit *edit, const QString &field);
     void showRow();

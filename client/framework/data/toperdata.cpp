@@ -1,10 +1,16 @@
 // One operator with his rights.
 #include "client/framework/data/toperdata.h"
 
+#include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rowsasread.h"
 #include "client/framework/data/tdm.h"
+#include "platform/data/dataerror.h"
 #include "platform/data/sqltext.h"
+
+#include <memory>
+#include <vector>
 
 namespace zelkor::client {
 
@@ -104,6 +110,10 @@ void TOperData::ClearOperator()
     EditedRights.clear();
     RoleIDs.clear();
     EditedRoles.clear();
+    m_new = true;
+    m_rowRead = false;
+    m_setsRead = false;
+    m_readRow.clear();
 }
 
 void TOperData::fillOperator(const data::MemTable *t, int id)
@@ -118,6 +128,9 @@ void TOperData::fillOperator(const data::MemTable *t, int id)
     const QVariant dept = value("USERDEPT");
     DeptID = dept.isNull() ? 0 : dept.toInt();
     DeptName = value("DEPTNAME").toString();
+    m_readRow = {id, value("OPERNO"), value("OPERNAME"), value("OPERPYM"), value("OPERPWD"), value("ISUSE")};
+    m_new = false;
+    m_rowRead = true;
 }
 
 bool TOperData::LoadOperator(int id)
@@ -141,6 +154,7 @@ bool TOperData::LoadOperatorRights(int id)
     ok = readColumn(rolesSql(id), QStringLiteral("ROLEID"), RoleIDs) && ok;
     EditedRights.clear();
     EditedRoles.clear();
+    m_setsRead = ok;
     return ok;
 }
 
@@ -161,6 +175,7 @@ void TOperData::ReloadOperatorRights()
     read.RoleIDs = columnOf(readBySql(rolesSql(OperID)), QStringLiteral("ROLEID"));
     read.EditedRights.clear();
     read.EditedRoles.clear();
+    read.m_setsRead = true;
     *this = read;
 }
 
@@ -209,81 +224,123 @@ void TOperData::DeleteOperatorRole(int id, const QString &roleId, QString &resul
                   : kFailed;
 }
 
-void TOperData::SaveOperatorBase(QString &result)
+bool TOperData::Readable() const
 {
-    if (!OpenTableBySQL(QStringLiteral("Select OperID From OperInfo Where OperID =%1").arg(OperID), DM->dtTemp))
-        return;
-    QString sql;
-    if (DM->dtTemp->isEmpty())
-        sql = QStringLiteral("Insert Into OperInfo(OPERID, OPERNO, OPERNAME, OPERPYM, OPERPWD, ISUSE) Values (%1,%2,%3,%4,%5,%6)")
-                  .arg(OperID)
-                  .arg(data::QuotedStr(OperNo), data::QuotedStr(OperName), data::QuotedStr(OperPYM),
-                       data::QuotedStr(OperPWD))
-                  .arg(IsUse);
-    else
-        sql = QStringLiteral(" Update OperInfo Set OPERNO = %1, OPERNAME = %2, OPERPYM = %3, OPERPWD = %4,ISUSE = %5 "
-                             "Where OPERID = %6")
-                  .arg(data::QuotedStr(OperNo), data::QuotedStr(OperName), data::QuotedStr(OperPYM),
-                       data::QuotedStr(OperPWD))
-                  .arg(IsUse)
-                  .arg(OperID);
-    result = resultOf(ExecRemoteSQL(sql));
+    return m_new || (m_rowRead && m_setsRead);
+}
+
+void TOperData::store(bool row, bool roles, bool rights, const std::function<QList<data::MemTable *>()> &alsoSend)
+{
+    if (!Readable())
+        throw data::DataError(QStringLiteral("the operator was not read whole: nothing of him is saved"));
+    // A new operator, or the operator of another employee than the one read: a row of its own.
+    const bool inserting = m_new || !m_rowRead || m_readRow.value(0).toInt() != OperID;
+    const data::FieldList fields{{QStringLiteral("OPERID"), data::FieldType::Integer},
+                                 {QStringLiteral("OPERNO"), data::FieldType::Text, 20},
+                                 {QStringLiteral("OPERNAME"), data::FieldType::Text, 20},
+                                 {QStringLiteral("OPERPYM"), data::FieldType::Text, 20},
+                                 {QStringLiteral("OPERPWD"), data::FieldType::Text, 50},
+                                 {QStringLiteral("ISUSE"), data::FieldType::Integer}};
+    const QList<QVariant> now{OperID, OperNo, OperName, OperPYM, OperPWD, IsUse};
+    std::vector<std::unique_ptr<data::MemTable>> owned;
+    QList<data::MemTable *> tables;
+    if (row) {
+        auto table = RowsAsRead(QStringLiteral("OPERACCOUNT"), fields, inserting ? QList<data::Row>{} : QList<data::Row>{m_readRow});
+        if (inserting) {
+            table->insert();
+            for (int i = 0; i < now.size(); ++i)
+                table->setValue(i, now[i]);
+        } else {
+            // Only what was changed since the read: a password cleared meanwhile stays cleared.
+            table->edit();
+            for (int i = 1; i < now.size(); ++i) {
+                const QVariant &read = m_readRow[i];
+                const bool same = fields[i].type == data::FieldType::Integer ? read.toInt() == now[i].toInt()
+                                                                             : read.toString() == now[i].toString();
+                if (!same)
+                    table->setValue(i, now[i]);
+            }
+        }
+        table->post();
+        tables << table.get();
+        owned.push_back(std::move(table));
+    }
+    const auto addSet = [&](const char *dataset, const data::FieldDef &member, const QStringList &read,
+                            const QStringList &edited) {
+        auto table = SetChanges(QLatin1String(dataset), QStringLiteral("OPERID"), OperID, member,
+                                inserting ? QStringList{} : read, edited);
+        tables << table.get();
+        owned.push_back(std::move(table));
+    };
+    if (roles)
+        addSet("OPERROLE", {QStringLiteral("ROLEID"), data::FieldType::Integer}, RoleIDs, EditedRoles);
+    if (rights)
+        addSet("OPERRIGHT", {QStringLiteral("RIGHTCODE"), data::FieldType::Text, 20}, DirectRights, EditedRights);
+    if (alsoSend)
+        tables += alsoSend();
+    data::MemTable::applyTogether(tables);
+    // What is stored now is what this object has read.
+    if (row) {
+        const data::MemTable *stored = tables.first();
+        m_readRow.clear();
+        for (int i = 0; i < fields.size(); ++i)
+            m_readRow << stored->value(fields[i].name);
+        OperNo = m_readRow[1].toString();
+        OperName = m_readRow[2].toString();
+        OperPYM = m_readRow[3].toString();
+        OperPWD = m_readRow[4].toString();
+        IsUse = m_readRow[5].toInt();
+        m_rowRead = true;
+        m_new = false;
+    }
+    if (roles)
+        RoleIDs = EditedRoles;
+    if (rights)
+        DirectRights = EditedRights;
+    // The sets as stored now, merged with what others ticked; the edited ones when a read fails.
+    QStringList stored;
+    if (roles && readColumn(rolesSql(OperID), QStringLiteral("ROLEID"), stored))
+        RoleIDs = stored;
+    if (rights && readColumn(directRightsSql(OperID), QStringLiteral("RIGHTCODE"), stored))
+        DirectRights = stored;
 }
 
 namespace {
-// Brings the stored list in line with the edited one: deletions first, then additions.
-template <typename Del, typename Add>
-void syncList(const QStringList &stored, const QStringList &edited, Del del, Add add, const QString &deleteFailed,
-              const QString &addFailed, QString &result)
+void storeWithResult(const std::function<void()> &store, const QString &purpose, QString &result)
 {
-    QString step;
-    for (const QString &item : stored) {
-        if (edited.contains(item))
-            continue;
-        del(item, step);
-        if (step != kOk) {
-            result = QStringLiteral("-1~") + deleteFailed + item;
-            return;
-        }
+    try {
+        store();
+        result = kOk;
+    } catch (const std::exception &e) {
+        ReportFailure(purpose, e, FailureAudience::Log);
+        result = kFailed;
     }
-    for (const QString &item : edited) {
-        if (stored.contains(item))
-            continue;
-        add(item, step);
-        if (step != kOk) {
-            result = QStringLiteral("-1~") + addFailed + item;
-            return;
-        }
-    }
-    result = kOk;
 }
 } // namespace
 
+void TOperData::SaveOperatorBase(QString &result)
+{
+    storeWithResult([this] { store(true, false, false, {}); }, QStringLiteral("保存操作员"), result);
+}
+
 void TOperData::SyncOperatorRights(QString &result)
 {
-    syncList(DirectRights, EditedRights,
-             [this](const QString &code, QString &r) { DeleteOperatorRight(OperID, code, r); },
-             [this](const QString &code, QString &r) { AddOperatorRight(OperID, code, r); },
-             QStringLiteral("删除操作员权限明细失败"), QStringLiteral("增加操作员权限明细失败"), result);
+    storeWithResult([this] { store(false, false, true, {}); }, QStringLiteral("保存操作员权限明细"), result);
 }
 
 void TOperData::SyncOperatorRoles(QString &result)
 {
-    syncList(RoleIDs, EditedRoles,
-             [this](const QString &role, QString &r) { DeleteOperatorRole(OperID, role, r); },
-             [this](const QString &role, QString &r) { AddOperatorRole(OperID, role, r); },
-             QStringLiteral("删除操作员角色失败"), QStringLiteral("增加操作员角色失败"), result);
+    storeWithResult([this] { store(false, true, false, {}); }, QStringLiteral("保存操作员角色"), result);
 }
 
 void TOperData::SaveOperator(QString &result)
 {
-    QString step = kFailed;
-    SaveOperatorBase(step);
-    if (step == kOk)
-        SyncOperatorRoles(step);
-    if (step == kOk)
-        SyncOperatorRights(step);
-    result = step == kOk ? kOk : kFailed;
+    storeWithResult([this] { StoreOperator(); }, QStringLiteral("保存操作员"), result);
+}
+
+void TOperData::StoreOperator(const std::function<QList<data::MemTable *>()> &alsoSend)
+{
+    store(true, true, true, alsoSend);
 }
 
 void TOperData::DeleteOperator(int id, QString &result)

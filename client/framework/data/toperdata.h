@@ -8,8 +8,12 @@
 // answer: the read's exception reaches the action's guard, which says what
 // failed, never "对不起，您无此权限！".
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
 
 namespace zelkor::data {
 class MemTable;
@@ -57,14 +61,33 @@ public:
     void DeleteOperatorRight(int id, const QString &code, QString &result);
     void AddOperatorRole(int id, const QString &roleId, QString &result);
     void DeleteOperatorRole(int id, const QString &roleId, QString &result);
+    // The saves below go through the data service's compared writes: only
+    // what changed since the read is sent (the row's changed columns compared
+    // with the values read, roles and rights as members added or taken out,
+    // which merge with what others saved), in one transaction.
     void SaveOperatorBase(QString &result);
     void SyncOperatorRights(QString &result);
     void SyncOperatorRoles(QString &result);
     void SaveOperator(QString &result);
+    // SaveOperator throwing what failed (the conflict dialog has run for a
+    // value another user changed; its 取消 throws ToldFailure); alsoSend gives
+    // tables sent in the same change set (the operator's work items). A new
+    // operator (cleared, then given the id of his employee) is inserted.
+    // Afterwards the object holds what was stored.
+    void StoreOperator(const std::function<QList<data::MemTable *>()> &alsoSend = {});
     void DeleteOperator(int id, QString &result);
+    // Whether the object holds an operator read whole (row, rights and
+    // roles), or a new one: what a save compares with.
+    bool Readable() const;
 
 private:
     void fillOperator(const data::MemTable *t, int id);
+    void store(bool row, bool roles, bool rights, const std::function<QList<data::MemTable *>()> &alsoSend);
+
+    bool m_new = true;          // cleared: a save inserts
+    bool m_rowRead = false;     // m_readRow holds the stored row of OperID
+    bool m_setsRead = false;    // DirectRights and RoleIDs are as read
+    QList<QVariant> m_readRow;  // OPERID, OPERNO, OPERNAME, OPERPYM, OPERPWD, ISUSE as read
 };
 
 } // namespace zelkor::client

@@ -7,6 +7,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/saverefusal.h"
 #include "client/framework/grid/gridhelpers.h"
+#include "client/framework/layout/fieldcaptions.h"
 #include "client/framework/layout/inputrefusals.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
@@ -43,6 +44,11 @@ namespace zelkor::client {
 namespace {
 
 const char kSaveAsNewProperty[] = "SaveAsNewTable";
+// A window's own captions of fields (a QVariantMap of field -> caption), and
+// the field whose value names each row's other fields in a conflict (a table
+// of named values, such as the system parameters).
+const char kFieldCaptionsProperty[] = "FieldCaptions";
+const char kFieldsNamedByRecordProperty[] = "FieldsNamedByRecord";
 // A value longer than this, or of several lines, is shown in a box of its own.
 constexpr int kShortText = 40;
 
@@ -475,6 +481,10 @@ ConflictField fieldLine(QWidget *window, const PendingRecord &record, const QStr
     if (record.detail) {
         line.name = rowKey + QLatin1Char('_') + f.name;
     } else {
+        // A table of named values (a parameter per row): the row's name names its value.
+        const int namedBy = data::fieldIndex(record.fields, window->property(kFieldsNamedByRecordProperty).toString());
+        if (namedBy >= 0 && i != namedBy)
+            line.field = change.oldValues[namedBy].toString();
         for (const QString &other : pickedWith(window, f.name)) {
             const int j = data::fieldIndex(record.fields, other);
             if (j < 0 || record.fields[j].writable())
@@ -495,9 +505,11 @@ ConflictField fieldLine(QWidget *window, const PendingRecord &record, const QStr
                                           : FieldCaptionIn(window, line.field);
     const QString prefix = record.detail ? rowName(window, record, change.newValues) + QStringLiteral("的") : QString();
     line.caption = prefix + (caption.isEmpty() ? line.field : caption);
-    line.yours = yoursText.isEmpty() ? conflictValueText(shownIn, f, change.newValues[i]) : yoursText;
-    line.stored = storedText.isEmpty() ? conflictValueText(shownIn, f, stored[i]) : storedText;
-    line.original = readText.isEmpty() ? conflictValueText(shownIn, f, change.oldValues[i]) : readText;
+    // A named value is shown as the window shows that name's value.
+    const data::FieldDef shownAs{record.detail ? f.name : line.field, f.type, f.size, f.flags};
+    line.yours = yoursText.isEmpty() ? conflictValueText(shownIn, shownAs, change.newValues[i]) : yoursText;
+    line.stored = storedText.isEmpty() ? conflictValueText(shownIn, shownAs, stored[i]) : storedText;
+    line.original = readText.isEmpty() ? conflictValueText(shownIn, shownAs, change.oldValues[i]) : readText;
     return line;
 }
 
@@ -533,6 +545,8 @@ WholeRecordQuestions questionsOf(QWidget *window, const QList<PendingRecord> &re
                 q.chosen[r][i] = now;  // only the other user changed it
                 continue;
             }
+            if (!record.detail && StampedField(window, record.fields[i].name))
+                continue;  // the window's stamp of this save wins
             q.asked.append({r, i});
             q.lines.append(fieldLine(window, record, rowKey, i, q.shownBy[r]));
         }
@@ -629,6 +643,8 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
             chosen[i] = f.stored;  // only the other user changed it
             continue;
         }
+        if (StampedField(window, f.field))
+            continue;  // the window's stamp of this save wins
         const data::FieldDef def{f.field, f.type};
         const QString caption = FieldCaptionIn(window, f.field);
         const auto shown = [&](const QString &text, const QVariant &value) {
@@ -706,11 +722,15 @@ QString FieldCaptionIn(QWidget *window, const QString &field)
 {
     if (!window || field.isEmpty())
         return QString();
+    if (const QString own = window->property(kFieldCaptionsProperty).toMap().value(field).toString(); !own.isEmpty())
+        return own;
     for (QWidget *editor : fieldEditors(window, field)) {
         const QString caption = captionOfEditor(window, editor);
         if (!caption.isEmpty())
             return caption;
     }
+    if (const QString declared = DeclaredFieldCaption(window, field); !declared.isEmpty())
+        return declared;
     return captionOfColumn(window, field);
 }
 

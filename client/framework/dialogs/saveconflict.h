@@ -52,7 +52,12 @@ void ReportSaveFailure(const QString &purpose, const std::exception &error, cons
 QString RefusalTextIn(QWidget *window, const std::exception &error, const QString &noun = QString());
 
 // The caption a window gives the editor or grid column of a field ("客户电话"),
-// without its marks ("*", "："); empty when it shows the field nowhere.
+// without its marks ("*", "："); empty when it shows the field nowhere. A
+// window's property "FieldCaptions" (field -> caption) comes first. A window
+// that edits a table of named values (one row per parameter) sets the
+// property "FieldsNamedByRecord" to the field holding each row's name: a
+// conflict then names the row's values by that name, which the window's
+// captions and ShownValue know.
 QString FieldCaptionIn(QWidget *window, const QString &field);
 
 // The window a card or dialog names a table whose records may be saved as

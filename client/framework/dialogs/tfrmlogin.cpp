@@ -244,6 +244,12 @@ void TFrmLogin::FormCreate()
 
 bool TFrmLogin::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && (watched == CB_UserName || watched == CB_UserName->lineEdit())
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+        // Entering the box selects the operator it shows, so that typing replaces him;
+        // a click puts the cursor where it lands.
+        CB_UserName->lineEdit()->selectAll();
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
         for (const QAction *action : {ActLogin, ActExit, ActSelAccount}) {

@@ -425,6 +425,11 @@ bool ExportGridViewToFile(const QAbstractItemView *grid, const QString &path, Gr
 
 bool ExportGridToFile(TFrmPublic *holder, const QString &fileName, QAbstractItemView *grid)
 {
+    // A list without rows has nothing to write: said, and no file is asked for.
+    if (!grid || !grid->model() || grid->model()->rowCount() == 0) {
+        ShowMsg(QStringLiteral("没有可以导出的数据！"), 1);
+        return false;
+    }
     std::unique_ptr<TFrmPublic> ownHolder;
     if (!holder)
         holder = FrmPublic;

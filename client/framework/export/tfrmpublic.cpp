@@ -29,8 +29,9 @@ TFrmPublic::~TFrmPublic()
 
 QStringList TFrmPublic::ExportFilters()
 {
-    return {QStringLiteral("Text files (*.txt)"), QStringLiteral("Microsoft Excel Workbook (*.xlsx)"),
-            QStringLiteral("HTML file (*.html)"), QStringLiteral("Extensible Markup Language (*.xml)")};
+    // The types by the names the user reads: text, Excel, HTML, XML (in the order of the formats).
+    return {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("网页文件 (*.html)"),
+            QStringLiteral("XML 文件 (*.xml)")};
 }
 
 } // namespace zelkor::client

@@ -485,9 +485,7 @@ void TZKRDataList::HintFieldOfPressedRow(const QString &field)
 void TZKRDataList::CountRowsInFooter(const QString &column)
 {
     cxGrid1DBTableView1->setFooterVisible(true);
-    connect(ListTable(), &data::MemTable::tableReset, this, [this, column] {
-        cxGrid1DBTableView1->setFooterText(column, QString::number(ListTable()->rowCount()));
-    });
+    cxGrid1DBTableView1->setFooterRowCount(column);
 }
 
 void TZKRDataList::AddRecord()

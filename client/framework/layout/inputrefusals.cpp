@@ -14,8 +14,11 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
+
+#include <algorithm>
 
 namespace zelkor::client {
 
@@ -37,6 +40,17 @@ QString buddyCaption(QWidget *editor)
             return label->text();
     }
     return {};
+}
+
+// Whether the layout holds the editor, itself or in a layout inside it.
+bool holds(QLayout *layout, QWidget *editor)
+{
+    for (int at = 0; at < layout->count(); ++at) {
+        QLayoutItem *item = layout->itemAt(at);
+        if (item->widget() == editor || (item->layout() && holds(item->layout(), editor)))
+            return true;
+    }
+    return false;
 }
 
 // The label a layout places beside the editor: a form row's, the grid cell
@@ -63,7 +77,54 @@ QString layoutCaption(QWidget *editor)
         if (qobject_cast<QBoxLayout *>(each) && at > 0)
             return labelText(each->itemAt(at - 1)->widget());
     }
+    // An editor in a row of its own (with its button) that sits in a cell of
+    // a grid or form: the label of that cell's row.
+    for (QLayout *each : layouts) {
+        for (int at = 0; at < each->count(); ++at) {
+            QLayout *inner = each->itemAt(at)->layout();
+            if (!inner || !holds(inner, editor))
+                continue;
+            if (auto *form = qobject_cast<QFormLayout *>(each))
+                return labelText(form->labelForField(inner));
+            if (auto *grid = qobject_cast<QGridLayout *>(each)) {
+                int row = 0, column = 0, rows = 0, columns = 0;
+                grid->getItemPosition(at, &row, &column, &rows, &columns);
+                QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+                return left ? labelText(left->widget()) : QString();
+            }
+        }
+    }
     return {};
+}
+
+// An editor placed by its position alone: the label left of its first line.
+QString placedCaption(QWidget *editor)
+{
+    QWidget *parent = editor->parentWidget();
+    if (!parent || (parent->layout() && holds(parent->layout(), editor)))
+        return {};
+    const QRect at = editor->geometry();
+    const int firstLine = std::min(at.height(), 28);
+    const QLabel *nearest = nullptr;
+    for (const QLabel *label : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        const QRect r = label->geometry();
+        if (r.right() > at.left() || r.bottom() < at.top() || r.top() > at.top() + firstLine)
+            continue;
+        if (!nearest || r.right() > nearest->geometry().right())
+            nearest = label;
+    }
+    return nearest ? nearest->text() : QString();
+}
+
+// An editor that fills a page of a tab control alone: the page's title.
+QString pageCaption(QWidget *editor)
+{
+    QWidget *page = editor->parentWidget();
+    auto *stack = page ? qobject_cast<QStackedWidget *>(page->parentWidget()) : nullptr;
+    auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+    if (!tabs || !page->layout() || page->layout()->count() != 1 || !holds(page->layout(), editor))
+        return {};
+    return tabs->tabText(tabs->indexOf(page));
 }
 
 QString gridColumnCaption(QWidget *editor, const QString &field)
@@ -107,7 +168,8 @@ QString EditorCaption(QWidget *editor)
 {
     const QString field = GetEditDataField(editor);
     const QString captions[] = {labelText(FindEditLabel(editor->objectName(), editor->window())), buddyCaption(editor),
-                                layoutCaption(editor), gridColumnCaption(editor, field)};
+                                layoutCaption(editor), placedCaption(editor), pageCaption(editor),
+                                gridColumnCaption(editor, field)};
     for (const QString &caption : captions) {
         if (const QString clean = CaptionWords(caption); !clean.isEmpty())
             return clean;

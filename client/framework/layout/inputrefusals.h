@@ -28,8 +28,11 @@ namespace zelkor::client {
 // The caption the user knows an editor by, as its window shows it: the label
 // the edit layout places before it ("Lbl_" + its name), the label whose buddy
 // it is, its form layout row's label, the label left of it in its grid layout
-// or row, the caption of a grid column of its window that shows its field,
-// else its field's name; without blanks, "*" and colons.
+// or row (or of the row it shares with its button), the label left of its
+// first line where it is placed by position, the title of the tab page it
+// fills alone, the caption of a grid column of
+// its window that shows its field, else its field's name; without blanks, "*"
+// and colons.
 QString EditorCaption(QWidget *editor);
 // A caption as the user reads it: without mark-up, blanks, "*", "&" and colons.
 QString CaptionWords(QString caption);

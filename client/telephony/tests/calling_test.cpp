@@ -1,6 +1,8 @@
 // The incoming-call window and the toast as the main window pops them up
 // for calls of the stand-in: the caller's customer, area and calls; the
 // questions for a second call; the kind and note stored in the right row.
+#include "client/customers/customerwindows.h"
+#include "client/customers/tfrmclientinfo.h"
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -23,11 +25,13 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTimer>
 #include <QUrlQuery>
@@ -45,8 +49,8 @@ using zelkor::client::testing::ModalDriver;
 void seed(ClientFixture &f)
 {
     f.execOnAccount(QStringList{
-        "INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, TELEPHONE, LINKMAN, CREATEUSER) "
-        "VALUES (1001, '000000000001', '甲公司', '甲', '意向客户', '01066660001', '钱总', 1)",
+        "INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, TELEPHONE, CONTACTPHONE, LINKMAN, CREATEUSER) "
+        "VALUES (1001, '000000000001', '甲公司', '甲', '意向客户', '01066660001', '13700001001', '钱总', 1)",
         "INSERT INTO USERINFO (USERID, USERNAME, USERTYPE, USERPARENT, CONTACTPHONE) "
         "VALUES (2001, '赵经理', 3, 1001, '13900002001')",
         "INSERT INTO CALLLOG (ID, CALL_TYPE, CALL_PHONE, CALL_DATE, CLIENT_ID, LINKNAME) "
@@ -168,7 +172,9 @@ TEST(CallingWindow, ACustomersCallShowsTheCustomerTheAreaAndItsCallsThenAsksForT
     EXPECT_FALSE(w->cxPageControl->isTabVisible(1));
     EXPECT_EQ(w->edtClientName->text(), QStringLiteral("甲公司"));
     EXPECT_EQ(w->edtLinkman->text(), QStringLiteral("钱总"));
-    EXPECT_EQ(w->edtMobile->text(), QStringLiteral("01066660001"));
+    // Each number in its own box: the telephone, and the mobile.
+    EXPECT_EQ(w->edtTelephone->text(), QStringLiteral("01066660001"));
+    EXPECT_EQ(w->edtMobile->text(), QStringLiteral("13700001001"));
     EXPECT_EQ(w->edtUserName->text(), QStringLiteral("管理员"));
     EXPECT_EQ(w->dtLinkman()->rowCount(), 1);
     EXPECT_EQ(w->cxTextEdit2->text(), QStringLiteral("13900002001"));
@@ -405,6 +411,99 @@ TEST(CallingWindow, TheToolBarOpensTheCustomerCardAndTheSearch)
     EXPECT_EQ(DM->dtClientInfo->currentRow(), DM->dtClientInfo->rowCount() - 1);
     EXPECT_EQ(requests[2].mode, 3);
     EXPECT_EQ(requests[2].recordId, 1001);
+}
+
+// Five hundred customers before the one who calls, each with a number of its
+// own: customer i has the telephone 010-0000iiii and the mobile 1390000iiii.
+void seedManyCustomers(ClientFixture &f)
+{
+    f.execOnAccount(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
+        "INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CLIENTSTATE, TELEPHONE, CONTACTPHONE, LINKMAN, CREATEUSER) "
+        "VALUES (:I, LPAD(:I, 12, '0'), '客户' || :I, '简' || :I, '意向客户', '010-' || LPAD(:I, 8, '0'), "
+        "'139' || LPAD(:I, 8, '0'), '联系人' || :I, 1); I = I + 1; END END"));
+}
+
+// What the customer card showed: "number|name|mobile|telephone", and the
+// fields whose duplicate mark was red.
+struct CardSeen {
+    QString shown;
+    QStringList red;
+};
+
+CardSeen readCard(TFrmClientInfo *card)
+{
+    EXPECT_TRUE(ClientFixture::waitFor([card] { return !card->DuplicateMarksPending(); }));
+    const auto text = [card](const char *field) {
+        auto *edit = qobject_cast<QLineEdit *>(card->Editor(QLatin1String(field)));
+        return edit ? edit->text() : QStringLiteral("(none)");
+    };
+    CardSeen seen;
+    seen.shown = QStringList{text("CLIENTNO"), text("CLIENTNAME"), text("CONTACTPHONE"), text("TELEPHONE")}.join(u'|');
+    for (const char *field : {"CLIENTNO", "CLIENTNAME", "CABBR", "CONTACTPHONE", "LINKMAN", "TELEPHONE"}) {
+        auto *edit = qobject_cast<QLineEdit *>(card->Editor(QLatin1String(field)));
+        if (edit && edit->palette().color(QPalette::Text) == QColor(Qt::red))
+            seen.red << QLatin1String(field);
+    }
+    return seen;
+}
+
+// 更多操作 → 查看客户资料 as a person chooses it: the button's menu opens, the
+// item is chosen with the keys; the card it opens is read and closed.
+std::optional<CardSeen> viewCustomerFromMenu(TFrmCalling *w)
+{
+    std::optional<CardSeen> seen;
+    ModalDriver<TFrmClientInfo> cards([&seen](TFrmClientInfo *card) {
+        seen = readCard(card);
+        card->tbCloseClick();
+    });
+    bool chosen = false;
+    QTimer chooser;
+    chooser.setInterval(10);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || chosen)
+            return;
+        chosen = true;
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    chooser.start();
+    QTest::mouseClick(w->btnMore, Qt::LeftButton);
+    EXPECT_TRUE(chosen) << "the menu of 更多操作 did not open";
+    return seen;
+}
+
+// With many customers and the customer list never opened, the call's 查看客户资料
+// shows the caller's own card, its duplicate marks clear (the card is checked
+// against itself, not against another customer), as often as it is asked;
+// the call window shows the caller's mobile and telephone each in its own box.
+TEST(CallingWindow, ViewingTheCustomerOfACallShowsTheCallersCardWithTheListClosed)
+{
+    Scene s;
+    ASSERT_TRUE(s.ready);
+    seedManyCustomers(s.f);
+    RegisterCustomerWindows();
+    // The other tests of this program see the card unregistered.
+    const struct Unregister {
+        ~Unregister() { FormRegistry::Unregister(QStringLiteral("TFrmClientInfo")); }
+    } unregister;
+    const bool listTableOpen = DM->dtClientInfo->isOpen();
+    TFrmCalling *w = s.callComesIn(1, "13900000242");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("来电弹屏 - 客户242"));
+    EXPECT_EQ(w->edtClientName->text(), QStringLiteral("客户242"));
+    EXPECT_EQ(w->edtMobile->text(), QStringLiteral("13900000242"));
+    EXPECT_EQ(w->edtTelephone->text(), QStringLiteral("010-00000242"));
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        const std::optional<CardSeen> seen = viewCustomerFromMenu(w);
+        ASSERT_TRUE(seen.has_value()) << "no customer card opened";
+        EXPECT_EQ(seen->shown.toStdString(), "000000000242|客户242|13900000242|010-00000242");
+        EXPECT_EQ(seen->red.join(u',').toStdString(), "") << "no false duplicate marks";
+    }
+    // The card read its one customer: the list's table, never opened, was not read whole for it.
+    EXPECT_EQ(DM->dtClientInfo->isOpen(), listTableOpen);
 }
 
 TEST(CallingWindow, ItShakesOnATimerAndAShownRowDeletedElsewhereIsNoTrouble)

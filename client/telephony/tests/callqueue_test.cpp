@@ -3,9 +3,12 @@
 // are written once the client is connected again or starts again: each
 // once, none lost, whatever happens in between.
 #include "client/framework/data/clienthome.h"
+#include "client/framework/data/errorlog.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/data/tpubvars.h"
+#include "client/framework/testing/uitesting.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/telephony/pendingcalllog.h"
 #include "client/telephony/tests/driverharness.h"
@@ -208,6 +211,94 @@ TEST_F(CallQueue, AQueueFileThatCannotBeReadIsKeptAsideNotWrittenOver)
     QFile kept(ClientHome() + aside[0]);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("[{\"phone\": \"13900001111\""));
+}
+
+} // namespace callqueue_test
+
+namespace callqueue_test {
+
+// A call of the queue as its file holds it, for the account logged in to.
+QByteArray queuedCall(const char *phone, int second)
+{
+    return QStringLiteral("{\"account\": \"%1\", \"callType\": \"3\", \"phone\": \"%2\", \"ownNumber\": \"88880001\", "
+                          "\"callDate\": \"2026-12-01 10:00:%3\", \"createDate\": \"2026-12-01 10:00:%3\", \"operator\": 1}")
+        .arg(PubVars->AccountName, QLatin1String(phone), QStringLiteral("%1").arg(second, 2, 10, QLatin1Char('0')))
+        .toUtf8();
+}
+
+// The numbers of the CALLLOG rows, sorted.
+QStringList storedNumbers()
+{
+    QStringList numbers;
+    for (const QString &row : CallLogRows())
+        numbers << row.section(u'|', 1, 1);
+    numbers.sort();
+    return numbers;
+}
+
+// A queue file damaged while the client was not running (a disk fault, an
+// editor, a copy cut short) is set aside when the client starts, not when a
+// call next has to wait: the calls that can still be read are written, and
+// 通话记录管理 and the error log say how many could not be, and where the
+// file is now.
+TEST_F(CallQueue, AQueueFileDamagedBeforeTheStartIsSetAsideAtStartAndTheCallLogAndErrorLogSaySo)
+{
+    const struct {
+        const char *name;
+        QByteArray content;
+        QString said;  // what the call log and the error log say of the calls
+        QStringList written;
+    } cases[] = {
+        {"two calls whole, one broken between them and the last cut off",
+         "[" + queuedCall("13900000001", 1) + ",\n{\"account\": \"x\", \"phone\": 1390 0002},\n" + queuedCall("13900000003", 3)
+             + ",\n{\"account\": \"x\", \"phone\": \"1390000",
+         QStringLiteral("有 2 个通话无法读取，未能写入通话记录（可以读取的 2 个通话照常写入）"),
+         {QStringLiteral("13900000001"), QStringLiteral("13900000003")}},
+        {"cut off inside its only call", "[{\"phone\": \"13900001111\"", QStringLiteral("有 1 个通话无法读取，未能写入通话记录"), {}},
+        {"no calls in it at all", QByteArray(64, '\0'), QStringLiteral("无法识别其中的通话"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.execOnAccount(QStringLiteral("DELETE FROM CALLLOG"));
+        for (const QString &old : QDir(ClientHome()).entryList({PendingCallLog::FileName() + QStringLiteral(".unreadable-*")}))
+            QFile::remove(ClientHome() + old);
+        QFile::remove(ErrorLogFile(f.home(), QDate::currentDate()));
+        {
+            QFile damaged(queueFile());
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write(c.content);
+        }
+        // The client starts (its phone box with it), and the person opens the call log.
+        LiveBox box(kSettings);
+        const QStringList aside = QDir(ClientHome()).entryList({PendingCallLog::FileName() + QStringLiteral(".unreadable-*")});
+        ASSERT_EQ(aside.size(), 1) << "the file is set aside at start";
+        const QString asidePath = QDir::toNativeSeparators(ClientHome() + aside[0]);
+        QFile kept(ClientHome() + aside[0]);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.content) << "kept as it was";
+        EXPECT_FALSE(QFile::exists(queueFile())) << "what could be read is written, nothing waits";
+        EXPECT_EQ(storedNumbers(), c.written);
+
+        TFrmCalllogmanage window;
+        window.resize(1000, 600);
+        window.show();
+        auto *said = window.findChild<QLabel *>(QStringLiteral("lbQueueDamaged"));
+        ASSERT_NE(said, nullptr);
+        EXPECT_TRUE(said->isVisible());
+        EXPECT_EQ(said->text().toStdString(),
+                  (QStringLiteral("待写入通话记录的文件已损坏，") + c.said + QStringLiteral("；原文件已另存为 ") + asidePath
+                   + QStringLiteral("。详见出错日志。")).toStdString());
+        const QString log = zelkor::client::testing::TodaysErrorLog(f.home());
+        EXPECT_TRUE(log.contains(QStringLiteral("读取待写入的通话：待写入通话记录的文件已损坏，") + c.said
+                                 + QStringLiteral("；原文件已另存为 ") + asidePath))
+            << log.toStdString();
+    }
+    // A client that starts with a whole file says nothing of it.
+    LiveBox box(kSettings);
+    TFrmCalllogmanage window;
+    window.show();
+    const auto *said = window.findChild<QLabel *>(QStringLiteral("lbQueueDamaged"));
+    EXPECT_TRUE(said && !said->isVisible());
 }
 
 } // namespace callqueue_test

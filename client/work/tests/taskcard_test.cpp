@@ -9,9 +9,11 @@
 
 #include "client/framework/data/tdm.h"
 #include "client/framework/dialogs/saveconflict.h"
+#include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/secondsession.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/richtexteditor.h"
@@ -207,6 +209,68 @@ TEST_F(TaskCard, ViewModeAcceptsNoInput)
     EXPECT_FALSE(card->HasUnsavedData());
 }
 
+// Another operator assigned the task (and his save stamped 更新时间) while
+// this one picks another owner under 分派给: the dialog asks for the owner by
+// the caption the card shows it under, never for the stamp, which this save
+// stores; the person's choice decides the owner.
+TEST_F(TaskCard, TheOwnerIsAskedByItsCaptionAndTheUpdateTimeIsTheSavesOwn)
+{
+    for (const bool keepStored : {true, false}) {
+        SCOPED_TRACE(keepStored ? "当前存储值" : "您的输入");
+        const int id = SeedTask(f, {{"TASKSUBJECT", "'原来的'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"},
+                                    {"EXDATE1", "'2030-01-01 08:00:00'"}});
+        const QDateTime stamp(QDate(2030, 6, 1), QTime(9, 30));
+        TFrm_TaskInfo::Clock = [stamp] { return stamp; };
+        auto card = openCard(id, 2);
+        zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(),
+                                                     zelkor::server::testing::TestServer::kZhangId, QStringLiteral("secret"));
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.Read(QStringLiteral("TASKINFO"), {{QStringLiteral("TASKID"), id}},
+                               zelkor::client::testing::SecondSession::Reading::ByParams, {{QStringLiteral("taskid"), id}}));
+        other.Set(QStringLiteral("OWNERID"), 1);
+        other.Set(QStringLiteral("EXDATE1"), QDateTime(QDate(2031, 1, 1), QTime(8, 0)));
+        other.Save();
+
+        // 分派给: 张三 chosen in the employee picker.
+        ModalDriver<zelkor::client::TFrmFindUserInfo> picker([](zelkor::client::TFrmFindUserInfo *dialog) {
+            QAbstractItemView *grid = dialog->cxGrid1DBTableView1;
+            const QModelIndexList hits = grid->model()->match(grid->model()->index(0, 0), Qt::DisplayRole,
+                                                              QStringLiteral("张三"), 1, Qt::MatchExactly | Qt::MatchRecursive);
+            QModelIndex hit = hits.value(0);
+            for (int column = 0; !hit.isValid() && column < grid->model()->columnCount(); ++column)
+                hit = grid->model()->match(grid->model()->index(0, column), Qt::DisplayRole, QStringLiteral("张三"), 1,
+                                           Qt::MatchExactly).value(0);
+            ASSERT_TRUE(hit.isValid());
+            grid->scrollTo(hit);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(hit).center());
+            QTest::mouseClick(dialog->btnSelect, Qt::LeftButton);
+        });
+        QTest::mouseClick(card->SpeedButton1, Qt::LeftButton);
+        ASSERT_EQ(picker.windows, 1);
+        ASSERT_EQ(card->edtBusiuser_id->text(), QStringLiteral("张三"));
+
+        QStringList asked;
+        ModalDriver<TFrmSaveConflict> dialog([&](TFrmSaveConflict *modal) {
+            for (int r = 0; r < modal->gridConflict->rowCount(); ++r)
+                asked << modal->gridConflict->item(r, 0)->text();
+            if (keepStored)
+                QTest::mouseClick(modal->findChild<QRadioButton *>(QStringLiteral("stored_OWNERID")), Qt::LeftButton);
+            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        });
+        card->tbSave->trigger();
+        EXPECT_EQ(dialog.windows, 1);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("负责人")});
+        const auto stored = ReadRows(QStringLiteral("SELECT OWNERID, EXDATE1 FROM TASKINFO WHERE TASKID = %1").arg(id),
+                                     {"OWNERID", "EXDATE1"});
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0][0].toInt(), keepStored ? 1 : zelkor::server::testing::TestServer::kZhangId);
+        EXPECT_EQ(stored[0][1].toDateTime(), stamp) << "the save's own stamp, not the other operator's";
+        EXPECT_FALSE(card->HasUnsavedData());
+        card.reset();
+        f.execOnAccount(QStringLiteral("DELETE FROM TASKINFO"));
+    }
+}
+
 } // namespace taskcard_test
 
 namespace taskcard_test {
@@ -259,10 +323,8 @@ TEST_F(TaskCard, ATaskDeletedOrChangedByAnotherIsNotSavedOver)
         card->tbSave->trigger();
         EXPECT_EQ(driver.questions, c.question ? QStringList{QString::fromUtf8(c.question)} : QStringList());
         EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
-        EXPECT_EQ(conflictRows, c.answer == Answer::None
-                                    ? QStringList()
-                                    : (QStringList{QStringLiteral("任务主题"), QStringLiteral("更新时间")}))
-            << "the fields both changed, by the captions the card shows them under";
+        EXPECT_EQ(conflictRows, c.answer == Answer::None ? QStringList() : QStringList{QStringLiteral("任务主题")})
+            << "the fields both changed, by the captions the card shows them under; 更新时间, which the save stamps, is never asked";
         const auto stored = ReadRows(QStringLiteral("SELECT TASKID, TASKSUBJECT FROM TASKINFO WHERE TASKSUBJECT IN "
                                                     "('我改了', '别人改的', '原来的')"),
                                      {"TASKID", "TASKSUBJECT"});

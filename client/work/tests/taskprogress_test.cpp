@@ -175,9 +175,9 @@ TEST_F(TaskProgress, TheGanttBarsShowTheCompletion)
 }
 
 // Fifty tasks around today: on a small screen the chart keeps room for its
-// days and a few tasks, opens at the first task and at today's date, and its
-// days stay in sight while the tasks scroll below them.
-TEST_F(TaskProgress, TheChartOpensAtTheFirstTaskAndTodayWithRoomOnASmallScreen)
+// days and a few tasks, opens at the first task running today and at today's
+// date, and its days stay in sight while the tasks scroll below them.
+TEST_F(TaskProgress, TheChartOpensAtTodaysFirstTaskWithRoomOnASmallScreen)
 {
     const QDate today = QDate::currentDate();
     for (int i = 0; i < 50; ++i) {
@@ -200,10 +200,14 @@ TEST_F(TaskProgress, TheChartOpensAtTheFirstTaskAndTodayWithRoomOnASmallScreen)
     };
     ASSERT_TRUE(ClientFixture::waitFor(todayInSight)) << "today at x " << chart->ganttDayX(today) << ", in sight from "
                                                        << chart->ganttBarsInSight().left();
-    // The first lane (the earliest start) is at the top of what is seen.
-    ASSERT_FALSE(chart->placements().isEmpty());
-    const QRectF first = chart->placements().first().rect;
-    EXPECT_TRUE(chart->ganttBarsInSight().contains(QPoint(chart->ganttBarsInSight().left() + 1, int(first.center().y()))));
+    // The first lane whose task runs today (the 16th: the first fifteen ended
+    // before today) is at the top of what is seen, its bar at today's date.
+    ASSERT_GT(chart->placements().size(), 15);
+    const QRectF first = chart->placements()[15].rect;
+    const QRect sight = chart->ganttBarsInSight();
+    EXPECT_TRUE(first.intersects(QRectF(sight.left(), sight.top(), sight.width(), 36)));
+    EXPECT_TRUE(sight.contains(QPoint(chart->ganttDayX(today) + 22, int(first.center().y()))));
+    EXPECT_FALSE(chart->placements()[14].rect.intersects(sight)) << "the lane of a task ended before today is above";
     // Lanes below the first three are seen with the days still above them.
     EXPECT_GE(chart->ganttBarsInSight().height(), 3 * 36);
 

@@ -4,6 +4,7 @@
 #include "platform/data/delta.h"
 #include "platform/data/statementtext.h"
 #include "platform/dataservice/tests/fixturedatabase.h"
+#include "platform/data/schemaloader.h"
 
 #include <gtest/gtest.h>
 
@@ -325,7 +326,8 @@ TEST(DataService, ChangedMemosAndBlobsAreRefusedLikeShortTexts)
 }
 
 // An update answers the row as stored: the fields it left alone come back as
-// another user stored them meanwhile, memos and blobs included.
+// another user stored them meanwhile, memos and blobs included, and the
+// names joined to them as the dataset reads them then.
 TEST(DataService, AnUpdatedRowComesBackAsStoredWithItsBlobs)
 {
     FixtureDatabase db;
@@ -343,7 +345,11 @@ TEST(DataService, AnUpdatedRowComesBackAsStoredWithItsBlobs)
     EXPECT_EQ(stored[b.index("CLIENTNAME")].toString(), QStringLiteral("别人改的名字"));
     EXPECT_EQ(stored[b.index("NOTE")].toString(), QStringLiteral("别人的备注"));
     EXPECT_EQ(stored[b.index("PHOTO")].toByteArray(), QByteArray("\x0a\x0b", 2));
-    EXPECT_EQ(stored[b.index("DEPTNAME")].toString(), QStringLiteral("销售部")) << "a joined field keeps the caller's value";
+    // Another user changed the row: the joined names come back as the dataset reads them now.
+    const DataTable now = read(service, QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID = 1"))[0];
+    EXPECT_NE(now.rows[0][b.index("DEPTNAME")].toString(), QStringLiteral("销售部"));
+    EXPECT_EQ(stored[b.index("DEPTNAME")].toString(), now.rows[0][b.index("DEPTNAME")].toString())
+        << "a joined field as stored, not the caller's";
 }
 
 // Commands and raw statements the engine refuses by its codes are refusals
@@ -532,6 +538,48 @@ TEST(DataService, ForgedFieldNamesOfAGeneratedDatasetAreRefused)
     EXPECT_THROW(service.updateData(DeltaCodec::encode({delta})), DataError);
     const auto depts = read(service, QStringLiteral("DEPTINFO"));
     EXPECT_EQ(depts[0].rows[0][1].toString(), QStringLiteral("销售部"));
+}
+
+// Rows that are nothing but their key are members of a set: a member another
+// session added meanwhile, or took out, is as this save wants it, and the rest
+// of the delta applies; a row with more than its key is still refused.
+TEST(DataService, MembersOfASetMergeWithWhatAnotherSessionSaved)
+{
+    FixtureDatabase db;
+    db.exec({"create table DEPTRIGHT (DEPTID integer not null, RIGHTCODE varchar(20) not null,"
+             " constraint PK_DEPTRIGHT primary key (DEPTID, RIGHTCODE))",
+             "insert into DEPTRIGHT values (1, '3001')", "insert into DEPTRIGHT values (1, '3002')"});
+    const Schema schema = SchemaLoader::loadText(QStringLiteral("-- @dataset DEPTRIGHT\n-- @table DEPTRIGHT\n-- @key DEPTID, RIGHTCODE\n"
+                                                                "SELECT DEPTID, RIGHTCODE FROM DEPTRIGHT WHERE {Where};\n"
+                                                                "-- @dataset DEPTINFO\n-- @table DEPTINFO\n-- @key DEPTID\n"
+                                                                "SELECT DEPTID, DEPTNAME FROM DEPTINFO WHERE {Where};\n"),
+                                                 QStringLiteral("sets.sql"));
+    auto connection = db.open();
+    DataService service(schema, connection);
+    const DataTable rights = read(service, QStringLiteral("DEPTRIGHT"))[0];
+    // Another session adds 9001 and takes 3002 out.
+    db.exec({"insert into DEPTRIGHT values (1, '9001')", "delete from DEPTRIGHT where RIGHTCODE = '3002'"});
+    DeltaBuilder b(rights);
+    b.insert({1, QStringLiteral("9001")});
+    b.insert({1, QStringLiteral("9002")});
+    b.remove({1, QStringLiteral("3002")});
+    const UpdateResult result = service.updateData(DeltaCodec::encode({b.delta}));
+    const QList<DatasetDelta> processed = DeltaCodec::decode(result.processedDelta);
+    ASSERT_EQ(processed.size(), 1);
+    for (const DeltaChange &c : processed[0].changes)
+        EXPECT_EQ(c.status, ChangeStatus::Applied) << c.id;
+    QStringList stored;
+    const DataTable after = read(service, QStringLiteral("DEPTRIGHT"), QStringLiteral("1 = 1"))[0];
+    for (const Row &r : after.rows)
+        stored << r[1].toString();
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("3001"), QStringLiteral("9001"), QStringLiteral("9002")}));
+
+    // A row with a value besides its key taken is no member: refused as before.
+    const DataTable depts = read(service, QStringLiteral("DEPTINFO"))[0];
+    DeltaBuilder taken(depts);
+    taken.insert({1, QStringLiteral("又一个部门")});
+    EXPECT_THROW(service.updateData(DeltaCodec::encode({taken.delta})), DataError);
 }
 
 } // namespace dataservice_test

@@ -592,6 +592,42 @@ TEST(DataGrid, TheFooterSitsBelowTheRowsAndFollowsTheColumns)
     EXPECT_EQ(g.spaceBelowRows(), 0);
 }
 
+// The row count in the footer states the rows the grid shows, whatever
+// changed them: a row deleted or added without a read, a filter, another
+// table, a table shown before the count was asked for.
+TEST(DataGrid, TheFooterRowCountStatesTheRowsShown)
+{
+    ShownGrid g;
+    g.grid.setFooterVisible(true);
+    g.grid.setFooterRowCount(QStringLiteral("id"), QStringLiteral("共有 %1 条"));
+    const auto count = [&g] { return g.grid.footerText(QStringLiteral("ID")); };
+    EXPECT_EQ(count(), QStringLiteral("共有 4 条")) << "the rows shown before the count was asked for";
+    g.table.first();
+    g.table.deleteCurrent();
+    EXPECT_EQ(count(), QStringLiteral("共有 3 条")) << "a row deleted";
+    g.table.insert();
+    g.table.setValue(QStringLiteral("ID"), 9);
+    EXPECT_EQ(count(), QStringLiteral("共有 4 条")) << "a row being added shows";
+    g.table.post();
+    EXPECT_EQ(count(), QStringLiteral("共有 4 条"));
+    g.table.setFilter(QStringLiteral("CITY = '上海'"));
+    g.table.setFiltered(true);
+    EXPECT_EQ(count(), QString(QStringLiteral("共有 %1 条")).arg(g.grid.model()->rowCount()));
+    EXPECT_EQ(g.grid.model()->rowCount(), 2);
+    zd::MemTable other;
+    zt::FillPeople(other);
+    other.insert();
+    other.setValue(QStringLiteral("ID"), 5);
+    other.post();
+    g.grid.setTable(&other);
+    EXPECT_EQ(count(), QStringLiteral("共有 5 条")) << "another table";
+    g.grid.setFooterText(QStringLiteral("ID"), QStringLiteral("7"));
+    EXPECT_EQ(count(), QStringLiteral("共有 5 条")) << "the count stands over a text set for its column";
+    g.grid.setFooterRowCount(QString());
+    EXPECT_EQ(count(), QStringLiteral("7")) << "stopped, the text shows again";
+    g.grid.setTable(nullptr);
+}
+
 // A count below a narrow column is shown whole: the column widens to it.
 TEST(DataGrid, AFooterTextWiderThanItsColumnWidensTheColumn)
 {

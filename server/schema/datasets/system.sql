@@ -47,6 +47,51 @@ left join workinfo w on r.workid=w.workid
 WHERE R.ROLEID=:ROLEID
 order by R.ROLEID;
 
+-- One operator's own row, as the operator dialog reads and saves it: a save
+-- writes the columns it changed, compared with what it read.
+-- @dataset OPERACCOUNT
+-- @table OPERINFO
+-- @key OPERID
+-- @param OPERID integer
+SELECT OPERID, OPERNO, OPERNAME, OPERPYM, OPERPWD, ISUSE
+FROM OPERINFO
+WHERE OPERID = :OPERID;
+
+-- The roles and the direct rights of one operator: sets, each row nothing but
+-- its key, so that two administrators' ticks merge.
+-- @dataset OPERROLE
+-- @table OPERROLE
+-- @key OPERID, ROLEID
+-- @param OPERID integer
+SELECT OPERID, ROLEID
+FROM OPERROLE
+WHERE OPERID = :OPERID;
+
+-- @dataset OPERRIGHT
+-- @table OPERRIGHT
+-- @key OPERID, RIGHTCODE
+-- @param OPERID integer
+SELECT OPERID, RIGHTCODE
+FROM OPERRIGHT
+WHERE OPERID = :OPERID;
+
+-- One role as the role dialog reads and saves it, and its rights (a set).
+-- @dataset ROLEINFO
+-- @table ROLEINFO
+-- @key ROLEID
+-- @param ROLEID integer
+SELECT ROLEID, ROLENAME, NOTE
+FROM ROLEINFO
+WHERE ROLEID = :ROLEID;
+
+-- @dataset ROLERIGHT
+-- @table ROLERIGHT
+-- @key ROLEID, RIGHTCODE
+-- @param ROLEID integer
+SELECT ROLEID, RIGHTCODE
+FROM ROLERIGHT
+WHERE ROLEID = :ROLEID;
+
 -- @dataset OPERLOGINFO
 -- @table OPERLOGINFO
 -- @key LOGID
@@ -122,6 +167,15 @@ SELECT ID, SCHEMEID, FIELDNAME, FIELDCNAME, EXCELCOLUMN, ISIMPORT, CHECKREPEAT, 
 FROM IMPORTFIELD
 WHERE SCHEMEID=:SCHEMEID
 ORDER BY TAG;
+
+-- The account's system parameters, one row per name. The system configuration reads them
+-- all and saves only those it changed, each compared with the value it read.
+-- @dataset SYSPARAMINFO
+-- @table SYSPARAMINFO
+-- @key SYSPARAMNAME
+SELECT SYSPARAMNAME, SYSPARAMVALUE, SYSPARAMNOTE
+FROM SYSPARAMINFO
+WHERE {Where};
 
 -- One row, ID 1.
 -- @dataset CORPINFO

@@ -159,11 +159,11 @@ TEST_F(ServiceDefinitions, LoadedAsTheServerLoadsThem)
                     name == QStringLiteral("TASKPROGRESS"))
             << name.toStdString();
     }
-    EXPECT_EQ(schema.datasets().size(), 92);
+    EXPECT_EQ(schema.datasets().size(), 98);
     EXPECT_EQ(schema.commands().size(), 8);
     for (const data::CommandDef *c : schema.commands())
         EXPECT_EQ(c->procedure, c->name) << c->name.toStdString();
-    EXPECT_EQ(schema.relationships().size(), 16);
+    EXPECT_EQ(schema.relationships().size(), 18);
 
     const data::Schema login = data::SchemaLoader::loadFiles({sourceOf("login/login.sql")});
     const data::Schema comm = data::SchemaLoader::loadFiles({sourceOf("comm/calllog.sql")});
@@ -206,7 +206,7 @@ TEST_F(ServiceDefinitions, KeysAndGeneratorsAreTheTargetTables)
             EXPECT_EQ(declared, expected) << d->name.toStdString();
         }
     }
-    EXPECT_EQ(saving, 78);
+    EXPECT_EQ(saving, 84);
 }
 
 TEST_F(ServiceDefinitions, EveryDatasetOpensOnTheDataService)

@@ -397,6 +397,48 @@ TEST(Login, ATypedOperatorLogsInWithEnterInThePasswordBox)
     closeNotices();
 }
 
+// The remembered operator is selected whenever the box is entered (as the
+// dialog opens, or by Tab), so that typing another replaces him.
+TEST(Login, EnteringTheOperatorBoxSelectsItsTextSoTypingReplacesIt)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    const struct {
+        const char *name;
+        bool tabBack;  // the person goes to the password first, then Shift+Tab back
+    } cases[] = {{"as the dialog opens", false}, {"by Shift+Tab", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeNotices();
+        DM->DeactivateChannel();
+        DM->SetLoggedIn(false);
+        PubVars->DefaultUserID = 1;
+        PubVars->DefaultUserName = QStringLiteral("管理员");
+        ShownLogin login;
+        TFrmLogin &d = *login.dialog;
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_EQ(d.CB_UserName->currentText(), QStringLiteral("管理员"));
+        ASSERT_TRUE(hasFocus(d, d.CB_UserName));
+        if (c.tabBack) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(hasFocus(d, d.E_UserPWD));
+            QTest::keyClick(d.E_UserPWD, Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_TRUE(hasFocus(d, d.CB_UserName));
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ADMIN"));
+        EXPECT_EQ(d.CB_UserName->currentText(), QStringLiteral("ADMIN"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // on to the password
+        ASSERT_TRUE(hasFocus(d, d.E_UserPWD));
+        ModalBoxAnswerer answerer;
+        QTest::keyClick(d.E_UserPWD, Qt::Key_Return);
+        EXPECT_TRUE(answerer.boxes.isEmpty()) << answerer.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(login.finished, int(QDialog::Accepted));
+        EXPECT_EQ(DM->LoginOperInfo().OperID, 1);
+    }
+    closeNotices();
+}
+
 TEST(Login, RememberedPasswordIsStoredScrambledOnly)
 {
     ClientFixture f;

@@ -365,7 +365,8 @@ TEST(ExportGridToFile, TheChosenFilterDecidesFormatAndExtensionAndOnlyExcelIsOpe
     zelkor::client::testing::OpenedUrls opened;
     const QStringList filters = zelkor::client::TFrmPublic::ExportFilters();
     ASSERT_EQ(filters.size(), 4);
-    EXPECT_EQ(filters[1], QStringLiteral("Microsoft Excel Workbook (*.xlsx)"));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("Excel 工作簿 (*.xlsx)"),
+                                   QStringLiteral("网页文件 (*.html)"), QStringLiteral("XML 文件 (*.xml)")}));
 
     const struct {
         int filter;
