@@ -75,7 +75,8 @@ void TFrmOfficeLogInfo::buildUi()
     auto *note = new QLabel(QStringLiteral("记事本："), body);
     note->setObjectName(QStringLiteral("lblRve"));
     rve = NewDocumentEditor(body, "rveEditor");
-    KeepDocument(rve, {QStringLiteral("CONTENT"), QStringLiteral("读取记事本")});
+    KeepDocument(rve, {.field = QStringLiteral("CONTENT"), .unreadablePurpose = QStringLiteral("读取记事本"),
+                       .caption = QStringLiteral("记事本")});
     bodyLayout->addWidget(note);
     bodyLayout->addWidget(rve, 1);
     split->addWidget(body);
@@ -156,13 +157,18 @@ QWidget *TFrmOfficeLogInfo::buildProblems()
     BtnDelDetail = m_problems->AddButton("BtnDelDetail", QStringLiteral("删除"), QStringLiteral("list-remove"));
     cxGridDBTableView2 = m_problems->Grid();
     cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
-    m_problems->AddEditor(new QLabel(QStringLiteral("解决方案：")));
+    auto *doneLabel = new QLabel(QStringLiteral("解决方案："));
+    m_problems->AddEditor(doneLabel);
     EdtDONE = FieldEditor<QPlainTextEdit>(nullptr, "DONE");
+    doneLabel->setBuddy(EdtDONE);  // the memo goes by its label wherever a box names it
     EdtDONE->setMaximumHeight(60);
     m_problems->AddEditor(EdtDONE);
     connect(BtnAddDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnAddDetailClick));
     connect(BtnDelDetail, &QPushButton::clicked, this, Guarded(this, &TFrmOfficeLogInfo::BtnDelDetailClick));
     cxGridDBTableView2->setFooterRowCount(QStringLiteral("ID"));
+    connect(dtOffProblem, &data::MemTable::tableReset, this, [this] { followProblemRow(); });
+    connect(dtOffProblem, &data::MemTable::stateChanged, this, [this] { followProblemRow(); });
+    connect(EdtDONE, &QPlainTextEdit::textChanged, this, Guarded([this] { solutionTyped(); }));
     return m_problems;
 }
 
@@ -209,6 +215,7 @@ void TFrmOfficeLogInfo::InitForm()
     cxGridDBTableView2->setFooterVisible(true);
     m_problemBinder->setReadOnly(Mode == ModeBrowse);
     cxGridDBTableView2->setCellsReadOnly(Mode == ModeBrowse);
+    followProblemRow();
 }
 
 void TFrmOfficeLogInfo::FillPickLists()
@@ -259,6 +266,13 @@ void TFrmOfficeLogInfo::SetDefaults()
 void TFrmOfficeLogInfo::RecordLoaded()
 {
     const widgets::ScopedFlag loading(m_loading);
+    followProblemRow();
+    if (!hasProblemRow()) {
+        // Another record: what was typed for the last one's problems goes.
+        const widgets::ScopedFlag setting(m_settingSolution);
+        EdtDONE->clear();
+        m_toldAddProblem = false;
+    }
     const bool browse = Mode == ModeBrowse;
     data::MemTable *t = dtOfficeLogInfo;
     const bool hasRow = t->isOpen() && !t->isEmpty();
@@ -431,11 +445,67 @@ void TFrmOfficeLogInfo::RecordSaved()
 
 // ---------------------------------------------------------------- problems
 
+bool TFrmOfficeLogInfo::hasProblemRow() const
+{
+    return dtOffProblem->isOpen()
+        && (!dtOffProblem->isEmpty() || dtOffProblem->state() == data::MemTable::State::Insert);
+}
+
+void TFrmOfficeLogInfo::followProblemRow()
+{
+    const bool bound = !EdtDONE->property("DataField").toString().isEmpty();
+    const bool row = hasProblemRow();
+    if (bound == row || !m_problemBinder)
+        return;
+    const widgets::ScopedFlag setting(m_settingSolution);
+    if (!row) {
+        // No problem to hold a solution: the memo shows none and keeps what is typed next.
+        EdtDONE->setProperty("DataField", QString());
+        m_problemBinder->rebind();
+        EdtDONE->clear();
+        return;
+    }
+    // The problem added takes the solution typed before it.
+    const QString kept = EdtDONE->toPlainText();
+    if (!kept.isEmpty() && dtOffProblem->state() == data::MemTable::State::Insert
+        && dtOffProblem->value(QStringLiteral("DONE")).toString().isEmpty())
+        dtOffProblem->setValue(QStringLiteral("DONE"), kept);
+    EdtDONE->setProperty("DataField", QStringLiteral("DONE"));
+    m_problemBinder->rebind();
+    m_problemBinder->refresh();
+    m_toldAddProblem = false;
+}
+
+void TFrmOfficeLogInfo::solutionTyped()
+{
+    if (m_settingSolution || m_loading || Mode == ModeBrowse || hasProblemRow() || !m_problemBinder)
+        return;
+    // Typing kept for a problem to come is typing the card holds: closing asks before it goes.
+    EditMainRow();
+    if (EdtDONE->toPlainText().isEmpty() || m_toldAddProblem)
+        return;
+    m_toldAddProblem = true;
+    ShowWarning(QStringLiteral("请先添加疑难问题"));
+}
+
+bool TFrmOfficeLogInfo::BeforePost()
+{
+    // A solution typed without a problem would be lost by the save.
+    if (hasProblemRow() || EdtDONE->toPlainText().trimmed().isEmpty())
+        return true;
+    ShowWarning(QStringLiteral("请先添加疑难问题"));
+    BtnAddDetail->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 void TFrmOfficeLogInfo::BtnAddDetailClick()
 {
     const bool noRow =
         dtOfficeLogInfo->isEmpty() && dtOfficeLogInfo->state() != data::MemTable::State::Insert;
     if (Mode == ModeBrowse || !dtOfficeLogInfo->isOpen() || noRow)
+        return;
+    // The log is stored first: it passes the checks of 保存, or nothing is stored and the user is told why.
+    if (!CheckInput())
         return;
     try {
         // The log is applied first, so a new log has its ID for the problem rows.

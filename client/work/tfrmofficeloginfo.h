@@ -77,6 +77,7 @@ protected:
     void OpenRecord(int id) override;
     void SetDefaults() override;
     void FillPickLists() override;
+    bool BeforePost() override;
     void BeforeSave() override;
     void RecordSaved() override;
     void RecordLoaded() override;
@@ -95,12 +96,20 @@ private:
     // The problems the card reads (and reads again after a save): those of the log.
     void readProblemsOf(int logId);
     void focusFirstEditor();
+    // The solution memo is bound to the current problem only while there is
+    // one; typed without one, the text stays in the memo, the user is told to
+    // add a problem first, and the problem added next takes it.
+    bool hasProblemRow() const;
+    void followProblemRow();
+    void solutionTyped();
 
     QVariantMap m_preset;
     bool m_clientReadOnly = false;
     bool m_loading = false;
     DetailPanel *m_problems = nullptr;
     widgets::DataBinder *m_problemBinder = nullptr;
+    bool m_settingSolution = false;
+    bool m_toldAddProblem = false;
 };
 
 } // namespace zelkor::client

@@ -737,6 +737,19 @@ void MemTable::setRefusalHandler(RefusalHandler handler)
     refusalHandler() = std::move(handler);
 }
 
+namespace {
+MemTable::SendCheck &sendCheck()
+{
+    static MemTable::SendCheck check;
+    return check;
+}
+} // namespace
+
+void MemTable::setSendCheck(SendCheck check)
+{
+    sendCheck() = std::move(check);
+}
+
 void MemTable::applyUpdates()
 {
     applyTogether({this});
@@ -751,6 +764,7 @@ void MemTable::applyTogether(const QList<MemTable *> &tables)
                 d->post();
         }
     }
+    bool checked = false;
     for (;;) {
         QList<DatasetDelta> deltas;
         QList<const MemTable *> owners;
@@ -761,6 +775,16 @@ void MemTable::applyTogether(const QList<MemTable *> &tables)
         DataSource *source = owners.first()->m_source;
         if (!source)
             throw DataError(QStringLiteral("%1 has no data source to apply its changes to").arg(owners.first()->m_logicalName));
+        if (!checked && sendCheck()) {
+            checked = true;
+            QList<MemTable *> pending;
+            for (const MemTable *owner : std::as_const(owners))
+                pending.append(const_cast<MemTable *>(owner));
+            // A check that changed what is pending: the delta is made again.
+            const SendCheck check = sendCheck();
+            if (check(pending))
+                continue;
+        }
         QList<DatasetDelta> processed;
         try {
             processed = DeltaCodec::decode(source->updateData(DeltaCodec::encode(deltas)));
@@ -916,6 +940,100 @@ void MemTable::renewRowsOf(const MemTable &master, const Row &before, const Row 
     const int current = m_current >= 0 && m_current < m_view.size() ? m_view[m_current] : -1;
     rebuildView(current);
     notifyReset();
+}
+
+std::optional<QHash<quint32, std::optional<Row>>> MemTable::storedOfPending()
+{
+    const DatasetDelta pending = delta();
+    QList<int> keys;
+    for (int i = 0; i < pending.fields.size(); ++i) {
+        if (pending.fields[i].has(FieldKey))
+            keys.append(i);
+    }
+    if (keys.isEmpty())
+        return std::nullopt;
+    // A detail's read holds the rows of its master's current row: the changes
+    // of other master rows it keeps are not judged.
+    QList<std::pair<int, QVariant>> range;
+    if (m_master) {
+        for (const auto &[d, value] : masterRange())
+            range.append({d < 0 ? -1 : zelkor::data::fieldIndex(pending.fields, m_fields[d].name), value});
+    }
+    QHash<quint32, std::optional<Row>> stored;
+    MemTable now;
+    now.setDataSource(m_source);
+    now.openWith(openRead());
+    QList<int> fromNow;  // delta field -> field of the rows read now
+    for (const FieldDef &f : pending.fields)
+        fromNow.append(now.fieldIndex(f.name));
+    const auto keyOf = [&keys](const Row &row) {
+        QStringList parts;
+        for (int k : keys)
+            parts.append(row.value(k).toString());
+        return parts.join(QChar(0x1f));
+    };
+    QHash<QString, Row> byKey;
+    for (const Record &r : std::as_const(now.m_records)) {
+        const Row values = now.rowOf(r);
+        Row row;
+        for (int n : std::as_const(fromNow))
+            row.append(n >= 0 ? values[n] : QVariant());
+        byKey.insert(keyOf(row), row);
+    }
+    for (const DeltaChange &change : pending.changes) {
+        if (change.kind == ChangeKind::Insert)
+            continue;
+        if (!inMasterRange(change.oldValues, range))
+            continue;
+        const auto found = byKey.constFind(keyOf(change.oldValues));
+        stored.insert(change.id, found != byKey.constEnd() ? std::optional<Row>(*found) : std::nullopt);
+    }
+    return stored;
+}
+
+void MemTable::dropChange(quint32 id)
+{
+    cancel();
+    m_deleted.removeIf([id](const Record &r) { return r.id == id; });
+    const int currentRecord = m_current >= 0 ? m_view[m_current] : -1;
+    const quint32 currentId = currentRecord >= 0 ? m_records[currentRecord].id : 0;
+    m_records.removeIf([id](const Record &r) { return r.id == id && !r.inserted; });
+    int keep = -1;
+    for (int r = 0; r < m_records.size(); ++r) {
+        if (m_records[r].id == currentId)
+            keep = r;
+    }
+    rebuildView(keep);
+    if (keep < 0)
+        m_current = m_view.isEmpty() ? -1 : std::clamp(m_current, 0, int(m_view.size()) - 1);
+    notifyReset();
+}
+
+void MemTable::restoreDeleted(quint32 id, const Row &stored)
+{
+    for (int d = 0; d < m_deleted.size(); ++d) {
+        if (m_deleted[d].id != id)
+            continue;
+        Record record = m_deleted.takeAt(d);
+        Row values = RowCodec::decodeRow(m_fields, record.original);
+        int s = 0;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (!isDataField(i))
+                continue;
+            if (s < stored.size())
+                values[i] = stored[s];
+            ++s;
+        }
+        recalculate(values);
+        record.values = pack(values);
+        record.original = record.values;
+        record.modified = false;
+        const int currentRecord = m_current >= 0 ? m_view[m_current] : -1;
+        m_records.append(record);
+        rebuildView(currentRecord);
+        notifyReset();
+        return;
+    }
 }
 
 void MemTable::takeProcessed(const DatasetDelta &processed)

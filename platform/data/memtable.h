@@ -14,6 +14,7 @@
 #include "platform/data/delta.h"
 #include "platform/data/localfilter.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -132,6 +133,12 @@ public:
     // the failure pass on; a handler may also throw (the user cancelled).
     using RefusalHandler = std::function<bool(const QList<MemTable *> &sent, const std::exception &failure)>;
     static void setRefusalHandler(RefusalHandler handler);
+    // Before a save sends what is pending, the client may look at it once (a
+    // detail row deleted here that another user changed since it was read is
+    // no row to drop unseen): the check answers true when it changed what is
+    // pending, and may throw (the user cancelled) to send nothing.
+    using SendCheck = std::function<bool(const QList<MemTable *> &sent)>;
+    static void setSendCheck(SendCheck check);
 
     // The pending change of the record a delta row names (its change id), with
     // its values in the delta's field order (delta().fields); nullopt when the
@@ -160,6 +167,23 @@ public:
     // or throw to leave the record as it was.
     using NewRecordPreparer = std::function<void(Row &values)>;
     void setNewRecordPreparer(NewRecordPreparer preparer) { m_newRecordPreparer = std::move(preparer); }
+    // What the server holds now of the records with a pending update or
+    // delete: the rows the table's own request reads again, by change id, in
+    // the delta's field order (a record whose row the read no longer holds
+    // maps to none: another user deleted it; a detail's change of another
+    // master row than the current one is not judged and left out); nothing
+    // when the table's fields name no key to find a row by. The table itself
+    // is not touched; throws when the read fails.
+    std::optional<QHash<quint32, std::optional<Row>>> storedOfPending();
+    // Drops a pending change as if it had never been made: a delete whose row
+    // is gone already, or an update of a row another user deleted, which
+    // leaves the table with it.
+    void dropChange(quint32 id);
+    // Undoes a pending delete, the row back with values as stored now (in the
+    // delta's field order), unchanged.
+    void restoreDeleted(quint32 id, const Row &stored);
+    // The master this table is a detail of (null: none).
+    MemTable *master() const { return m_master; }
 
     // Master and detail: the detail shows the rows whose detailFields equal
     // the master's current masterFields, is re-read (its parameters named as

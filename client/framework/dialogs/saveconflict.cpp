@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,11 +31,13 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace zelkor::client {
 
@@ -86,7 +89,22 @@ QWidget *savingWindow(const QObject *table = nullptr)
     }
     if (QAbstractItemView *view = viewOf(table))
         return view->window();
-    return QApplication::activeWindow();
+    // A corner notice that slid in last is no window to ask in: it goes away by itself.
+    QWidget *active = QApplication::activeWindow();
+    return active && !active->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) ? active : nullptr;
+}
+
+// Runs the conflict dialog over window: the stored value chosen per line, or
+// nothing when the user cancelled (or the window went away meanwhile).
+std::optional<QList<bool>> askConflicts(QWidget *window, const QString &noun, const QList<ConflictField> &lines)
+{
+    const QPointer<TFrmSaveConflict> dialog = new TFrmSaveConflict(window, noun, lines);
+    const bool saved = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return std::nullopt;
+    const QList<bool> chosen = dialog->StoredChosen();
+    delete dialog.data();
+    return saved ? std::optional<QList<bool>>(chosen) : std::nullopt;
 }
 
 // The editors that show a field: bound ones (DataField) and the rich-text
@@ -128,13 +146,29 @@ QString captionOfEditor(QWidget *window, QWidget *editor)
         return caption;
     if (const QString document = editor->property("DocumentCaption").toString(); !document.isEmpty())
         return document;
-    // An editor that fills a page of its own goes by the page's title.
-    for (QWidget *w = editor; w && w != window; w = w->parentWidget()) {
+    // The label that heads it in a column ("研发回复" over its document), or,
+    // for an editor that fills a page of its own, the page's title: climbing
+    // only while each step is the one widget of its parent.
+    const auto onlyWidgetOfParent = [](QWidget *w) {
+        int widgets = 0;
+        for (QObject *child : w->parentWidget()->children()) {
+            if (auto *sibling = qobject_cast<QWidget *>(child); sibling && !sibling->isWindow())
+                ++widgets;
+        }
+        return widgets == 1;
+    };
+    for (QWidget *w = editor; w && w != window && w->parentWidget(); w = w->parentWidget()) {
         auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
-        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
-        if (tabs && w->findChildren<QWidget *>().size() < 8)
+        if (auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr)
             return CaptionWords(tabs->tabText(tabs->indexOf(w)));
-        if (tabs)
+        if (auto *column = qobject_cast<QBoxLayout *>(w->parentWidget()->layout());
+            column && column->direction() == QBoxLayout::TopToBottom) {
+            const int at = column->indexOf(w);
+            auto *label = at > 0 ? qobject_cast<QLabel *>(column->itemAt(at - 1)->widget()) : nullptr;
+            if (label && !CaptionWords(label->text()).isEmpty())
+                return CaptionWords(label->text());
+        }
+        if (!onlyWidgetOfParent(w))
             break;
     }
     return editor->property("DocumentField").isValid() ? QStringLiteral("正文内容") : QString();
@@ -219,72 +253,377 @@ data::MemTable *refusedTable(const QList<data::MemTable *> &sent, const RefusalF
     return nullptr;
 }
 
-bool offerSaveAsNew(data::MemTable *table, quint32 change)
+bool mayBeSavedAsNew(data::MemTable *table)
 {
     QWidget *window = savingWindow(table);
     const QPointer<QObject> allowed = window ? window->property(kSaveAsNewProperty).value<QObject *>() : nullptr;
-    if (allowed != table)
+    return allowed == table;
+}
+
+bool offerSaveAsNew(data::MemTable *table, quint32 change)
+{
+    if (!mayBeSavedAsNew(table))
         return false;
     if (!ShowQuestion(QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？")))
         throw ToldFailure();
     return table->turnIntoInsert(change);
 }
 
-bool resolveChanged(data::MemTable *table, const RefusalFacts &refusal)
+// ---------------------------------------------------------------- the whole record
+
+// One pending change of a save and what is stored of its row now (none: the row is gone).
+struct PendingRecord {
+    data::MemTable *table = nullptr;
+    data::FieldList fields;
+    data::DeltaChange change;
+    std::optional<data::Row> stored;
+    bool detail = false;
+};
+
+// One line of the dialog: a field of a record both sides changed, or a
+// detail row as a whole (the other deleted a row this save changes, or
+// changed a row this save deletes).
+struct AskedLine {
+    int record = -1;
+    int field = -1;  // -1: the row as a whole
+};
+
+QString joinedKey(const data::FieldList &fields, const data::Row &row)
 {
-    const data::FieldList fields = table->deltaFields();
-    const std::optional<data::DeltaChange> change = table->pendingChange(refusal.change());
-    if (!change || change->kind != data::ChangeKind::Update)
-        return false;
-    data::Row stored;
-    try {
-        stored = data::RowCodec::decodeRow(fields, refusal.row);
-    } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("读取他人保存的记录"), e, FailureAudience::Log);
-        return false;
+    QStringList parts;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].has(data::FieldKey))
+            parts.append(row.value(i).toString());
     }
-    if (stored.size() != fields.size() || change->oldValues.size() != fields.size())
-        return false;
-    QWidget *window = savingWindow(table);
+    return parts.join(QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('n'));
+}
+
+// The grid of the window that shows the table, and what the window calls it
+// ("疑难问题"): its GridCaption, else the words beside it.
+QAbstractItemView *viewIn(QWidget *window, const QObject *table)
+{
+    if (!window)
+        return nullptr;
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (tableOfView(view) == table)
+            return view;
+    }
+    return nullptr;
+}
+
+QString gridCaption(QWidget *window, const data::MemTable *table)
+{
+    QAbstractItemView *view = viewIn(window, table);
+    if (!view)
+        return QStringLiteral("明细");
+    if (const QString own = CaptionWords(view->property("GridCaption").toString()); !own.isEmpty())
+        return own;
+    const QString beside = EditorCaption(view);
+    return beside.isEmpty() ? QStringLiteral("明细") : beside;
+}
+
+// The caption of a detail row's field: its column in the row's grid, else an
+// editor of the window that shows it (an editor under the grid).
+QString detailFieldCaption(QWidget *window, const data::MemTable *table, const QString &field)
+{
+    if (QAbstractItemView *view = viewIn(window, table); view && view->model()) {
+        const QAbstractItemModel *model = view->model();
+        auto *grid = qobject_cast<QTableView *>(view);
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (grid && grid->isColumnHidden(column))
+                continue;  // a column the grid does not show names nothing the user sees
+            if (GridColumnFieldName(model, column).compare(field, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString caption = CaptionWords(model->headerData(column, Qt::Horizontal).toString());
+            if (!caption.isEmpty() && caption.compare(field, Qt::CaseInsensitive) != 0)
+                return caption;
+        }
+    }
+    const QString caption = FieldCaptionIn(window, field);
+    return caption.isEmpty() ? field : caption;
+}
+
+// A detail row as the window names it: its grid and the first value the grid shows of it
+// ("疑难问题「网络不稳定」"); keys and empty cells are passed over.
+QString rowName(QWidget *window, const PendingRecord &record, const data::Row &row)
+{
+    QString first;
+    if (QAbstractItemView *view = viewIn(window, record.table); view && view->model()) {
+        const QAbstractItemModel *model = view->model();
+        auto *table = qobject_cast<QTableView *>(view);
+        for (int column = 0; column < model->columnCount() && first.isEmpty(); ++column) {
+            const int visual = table ? table->horizontalHeader()->logicalIndex(column) : column;
+            if (table && table->isColumnHidden(visual))
+                continue;
+            const int i = data::fieldIndex(record.fields, GridColumnFieldName(model, visual));
+            if (i < 0 || record.fields[i].has(data::FieldKey) || record.fields[i].has(data::FieldGenerated)
+                || data::isNullValue(row.value(i)) || row.value(i).toString().trimmed().isEmpty())
+                continue;
+            first = conflictValueText(nullptr, record.fields[i], row.value(i)).simplified();
+        }
+    }
+    if (first.size() > 20)
+        first = first.left(20) + QStringLiteral("…");
+    const QString grid = gridCaption(window, record.table);
+    return first.isEmpty() ? grid : QStringLiteral("%1「%2」").arg(grid, first);
+}
+
+// The writable fields of a row as text, for a row shown as a whole.
+QString rowText(const PendingRecord &record, QWidget *window, const data::Row &row)
+{
+    QStringList parts;
+    for (int i = 0; i < record.fields.size(); ++i) {
+        const data::FieldDef &f = record.fields[i];
+        if (!f.writable() || f.has(data::FieldKey) || f.has(data::FieldGenerated) || data::isNullValue(row.value(i))
+            || row.value(i).toString().isEmpty())
+            continue;
+        // A field the grid shows nowhere is no part of what the user knows of the row.
+        const QString caption = detailFieldCaption(window, record.table, f.name);
+        if (caption == f.name)
+            continue;
+        parts.append(QStringLiteral("%1：%2").arg(caption, conflictValueText(nullptr, f, row.value(i))));
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+bool sameWritten(const data::FieldList &fields, const data::Row &a, const data::Row &b)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].writable() && !data::sameValue(a.value(i), b.value(i)))
+            return false;
+    }
+    return true;
+}
+
+// Every pending update and delete of the save with what is stored of its row
+// now: the refused one from the refusal, the others read again. Nothing when
+// a read fails (the refusal then goes on to the caller as it is).
+std::optional<QList<PendingRecord>> pendingRecords(const QList<data::MemTable *> &sent, data::MemTable *refusedIn,
+                                                   const RefusalFacts &refusal)
+{
+    QList<PendingRecord> records;
+    for (data::MemTable *table : sent) {
+        const data::DatasetDelta delta = table->delta();
+        bool others = false;
+        for (const data::DeltaChange &change : delta.changes) {
+            if (change.kind != data::ChangeKind::Insert && !(table == refusedIn && change.id == refusal.change()))
+                others = true;
+        }
+        std::optional<QHash<quint32, std::optional<data::Row>>> stored;
+        if (others) {
+            try {
+                stored = table->storedOfPending();
+            } catch (const std::exception &e) {
+                ReportFailure(QStringLiteral("读取他人保存的记录"), e, FailureAudience::Log);
+                return std::nullopt;
+            }
+        }
+        for (const data::DeltaChange &change : delta.changes) {
+            const bool refused = table == refusedIn && change.id == refusal.change();
+            // A row the table cannot find again (no key, another master's row) is left as it is.
+            if (change.kind == data::ChangeKind::Insert || (!refused && (!stored || !stored->contains(change.id))))
+                continue;
+            // A detail the window shows in a grid is a row of that grid; one it shows in editors of
+            // its own (no grid) is named by them as a record is.
+            PendingRecord record{table, delta.fields, change, std::nullopt,
+                                 table->master() != nullptr && viewIn(savingWindow(table), table)};
+            if (refused) {
+                if (refusal.kind == SaveRefusal::RecordChanged) {
+                    try {
+                        record.stored = data::RowCodec::decodeRow(delta.fields, refusal.row);
+                    } catch (const std::exception &e) {
+                        ReportFailure(QStringLiteral("读取他人保存的记录"), e, FailureAudience::Log);
+                        return std::nullopt;
+                    }
+                }
+            } else {
+                record.stored = stored->value(change.id);
+            }
+            if (record.stored && record.stored->size() != delta.fields.size())
+                return std::nullopt;
+            records.append(record);
+        }
+    }
+    return records;
+}
+
+// What the dialog asks about a save and what it writes unless asked otherwise.
+struct WholeRecordQuestions {
+    QList<data::Row> chosen;         // per record: the values to write
+    QList<QHash<int, int>> shownBy;  // per record: a code field -> the joined name a picker filled with it
+    QList<AskedLine> asked;          // per line of the dialog
+    QList<ConflictField> lines;
+    QList<bool> rowKept;             // per record asked as a whole: 您的输入 chosen
+};
+
+// The line of a row asked as a whole: deleted here and changed there, or changed here and deleted there.
+ConflictField rowLine(QWidget *window, const PendingRecord &record, const QString &rowKey)
+{
+    const data::DeltaChange &change = record.change;
+    const QString read = rowText(record, window, change.oldValues);
+    if (change.kind == data::ChangeKind::Delete)
+        return {rowKey, rowName(window, record, change.oldValues), QString(), rowText(record, window, *record.stored),
+                read, rowKey, QStringLiteral("删除此行"), QStringLiteral("保留他人修改后的此行")};
+    return {rowKey, rowName(window, record, change.newValues), rowText(record, window, change.newValues), QString(),
+            read, rowKey, QStringLiteral("保留此行"), QStringLiteral("此行已被他人删除")};
+}
+
+// The line of field i of a record both sides changed, named as the window shows it.
+ConflictField fieldLine(QWidget *window, const PendingRecord &record, const QString &rowKey, int i,
+                        QHash<int, int> &shownBy)
+{
+    const data::DeltaChange &change = record.change;
+    const data::Row &stored = *record.stored;
+    const data::FieldDef &f = record.fields[i];
+    ConflictField line;
+    line.field = f.name;
+    QString yoursText, storedText, readText;
+    if (record.detail) {
+        line.name = rowKey + QLatin1Char('_') + f.name;
+    } else {
+        // A table of named values (a parameter per row): the row's name names its value.
+        const int namedBy = data::fieldIndex(record.fields, window->property(kFieldsNamedByRecordProperty).toString());
+        if (namedBy >= 0 && i != namedBy)
+            line.field = change.oldValues[namedBy].toString();
+        for (const QString &other : pickedWith(window, f.name)) {
+            const int j = data::fieldIndex(record.fields, other);
+            if (j < 0 || record.fields[j].writable())
+                continue;
+            shownBy.insert(i, j);
+            line.field = record.fields[j].name;  // the row goes by the name the window shows
+            // The name shows for the code; a stored code whose name the row does not carry shows itself.
+            const bool nameKnown = !data::sameValue(stored[j], change.oldValues[j])
+                || data::sameValue(stored[i], change.oldValues[i]);
+            yoursText = change.newValues[j].toString();
+            storedText = nameKnown ? stored[j].toString() : stored[i].toString();
+            readText = change.oldValues[j].toString();
+        }
+    }
+    // A detail row's values as its grid shows them; a record's as the window's editors do.
+    QWidget *shownIn = record.detail ? nullptr : window;
+    const QString caption = record.detail ? detailFieldCaption(window, record.table, f.name)
+                                          : FieldCaptionIn(window, line.field);
+    const QString prefix = record.detail ? rowName(window, record, change.newValues) + QStringLiteral("的") : QString();
+    line.caption = prefix + (caption.isEmpty() ? line.field : caption);
+    // A named value is shown as the window shows that name's value.
+    const data::FieldDef shownAs{record.detail ? f.name : line.field, f.type, f.size, f.flags};
+    line.yours = yoursText.isEmpty() ? conflictValueText(shownIn, shownAs, change.newValues[i]) : yoursText;
+    line.stored = storedText.isEmpty() ? conflictValueText(shownIn, shownAs, stored[i]) : storedText;
+    line.original = readText.isEmpty() ? conflictValueText(shownIn, shownAs, change.oldValues[i]) : readText;
+    return line;
+}
+
+WholeRecordQuestions questionsOf(QWidget *window, const QList<PendingRecord> &records)
+{
+    WholeRecordQuestions q;
+    q.shownBy.resize(records.size());
+    q.rowKept.fill(true, records.size());
+    for (int r = 0; r < records.size(); ++r) {
+        const PendingRecord &record = records[r];
+        const data::DeltaChange &change = record.change;
+        q.chosen.append(change.kind == data::ChangeKind::Update ? change.newValues : data::Row());
+        const QString rowKey = record.table->logicalName() + QLatin1Char('_') + joinedKey(record.fields, change.oldValues);
+        // Deleted here and changed there (the other's change is no row to drop unseen), or changed here
+        // and deleted there: the row as a whole. Deleted on both sides: nothing to ask.
+        const bool deletedChanged = change.kind == data::ChangeKind::Delete && record.stored
+            && !sameWritten(record.fields, *record.stored, change.oldValues);
+        if (deletedChanged || (change.kind == data::ChangeKind::Update && !record.stored)) {
+            q.asked.append({r, -1});
+            q.lines.append(rowLine(window, record, rowKey));
+            continue;
+        }
+        if (change.kind != data::ChangeKind::Update)
+            continue;
+        const data::Row &stored = *record.stored;
+        for (int i = 0; i < record.fields.size(); ++i) {
+            if (!record.fields[i].writable())
+                continue;
+            const QVariant &yours = change.newValues[i], &now = stored[i], &read = change.oldValues[i];
+            if (data::sameValue(now, read) || data::sameValue(yours, now))
+                continue;  // the other user left it, or both wrote the same
+            if (data::sameValue(yours, read)) {
+                q.chosen[r][i] = now;  // only the other user changed it
+                continue;
+            }
+            if (!record.detail && StampedField(window, record.fields[i].name))
+                continue;  // the window's stamp of this save wins
+            q.asked.append({r, i});
+            q.lines.append(fieldLine(window, record, rowKey, i, q.shownBy[r]));
+        }
+    }
+    return q;
+}
+
+// Takes the answers of the dialog (per line: the stored value chosen) into what is written.
+void takeAnswers(const QList<PendingRecord> &records, WholeRecordQuestions &q, const QList<bool> &storedChosen)
+{
+    for (int a = 0; a < q.asked.size(); ++a) {
+        const bool takeStored = storedChosen.value(a);
+        const auto [r, i] = q.asked[a];
+        if (i < 0) {
+            q.rowKept[r] = !takeStored;
+            continue;
+        }
+        if (!takeStored)
+            continue;
+        q.chosen[r][i] = (*records[r].stored)[i];
+        // The stored code chosen: its name as stored too, so that the window shows it.
+        const auto joined = q.shownBy[r].constFind(i);
+        if (joined != q.shownBy[r].constEnd())
+            q.chosen[r][*joined] = (*records[r].stored)[*joined];
+    }
+}
+
+// Every record as chosen: rebased on what is stored, sent again as new, dropped or restored.
+void writeAnswers(const QList<PendingRecord> &records, const WholeRecordQuestions &q)
+{
+    for (int r = 0; r < records.size(); ++r) {
+        const PendingRecord &record = records[r];
+        const quint32 id = record.change.id;
+        if (record.change.kind == data::ChangeKind::Delete) {
+            if (!record.stored)
+                record.table->dropChange(id);  // gone already
+            else if (!q.rowKept[r])
+                record.table->restoreDeleted(id, *record.stored);
+        } else if (!record.stored) {
+            if (q.rowKept[r])
+                record.table->turnIntoInsert(id);
+            else
+                record.table->dropChange(id);
+        } else {
+            record.table->rebaseChange(id, *record.stored, q.chosen[r]);
+        }
+    }
+}
+
+// One dialog for the whole record: the master's fields and every detail row
+// both sides changed, each answered at once; 取消 touches nothing, 保存
+// writes exactly what was chosen.
+bool resolveWholeRecord(const QList<data::MemTable *> &sent, data::MemTable *refusedIn, const RefusalFacts &refusal)
+{
+    QWidget *window = savingWindow(refusedIn ? refusedIn : sent.value(0));
     // Without a window there is nobody to ask: the refusal goes on to the caller.
     if (!window)
         return false;
-    QList<FieldVersions> versions;
-    QList<int> written;
-    QHash<int, int> shownBy;  // a code's field -> the joined name a picker filled with it
-    // A table of named values (a parameter per row): the row's name names its value.
-    const int namedBy = data::fieldIndex(fields, window->property(kFieldsNamedByRecordProperty).toString());
-    for (int i = 0; i < fields.size(); ++i) {
-        if (!fields[i].writable())
-            continue;
-        FieldVersions version{fields[i].name, change->newValues[i], stored[i], change->oldValues[i], fields[i].type};
-        if (namedBy >= 0 && i != namedBy)
-            version.field = change->oldValues[namedBy].toString();
-        for (const QString &other : pickedWith(window, fields[i].name)) {
-            const int j = data::fieldIndex(fields, other);
-            if (j < 0 || fields[j].writable())
-                continue;
-            shownBy.insert(i, j);
-            version.field = fields[j].name;  // the row goes by the name the window shows
-            // The name shows for the code; a stored code whose name the row does not carry shows itself.
-            const bool nameKnown = !data::sameValue(stored[j], change->oldValues[j]) || data::sameValue(stored[i], change->oldValues[i]);
-            version.yoursText = change->newValues[j].toString();
-            version.storedText = nameKnown ? stored[j].toString() : stored[i].toString();
-            version.originalText = change->oldValues[j].toString();
-        }
-        versions.append(version);
-        written.append(i);
+    const std::optional<QList<PendingRecord>> found = pendingRecords(sent, refusedIn, refusal);
+    if (!found)
+        return false;
+    const QList<PendingRecord> &records = *found;
+    // A record (not a detail row) another user deleted is no conflict of fields:
+    // its words, or the offer to save it as new, say so.
+    for (const PendingRecord &record : records) {
+        if (!record.detail && !record.stored && record.change.kind == data::ChangeKind::Update)
+            return false;
     }
-    const QVariantList merged = MergeFieldVersions(window, versions);
-    data::Row chosen = change->newValues;
-    for (int w = 0; w < written.size(); ++w) {
-        const int i = written[w];
-        chosen[i] = merged[w];
-        // The stored code chosen: its name as stored too, so that the window shows it.
-        if (shownBy.contains(i) && data::sameValue(merged[w], stored[i]) && !data::sameValue(merged[w], change->newValues[i]))
-            chosen[shownBy[i]] = stored[shownBy[i]];
+    WholeRecordQuestions questions = questionsOf(window, records);
+    if (!questions.lines.isEmpty()) {
+        const std::optional<QList<bool>> answered = askConflicts(window, QString(), questions.lines);
+        if (!answered)
+            throw ToldFailure();  // the typing stays as it was, nothing more is said
+        takeAnswers(records, questions, *answered);
     }
-    table->rebaseChange(refusal.change(), stored, chosen);
+    // Only now is anything touched.
+    writeAnswers(records, questions);
     return true;
 }
 
@@ -317,10 +656,10 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
     }
     if (conflicts.isEmpty())
         return chosen;
-    TFrmSaveConflict dialog(window, noun, conflicts);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<QList<bool>> answered = askConflicts(window, noun, conflicts);
+    if (!answered)
         throw ToldFailure();  // the typing stays as it was, nothing more is said
-    const QList<bool> storedChosen = dialog.StoredChosen();
+    const QList<bool> storedChosen = *answered;
     for (int a = 0; a < asked.size(); ++a) {
         if (storedChosen.value(a))
             chosen[asked[a]] = fields[asked[a]].stored;
@@ -331,6 +670,7 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
 void InstallSaveConflictHandler()
 {
     data::MemTable::setRefusalHandler(&ResolveRefusedSave);
+    data::MemTable::setSendCheck(&CheckDeletedDetails);
 }
 
 bool ResolveRefusedSave(const QList<data::MemTable *> &sent, const std::exception &failure)
@@ -341,9 +681,41 @@ bool ResolveRefusedSave(const QList<data::MemTable *> &sent, const std::exceptio
     data::MemTable *table = refusedTable(sent, refusal);
     if (!table)
         return false;
-    if (refusal.kind == SaveRefusal::RecordDeleted)
+    // The record itself deleted: saved as new where the window may add records.
+    if (refusal.kind == SaveRefusal::RecordDeleted && (!table->master() || mayBeSavedAsNew(table)))
         return offerSaveAsNew(table, refusal.change());
-    return resolveChanged(table, refusal);
+    return resolveWholeRecord(sent, table, refusal);
+}
+
+bool CheckDeletedDetails(const QList<data::MemTable *> &sent)
+{
+    bool changedThere = false;
+    for (data::MemTable *table : sent) {
+        if (!table->master())
+            continue;
+        const data::DatasetDelta delta = table->delta();
+        const bool deletes = std::any_of(delta.changes.begin(), delta.changes.end(), [](const data::DeltaChange &c) {
+            return c.kind == data::ChangeKind::Delete;
+        });
+        if (!deletes)
+            continue;
+        std::optional<QHash<quint32, std::optional<data::Row>>> stored;
+        try {
+            stored = table->storedOfPending();
+        } catch (const std::exception &e) {
+            // The save goes out as it is: the server's answer says what is wrong with it.
+            ReportFailure(QStringLiteral("读取他人保存的明细"), e, FailureAudience::Log);
+            return false;
+        }
+        if (!stored)
+            continue;
+        for (const data::DeltaChange &change : delta.changes) {
+            const std::optional<data::Row> now = stored->value(change.id);
+            if (change.kind == data::ChangeKind::Delete && now && !sameWritten(delta.fields, *now, change.oldValues))
+                changedThere = true;
+        }
+    }
+    return changedThere && resolveWholeRecord(sent, nullptr, RefusalFacts{});
 }
 
 QString FieldCaptionIn(QWidget *window, const QString &field)
@@ -391,7 +763,9 @@ void ReportSaveFailure(const QString &purpose, const std::exception &error, cons
 
 namespace {
 
-QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio, const QString &name, bool ticked)
+// choice: the caption of the choice itself (a row as a whole), the text then shown below it.
+QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio, const QString &name, bool ticked,
+                      const QString &choice = QString())
 {
     auto *cell = new QWidget(parent);
     auto *layout = new QVBoxLayout(cell);
@@ -400,7 +774,7 @@ QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio
     layout->setAlignment(Qt::AlignTop);
     const bool longText = text.size() > kShortText || text.contains(QLatin1Char('\n'));
     if (radio) {
-        *radio = new QRadioButton(longText ? QStringLiteral("采用此值") : text, cell);
+        *radio = new QRadioButton(!choice.isEmpty() ? choice : longText ? QStringLiteral("采用此值") : text, cell);
         (*radio)->setObjectName(name);
         // As wide as its mark and text: all of it takes a click.
         (*radio)->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -414,7 +788,7 @@ QWidget *conflictCell(QWidget *parent, const QString &text, QRadioButton **radio
         box->setReadOnly(true);
         box->setFixedHeight(96);
         layout->addWidget(box);
-    } else if (!radio) {
+    } else if (!radio || (!choice.isEmpty() && !text.isEmpty())) {
         auto *label = new QLabel(text, cell);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setContentsMargins(20, 4, 0, 0);  // in line with the texts of the choices
@@ -460,11 +834,14 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
         gridConflict->setItem(r, 0, caption);
         auto *group = new QButtonGroup(this);
         QRadioButton *yours = nullptr, *stored = nullptr;
-        gridConflict->setCellWidget(r, 1, conflictCell(gridConflict, f.yours, &yours, QStringLiteral("yours_") + f.field, true));
-        gridConflict->setCellWidget(r, 2, conflictCell(gridConflict, f.stored, &stored, QStringLiteral("stored_") + f.field, false));
+        gridConflict->setCellWidget(r, 1, conflictCell(gridConflict, f.yours, &yours, QStringLiteral("yours_") + f.objectKey(),
+                                                       true, f.yoursChoice));
+        gridConflict->setCellWidget(r, 2, conflictCell(gridConflict, f.stored, &stored,
+                                                       QStringLiteral("stored_") + f.objectKey(), false, f.storedChoice));
         gridConflict->setCellWidget(r, 3, conflictCell(gridConflict, f.original, nullptr, QString(), false));
         group->addButton(yours);
         group->addButton(stored);
+        m_storedChoices.append(stored);
     }
     // A row is as tall as its tallest value: a cell widget does not size its row itself.
     int rowsHeight = 0;
@@ -490,10 +867,8 @@ TFrmSaveConflict::TFrmSaveConflict(QWidget *parent, const QString &noun, const Q
 QList<bool> TFrmSaveConflict::StoredChosen() const
 {
     QList<bool> chosen;
-    for (const ConflictField &f : m_fields) {
-        const auto *stored = findChild<QRadioButton *>(QStringLiteral("stored_") + f.field);
+    for (const QPointer<QRadioButton> &stored : m_storedChoices)
         chosen.append(stored && stored->isChecked());
-    }
     return chosen;
 }
 

@@ -19,11 +19,13 @@
 #include "platform/data/fielddef.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <exception>
 
+class QRadioButton;
 class QTableWidget;
 
 namespace zelkor::data {
@@ -36,6 +38,10 @@ namespace zelkor::client {
 // the way of up to date (above). The client context does it when it starts.
 void InstallSaveConflictHandler();
 bool ResolveRefusedSave(const QList<data::MemTable *> &sent, const std::exception &failure);
+// Before a save goes out: a detail row deleted here that another user changed
+// meanwhile brings the conflict dialog for the whole record (true: what is
+// pending was brought up to date).
+bool CheckDeletedDetails(const QList<data::MemTable *> &sent);
 
 // Tells the user why a save failed and how to go on (above); purpose goes to
 // the error log with the server's words, generalText is the window's own
@@ -76,12 +82,19 @@ struct FieldVersions {
 QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fields, const QString &noun = QString());
 
 // One field both sides changed: its caption and the three values as text.
+// A detail row's field or row goes by a name of its own (its table, its key,
+// the field): its choices are named "yours_" and "stored_" + that name.
 struct ConflictField {
     QString field;
     QString caption;
     QString yours;
     QString stored;
     QString original;
+    QString name = {};  // empty: the field's
+    // A row as a whole: what its two choices say ("保留此行", "此行已被他人删除"); the values go below them.
+    QString yoursChoice = {}, storedChoice = {};
+
+    QString objectKey() const { return name.isEmpty() ? field : name; }
 };
 
 // The conflict dialog ("保存冲突").
@@ -97,6 +110,7 @@ public:
 
 private:
     QList<ConflictField> m_fields;
+    QList<QPointer<QRadioButton>> m_storedChoices;  // index for index with m_fields
 };
 
 } // namespace zelkor::client

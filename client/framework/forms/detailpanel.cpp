@@ -25,6 +25,8 @@ DetailPanel::DetailPanel(const QString &caption, data::MemTable *table, QWidget 
     layout->addLayout(m_buttons);
     m_grid = new widgets::DataGrid(this);
     m_grid->setTable(table);
+    // What a box that names one of the rows calls the grid (the conflict dialog).
+    m_grid->setProperty("GridCaption", CaptionWords(caption));
     layout->addWidget(m_grid, 1);
     m_editors = new QWidget(this);
     auto *row = new QBoxLayout(editors == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_editors);

@@ -202,6 +202,78 @@ TEST(MemTable, ADetailThatCannotBeReReadKeepsItsPendingRows)
     EXPECT_EQ(detail.value(QStringLiteral("USERNAME")).toString(), QStringLiteral("改过的联系人"));
 }
 
+// What the server holds now of a detail's pending changes, read by the
+// table's own request: a row changed by another write shows its stored
+// values, a row deleted meanwhile maps to none, an insert is not asked
+// about, and a change of another master row than the current one is left
+// out. A delete undone comes back as stored; a change dropped goes away.
+TEST(MemTable, StoredOfPendingChangesAndTheirUndoing)
+{
+    Fixture fx;
+    fx.db.exec({"insert into LINKMAN values (2, 1, '李四')", "insert into LINKMAN values (3, 1, '王五')",
+             "insert into LINKMAN values (4, 2, '赵六')"});
+    MemTable master, detail;
+    fx.openClients(master);
+    detail.setDataSource(&fx.source);
+    detail.setLogicalName(QStringLiteral("LINKMAN"));
+    detail.setMaster(&master, {QStringLiteral("CLIENTID")}, {QStringLiteral("USERPARENT")});
+    master.first();
+    detail.open();
+    ASSERT_EQ(column(detail, "USERID"), (QList<int>{1, 2, 3}));
+    const int name = detail.fieldIndex(QStringLiteral("USERNAME"));
+    // 1 changed here; 2 deleted here; 3 changed here; a new row.
+    detail.first();
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("张三改"));
+    detail.post();
+    detail.next();
+    detail.deleteCurrent();
+    ASSERT_TRUE(detail.locate({QStringLiteral("USERID")}, {3}));
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("王五改"));
+    detail.post();
+    detail.insert();
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("新人"));
+    detail.post();
+    // Meanwhile another write: 1 and 2 renamed, 3 deleted.
+    fx.db.exec({"update LINKMAN set USERNAME = '他改张三' where USERID = 1",
+             "update LINKMAN set USERNAME = '他改李四' where USERID = 2", "delete from LINKMAN where USERID = 3"});
+
+    QHash<int, quint32> idOf;  // USERID -> change id
+    const DatasetDelta delta = detail.delta();
+    const int key = fieldIndex(delta.fields, QStringLiteral("USERID"));
+    for (const DeltaChange &c : delta.changes) {
+        if (c.kind != ChangeKind::Insert)
+            idOf.insert(c.oldValues[key].toInt(), c.id);
+    }
+    const int deltaName = fieldIndex(delta.fields, QStringLiteral("USERNAME"));
+    const auto stored = detail.storedOfPending();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->size(), 3) << "the insert is not asked about";
+    ASSERT_TRUE(stored->value(idOf[1]).has_value());
+    EXPECT_EQ(stored->value(idOf[1])->value(deltaName).toString(), QStringLiteral("他改张三"));
+    ASSERT_TRUE(stored->value(idOf[2]).has_value());
+    EXPECT_EQ(stored->value(idOf[2])->value(deltaName).toString(), QStringLiteral("他改李四"));
+    EXPECT_TRUE(stored->contains(idOf[3]));
+    EXPECT_FALSE(stored->value(idOf[3]).has_value()) << "deleted meanwhile";
+    EXPECT_EQ(detail.delta().changes.size(), 4) << "the table is not touched";
+
+    // A change of the first customer's rows is not judged while the second is current.
+    master.next();
+    const auto otherMaster = detail.storedOfPending();
+    ASSERT_TRUE(otherMaster.has_value());
+    EXPECT_TRUE(otherMaster->isEmpty());
+    master.first();
+
+    detail.restoreDeleted(idOf[2], *stored->value(idOf[2]));
+    detail.dropChange(idOf[3]);
+    EXPECT_EQ(column(detail, "USERID"), (QList<int>{1, -1, 2})) << "2 back, 3 gone";
+    ASSERT_TRUE(detail.locate({QStringLiteral("USERID")}, {2}));
+    EXPECT_EQ(detail.value(detail.currentRow(), name).toString(), QStringLiteral("他改李四"));
+    const DatasetDelta left = detail.delta();
+    ASSERT_EQ(left.changes.size(), 2) << "the change of 1 and the insert";
+    EXPECT_EQ(left.changes[0].kind, ChangeKind::Update);
+    EXPECT_EQ(left.changes[1].kind, ChangeKind::Insert);
+}
+
 MemTable &localTable(MemTable &t)
 {
     t.setFields({{QStringLiteral("ID"), FieldType::Integer, 0, FieldKey},
