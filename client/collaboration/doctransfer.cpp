@@ -9,12 +9,14 @@
 #include "client/framework/transfer/tuploadthread.h"
 #include "common/msgform.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QProgressBar>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -125,6 +127,18 @@ QString reasonToShow(const QString &errorText)
     return {};
 }
 
+// The window belongs to no other window, so a modal window open meanwhile
+// (the document card runs modally) would block it, its 关闭 included: it is
+// made a transient of that modal window, which keeps it usable without tying
+// its life to the card.
+void keepUsable(TFrmProgressForm &form)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == &form || !form.windowHandle() || !modal->windowHandle())
+        return;
+    form.windowHandle()->setTransientParent(modal->windowHandle());
+}
+
 // A transfer that failed keeps its window: it says so, what became of the
 // file and how to go on, until the person closes it.
 void showFailure(TFrmProgressForm &form, bool up, const QString &errorText)
@@ -145,6 +159,7 @@ void showFailure(TFrmProgressForm &form, bool up, const QString &errorText)
     form.setFixedSize(416, 190);
     form.layout()->activate();
     form.show();
+    keepUsable(form);
     form.raise();
 }
 
@@ -172,6 +187,7 @@ bool DocTransfer::Start(Direction direction, const QString &source, const QStrin
         fill(*form, *t);
         form->lblTime->setText(QStringLiteral("耗时 00:00:00, 剩余 00:00:00"));
         form->show();
+        keepUsable(*form);
         current().form = form;
     };
     handlers.OnTransferProgress = [](TTransferThread *t) {

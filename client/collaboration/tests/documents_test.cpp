@@ -356,6 +356,60 @@ TEST_F(Documents, AnUploadCutOffSaysSoAndLeavesNoFileAndTheNameFree)
     EXPECT_EQ(stored(), QStringList{QStringLiteral("big600.bin")});
 }
 
+// A click reaching a window as the window system delivers it: a window that
+// a modal window blocks does not get it.
+void clickAsThePointerDoes(QWidget *button)
+{
+    QWidget *top = button->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+}
+
+// The card runs modally, as the list opens it: a cut-off upload's failure
+// window over it still takes the click on 关闭, with the card open.
+TEST_F(Documents, TheFailureWindowOfAnUploadClosesWhileTheModalCardIsOpen)
+{
+    while (TFrmProgressForm *earlier = failureWindow())
+        earlier->close();
+    const QString big = localFile(QStringLiteral("modal"), QStringLiteral("模态.bin"), someBytes(16 * 1024 * 1024, 11));
+    TFrmDocMgrInfo card;
+    card.RecordID = 0;
+    card.Mode = 1;
+    card.InitForm();
+    bool failureShown = false, closedByClick = false, cardOpenMeanwhile = false;
+    ModalDriver<TFrmDocMgrInfo> driver([&](TFrmDocMgrInfo *shown) {
+        fillDocument(*shown, QStringLiteral("模态卡片"));
+        shown->BtnAddDetailClick();
+        shown->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+        shown->ChooseLocalFile = [big] { return big; };
+        QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("BtnDOCNAME")), Qt::LeftButton);
+        if (DocTransfer::Running()) {
+            ClientFixture::waitFor([] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *form = qobject_cast<TFrmProgressForm *>(w); form && form->isVisible())
+                        return form->ProgressBar->value() > 0;
+                return false;
+            }, 30000);
+            f.server().core().cutOff(DM->LoginOperInfo().SessionID);
+            ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000);
+        }
+        const QPointer<TFrmProgressForm> window = failureWindow();
+        failureShown = window && window->lblTitle->text() == QStringLiteral("上传失败");
+        if (window) {
+            clickAsThePointerDoes(window->findChild<QPushButton *>(QStringLiteral("btnClose")));
+            ClientFixture::waitFor([&] { return !window || !window->isVisible(); }, 2000);
+            closedByClick = !window || !window->isVisible();
+            if (window)
+                window->close();  // left for the next tests otherwise
+        }
+        cardOpenMeanwhile = shown->isVisible() && QApplication::activeModalWidget() == shown;
+        shown->tbCloseClick();  // the driver answers its question Yes
+    });
+    card.exec();
+    EXPECT_TRUE(failureShown);
+    EXPECT_TRUE(cardOpenMeanwhile);
+    EXPECT_TRUE(closedByClick) << "the failure window's 关闭 did not reach it while the card was open";
+}
+
 // A download whose session is cut off half-way: its window says it failed and
 // how to go on, and the folder chosen holds no part of the file.
 TEST_F(Documents, ADownloadCutOffSaysSoAndLeavesNoFile)
