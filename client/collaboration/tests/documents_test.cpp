@@ -365,7 +365,8 @@ void clickAsThePointerDoes(QWidget *button)
 }
 
 // The card runs modally, as the list opens it: a cut-off upload's failure
-// window over it still takes the click on 关闭, with the card open.
+// window over it still takes the click on 关闭, with the card open, also when
+// another modal window stood over the card as the transfer failed.
 TEST_F(Documents, TheFailureWindowOfAnUploadClosesWhileTheModalCardIsOpen)
 {
     while (TFrmProgressForm *earlier = failureWindow())
@@ -389,8 +390,13 @@ TEST_F(Documents, TheFailureWindowOfAnUploadClosesWhileTheModalCardIsOpen)
                         return form->ProgressBar->value() > 0;
                 return false;
             }, 30000);
+            // Another modal window over the card when the transfer fails, gone before the click.
+            QDialog over(shown);
+            over.setWindowModality(Qt::ApplicationModal);
+            over.show();
             f.server().core().cutOff(DM->LoginOperInfo().SessionID);
             ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000);
+            over.close();
         }
         const QPointer<TFrmProgressForm> window = failureWindow();
         failureShown = window && window->lblTitle->text() == QStringLiteral("上传失败");
@@ -641,6 +647,36 @@ TEST_F(SmallUploadLimit, AFileAboveTheLimitIsRefusedWithItsSizeAndNothingIsStore
 } // namespace documents_test
 
 namespace documents_test {
+
+// 选择文件… before any file row: the card says what to do first and opens no
+// file dialog; after 添加 the same click uploads into the new row.
+TEST_F(Documents, ChoosingAFileBeforeAnyFileRowSaysToAddOneFirst)
+{
+    const QString path = localFile(QStringLiteral("first"), QStringLiteral("先添加.txt"), QByteArray("abc"));
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("先添加"));
+    int dialogs = 0;
+    card->ChooseLocalFile = [&dialogs, path] {
+        ++dialogs;
+        return path;
+    };
+    auto *choose = card->findChild<QPushButton *>(QStringLiteral("BtnDOCNAME"));
+    ASSERT_NE(choose, nullptr);
+    ASSERT_TRUE(card->dtDocDetailInfo->isEmpty());
+    QTest::mouseClick(choose, Qt::LeftButton);
+    EXPECT_TRUE(zelkor::client::testing::NoticeShown(QStringLiteral("请先点击“添加”增加一行文档明细，再选择文件！")));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(DocTransfer::Running());
+
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("BtnAddDetail")), Qt::LeftButton);
+    card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+    QTest::mouseClick(choose, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    EXPECT_EQ(card->dtDocDetailInfo->value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("先添加.txt"));
+    card->dtDocDetailInfo->cancel();
+    card->dtDocMgrInfo->cancelPendingChanges();
+}
 
 // The category picked in the tree picker fills the card's category, and the
 // document saves with it.
