@@ -9,12 +9,15 @@
 #include "client/framework/transfer/tuploadthread.h"
 #include "common/msgform.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QProgressBar>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -92,6 +95,7 @@ struct Running {
     QPointer<TTransferThread> thread;
     QPointer<QObject> owner;
     QPointer<TFrmProgressForm> form;
+    QPointer<QWidget> starter;  // the window of the owner
     bool active = false;
 };
 
@@ -125,9 +129,23 @@ QString reasonToShow(const QString &errorText)
     return {};
 }
 
+// The window belongs to no other window, so a modal window open meanwhile
+// (the document card runs modally) would block it, its 关闭 included: it is
+// made a transient of the modal window it shows over, which keeps it usable
+// without tying its life to that window. The window that started the transfer
+// comes first when it is modal; a message box is passed over, since it closes
+// before long and the window under it would block the progress window again.
+void keepUsable(TFrmProgressForm &form, QWidget *starter)
+{
+    QWidget *host = starter && starter->isVisible() && starter->isModal() ? starter : QApplication::activeModalWidget();
+    if (!host || host == &form || qobject_cast<QMessageBox *>(host) || !form.windowHandle() || !host->windowHandle())
+        return;
+    form.windowHandle()->setTransientParent(host->windowHandle());
+}
+
 // A transfer that failed keeps its window: it says so, what became of the
 // file and how to go on, until the person closes it.
-void showFailure(TFrmProgressForm &form, bool up, const QString &errorText)
+void showFailure(TFrmProgressForm &form, bool up, const QString &errorText, QWidget *starter)
 {
     form.lblTitle->setText(up ? QStringLiteral("上传失败") : QStringLiteral("下载失败"));
     form.lblInfo->setText(up ? QStringLiteral("文件没有上传完成，服务器上没有保存这个文件。")
@@ -145,6 +163,7 @@ void showFailure(TFrmProgressForm &form, bool up, const QString &errorText)
     form.setFixedSize(416, 190);
     form.layout()->activate();
     form.show();
+    keepUsable(form, starter);
     form.raise();
 }
 
@@ -172,6 +191,7 @@ bool DocTransfer::Start(Direction direction, const QString &source, const QStrin
         fill(*form, *t);
         form->lblTime->setText(QStringLiteral("耗时 00:00:00, 剩余 00:00:00"));
         form->show();
+        keepUsable(*form, current().starter);
         current().form = form;
     };
     handlers.OnTransferProgress = [](TTransferThread *t) {
@@ -181,7 +201,7 @@ bool DocTransfer::Start(Direction direction, const QString &source, const QStrin
     handlers.OnTransferEnd = [onEnd, up](TTransferThread *t) {
         if (current().form) {
             if (t->Result() == TTransferThread::Outcome::Failed)
-                showFailure(*current().form, up, t->ErrorText());
+                showFailure(*current().form, up, t->ErrorText(), current().starter);
             else
                 current().form->close();
         }
@@ -192,6 +212,8 @@ bool DocTransfer::Start(Direction direction, const QString &source, const QStrin
     };
     current().active = true;
     current().owner = owner;
+    if (auto *widget = qobject_cast<QWidget *>(owner))
+        current().starter = widget->window();
     current().thread = up ? static_cast<TTransferThread *>(TUploadThread::Create(*DM, source, target, handlers))
                           : static_cast<TTransferThread *>(TDownloadThread::Create(*DM, source, target, handlers));
     return true;

@@ -408,8 +408,13 @@ QString TFrmDocMgrInfo::uniqueRemoteName(const QString &remote, const QString &o
 void TFrmDocMgrInfo::cxGridDBTableView2DOCNAMEPropertiesButtonClick()
 {
     data::MemTable *files = dtDocDetailInfo;
-    if (Mode == ModeBrowse || !files->isOpen() || (files->isEmpty() && files->state() != data::MemTable::State::Insert))
+    if (Mode == ModeBrowse || !files->isOpen())
         return;
+    // The button stands below the grid, not in a row: without a row it has nothing to fill.
+    if (files->isEmpty() && files->state() != data::MemTable::State::Insert) {
+        ShowMsg(QStringLiteral("请先点击“添加”增加一行文档明细，再选择文件！"), 1);
+        return;
+    }
     if (DocTransfer::Running()) {
         ShowMsg(QString::fromUtf8(DocTransfer::kBusyText), 1);
         return;

@@ -399,6 +399,9 @@ void TFrmCalling::loadRecentCalls(const QString &number)
     try {
         ReopenWhere(*m_calllog, QLatin1Char('(') + where + QLatin1Char(')'));
         m_calllog->setSort({{QStringLiteral("CALL_DATE"), false}});
+        // The list stands on the call coming in (the note above is its), else on the newest.
+        if (isBlankId(ShownRowId) || !m_calllog->locate({QStringLiteral("ID")}, {idNumber(ShownRowId)}))
+            m_calllog->first();
         cxGrid1->showColumns({{QStringLiteral("CALL_DATE"), QStringLiteral("来电时间"), 140},
                               {QStringLiteral("CALL_PHONE"), QStringLiteral("来电号码"), 110},
                               {QStringLiteral("LINKNAME"), QStringLiteral("来电单位(联系人)"), 160},

@@ -356,6 +356,66 @@ TEST_F(Documents, AnUploadCutOffSaysSoAndLeavesNoFileAndTheNameFree)
     EXPECT_EQ(stored(), QStringList{QStringLiteral("big600.bin")});
 }
 
+// A click reaching a window as the window system delivers it: a window that
+// a modal window blocks does not get it.
+void clickAsThePointerDoes(QWidget *button)
+{
+    QWidget *top = button->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+}
+
+// The card runs modally, as the list opens it: a cut-off upload's failure
+// window over it still takes the click on 关闭, with the card open, also when
+// another modal window stood over the card as the transfer failed.
+TEST_F(Documents, TheFailureWindowOfAnUploadClosesWhileTheModalCardIsOpen)
+{
+    while (TFrmProgressForm *earlier = failureWindow())
+        earlier->close();
+    const QString big = localFile(QStringLiteral("modal"), QStringLiteral("模态.bin"), someBytes(16 * 1024 * 1024, 11));
+    TFrmDocMgrInfo card;
+    card.RecordID = 0;
+    card.Mode = 1;
+    card.InitForm();
+    bool failureShown = false, closedByClick = false, cardOpenMeanwhile = false;
+    ModalDriver<TFrmDocMgrInfo> driver([&](TFrmDocMgrInfo *shown) {
+        fillDocument(*shown, QStringLiteral("模态卡片"));
+        shown->BtnAddDetailClick();
+        shown->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+        shown->ChooseLocalFile = [big] { return big; };
+        QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("BtnDOCNAME")), Qt::LeftButton);
+        if (DocTransfer::Running()) {
+            ClientFixture::waitFor([] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *form = qobject_cast<TFrmProgressForm *>(w); form && form->isVisible())
+                        return form->ProgressBar->value() > 0;
+                return false;
+            }, 30000);
+            // Another modal window over the card when the transfer fails, gone before the click.
+            QDialog over(shown);
+            over.setWindowModality(Qt::ApplicationModal);
+            over.show();
+            f.server().core().cutOff(DM->LoginOperInfo().SessionID);
+            ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000);
+            over.close();
+        }
+        const QPointer<TFrmProgressForm> window = failureWindow();
+        failureShown = window && window->lblTitle->text() == QStringLiteral("上传失败");
+        if (window) {
+            clickAsThePointerDoes(window->findChild<QPushButton *>(QStringLiteral("btnClose")));
+            ClientFixture::waitFor([&] { return !window || !window->isVisible(); }, 2000);
+            closedByClick = !window || !window->isVisible();
+            if (window)
+                window->close();  // left for the next tests otherwise
+        }
+        cardOpenMeanwhile = shown->isVisible() && QApplication::activeModalWidget() == shown;
+        shown->tbCloseClick();  // the driver answers its question Yes
+    });
+    card.exec();
+    EXPECT_TRUE(failureShown);
+    EXPECT_TRUE(cardOpenMeanwhile);
+    EXPECT_TRUE(closedByClick) << "the failure window's 关闭 did not reach it while the card was open";
+}
+
 // A download whose session is cut off half-way: its window says it failed and
 // how to go on, and the folder chosen holds no part of the file.
 TEST_F(Documents, ADownloadCutOffSaysSoAndLeavesNoFile)
@@ -587,6 +647,36 @@ TEST_F(SmallUploadLimit, AFileAboveTheLimitIsRefusedWithItsSizeAndNothingIsStore
 } // namespace documents_test
 
 namespace documents_test {
+
+// 选择文件… before any file row: the card says what to do first and opens no
+// file dialog; after 添加 the same click uploads into the new row.
+TEST_F(Documents, ChoosingAFileBeforeAnyFileRowSaysToAddOneFirst)
+{
+    const QString path = localFile(QStringLiteral("first"), QStringLiteral("先添加.txt"), QByteArray("abc"));
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("先添加"));
+    int dialogs = 0;
+    card->ChooseLocalFile = [&dialogs, path] {
+        ++dialogs;
+        return path;
+    };
+    auto *choose = card->findChild<QPushButton *>(QStringLiteral("BtnDOCNAME"));
+    ASSERT_NE(choose, nullptr);
+    ASSERT_TRUE(card->dtDocDetailInfo->isEmpty());
+    QTest::mouseClick(choose, Qt::LeftButton);
+    EXPECT_TRUE(zelkor::client::testing::NoticeShown(QStringLiteral("请先点击“添加”增加一行文档明细，再选择文件！")));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(DocTransfer::Running());
+
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("BtnAddDetail")), Qt::LeftButton);
+    card->dtDocDetailInfo->setValue(QStringLiteral("DOCKIND"), QStringLiteral("合同"));
+    QTest::mouseClick(choose, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    EXPECT_EQ(card->dtDocDetailInfo->value(QStringLiteral("DOCNAME")).toString(), QStringLiteral("先添加.txt"));
+    card->dtDocDetailInfo->cancel();
+    card->dtDocMgrInfo->cancelPendingChanges();
+}
 
 // The category picked in the tree picker fills the card's category, and the
 // document saves with it.

@@ -17,6 +17,7 @@
 #include "client/telephony/tfrmcalling.h"
 #include "client/telephony/tfrmcallmsg.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +505,26 @@ TEST(CallingWindow, ViewingTheCustomerOfACallShowsTheCallersCardWithTheListClose
     }
     // The card read its one customer: the list's table, never opened, was not read whole for it.
     EXPECT_EQ(DM->dtClientInfo->isOpen(), listTableOpen);
+}
+
+// The list of the caller's calls, newest first, stands on the call now
+// coming in, not on an earlier call: the note typed above is this call's.
+TEST(CallingWindow, TheCallListStandsOnTheCallComingIn)
+{
+    Scene s;
+    ASSERT_TRUE(s.ready);
+    TFrmCalling *w = s.callComesIn();
+    ASSERT_NE(w, nullptr);
+    auto *grid = w->findChild<zelkor::widgets::DataGrid *>(QStringLiteral("cxGrid1"));
+    ASSERT_NE(grid, nullptr);
+    zelkor::data::MemTable *calls = w->dtCalllog();
+    ASSERT_EQ(calls->rowCount(), 2);  // this call and the customer's earlier one
+    const auto shownId = [&] {
+        const int row = grid->currentIndex().row();
+        return row < 0 ? QStringLiteral("(none)") : calls->value(row, calls->fieldIndex(QStringLiteral("ID"))).toString();
+    };
+    EXPECT_EQ(shownId(), w->ShownRowId);
+    EXPECT_EQ(grid->currentIndex().row(), 0);  // the newest, on top
 }
 
 TEST(CallingWindow, ItShakesOnATimerAndAShownRowDeletedElsewhereIsNoTrouble)
