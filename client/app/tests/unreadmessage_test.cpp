@@ -175,7 +175,9 @@ TEST(UnreadMessagePanel, ListsSenderThenTimeWholeAt1400x900)
         EXPECT_FALSE(text.isEmpty());
         // The text and the cell's margins fit the column, inside the grid's view.
         const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
-        EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + margins, grid->columnWidth(column)) << text.toStdString();
+        EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + margins, grid->columnWidth(column))
+            << text.toStdString() << " grid " << grid->width() << " viewport " << grid->viewport()->width() << " main "
+            << main.width() << "x" << main.height() << " panel " << main.RightPanel->width();
         const QRect at = grid->visualRect(cell);
         EXPECT_GE(at.left(), 0) << text.toStdString();
         EXPECT_LE(at.right(), grid->viewport()->width()) << text.toStdString();

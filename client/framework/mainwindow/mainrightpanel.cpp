@@ -140,7 +140,8 @@ MainRightPanel::MainRightPanel(QWidget *parent) : QWidget(parent)
     reminders->addWidget(DBGridEh2, 1);
 
     QVBoxLayout *messages = panelSection(this, panelLayout, "P_SMS", QStringLiteral(" 短消息"), 100, 0);
-    DBGridEh3 = panelGrid(dtSMS, {{QStringLiteral("SENDUSERNAME"), 70}, {QStringLiteral("CREATETIME"), 0}});
+    // The sender takes what the time, shown whole, leaves.
+    DBGridEh3 = panelGrid(dtSMS, {{QStringLiteral("SENDUSERNAME"), 0}, {QStringLiteral("CREATETIME"), -1}});
     DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
     messages->addWidget(DBGridEh3, 1);
 
@@ -184,13 +185,19 @@ void MainRightPanel::showPanelColumns(QTableView *grid, const QList<QPair<QStrin
     data::MemTable *table = model ? model->table() : nullptr;
     if (!table)
         return;
-    for (int column = 0; column < model->columnCount(); ++column)
+    QHeaderView *header = grid->horizontalHeader();
+    for (int column = 0; column < model->columnCount(); ++column) {
         grid->setColumnHidden(column, true);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+    }
     // The columns stand in the order given, whatever the order of the
     // statement's fields: the unread messages show the sender, then the time.
+    // A width of 0 takes what is left of the panel's width (the last shown
+    // column when none says so), so the grid never scrolls sideways; a
+    // negative one is as wide as its texts, so a time is never cut.
+    int stretched = -1;
     int lastShown = -1;
     int place = 0;
-    QHeaderView *header = grid->horizontalHeader();
     for (const auto &[field, width] : columns) {
         const int column = table->fieldIndex(field);
         if (column < 0)
@@ -199,13 +206,17 @@ void MainRightPanel::showPanelColumns(QTableView *grid, const QList<QPair<QStrin
         header->moveSection(header->visualIndex(column), place++);
         if (width > 0)
             grid->setColumnWidth(column, width);
+        else if (width < 0)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        else if (stretched < 0)
+            stretched = column;
         lastShown = column;
     }
-    // The last shown column takes what is left of the panel's width, so the
-    // grid never needs a horizontal scroll bar.
-    for (int column = 0; column < model->columnCount(); ++column)
-        grid->horizontalHeader()->setSectionResizeMode(column, column == lastShown ? QHeaderView::Stretch
-                                                                                  : QHeaderView::Interactive);
+    if (stretched < 0)
+        stretched = lastShown;
+    header->setStretchLastSection(stretched == lastShown);
+    if (stretched >= 0)
+        header->setSectionResizeMode(stretched, QHeaderView::Stretch);
 }
 
 QTableView *MainRightPanel::panelGrid(data::MemTable *table, const QList<QPair<QString, int>> &columns)
