@@ -4,7 +4,9 @@
 // the panel lists sender, then time, both whole at 1400×900.
 #include "pellardfixture.h"
 
+#include "client/collaboration/tfrm_usersms.h"
 #include "client/collaboration/tfrmnewscomminfo.h"
+#include "client/framework/registry/formregistry.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/mainwindow/mainrightpanel.h"
@@ -140,6 +142,76 @@ TEST_P(UnreadMessageAfterALostSession, TheQuestionComesBeforeTheCardAndOnlyAShow
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, UnreadMessageAfterALostSession, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Yes" : "No");
+                         });
+
+// An employee's unread pop-up (opened from the employee list or the boss
+// view): after a lost session its double click asks first and opens nothing
+// empty; a message shown is marked read, one not shown stays unread.
+class UnreadPopupAfterALostSession : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(UnreadPopupAfterALostSession, TheQuestionComesBeforeTheCardAndOnlyAShownMessageIsMarkedRead)
+{
+    const bool logInAgain = GetParam();
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    QList<SeenCard> cards;
+    bool popupSeen = false;
+    ToldUser *toldPtr = nullptr;
+    ToldUser told(false, [&](QDialog *dialog) {
+        if (auto *card = qobject_cast<TFrmNewsCommInfo *>(dialog)) {
+            cards.append({card->EdtSENDUSERNAME->text(), card->EdtSMCONTEXT->toPlainText(),
+                          toldPtr ? toldPtr->logInQuestions().size() : -1});
+            dialog->reject();
+            return;
+        }
+        auto *popup = qobject_cast<zelkor::client::TFrm_UserSMS *>(dialog);
+        if (!popup) {
+            dialog->reject();
+            return;
+        }
+        popupSeen = true;
+        zelkor::widgets::DataGrid *grid = popup->cxGrid1DBTableView1;
+        if (!ClientFixture::waitFor([&] { return popup->dtSMS1->rowCount() == 1; })) {
+            ADD_FAILURE() << "the pop-up lists " << popup->dtSMS1->rowCount() << " messages";
+            popup->reject();
+            return;
+        }
+        f.RestartServer();
+        const QModelIndex line = grid->model()->index(0, grid->columnOf(QStringLiteral("SENDUSERNAME")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(line).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(line).center());
+        popup->reject();
+    });
+    toldPtr = &told;
+    told.AnswerLogInAgain(logInAgain);
+    zelkor::client::WindowRequest request;
+    request.extra.insert(QStringLiteral("userId"), 1);
+    zelkor::client::FormRegistry::RunModal(QStringLiteral("TFrm_UserSMS"), &f.mainForm(), request);
+    QApplication::processEvents();
+
+    ASSERT_TRUE(popupSeen);
+    EXPECT_EQ(told.logInQuestions().size(), 1) << told.texts().join(QStringLiteral(" | ")).toStdString();
+    const ReadMark mark = readMark(f.client());
+    if (logInAgain) {
+        ASSERT_EQ(cards.size(), 1);
+        EXPECT_EQ(cards[0].questionsBefore, 1) << "the question comes before the card";
+        EXPECT_EQ(cards[0].sender, QStringLiteral("张伟"));
+        EXPECT_EQ(cards[0].text, kText);
+        EXPECT_EQ(mark.isRead, 1);
+        EXPECT_TRUE(mark.hasTime);
+    } else {
+        for (const SeenCard &card : cards)
+            ADD_FAILURE() << "a card opened showing \"" << card.sender.toStdString() << "\" \"" << card.text.toStdString() << "\"";
+        EXPECT_EQ(mark.isRead, 0);
+        EXPECT_FALSE(mark.hasTime);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UnreadPopupAfterALostSession, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "Yes" : "No");
                          });
