@@ -34,30 +34,4 @@ QString BuildMessageListFilter(const QDate &from, const QDate &to, ReadState sta
     return filter;
 }
 
-bool MarkMessageLineRead(int lineId)
-{
-    data::MemTable line;
-    UseRemoteSource(line, QStringLiteral("SMSLIST"));
-    line.setWhere(QStringLiteral("R.ID = %1").arg(lineId));
-    try {
-        line.open();
-        if (line.isEmpty() || line.value(QStringLiteral("ISREAD")).toInt() == 1)
-            return false;
-        line.edit();
-        line.setValue(QStringLiteral("ISREAD"), 1);
-        line.setValue(QStringLiteral("READTIME"), QDateTime::currentDateTime());
-        line.post();
-        line.applyUpdates();
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("标记短消息已读"), error, FailureAudience::Log);
-        return false;
-    }
-    try {
-        RefreshCachedTable(QStringLiteral("SMSINFO"));
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("刷新短消息列表"), error, FailureAudience::Log);
-    }
-    return true;
-}
-
 } // namespace zelkor::client

@@ -18,9 +18,4 @@ QString BuildMessageListWhere(int operId);
 // content (trimmed; none when blank).
 QString BuildMessageListFilter(const QDate &from, const QDate &to, ReadState state, const QString &search);
 
-// Marks the receiver line (SMSRECVINFO.ID) read now, unless it is read
-// already; the shared message list is refreshed afterwards. A refusal goes to
-// the log and leaves the line unread. True when the mark was stored.
-bool MarkMessageLineRead(int lineId);
-
 } // namespace zelkor::client

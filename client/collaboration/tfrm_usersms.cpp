@@ -3,7 +3,9 @@
 
 #include "client/collaboration/messagequeries.h"
 #include "client/collaboration/tfrmnewscomminfo.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/mainwindow/mainpanelqueries.h"
+#include "client/framework/mainwindow/unreadmessageline.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datagrid.h"
 
@@ -32,18 +34,25 @@ QList<widgets::DataGrid::Column> TFrm_UserSMS::Columns() const
 
 void TFrm_UserSMS::OpenRow()
 {
-    const int smsId = dtSMS1->value(QStringLiteral("SMSID")).toInt();
-    const int lineId = dtSMS1->value(QStringLiteral("ID")).toInt();
-    const bool unread = dtSMS1->value(QStringLiteral("ISREAD")).toInt() == 0;
+    const int smsId = KeptChoice(QStringLiteral("短消息"), dtSMS1->value(QStringLiteral("SMSID"))).toInt();
+    const int lineId = KeptChoice(QStringLiteral("短消息接收"), dtSMS1->value(QStringLiteral("ID"))).toInt();
+    // The line is read before the card opens: without the server the action
+    // asks to log in again and nothing opens empty.
+    data::MemTable line;
+    if (!ReadMessageLine(line, lineId) || line.value(QStringLiteral("SMSID")).toInt() != smsId)
+        return;
+    bool shown = false;
     {
         auto card = std::make_unique<TFrmNewsCommInfo>(this);
         card->RecordID = smsId;
         card->Mode = TZKRDataInfo::ModeModify;
         card->InitForm();
         card->exec();
+        shown = card->MessageShown();
     }
-    if (unread)
-        MarkMessageLineRead(lineId);
+    // Marked only once its text was shown.
+    if (shown)
+        MarkMessageLineRead(line);
 }
 
 } // namespace zelkor::client

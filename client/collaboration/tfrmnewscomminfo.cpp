@@ -150,6 +150,11 @@ void TFrmNewsCommInfo::OpenRecord(int id)
     }
 }
 
+bool TFrmNewsCommInfo::MessageShown() const
+{
+    return m_messageShown;
+}
+
 void TFrmNewsCommInfo::SetDefaults()
 {
     dtSMSINFO->setValue(QStringLiteral("SENDUSER"), OperData->OperID);
@@ -178,6 +183,10 @@ void TFrmNewsCommInfo::RecordLoaded()
     // A reply keeps its one receiver.
     Btn_EdtRECVUSERNAME->setVisible(writing && !m_replying);
     EdtSMCONTEXT->setReadOnly(!writing);
+    // A message read by its id has been shown (a reply written afterwards keeps that).
+    if (Mode != ModeAdd && RecordID > 0 && dtSMSINFO->isOpen() && !dtSMSINFO->isEmpty()
+        && dtSMSINFO->value(QStringLiteral("ID")).toInt() == RecordID)
+        m_messageShown = true;
     if (Mode == ModeModify && dtSMSINFO->isOpen() && !dtSMSINFO->isEmpty()) {
         PresetReceiverID = dtSMSINFO->value(QStringLiteral("SENDUSER")).toInt();
         PresetReceiverName = dtSMSINFO->value(QStringLiteral("SENDUSERNAME")).toString();

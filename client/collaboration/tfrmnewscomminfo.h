@@ -51,6 +51,8 @@ public:
     void SetReceiver(const QString &name);
     // Stores and delivers the message; true when it was stored with its receiver rows.
     bool SaveAndSend(bool showToast);
+    // Whether the card shows the text of the message it was opened on (its read succeeded).
+    bool MessageShown() const;
     // The names of the last send that matched no operator.
     const QStringList &UnknownReceivers() const { return m_unknownReceivers; }
 
@@ -85,6 +87,7 @@ private:
     bool storeReceiverRows(int messageId);
 
     bool m_replying = false;
+    bool m_messageShown = false;
     QStringList m_unknownReceivers;
 };
 

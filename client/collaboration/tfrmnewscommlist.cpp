@@ -7,6 +7,8 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/conditionrow.h"
+#include "client/framework/data/logagain.h"
+#include "client/framework/mainwindow/unreadmessageline.h"
 #include "client/framework/data/toperdata.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -164,10 +166,18 @@ void TFrmNewsCommList::dxBLBModifyClick()
     const int lineId = t->value(QStringLiteral("ID")).toInt();
     const bool unread = t->value(QStringLiteral("ISREAD")).toInt() == 0;
     const bool mine = t->value(QStringLiteral("RECVUSER")).toInt() == OperData->OperID;
+    // The receiver's own unread line is read before the card opens: without
+    // the server the action asks to log in again and nothing opens empty.
+    data::MemTable line;
+    if (unread && mine && !ReadMessageLine(line, lineId)) {
+        refreshAndLocate({});
+        return;
+    }
     OpenCard(mine ? TZKRDataInfo::ModeModify : TZKRDataInfo::ModeBrowse, smsId);
-    // Only the receiver's own reading marks his line.
-    if (unread && mine)
-        MarkMessageLineRead(lineId);
+    // Only the receiver's own reading marks his line, once its text was shown
+    // (a card that could not read its message met the lost connection).
+    if (unread && mine && !ActionMetLostConnection())
+        MarkMessageLineRead(line);
     refreshAndLocate({smsId, lineId});
 }
 

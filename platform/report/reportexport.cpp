@@ -182,7 +182,7 @@ QList<DrawnText> drawnTexts(const PreparedReport &report)
 
 } // namespace
 
-void printPages(const PreparedReport &report, QPrinter &printer)
+bool printPages(const PreparedReport &report, QPrinter &printer)
 {
     printer.setFullPage(true);
     printer.setDocName(report.title);
@@ -193,7 +193,7 @@ void printPages(const PreparedReport &report, QPrinter &printer)
         printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
         if (i == 0) {
             if (!painter.begin(&printer))
-                return;
+                return false;
         } else {
             printer.newPage();
         }
@@ -204,6 +204,7 @@ void printPages(const PreparedReport &report, QPrinter &printer)
     // A PDF file (exported, or printed to a file from the print dialog) carries the text that was drawn.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         MendPdfTextMap(printer.outputFileName(), drawnTexts(report));
+    return true;
 }
 
 bool exportPdf(const PreparedReport &report, const QString &path, QString *error)
@@ -212,8 +213,7 @@ bool exportPdf(const PreparedReport &report, const QString &path, QString *error
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setCreator(QStringLiteral("Pellard"));
-    printPages(report, printer);
-    if (!QFileInfo::exists(path))
+    if (!printPages(report, printer) || !QFileInfo::exists(path))
         return fail(error, writeFailedText(path));
     return true;
 }

@@ -14,8 +14,10 @@ class QPrinter;
 
 namespace zelkor::report {
 
-// Paints every page onto a printer that is set up (file or device).
-void printPages(const PreparedReport &report, QPrinter &printer);
+// Paints every page onto a printer that is set up (file or device); false
+// when the printer cannot be painted on (no such device, a file that cannot
+// be written).
+bool printPages(const PreparedReport &report, QPrinter &printer);
 bool exportPdf(const PreparedReport &report, const QString &path, QString *error);
 bool exportText(const PreparedReport &report, const QString &path, QString *error);
 bool exportJpeg(const PreparedReport &report, const QString &path, QString *error, QStringList *files = nullptr);

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -155,15 +156,36 @@ void ReportPreview::showPage()
 
 void ReportPreview::printReport()
 {
+    const bool noPrinter = QPrinterInfo::availablePrinterNames().isEmpty();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_title);
     if (m_showPrintDialog) {
+        // Without a printer the dialog offers its own way: printing to a file.
         QPrintDialog dialog(&printer, this);
         dialog.setWindowTitle(QStringLiteral("打印"));
         if (dialog.exec() != QDialog::Accepted)
             return;
+    } else if (noPrinter) {
+        offerPdfWithoutPrinter();
+        return;
     }
-    printPages(m_prepared, printer);
+    if (printPages(m_prepared, printer))
+        return;
+    if (noPrinter && printer.outputFileName().isEmpty()) {
+        offerPdfWithoutPrinter();
+        return;
+    }
+    const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    QMessageBox::warning(this, QStringLiteral("打印"), QStringLiteral("无法打印到“%1”，请检查打印机后重试！").arg(where));
+}
+
+// The pages would go nowhere: say so and offer to keep them as a PDF file.
+void ReportPreview::offerPdfWithoutPrinter()
+{
+    const auto answer = QMessageBox::question(this, QStringLiteral("打印"), kNoPrinterQuestion,
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        savePdf();
 }
 
 void ReportPreview::pageSetup()
@@ -215,6 +237,15 @@ void ReportPreview::exportReport()
         QStringLiteral("PDF文件(*.pdf);;Excel文件(*.xlsx);;HTML文件(*.html);;JPEG图片(*.jpg);;文本文件(*.txt)"), &filter);
     if (!path.isEmpty())
         exportFile(path);
+}
+
+void ReportPreview::savePdf()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为PDF文件"),
+                                                      proposedName(m_exportFolder, m_title, QStringLiteral(".pdf")),
+                                                      QStringLiteral("PDF文件(*.pdf)"));
+    if (!path.isEmpty())
+        exportFile(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf"));
 }
 
 void ReportPreview::saveToExcel()

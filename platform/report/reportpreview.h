@@ -23,6 +23,9 @@ class PageView;
 // screen where that is smaller (so it fits from 1024×700 up).
 void fitReportWindow(QWidget *window, const QSize &wanted);
 
+// What 打印 asks on a machine without a printer.
+inline const QString kNoPrinterQuestion = QStringLiteral("没有可用的打印机，是否将报表保存为PDF文件？");
+
 class ReportPreview : public QDialog
 {
     Q_OBJECT
@@ -44,6 +47,8 @@ public:
     void pageSetup();
     void exportReport();
     void saveToExcel();
+    // The pages as a PDF file the person names (what 打印 offers without a printer).
+    void savePdf();
     // Writes the pages to path by its suffix (.txt, .jpg, .html, .xlsx,
     // .pdf); false with a warning shown when it cannot.
     bool exportFile(const QString &path);
@@ -51,6 +56,7 @@ public:
     void setExportFolder(const QString &folder) { m_exportFolder = folder; }
 
 private:
+    void offerPdfWithoutPrinter();
     void prepare();
     void showPage();
 

@@ -10,6 +10,7 @@
 #include "client/framework/data/tzkrparams.h"
 #include "client/framework/mainwindow/mainpanelqueries.h"
 #include "client/framework/mainwindow/reminderduequery.h"
+#include "client/framework/mainwindow/unreadmessageline.h"
 #include "client/framework/registry/formregistry.h"
 #include "common/messagebox.h"
 #include "common/widgetplacement.h"
@@ -139,7 +140,8 @@ MainRightPanel::MainRightPanel(QWidget *parent) : QWidget(parent)
     reminders->addWidget(DBGridEh2, 1);
 
     QVBoxLayout *messages = panelSection(this, panelLayout, "P_SMS", QStringLiteral(" 短消息"), 100, 0);
-    DBGridEh3 = panelGrid(dtSMS, {{QStringLiteral("SENDUSERNAME"), 70}, {QStringLiteral("CREATETIME"), 0}});
+    // The sender takes what the time, shown whole, leaves.
+    DBGridEh3 = panelGrid(dtSMS, {{QStringLiteral("SENDUSERNAME"), 0}, {QStringLiteral("CREATETIME"), -1}});
     DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
     messages->addWidget(DBGridEh3, 1);
 
@@ -183,23 +185,38 @@ void MainRightPanel::showPanelColumns(QTableView *grid, const QList<QPair<QStrin
     data::MemTable *table = model ? model->table() : nullptr;
     if (!table)
         return;
-    for (int column = 0; column < model->columnCount(); ++column)
+    QHeaderView *header = grid->horizontalHeader();
+    for (int column = 0; column < model->columnCount(); ++column) {
         grid->setColumnHidden(column, true);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+    }
+    // The columns stand in the order given, whatever the order of the
+    // statement's fields: the unread messages show the sender, then the time.
+    // A width of 0 takes what is left of the panel's width (the last shown
+    // column when none says so), so the grid never scrolls sideways; a
+    // negative one is as wide as its texts, so a time is never cut.
+    int stretched = -1;
     int lastShown = -1;
+    int place = 0;
     for (const auto &[field, width] : columns) {
         const int column = table->fieldIndex(field);
         if (column < 0)
             continue;
         grid->setColumnHidden(column, false);
+        header->moveSection(header->visualIndex(column), place++);
         if (width > 0)
             grid->setColumnWidth(column, width);
-        lastShown = std::max(lastShown, column);
+        else if (width < 0)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        else if (stretched < 0)
+            stretched = column;
+        lastShown = column;
     }
-    // The last shown column takes what is left of the panel's width, so the
-    // grid never needs a horizontal scroll bar.
-    for (int column = 0; column < model->columnCount(); ++column)
-        grid->horizontalHeader()->setSectionResizeMode(column, column == lastShown ? QHeaderView::Stretch
-                                                                                  : QHeaderView::Interactive);
+    if (stretched < 0)
+        stretched = lastShown;
+    header->setStretchLastSection(stretched == lastShown);
+    if (stretched >= 0)
+        header->setSectionResizeMode(stretched, QHeaderView::Stretch);
 }
 
 QTableView *MainRightPanel::panelGrid(data::MemTable *table, const QList<QPair<QString, int>> &columns)
@@ -489,10 +506,16 @@ void MainRightPanel::LoadUnreadMessages()
 void MainRightPanel::DBGridEh3DblClick()
 {
     if (dtSMS->isOpen() && dtSMS->currentRow() >= 0) {
-        const std::optional<int> id = integerId(dtSMS->value(QStringLiteral("ID")));
-        const std::optional<int> smsId = integerId(dtSMS->value(QStringLiteral("SMSID")));
+        // The message the person chose: a run again after a login opens it,
+        // whatever line the panel shows there by then.
+        const QVariantList chosen = KeptChoice(QStringLiteral("短消息"),
+                                               QVariantList{dtSMS->value(QStringLiteral("SMSID")), dtSMS->value(QStringLiteral("ID")),
+                                                            dtSMS->value(QStringLiteral("ISREAD"))})
+                                        .toList();
+        const std::optional<int> smsId = integerId(chosen.value(0));
+        const std::optional<int> id = integerId(chosen.value(1));
         if (id && smsId)
-            OpenShortMessage(*smsId, *id, dtSMS->value(QStringLiteral("ISREAD")).toInt());
+            OpenShortMessage(*smsId, *id, chosen.value(2).toInt());
     }
     LoadUnreadMessages();
 }
@@ -506,9 +529,14 @@ void MainRightPanel::OpenShortMessage(int smsId, int id, int wasRead)
         FormRegistry::ShowNotAvailable(caption);
         return;
     }
+    // The line is read before the card opens: a failure goes to the action,
+    // which asks to log in again (是 opens the message once read); nothing
+    // opens empty. A message deleted meanwhile opens nothing; the panel is
+    // read again.
+    data::MemTable line;
+    if (!ReadMessageLine(line, id) || line.value(QStringLiteral("SMSID")).toInt() != smsId)
+        return;
     data::MemTable *list = DM->dtSMSList;
-    const QStringList keys{QStringLiteral("SMSID"), QStringLiteral("ID")};
-    const QVariantList values{smsId, id};
     try {
         RefreshCachedTable(QStringLiteral("SMSINFO"));
         if (!list->isOpen()) {
@@ -516,7 +544,7 @@ void MainRightPanel::OpenShortMessage(int smsId, int id, int wasRead)
             list->setWhere(QStringLiteral("R.RECVUSER = %1").arg(OperData ? OperData->OperID : -1));
             list->open();
         }
-        list->locate(keys, values);
+        list->locate({QStringLiteral("SMSID"), QStringLiteral("ID")}, {smsId, id});
     } catch (const std::exception &error) {
         // The card reads its message by id; only the list's row is not current.
         ReportFailure(QStringLiteral("读取短消息列表"), error, FailureAudience::Log);
@@ -525,32 +553,9 @@ void MainRightPanel::OpenShortMessage(int smsId, int id, int wasRead)
     request.recordId = smsId;
     request.mode = 2;
     FormRegistry::RunModal(className, nullptr, request);
-    if (wasRead == 0)
-        markMessageRead(list, keys, values);
-}
-
-void MainRightPanel::markMessageRead(data::MemTable *list, const QStringList &keys, const QVariantList &values)
-{
-    try {
-        if (!list->isOpen() || !list->locate(keys, values))
-            return;
-        const data::ControlsDisabled off(list);
-        try {
-            list->edit();
-            list->setValue(QStringLiteral("ISREAD"), 1);
-            list->setValue(QStringLiteral("READTIME"), QDateTime::currentDateTime());
-            list->post();
-            list->applyUpdates();
-        } catch (const std::exception &error) {
-            // Refused: the message stays unread and comes back at the next refresh.
-            if (list->state() != data::MemTable::State::Browse)
-                list->cancel();
-            list->cancelPendingChanges();
-            ReportFailure(QStringLiteral("标记短消息已读"), error, FailureAudience::Log);
-        }
-    } catch (const std::exception &error) {
-        ReportFailure(QStringLiteral("标记短消息已读"), error, FailureAudience::Log);
-    }
+    // A card that could not read its message showed no text: the line stays unread.
+    if (wasRead == 0 && !ActionMetLostConnection())
+        MarkMessageLineRead(line);
 }
 
 } // namespace zelkor::client

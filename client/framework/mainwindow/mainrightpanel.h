@@ -89,7 +89,6 @@ private:
     bool readPanelRows(const QString &purpose, const QString &sql, data::MemTable *target);
     void openDispatchedCard(const QString &className, const QString &caption, data::MemTable *list,
                             const QString &keyField, int id);
-    void markMessageRead(data::MemTable *list, const QStringList &keys, const QVariantList &values);
 
     int m_announceCount = 0;
     QStringList m_announceIds;

@@ -251,6 +251,13 @@ bool TFrmReportPrint::hasTemplates() const
     return DtReport->isOpen() && !DtReport->isEmpty();
 }
 
+int TFrmReportPrint::reportNameLimit() const
+{
+    const int field = DtReport->fieldIndex(QStringLiteral("REPORTNAME"));
+    const int size = field >= 0 ? int(DtReport->fields().at(field).size) : 0;
+    return size > 0 ? size : 200;
+}
+
 int TFrmReportPrint::currentId() const
 {
     return DtReport->value(QStringLiteral("ID")).toInt();
@@ -304,6 +311,26 @@ bool TFrmReportPrint::applyOrCancel(const QString &failure)
             ReportSaveFailure(QStringLiteral("保存打印模板"), e, failure);
         return false;
     }
+}
+
+void TFrmReportPrint::readTemplates()
+{
+    const int keep = currentId();
+    {
+        const data::ControlsDisabled off(DtReport);
+        // Without the server the list keeps what it shows.
+        const data::MemTable::KeptRows shown = DtReport->keepRows();
+        try {
+            DtReport->close();
+            DtReport->open();
+        } catch (...) {
+            DtReport->restoreRows(shown);
+            focusId(keep);
+            throw;
+        }
+    }
+    markLocalDefault(ReportLocalDefaultId(m_formNo));
+    focusId(keep);
 }
 
 void TFrmReportPrint::rereadTemplates()
@@ -422,19 +449,34 @@ void TFrmReportPrint::ApplyPrintMode(report::Report &report, int mode)
 
 void TFrmReportPrint::btnDesignClick()
 {
-    if (!hasTemplates()) {
+    // The template the person chose, read again as stored now: a failed read
+    // goes to the action (the question to log in again; 是 designs it once
+    // read), so the designer never opens on what this window read long ago.
+    const int id = KeptChoice(QStringLiteral("打印模板"), hasTemplates() ? currentId() : 0).toInt();
+    if (id <= 0) {
         ShowMsg(QStringLiteral("请选择打印模板后再进行单据模板设计！"), 1);
+        return;
+    }
+    readTemplates();
+    if (!DtReport->locate({QStringLiteral("ID")}, {id})) {
+        ShowWarning(QStringLiteral("该打印模板已被他人删除，无法设计！"));
         return;
     }
     SetAllFieldAliases();
     report::Report report;
     if (!LoadTemplate(&report))
         return;
-    const int id = currentId();
     report::ReportDesigner designer(report, m_sets, DtReport->value(QStringLiteral("REPORTNAME")).toString(), this);
+    // Each 保存 of the designer (and the 是 of its question when it closes) is
+    // a press of its own: after a lost connection it asks, and after the login
+    // it stores the design; the designer stays open throughout.
     designer.setSaveHandler([this, id](const QByteArray &stream) {
-        focusId(id);
-        return SaveTemplate(stream);
+        bool stored = false;
+        RunAction(QStringLiteral("保存打印模板"), [&] {
+            focusId(id);
+            stored = SaveTemplate(stream);
+        });
+        return stored;
     });
     designer.exec();
 }
@@ -465,7 +507,12 @@ void TFrmReportPrint::BtnAddClick()
         m_unsavedNewName.clear();
         return;
     }
-    m_unsavedNewName = prompt.value().trimmed().left(200);
+    m_unsavedNewName = prompt.value().trimmed();
+    // A name past its column is refused with the limit's words; the next 新增 starts from it.
+    if (m_unsavedNewName.size() > reportNameLimit()) {
+        ShowWarning(QStringLiteral("模板名称 的长度不能超过%1个字符！").arg(reportNameLimit()));
+        return;
+    }
     DtReport->insert();
     DtReportNewRecord();
     DtReport->setValue(QStringLiteral("REPORTNAME"), m_unsavedNewName);
@@ -578,6 +625,7 @@ void TFrmReportPrint::BtnEditClick()
         dialog.IsDefault = DtReport->value(QStringLiteral("ISDEFAULT")).toInt();
         dialog.IsLocalDefault = DtReport->value(QStringLiteral("ISLOCALDEFAULT")).toInt();
     }
+    dialog.NameLimit = reportNameLimit();
     m_unsavedProperties.reset();
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -586,7 +634,7 @@ void TFrmReportPrint::BtnEditClick()
     {
         const data::ControlsDisabled off(DtReport);
         DtReport->edit();
-        DtReport->setValue(QStringLiteral("REPORTNAME"), dialog.ReportName.left(200));
+        DtReport->setValue(QStringLiteral("REPORTNAME"), dialog.ReportName);
         DtReport->setValue(QStringLiteral("RTYPE"), dialog.RType);
         if (!dialog.IsDefault)
             DtReport->setValue(QStringLiteral("ISDEFAULT"), 0);

@@ -91,7 +91,11 @@ private:
     void buildUi();
     bool hasTemplates() const;
     int currentId() const;
+    // The most characters a template's name holds (REPORTNAME's column).
+    int reportNameLimit() const;
     void focusId(int id);
+    // Reads the templates again, the current one kept; a failure is thrown to the running action.
+    void readTemplates();
     // Posts and applies DtReport; on failure cancels and shows the warning (when not empty).
     void rereadTemplates();
     bool applyOrCancel(const QString &failure);

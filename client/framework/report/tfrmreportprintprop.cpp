@@ -21,7 +21,8 @@ TFrmReportPrintProp::TFrmReportPrintProp(QWidget *parent) : TZKRForm(parent)
     setBorderStyle(BorderStyle::Dialog);
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setMaxLength(200);
+    // A longer name is refused with the limit's words when saved, never cut.
+    edtName->setMaxLength(kMaxNameEditorLength);
     cxCheckBox1 = new QCheckBox(QStringLiteral("连续打印(即打即停)"), this);
     cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
     cxCheckBox2 = new QCheckBox(QStringLiteral("自动填充空行"), this);
@@ -94,6 +95,12 @@ bool TFrmReportPrintProp::CheckInput()
     if (edtName->text().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("模板名称不能为空，请输入打印模板名称！"));
         edtName->setFocus();
+        return false;
+    }
+    if (edtName->text().trimmed().size() > NameLimit) {
+        ShowWarning(QStringLiteral("模板名称 的长度不能超过%1个字符！").arg(NameLimit));
+        edtName->setFocus();
+        edtName->selectAll();
         return false;
     }
     if (cxCheckBox1->isChecked() && cxCheckBox2->isChecked()) {

@@ -18,6 +18,10 @@ public:
 
     // The values: name, mode (0 默认, 1 连续, 2 填充空行), the flags 0/1.
     QString ReportName;
+    // The most characters the stored name holds (its column); a longer one is refused.
+    int NameLimit = 200;
+    // The editor takes far more than the column, so that a paste is refused whole, not cut.
+    static constexpr int kMaxNameEditorLength = 32767;
     int RType = 0;
     int IsDefault = 0;
     int IsLocalDefault = 0;

@@ -19,6 +19,7 @@
 #include "client/framework/testing/uitesting.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportformat.h"
+#include "platform/report/reportpreview.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -26,6 +27,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QProcess>
+#include <QPrinterInfo>
+#include <QAction>
+#include <QFileInfo>
 
 #include <QTableWidget>
 
@@ -446,6 +453,82 @@ TEST(ReportPrint, PrintModesSetTheBandsByName)
     report::Report asDesigned = r;
     TFrmReportPrint::ApplyPrintMode(asDesigned, 0);
     EXPECT_EQ(asDesigned, r);
+}
+
+// The preview's tool-bar button of an action, clicked as a person does.
+void clickTool(QWidget *window, const QString &caption)
+{
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (action->text() != caption)
+            continue;
+        for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+            if (QWidget *button = bar->widgetForAction(action)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char(' '));
+}
+
+// 打印 on a machine without a printer, the printer dialog switched off by the
+// system parameter, says so and offers the pages as a PDF file, which the
+// person names in the save dialog. (With the dialog, the dialog offers
+// printing to a file.)
+TEST(ReportPrint, PrintingWithoutAPrinterSaysSoAndOffersAPdfFile)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    OpenWindow w;
+    ASSERT_TRUE(w.world.ready);
+    // The window reads the parameter each time it shows.
+    ASSERT_TRUE(TZKRParams().SetParamStr(QStringLiteral("打印时显示打印机选择对话框"), QStringLiteral("False")));
+    w.window.hide();
+    w.window.show();
+    ASSERT_FALSE(w.window.ShowPrinterDialog());
+    QTemporaryDir out;
+    const QString home = ClientHome();
+    QFile file(home + QStringLiteral("客户一览.rmf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(listTemplate(QStringLiteral("RMDBDataSet1")));
+    file.close();
+    ASSERT_TRUE(w.window.ImportTemplateFile(file.fileName()));
+    ASSERT_TRUE(w.select(QStringLiteral("客户一览")));
+    const QString pdf = out.filePath(QStringLiteral("kehu.pdf"));
+
+    QStringList seen;
+    DialogDriver driver([&](QDialog *dialog) {
+        seen << QString::fromLatin1(dialog->metaObject()->className());
+        if (auto *preview = qobject_cast<report::ReportPreview *>(dialog)) {
+            clickTool(preview, QStringLiteral("打印"));
+            preview->reject();
+        } else if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, pdf);
+            QTest::keyClick(name, Qt::Key_Return);
+            if (files->isVisible())
+                files->reject();
+        } else {
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(w.window.btnPrint, Qt::LeftButton);
+
+    EXPECT_EQ(driver.questions, QStringList{report::kNoPrinterQuestion});
+    EXPECT_EQ(seen, QStringList({QStringLiteral("zelkor::report::ReportPreview"), QStringLiteral("QFileDialog")}));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("客户一览"))) << pdfText(pdf).toStdString();
+    EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace reportprint_test
