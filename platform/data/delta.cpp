@@ -42,10 +42,12 @@ DeltaChange readChange(ByteReader &in, const FieldList &fields, const StreamLimi
     change.kind = static_cast<ChangeKind>(kind);
     change.status = static_cast<ChangeStatus>(status);
     change.message = in.str32(limits.maxTextBytes, "a change message");
+    // An update's new row repeats most of its old row: those values are shared.
+    RowCodec::ValueBytes oldBytes;
     if (hasOld(change))
-        change.oldValues = RowCodec::readRow(in, fields, limits);
+        change.oldValues = RowCodec::readRow(in, fields, limits, oldBytes);
     if (hasNew(change))
-        change.newValues = RowCodec::readRow(in, fields, limits);
+        change.newValues = RowCodec::readRowLike(in, fields, limits, change.oldValues, oldBytes);
     return change;
 }
 

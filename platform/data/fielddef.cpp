@@ -222,7 +222,12 @@ bool sameValue(const QVariant &a, const QVariant &b)
     // The usual pairs compared directly: a delta compares every field of every row.
     if (a.typeId() == b.typeId()) {
         switch (a.typeId()) {
-        case QMetaType::QString: return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
+        case QMetaType::QString: {
+            // A value shared with the row it was read beside is equal without reading it.
+            const QString &x = *static_cast<const QString *>(a.constData());
+            const QString &y = *static_cast<const QString *>(b.constData());
+            return x.size() == y.size() && (x.constData() == y.constData() || x == y);
+        }
         case QMetaType::Int: return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
         case QMetaType::LongLong: return *static_cast<const qlonglong *>(a.constData()) == *static_cast<const qlonglong *>(b.constData());
         case QMetaType::Double: return *static_cast<const double *>(a.constData()) == *static_cast<const double *>(b.constData());

@@ -85,7 +85,9 @@ private:
     const InsertPlan &insertPlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
     const UpdatePlan &updatePlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
     void passMasterKeys(const Target &target, DeltaChange &change) const;
-    void refresh(const Target &target, db::Statement &statement, DeltaChange &change,
+    // Puts the statement's output row (RETURNING) into the change's new
+    // values; answers whether any value differs from the one sent.
+    bool refresh(const Target &target, db::Statement &statement, DeltaChange &change,
                  db::Transaction &transaction) const;
     [[noreturn]] void reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,
                                      db::Transaction &transaction);
