@@ -15,6 +15,7 @@
 #include <QUtf8StringView>
 
 #include <optional>
+#include <type_traits>
 
 namespace zelkor::data {
 
@@ -157,8 +158,36 @@ std::optional<bool> storedEquals(const db::RowView &row, int column, const Field
             return std::nullopt;
         return row.integer(column) == sent.toLongLong();
     default:
-        return std::nullopt;
+        break;
     }
+    // The rest by the value the buffer holds, built without allocating.
+    return row.visit(column, [&](auto v) -> std::optional<bool> {
+        using V = decltype(v);
+        if constexpr (std::is_same_v<V, db::ScaledInteger> || std::is_same_v<V, double>) {
+            if (field.type != FieldType::Float || sent.typeId() != QMetaType::Double)
+                return std::nullopt;
+            const double stored = [&] {
+                if constexpr (std::is_same_v<V, double>)
+                    return v;
+                else
+                    return v.toDouble();
+            }();
+            return stored == *static_cast<const double *>(sent.constData());
+        } else if constexpr (std::is_same_v<V, db::FbTimestamp>) {
+            if (field.type != FieldType::DateTime || sent.typeId() != QMetaType::QDateTime)
+                return std::nullopt;
+            const QDateTime &dt = *static_cast<const QDateTime *>(sent.constData());
+            if (dt.timeSpec() != Qt::UTC)
+                return std::nullopt;
+            return dt.date() == v.date.toQDate() && dt.time() == v.time.toQTime();
+        } else if constexpr (std::is_same_v<V, db::FbDate>) {
+            if (field.type != FieldType::Date || sent.typeId() != QMetaType::QDate)
+                return std::nullopt;
+            return *static_cast<const QDate *>(sent.constData()) == v.toQDate();
+        } else {
+            return std::nullopt;
+        }
+    });
 }
 
 bool hasWhereMacro(const QString &sql)
