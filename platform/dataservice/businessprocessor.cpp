@@ -386,7 +386,7 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
         }
     }
     if (m_appliedWrite) {
-        outcome.answer = DeltaCodec::encode(outcome.processed);
+        outcome.answer = DeltaCodec::encode(outcome.processed, m_arrived);
         m_appliedWrite->record(m_connection, transaction, outcome.answer);
     }
     transaction.commit();
@@ -421,9 +421,9 @@ void BusinessProcessor::passMasterKeys(const Target &target, DeltaChange &change
         return;  // no new master row took a generated key yet
     for (const auto &[masterKey, i] : target.masterKeys) {
         const auto assigned = m_assignedKeys.constFind(masterKey);
-        if (assigned == m_assignedKeys.constEnd() || !change.newValues[i].isValid())
+        if (assigned == m_assignedKeys.constEnd() || !change.newValues.at(i).isValid())
             continue;
-        const auto real = assigned->constFind(change.newValues[i].toString());
+        const auto real = assigned->constFind(change.newValues.at(i).toString());
         if (real != assigned->constEnd())
             change.newValues[i] = RowCodec::checkedValue(target.delta->fields[i], *real);
     }

@@ -64,6 +64,9 @@ public:
     // apply's transaction before the first row, kept with the answer before
     // the commit. Null: applied as without one.
     void setAppliedWrite(const AppliedWrite *write) { m_appliedWrite = write; }
+    // The delta's rows as they arrived: the answer kept with a write id
+    // answers a row stored as it arrived with its own bytes.
+    void setArrivedRows(const ArrivedRows *arrived) { m_arrived = arrived; }
 
     // One transaction: committed when every row applied, rolled back otherwise.
     // A malformed delta (unknown dataset or field, read-only dataset) throws
@@ -103,6 +106,7 @@ private:
     db::Attachment &m_connection;
     RowCheck m_rowCheck;
     const AppliedWrite *m_appliedWrite = nullptr;
+    const ArrivedRows *m_arrived = nullptr;
     int m_lockTimeoutSeconds = db::TransactionOptions{}.lockTimeoutSeconds;
     std::map<QString, std::shared_ptr<db::Statement>> m_statements;  // kept by the connection across requests
     QHash<QString, QHash<QString, QVariant>> m_assignedKeys; // "DATASET.FIELD" -> temporary -> real
