@@ -66,6 +66,8 @@ DeltaChange readChange(ByteReader &in, const FieldList &fields, const StreamLimi
 QByteArray DeltaCodec::encode(const QList<DatasetDelta> &deltas, const ArrivedRows *arrived)
 {
     QByteArray bytes(kDeltaMagic, 4);
+    if (arrived)
+        bytes.reserve(arrived->bytes.size());  // an answer carries at most about what arrived
     ByteWriter out(bytes);
     out.u32(static_cast<quint32>(deltas.size()));
     for (qsizetype t = 0; t < deltas.size(); ++t) {
