@@ -125,6 +125,7 @@ QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, ArrivedRows &arr
         // Each change takes at least its 10 fixed bytes.
         if (static_cast<qint64>(changes) * 10 > in.remaining())
             throw DataError(QStringLiteral("change count %1 does not fit the delta").arg(changes));
+        d.changes.reserve(changes);  // at most one per 10 bytes left, checked above
         QList<ArrivedRows::NewRow> rows;
         if (noteArrived)
             rows.reserve(changes);

@@ -153,7 +153,9 @@ std::optional<bool> storedEquals(const db::RowView &row, int column, const Field
     case db::SqlType::Short:
     case db::SqlType::Long:
     case db::SqlType::Int64:
-        if (info.scale != 0 || (sent.typeId() != QMetaType::Int && sent.typeId() != QMetaType::LongLong)
+        if (info.scale != 0)
+            break;  // a NUMERIC: by its value below
+        if ((sent.typeId() != QMetaType::Int && sent.typeId() != QMetaType::LongLong)
             || (field.type != FieldType::SmallInt && field.type != FieldType::Integer && field.type != FieldType::LargeInt))
             return std::nullopt;
         return row.integer(column) == sent.toLongLong();
