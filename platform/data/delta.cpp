@@ -17,7 +17,8 @@ bool hasOld(const DeltaChange &change)
 }
 bool hasNew(const DeltaChange &change) { return change.kind != ChangeKind::Delete; }
 
-void writeChange(ByteWriter &out, const FieldList &fields, const DeltaChange &change)
+// arrived: the bytes of the new row as it arrived, when its values went through unchanged.
+void writeChange(ByteWriter &out, const FieldList &fields, const DeltaChange &change, QByteArrayView arrived)
 {
     out.u32(change.id);
     out.u8(static_cast<quint8>(change.kind));
@@ -25,11 +26,16 @@ void writeChange(ByteWriter &out, const FieldList &fields, const DeltaChange &ch
     out.str32(change.message);
     if (hasOld(change))
         RowCodec::writeRow(out, fields, change.oldValues);
-    if (hasNew(change))
+    if (!hasNew(change))
+        return;
+    if (!arrived.isEmpty())
+        out.buffer().append(arrived);
+    else
         RowCodec::writeRow(out, fields, change.newValues);
 }
 
-DeltaChange readChange(ByteReader &in, const FieldList &fields, const StreamLimits &limits)
+DeltaChange readChange(ByteReader &in, const FieldList &fields, const StreamLimits &limits,
+                       ArrivedRows::NewRow *arrived)
 {
     DeltaChange change;
     change.id = in.u32();
@@ -42,31 +48,63 @@ DeltaChange readChange(ByteReader &in, const FieldList &fields, const StreamLimi
     change.kind = static_cast<ChangeKind>(kind);
     change.status = static_cast<ChangeStatus>(status);
     change.message = in.str32(limits.maxTextBytes, "a change message");
+    // An update's new row repeats most of its old row: those values are shared.
+    RowCodec::ValueBytes oldBytes;
     if (hasOld(change))
-        change.oldValues = RowCodec::readRow(in, fields, limits);
-    if (hasNew(change))
-        change.newValues = RowCodec::readRow(in, fields, limits);
+        change.oldValues = RowCodec::readRow(in, fields, limits, oldBytes);
+    if (hasNew(change)) {
+        const qsizetype start = in.position();
+        change.newValues = RowCodec::readRowLike(in, fields, limits, change.oldValues, oldBytes);
+        if (arrived)
+            *arrived = {change.newValues, start, in.position() - start};
+    }
     return change;
 }
 
 } // namespace
 
-QByteArray DeltaCodec::encode(const QList<DatasetDelta> &deltas)
+QByteArray DeltaCodec::encode(const QList<DatasetDelta> &deltas, const ArrivedRows *arrived)
 {
     QByteArray bytes(kDeltaMagic, 4);
+    if (arrived)
+        bytes.reserve(arrived->bytes.size());  // an answer carries at most about what arrived
     ByteWriter out(bytes);
     out.u32(static_cast<quint32>(deltas.size()));
-    for (const DatasetDelta &d : deltas) {
+    for (qsizetype t = 0; t < deltas.size(); ++t) {
+        const DatasetDelta &d = deltas[t];
         out.str32(d.dataset);
         RowCodec::writeFields(out, d.fields);
         out.u32(static_cast<quint32>(d.changes.size()));
-        for (const DeltaChange &c : d.changes)
-            writeChange(out, d.fields, c);
+        // The arrived rows answer for this dataset only while its fields are the decoded ones.
+        const QList<ArrivedRows::NewRow> *rows = arrived && t < arrived->rows.size() && t < arrived->fields.size()
+                && d.fields.constData() == arrived->fields[t].constData()
+            ? &arrived->rows[t]
+            : nullptr;
+        for (qsizetype c = 0; c < d.changes.size(); ++c) {
+            const DeltaChange &change = d.changes[c];
+            const ArrivedRows::NewRow *row = rows && c < rows->size() ? &(*rows)[c] : nullptr;
+            const bool asArrived = row && row->size > 0 && change.newValues.size() == row->values.size()
+                && change.newValues.constData() == row->values.constData();
+            writeChange(out, d.fields, change,
+                        asArrived ? QByteArrayView(arrived->bytes).sliced(row->offset, row->size) : QByteArrayView());
+        }
     }
     return bytes;
 }
 
 QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, StreamLimits limits)
+{
+    ArrivedRows unused;
+    return decode(bytes, unused, limits, false);
+}
+
+QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, ArrivedRows &arrived, StreamLimits limits)
+{
+    return decode(bytes, arrived, limits, true);
+}
+
+QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, ArrivedRows &arrived, const StreamLimits &limits,
+                                       bool noteArrived)
 {
     ByteReader in(bytes.constData(), bytes.size());
     if (std::memcmp(in.take(4, "the delta signature"), kDeltaMagic, 4) != 0)
@@ -75,6 +113,7 @@ QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, StreamLimits lim
     if (count > limits.maxTables)
         throw DataError(QStringLiteral("a delta of %1 datasets is over its limit").arg(count));
     QList<DatasetDelta> deltas;
+    ArrivedRows noted;
     for (quint32 i = 0; i < count; ++i) {
         QSet<quint32> ids;
         DatasetDelta d;
@@ -86,17 +125,32 @@ QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, StreamLimits lim
         // Each change takes at least its 10 fixed bytes.
         if (static_cast<qint64>(changes) * 10 > in.remaining())
             throw DataError(QStringLiteral("change count %1 does not fit the delta").arg(changes));
+        d.changes.reserve(changes);  // at most one per 10 bytes left, checked above
+        QList<ArrivedRows::NewRow> rows;
+        if (noteArrived)
+            rows.reserve(changes);
         for (quint32 c = 0; c < changes; ++c) {
-            DeltaChange change = readChange(in, d.fields, limits);
+            ArrivedRows::NewRow row;
+            DeltaChange change = readChange(in, d.fields, limits, noteArrived ? &row : nullptr);
             if (ids.contains(change.id))
                 throw DataError(QStringLiteral("change %1 appears twice").arg(change.id));
             ids.insert(change.id);
             d.changes.append(std::move(change));
+            if (noteArrived)
+                rows.append(std::move(row));
+        }
+        if (noteArrived) {
+            noted.fields.append(d.fields);
+            noted.rows.append(std::move(rows));
         }
         deltas.append(std::move(d));
     }
     if (!in.atEnd())
         throw DataError(QStringLiteral("%1 stray bytes after the delta").arg(in.remaining()));
+    if (noteArrived) {
+        noted.bytes = bytes;
+        arrived = std::move(noted);
+    }
     return deltas;
 }
 

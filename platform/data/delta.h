@@ -29,11 +29,32 @@ struct DatasetDelta {
     QList<DeltaChange> changes;
 };
 
+// The new rows of a decoded delta as they arrived. A processed row whose
+// values are still the very ones decoded (shared, so nothing changed them:
+// any change of a row's values gives it values of its own) is answered with
+// the bytes it arrived in instead of being encoded again.
+struct ArrivedRows {
+    struct NewRow {
+        Row values;          // shares the decoded new values
+        qsizetype offset = 0;
+        qsizetype size = 0;  // 0: the change carried no new row
+    };
+    QByteArray bytes;
+    QList<FieldList> fields;     // per dataset
+    QList<QList<NewRow>> rows;   // per dataset, per change
+};
+
 class DeltaCodec {
 public:
-    static QByteArray encode(const QList<DatasetDelta> &deltas);
+    static QByteArray encode(const QList<DatasetDelta> &deltas, const ArrivedRows *arrived = nullptr);
     // Throws DataError on anything truncated, over its caps or inconsistent.
     static QList<DatasetDelta> decode(const QByteArray &bytes, StreamLimits limits = {});
+    // The same, noting the new rows as they arrived.
+    static QList<DatasetDelta> decode(const QByteArray &bytes, ArrivedRows &arrived, StreamLimits limits = {});
+
+private:
+    static QList<DatasetDelta> decode(const QByteArray &bytes, ArrivedRows &arrived, const StreamLimits &limits,
+                                      bool noteArrived);
 };
 
 } // namespace zelkor::data

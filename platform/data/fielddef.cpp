@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zelkor::data {
@@ -215,6 +216,10 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
+    // The same bits are the same value: a value shared with the row it was
+    // read beside (the same text), or an equal number, answers at once.
+    if (std::memcmp(&a.data_ptr(), &b.data_ptr(), sizeof(QVariant::Private)) == 0)
+        return true;
     const bool aNull = !a.isValid() || a.isNull();
     const bool bNull = !b.isValid() || b.isNull();
     if (aNull || bNull)
@@ -222,7 +227,12 @@ bool sameValue(const QVariant &a, const QVariant &b)
     // The usual pairs compared directly: a delta compares every field of every row.
     if (a.typeId() == b.typeId()) {
         switch (a.typeId()) {
-        case QMetaType::QString: return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
+        case QMetaType::QString: {
+            // A value shared with the row it was read beside is equal without reading it.
+            const QString &x = *static_cast<const QString *>(a.constData());
+            const QString &y = *static_cast<const QString *>(b.constData());
+            return x.size() == y.size() && (x.constData() == y.constData() || x == y);
+        }
         case QMetaType::Int: return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
         case QMetaType::LongLong: return *static_cast<const qlonglong *>(a.constData()) == *static_cast<const qlonglong *>(b.constData());
         case QMetaType::Double: return *static_cast<const double *>(a.constData()) == *static_cast<const double *>(b.constData());

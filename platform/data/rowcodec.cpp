@@ -1,6 +1,8 @@
 // Field-list and row encoding.
 #include "platform/data/rowcodec.h"
 
+#include <cstring>
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -171,6 +173,45 @@ Row RowCodec::readRow(ByteReader &in, const FieldList &fields, const StreamLimit
     for (qsizetype i = 0; i < n; ++i) {
         if ((bitmap[i / 8] >> (i % 8)) & 1)
             continue;
+        row[i] = readValue(in, fields[i], limits);
+    }
+    return row;
+}
+
+Row RowCodec::readRow(ByteReader &in, const FieldList &fields, const StreamLimits &limits, ValueBytes &bytes)
+{
+    const qsizetype n = fields.size();
+    const char *bitmap = in.take((n + 7) / 8, "a null bitmap");
+    Row row(n);
+    bytes.assign(std::size_t(n), std::string_view());
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((bitmap[i / 8] >> (i % 8)) & 1)
+            continue;
+        const char *start = in.current();
+        row[i] = readValue(in, fields[i], limits);
+        bytes[std::size_t(i)] = std::string_view(start, std::size_t(in.current() - start));
+    }
+    return row;
+}
+
+Row RowCodec::readRowLike(ByteReader &in, const FieldList &fields, const StreamLimits &limits, const Row &like,
+                          const ValueBytes &likeBytes)
+{
+    const qsizetype n = fields.size();
+    const char *bitmap = in.take((n + 7) / 8, "a null bitmap");
+    Row row(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((bitmap[i / 8] >> (i % 8)) & 1)
+            continue;
+        const FieldType type = fields[i].type;
+        const std::string_view same = i < like.size() && std::size_t(i) < likeBytes.size() ? likeBytes[std::size_t(i)]
+                                                                                           : std::string_view();
+        if ((type == FieldType::Text || type == FieldType::Memo || type == FieldType::Blob) && !same.empty()
+            && in.remaining() >= qsizetype(same.size()) && std::memcmp(in.current(), same.data(), same.size()) == 0) {
+            in.skip(same.size());
+            row[i] = like[i];
+            continue;
+        }
         row[i] = readValue(in, fields[i], limits);
     }
     return row;

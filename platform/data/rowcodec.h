@@ -9,6 +9,9 @@
 #include <QList>
 #include <QVariant>
 
+#include <string_view>
+#include <vector>
+
 namespace zelkor::data {
 
 using Row = QList<QVariant>;
@@ -32,6 +35,14 @@ public:
     // The row must hold one value per field, each NULL or of the field's type.
     static void writeRow(ByteWriter &out, const FieldList &fields, const Row &row);
     static Row readRow(ByteReader &in, const FieldList &fields, const StreamLimits &limits);
+    // The encoded bytes of each value of a row just read, by field (empty for NULL).
+    using ValueBytes = std::vector<std::string_view>;
+    static Row readRow(ByteReader &in, const FieldList &fields, const StreamLimits &limits, ValueBytes &bytes);
+    // A row that repeats most values of a row read before it (an update's new
+    // row after its old one): a text or blob whose bytes are those of the
+    // earlier row's value shares that value instead of holding a second copy.
+    static Row readRowLike(ByteReader &in, const FieldList &fields, const StreamLimits &limits, const Row &like,
+                           const ValueBytes &likeBytes);
     // Checks a row as readRow does and steps over it, building no values.
     static void skipRow(ByteReader &in, const FieldList &fields, const StreamLimits &limits);
 

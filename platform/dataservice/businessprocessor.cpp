@@ -9,10 +9,13 @@
 #include "platform/dataservice/resultstreamer.h"
 #include "platform/db/dberror.h"
 
+#include <QAnyStringView>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QUtf8StringView>
 
 #include <optional>
+#include <type_traits>
 
 namespace zelkor::data {
 
@@ -62,6 +65,7 @@ struct BusinessProcessor::Target {
     QList<std::pair<QString, int>> masterKeys;
     QHash<QByteArray, InsertPlan> insertPlans;  // by row shape
     QHash<QByteArray, UpdatePlan> updatePlans;  // by changed fields
+    QByteArray shape;                           // the current row's changed fields
     // Every written column is a key column: a row is a member of a set (the
     // rights of a role), stored or not, and nothing else.
     bool membersOnly = false;
@@ -123,6 +127,69 @@ QVariant storedValue(const db::RowView &row, int column, const FieldDef &field, 
         return QVariant();
     const QByteArray bytes = blob();
     return RowCodec::checkedValue(field, info.isTextBlob() ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes));
+}
+
+// Whether a stored value of the output row is the value sent, told without
+// converting it where that is cheap: texts compared in their stored UTF-8,
+// numbers as numbers. Empty when only the converted value can tell.
+std::optional<bool> storedEquals(const db::RowView &row, int column, const FieldDef &field, const QVariant &sent)
+{
+    if (row.isNull(column))
+        return isNullValue(sent);
+    if (isNullValue(sent))
+        return false;
+    const db::ColumnInfo &info = row.column(column);
+    switch (info.type) {
+    case db::SqlType::Text:
+    case db::SqlType::Varying:
+        if (info.charset == db::CharsetOctets || (field.type != FieldType::Text && field.type != FieldType::Memo)
+            || sent.typeId() != QMetaType::QString)
+            return std::nullopt;
+        {
+            const std::string_view bytes = row.textBytes(column);
+            return QAnyStringView::equal(*static_cast<const QString *>(sent.constData()),
+                                         QUtf8StringView(bytes.data(), qsizetype(bytes.size())));
+        }
+    case db::SqlType::Short:
+    case db::SqlType::Long:
+    case db::SqlType::Int64:
+        if (info.scale != 0)
+            break;  // a NUMERIC: by its value below
+        if ((sent.typeId() != QMetaType::Int && sent.typeId() != QMetaType::LongLong)
+            || (field.type != FieldType::SmallInt && field.type != FieldType::Integer && field.type != FieldType::LargeInt))
+            return std::nullopt;
+        return row.integer(column) == sent.toLongLong();
+    default:
+        break;
+    }
+    // The rest by the value the buffer holds, built without allocating.
+    return row.visit(column, [&](auto v) -> std::optional<bool> {
+        using V = decltype(v);
+        if constexpr (std::is_same_v<V, db::ScaledInteger> || std::is_same_v<V, double>) {
+            if (field.type != FieldType::Float || sent.typeId() != QMetaType::Double)
+                return std::nullopt;
+            const double stored = [&] {
+                if constexpr (std::is_same_v<V, double>)
+                    return v;
+                else
+                    return v.toDouble();
+            }();
+            return stored == *static_cast<const double *>(sent.constData());
+        } else if constexpr (std::is_same_v<V, db::FbTimestamp>) {
+            if (field.type != FieldType::DateTime || sent.typeId() != QMetaType::QDateTime)
+                return std::nullopt;
+            const QDateTime &dt = *static_cast<const QDateTime *>(sent.constData());
+            if (dt.timeSpec() != Qt::UTC)
+                return std::nullopt;
+            return dt.date() == v.date.toQDate() && dt.time() == v.time.toQTime();
+        } else if constexpr (std::is_same_v<V, db::FbDate>) {
+            if (field.type != FieldType::Date || sent.typeId() != QMetaType::QDate)
+                return std::nullopt;
+            return *static_cast<const QDate *>(sent.constData()) == v.toQDate();
+        } else {
+            return std::nullopt;
+        }
+    });
 }
 
 bool hasWhereMacro(const QString &sql)
@@ -321,7 +388,7 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
         }
     }
     if (m_appliedWrite) {
-        outcome.answer = DeltaCodec::encode(outcome.processed);
+        outcome.answer = DeltaCodec::encode(outcome.processed, m_arrived);
         m_appliedWrite->record(m_connection, transaction, outcome.answer);
     }
     transaction.commit();
@@ -356,23 +423,41 @@ void BusinessProcessor::passMasterKeys(const Target &target, DeltaChange &change
         return;  // no new master row took a generated key yet
     for (const auto &[masterKey, i] : target.masterKeys) {
         const auto assigned = m_assignedKeys.constFind(masterKey);
-        if (assigned == m_assignedKeys.constEnd() || !change.newValues[i].isValid())
+        if (assigned == m_assignedKeys.constEnd() || !change.newValues.at(i).isValid())
             continue;
-        const auto real = assigned->constFind(change.newValues[i].toString());
+        const auto real = assigned->constFind(change.newValues.at(i).toString());
         if (real != assigned->constEnd())
             change.newValues[i] = RowCodec::checkedValue(target.delta->fields[i], *real);
     }
 }
 
-void BusinessProcessor::refresh(const Target &target, db::Statement &statement, DeltaChange &change,
+bool BusinessProcessor::refresh(const Target &target, db::Statement &statement, DeltaChange &change,
                                 db::Transaction &transaction) const
 {
+    // Most stored values are what the caller sent: those are compared where
+    // they lie in the engine's buffer and the sent value stays; only a value
+    // that differs (another user's change, a default, a trigger's value, a
+    // generated key) is converted and replaces it.
     const db::RowView out = statement.output();
+    bool differs = false;
     for (int r = 0; r < target.returnedFields.size(); ++r) {
         const int i = target.returnedFields[r];
-        change.newValues[i] = storedValue(out, r, target.delta->fields[i],
-                                          [&] { return statement.readOutputBlob(transaction, r); });
+        const FieldDef &field = target.delta->fields[i];
+        const QVariant &sent = change.newValues.at(i);
+        if (std::optional<bool> same = storedEquals(out, r, field, sent)) {
+            if (*same)
+                continue;
+            change.newValues[i] = storedValue(out, r, field, [&] { return statement.readOutputBlob(transaction, r); });
+            differs = true;
+            continue;
+        }
+        QVariant stored = storedValue(out, r, field, [&] { return statement.readOutputBlob(transaction, r); });
+        if (sameValue(stored, sent))
+            continue;
+        change.newValues[i] = std::move(stored);
+        differs = true;
     }
+    return differs;
 }
 
 void BusinessProcessor::bind(const Target &target, db::Statement &statement, int parameter, int field,
@@ -461,7 +546,7 @@ void BusinessProcessor::insertRow(Target &target, DeltaChange &change, db::Trans
     const InsertPlan &plan = insertPlan(target, change, transaction);
     db::Statement &st = *plan.statement;
     for (int b = 0; b < plan.bound.size(); ++b)
-        bind(target, st, b, plan.bound[b], change.newValues[plan.bound[b]]);
+        bind(target, st, b, plan.bound[b], change.newValues.at(plan.bound[b]));
     QList<std::pair<int, QVariant>> temporaryKeys;
     for (int i : plan.generated) {
         if (change.newValues[i].isValid())
@@ -484,9 +569,11 @@ void BusinessProcessor::insertRow(Target &target, DeltaChange &change, db::Trans
 const BusinessProcessor::UpdatePlan &BusinessProcessor::updatePlan(Target &target, const DeltaChange &change,
                                                                   db::Transaction &transaction)
 {
-    QByteArray changed(target.columns.size(), '-');
+    // The row's shape in a buffer kept across rows: a delta of many rows allocates no key per row.
+    QByteArray &changed = target.shape;
+    changed.fill('-', target.columns.size());
     for (int i = 0; i < target.columns.size(); ++i) {
-        if (!target.columns[i].isEmpty() && !sameValue(change.oldValues[i], change.newValues[i]))
+        if (!target.columns[i].isEmpty() && !sameValue(change.oldValues.at(i), change.newValues.at(i)))
             changed[i] = 'c';
     }
     const auto found = target.updatePlans.constFind(changed);
@@ -531,22 +618,16 @@ void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Trans
     db::Statement &st = *plan.statement;
     for (int b = 0; b < plan.bound.size(); ++b) {
         const auto &[i, old] = plan.bound[b];
-        bind(target, st, b, i, old ? change.oldValues[i] : change.newValues[i]);
+        bind(target, st, b, i, old ? change.oldValues.at(i) : change.newValues.at(i));
     }
     if (execute(target, st, transaction) == 0)
         reportConflict(target, change, plan.compared, transaction);
-    // The stored row, with what others changed in the fields this save left alone.
-    const Row sent = change.newValues;
-    refresh(target, st, change, transaction);
-    // Where another user changed a column (handed the customer over), the
-    // names joined to it are read as stored too: the caller's row then shows
-    // what is stored, not the names it read before.
-    for (int i : target.returnedFields) {
-        if (!sameValue(change.newValues[i], sent[i])) {
-            readJoinedFields(target, change.newValues, transaction);
-            break;
-        }
-    }
+    // The stored row, with what others changed in the fields this save left
+    // alone. Where another user changed a column (handed the customer over),
+    // the names joined to it are read as stored too: the caller's row then
+    // shows what is stored, not the names it read before.
+    if (refresh(target, st, change, transaction))
+        readJoinedFields(target, change.newValues, transaction);
 }
 
 void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
@@ -557,7 +638,7 @@ void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db:
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target.table(), conditions.join(QStringLiteral(" AND ")));
     db::Statement &st = statement(transaction, sql, QStringLiteral("删除记录"), target.dataset->name);
     for (int b = 0; b < target.keys.size(); ++b)
-        bind(target, st, b, target.keys[b], change.oldValues[target.keys[b]]);
+        bind(target, st, b, target.keys[b], change.oldValues.at(target.keys[b]));
     // A member another user took out meanwhile is gone as this save wants it.
     if (execute(target, st, transaction) == 0 && !target.membersOnly)
         reportConflict(target, change, {}, transaction);

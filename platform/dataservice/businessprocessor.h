@@ -64,6 +64,9 @@ public:
     // apply's transaction before the first row, kept with the answer before
     // the commit. Null: applied as without one.
     void setAppliedWrite(const AppliedWrite *write) { m_appliedWrite = write; }
+    // The delta's rows as they arrived: the answer kept with a write id
+    // answers a row stored as it arrived with its own bytes.
+    void setArrivedRows(const ArrivedRows *arrived) { m_arrived = arrived; }
 
     // One transaction: committed when every row applied, rolled back otherwise.
     // A malformed delta (unknown dataset or field, read-only dataset) throws
@@ -85,7 +88,9 @@ private:
     const InsertPlan &insertPlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
     const UpdatePlan &updatePlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
     void passMasterKeys(const Target &target, DeltaChange &change) const;
-    void refresh(const Target &target, db::Statement &statement, DeltaChange &change,
+    // Puts the statement's output row (RETURNING) into the change's new
+    // values; answers whether any value differs from the one sent.
+    bool refresh(const Target &target, db::Statement &statement, DeltaChange &change,
                  db::Transaction &transaction) const;
     [[noreturn]] void reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,
                                      db::Transaction &transaction);
@@ -101,6 +106,7 @@ private:
     db::Attachment &m_connection;
     RowCheck m_rowCheck;
     const AppliedWrite *m_appliedWrite = nullptr;
+    const ArrivedRows *m_arrived = nullptr;
     int m_lockTimeoutSeconds = db::TransactionOptions{}.lockTimeoutSeconds;
     std::map<QString, std::shared_ptr<db::Statement>> m_statements;  // kept by the connection across requests
     QHash<QString, QHash<QString, QVariant>> m_assignedKeys; // "DATASET.FIELD" -> temporary -> real

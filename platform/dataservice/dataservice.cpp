@@ -255,15 +255,19 @@ int DataService::executeCommand(const QString &name, const DataParameterList &in
 
 UpdateResult DataService::updateData(const QByteArray &delta, const BusinessProcessor::RowCheck &rowCheck)
 {
-    return updateData(DeltaCodec::decode(delta), rowCheck);
+    ArrivedRows arrived;
+    const QList<DatasetDelta> deltas = DeltaCodec::decode(delta, arrived);
+    return updateData(deltas, rowCheck, &arrived);
 }
 
-UpdateResult DataService::updateData(const QList<DatasetDelta> &deltas, const BusinessProcessor::RowCheck &rowCheck)
+UpdateResult DataService::updateData(const QList<DatasetDelta> &deltas, const BusinessProcessor::RowCheck &rowCheck,
+                                     const ArrivedRows *arrived)
 {
     BusinessProcessor processor(m_schema, m_connection);
     processor.setRowCheck(rowCheck);
     processor.setLockTimeoutSeconds(m_lockTimeoutSeconds);
     processor.setAppliedWrite(m_appliedWrite ? &*m_appliedWrite : nullptr);
+    processor.setArrivedRows(arrived);
     const ApplyOutcome outcome = processor.apply(deltas);
     if (outcome.repeated)
         return {outcome.answer, {}};
@@ -273,7 +277,8 @@ UpdateResult DataService::updateData(const QList<DatasetDelta> &deltas, const Bu
         throw ConcurrentChangeError(outcome.error, outcome.holderEnded);
     if (!outcome.applied)
         throw DataError(outcome.error);
-    return {outcome.answer.isEmpty() ? DeltaCodec::encode(outcome.processed) : outcome.answer, outcome.changedDatasets};
+    return {outcome.answer.isEmpty() ? DeltaCodec::encode(outcome.processed, arrived) : outcome.answer,
+            outcome.changedDatasets};
 }
 
 QString DataService::getSchema(const QString &filter) const

@@ -67,7 +67,10 @@ public:
     // row inside the transaction (see BusinessProcessor::RowCheck).
     UpdateResult updateData(const QByteArray &delta, const BusinessProcessor::RowCheck &rowCheck = {});
     // The same for a delta the caller has decoded already.
-    UpdateResult updateData(const QList<DatasetDelta> &deltas, const BusinessProcessor::RowCheck &rowCheck = {});
+    // With the rows as they arrived (DeltaCodec::decode), a row stored as it
+    // arrived is answered with its own bytes.
+    UpdateResult updateData(const QList<DatasetDelta> &deltas, const BusinessProcessor::RowCheck &rowCheck = {},
+                            const ArrivedRows *arrived = nullptr);
 
     // Schema texts: the definitions as written.
     QString getSchema(const QString &filter) const;

@@ -134,8 +134,10 @@ rpc::BinaryStream TDataService::GetData(const contract::StringArray &aTableNameA
 
 QByteArray TDataService::UpdateData(const QByteArray &aDelta)
 {
-    // Decoded once: the row checks read it to choose the lock, the save applies it.
-    const QList<data::DatasetDelta> deltas = data::DeltaCodec::decode(aDelta);
+    // Decoded once: the row checks read it to choose the lock, the save applies
+    // it, and rows stored as they arrived are answered with their own bytes.
+    data::ArrivedRows arrived;
+    const QList<data::DatasetDelta> deltas = data::DeltaCodec::decode(aDelta, arrived);
     // Saves that meet a row check (customer numbers) run under the account's
     // customer lock, the one the web and mobile inserts take.
     const data::RowChecks &checks = m_core.rowChecks();
@@ -152,7 +154,7 @@ QByteArray TDataService::UpdateData(const QByteArray &aDelta)
         held = std::unique_lock<std::mutex>(*checkLock);
     const data::UpdateResult result = onAccountWriting(appliedWrite(contract::dataaccess::UpdateData::name()),
                                                        [&](data::DataService &s) {
-        return checkLock ? s.updateData(deltas, checks.dispatcher()) : s.updateData(deltas);
+        return s.updateData(deltas, checkLock ? checks.dispatcher() : data::BusinessProcessor::RowCheck(), &arrived);
     });
     if (held)
         held.unlock();

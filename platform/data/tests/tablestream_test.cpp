@@ -321,6 +321,52 @@ TEST(Delta, AppliedChangesCarryOnlyWhatTheDatabaseHolds)
     EXPECT_EQ(got[1].changes[0].status, ChangeStatus::Pending) << "the other dataset keeps its rows as posted";
 }
 
+// An update's new row shares what it repeats of its old row: a value of the
+// same length that differs in its last byte is its own.
+TEST(Delta, AnUpdatedRowKeepsEveryValueItChanged)
+{
+    DatasetDelta delta{QStringLiteral("CLIENTINFO"), everyType(), {}};
+    DeltaChange update;
+    update.id = 1;
+    update.kind = ChangeKind::Update;
+    update.oldValues = fullRow();
+    update.newValues = fullRow();
+    update.newValues[5] = QStringLiteral("公海客户 O'Brieo");
+    update.newValues[6] = QStringLiteral("长文本\r\n第三行");
+    update.newValues[7] = QByteArray("\x00\x01\xfe", 3);
+    update.newValues[10] = QVariant();
+    delta.changes = {update};
+    const QList<DatasetDelta> got = DeltaCodec::decode(DeltaCodec::encode({delta}));
+    const Row &row = got[0].changes[0].newValues;
+    ASSERT_EQ(row.size(), everyType().size());
+    for (qsizetype f = 0; f < row.size(); ++f)
+        EXPECT_TRUE(sameValue(row[f], update.newValues[f])) << f;
+    for (int f : {0, 1, 2, 3, 4, 8, 9})
+        EXPECT_TRUE(sameValue(got[0].changes[0].oldValues[f], row[f])) << f;
+}
+
+// A processed row whose values nothing changed is answered with the bytes it
+// arrived in; a row the database changed is answered with what it holds.
+TEST(Delta, AnAnswerRepeatsTheArrivedBytesOnlyForRowsNothingChanged)
+{
+    ArrivedRows arrived;
+    QList<DatasetDelta> processed = DeltaCodec::decode(DeltaCodec::encode(sampleDelta()), arrived);
+    for (DeltaChange &c : processed[0].changes)
+        c.status = ChangeStatus::Applied;
+    processed[0].changes[0].newValues[0] = 101;                              // a generated key
+    processed[0].changes[1].newValues[6] = QStringLiteral("别人写的备注");    // another user's change
+    const QByteArray answer = DeltaCodec::encode(processed, &arrived);
+    EXPECT_EQ(answer, DeltaCodec::encode(processed)) << "the answer is the processed rows, byte for byte";
+    const QList<DatasetDelta> got = DeltaCodec::decode(answer);
+    EXPECT_EQ(got[0].changes[0].newValues[0].toInt(), 101);
+    EXPECT_EQ(got[0].changes[1].newValues[6].toString(), QStringLiteral("别人写的备注"));
+    EXPECT_EQ(got[0].changes[1].newValues[5].toString(), QStringLiteral("新名字"));
+
+    // Rows of a dataset whose fields were replaced are encoded anew.
+    processed[1].fields[1].type = FieldType::LargeInt;
+    EXPECT_EQ(DeltaCodec::encode(processed, &arrived), DeltaCodec::encode(processed));
+}
+
 TEST(Delta, MalformedDeltasFailClosed)
 {
     const QByteArray good = DeltaCodec::encode(sampleDelta());
