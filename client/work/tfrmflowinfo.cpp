@@ -133,6 +133,9 @@ void TFrmFlowInfo::buildUi()
     grid->addWidget(new QLabel(QStringLiteral("审核环节数"), page), 0, 0, 1, 2);
     cbxPhaseNum = new QComboBox(page);
     cbxPhaseNum->setObjectName(QStringLiteral("cbxPhaseNum"));
+    // A conflict shows the count as the levels it offers.
+    cbxPhaseNum->setProperty("DataField", kPhaseCount);
+    cbxPhaseNum->setProperty("ValueTexts", true);
     for (int n = 1; n <= kPhases; ++n)
         cbxPhaseNum->addItem(kLevels[n - 1], n);
     cbxPhaseNum->setCurrentIndex(-1);
@@ -528,8 +531,12 @@ TFrmFlowInfo::SaveOutcome TFrmFlowInfo::saveFlow(int mode)
 
 void TFrmFlowInfo::followAnswers()
 {
-    if (m_countChanged)
+    if (m_countChanged) {
+        // The phases as stored now (this window's changes stay pending), so
+        // that each mark is written against what the other left.
+        dtFlowPhase->open();
         markFinishingPhase();
+    }
     const QString userId = QStringLiteral("USERID");
     const int numField = dtUserFlowPhase->fieldIndex(kPhaseNum);
     const int userField = dtUserFlowPhase->fieldIndex(userId);

@@ -682,4 +682,56 @@ TEST_F(FlowInfoLostConnection, AClickThatAskedRunsAgainOnTheFlowClicked)
     }
 }
 
+
+// Both operators changed the count: the dialog asks about the count alone (by
+// its levels), and the phase that ends the flow follows the count chosen.
+TEST_F(FlowInfo, ACountBothChangedIsAskedAndTheFlowEndsWhereTheChosenCountSays)
+{
+    const auto ids = ReadRows(QStringLiteral("SELECT F.ID FROM FLOWINFO F WHERE F.DATATYPE = 2"), {QStringLiteral("ID")});
+    ASSERT_EQ(ids.size(), 1);
+    const int flowId = ids[0][0].toInt();
+    for (const bool keepMine : {true, false}) {
+        SCOPED_TRACE(keepMine ? "您的输入" : "当前存储值");
+        f.execOnAccount(QStringLiteral("UPDATE FLOWINFO SET PHASECOUNT = 1"));
+        f.execOnAccount(QStringLiteral("UPDATE FLOWPHASE SET ISFINISH = IIF(PHASENUM = 1, 1, 0)"));
+        window = std::make_unique<TFrmFlowInfo>();
+        window->InitFlows();
+        window->show();
+        clickType(*window, 2);
+        ASSERT_EQ(window->cbxPhaseNum->currentIndex(), 0);
+
+        zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(), 2, QStringLiteral("secret"));
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.Read(QStringLiteral("FLOWINFO"), {{QStringLiteral("ID"), flowId}}));
+        other.Set(QStringLiteral("PHASECOUNT"), 2);
+        other.Save();
+        other.Execute(QStringLiteral("UPDATE FLOWPHASE SET ISFINISH = IIF(PHASENUM = 2, 1, 0) WHERE FLOWID = %1").arg(flowId));
+
+        chooseLevel(*window, 3);
+        QStringList lines;
+        ModalDriver<zelkor::client::TFrmSaveConflict> dialog([&](zelkor::client::TFrmSaveConflict *conflict) {
+            for (int row = 0; row < conflict->gridConflict->rowCount(); ++row) {
+                QStringList texts{conflict->gridConflict->item(row, 0)->text()};
+                for (QRadioButton *choice : conflict->gridConflict->findChildren<QRadioButton *>())
+                    texts << choice->text();
+                lines << texts.join(QLatin1Char('|'));
+            }
+            if (!keepMine)
+                conflict->findChild<QRadioButton *>(QStringLiteral("stored_PHASECOUNT"))->click();
+            conflict->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        });
+        pressSave(*window);
+        EXPECT_EQ(dialog.windows, 1);
+        EXPECT_EQ(lines, QStringList{QStringLiteral("审核环节数|三级审核|二级审核")});
+        EXPECT_TRUE(NoticeShown(QStringLiteral("审核环节设置保存成功")));
+        const int count = keepMine ? 3 : 2;
+        const QStringList stored = storedFlow(f, 2);
+        EXPECT_EQ(stored.value(0), QString::number(count));
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(stored.value(n).section(QLatin1Char(' '), 2, 2), n == count ? QStringLiteral("1") : QStringLiteral("0")) << n;
+        EXPECT_EQ(window->cbxPhaseNum->currentIndex(), count - 1);
+        window->reject();
+    }
+}
+
 } // namespace flowinfo_test
