@@ -9,6 +9,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/saveconflict.h"
+#include "client/framework/layout/fieldcaptions.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -53,6 +54,27 @@ void SetIfDifferent(data::MemTable *table, const QString &field, const QVariant 
     table->post();
 }
 
+// While it lives, a save that met another operator's is brought up to date
+// by the conflict dialog as every save is, and then by the window's own
+// follow-up (values that follow the ones chosen there).
+class AnswersFollowed
+{
+public:
+    explicit AnswersFollowed(std::function<void()> follow)
+    {
+        data::MemTable::setRefusalHandler(
+            [follow = std::move(follow)](const QList<data::MemTable *> &sent, const std::exception &failure) {
+                if (!ResolveRefusedSave(sent, failure))
+                    return false;
+                follow();
+                return true;
+            });
+    }
+    ~AnswersFollowed() { InstallSaveConflictHandler(); }
+    AnswersFollowed(const AnswersFollowed &) = delete;
+    AnswersFollowed &operator=(const AnswersFollowed &) = delete;
+};
+
 } // namespace flowsettings
 
 using namespace flowsettings;
@@ -64,11 +86,19 @@ TFrmFlowInfo::TFrmFlowInfo(QWidget *parent) : TZKRForm(parent)
     setBorderStyle(BorderStyle::Dialog);
 
     dtFlowInfo = RemoteTable(this, "dtFlowInfo", QStringLiteral("FLOWINFO"));
+    dtShownFlow = new data::MemTable(this);
+    dtShownFlow->setObjectName(QStringLiteral("dtShownFlow"));
+    dtShownFlow->setLogChanges(false);
+    dtShownFlow->setFields({{kId, data::FieldType::Integer}});
+    dtShownFlow->insert();
+    dtShownFlow->post();
     dtFlowPhase = RemoteTable(this, "dtFlowPhase", QStringLiteral("FLOWPHASE"));
-    dtFlowPhase->setMaster(dtFlowInfo, {kId}, {QStringLiteral("FLOWID")});
+    dtFlowPhase->setMaster(dtShownFlow, {kId}, {QStringLiteral("FLOWID")});
     dtUserFlowPhase = RemoteTable(this, "dtUserFlowPhase", QStringLiteral("USERFLOWPHASE"));
-    dtUserFlowPhase->setMaster(dtFlowInfo, {kId}, {QStringLiteral("FLOWID")});
+    dtUserFlowPhase->setMaster(dtShownFlow, {kId}, {QStringLiteral("FLOWID")});
     buildUi();
+    // The finishing mark follows the count this window saves: never asked about in a conflict.
+    StampsFields(this, {QStringLiteral("ISFINISH")});
 
     connect(dtFlowInfo, &data::MemTable::currentRowChanged, this, Guarded([this] { flowRowChanged(); }));
     connect(cbxPhaseNum, &QComboBox::currentIndexChanged, this, Guarded([this] { phaseCountChosen(); }));
@@ -103,6 +133,9 @@ void TFrmFlowInfo::buildUi()
     grid->addWidget(new QLabel(QStringLiteral("审核环节数"), page), 0, 0, 1, 2);
     cbxPhaseNum = new QComboBox(page);
     cbxPhaseNum->setObjectName(QStringLiteral("cbxPhaseNum"));
+    // A conflict shows the count as the levels it offers.
+    cbxPhaseNum->setProperty("DataField", kPhaseCount);
+    cbxPhaseNum->setProperty("ValueTexts", true);
     for (int n = 1; n <= kPhases; ++n)
         cbxPhaseNum->addItem(kLevels[n - 1], n);
     cbxPhaseNum->setCurrentIndex(-1);
@@ -174,6 +207,8 @@ bool TFrmFlowInfo::InitFlows()
         const widgets::ScopedFlag detached(m_filling);
         dtFlowInfo->close();
         dtFlowInfo->open();
+        dtFlowInfo->first();
+        readPhases();
     } catch (const std::exception &error) {
         return unread(QStringLiteral("读取审核环节"), error);
     }
@@ -242,14 +277,24 @@ void TFrmFlowInfo::fillEditors()
     const bool onFlow = dtFlowInfo->isOpen() && m_shownRow >= 0;
     lblDataName->setText(onFlow ? dtFlowInfo->value(QStringLiteral("DATANAME")).toString() : QString());
     const int count = onFlow ? dtFlowInfo->value(kPhaseCount).toInt() : 0;
+    m_readCount = count;
+    m_picked.fill(std::nullopt);
     cbxPhaseNum->setCurrentIndex(count >= 1 && count <= kPhases ? count - 1 : -1);
+    QVariantMap phaseNames;  // a conflict names a phase's fields by its level
     if (onFlow && dtFlowPhase->isOpen()) {
         anyStoredPhase([this](int n, const QString &name, const QString &user) {
             edtName[n - 1]->setText(name);
             edtUser[n - 1]->setText(user);
             return false;
         });
+        for (int row = 0; row < dtFlowPhase->rowCount(); ++row) {
+            const int n = dtFlowPhase->value(row, dtFlowPhase->fieldIndex(kPhaseNum)).toInt();
+            if (n >= 1 && n <= kPhases)
+                phaseNames.insert(QStringLiteral("FLOWPHASE_%1").arg(dtFlowPhase->value(row, dtFlowPhase->fieldIndex(kId)).toString()),
+                                  kLevels[n - 1] + QStringLiteral("环节"));
+        }
     }
+    setProperty("RecordNames", phaseNames);
     enableRows();
 }
 
@@ -281,8 +326,12 @@ void TFrmFlowInfo::flowRowChanged()
 {
     if (!m_scrollAttached || m_filling)
         return;
-    const int wanted = dtFlowInfo->currentRow();
-    if (wanted == m_shownRow)
+    const int row = dtFlowInfo->currentRow();
+    // The flow clicked: the click that asked to log in again runs again on
+    // it, whatever row the grid is on by then.
+    const QVariant wanted = KeptChoice(QStringLiteral("所选审核流程"),
+                                       dtFlowInfo->value(row, dtFlowInfo->fieldIndex(kId)));
+    if (row == m_shownRow && !RunningAgain())
         return;
     {
         // Back to the flow being left, to decide whether it may be left.
@@ -292,11 +341,52 @@ void TFrmFlowInfo::flowRowChanged()
     // A save that failed keeps the flow, its typing and the grid where they are.
     if (CheckPhaseNames() || saveFlow(1) == SaveOutcome::Failed)
         return;
-    {
+    readFlow(wanted);
+}
+
+void TFrmFlowInfo::readFlow(const QVariant &id)
+{
+    const QVariant shown = m_shownRow >= 0 ? dtFlowInfo->value(m_shownRow, dtFlowInfo->fieldIndex(kId)) : QVariant();
+    const auto locate = [this](const QVariant &flow) {
         const widgets::ScopedFlag detached(m_filling);
-        dtFlowInfo->setCurrentRow(wanted);
+        // Its details follow when the controls come back; a failure of theirs is read again below.
+        data::ControlsDisabled quiet(dtFlowInfo);
+        if (!dtFlowInfo->locate({kId}, {flow}) && m_shownRow >= 0 && m_shownRow < dtFlowInfo->rowCount())
+            dtFlowInfo->setCurrentRow(m_shownRow);
+    };
+    const data::MemTable::KeptRows phases = dtFlowPhase->keepRows();
+    const data::MemTable::KeptRows approvers = dtUserFlowPhase->keepRows();
+    const QVariant shownId = dtShownFlow->value(kId);
+    try {
+        {
+            const widgets::ScopedFlag detached(m_filling);
+            data::ControlsDisabled quiet(dtFlowInfo);
+            dtFlowInfo->open();  // a read that fails leaves the rows as they were
+            if (!dtFlowInfo->locate({kId}, {id}))
+                dtFlowInfo->setCurrentRow(std::min(m_shownRow, dtFlowInfo->rowCount() - 1));
+        }
+        readPhases();
+    } catch (...) {
+        // The grid, its marker and the editors stay on the flow shown, with what was read of it.
+        dtShownFlow->edit();
+        dtShownFlow->setValue(kId, shownId);
+        dtShownFlow->post();
+        dtFlowPhase->restoreRows(phases);
+        dtUserFlowPhase->restoreRows(approvers);
+        if (shown.isValid())
+            locate(shown);
+        throw;
     }
     fillEditors();
+}
+
+void TFrmFlowInfo::readPhases()
+{
+    dtShownFlow->edit();
+    dtShownFlow->setValue(kId, dtFlowInfo->currentRow() >= 0 ? dtFlowInfo->value(kId) : QVariant());
+    dtShownFlow->post();
+    dtFlowPhase->open();
+    dtUserFlowPhase->open();
 }
 
 bool TFrmFlowInfo::CheckPhaseNames()
@@ -397,14 +487,22 @@ TFrmFlowInfo::SaveOutcome TFrmFlowInfo::saveFlow(int mode)
     }
     if (mode == 1 && !ShowQuestion(QStringLiteral("审核环节信息已修改，是否保存？"))) {
         dtFlowInfo->cancelPendingChanges();
+        dtFlowPhase->cancelPendingChanges();
+        dtUserFlowPhase->cancelPendingChanges();
         return SaveOutcome::Discarded;
     }
     try {
-        markFinishingPhase();
+        // The count is compared as written: the finishing mark moves only with
+        // a count this window changed, never from a count read long ago.
+        const bool countChanged = dtFlowInfo->value(kPhaseCount).toInt() != m_readCount;
+        m_countChanged = countChanged;
+        if (countChanged)
+            markFinishingPhase();
         if (phasesChanged)
             writePhases();
         // The flow, its phases and approvers in one compared write: all of it is stored, or none.
-        dtFlowInfo->applyUpdates();
+        const AnswersFollowed followed([this] { followAnswers(); });
+        data::MemTable::applyTogether({dtFlowInfo, dtFlowPhase, dtUserFlowPhase});
     } catch (const std::exception &error) {
         // Every change stays pending, so that 保存 (or its run again after
         // the login) sends the same again; a conflict the user left is told.
@@ -420,7 +518,75 @@ TFrmFlowInfo::SaveOutcome TFrmFlowInfo::saveFlow(int mode)
     }
     m_saved = true;
     ShowMsg(kSaved, 1);
+    if (mode == 0) {
+        // What is stored now (with what others saved meanwhile) is what the window shows.
+        try {
+            readFlow(dtFlowInfo->value(kId));
+        } catch (const std::exception &error) {
+            ReportFailure(QStringLiteral("读取审核环节设置"), error, FailureAudience::Log);
+        }
+    }
     return SaveOutcome::Saved;
+}
+
+void TFrmFlowInfo::followAnswers()
+{
+    if (m_countChanged) {
+        // The phases as stored now (this window's changes stay pending), so
+        // that each mark is written against what the other left.
+        dtFlowPhase->open();
+        markFinishingPhase();
+    }
+    const QString userId = QStringLiteral("USERID");
+    const int numField = dtUserFlowPhase->fieldIndex(kPhaseNum);
+    const int userField = dtUserFlowPhase->fieldIndex(userId);
+    bool readAgain = false;
+    for (int n = 1; n <= kPhases; ++n) {
+        if (!m_picked[n - 1])
+            continue;
+        QString chosen;
+        anyStoredPhase([&](int phase, const QString &, const QString &user) {
+            if (phase == n)
+                chosen = user;
+            return phase == n;
+        });
+        if (chosen == edtUser[n - 1]->text().trimmed()) {
+            // This window's approvers chosen: exactly they are stored, the other's rows go.
+            if (!readAgain) {
+                dtUserFlowPhase->open();  // what is stored now; the changes pending stay
+                readAgain = true;
+            }
+            QList<int> seen;
+            for (int row = dtUserFlowPhase->rowCount() - 1; row >= 0; --row) {
+                if (dtUserFlowPhase->value(row, numField).toInt() != n)
+                    continue;
+                const int id = dtUserFlowPhase->value(row, userField).toInt();
+                if (m_picked[n - 1]->contains(id) && !seen.contains(id)) {
+                    seen << id;
+                    continue;
+                }
+                dtUserFlowPhase->setCurrentRow(row);
+                dtUserFlowPhase->deleteCurrent();
+            }
+            continue;
+        }
+        // The stored approvers chosen: this window's picks of the phase are undone.
+        const data::DatasetDelta delta = dtUserFlowPhase->delta();
+        const int deltaNum = data::fieldIndex(delta.fields, kPhaseNum);
+        const int deltaKey = data::fieldIndex(delta.fields, kId);
+        for (const data::DeltaChange &change : delta.changes) {
+            const data::Row &values = change.kind == data::ChangeKind::Insert ? change.newValues : change.oldValues;
+            if (values.value(deltaNum).toInt() != n)
+                continue;
+            if (change.kind == data::ChangeKind::Delete) {
+                dtUserFlowPhase->restoreDeleted(change.id, change.oldValues);
+            } else if (change.kind == data::ChangeKind::Insert
+                       && dtUserFlowPhase->locate({kId}, {values.value(deltaKey)})) {
+                dtUserFlowPhase->deleteCurrent();
+            }
+        }
+        m_picked[n - 1].reset();
+    }
 }
 
 void TFrmFlowInfo::cxButton1Click()
@@ -475,22 +641,9 @@ void TFrmFlowInfo::btnUserClick(int phase)
         kept << id;
     }
     edtUser[phase - 1]->setText(names.join(QLatin1Char(',')));
+    m_picked[phase - 1] = marked;
     dtUserFlowPhase->setFiltered(false);
     dtUserFlowPhase->setFilter(QString());
-}
-
-void TFrmFlowInfo::reopenFlows(const QVariant &locateId)
-{
-    {
-        const widgets::ScopedFlag detached(m_filling);
-        data::ControlsDisabled quiet(dtFlowInfo);
-        dtFlowInfo->close();
-        dtFlowInfo->open();
-        dtFlowInfo->locate({kId}, {locateId});
-    }
-    dtFlowPhase->open();
-    dtUserFlowPhase->open();
-    fillEditors();
 }
 
 void TFrmFlowInfo::btnSaveAllClick()
@@ -517,7 +670,8 @@ void TFrmFlowInfo::btnSaveAllClick()
         ShowMsg(QStringLiteral("当前审核环节设置没有成功应用到所有数据类型，请重试"), 1);
         return;
     }
-    reopenFlows(flowId);
+    // Every flow as stored now.
+    readFlow(flowId);
     m_saved = true;
     ShowMsg(QStringLiteral("当前审核环节设置已成功应用到所有数据类型"), 1);
 }

@@ -4,8 +4,10 @@
 // The flows, their phases and approvers are three remote tables (phases and
 // approvers follow the current flow) saved together in one update. Leaving a
 // flow asks to save its changes; a blank name of a phase in use keeps the
-// grid on the flow. After a save the operator's own approver rows are read
-// again when the window closes, so a changed flow holds at once.
+// grid on the flow. A flow clicked is read as stored (its count, phases and
+// approvers), and so is the flow saved. After a save the operator's own
+// approver rows are read again when the window closes, so a changed flow
+// holds at once.
 // A window whose read failed shows no values and cannot save; a save that
 // fails keeps every change pending, to be sent again as it was.
 
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -38,6 +41,10 @@ public:
     static constexpr int kPhases = 5;
 
     data::MemTable *dtFlowInfo = nullptr;
+    // The flow whose phases the editors show (its ID): the phases and
+    // approvers follow it, not the grid's cursor, so that moving in the grid
+    // reads nothing until the window has decided to leave the flow shown.
+    data::MemTable *dtShownFlow = nullptr;
     data::MemTable *dtFlowPhase = nullptr;
     data::MemTable *dtUserFlowPhase = nullptr;
     widgets::DataGrid *cxGrid1DBTableView1 = nullptr;
@@ -91,7 +98,16 @@ private:
     bool anyStoredPhase(const std::function<bool(int, const QString &, const QString &)> &visit) const;
     void markFinishingPhase();
     void writePhases();
-    void reopenFlows(const QVariant &locateId);
+    // Reads the flow of the id as stored now (its count, phases and
+    // approvers) and shows it; a read that fails leaves the window on the
+    // flow it showed.
+    void readFlow(const QVariant &id);
+    // The phases and approvers of the flow now current in the grid.
+    void readPhases();
+    // After the conflict dialog brought the pending changes up to date: the
+    // finishing mark follows the count chosen, a phase's approver rows the
+    // approvers' text chosen.
+    void followAnswers();
 
     bool m_saved = false;
     bool m_read = false;
@@ -99,6 +115,10 @@ private:
     bool m_scrollAttached = false;
     bool m_filling = false;
     int m_shownRow = -1;
+    int m_readCount = 0;            // the shown flow's count as read
+    bool m_countChanged = false;    // the save under way changes the count
+    // The operators picked per phase since the flow was read (none: not picked).
+    std::array<std::optional<QList<int>>, kPhases> m_picked{};
 };
 
 } // namespace zelkor::client

@@ -49,6 +49,9 @@ const char kSaveAsNewProperty[] = "SaveAsNewTable";
 // of named values, such as the system parameters).
 const char kFieldCaptionsProperty[] = "FieldCaptions";
 const char kFieldsNamedByRecordProperty[] = "FieldsNamedByRecord";
+// The names a window gives records it shows in editors of its own, by table
+// and key ("FLOWPHASE_7" -> "一级审核环节"): their fields go by "<name>的<caption>".
+const char kRecordNamesProperty[] = "RecordNames";
 // A value longer than this, or of several lines, is shown in a box of its own.
 constexpr int kShortText = 40;
 
@@ -503,7 +506,11 @@ ConflictField fieldLine(QWidget *window, const PendingRecord &record, const QStr
     QWidget *shownIn = record.detail ? nullptr : window;
     const QString caption = record.detail ? detailFieldCaption(window, record.table, f.name)
                                           : FieldCaptionIn(window, line.field);
-    const QString prefix = record.detail ? rowName(window, record, change.newValues) + QStringLiteral("的") : QString();
+    const QString recordName =
+        record.detail ? QString() : window->property(kRecordNamesProperty).toMap().value(rowKey).toString();
+    const QString prefix = record.detail ? rowName(window, record, change.newValues) + QStringLiteral("的")
+        : recordName.isEmpty()           ? QString()
+                                         : recordName + QStringLiteral("的");
     line.caption = prefix + (caption.isEmpty() ? line.field : caption);
     // A named value is shown as the window shows that name's value.
     const data::FieldDef shownAs{record.detail ? f.name : line.field, f.type, f.size, f.flags};

@@ -57,7 +57,10 @@ QString RefusalTextIn(QWidget *window, const std::exception &error, const QStrin
 // that edits a table of named values (one row per parameter) sets the
 // property "FieldsNamedByRecord" to the field holding each row's name: a
 // conflict then names the row's values by that name, which the window's
-// captions and ShownValue know.
+// captions and ShownValue know. A window that shows several records of one
+// table in editors of its own (a phase per row of editors) names them in the
+// property "RecordNames" (a map of "<TABLE>_<key>" to the record's name): a
+// conflict then names a field "<name>的<caption>".
 QString FieldCaptionIn(QWidget *window, const QString &field);
 
 // The window a card or dialog names a table whose records may be saved as

@@ -27,6 +27,7 @@
 #include "platform/data/memtable.h"
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
+#include "platform/widgets/datagrid.h"
 #include "server/core/servercore.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -408,7 +410,8 @@ TEST_F(FlowInfo, ATextLongerThanItsColumnIsRefusedNeverCut)
 }
 
 // Another operator saved the same phase meanwhile: the conflict dialog names
-// the fields as the window shows them, and the choice made there is stored.
+// the fields as the window shows them, with their phase, and the choice made
+// there is stored.
 TEST_F(FlowInfo, TheConflictDialogNamesThePhaseFieldsByTheirCaptions)
 {
     goToType(2);
@@ -433,7 +436,7 @@ TEST_F(FlowInfo, TheConflictDialogNamesThePhaseFieldsByTheirCaptions)
     });
     pressSave(*window);
     EXPECT_EQ(dialog.windows, 1);
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("环节名称"), QStringLiteral("审核人员")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("一级审核环节的环节名称"), QStringLiteral("一级审核环节的审核人员")}));
     EXPECT_TRUE(NoticeShown(QStringLiteral("审核环节设置保存成功")));
     EXPECT_EQ(flowOf(2).value(0), QStringLiteral("1 1 部门审核 1 管理员 1"));
 }
@@ -473,6 +476,261 @@ TEST_F(FlowInfoLostConnection, AWindowThatCouldNotReadHoldsNoValues)
             EXPECT_FALSE(shown[0].second);
             EXPECT_EQ(names, QStringList(TFrmFlowInfo::kPhases, QString()));
         }
+    }
+}
+
+
+// A click on the flow of the data type in the grid, as a person clicks.
+void clickType(TFrmFlowInfo &w, int dataType)
+{
+    zelkor::widgets::DataGrid *grid = w.cxGrid1DBTableView1;
+    auto *flows = w.dtFlowInfo;
+    int row = -1;
+    for (int r = 0; r < flows->rowCount(); ++r) {
+        if (flows->value(r, flows->fieldIndex(QStringLiteral("DATATYPE"))).toInt() == dataType)
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    int column = 0;
+    while (column < grid->model()->columnCount() && grid->isColumnHidden(column))
+        ++column;
+    const QModelIndex at = grid->model()->index(row, column);
+    grid->scrollTo(at);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+}
+
+int shownType(const TFrmFlowInfo &w)
+{
+    return w.dtFlowInfo->value(QStringLiteral("DATATYPE")).toInt();
+}
+
+// What the grid's 审核级数 column shows of the data type's flow.
+QString gridCount(const TFrmFlowInfo &w, int dataType)
+{
+    zelkor::widgets::DataGrid *grid = w.cxGrid1DBTableView1;
+    auto *flows = w.dtFlowInfo;
+    for (int r = 0; r < flows->rowCount(); ++r) {
+        if (flows->value(r, flows->fieldIndex(QStringLiteral("DATATYPE"))).toInt() != dataType)
+            continue;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("审核级数"))
+                return grid->model()->index(r, c).data().toString();
+        }
+    }
+    return QString();
+}
+
+// Two windows open on the settings (two operators). The first sets a flow to
+// 二级审核 with approvers and saves; the other, opened earlier, renames phase 1
+// of that flow and saves, having clicked the flow before or after the first
+// one's save. The flow still ends after phase 2, and the second window shows
+// the stored count when it clicks the flow and after its save.
+TEST_F(FlowInfo, AFlowIsReadWholeWhenClickedAndAStaleCountNeverEndsItEarly)
+{
+    for (const bool clickedBefore : {false, true}) {
+        SCOPED_TRACE(clickedBefore ? "clicked before the other's save" : "clicked after the other's save");
+        f.execOnAccount(QStringLiteral("DELETE FROM USERFLOWPHASE"));
+        f.execOnAccount(QStringLiteral("UPDATE FLOWINFO SET PHASECOUNT = 1"));
+        f.execOnAccount(QStringLiteral("UPDATE FLOWPHASE SET PHASENAME = CASE PHASENUM WHEN 1 THEN '一级审核' WHEN 2 "
+                                       "THEN '二级审核' ELSE PHASENAME END, PHASEUSER = '', ISFINISH = IIF(PHASENUM = 1, 1, 0)"));
+        window = std::make_unique<TFrmFlowInfo>();
+        window->InitFlows();
+        window->show();
+        clickType(*window, 1);
+        ASSERT_EQ(shownType(*window), 1);
+        if (clickedBefore)
+            clickType(*window, 2);
+
+        TFrmFlowInfo first;
+        first.InitFlows();
+        first.show();
+        clickType(first, 2);
+        ASSERT_EQ(shownType(first), 2);
+        chooseLevel(first, 2);
+        pickByButton(first, 1, {1});
+        pickByButton(first, 2, {2});
+        pressSave(first);
+        ASSERT_EQ(storedFlow(f, 2), (QStringList{QStringLiteral("2"), QStringLiteral("1 一级审核 0 管理员"),
+                                                 QStringLiteral("2 二级审核 1 张三"), QStringLiteral("3 三级审核 0 "),
+                                                 QStringLiteral("1:1"), QStringLiteral("2:2")}));
+        first.reject();
+
+        if (!clickedBefore) {
+            clickType(*window, 2);
+            EXPECT_EQ(window->cbxPhaseNum->currentIndex(), 1);
+            EXPECT_EQ(gridCount(*window, 2), QStringLiteral("2"));
+            EXPECT_EQ(window->edtUser[1]->text(), QStringLiteral("张三"));
+        }
+        ASSERT_EQ(shownType(*window), 2);
+        typeName(*window, 1, QStringLiteral("部门审核"));
+        {
+            ModalDriver<QWidget> person;
+            pressSave(*window);
+            EXPECT_EQ(person.warnings, QStringList());
+        }
+        EXPECT_TRUE(NoticeShown(QStringLiteral("审核环节设置保存成功")));
+        EXPECT_EQ(storedFlow(f, 2), (QStringList{QStringLiteral("2"), QStringLiteral("1 部门审核 0 管理员"),
+                                                 QStringLiteral("2 二级审核 1 张三"), QStringLiteral("3 三级审核 0 "),
+                                                 QStringLiteral("1:1"), QStringLiteral("2:2")}));
+        // What is stored is what the window shows now.
+        EXPECT_EQ(window->cbxPhaseNum->currentIndex(), 1);
+        EXPECT_EQ(gridCount(*window, 2), QStringLiteral("2"));
+        EXPECT_TRUE(window->edtName[1]->isEnabled());
+        EXPECT_EQ(window->edtUser[1]->text(), QStringLiteral("张三"));
+        window->reject();
+    }
+}
+
+// Another operator stored 张三 as phase 1's approver (and a second phase)
+// while this window picked 管理员: the dialog names the phase, and the
+// approvers stored are exactly the ones chosen there, with the window showing
+// what is stored after the save.
+TEST_F(FlowInfo, AnApproverConflictNamesThePhaseAndStoresExactlyTheChoice)
+{
+    const auto ids = ReadRows(QStringLiteral("SELECT F.ID, P.ID AS PHASEID FROM FLOWINFO F JOIN FLOWPHASE P ON P.FLOWID = F.ID "
+                                             "WHERE F.DATATYPE = 2 AND P.PHASENUM = 1"),
+                              {QStringLiteral("ID"), QStringLiteral("PHASEID")});
+    ASSERT_EQ(ids.size(), 1);
+    for (const bool keepMine : {true, false}) {
+        SCOPED_TRACE(keepMine ? "您的输入" : "当前存储值");
+        f.execOnAccount(QStringLiteral("DELETE FROM USERFLOWPHASE"));
+        f.execOnAccount(QStringLiteral("UPDATE FLOWINFO SET PHASECOUNT = 1"));
+        f.execOnAccount(QStringLiteral("UPDATE FLOWPHASE SET PHASEUSER = '', ISFINISH = IIF(PHASENUM = 1, 1, 0)"));
+        window = std::make_unique<TFrmFlowInfo>();
+        window->InitFlows();
+        window->show();
+        clickType(*window, 2);
+        ASSERT_EQ(shownType(*window), 2);
+
+        zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(), 2, QStringLiteral("secret"));
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.Read(QStringLiteral("FLOWPHASE"), {{QStringLiteral("ID"), ids[0][1]}}));
+        other.Set(QStringLiteral("PHASEUSER"), QStringLiteral("张三"));
+        other.Set(QStringLiteral("ISFINISH"), 0);
+        other.Save();
+        ASSERT_TRUE(other.Read(QStringLiteral("FLOWINFO"), {{QStringLiteral("ID"), ids[0][0]}}));
+        other.Set(QStringLiteral("PHASECOUNT"), 2);
+        other.Save();
+        other.Execute(QStringLiteral("UPDATE FLOWPHASE SET ISFINISH = 1 WHERE FLOWID = %1 AND PHASENUM = 2").arg(ids[0][0].toInt()));
+        other.Execute(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) "
+                                     "VALUES (GEN_ID(Gen_USERFLOWPHASE, 1), %1, 1, 2)").arg(ids[0][0].toInt()));
+
+        pickByButton(*window, 1, {1});
+        QStringList captions;
+        ModalDriver<zelkor::client::TFrmSaveConflict> dialog([&](zelkor::client::TFrmSaveConflict *conflict) {
+            for (int row = 0; row < conflict->gridConflict->rowCount(); ++row)
+                captions << conflict->gridConflict->item(row, 0)->text();
+            if (!keepMine) {
+                for (QRadioButton *stored : conflict->findChildren<QRadioButton *>()) {
+                    if (stored->objectName().startsWith(QStringLiteral("stored_")))
+                        stored->click();
+                }
+            }
+            conflict->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        });
+        pressSave(*window);
+        EXPECT_EQ(dialog.windows, 1);
+        EXPECT_EQ(captions, QStringList{QStringLiteral("一级审核环节的审核人员")});
+        EXPECT_TRUE(NoticeShown(QStringLiteral("审核环节设置保存成功")));
+        const QString approver = keepMine ? QStringLiteral("管理员") : QStringLiteral("张三");
+        EXPECT_EQ(storedFlow(f, 2), (QStringList{QStringLiteral("2"), QStringLiteral("1 一级审核 0 ") + approver,
+                                                 QStringLiteral("2 二级审核 1 "), QStringLiteral("3 三级审核 0 "),
+                                                 keepMine ? QStringLiteral("1:1") : QStringLiteral("1:2")}));
+        EXPECT_EQ(window->cbxPhaseNum->currentIndex(), 1);
+        EXPECT_EQ(window->edtUser[0]->text(), approver);
+        window->reject();
+    }
+}
+
+// A click on another flow while the server was restarted asks; after 是 and
+// the login the click runs again on the flow clicked, the grid, its marker
+// and the editors on it; after 否 the grid shows the flow the editors show.
+TEST_F(FlowInfoLostConnection, AClickThatAskedRunsAgainOnTheFlowClicked)
+{
+    for (const bool logIn : {true, false}) {
+        SCOPED_TRACE(logIn ? "是" : "否");
+        if (!logIn) {
+            // Back on a flow other than the one to be clicked, while connected.
+            clickType(*window, 2);
+            ASSERT_EQ(shownType(*window), 2);
+        }
+        ASSERT_EQ(shownType(*window), 2);
+        const QString shownName = window->lblDataName->text();
+        restartServer();
+        {
+            ModalDriver<QWidget> person;
+            person.answerYes = logIn;
+            clickType(*window, 3);
+            EXPECT_EQ(person.questions, QStringList{zelkor::client::LogInAgainQuestion()});
+            EXPECT_EQ(person.warnings, QStringList());
+        }
+        const int expected = logIn ? 3 : 2;
+        EXPECT_EQ(shownType(*window), expected);
+        EXPECT_EQ(window->cxGrid1DBTableView1->currentIndex().row(), window->dtFlowInfo->currentRow());
+        if (logIn)
+            EXPECT_NE(window->lblDataName->text(), shownName);
+        else
+            EXPECT_EQ(window->lblDataName->text(), shownName);
+        EXPECT_EQ(window->lblDataName->text(), window->dtFlowInfo->value(QStringLiteral("DATANAME")).toString());
+        if (!logIn) {
+            // The next click asks again; 是 moves.
+            ModalDriver<QWidget> person;
+            clickType(*window, 3);
+            EXPECT_EQ(person.questions, QStringList{zelkor::client::LogInAgainQuestion()});
+            EXPECT_EQ(shownType(*window), 3);
+        }
+    }
+}
+
+
+// Both operators changed the count: the dialog asks about the count alone (by
+// its levels), and the phase that ends the flow follows the count chosen.
+TEST_F(FlowInfo, ACountBothChangedIsAskedAndTheFlowEndsWhereTheChosenCountSays)
+{
+    const auto ids = ReadRows(QStringLiteral("SELECT F.ID FROM FLOWINFO F WHERE F.DATATYPE = 2"), {QStringLiteral("ID")});
+    ASSERT_EQ(ids.size(), 1);
+    const int flowId = ids[0][0].toInt();
+    for (const bool keepMine : {true, false}) {
+        SCOPED_TRACE(keepMine ? "您的输入" : "当前存储值");
+        f.execOnAccount(QStringLiteral("UPDATE FLOWINFO SET PHASECOUNT = 1"));
+        f.execOnAccount(QStringLiteral("UPDATE FLOWPHASE SET ISFINISH = IIF(PHASENUM = 1, 1, 0)"));
+        window = std::make_unique<TFrmFlowInfo>();
+        window->InitFlows();
+        window->show();
+        clickType(*window, 2);
+        ASSERT_EQ(window->cbxPhaseNum->currentIndex(), 0);
+
+        zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(), 2, QStringLiteral("secret"));
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.Read(QStringLiteral("FLOWINFO"), {{QStringLiteral("ID"), flowId}}));
+        other.Set(QStringLiteral("PHASECOUNT"), 2);
+        other.Save();
+        other.Execute(QStringLiteral("UPDATE FLOWPHASE SET ISFINISH = IIF(PHASENUM = 2, 1, 0) WHERE FLOWID = %1").arg(flowId));
+
+        chooseLevel(*window, 3);
+        QStringList lines;
+        ModalDriver<zelkor::client::TFrmSaveConflict> dialog([&](zelkor::client::TFrmSaveConflict *conflict) {
+            for (int row = 0; row < conflict->gridConflict->rowCount(); ++row) {
+                QStringList texts{conflict->gridConflict->item(row, 0)->text()};
+                for (QRadioButton *choice : conflict->gridConflict->findChildren<QRadioButton *>())
+                    texts << choice->text();
+                lines << texts.join(QLatin1Char('|'));
+            }
+            if (!keepMine)
+                conflict->findChild<QRadioButton *>(QStringLiteral("stored_PHASECOUNT"))->click();
+            conflict->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        });
+        pressSave(*window);
+        EXPECT_EQ(dialog.windows, 1);
+        EXPECT_EQ(lines, QStringList{QStringLiteral("审核环节数|三级审核|二级审核")});
+        EXPECT_TRUE(NoticeShown(QStringLiteral("审核环节设置保存成功")));
+        const int count = keepMine ? 3 : 2;
+        const QStringList stored = storedFlow(f, 2);
+        EXPECT_EQ(stored.value(0), QString::number(count));
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(stored.value(n).section(QLatin1Char(' '), 2, 2), n == count ? QStringLiteral("1") : QStringLiteral("0")) << n;
+        EXPECT_EQ(window->cbxPhaseNum->currentIndex(), count - 1);
+        window->reject();
     }
 }
 
