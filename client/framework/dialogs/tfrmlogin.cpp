@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -244,11 +245,23 @@ void TFrmLogin::FormCreate()
 
 bool TFrmLogin::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == CB_UserName || watched == CB_UserName->lineEdit())
-        && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
-        // Entering the box selects the operator it shows, so that typing replaces him;
-        // a click puts the cursor where it lands.
-        CB_UserName->lineEdit()->selectAll();
+    if (event->type() == QEvent::FocusIn && (watched == CB_UserName || watched == CB_UserName->lineEdit())) {
+        // Entering the box selects the operator it shows, so that typing replaces him.
+        // A click that enters it selects him once the click is over (the press
+        // itself puts the cursor where it lands); a drag keeps what it chose.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            m_selectAfterClick = true;
+        else
+            CB_UserName->lineEdit()->selectAll();
+    }
+    if (watched == CB_UserName->lineEdit() && event->type() == QEvent::FocusOut)
+        m_selectAfterClick = false;
+    if (watched == CB_UserName->lineEdit() && event->type() == QEvent::MouseButtonRelease && m_selectAfterClick) {
+        m_selectAfterClick = false;
+        QTimer::singleShot(0, CB_UserName->lineEdit(), [edit = CB_UserName->lineEdit()] {
+            if (!edit->hasSelectedText())
+                edit->selectAll();
+        });
     }
     if (event->type() == QEvent::ShortcutOverride) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());

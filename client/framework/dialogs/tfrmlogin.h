@@ -99,6 +99,7 @@ private:
 
     std::optional<int> m_sameOperator;
     bool m_loginWasOpen = false;
+    bool m_selectAfterClick = false;  // the operator box was entered by a click
     bool m_ownsLoginOpen = false;
 };
 

@@ -398,7 +398,7 @@ TEST(Login, ATypedOperatorLogsInWithEnterInThePasswordBox)
 }
 
 // The remembered operator is selected whenever the box is entered (as the
-// dialog opens, or by Tab), so that typing another replaces him.
+// dialog opens, by Tab, or by a click), so that typing another replaces him.
 TEST(Login, EnteringTheOperatorBoxSelectsItsTextSoTypingReplacesIt)
 {
     ClientFixture f;
@@ -406,7 +406,8 @@ TEST(Login, EnteringTheOperatorBoxSelectsItsTextSoTypingReplacesIt)
     const struct {
         const char *name;
         bool tabBack;  // the person goes to the password first, then Shift+Tab back
-    } cases[] = {{"as the dialog opens", false}, {"by Shift+Tab", true}};
+        bool clickBack;  // the person goes to the password first, then clicks into the box
+    } cases[] = {{"as the dialog opens", false, false}, {"by Shift+Tab", true, false}, {"by a click", false, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         closeNotices();
@@ -425,6 +426,14 @@ TEST(Login, EnteringTheOperatorBoxSelectsItsTextSoTypingReplacesIt)
             ASSERT_TRUE(hasFocus(d, d.E_UserPWD));
             QTest::keyClick(d.E_UserPWD, Qt::Key_Backtab, Qt::ShiftModifier);
             ASSERT_TRUE(hasFocus(d, d.CB_UserName));
+        }
+        if (c.clickBack) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(hasFocus(d, d.E_UserPWD));
+            QLineEdit *box = d.CB_UserName->lineEdit();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() / 2));
+            ASSERT_TRUE(hasFocus(d, d.CB_UserName));
+            QTest::qWait(20);
         }
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ADMIN"));
         EXPECT_EQ(d.CB_UserName->currentText(), QStringLiteral("ADMIN"));
