@@ -570,7 +570,8 @@ void TFrmCalling::btnViewClientClick()
     WindowRequest request;
     request.recordId = int(idNumber(ClientId));
     request.mode = 3;
-    request.table = DM ? DM->dtClientInfo : nullptr;
+    // The card shows the caller alone: no list stands behind it to walk.
+    request.table = nullptr;
     FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmClientInfo"), QStringLiteral("客户资料"), this, request);
 }
 

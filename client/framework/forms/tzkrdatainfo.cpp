@@ -274,6 +274,11 @@ void TZKRDataInfo::LoadRecord()
 {
     data::MemTable *table = MainTable();
     setBrowseOnly(Mode == ModeBrowse);
+    // A card opened for one record, with no list behind it, has nothing to
+    // walk: 上一条 and 下一条 are off rather than doing nothing when pressed.
+    const bool walks = ListTable && ListTable->isOpen();
+    tbLast->setEnabled(walks);
+    tbNext->setEnabled(walks);
     {
         const data::ControlsDisabled off(table);
         OpenRecord(RecordID);
