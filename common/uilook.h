@@ -25,7 +25,15 @@ QFont HeiFont(int pixelSize, bool bold = false);
 void UseIconTheme();
 
 // Qt's own texts (standard buttons, file dialogs, editor menus) in Chinese,
-// from the system's Qt translations; without them they stay in English.
+// from the system's Qt translations; without them they stay in English. It
+// also makes every file dialog speak Chinese where those translations leave
+// English (UseChineseFileDialogs).
 void UseChineseTranslations();
+
+// Qt's file dialogs name kinds, sizes and dates through the system's locale
+// and an icon provider that its translations do not reach ("Folder",
+// "12 bytes", "14 Dec 2026"): from now on every file dialog shown names them
+// in Chinese ("文件夹", "txt 文件", "12 字节", "2026-12-14 9:30:00").
+void UseChineseFileDialogs();
 
 } // namespace zelkor

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/data/tpubvars.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -22,8 +23,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,9 +74,21 @@ TFrmDocMgrList::TFrmDocMgrList(QWidget *parent) : TZKRDataList(parent)
     UseClassifyTree(DM->dtClassifyInfo, QStringLiteral("文档类别"), QStringLiteral("DocMgrType"), [this] { QueryList(); });
     SetCardFollowUp(CardFollowUp::ReloadAfterSave);
     OpenCardFromToolBar();
+    // The folder asked for starts where the last download went, else in the
+    // user's home (never the program's folder); the folder chosen is kept.
     ChooseFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("请选择下载文件保存路径"),
-                                                 QCoreApplication::applicationDirPath());
+        const QString last = PubVars ? PubVars->DownloadFolder : QString();
+        const QString start = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择下载文件保存路径"), start);
+        if (!folder.isEmpty() && PubVars) {
+            PubVars->DownloadFolder = folder;
+            try {
+                PubVars->WriteSetting(QStringLiteral("DocMgr"), QStringLiteral("DownloadFolder"), folder);
+            } catch (const std::exception &error) {
+                ReportFailure(QStringLiteral("保存下载文件夹"), error, FailureAudience::Log);
+            }
+        }
+        return folder;
     };
 }
 

@@ -86,7 +86,8 @@ void RegisterCustomerWindows()
         auto card = std::make_unique<TFrmClientInfo>(table, owner);
         card->Mode = request.mode;
         card->RecordID = request.recordId;
-        card->ListTable = table;
+        // Opened for one customer (no list given), the card has no list to walk.
+        card->ListTable = request.table ? table : nullptr;
         card->OpenClient();
         return card->exec();
     });

@@ -1,6 +1,7 @@
 // The customer management window.
 #include "client/customers/tfrmclientlist.h"
 
+#include "client/framework/forms/datefilter.h"
 #include "client/customers/clientcolumns.h"
 #include "client/customers/clientlistquery.h"
 #include "client/customers/clientlogcard.h"
@@ -193,12 +194,12 @@ void TFrmClientList::buildFilterPanel()
     cbxDate->setObjectName(QStringLiteral("cbxDate"));
     cbxDate->addItems(DateRangePresetTexts());
     cbxDate->setCurrentText(QStringLiteral("今天"));
-    cxdt1 = new QDateEdit(pnlFineCondition);
+    cxdt1 = new FilterDateEdit(pnlFineCondition);
     cxdt1->setObjectName(QStringLiteral("cxdt1"));
     cxdt1->setCalendarPopup(true);
     cxdt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     cxdt1->setToolTip(QStringLiteral("起始日期"));
-    cxdt2 = new QDateEdit(pnlFineCondition);
+    cxdt2 = new FilterDateEdit(pnlFineCondition);
     cxdt2->setObjectName(QStringLiteral("cxdt2"));
     cxdt2->setCalendarPopup(true);
     cxdt2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -227,6 +227,11 @@ void TFrmGoSeaApprovalInfo::tbSaveClick()
     const QString opinion = EdtAPPROVALIDEA->toPlainText();
     Application->Load(Application->ID);
     ShowApplication();
+    // The step is stored: its time and operator are shown as stored, as the list shows them.
+    if (FormMode >= 2 && FormMode <= 4) {
+        EdtCURPHASEDATE->setText(dateTimeText(Application->CURPHASEDATE));
+        EdtCURPHASEUSER->setText(Application->CURPHASEUSER);
+    }
     if (FormMode != 5 && FormMode != 1)
         EdtAPPROVALIDEA->setPlainText(opinion);
     ShowMsg(QStringLiteral("操作成功！"), 1);

@@ -199,6 +199,12 @@ QWidget *TFrmCalling::buildClientPage()
     gridLinkman = new widgets::DataGrid(page);
     gridLinkman->setObjectName(QStringLiteral("gridLinkman"));
     gridLinkman->setTable(m_linkman.get());
+    // The columns stand before a caller's contacts are read.
+    gridLinkman->showColumns({{QStringLiteral("USERNAME"), QStringLiteral("姓名"), 90},
+                              {QStringLiteral("USERDUTY"), QStringLiteral("职务"), 90},
+                              {QStringLiteral("CONTACTPHONE"), QStringLiteral("联系电话"), 120},
+                              {QStringLiteral("HOMEPHONE"), QStringLiteral("家庭电话"), 120},
+                              {QStringLiteral("USEREMAIL"), QStringLiteral("电子邮件"), 150}});
     grid->addWidget(gridLinkman, 6, 0, 1, 4);
     grid->setRowStretch(6, 1);
     return page;
@@ -441,11 +447,6 @@ void TFrmCalling::showCustomer()
         edtUserName->setText(found ? textOf(*m_client, "USERNAME") : QString());
         edtDeptName->setText(found ? textOf(*m_client, "DEPTNAME") : QString());
         ReopenWithParam(*m_linkman, QStringLiteral("USERPARENT"), idNumber(ClientId));
-        gridLinkman->showColumns({{QStringLiteral("USERNAME"), QStringLiteral("姓名"), 90},
-                                  {QStringLiteral("USERDUTY"), QStringLiteral("职务"), 90},
-                                  {QStringLiteral("CONTACTPHONE"), QStringLiteral("联系电话"), 120},
-                                  {QStringLiteral("HOMEPHONE"), QStringLiteral("家庭电话"), 120},
-                                  {QStringLiteral("USEREMAIL"), QStringLiteral("电子邮件"), 150}});
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("读取来电客户资料"), error, FailureAudience::Log);
     }
@@ -569,7 +570,8 @@ void TFrmCalling::btnViewClientClick()
     WindowRequest request;
     request.recordId = int(idNumber(ClientId));
     request.mode = 3;
-    request.table = DM ? DM->dtClientInfo : nullptr;
+    // The card shows the caller alone: no list stands behind it to walk.
+    request.table = nullptr;
     FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("TFrmClientInfo"), QStringLiteral("客户资料"), this, request);
 }
 

@@ -1,6 +1,7 @@
 // The workbench.
 #include "client/work/tfrm_plat.h"
 
+#include "client/framework/forms/datefilter.h"
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -152,9 +153,9 @@ void Tfrm_Plat::buildUi()
     cbxDate->setObjectName(QStringLiteral("cbxDate"));
     cbxDate->addItems(DateRangePresetTexts().mid(0, 9));
     cbxDate->setCurrentIndex(2);
-    cxdt1 = new QDateEdit(weekBox);
+    cxdt1 = new FilterDateEdit(weekBox);
     cxdt1->setObjectName(QStringLiteral("cxdt1"));
-    cxdt2 = new QDateEdit(weekBox);
+    cxdt2 = new FilterDateEdit(weekBox);
     cxdt2->setObjectName(QStringLiteral("cxdt2"));
     for (QWidget *w : {static_cast<QWidget *>(cbxDate), static_cast<QWidget *>(cxdt1), static_cast<QWidget *>(cxdt2)})
         w->hide();

@@ -90,7 +90,41 @@ int MemTableModel::rowCount(const QModelIndex &parent) const
 
 int MemTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_table ? 0 : int(m_table->fields().size());
+    if (parent.isValid() || !m_table)
+        return 0;
+    return m_table->fields().isEmpty() ? int(m_unreadFields.size()) : int(m_table->fields().size());
+}
+
+void MemTableModel::setUnreadFields(const QStringList &fields)
+{
+    QStringList upper;
+    for (const QString &field : fields)
+        upper << field.toUpper();
+    if (upper == m_unreadFields)
+        return;
+    const bool shown = m_table && m_table->fields().isEmpty();
+    if (shown)
+        beginResetModel();
+    m_unreadFields = upper;
+    if (shown)
+        endResetModel();
+}
+
+QString MemTableModel::fieldName(int column) const
+{
+    if (!m_table || column < 0)
+        return {};
+    const FieldList &fields = m_table->fields();
+    if (fields.isEmpty())
+        return m_unreadFields.value(column);
+    return column < fields.size() ? fields[column].name : QString();
+}
+
+int MemTableModel::columnOfField(const QString &field) const
+{
+    if (!m_table)
+        return -1;
+    return m_table->fields().isEmpty() ? int(m_unreadFields.indexOf(field.toUpper())) : m_table->fieldIndex(field);
 }
 
 QString MemTableModel::displayText(const QVariant &value, FieldType type)
@@ -115,7 +149,7 @@ void MemTableModel::setRowForeground(std::function<QVariant(int row)> foreground
 
 QVariant MemTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_table || !index.isValid())
+    if (!m_table || !index.isValid() || index.column() >= m_table->fields().size())
         return {};
     const bool inserted = index.row() == insertedRow();
     const QVariant value = inserted ? m_table->insertedValue(index.column()) : m_table->value(index.row(), index.column());
@@ -135,15 +169,15 @@ QVariant MemTableModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    if (section < 0 || section >= m_table->fields().size())
+    const QString name = fieldName(section);
+    if (name.isEmpty())
         return {};
-    const QString name = m_table->fields()[section].name;
     return m_captions.value(name.toUpper(), name);
 }
 
 Qt::ItemFlags MemTableModel::flags(const QModelIndex &index) const
 {
-    if (!m_table || !index.isValid())
+    if (!m_table || !index.isValid() || index.column() >= m_table->fields().size())
         return Qt::NoItemFlags;
     const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return m_table->fields()[index.column()].writable() ? base | Qt::ItemIsEditable : base;

@@ -39,6 +39,15 @@ public:
     void setPostsWrites(bool on) { m_postsWrites = on; }
     bool postsWrites() const { return m_postsWrites; }
 
+    // The fields a grid shows as columns while its table holds no fields (not
+    // read yet, or closed): a list without rows still names what it shows.
+    // The columns go as soon as the table has fields of its own.
+    void setUnreadFields(const QStringList &fields);
+    // The field a column shows: the table's, or the unread field while the table has none.
+    QString fieldName(int column) const;
+    // The column that shows a field; -1 when none does.
+    int columnOfField(const QString &field) const;
+
     // The model row that shows the row being inserted; -1 when none is.
     int insertedRow() const { return m_showsInserted && m_table ? m_table->rowCount() : -1; }
     // The model row of the table's current row: the row being inserted while there is one.
@@ -65,6 +74,7 @@ private:
     QPointer<MemTable> m_table;
     std::function<QVariant(int row)> m_rowForeground;
     QHash<QString, QString> m_captions;  // by upper-case field name
+    QStringList m_unreadFields;          // upper case
     bool m_postsWrites = true;
     bool m_showsInserted = false;  // the row being inserted is the model's last row
     int m_rowsAtInsert = 0;        // the table's rows when the inserted row was shown

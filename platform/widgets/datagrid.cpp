@@ -59,8 +59,10 @@ void DataGrid::setTable(data::MemTable *table)
     data::MemTableModel *old = m_model;
     m_table = table;
     m_model = table ? new data::MemTableModel(table, this) : nullptr;
-    if (m_model)
+    if (m_model) {
         m_model->setPostsWrites(m_editableFields.isEmpty());
+        m_model->setUnreadFields(m_gridFields);
+    }
     QItemSelectionModel *oldSelection = selectionModel();
     setModel(m_model);  // a view keeps its old selection model: it goes with the old model
     delete oldSelection;
@@ -98,7 +100,7 @@ data::MemTableModel *DataGrid::tableModel() const
 
 int DataGrid::columnOf(const QString &field) const
 {
-    return m_table ? m_table->fieldIndex(field) : -1;
+    return m_model ? m_model->columnOfField(field) : -1;
 }
 
 void DataGrid::setColumnCaption(const QString &field, const QString &caption)
@@ -126,6 +128,8 @@ void DataGrid::showColumns(const QList<Column> &columns)
             setColumnCaption(c.field, c.caption);
     if (!m_model)
         return;
+    // A table not read yet shows the chosen columns, empty.
+    m_model->setUnreadFields(m_gridFields);
     for (int column = 0; column < m_model->columnCount(); ++column)
         setColumnHidden(column, true);
     int position = 0;
@@ -392,7 +396,7 @@ void DataGrid::afterTableReset()
         m_resetWhilePressed = true;
     // A table read after its columns were chosen (or read again with other
     // fields) shows the chosen columns; the same fields keep the user's changes.
-    if (!m_shownColumns.isEmpty() && m_table && !m_table->fields().isEmpty()) {
+    if (!m_shownColumns.isEmpty() && m_table) {
         if (const QStringList names = tableFieldNames(); names != m_columnsShownFor)
             showColumns(QList<Column>(m_shownColumns));
     }
@@ -536,7 +540,7 @@ QList<int> DataGrid::menuColumns() const
         return columns;
     for (int visual = 0; visual < m_header->count(); ++visual) {
         const int column = m_header->logicalIndex(visual);
-        const QString field = m_table->fields()[column].name.toUpper();
+        const QString field = m_model->fieldName(column).toUpper();
         if (m_gridFields.isEmpty() || m_gridFields.contains(field))
             columns.append(column);
     }

@@ -302,7 +302,7 @@ void expectOneQuestionAlone(ToldUser &told)
     const QStringList questions = told.logInQuestions();
     ASSERT_EQ(questions.size(), 1) << joined(told.texts());
     EXPECT_EQ(questions.front(), QStringLiteral("与应用服务器的连接已断开，是否以操作员「管理员」重新登录？"
-                                                "（当前窗口中的内容将保留）"));
+                                                "（已打开的窗口将保留）"));
     QStringList boxes = told.boxes();
     boxes.removeOne(questions.front());
     EXPECT_TRUE(boxes.isEmpty()) << joined(boxes);

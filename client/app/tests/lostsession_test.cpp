@@ -150,7 +150,7 @@ TEST(LostSession, AHalfTypedCardKeepsItsTypingAndSavesAfterLoggingInAgain)
     const QStringList offers = texts.filter(QStringLiteral("是否以操作员「管理员」重新登录"));
     ASSERT_EQ(offers.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(offers.front(), QStringLiteral("与应用服务器的连接已断开，是否以操作员「管理员」重新登录？"
-                                             "（当前窗口中的内容将保留）"));
+                                             "（已打开的窗口将保留）"));
     EXPECT_EQ(texts.filter(QStringLiteral("失败")).size(), 0) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(loggedInAgain) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(keptAfterFailure, subject);

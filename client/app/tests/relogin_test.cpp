@@ -46,7 +46,7 @@ std::string joined(const QStringList &texts)
 
 QString questionFor(const QString &operatorName)
 {
-    return QStringLiteral("与应用服务器的连接已断开，是否以操作员「%1」重新登录？（当前窗口中的内容将保留）").arg(operatorName);
+    return QStringLiteral("与应用服务器的连接已断开，是否以操作员「%1」重新登录？（已打开的窗口将保留）").arg(operatorName);
 }
 
 // The boxes other than questions told so far.
@@ -238,6 +238,35 @@ TEST(LogInAgain, TheQuestionStandsAlone)
         EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), c.noticesBefore) << joined(texts);
         ASSERT_TRUE(f.LogInAgain());
     }
+}
+
+// The question to log in again reads the same wherever it is asked: the
+// query of a list that met the lost connection, and the main window's
+// 更换操作员 while windows are open and the connection is lost.
+TEST(LogInAgain, OneWordingForTheQuestionWhereverItIsAsked)
+{
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    const OpenList list(f);
+    ASSERT_TRUE(list.ok());
+    f.StopServer();
+    QStringList asked;
+    {
+        ToldUser told;
+        told.AnswerLogInAgain(false);
+        Press(list.query);
+        asked << told.logInQuestions();
+    }
+    {
+        ToldUser told;
+        told.AnswerLogInAgain(false);
+        Press(OwnAction(&f.mainForm(), QStringLiteral("更换操作员")));
+        asked << told.logInQuestions();
+    }
+    ASSERT_EQ(asked.size(), 2) << joined(asked);
+    EXPECT_EQ(asked.at(0), questionFor(QStringLiteral("管理员")));
+    EXPECT_EQ(asked.at(1), questionFor(QStringLiteral("管理员")));
+    f.StartServer();
 }
 
 } // namespace relogin_test

@@ -9,6 +9,7 @@
 #include "client/collaboration/documentwindows.h"
 #include "client/collaboration/tfrmdocmgrinfo.h"
 #include "client/collaboration/tfrmdocmgrlist.h"
+#include "common/uilook.h"
 
 #include "client/framework/data/globals.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
@@ -32,6 +33,11 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -914,6 +920,119 @@ TEST_F(Documents, TheFileGridsLayoutReachesTheFileGridsAndLeavesTheListGridAlone
     ASSERT_TRUE(DM->dtDocMgrList->locate({QStringLiteral("ID")}, {7}));
     EXPECT_EQ(shownFields(list.cxGrid1DBTableView1), listGridBefore);
     expectConfigured(list.cxGrid2DBTableView2, "the list's file grid");
+}
+
+} // namespace documents_test
+
+namespace documents_test {
+
+// The texts a file dialog's detail view shows for the rows of its folder.
+QStringList shownCells(QFileDialog *dialog)
+{
+    QStringList cells;
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view || !view->model())
+        return cells;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        for (int column = 0; column < view->model()->columnCount(root); ++column)
+            if (!view->isColumnHidden(column))
+                cells << view->model()->index(row, column, root).data().toString();
+    return cells;
+}
+
+// 下载 asks for a folder starting in the user's home (not the program's
+// folder), then where the last download went, kept in Pellard.ini; the
+// dialog names kinds, sizes and dates in Chinese.
+TEST_F(Documents, TheDownloadFolderStartsAtHomeThenWhereTheLastWentInChinese)
+{
+    zelkor::UseChineseFileDialogs();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+    f.execOnAccount(QStringLiteral("INSERT INTO DOCMGRINFO (ID, USERID, CREATEDATE, DOCTYPE, DOCSUBJECT, SAFELEVEL) "
+                                   "VALUES (72, %1, '%2', '01', '下载的文档', 0)")
+                        .arg(OperData->OperID)
+                        .arg(today));
+    f.execOnAccount(QStringLiteral("INSERT INTO DOCDETAILINFO (ID, DOCID, CREATETIME, DOCNAME, DOCKIND, DOCPATHNAME) "
+                                   "VALUES (GEN_ID(GEN_DOCDETAILINFO, 1), 72, '%1', '方案.txt', '合同', '\\x\\方案.txt')")
+                        .arg(today));
+    const QString home = QDir(local.path()).filePath(QStringLiteral("home"));
+    const QString target = QDir(local.path()).filePath(QStringLiteral("下载处"));
+    QDir().mkpath(home);
+    QDir().mkpath(target + QStringLiteral("/子文件夹"));
+    ASSERT_TRUE(writeFile(target + QStringLiteral("/a.txt"), QByteArray(12, 'x')));
+    const QByteArray homeBefore = qgetenv("HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    struct RestoreHome {
+        QByteArray value;
+        ~RestoreHome() { qputenv("HOME", value); }
+    } restoreHome{homeBefore};
+
+    RegisterDocumentWindows();
+    TFrmDocMgrList list;
+    list.show();
+    ASSERT_TRUE(DM->dtDocMgrList->locate({QStringLiteral("ID")}, {72}));
+    ASSERT_EQ(list.dtDocDetail->rowCount(), 1);
+
+    QStringList startedIn, cells;
+    {
+        ModalDriver<QFileDialog> driver([&](QFileDialog *dialog) {
+            startedIn << QDir(dialog->directory()).absolutePath();
+            if (startedIn.size() > 1) {
+                dialog->reject();
+                return;
+            }
+            // Into the folder, as its path is typed, and the detail view.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QInputMethodEvent typing;
+            typing.setCommitString(target + QLatin1Char('/'));
+            QApplication::sendEvent(name, &typing);
+            ClientFixture::waitFor([&] { return QDir(dialog->directory()).absolutePath() == QDir(target).absolutePath(); }, 2000);
+            if (QDir(dialog->directory()).absolutePath() != QDir(target).absolutePath())
+                dialog->setDirectory(target);
+            dialog->setViewMode(QFileDialog::Detail);
+            ClientFixture::waitFor([&] { return shownCells(dialog).size() >= 4; }, 5000);
+            cells = shownCells(dialog);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            ASSERT_NE(buttons, nullptr);
+            ASSERT_NE(buttons->button(QDialogButtonBox::Open), nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        });
+        QTest::mouseClick(list.cxLoadPic, Qt::LeftButton);
+        ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+        QTest::mouseClick(list.cxLoadPic, Qt::LeftButton);
+        ASSERT_TRUE(ClientFixture::waitFor([] { return !DocTransfer::Running(); }, 30000));
+    }
+    ASSERT_EQ(startedIn.size(), 2);
+    EXPECT_EQ(startedIn[0], QDir(home).absolutePath());
+    EXPECT_EQ(startedIn[1], QDir(target).absolutePath());
+    EXPECT_EQ(QDir(QSettings(PubVars->IniFile, QSettings::IniFormat).value(QStringLiteral("DocMgr/DownloadFolder")).toString())
+                  .absolutePath(),
+              QDir(target).absolutePath());
+
+    // The card's file chooser shows the same folder's file.
+    auto card = openCard(0, 1);
+    fillDocument(*card, QStringLiteral("选文件"));
+    card->BtnAddDetailClick();
+    {
+        ModalDriver<QFileDialog> driver([&](QFileDialog *dialog) {
+            dialog->setDirectory(target);
+            dialog->setViewMode(QFileDialog::Detail);
+            ClientFixture::waitFor([&] { return shownCells(dialog).size() >= 8; }, 5000);
+            cells << shownCells(dialog);
+            dialog->reject();
+        });
+        card->cxGridDBTableView2DOCNAMEPropertiesButtonClick();
+        ASSERT_TRUE(ClientFixture::waitFor([&] { return driver.windows == 1 && !QApplication::activeModalWidget(); }, 5000));
+    }
+    // The folder and the file, named in Chinese: no English word in any cell.
+    const QString joined = cells.join(QStringLiteral(" | "));
+    EXPECT_TRUE(cells.contains(QStringLiteral("文件夹"))) << joined.toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral("txt 文件"))) << joined.toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral("12 字节"))) << joined.toStdString();
+    EXPECT_FALSE(joined.contains(QRegularExpression(QStringLiteral("\\b(Folder|File|bytes|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"))))
+        << joined.toStdString();
 }
 
 } // namespace documents_test

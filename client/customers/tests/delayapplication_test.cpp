@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -580,6 +581,51 @@ TEST(DelayApplicationFromTheCustomerList, ApplyChangeVoidAndViewThroughTheApplic
         EXPECT_EQ(driver.windows, 1);
     }
     EXPECT_EQ(storedValue(QStringLiteral("SELECT APPLYSTATE FROM GOSEAAPPROVALINFO WHERE ID = %1").arg(id)).toInt(), 3);
+}
+
+} // namespace delayapplication_test
+
+namespace delayapplication_test {
+
+// After 审批 (and 作废 of an approved one) the card shows the time and the
+// operator of the step as they were stored, as the approvals list shows them.
+TEST_F(DelayApplication, TheCardShowsTheStoredTimeAndApproverAfterTheStep)
+{
+    const int id = Submit(10, 20, QStringLiteral("续签"));
+    TFrmGoSeaAppList list;
+    list.show();
+    ASSERT_TRUE(list.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+    QStringList shownBefore, shownAfter;
+    {
+        ModalDriver<TFrmGoSeaApprovalInfo> driver([&](TFrmGoSeaApprovalInfo *card) {
+            shownBefore << card->EdtCURPHASEDATE->text() << card->EdtCURPHASEUSER->text();
+            card->EdtAPPROVALIDEA->setFocus();
+            QTest::keyClicks(card->EdtAPPROVALIDEA, QStringLiteral("OK"));
+            ClickAction(card->tbSave);
+            shownAfter << card->EdtCURPHASEDATE->text() << card->EdtCURPHASEUSER->text();
+            card->tbClose->trigger();
+        });
+        ClickAction(list.dxBLBAdd);
+        ASSERT_EQ(driver.windows, 1);
+        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    }
+    // Nothing stored before the step; afterwards the stored time and the approver, as the list shows them.
+    EXPECT_EQ(shownBefore.join(QLatin1Char('|')), QStringLiteral("|"));
+    const QVariant storedTime = app(id, QStringLiteral("CURPHASEDATE"));
+    ASSERT_FALSE(storedTime.isNull());
+    ASSERT_FALSE(app(id, QStringLiteral("CURPHASEUSERID")).isNull());
+    ASSERT_TRUE(list.dtGoSeaApp->locate({QStringLiteral("ID")}, {id}));
+    const auto listShows = [&](const char *field) {
+        return list.cxGrid1DBTableView1->currentIndex()
+            .siblingAtColumn(list.cxGrid1DBTableView1->columnOf(QLatin1String(field)))
+            .data()
+            .toString();
+    };
+    ASSERT_EQ(shownAfter.size(), 2);
+    EXPECT_EQ(shownAfter[0], storedTime.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    EXPECT_EQ(shownAfter[0], listShows("CURPHASEDATE"));
+    EXPECT_FALSE(shownAfter[1].isEmpty());
+    EXPECT_EQ(shownAfter[1], listShows("CURPHASEUSER"));
 }
 
 } // namespace delayapplication_test

@@ -98,10 +98,15 @@ ActionFrameScope::~ActionFrameScope()
     frames().removeLast();
 }
 
+QString LogInAgainQuestionFor(const QString &operatorName)
+{
+    return QStringLiteral("与应用服务器的连接已断开，是否以操作员「%1」重新登录？（已打开的窗口将保留）").arg(operatorName);
+}
+
 QString LogInAgainQuestion()
 {
     const QString name = operatorNameOf() ? operatorNameOf()() : QString();
-    return QStringLiteral("与应用服务器的连接已断开，是否以操作员「%1」重新登录？（当前窗口中的内容将保留）").arg(name);
+    return LogInAgainQuestionFor(name);
 }
 
 bool OfferLogInAgain()

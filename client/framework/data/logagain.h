@@ -59,7 +59,7 @@ void SetLogInAgain(std::function<bool()> logInAgain, std::function<QString()> op
 // After a failure: when it is the lost connection or session (or, without an
 // error, when the client is in the disconnected state) and the user started
 // the running action, asks once per action "与应用服务器的连接已断开，是否以操作员
-// 「X」重新登录？（当前窗口中的内容将保留）" and logs in on 是; the running action
+// 「X」重新登录？（已打开的窗口将保留）" and logs in on 是; the running action
 // then runs again when its handler has returned. True when the failure took
 // this road (asked now or before in this action): the caller says nothing
 // more. False, without a word, for background work and where no main window
@@ -68,6 +68,10 @@ void SetLogInAgain(std::function<bool()> logInAgain, std::function<QString()> op
 bool OfferLogInAgain();
 // The question's text for the operator of the session that was lost.
 QString LogInAgainQuestion();
+// The one wording of that question, wherever the client asks it (the action
+// road, the main window's 更换操作员 while disconnected): the open windows
+// stay open, whatever the window asking.
+QString LogInAgainQuestionFor(const QString &operatorName);
 // Whether the running action met the lost connection (asked, or would have).
 bool ActionMetLostConnection();
 // A failure of the lost connection seen in the running press (the failure

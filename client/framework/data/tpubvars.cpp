@@ -13,6 +13,8 @@ namespace zelkor::client {
 
 namespace {
 const QString kLogParm = QStringLiteral("LogParm");
+const QString kDocMgr = QStringLiteral("DocMgr");
+const QString kDownloadFolder = QStringLiteral("DownloadFolder");
 
 // A value with commas that a person wrote without quotes reads as a list.
 QString textOf(const QVariant &value)
@@ -78,6 +80,7 @@ void TPubvars::LoadSettings()
     Password = text(QStringLiteral("Password"), QString());
     DataBase = text(QStringLiteral("DataBase"), QStringLiteral("master"));
     DispStyle = textOf(ini.value(key(QStringLiteral("SKIN"), QStringLiteral("DispStyle")), QStringLiteral("0")));
+    DownloadFolder = textOf(ini.value(key(kDocMgr, kDownloadFolder)));
 }
 
 void TPubvars::SaveSettings()
@@ -93,6 +96,8 @@ void TPubvars::SaveSettings()
     put(QStringLiteral("SavePWD"), SavePWD ? QStringLiteral("1") : QStringLiteral("0"));
     put(QStringLiteral("DefaultUserPwd"), DefaultUserPwd);
     ini.setValue(key(QStringLiteral("SKIN"), QStringLiteral("DispStyle")), DispStyle);
+    if (!DownloadFolder.isEmpty())
+        ini.setValue(key(kDocMgr, kDownloadFolder), DownloadFolder);
     put(QStringLiteral("DBType"), DBType);
     put(QStringLiteral("DBServer"), DBServer);
     put(QStringLiteral("UserName"), UserName);

@@ -32,6 +32,8 @@ public:
     QString DataBase;
     // [SKIN]
     QString DispStyle;
+    // [DocMgr]: the folder the last document download went to (empty: none yet).
+    QString DownloadFolder;
 
     // Reads every key with its default; a missing file gives all defaults.
     void LoadSettings();

@@ -90,6 +90,9 @@ void TZKRDataInfo::buildUi()
     tbLast->setIcon(icon("go-previous"));
     tbNext = toolAction("tbNext", QStringLiteral("下一条"), QKeySequence(Qt::Key_F3));
     tbNext->setIcon(icon("go-next"));
+    // Off until an opener gives the card a list to walk.
+    tbLast->setEnabled(false);
+    tbNext->setEnabled(false);
     tbConfig = toolAction("tbConfig", QStringLiteral("界面布局"));
     tbConfig->setIcon(icon("configure"));
     tbClose = toolAction("tbClose", QStringLiteral(" 关闭(Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -182,6 +185,17 @@ std::optional<TZKRDataInfo::Picked> TZKRDataInfo::PickFromTree(const QString &ki
     if (codes.isEmpty())
         return std::nullopt;
     return Picked{{{codeField, numericCode ? QVariant(codes.toInt()) : QVariant(codes)}, {nameField, names}}, {}};
+}
+
+TZKRDataInfo::WalkedList &TZKRDataInfo::WalkedList::operator=(data::MemTable *table)
+{
+    m_table = table;
+    // With no list behind it the card has nothing to walk: the buttons are off
+    // rather than doing nothing when pressed.
+    for (QAction *walk : {m_card->tbLast, m_card->tbNext})
+        if (walk)
+            walk->setEnabled(table != nullptr);
+    return *this;
 }
 
 void TZKRDataInfo::TakeRequest(const WindowRequest &request, int otherMode)

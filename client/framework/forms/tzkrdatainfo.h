@@ -81,7 +81,23 @@ public:
     // The card's state, set by the opener.
     int RecordID = 0;
     int Mode = ModeAdd;
-    data::MemTable *ListTable = nullptr;  // the opener's list, which the card walks (may be null)
+    // The opener's list, which the card walks (may be null). A card without
+    // one was opened for one record: 上一条 and 下一条 are off while it has none.
+    class WalkedList
+    {
+    public:
+        explicit WalkedList(TZKRDataInfo *card) : m_card(card) {}
+        WalkedList(const WalkedList &) = delete;
+        WalkedList &operator=(const WalkedList &) = delete;
+        WalkedList &operator=(data::MemTable *table);
+        operator data::MemTable *() const { return m_table; }
+        data::MemTable *operator->() const { return m_table; }
+
+    private:
+        TZKRDataInfo *m_card;
+        data::MemTable *m_table = nullptr;
+    };
+    WalkedList ListTable{this};
     QVariant ListKey;                     // the key of the list row current when adding began
     // Filled by the edit layout: the required editors and, index for index, their labels.
     QList<QWidget *> RequiredEdits;

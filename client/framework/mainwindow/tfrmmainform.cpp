@@ -219,8 +219,7 @@ void TFrmMainForm::ActLoginExecute()
     if (cxPageControl()->count() > 1) {
         // After a lost connection the same operator comes back to his open windows.
         if (DM && DM->Disconnected()) {
-            if (ShowQuestion(QStringLiteral("与应用服务器的连接已断开，是否以操作员「%1」重新登录？\r\n（已打开的窗口将保留）")
-                                 .arg(OperatorName())))
+            if (ShowQuestion(LogInAgainQuestionFor(OperatorName())))
                 LogInAgain();
             return;
         }

@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QAction>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -430,6 +431,7 @@ void seedManyCustomers(ClientFixture &f)
 struct CardSeen {
     QString shown;
     QStringList red;
+    QStringList walkButtons;  // "上一条:on|off", "下一条:on|off" as the tool bar shows them
 };
 
 CardSeen readCard(TFrmClientInfo *card)
@@ -441,6 +443,12 @@ CardSeen readCard(TFrmClientInfo *card)
     };
     CardSeen seen;
     seen.shown = QStringList{text("CLIENTNO"), text("CLIENTNAME"), text("CONTACTPHONE"), text("TELEPHONE")}.join(u'|');
+    for (QAction *walk : {card->tbLast, card->tbNext}) {
+        for (QToolButton *button : card->findChildren<QToolButton *>()) {
+            if (button->defaultAction() == walk && button->isVisible())
+                seen.walkButtons << walk->text().remove(u'&') + (button->isEnabled() ? QStringLiteral(":on") : QStringLiteral(":off"));
+        }
+    }
     for (const char *field : {"CLIENTNO", "CLIENTNAME", "CABBR", "CONTACTPHONE", "LINKMAN", "TELEPHONE"}) {
         auto *edit = qobject_cast<QLineEdit *>(card->Editor(QLatin1String(field)));
         if (edit && edit->palette().color(QPalette::Text) == QColor(Qt::red))
@@ -502,6 +510,8 @@ TEST(CallingWindow, ViewingTheCustomerOfACallShowsTheCallersCardWithTheListClose
         ASSERT_TRUE(seen.has_value()) << "no customer card opened";
         EXPECT_EQ(seen->shown.toStdString(), "000000000242|客户242|13900000242|010-00000242");
         EXPECT_EQ(seen->red.join(u',').toStdString(), "") << "no false duplicate marks";
+        // The card was opened for the one caller: there is no list to walk.
+        EXPECT_EQ(seen->walkButtons.join(u' ').toStdString(), "上一条:off 下一条:off");
     }
     // The card read its one customer: the list's table, never opened, was not read whole for it.
     EXPECT_EQ(DM->dtClientInfo->isOpen(), listTableOpen);
