@@ -229,7 +229,8 @@ TEST(RoleList, ShowsTheStoredRoleAtOnceAfterItsDialogSaves)
             return;
         }
         if (role->cxRoleName->text().isEmpty()) {
-            // The new role.
+            // The new role: no id until it is saved.
+            EXPECT_EQ(role->Lb_RoleID->text(), QString());
             TypeInto(role->cxRoleName, QStringLiteral("客服"), QString());
             Press(role->btnSave);
             newId = role->Lb_RoleID->text();
@@ -255,6 +256,45 @@ TEST(RoleList, ShowsTheStoredRoleAtOnceAfterItsDialogSaves)
               QStringList{QStringLiteral("客服")});
     EXPECT_EQ(whileOpen, QStringLiteral("客服|%1|").arg(newId));
     EXPECT_EQ(line(list, 1, newId), QStringLiteral("客服|%1|").arg(newId));
+}
+
+// A new operator's dialog shows no id until an employee is picked; 选择用户
+// with a number that matches no employee says so and picks nobody; one that
+// matches one takes him.
+TEST(OperatorDialog, SelectUserWithATextMatchingNoEmployeeSaysSo)
+{
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMOPERLIST"));
+    ASSERT_TRUE(list);
+    QString idShown = QStringLiteral("?");
+    QString idAfterNoMatch = QStringLiteral("?");
+    QStringList boxesAfterNoMatch;
+    QString idAfterMatch;
+    std::unique_ptr<ToldUser> told;
+    told = std::make_unique<ToldUser>(false, [&](QDialog *dialog) {
+        auto *oper = qobject_cast<TFrmOperInfo *>(dialog);
+        if (!oper) {
+            dialog->reject();
+            return;
+        }
+        idShown = oper->Lb_OperID->text();
+        TypeInto(oper->cxOperNo, QString(), QStringLiteral("NOSUCH9"));
+        Press(oper->btnSelectUser);
+        boxesAfterNoMatch = told->boxes();
+        idAfterNoMatch = oper->Lb_OperID->text();
+        TypeInto(oper->cxOperNo, QString(), QStringLiteral("E002"));
+        Press(oper->btnSelectUser);
+        idAfterMatch = oper->Lb_OperID->text();
+        Press(oper->btnCancel);
+    });
+    Press(OwnAction(list, QStringLiteral("添加操作员")));
+    EXPECT_EQ(idShown, QString()) << "a new operator has no id yet";
+    EXPECT_EQ(boxesAfterNoMatch, QStringList{QStringLiteral("没有编号、姓名或助记码含有[NOSUCH9]的员工！")});
+    EXPECT_EQ(idAfterNoMatch, QString());
+    // 张三 (E002) already is an operator: refused by name, so his id is not taken either.
+    EXPECT_EQ(told->boxes().value(1), QStringLiteral("员工[张三]已是操作员，不能重复添加！"));
+    EXPECT_EQ(idAfterMatch, QString());
 }
 
 // An operator dialog kept open: saved, saved again through the conflict dialog
