@@ -64,7 +64,13 @@ TFrmDocMgrInfo::TFrmDocMgrInfo(QWidget *parent)
     // A document another user deleted is saved as new with its file rows,
     // which point at the files it had: they stay on the server when a
     // document is deleted, and the new rows name them again.
-    dtDocMgrInfo->setNewRecordPreparer([this](data::Row &) { requireFilesOnServer(); });
+    // As a new document, it is the saver's, made now.
+    SetCreatorFields({QStringLiteral("USERID"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
+                      QStringLiteral("DEPTNAME"), QStringLiteral("CREATEDATE")});
+    dtDocMgrInfo->setNewRecordPreparer([this](data::Row &values) {
+        requireFilesOnServer();
+        StampSavedAsNew(values);
+    });
     ChooseLocalFile = [this] { return QFileDialog::getOpenFileName(this, QStringLiteral("打开")); };
     buildUi();
 }
@@ -206,8 +212,7 @@ void TFrmDocMgrInfo::OpenRecord(int id)
 void TFrmDocMgrInfo::SetDefaults()
 {
     data::MemTable *t = dtDocMgrInfo;
-    StampCreator({QStringLiteral("USERID"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
-                  QStringLiteral("DEPTNAME"), QStringLiteral("CREATEDATE")});
+    StampCreator();
     t->setValue(QStringLiteral("SAFELEVEL"), 0);
     t->setValue(QStringLiteral("CLIENTID"), -1);
 }

@@ -18,6 +18,7 @@
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
+#include "platform/data/rowcodec.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/datagrid.h"
@@ -195,6 +196,7 @@ data::MemTable *TZKRDataInfo::MainRemoteTable(const char *name, const QString &r
 {
     data::MemTable *table = RemoteTable(this, name, remote);
     table->setParam(idParam, 0);
+    table->setNewRecordPreparer([this](data::Row &values) { StampSavedAsNew(values); });
     return table;
 }
 
@@ -344,6 +346,21 @@ void TZKRDataInfo::StampCreator(const CreatorFields &fields)
     }
     if (!fields.time.isEmpty())
         table->setValue(fields.time, GetServerTimeText());
+}
+
+void TZKRDataInfo::StampSavedAsNew(QVariantList &values) const
+{
+    const data::MemTable *table = MainTable();
+    const std::pair<const QString &, QVariant> stamps[] = {{m_creator.id, OperData->OperID},
+                                                           {m_creator.name, OperData->OperName},
+                                                           {m_creator.deptId, OperData->DeptID},
+                                                           {m_creator.deptName, OperData->DeptName},
+                                                           {m_creator.time, GetServerTimeText()}};
+    for (const auto &[field, value] : stamps) {
+        const int f = field.isEmpty() ? -1 : table->fieldIndex(field);
+        if (f >= 0 && f < values.size())
+            values[f] = data::RowCodec::checkedValue(table->fields()[f], value);
+    }
 }
 
 void TZKRDataInfo::NotOffered(std::initializer_list<QAction *> actions)

@@ -174,6 +174,15 @@ protected:
         QString id, name, deptId, deptName, time;
     };
     void StampCreator(const CreatorFields &fields);
+    // The fields naming the record's creator, given once (the constructor):
+    // a new row is stamped with them (StampCreator() in SetDefaults), and so
+    // is a record saved as new after another user deleted it, since it is a
+    // new record: its creator is the operator who saved it, at the server's
+    // time now. The main table's NewRecordPreparer does it; a card that sets
+    // its own preparer calls StampSavedAsNew first.
+    void SetCreatorFields(const CreatorFields &fields) { m_creator = fields; }
+    void StampCreator() { StampCreator(m_creator); }
+    void StampSavedAsNew(QVariantList &values) const;
     // The combo items and other pick lists, before the record loads.
     virtual void FillPickLists() {}
     // After the record is loaded (and a new row given its defaults), before the editors show it.
@@ -258,6 +267,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    CreatorFields m_creator;
     void buildUi();
     QAction *toolAction(const char *name, const QString &caption, const QKeySequence &key = {});
     void startNewRecord(bool copy);
