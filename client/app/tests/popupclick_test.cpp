@@ -7,6 +7,7 @@
 #include "pellardfixture.h"
 
 #include "client/framework/forms/tzkrdatainfo.h"
+#include "client/framework/forms/tzkrdatalist.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/db/attachment.h"

@@ -292,6 +292,18 @@ void TZKRDataInfo::LoadRecord()
         m_binder->refresh();
     loadDocuments();
     RecordLoaded();
+    // A new row as its defaults made it: a card nobody typed in holds nothing to save.
+    m_newRowAsMade = insertedRow(table);
+}
+
+QVariantList TZKRDataInfo::insertedRow(const data::MemTable *table)
+{
+    QVariantList values;
+    if (!table->isOpen() || table->state() != data::MemTable::State::Insert)
+        return values;
+    for (int field = 0; field < table->fields().size(); ++field)
+        values.append(table->insertedValue(field));
+    return values;
 }
 
 // ---------------------------------------------------------------- steps 5 and 6
@@ -320,8 +332,11 @@ bool TZKRDataInfo::HasUnsavedData() const
         const auto state = table->state();
         // A detail row being edited holds what the user typed into its cells or editors; an
         // added detail row alone is no change until something is typed and posted.
-        if (state == data::MemTable::State::Edit ||
-            (table == MainTable() && state == data::MemTable::State::Insert) || table->hasPendingChanges())
+        if (state == data::MemTable::State::Edit || table->hasPendingChanges())
+            return true;
+        // A new record counts once something differs from what its defaults made.
+        if (table == MainTable() && state == data::MemTable::State::Insert &&
+            (m_newRowAsMade.isEmpty() || insertedRow(table) != m_newRowAsMade))
             return true;
     }
     return false;

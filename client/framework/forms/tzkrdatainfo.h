@@ -99,8 +99,9 @@ public:
     // Step 6: true when saved; "保存成功" slides in when announce is set.
     virtual bool SaveData(bool announce);
     // Step 8: a table of the card is being edited (the main table also when
-    // a new row is being inserted), or holds changes not applied, or a date
-    // editor shows a text that is no date.
+    // a new row is being inserted and something of it differs from what its
+    // defaults made: a new card nobody typed in holds nothing), or holds
+    // changes not applied, or a date editor shows a text that is no date.
     bool HasUnsavedData() const;
     // The binder of the card's editors (after Initialize).
     widgets::DataBinder *Binder() const { return m_binder; }
@@ -267,7 +268,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static QVariantList insertedRow(const data::MemTable *table);
+
     CreatorFields m_creator;
+    QVariantList m_newRowAsMade;  // the new row after its defaults, until something is typed
     void buildUi();
     QAction *toolAction(const char *name, const QString &caption, const QKeySequence &key = {});
     void startNewRecord(bool copy);
