@@ -139,6 +139,11 @@ void TFrmDocMgrInfo::buildFiles(QWidget *page)
     cxGridDBTableView2 = m_files->Grid();
     cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
     EdtDOCKIND = FieldEditor<QComboBox>(nullptr, "DOCKIND");
+    // The types come from the dictionary: the box is as wide as its longest
+    // one, and never narrower than a few characters, whatever the row beside
+    // it wants on a small screen.
+    EdtDOCKIND->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    EdtDOCKIND->setMinimumContentsLength(10);
     BtnDOCNAME = new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), QStringLiteral("选择文件…"));
     BtnDOCNAME->setObjectName(QStringLiteral("BtnDOCNAME"));
     BtnDOCNAME->setToolTip(QStringLiteral("选择并上传当前明细的文件"));
