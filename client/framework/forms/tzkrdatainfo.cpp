@@ -537,6 +537,18 @@ bool TZKRDataInfo::SaveData(bool announce)
 
 // ---------------------------------------------------------------- step 7
 
+bool TZKRDataInfo::mayLeaveRecord(const QString &question)
+{
+    const bool typed = HasUnsavedData();
+    if (typed && !ShowQuestion(question))
+        return false;
+    // A new row nobody typed in goes without a question, but it goes.
+    const data::MemTable *table = MainTable();
+    if (typed || (table->isOpen() && table->state() == data::MemTable::State::Insert))
+        cancelPending();
+    return true;
+}
+
 void TZKRDataInfo::cancelPending()
 {
     data::MemTable *table = MainTable();
@@ -587,11 +599,8 @@ void TZKRDataInfo::tbAddClick()
         return;
     for (data::MemTable *each : CardTables())
         PostIfEditing(each);
-    if (HasUnsavedData()) {
-        if (!ShowQuestion(ContinueQuestion()))
-            return;
-        cancelPending();
-    }
+    if (!mayLeaveRecord(ContinueQuestion()))
+        return;
     startNewRecord(false);
 }
 
@@ -634,11 +643,8 @@ void TZKRDataInfo::walk(bool forward)
         return;
     }
     CommitCellEdits();
-    if (Mode != ModeBrowse && HasUnsavedData()) {
-        if (!ShowQuestion(ContinueQuestion()))
-            return;
-        cancelPending();
-    }
+    if (Mode != ModeBrowse && !mayLeaveRecord(ContinueQuestion()))
+        return;
     {
         const data::ControlsDisabled off(list);
         // A cached table that another client changed is read again first, back on its key.
@@ -684,11 +690,8 @@ void TZKRDataInfo::tbCloseClick()
 void TZKRDataInfo::reject()
 {
     CommitCellEdits();
-    if (Mode != ModeBrowse && HasUnsavedData()) {
-        if (!ShowQuestion(CloseQuestion()))
-            return;
-        cancelPending();
-    }
+    if (Mode != ModeBrowse && !mayLeaveRecord(CloseQuestion()))
+        return;
     if (m_binder)
         m_binder->setReadOnly(false);
     ListTable = nullptr;

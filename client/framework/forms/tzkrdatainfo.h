@@ -269,6 +269,10 @@ protected:
 
 private:
     static QVariantList insertedRow(const data::MemTable *table);
+    // Before the record is left (closed, walked from, replaced by a new one):
+    // typing asks the question (No: false); what is pending is dropped, an
+    // untouched new row too.
+    bool mayLeaveRecord(const QString &question);
 
     CreatorFields m_creator;
     QVariantList m_newRowAsMade;  // the new row after its defaults, until something is typed
