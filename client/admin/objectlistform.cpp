@@ -194,6 +194,24 @@ void ObjectListForm::AddItem(const QStringList &texts, const QIcon &icon)
     item->setData(kTextsRole, texts);
 }
 
+void ObjectListForm::ShowStoredItem(int keyColumn, const QStringList &texts, const QIcon &icon)
+{
+    int row = 0;
+    while (row < ItemCount() && cxListView1->topLevelItem(row)->text(keyColumn) != texts.value(keyColumn))
+        ++row;
+    if (row == ItemCount()) {
+        AddItem(texts, icon);
+    } else {
+        QTreeWidgetItem *line = cxListView1->topLevelItem(row);
+        for (int column = 0; column < texts.size(); ++column)
+            line->setText(column, texts[column]);
+        QListWidgetItem *item = cxIconView->item(row);
+        item->setText(texts.value(0));
+        item->setData(kTextsRole, texts);
+    }
+    selectRow(row);
+}
+
 int ObjectListForm::ItemCount() const
 {
     return cxListView1->topLevelItemCount();

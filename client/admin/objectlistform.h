@@ -62,6 +62,9 @@ protected:
     void SetColumns(const QStringList &captions);
     void ClearItems();
     void AddItem(const QStringList &texts, const QIcon &icon);
+    // Shows an object as a save stored it: the line whose key column holds
+    // the same text takes the texts, or a new line is added; it is selected.
+    void ShowStoredItem(int keyColumn, const QStringList &texts, const QIcon &icon);
     // A button of the subclass, placed before "分组显示".
     QAction *AddToolButton(const char *name, const QString &text, const char *icon, const QKeySequence &key = {});
     struct Button {

@@ -56,7 +56,10 @@ void RightsDialog::FinishPages(QVBoxLayout *layout, const QString &logicalName, 
         AddButtonRow(layout, this, {{"btnSave", QStringLiteral("保存(&S)")}, {"btnCancel", QStringLiteral("取消(&E)")}});
     btnSave = buttons[0];
     btnCancel = buttons[1];
-    connect(btnSave, &QPushButton::clicked, this, Guarded([this] { SaveClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, Guarded([this] {
+                if (SaveClick())
+                    emit Saved();
+            }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -39,6 +39,10 @@ public:
     QPushButton *btnSave = nullptr;
     QPushButton *btnCancel = nullptr;
 
+signals:
+    // 保存 stored the object: the object holds what is stored now.
+    void Saved();
+
 protected:
     RightsDialog(const QString &objectName, const QString &caption, QWidget *parent);
 

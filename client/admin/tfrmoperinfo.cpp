@@ -94,7 +94,8 @@ bool TFrmOperInfo::LoadRoleList()
 
 void TFrmOperInfo::ShowOperator()
 {
-    Lb_OperID->setText(QString::number(m_oper->OperID));
+    // A new operator has no id until an employee is picked.
+    Lb_OperID->setText(m_oper->OperID == -1 ? QString() : QString::number(m_oper->OperID));
     cxOperNo->setText(m_oper->OperNo);
     cxOperName->setText(m_oper->OperName);
     cxOperPYM->setText(m_oper->OperPYM);
@@ -140,7 +141,14 @@ void TFrmOperInfo::SelectUserClick()
 {
     const QPoint below = btnSelectUser->mapToGlobal(QPoint(0, btnSelectUser->height()));
     TUserData user;
-    TFrmFindUserInfo::PickUser(below.x(), below.y(), 1, cxOperNo->text().trimmed(), user);
+    const QString typed = cxOperNo->text().trimmed();
+    if (TFrmFindUserInfo::PickUser(below.x(), below.y(), 1, typed, user) == 0) {
+        ShowWarning(typed.isEmpty() ? QStringLiteral("没有可选择的员工！")
+                                    : QStringLiteral("没有编号、姓名或助记码含有[%1]的员工！").arg(typed));
+        cxOperNo->setFocus();
+        cxOperNo->selectAll();
+        return;
+    }
     if (user.USERID > 0)
         TakeEmployee(user.USERID, user.USERNO, user.USERNAME, user.USERPYM);
 }

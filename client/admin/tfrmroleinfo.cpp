@@ -63,7 +63,8 @@ void TFrmRoleInfo::FirstShow()
 
 void TFrmRoleInfo::ShowRole()
 {
-    Lb_RoleID->setText(QString::number(m_role->RoleID));
+    // A new role has no id until its first save.
+    Lb_RoleID->setText(m_role->RoleID == -1 ? QString() : QString::number(m_role->RoleID));
     cxRoleName->setText(m_role->RoleName);
     cxNote->setText(m_role->Note);
     LVRight->SetTicked(m_role->RightCodes);
@@ -71,7 +72,6 @@ void TFrmRoleInfo::ShowRole()
 
 void TFrmRoleInfo::ReadRole()
 {
-    m_role->RoleID = Lb_RoleID->text().toInt();
     m_role->RoleName = cxRoleName->text();
     m_role->Note = cxNote->text();
     m_role->EditedRights = LVRight->Ticked();

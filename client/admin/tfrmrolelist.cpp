@@ -34,6 +34,11 @@ void TFrmRoleList::LoadRoles()
 void TFrmRoleList::runDialog()
 {
     TFrmRoleInfo dialog(&m_role, this);
+    // Each save shows the role's line as stored at once (the role object holds it).
+    connect(&dialog, &RightsDialog::Saved, this, [this] {
+        ShowStoredItem(1, {m_role.RoleName, QString::number(m_role.RoleID), m_role.Note},
+                       style()->standardIcon(QStyle::SP_DirIcon));
+    });
     dialog.exec();
 }
 

@@ -753,7 +753,19 @@ bool TfrmSysConfig::saveParameters()
                     + QLatin1Char('\n') + (refused.isEmpty() ? RefusalReason(error) : refused));
         return false;
     }
-    // The editors show what is stored now (a conflict's choices too), and the next save compares with it.
+    // The editors show what is stored now: this save, a conflict's choices and
+    // what other operators saved meanwhile; the next save compares with it.
+    // Should the read back fail, the editors show what this window stored.
+    {
+        const data::ControlsDisabled quiet(dtParams);
+        const data::MemTable::KeptRows saved = dtParams->keepRows();
+        try {
+            dtParams->refresh();
+        } catch (const std::exception &error) {
+            dtParams->restoreRows(saved);
+            ReportFailure(QStringLiteral("读取系统参数"), error, FailureAudience::Log);
+        }
+    }
     loadParameters();
     applyColours();
     applyMasks();

@@ -64,7 +64,10 @@ TFrm_SuggestInfo::TFrm_SuggestInfo(QWidget *parent)
     dtSuggestInfo = MainRemoteTable("dtSuggestInfo", QStringLiteral("SUGGESTINFO"), QStringLiteral("id"));
     // A suggestion saved as new is shown and has no bug filed for it yet (the
     // mark of the deleted one named that one's bug).
+    SetCreatorFields({QStringLiteral("CREATEUSER"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
+                      QStringLiteral("DEPTNAME"), QStringLiteral("CREATETIME")});
     dtSuggestInfo->setNewRecordPreparer([this](data::Row &values) {
+        StampSavedAsNew(values);  // the saver's, made now
         for (const char *field : {"ISDELETE", "EXCHECK2"}) {
             const int f = dtSuggestInfo->fieldIndex(QLatin1String(field));
             if (f >= 0)
@@ -210,8 +213,7 @@ void TFrm_SuggestInfo::OpenRecord(int id)
 void TFrm_SuggestInfo::SetDefaults()
 {
     data::MemTable *t = dtSuggestInfo;
-    StampCreator({QStringLiteral("CREATEUSER"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
-                  QStringLiteral("DEPTNAME"), QStringLiteral("CREATETIME")});
+    StampCreator();
     t->setValue(QStringLiteral("VISIBLERIGHT"), 2);
     t->setValue(QStringLiteral("ISCHECK"), 0);
     t->setValue(QStringLiteral("ISRETURN"), 0);

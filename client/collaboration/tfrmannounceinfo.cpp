@@ -50,6 +50,8 @@ TFrmAnnounceInfo::TFrmAnnounceInfo(QWidget *parent)
     : TZKRDataInfo(parent, "FrmAnnounceInfo", kAnnounceForm, QStringLiteral("系统公告发布"))
 {
     dtAnnounceInfo = MainRemoteTable("dtAnnounceInfo", QStringLiteral("ANNOUNCEINFO"), QStringLiteral("ANNID"));
+    // A new announcement, and one saved as new after another user deleted it, is the saver's, made now.
+    SetCreatorFields({QStringLiteral("OPERUSERID"), QStringLiteral("OPERUSER"), {}, {}, QStringLiteral("RELEASETIME")});
     buildUi();
 }
 
@@ -115,7 +117,7 @@ void TFrmAnnounceInfo::SetDefaults()
 {
     data::MemTable *t = dtAnnounceInfo;
     const QString now = timeText(QDateTime::currentDateTime());
-    StampCreator({QStringLiteral("OPERUSERID"), QStringLiteral("OPERUSER"), {}, {}, QStringLiteral("RELEASETIME")});
+    StampCreator();
     t->setValue(QStringLiteral("STARTTIME"), now);
     t->setValue(QStringLiteral("ENDTIME"), now);
     t->setValue(QStringLiteral("ANNTYPE"), 0);

@@ -64,7 +64,13 @@ TFrmDocMgrInfo::TFrmDocMgrInfo(QWidget *parent)
     // A document another user deleted is saved as new with its file rows,
     // which point at the files it had: they stay on the server when a
     // document is deleted, and the new rows name them again.
-    dtDocMgrInfo->setNewRecordPreparer([this](data::Row &) { requireFilesOnServer(); });
+    // As a new document, it is the saver's, made now.
+    SetCreatorFields({QStringLiteral("USERID"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
+                      QStringLiteral("DEPTNAME"), QStringLiteral("CREATEDATE")});
+    dtDocMgrInfo->setNewRecordPreparer([this](data::Row &values) {
+        requireFilesOnServer();
+        StampSavedAsNew(values);
+    });
     ChooseLocalFile = [this] { return QFileDialog::getOpenFileName(this, QStringLiteral("打开")); };
     buildUi();
 }
@@ -133,6 +139,11 @@ void TFrmDocMgrInfo::buildFiles(QWidget *page)
     cxGridDBTableView2 = m_files->Grid();
     cxGridDBTableView2->setObjectName(QStringLiteral("cxGridDBTableView2"));
     EdtDOCKIND = FieldEditor<QComboBox>(nullptr, "DOCKIND");
+    // The types come from the dictionary: the box is as wide as its longest
+    // one, and never narrower than a few characters, whatever the row beside
+    // it wants on a small screen.
+    EdtDOCKIND->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    EdtDOCKIND->setMinimumContentsLength(10);
     BtnDOCNAME = new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), QStringLiteral("选择文件…"));
     BtnDOCNAME->setObjectName(QStringLiteral("BtnDOCNAME"));
     BtnDOCNAME->setToolTip(QStringLiteral("选择并上传当前明细的文件"));
@@ -206,8 +217,7 @@ void TFrmDocMgrInfo::OpenRecord(int id)
 void TFrmDocMgrInfo::SetDefaults()
 {
     data::MemTable *t = dtDocMgrInfo;
-    StampCreator({QStringLiteral("USERID"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
-                  QStringLiteral("DEPTNAME"), QStringLiteral("CREATEDATE")});
+    StampCreator();
     t->setValue(QStringLiteral("SAFELEVEL"), 0);
     t->setValue(QStringLiteral("CLIENTID"), -1);
 }

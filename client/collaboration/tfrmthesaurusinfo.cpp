@@ -44,8 +44,11 @@ TFrmThesaurusInfo::TFrmThesaurusInfo(QWidget *parent)
     : TZKRDataInfo(parent, "FrmThesaurusInfo", kThesaurusCardForm, QStringLiteral("知识宝库"))
 {
     dtThesaurusInfo = MainRemoteTable("dtThesaurusInfo", QStringLiteral("THESAURUSINFO"), QStringLiteral("ID"));
-    // An item saved as new (another user deleted it) gets its own number, as a new item does.
+    // An item saved as new (another user deleted it) gets its own number, its
+    // creator and time, as a new item does.
+    SetCreatorFields({QStringLiteral("CREATEUSER"), QStringLiteral("USERNAME"), {}, {}, QStringLiteral("CREATETIME")});
     dtThesaurusInfo->setNewRecordPreparer([this](data::Row &values) {
+        StampSavedAsNew(values);
         QString number;
         GetNewNumber(1, number);
         const int f = dtThesaurusInfo->fieldIndex(QStringLiteral("THNO"));
@@ -149,7 +152,7 @@ void TFrmThesaurusInfo::OpenRecord(int id)
 void TFrmThesaurusInfo::SetDefaults()
 {
     data::MemTable *t = dtThesaurusInfo;
-    StampCreator({QStringLiteral("CREATEUSER"), QStringLiteral("USERNAME"), {}, {}, QStringLiteral("CREATETIME")});
+    StampCreator();
     t->setValue(QStringLiteral("VISIBLERIGHT"), 1);
     t->setValue(QStringLiteral("VISIBLEDEPT"), 0);
 }

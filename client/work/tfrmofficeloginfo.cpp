@@ -55,6 +55,9 @@ TFrmOfficeLogInfo::TFrmOfficeLogInfo(QWidget *parent)
     : TZKRDataInfo(parent, "FrmOfficeLogInfo", kOfficeLogForm, QStringLiteral("办公日志"))
 {
     dtOfficeLogInfo = MainRemoteTable("dtOfficeLogInfo", QStringLiteral("OFFICELOGINFO"), QStringLiteral("ID"));
+    // A new log, and one saved as new after another user deleted it, is the saver's, made now.
+    SetCreatorFields({QStringLiteral("USERID"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
+                      QStringLiteral("DEPTNAME"), QStringLiteral("CREATETIME")});
     dtOffProblem = RemoteTable(this, "dtOffProblem", QStringLiteral("OFFICEPROBLEM"));
     dtOffProblem->setMaster(dtOfficeLogInfo, {QStringLiteral("ID")}, {QStringLiteral("OFFICEID")});
     buildUi();
@@ -251,8 +254,7 @@ void TFrmOfficeLogInfo::SetDefaults()
 {
     data::MemTable *t = dtOfficeLogInfo;
     const QDateTime now = QDateTime::currentDateTime();
-    StampCreator({QStringLiteral("USERID"), QStringLiteral("USERNAME"), QStringLiteral("DEPTID"),
-                  QStringLiteral("DEPTNAME"), QStringLiteral("CREATETIME")});
+    StampCreator();
     t->setValue(QStringLiteral("STARTTIME"), now);
     t->setValue(QStringLiteral("ENDTIME"), now);
     t->setValue(QStringLiteral("PROCSTATE"), 0);

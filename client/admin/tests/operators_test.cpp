@@ -62,7 +62,7 @@ TEST(OperList, AnOperatorMadeForAPickedEmployeeHoldsItsRolesAndRightsAfterLogin)
     EXPECT_TRUE(list->ItemTexts().contains(QStringLiteral("李四|E003|3|禁用|LS")));
 
     ModalDriver<TFrmOperInfo> driver([&](TFrmOperInfo *dialog) {
-        EXPECT_EQ(dialog->Lb_OperID->text(), QStringLiteral("-1"));
+        EXPECT_EQ(dialog->Lb_OperID->text(), QString()) << "a new operator has no id yet";
         EXPECT_FALSE(dialog->SaveClick());  // no employee yet
         EXPECT_FALSE(dialog->TakeEmployee(2, QStringLiteral("E002"), QStringLiteral("张三"), QStringLiteral("ZS")));
         // Work added before the employee is picked follows the operator's id.

@@ -136,7 +136,7 @@ TEST(RoleInfo, OffersLevelZeroRightsAndSavesANewRoleTwiceAsOneWithItsWorkItems)
     EXPECT_TRUE(offered.contains(QStringLiteral("1002")));
     EXPECT_TRUE(offered.contains(QStringLiteral("9026")));
     EXPECT_FALSE(offered.contains(QStringLiteral("8888")));
-    EXPECT_EQ(dialog->Lb_RoleID->text(), QStringLiteral("-1"));
+    EXPECT_EQ(dialog->Lb_RoleID->text(), QString()) << "a new role has no id yet";
 
     ModalBoxAnswerer answerer;
     // A blank name is refused first.

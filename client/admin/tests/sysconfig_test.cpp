@@ -522,6 +522,54 @@ TEST(SysConfig, TheSameParameterChangedByTwoOperatorsOpensTheConflictDialog)
     }
 }
 
+// After a save the window shows what the account holds: a parameter only the
+// other operator changed meanwhile is shown as he stored it, with or without
+// a conflict on another one, and the next save leaves it so.
+TEST(SysConfig, AfterASaveTheWindowShowsWhatAnotherOperatorStoredMeanwhile)
+{
+    const QString refresh = QStringLiteral("公告、待办、提醒事宜系统刷新间隔时间");
+    const QString abbr = QStringLiteral("允许客户简称重复");
+    for (const bool conflict : {false, true}) {
+        SCOPED_TRACE(conflict ? "with a conflict" : "without a conflict");
+        ClientFixture f;
+        ASSERT_TRUE(f.ok());
+        ASSERT_TRUE(f.LogIn());
+        store(refresh, QStringLiteral("60"));
+        store(abbr, QStringLiteral("False"));
+        store(QStringLiteral("允许客户名称重复"), QStringLiteral("False"));
+        auto other = otherOperator(f);
+        auto w = openWindow();
+        ASSERT_FALSE(w->chkClientAbbrRepeat->isChecked());
+        QTest::mouseClick(w->chkClientNameRepeat, Qt::LeftButton);
+        if (conflict)
+            typeNumber(w->seRefresh, QStringLiteral("120"));
+        otherSaves(*other, abbr, QStringLiteral("True"));
+        if (conflict)
+            otherSaves(*other, refresh, QStringLiteral("300"));
+        int dialogs = 0;
+        QStringList told;
+        {
+            zelkor::client::testing::ModalDriver<zelkor::client::TFrmSaveConflict> driver(
+                [&](zelkor::client::TFrmSaveConflict *dialog) {
+                    ++dialogs;
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+                });
+            QTest::mouseClick(w->btnSave, Qt::LeftButton);
+            told = driver.warnings;
+        }
+        EXPECT_EQ(dialogs, conflict ? 1 : 0);
+        EXPECT_EQ(told, QStringList{QStringLiteral("保存完成！")});
+        EXPECT_EQ(stored(abbr), QStringLiteral("True"));
+        EXPECT_TRUE(w->chkClientAbbrRepeat->isChecked()) << "the window does not show the stored value";
+        EXPECT_EQ(w->seRefresh->value(), conflict ? 120 : 60);
+        // Saved again with one more change: the other operator's value stays.
+        QTest::mouseClick(w->chkClientNoRepeat, Qt::LeftButton);
+        EXPECT_EQ(pressSave(*w), QStringList{QStringLiteral("保存完成！")});
+        EXPECT_EQ(stored(abbr), QStringLiteral("True"));
+        EXPECT_TRUE(w->chkClientAbbrRepeat->isChecked());
+    }
+}
+
 // ---------------------------------------------------------------- the running client
 
 TEST(SysConfig, SavedColoursAndMasksReachTheRunningClientAtOnce)

@@ -270,6 +270,37 @@ const QList<DeletionCase> &cases()
     return table;
 }
 
+// Who made the record and when, as its card stamps a new one: the seeded
+// record is another operator's, of long ago; saved as new it is a new record,
+// the saver's and made now. The bug keeps its submitter.
+struct Creator {
+    const char *name;
+    QString creatorField, timeField;
+    bool keepsCreator = false;
+};
+
+const QList<Creator> &creators()
+{
+    static const QList<Creator> all{
+        {"Document", QStringLiteral("USERID"), QStringLiteral("CREATEDATE")},
+        {"OfficeLog", QStringLiteral("USERID"), QStringLiteral("CREATETIME")},
+        {"Bug", QStringLiteral("CREATERID"), QStringLiteral("CREATETIME"), true},
+        {"Suggestion", QStringLiteral("CREATEUSER"), QStringLiteral("CREATETIME")},
+        {"Knowledge", QStringLiteral("CREATEUSER"), QStringLiteral("CREATETIME")},
+    };
+    return all;
+}
+
+const Creator *creatorOf(const std::string &name)
+{
+    for (const Creator &c : creators())
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+const QString kLongAgo = QStringLiteral("2020-01-02 03:04:05");
+
 const DeletionCase &caseNamed(const std::string &name)
 {
     for (const DeletionCase &c : cases())
@@ -325,6 +356,7 @@ TEST_P(DeletionSweep, ARecordAnotherOperatorDeletedIsSavedAsNewWhole)
 {
     const DeletionCase &c = caseNamed(GetParam());
     ASSERT_TRUE(c.name);
+    const Creator *creator = creatorOf(c.name);
     PellardFixture f([&](ClientFixture &client) {
         seedCommon(client);
         client.execOnAccount(c.seed);
@@ -339,6 +371,13 @@ TEST_P(DeletionSweep, ARecordAnotherOperatorDeletedIsSavedAsNewWhole)
     if (QAction *query = OwnAction(list, QStringLiteral("查询")))
         Press(query);
     ASSERT_TRUE(chooseRecord(list, c)) << "the list does not show the record";
+    // The record the card reads is another operator's, made long ago.
+    if (creator)
+        f.client().execOnAccount(QStringLiteral("UPDATE %1 SET %2 = %3, %4 = '%5' WHERE %6 = %7")
+                                     .arg(c.table, creator->creatorField)
+                                     .arg(TestServer::kZhangId)
+                                     .arg(creator->timeField, kLongAgo, c.key)
+                                     .arg(kRecord));
 
     bool cardSeen = false;
     int newId = 0;
@@ -400,6 +439,19 @@ TEST_P(DeletionSweep, ARecordAnotherOperatorDeletedIsSavedAsNewWhole)
     }
     if (c.check)
         c.check(f.client(), newId);
+    if (creator && c.answerYes) {
+        const QList<QVariantMap> made = readRows(QStringLiteral("SELECT %1 AS WHO, %2 AS WHEN_MADE FROM %3 WHERE %4 = %5")
+                                                     .arg(creator->creatorField, creator->timeField, c.table, c.key)
+                                                     .arg(newId));
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(made.front().value(QStringLiteral("WHO")).toInt(), creator->keepsCreator ? TestServer::kZhangId : 1)
+            << "the creator of the record saved as new";
+        const QVariant when = made.front().value(QStringLiteral("WHEN_MADE"));
+        const QDateTime made_at = when.typeId() == QMetaType::QDateTime
+                                      ? when.toDateTime()
+                                      : QDateTime::fromString(when.toString().left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        EXPECT_GE(made_at.date(), QDate::currentDate().addDays(-1)) << "made at " << when.toString().toStdString();
+    }
     f.CloseTabs();
 }
 

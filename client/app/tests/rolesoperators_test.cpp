@@ -190,6 +190,113 @@ INSTANTIATE_TEST_SUITE_P(Choices, RoleOfTwo, ::testing::Bool(),
                              return std::string(info.param ? "KeepTheStoredName" : "KeepYourInput");
                          });
 
+// The list's line of the column's text as "a|b|c"; empty when there is none.
+QString line(QWidget *list, int column, const QString &text)
+{
+    auto *lines = list->findChild<QTreeWidget *>();
+    for (int i = 0; lines && i < lines->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lines->topLevelItem(i);
+        if (item->text(column) != text)
+            continue;
+        QStringList texts;
+        for (int c = 0; c < lines->columnCount(); ++c)
+            texts << item->text(c);
+        return texts.join(QLatin1Char('|'));
+    }
+    return QString();
+}
+
+// 修改角色, a new name typed and 保存: the role's line shows the stored row at
+// once, while the dialog is still open and after it closes, the note the other
+// operator saved meanwhile included; 添加角色 shows the new role's line too.
+TEST(RoleList, ShowsTheStoredRoleAtOnceAfterItsDialogSaves)
+{
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMROLELIST"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(chooseLine(list, 1, QString::number(kRole)));
+    SecondSession other(f.client().port(), ClientFixture::accountName(), kZhang, QStringLiteral("secret"));
+    ASSERT_TRUE(other.ok());
+    const QString expected = QString::fromUtf8("大客户经理|%1|新描述").arg(kRole);
+
+    QString whileOpen;
+    QString newId;
+    ToldUser told(true, [&](QDialog *dialog) {
+        auto *role = qobject_cast<TFrmRoleInfo *>(dialog);
+        if (!role) {
+            dialog->reject();
+            return;
+        }
+        if (role->cxRoleName->text().isEmpty()) {
+            // The new role: no id until it is saved.
+            EXPECT_EQ(role->Lb_RoleID->text(), QString());
+            TypeInto(role->cxRoleName, QStringLiteral("客服"), QString());
+            Press(role->btnSave);
+            newId = role->Lb_RoleID->text();
+            whileOpen = line(list, 1, newId);
+        } else {
+            other.Execute(QStringLiteral("UPDATE ROLEINFO SET NOTE = '新描述' WHERE ROLEID = %1").arg(kRole));
+            TypeInto(role->cxRoleName, QStringLiteral("大客户经理"), QString());
+            Press(role->btnSave);
+            whileOpen = line(list, 1, QString::number(kRole));
+        }
+        Press(role->btnCancel);
+    });
+    Press(OwnAction(list, QStringLiteral("修改角色")));
+    EXPECT_TRUE(told.texts().contains(QStringLiteral("角色信息 数据保存完成！"))) << told.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(rows(f.client(), QStringLiteral("SELECT ROLENAME, ROLEID, NOTE FROM ROLEINFO WHERE ROLEID = %1").arg(kRole)),
+              QStringList{expected});
+    EXPECT_EQ(whileOpen, expected);
+    EXPECT_EQ(line(list, 1, QString::number(kRole)), expected);
+
+    Press(OwnAction(list, QStringLiteral("添加角色")));
+    ASSERT_FALSE(newId.isEmpty());
+    EXPECT_EQ(rows(f.client(), QStringLiteral("SELECT ROLENAME FROM ROLEINFO WHERE ROLEID = %1").arg(newId)),
+              QStringList{QStringLiteral("客服")});
+    EXPECT_EQ(whileOpen, QStringLiteral("客服|%1|").arg(newId));
+    EXPECT_EQ(line(list, 1, newId), QStringLiteral("客服|%1|").arg(newId));
+}
+
+// A new operator's dialog shows no id until an employee is picked; 选择用户
+// with a number that matches no employee says so and picks nobody; one that
+// matches one takes him.
+TEST(OperatorDialog, SelectUserWithATextMatchingNoEmployeeSaysSo)
+{
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMOPERLIST"));
+    ASSERT_TRUE(list);
+    QString idShown = QStringLiteral("?");
+    QString idAfterNoMatch = QStringLiteral("?");
+    QStringList boxesAfterNoMatch;
+    QString idAfterMatch;
+    std::unique_ptr<ToldUser> told;
+    told = std::make_unique<ToldUser>(false, [&](QDialog *dialog) {
+        auto *oper = qobject_cast<TFrmOperInfo *>(dialog);
+        if (!oper) {
+            dialog->reject();
+            return;
+        }
+        idShown = oper->Lb_OperID->text();
+        TypeInto(oper->cxOperNo, QString(), QStringLiteral("NOSUCH9"));
+        Press(oper->btnSelectUser);
+        boxesAfterNoMatch = told->boxes();
+        idAfterNoMatch = oper->Lb_OperID->text();
+        TypeInto(oper->cxOperNo, QString(), QStringLiteral("E002"));
+        Press(oper->btnSelectUser);
+        idAfterMatch = oper->Lb_OperID->text();
+        Press(oper->btnCancel);
+    });
+    Press(OwnAction(list, QStringLiteral("添加操作员")));
+    EXPECT_EQ(idShown, QString()) << "a new operator has no id yet";
+    EXPECT_EQ(boxesAfterNoMatch, QStringList{QStringLiteral("没有编号、姓名或助记码含有[NOSUCH9]的员工！")});
+    EXPECT_EQ(idAfterNoMatch, QString());
+    // 张三 (E002) already is an operator: refused by name, so his id is not taken either.
+    EXPECT_EQ(told->boxes().value(1), QStringLiteral("员工[张三]已是操作员，不能重复添加！"));
+    EXPECT_EQ(idAfterMatch, QString());
+}
+
 // An operator dialog kept open: saved, saved again through the conflict dialog
 // after the other operator's save, then the other's 清空密码 and role taken
 // away, then the server restarted; its 姓名 typed and 保存: the question, 是,

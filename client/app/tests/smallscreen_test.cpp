@@ -5,18 +5,22 @@
 // whole, and the status bar's phone-device panel whole at the first size.
 #include "pellardfixture.h"
 
+#include "client/collaboration/tfrmdocmgrinfo.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "platform/widgets/schedulerview.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -195,5 +199,66 @@ TEST(SmallScreen, EverySearchBoxShowsItsHintWholeAt1024x700)
     }
     EXPECT_GE(boxes, 4) << "the sweep saw the search boxes";
 }
+
+// The document card's 文档类型 drop-down shows its longest item whole on a
+// 1024x700 screen, and has room for four characters at least where every
+// type is shorter (not a box a two-character type barely fits).
+class DocumentTypes : public ::testing::TestWithParam<std::vector<const char *>>
+{
+};
+
+TEST_P(DocumentTypes, TheDocumentCardsTypeDropDownFitsItsLongestItem)
+{
+    const std::vector<const char *> types = GetParam();
+    PellardFixture f([&](ClientFixture &client) {
+        client.execOnAccount(QStringLiteral("DELETE FROM DATADICTINFO WHERE DTTYPE = '文档类型'"));
+        int id = 9300;
+        for (const char *type : types)
+            client.execOnAccount(QStringLiteral("INSERT INTO DATADICTINFO (DTID, DTTYPE, DTVALUE, DTPYM, TAG) "
+                                                "VALUES (%1, '文档类型', '%2', 'X', 1)")
+                                     .arg(id++)
+                                     .arg(QString::fromUtf8(type)));
+    });
+    ASSERT_TRUE(f.ok());
+    TFrmMainForm &main = f.mainForm();
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(1024, 700);
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMDOCMGRLIST"));
+    ASSERT_TRUE(list);
+    QAction *add = OwnAction(list, QStringLiteral("增加"));
+    ASSERT_TRUE(add);
+    int width = 0, needed = 0, items = 0;
+    QSize card;
+    ToldUser told(false, [&](QDialog *dialog) {
+        auto *doc = qobject_cast<zelkor::client::TFrmDocMgrInfo *>(dialog);
+        if (doc) {
+            QApplication::processEvents();
+            card = doc->size();
+            QComboBox *kind = doc->EdtDOCKIND;
+            items = kind->count();
+            // The longest item, and four characters at least.
+            int text = kind->fontMetrics().horizontalAdvance(QStringLiteral("文档类型"));
+            for (int i = 0; i < kind->count(); ++i)
+                text = std::max(text, kind->fontMetrics().horizontalAdvance(kind->itemText(i)));
+            // What the style needs around that text: the frame and the arrow.
+            QStyleOptionComboBox option;
+            option.initFrom(kind);
+            needed = kind->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, kind->fontMetrics().height()), kind).width();
+            width = kind->width();
+        }
+        dialog->reject();
+    });
+    Press(add);
+    EXPECT_EQ(items, int(types.size()));
+    EXPECT_LE(card.width(), 1024);
+    EXPECT_GE(width, needed) << "the drop-down is " << width << " wide for its longest item's " << needed;
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallScreen, DocumentTypes,
+                         ::testing::Values(std::vector<const char *>{"合同", "报价"},
+                                           std::vector<const char *>{"合同", "报价", "技术方案与投标文件"}),
+                         [](const ::testing::TestParamInfo<std::vector<const char *>> &info) {
+                             return std::string(info.param.size() == 2 ? "ShortTypes" : "ALongType");
+                         });
 
 } // namespace smallscreen_test

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QSqlError>
 #include <QStyle>
 #include <QStyleFactory>
@@ -477,8 +478,24 @@ QString TDM::StyleSheet() const
 
 void TDM::NotifyStylesChanged()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        qApp->setStyleSheet(StyleSheet());
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        const QString sheet = StyleSheet();
+        if (sheet != qApp->styleSheet()) {
+            // Qt's new application style sheet re-polishes every widget and
+            // leaves the ones that inherited a window's font (the forms' 宋体)
+            // with the application's default: each keeps the font it showed.
+            QList<std::pair<QPointer<QWidget>, QFont>> fonts;
+            const QWidgetList widgets = QApplication::allWidgets();
+            fonts.reserve(widgets.size());
+            for (QWidget *widget : widgets)
+                fonts.append({widget, widget->font()});
+            qApp->setStyleSheet(sheet);
+            for (const auto &[widget, font] : std::as_const(fonts)) {
+                if (widget && widget->font() != font)
+                    widget->setFont(font);
+            }
+        }
+    }
     emit stylesChanged();
 }
 

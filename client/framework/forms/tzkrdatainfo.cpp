@@ -18,6 +18,7 @@
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
+#include "platform/data/rowcodec.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/datagrid.h"
@@ -209,6 +210,7 @@ data::MemTable *TZKRDataInfo::MainRemoteTable(const char *name, const QString &r
 {
     data::MemTable *table = RemoteTable(this, name, remote);
     table->setParam(idParam, 0);
+    table->setNewRecordPreparer([this](data::Row &values) { StampSavedAsNew(values); });
     return table;
 }
 
@@ -304,6 +306,18 @@ void TZKRDataInfo::LoadRecord()
         m_binder->refresh();
     loadDocuments();
     RecordLoaded();
+    // A new row as its defaults made it: a card nobody typed in holds nothing to save.
+    m_newRowAsMade = insertedRow(table);
+}
+
+QVariantList TZKRDataInfo::insertedRow(const data::MemTable *table)
+{
+    QVariantList values;
+    if (!table->isOpen() || table->state() != data::MemTable::State::Insert)
+        return values;
+    for (int field = 0; field < table->fields().size(); ++field)
+        values.append(table->insertedValue(field));
+    return values;
 }
 
 // ---------------------------------------------------------------- steps 5 and 6
@@ -332,8 +346,11 @@ bool TZKRDataInfo::HasUnsavedData() const
         const auto state = table->state();
         // A detail row being edited holds what the user typed into its cells or editors; an
         // added detail row alone is no change until something is typed and posted.
-        if (state == data::MemTable::State::Edit ||
-            (table == MainTable() && state == data::MemTable::State::Insert) || table->hasPendingChanges())
+        if (state == data::MemTable::State::Edit || table->hasPendingChanges())
+            return true;
+        // A new record counts once something differs from what its defaults made.
+        if (table == MainTable() && state == data::MemTable::State::Insert &&
+            (m_newRowAsMade.isEmpty() || insertedRow(table) != m_newRowAsMade))
             return true;
     }
     return false;
@@ -358,6 +375,21 @@ void TZKRDataInfo::StampCreator(const CreatorFields &fields)
     }
     if (!fields.time.isEmpty())
         table->setValue(fields.time, GetServerTimeText());
+}
+
+void TZKRDataInfo::StampSavedAsNew(QVariantList &values) const
+{
+    const data::MemTable *table = MainTable();
+    const std::pair<const QString &, QVariant> stamps[] = {{m_creator.id, OperData->OperID},
+                                                           {m_creator.name, OperData->OperName},
+                                                           {m_creator.deptId, OperData->DeptID},
+                                                           {m_creator.deptName, OperData->DeptName},
+                                                           {m_creator.time, GetServerTimeText()}};
+    for (const auto &[field, value] : stamps) {
+        const int f = field.isEmpty() ? -1 : table->fieldIndex(field);
+        if (f >= 0 && f < values.size())
+            values[f] = data::RowCodec::checkedValue(table->fields()[f], value);
+    }
 }
 
 void TZKRDataInfo::NotOffered(std::initializer_list<QAction *> actions)
@@ -519,6 +551,18 @@ bool TZKRDataInfo::SaveData(bool announce)
 
 // ---------------------------------------------------------------- step 7
 
+bool TZKRDataInfo::mayLeaveRecord(const QString &question)
+{
+    const bool typed = HasUnsavedData();
+    if (typed && !ShowQuestion(question))
+        return false;
+    // A new row nobody typed in goes without a question, but it goes.
+    const data::MemTable *table = MainTable();
+    if (typed || (table->isOpen() && table->state() == data::MemTable::State::Insert))
+        cancelPending();
+    return true;
+}
+
 void TZKRDataInfo::cancelPending()
 {
     data::MemTable *table = MainTable();
@@ -569,11 +613,8 @@ void TZKRDataInfo::tbAddClick()
         return;
     for (data::MemTable *each : CardTables())
         PostIfEditing(each);
-    if (HasUnsavedData()) {
-        if (!ShowQuestion(ContinueQuestion()))
-            return;
-        cancelPending();
-    }
+    if (!mayLeaveRecord(ContinueQuestion()))
+        return;
     startNewRecord(false);
 }
 
@@ -616,11 +657,8 @@ void TZKRDataInfo::walk(bool forward)
         return;
     }
     CommitCellEdits();
-    if (Mode != ModeBrowse && HasUnsavedData()) {
-        if (!ShowQuestion(ContinueQuestion()))
-            return;
-        cancelPending();
-    }
+    if (Mode != ModeBrowse && !mayLeaveRecord(ContinueQuestion()))
+        return;
     {
         const data::ControlsDisabled off(list);
         // A cached table that another client changed is read again first, back on its key.
@@ -666,11 +704,8 @@ void TZKRDataInfo::tbCloseClick()
 void TZKRDataInfo::reject()
 {
     CommitCellEdits();
-    if (Mode != ModeBrowse && HasUnsavedData()) {
-        if (!ShowQuestion(CloseQuestion()))
-            return;
-        cancelPending();
-    }
+    if (Mode != ModeBrowse && !mayLeaveRecord(CloseQuestion()))
+        return;
     if (m_binder)
         m_binder->setReadOnly(false);
     ListTable = nullptr;

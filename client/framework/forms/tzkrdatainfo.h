@@ -115,8 +115,9 @@ public:
     // Step 6: true when saved; "保存成功" slides in when announce is set.
     virtual bool SaveData(bool announce);
     // Step 8: a table of the card is being edited (the main table also when
-    // a new row is being inserted), or holds changes not applied, or a date
-    // editor shows a text that is no date.
+    // a new row is being inserted and something of it differs from what its
+    // defaults made: a new card nobody typed in holds nothing), or holds
+    // changes not applied, or a date editor shows a text that is no date.
     bool HasUnsavedData() const;
     // The binder of the card's editors (after Initialize).
     widgets::DataBinder *Binder() const { return m_binder; }
@@ -190,6 +191,15 @@ protected:
         QString id, name, deptId, deptName, time;
     };
     void StampCreator(const CreatorFields &fields);
+    // The fields naming the record's creator, given once (the constructor):
+    // a new row is stamped with them (StampCreator() in SetDefaults), and so
+    // is a record saved as new after another user deleted it, since it is a
+    // new record: its creator is the operator who saved it, at the server's
+    // time now. The main table's NewRecordPreparer does it; a card that sets
+    // its own preparer calls StampSavedAsNew first.
+    void SetCreatorFields(const CreatorFields &fields) { m_creator = fields; }
+    void StampCreator() { StampCreator(m_creator); }
+    void StampSavedAsNew(QVariantList &values) const;
     // The combo items and other pick lists, before the record loads.
     virtual void FillPickLists() {}
     // After the record is loaded (and a new row given its defaults), before the editors show it.
@@ -274,6 +284,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static QVariantList insertedRow(const data::MemTable *table);
+    // Before the record is left (closed, walked from, replaced by a new one):
+    // typing asks the question (No: false); what is pending is dropped, an
+    // untouched new row too.
+    bool mayLeaveRecord(const QString &question);
+
+    CreatorFields m_creator;
+    QVariantList m_newRowAsMade;  // the new row after its defaults, until something is typed
     void buildUi();
     QAction *toolAction(const char *name, const QString &caption, const QKeySequence &key = {});
     void startNewRecord(bool copy);

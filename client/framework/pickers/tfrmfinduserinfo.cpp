@@ -100,17 +100,18 @@ void TFrmFindUserInfo::ReadSelected()
     m_user.LoadUser(dtData->value(QStringLiteral("USERID")).toInt());
 }
 
-void TFrmFindUserInfo::PickUser(int left, int top, int mode, const QString &text, TUserData &user)
+int TFrmFindUserInfo::PickUser(int left, int top, int mode, const QString &text, TUserData &user)
 {
     auto picker = std::make_unique<TFrmFindUserInfo>();
     PlaceFormAt(picker.get(), top, left);
     picker->m_mode = mode;
     const QString upper = text.toUpper();
-    if (picker->Search(upper) < 2) {
+    const int found = picker->Search(upper);
+    if (found < 2) {
         picker->dtData->first();
         picker->ReadSelected();
         user.Assign(picker->Selected());
-        return;
+        return picker->dtData->isOpen() ? found : -1;
     }
     {
         const QSignalBlocker quiet(picker->E_PinYM);
@@ -120,9 +121,10 @@ void TFrmFindUserInfo::PickUser(int left, int top, int mode, const QString &text
         picker->ReadSelected();
         picker->dtData->close();
         user.Assign(picker->Selected());
-        return;
+        return found;
     }
     user.Clear();
+    return found;
 }
 
 } // namespace zelkor::client

@@ -22,7 +22,9 @@ public:
     // upper-cased text and, with no hit or one, answers without showing it;
     // with several it runs the dialog. User holds the chosen employee, or is
     // cleared (USERID -1). The mode is kept for the callers that pass it.
-    static void PickUser(int left, int top, int mode, const QString &text, TUserData &user);
+    // Answers what the search found: 0 no employee, 1 one, 2 several, -1
+    // when it could not read (the failure was told or asked about).
+    static int PickUser(int left, int top, int mode, const QString &text, TUserData &user);
 
     // The focused result row's employee, loaded in full; cleared when there is no row.
     void ReadSelected();
