@@ -291,7 +291,8 @@ void ClientChannel::encodeRequest(const QString &library, const QString &service
     MessageCodec::encode(request, alphabetical, frames);
     // The server would close the connection (and end the session) on a request over its cap.
     if (static_cast<quint64>(frames.queued()) > serverLimits().maxMessageBytes)
-        throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("要发送的数据有 %1 字节，超过了上限 %2 字节")
+        throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("要发送的数据（%1.%2）有 %3 字节，超过了上限 %4 字节")
+                                                       .arg(service, operation)
                                                        .arg(frames.queued())
                                                        .arg(serverLimits().maxMessageBytes));
 }
