@@ -4,6 +4,7 @@
 #include "platform/rpc/framereader.h"
 #include "platform/rpc/framewriter.h"
 #include "platform/rpc/messagecodec.h"
+#include "platform/rpc/rpclog.h"
 #include "platform/rpc/spinwait.h"
 #include "platform/rpc/streamedanswer.h"
 #include "platform/rpc/wirebytes.h"
@@ -16,6 +17,16 @@
 #include <vector>
 
 namespace zelkor::rpc {
+
+namespace {
+
+// What a call hears of a connection that broke, with why it broke.
+QString brokenText(const QString &reason)
+{
+    return QStringLiteral("与应用服务器的连接已断开：%1").arg(reason);
+}
+
+} // namespace
 
 struct ClientChannel::Pending {
     bool finished = false;  // guarded by the channel's mutex
@@ -144,10 +155,11 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
     const auto started = Clock::now();
     TcpSocket socket = TcpSocket::connectTo(settings.host, settings.port, settings.connectTimeoutMs, &error);
     if (!socket.isValid()) {
-        const auto kind = error.startsWith(QLatin1String("Timeout")) ? RpcError::Kind::Timeout : RpcError::Kind::NoConnection;
-        const QString prefix = kind == RpcError::Kind::Timeout ? QStringLiteral("Timeout: ") : QString();
-        throw RpcError(kind, QStringLiteral("%1No connection to the server %2:%3 (%4)")
-                                 .arg(prefix, settings.host).arg(settings.port).arg(error));
+        if (error == TcpSocket::connectTimedOut())
+            throw RpcError(RpcError::Kind::Timeout,
+                           QStringLiteral("连接应用服务器 %1:%2 超时").arg(settings.host).arg(settings.port));
+        throw RpcError(RpcError::Kind::NoConnection,
+                       QStringLiteral("无法连接应用服务器 %1:%2：%3").arg(settings.host).arg(settings.port).arg(error));
     }
     auto connection = std::make_shared<Connection>();
     connection->socket = std::move(socket);
@@ -162,14 +174,14 @@ std::shared_ptr<ClientChannel::Connection> ClientChannel::ensureOpen()
     const bool welcomed = connection->changed.wait_until(lock, deadline, [&] { return connection->welcomed || connection->broken; });
     if (connection->welcomed && !connection->broken)
         return connection;
-    const QString reason = welcomed ? connection->failure : QStringLiteral("no welcome from the server");
+    const QString reason = connection->failure;
     lock.unlock();
     closeLocked();
-    throw RpcError(welcomed ? RpcError::Kind::NoConnection : RpcError::Kind::Timeout,
-                   QStringLiteral("%1No connection to the server %2:%3 (%4)")
-                       .arg(welcomed ? QString() : QStringLiteral("Timeout: "), settings.host)
-                       .arg(settings.port)
-                       .arg(reason));
+    if (!welcomed)
+        throw RpcError(RpcError::Kind::Timeout,
+                       QStringLiteral("连接应用服务器 %1:%2 超时：服务器没有应答").arg(settings.host).arg(settings.port));
+    throw RpcError(RpcError::Kind::NoConnection,
+                   QStringLiteral("无法连接应用服务器 %1:%2：%3").arg(settings.host).arg(settings.port).arg(reason));
 }
 
 std::vector<Value> ClientChannel::call(const QString &library, const QString &service, const QString &operation,
@@ -253,9 +265,9 @@ std::vector<Value> ClientChannel::send(const QString &library, const QString &se
             call.answer.emplace(clientLimits(), alphabetical, *sink);
         awaitAnswer(*connection, call);
         if (!call.answered()) {
-            throw RpcError(RpcError::Kind::Timeout, QStringLiteral("Timeout: no answer to %1.%2 within %3 ms")
-                                                        .arg(service, operation)
-                                                        .arg(call.timeoutMs));
+            qCWarning(lcRpc) << "no answer to" << service << operation << "within" << call.timeoutMs << "ms";
+            throw RpcError(RpcError::Kind::Timeout,
+                           QStringLiteral("应用服务器在 %1 秒内没有应答").arg(double(call.timeoutMs) / 1000.0));
         }
         return resultOf(call, sink);
     } catch (const RpcError &error) {
@@ -279,7 +291,7 @@ void ClientChannel::encodeRequest(const QString &library, const QString &service
     MessageCodec::encode(request, alphabetical, frames);
     // The server would close the connection (and end the session) on a request over its cap.
     if (static_cast<quint64>(frames.queued()) > serverLimits().maxMessageBytes)
-        throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("The request %1.%2 of %3 bytes is over the cap of %4 bytes")
+        throw RpcError(RpcError::Kind::BadRequest, QStringLiteral("要发送的数据（%1.%2）有 %3 字节，超过了上限 %4 字节")
                                                        .arg(service, operation)
                                                        .arg(frames.queued())
                                                        .arg(serverLimits().maxMessageBytes));
@@ -289,7 +301,7 @@ void ClientChannel::enlist(Connection &connection, Call &call)
 {
     std::lock_guard lock(m_mutex);
     if (connection.broken)
-        throw RpcError(RpcError::Kind::NoConnection, QStringLiteral("No connection: %1").arg(connection.failure));
+        throw RpcError(RpcError::Kind::NoConnection, brokenText(connection.failure));
     call.id = m_nextRequest;
     m_nextRequest = m_nextRequest + 1 >= protocol::kServerStreamBit ? 1 : m_nextRequest + 1;
     connection.pending.emplace(call.id, &call.pending);
@@ -459,8 +471,7 @@ void ClientChannel::fail(Connection &connection, const QString &reason)
         connection.broken = true;
         connection.failure = reason;
         for (auto &[id, pending] : connection.pending) {
-            pending->reply = Message::exception(id, RpcError::Kind::NoConnection,
-                                                QStringLiteral("No connection: %1").arg(reason));
+            pending->reply = Message::exception(id, RpcError::Kind::NoConnection, brokenText(reason));
             pending->finished = true;
         }
         connection.pending.clear();
@@ -494,7 +505,7 @@ bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)
     if (n == TcpSocket::kWouldBlock)
         return true;
     if (n <= 0) {
-        fail(connection, n == 0 ? QStringLiteral("the server closed the connection") : QStringLiteral("the connection broke"));
+        fail(connection, n == 0 ? QStringLiteral("服务器关闭了连接") : QStringLiteral("连接中断"));
         return false;
     }
     try {
@@ -512,7 +523,8 @@ bool ClientChannel::readOnce(Connection &connection, int waitMs, bool spin)
         }
     } catch (const RpcError &e) {
         connection.socket.shutdown();
-        fail(connection, QStringLiteral("bad bytes from the server: %1").arg(e.message()));
+        qCWarning(lcRpc) << "bad bytes from the server:" << e.message();
+        fail(connection, QStringLiteral("服务器发来的数据无法识别"));
         return false;
     }
     return true;

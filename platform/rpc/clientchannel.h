@@ -21,8 +21,10 @@
 //
 // The channel connects on the first call (or open()); it does not reconnect by
 // itself after a failure until the next call. Failures throw RpcError:
-// NoConnection ("No connection ..."), Timeout ("Timeout ..."), SessionNotFound
-// and the server's exceptions with their kinds.
+// NoConnection ("无法连接应用服务器 …", "与应用服务器的连接已断开：…"),
+// Timeout ("连接应用服务器 … 超时", "应用服务器在 … 秒内没有应答"),
+// SessionNotFound and the server's exceptions with their kinds. The
+// channel's own texts are the user's words: they reach the error log.
 
 #include "platform/rpc/declarations.h"
 #include "platform/rpc/limits.h"

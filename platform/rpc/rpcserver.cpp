@@ -269,7 +269,7 @@ void RpcServer::serve(const ConnectionPtr &connection, const Message &request)
         const std::shared_ptr<Session> session = connection->session();
         if (!session || session->hasEnded())
             throw RpcError(RpcError::Kind::SessionNotFound,
-                           QStringLiteral("Session %1 could not be found").arg(connection->sessionId()));
+                           QStringLiteral("会话%1不存在：已结束，或应用服务器已重启").arg(connection->sessionId()));
         if (request.service == QLatin1String(protocol::kPlatformService)) {
             reply.values = platformCall(*session, request);
             connection->send(reply);

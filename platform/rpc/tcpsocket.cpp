@@ -47,19 +47,42 @@ void TcpSocket::closeFd()
     m_fd = -1;
 }
 
+// Why a connection could not be made, in the words the user reads.
+static QString connectFailure(int error)
+{
+    switch (error) {
+    case ECONNREFUSED: return QStringLiteral("对方拒绝连接，服务未启动或端口不对");
+    case ETIMEDOUT: return TcpSocket::connectTimedOut();
+    case EHOSTUNREACH:
+    case EHOSTDOWN: return QStringLiteral("无法到达对方主机");
+    case ENETUNREACH:
+    case ENETDOWN: return QStringLiteral("网络不可用");
+    case ECONNRESET: return QStringLiteral("连接被对方重置");
+    case EADDRNOTAVAIL: return QStringLiteral("地址不可用");
+    case EACCES:
+    case EPERM: return QStringLiteral("连接被系统拒绝");
+    default: return QStringLiteral("系统错误 %1").arg(error);
+    }
+}
+
+QString TcpSocket::connectTimedOut()
+{
+    return QStringLiteral("连接超时");
+}
+
 static bool waitConnected(int fd, int timeoutMs, QString *error)
 {
     pollfd p {fd, POLLOUT, 0};
     const int rc = ::poll(&p, 1, timeoutMs);
     if (rc == 0) {
-        *error = QStringLiteral("Timeout while connecting");
+        *error = TcpSocket::connectTimedOut();
         return false;
     }
     int soError = 0;
     socklen_t len = sizeof soError;
     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
     if (rc < 0 || soError != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(rc < 0 ? errno : soError));
+        *error = connectFailure(rc < 0 ? errno : soError);
         return false;
     }
     return true;
@@ -73,7 +96,7 @@ TcpSocket TcpSocket::connectTo(const QString &host, quint16 port, int timeoutMs,
     addrinfo *found = nullptr;
     const QByteArray service = QByteArray::number(port);
     if (::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &found) != 0 || !found) {
-        *error = QStringLiteral("host %1 not found").arg(host);
+        *error = QStringLiteral("找不到主机 %1").arg(host);
         return {};
     }
     TcpSocket result;
@@ -89,7 +112,7 @@ TcpSocket TcpSocket::connectTo(const QString &host, quint16 port, int timeoutMs,
             result = TcpSocket(fd);
         } else {
             if (rc != 0 && errno != EINPROGRESS)
-                *error = QString::fromLocal8Bit(std::strerror(errno));
+                *error = connectFailure(errno);
             ::close(fd);
         }
     }

@@ -22,8 +22,10 @@ public:
     TcpSocket(const TcpSocket &) = delete;
     TcpSocket &operator=(const TcpSocket &) = delete;
 
-    // Connects within timeoutMs; on failure returns an invalid socket and the reason.
+    // Connects within timeoutMs; on failure returns an invalid socket and the
+    // reason in the user's words (connectTimedOut() when the time ran out).
     static TcpSocket connectTo(const QString &host, quint16 port, int timeoutMs, QString *error);
+    static QString connectTimedOut();
 
     bool isValid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zelkor::widgets {
 
@@ -353,14 +354,18 @@ void SchedulerView::clickEvent(int index, bool toggle)
 }
 
 QList<EventPlacement> SchedulerView::LayoutDays(const QList<SchedulerEvent> &events, const QList<QDate> &days,
-                                                const QRectF &area, int minimumMinutes)
+                                                const QRectF &area, int minimumMinutes, double minimumHeight)
 {
     QList<EventPlacement> placements;
     if (days.isEmpty())
         return placements;
     const double columnWidth = area.width() / days.size();
     const double perSecond = area.height() / 86400.0;
-    const qint64 minimumSeconds = qint64(std::max(minimumMinutes, 1)) * 60;
+    // The shortest an event is drawn: its slot, or the height asked for when
+    // that is more; events that near share their column as overlapping ones do.
+    const qint64 minimumSeconds = std::min<qint64>(
+        86400, std::max(qint64(std::max(minimumMinutes, 1)) * 60,
+                        perSecond > 0 ? qint64(std::ceil(std::max(0.0, minimumHeight) / perSecond)) : 0));
     for (int d = 0; d < days.size(); ++d) {
         const QDateTime dayStart(days[d], QTime(0, 0));
         const QDateTime dayEnd = dayStart.addDays(1);
@@ -377,9 +382,14 @@ QList<EventPlacement> SchedulerView::LayoutDays(const QList<SchedulerEvent> &eve
             const QDateTime finish = drawnFinish(event);
             if (event.start >= dayEnd || finish < dayStart || (finish == dayStart && finish != event.start))
                 continue;
-            const qint64 from = std::max<qint64>(0, dayStart.secsTo(event.start));
+            qint64 from = std::max<qint64>(0, dayStart.secsTo(event.start));
             qint64 to = std::min<qint64>(86400, dayStart.secsTo(finish));
-            to = std::max(to, std::min<qint64>(86400, from + minimumSeconds));
+            to = std::max(to, from + minimumSeconds);
+            if (to > 86400) {
+                // Late in the day: drawn upwards from midnight, as tall as any other.
+                from = std::max<qint64>(0, 86400 - std::max(minimumSeconds, to - from));
+                to = 86400;
+            }
             spans.append({i, from, to});
         }
         std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {
@@ -493,7 +503,9 @@ void SchedulerView::relayout(bool toWorkStart)
         const int rows = 24 * 60 / m_scaleMinutes;
         const int width = std::max(240, m_scroll->viewport()->width() - 2);
         const QRectF grid(kTimeColumn, kHeaderHeight, width - kTimeColumn, rows * kRowHeight);
-        m_placements = LayoutDays(m_events, days, grid, m_scaleMinutes);
+        // An event is at least one line of its subject high.
+        const int line = m_canvas->fontMetrics().height() + 3;
+        m_placements = LayoutDays(m_events, days, grid, m_scaleMinutes, line);
         m_canvas->resize(width, int(grid.bottom()) + 1);
         // The day opens at the start of the work hours, once the scroll area knows the new size.
         if (toWorkStart || !m_scrolledToWork) {
@@ -550,7 +562,14 @@ void SchedulerCanvas::paintEventBox(QPainter &painter, const SchedulerEvent &eve
     painter.setPen(selected ? QPen(palette().highlight().color(), 2) : QPen(color.darker(140)));
     painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
     painter.setPen(palette().text().color());
-    painter.drawText(rect.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    const QRectF room = rect.adjusted(3, 1, -2, -1);
+    // A box of one line shows as much of the text as that line holds, and "…" for the rest.
+    if (room.height() < 2 * fontMetrics().height()) {
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text, Qt::ElideRight, int(room.width())));
+        return;
+    }
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
 void SchedulerCanvas::paintDays(QPainter &painter)

@@ -110,9 +110,11 @@ public:
     static QDate WeekStart(const QDate &date);
     // Lays events out in day columns: overlapping events share their column
     // side by side. area is the whole grid; each day column is area.width() /
-    // days wide and spans the 24 hours of the day.
+    // days wide and spans the 24 hours of the day. An event is drawn at least
+    // minimumMinutes (one slot) and minimumHeight pixels (a line of its
+    // subject) high; events whose drawn boxes would meet share the column too.
     static QList<EventPlacement> LayoutDays(const QList<SchedulerEvent> &events, const QList<QDate> &days,
-                                            const QRectF &area, int minimumMinutes = 5);
+                                            const QRectF &area, int minimumMinutes = 5, double minimumHeight = 0);
 
 signals:
     void selectionChanged();

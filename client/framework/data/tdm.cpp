@@ -403,10 +403,9 @@ void TDM::TcpChannelException(const rpc::RpcError &error)
 {
     if (!m_loggedIn)
         return;
-    const QString message = error.message();
     const QString session = m_loginOperInfo.SessionID;
-    if (message.contains(QLatin1String("No connection")) || message.contains(QLatin1String("Timeout")) ||
-        (!session.isEmpty() && message.contains(session)))
+    if (error.kind() == rpc::RpcError::Kind::NoConnection || error.kind() == rpc::RpcError::Kind::Timeout ||
+        (!session.isEmpty() && error.message().contains(session)))
         enterDisconnectedState(kConnectionBroken);
 }
 

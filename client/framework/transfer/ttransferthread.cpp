@@ -144,7 +144,7 @@ contract::TRFCService_Proxy &TTransferThread::RFC()
 {
     if (!m_dm.ChannelActive()) {
         const rpc::RpcError error(rpc::RpcError::Kind::NoConnection,
-                                  QStringLiteral("No connection: the channel to the application server is closed"));
+                                  QStringLiteral("与应用服务器的连接已关闭"));
         // The data module decides what a lost channel means, as for a failed call.
         OnUiThread([this, &error] { m_dm.TcpChannelException(error); });
         throw error;

@@ -7,8 +7,11 @@
 #include "client/work/workwindows.h"
 
 #include "client/framework/data/globals.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/tpubvars.h"
 #include "client/framework/registry/formregistry.h"
+#include "client/framework/testing/answerdropper.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTest>
@@ -390,6 +394,46 @@ TEST_F(OfficeLogCard, AnImpossibleStartTimeStaysMarkedAndStopsTheSave)
     ASSERT_GT(card->RecordID, 0);
     EXPECT_EQ(LogValue(card->RecordID, QStringLiteral("STARTTIME")).toDateTime(),
               QDateTime(QDate(2023, 2, 28), QTime(9, 0)));
+}
+
+// A save that meets the lost connection (the server gone before it, or the
+// connection closed as its answer came) and is told 否: the error log the
+// user opens says so in the system's words, no word of English in it.
+TEST(OfficeLogCardLostConnection, TheErrorLogTellsTheLostConnectionInChinese)
+{
+    const struct {
+        const char *what;
+        bool answerLost;  // else the server's ports close before the save
+    } cases[] = {{"the server gone", false}, {"the answer lost", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientFixture f;
+        ASSERT_TRUE(f.ok());
+        zelkor::client::testing::AnswerDropper relay(f.port());
+        ASSERT_TRUE(relay.listening());
+        DM->SetServer(QStringLiteral("127.0.0.1"), quint16(relay.port()));
+        zelkor::client::PubVars->Port = relay.port();
+        ASSERT_TRUE(f.LogIn());
+        zelkor::client::SetLogInAgain([&f] { return f.LogIn(); }, [] { return QStringLiteral("管理员"); });
+        auto card = openCard(0, 1);
+        TypeText(card->EdtSUBJECT, QStringLiteral("断线时保存的日志"));
+        const qsizetype loggedBefore = zelkor::client::testing::TodaysErrorLog(f.home()).size();
+        if (c.answerLost)
+            relay.dropNextAnswerOf(QStringLiteral("UpdateData"));
+        else
+            f.server().core().stopPorts();
+        {
+            zelkor::client::testing::ModalDriver<QWidget> person;
+            person.answerYes = false;
+            card->tbSave->trigger();
+            EXPECT_EQ(person.questions, QStringList{zelkor::client::LogInAgainQuestion()});
+        }
+        const QString logged = zelkor::client::testing::TodaysErrorLog(f.home()).mid(loggedBefore);
+        EXPECT_TRUE(logged.contains(QStringLiteral("应用服务器"))) << logged.toStdString();
+        EXPECT_FALSE(logged.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << logged.toStdString();
+        zelkor::client::SetLogInAgain({});
+        card.reset();
+    }
 }
 
 } // namespace officeloginfo_test

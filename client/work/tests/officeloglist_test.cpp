@@ -16,11 +16,14 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/datatreelist.h"
 #include "platform/widgets/schedulerview.h"
+#include "testing/screensize.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -243,6 +246,51 @@ TEST_F(OfficeLogList, TheSchedulerPageNeedsExactlyOneEvent)
     });
     list.dxBLBModify->trigger();
     EXPECT_EQ(driver.windows, 1);
+}
+
+// New logs keep their start as their finish: on the day view each is at
+// least one line of its subject high, the subject whole in its box, and logs
+// of one slot (or of slots so near that their boxes would meet) stand side by
+// side rather than over each other, on a small and a large screen.
+TEST_F(OfficeLogList, LogsWithoutDurationShowTheirSubjectsOnTheDayViewWithoutOverlapping)
+{
+    for (const char *subject : {"拜访甲客户", "拜访乙客户", "拜访丙客户"})
+        SeedLog(f, {{"USERID", "2"}, {"SUBJECT", QStringLiteral("'%1'").arg(QString::fromUtf8(subject))},
+                    {"PROCSTATE", "1"}, {"ISREMINDER", "0"}, {"CREATETIME", QStringLiteral("'%1 14:00:00'").arg(today)},
+                    {"STARTTIME", QStringLiteral("'%1 14:00:00'").arg(today)},
+                    {"ENDTIME", QStringLiteral("'%1 14:00:00'").arg(today)}});
+    SeedLog(f, {{"USERID", "2"}, {"SUBJECT", QStringLiteral("'电话回访'")}, {"PROCSTATE", "1"}, {"ISREMINDER", "0"},
+                {"CREATETIME", QStringLiteral("'%1 14:05:00'").arg(today)},
+                {"STARTTIME", QStringLiteral("'%1 14:05:00'").arg(today)},
+                {"ENDTIME", QStringLiteral("'%1 14:05:00'").arg(today)}});
+    zelkor::client::RegisterWorkWindows();
+    for (const QSize size : {QSize(1024, 700), QSize(1400, 900)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        const zelkor::testing::ScreenSize screen(size);
+        ASSERT_TRUE(screen.ok());
+        TFrmOfficeLogList list;
+        list.resize(size);
+        list.show();
+        list.PageCtrlList->setCurrentWidget(list.tsScheduler);
+        QApplication::processEvents();
+        zelkor::widgets::SchedulerView *view = list.cxScheduler1;
+        ASSERT_EQ(view->view(), zelkor::widgets::SchedulerView::View::Day);
+        ASSERT_EQ(view->date(), QDate::currentDate());
+        const QFontMetrics metrics = view->canvas()->fontMetrics();
+        const QList<zelkor::widgets::EventPlacement> placed = view->placements();
+        ASSERT_EQ(placed.size(), 6) << "the two logs of the morning and the four of the afternoon";
+        for (int i = 0; i < placed.size(); ++i) {
+            const QString subject = view->events()[placed[i].event].caption;
+            SCOPED_TRACE(subject.toStdString());
+            const QRectF box = placed[i].rect;
+            // The text stands 1 pixel below the box's top and 3 from its left.
+            EXPECT_GE(box.height() - 2, metrics.height()) << "a line of the subject fits the box's height";
+            EXPECT_GE(box.width() - 5, metrics.horizontalAdvance(subject)) << "the subject fits the box's width";
+            for (int j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE(box.intersects(placed[j].rect))
+                    << "over " << view->events()[placed[j].event].caption.toStdString();
+        }
+    }
 }
 
 } // namespace officeloglist_test

@@ -250,7 +250,7 @@ TEST(Channel, FailuresBeforeAndDuringCalls)
         FAIL() << "connected to nothing";
     } catch (const RpcError &e) {
         EXPECT_EQ(e.kind(), RpcError::Kind::NoConnection);
-        EXPECT_TRUE(e.message().contains(QLatin1String("No connection")));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法连接应用服务器"))) << e.message().toStdString();
     }
 
     DemoServer demo;
@@ -264,14 +264,14 @@ TEST(Channel, FailuresBeforeAndDuringCalls)
         FAIL() << "no time-out";
     } catch (const RpcError &e) {
         EXPECT_EQ(e.kind(), RpcError::Kind::Timeout);
-        EXPECT_TRUE(e.message().contains(QLatin1String("Timeout")));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("应用服务器在"))) << e.message().toStdString();
     }
     // The late answer is dropped; the next call gets its own answer.
     quick.requestTimeoutMs = 30000;
     slow->setSettings(quick);
     EXPECT_EQ(proxy.call<Echo>(QStringLiteral("next")), QStringLiteral("next"));
 
-    // The server goes away during a call: the caller hears "No connection".
+    // The server goes away during a call: the caller hears the connection broke.
     auto pending = std::async(std::launch::async, [&] { return kindOf([&] { proxy.call<Slow>(3000); }); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     demo.server->disconnectSession(slow->sessionId());

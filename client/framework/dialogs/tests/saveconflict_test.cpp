@@ -4,6 +4,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/testing/modaltesting.h"
 #include "platform/widgets/richtextcodec.h"
+#include "testing/screensize.h"
 
 #include <QDialog>
 #include <QFormLayout>
@@ -12,9 +13,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +64,7 @@ void answer(Choice choice, Shown *shown)
             QStringList cells{grid->item(r, 0)->text()};
             for (int c = 1; c < 4; ++c) {
                 QWidget *cell = grid->cellWidget(r, c);
-                const auto *box = cell->findChild<QPlainTextEdit *>();
+                const auto *box = cell->findChild<QTextEdit *>();
                 const auto *radio = cell->findChild<QRadioButton *>();
                 const auto *label = cell->findChild<QLabel *>();
                 cells << (box ? box->toPlainText() : radio ? radio->text() : label->text());
@@ -169,6 +174,141 @@ TEST(SaveConflict, AFieldGoesByTheCaptionItsWindowShowsItUnder)
     };
     for (const auto &c : cases)
         EXPECT_EQ(zelkor::client::FieldCaptionIn(&window, QLatin1String(c.field)), QString::fromUtf8(c.caption)) << c.field;
+}
+
+// How a value of the conflict dialog shows: whole in a choice or caption of
+// one line, or wrapped in a box as tall as its text; a box scrolls only when
+// its text is longer than a sensible height (at least six lines) allows.
+::testing::AssertionResult valueWhole(QWidget *cell, const QString &value)
+{
+    if (const auto *box = cell->findChild<QAbstractScrollArea *>()) {
+        const auto *rich = qobject_cast<const QTextEdit *>(box);
+        const auto *plain = qobject_cast<const QPlainTextEdit *>(box);
+        const QString shown = rich ? rich->toPlainText() : plain ? plain->toPlainText() : QString();
+        if (shown != value)
+            return ::testing::AssertionFailure() << "the box shows another text";
+        if (box->horizontalScrollBar()->maximum() > 0)
+            return ::testing::AssertionFailure() << "the box scrolls sideways";
+        const int sixLines = 6 * box->fontMetrics().lineSpacing();
+        if (box->verticalScrollBar()->maximum() > 0 && box->viewport()->height() < sixLines)
+            return ::testing::AssertionFailure() << "a box of " << box->viewport()->height()
+                                                 << " pixels scrolls a text of " << value.size() << " characters";
+        return ::testing::AssertionSuccess();
+    }
+    for (const QWidget *shown : cell->findChildren<QWidget *>()) {
+        const auto *radio = qobject_cast<const QRadioButton *>(shown);
+        const auto *label = qobject_cast<const QLabel *>(shown);
+        if ((radio ? radio->text() : label ? label->text() : QString()) != value)
+            continue;
+        if (label && label->wordWrap() ? label->height() < label->heightForWidth(label->width())
+                                       : shown->width() < shown->sizeHint().width())
+            return ::testing::AssertionFailure() << "cut: " << shown->width() << " of " << shown->sizeHint().width()
+                                                 << " pixels";
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the value is nowhere in its cell";
+}
+
+// The widget shows whole: nothing of it lies outside its row, the grid's view or the dialog.
+::testing::AssertionResult inSight(const QWidget *w)
+{
+    const QRect shown = w->visibleRegion().boundingRect();
+    if (shown != w->rect())
+        return ::testing::AssertionFailure() << "shows " << shown.width() << "x" << shown.height() << " of "
+                                             << w->width() << "x" << w->height();
+    return ::testing::AssertionSuccess();
+}
+
+// Values of about twenty characters, and a notebook of two thousand, on a
+// small and a large screen: every value readable whole in its cell, the
+// dialog as wide as the screen allows where values need it, as tall as its
+// rows and never taller than the screen; rows beyond it scroll.
+TEST(SaveConflict, EveryValueShowsWholeAndTheDialogFitsItsRowsAndTheScreen)
+{
+    const QString address = QStringLiteral("北京市海淀区中关村大街二十七号中关村大厦");
+    const QString day = QStringLiteral("今天拜访了客户，讨论了新产品的价格与交货期。");
+    const QString notebook = day.repeated(91);  // 2,002 characters
+    QDialog window;
+    for (const auto &[field, caption] : {std::pair{"CLIENTNAME", "客户名称"}, std::pair{"ADDRESS", "详细地址"},
+                                         std::pair{"NOTE", "备注"}, std::pair{"MEMO", "记事本"},
+                                         std::pair{"MEMO2", "处理意见"}, std::pair{"MEMO3", "回访记录"}}) {
+        QWidget *edit = QLatin1String(field).startsWith(QLatin1String("MEMO")) ? static_cast<QWidget *>(new QPlainTextEdit(&window))
+                                                                                : new QLineEdit(&window);
+        edit->setObjectName(QStringLiteral("edt") + QLatin1String(field));
+        edit->setProperty("DataField", QLatin1String(field));
+        (new QLabel(QString::fromUtf8(caption), &window))->setObjectName(QStringLiteral("Lbl_edt") + QLatin1String(field));
+    }
+    const QList<FieldVersions> twenty{
+        {QStringLiteral("CLIENTNAME"), QStringLiteral("北京中关村科技发展股份有限公司销售部"),
+         QStringLiteral("北京中关村科技发展股份有限公司市场部"), QStringLiteral("北京中关村科技发展股份有限公司")},
+        {QStringLiteral("ADDRESS"), address + QStringLiteral("东座"), address + QStringLiteral("西座"), address},
+        {QStringLiteral("NOTE"), QStringLiteral("客户要求下周三之前送货上门并安装调试完毕"),
+         QStringLiteral("客户要求本周五之前送货上门，安装调试另行约定"), QStringLiteral("客户要求送货上门")},
+    };
+    QList<FieldVersions> withNotebook = twenty;
+    withNotebook.append({QStringLiteral("MEMO"), notebook + QStringLiteral("甲"), notebook + QStringLiteral("乙"), notebook});
+    QList<FieldVersions> threeNotebooks = withNotebook;
+    for (const char *field : {"MEMO2", "MEMO3"})
+        threeNotebooks.append({QLatin1String(field), QStringLiteral("甲") + notebook, QStringLiteral("乙") + notebook, notebook});
+    const struct {
+        const char *what;
+        QSize screen;
+        QList<FieldVersions> fields;
+        bool rowsFit;  // all rows in sight without scrolling
+    } cases[] = {
+        {"twenty characters at 1024x700", {1024, 700}, twenty, true},
+        {"twenty characters at 1400x900", {1400, 900}, twenty, true},
+        {"a notebook at 1024x700", {1024, 700}, withNotebook, true},
+        {"a notebook at 1400x900", {1400, 900}, withNotebook, true},
+        {"three notebooks at 1024x700", {1024, 700}, threeNotebooks, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const zelkor::testing::ScreenSize screen(c.screen);
+        ASSERT_TRUE(screen.ok());
+        bool seen = false;
+        // The window saved in is on the screen, the dialog opens over it.
+        window.show();
+        AnswerModal<TFrmSaveConflict>([&](TFrmSaveConflict *dialog) {
+            seen = true;
+            QApplication::processEvents();
+            const QRect room = dialog->screen()->availableGeometry();
+            EXPECT_EQ(room.size(), c.screen);
+            const QRect frame = dialog->frameGeometry();
+            EXPECT_TRUE(room.contains(frame)) << "the dialog's frame lies on the screen";
+            QTableWidget *grid = dialog->gridConflict;
+            ASSERT_EQ(grid->rowCount(), c.fields.size());
+            bool wrapped = false;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                const FieldVersions &f = c.fields[r];
+                const QString values[] = {f.yours.toString(), f.stored.toString(), f.original.toString()};
+                for (int column = 1; column < 4; ++column) {
+                    SCOPED_TRACE(grid->item(r, 0)->text().toStdString() + " column " + std::to_string(column));
+                    QWidget *cell = grid->cellWidget(r, column);
+                    EXPECT_TRUE(valueWhole(cell, values[column - 1]));
+                    wrapped = wrapped || cell->findChild<QAbstractScrollArea *>();
+                    if (c.rowsFit)
+                        EXPECT_TRUE(inSight(cell));
+                }
+            }
+            // Values wrap only where the screen allows the dialog no more width.
+            if (wrapped)
+                EXPECT_GE(frame.width(), room.width() - 16) << "values wrap in a dialog narrower than the screen";
+            int rows = 0;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                rows += grid->rowHeight(r);
+            if (c.rowsFit) {
+                EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0) << "every row in sight";
+                EXPECT_LE(grid->viewport()->height() - rows, 4) << "no empty room below the rows";
+            } else {
+                EXPECT_GT(grid->verticalScrollBar()->maximum(), 0) << "the rows beyond the screen scroll";
+                EXPECT_GE(frame.height(), room.height() - 16) << "the dialog takes the screen's height";
+            }
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        });
+        EXPECT_THROW(MergeFieldVersions(&window, c.fields), ToldFailure);
+        EXPECT_TRUE(seen);
+    }
 }
 
 } // namespace saveconflict_test
