@@ -160,6 +160,10 @@ void showFailure(TFrmProgressForm &form, bool up, const QString &errorText, QWid
     QObject::connect(close, &QPushButton::clicked, &form, &QWidget::close);
     if (auto *layout = qobject_cast<QBoxLayout *>(form.layout()))
         layout->addWidget(close, 0, Qt::AlignRight);
+    // A child added to a window already shown waits for the event loop to be
+    // shown, and the layout leaves it unplaced until then: it is shown now, so
+    // that 关闭 stands where it belongs when the window turns into this one.
+    close->show();
     form.setFixedSize(416, 190);
     form.layout()->activate();
     form.show();
