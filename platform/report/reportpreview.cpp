@@ -239,22 +239,21 @@ void ReportPreview::exportReport()
         exportFile(path);
 }
 
+void ReportPreview::saveAs(const QString &caption, const QString &suffix, const QString &filter)
+{
+    const QString path = QFileDialog::getSaveFileName(this, caption, proposedName(m_exportFolder, m_title, suffix), filter);
+    if (!path.isEmpty())
+        exportFile(path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix);
+}
+
 void ReportPreview::savePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为PDF文件"),
-                                                      proposedName(m_exportFolder, m_title, QStringLiteral(".pdf")),
-                                                      QStringLiteral("PDF文件(*.pdf)"));
-    if (!path.isEmpty())
-        exportFile(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf"));
+    saveAs(QStringLiteral("保存为PDF文件"), QStringLiteral(".pdf"), QStringLiteral("PDF文件(*.pdf)"));
 }
 
 void ReportPreview::saveToExcel()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为Excel"),
-                                                      proposedName(m_exportFolder, m_title, QStringLiteral(".xlsx")),
-                                                      QStringLiteral("Excel文件(*.xlsx)"));
-    if (!path.isEmpty())
-        exportFile(path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xlsx"));
+    saveAs(QStringLiteral("保存为Excel"), QStringLiteral(".xlsx"), QStringLiteral("Excel文件(*.xlsx)"));
 }
 
 } // namespace zelkor::report

@@ -56,6 +56,8 @@ public:
     void setExportFolder(const QString &folder) { m_exportFolder = folder; }
 
 private:
+    // The save dialog for one kind of file; the pages go to the file named, its suffix added when missing.
+    void saveAs(const QString &caption, const QString &suffix, const QString &filter);
     void offerPdfWithoutPrinter();
     void prepare();
     void showPage();

@@ -53,6 +53,15 @@ bool holds(QLayout *layout, QWidget *editor)
     return false;
 }
 
+// The label in the grid cell left of the item at the layout's index.
+QString labelLeftOf(QGridLayout *grid, int at)
+{
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+    return left ? labelText(left->widget()) : QString();
+}
+
 // The label a layout places beside the editor: a form row's, the grid cell
 // left of it, the widget before it in a row.
 QString layoutCaption(QWidget *editor)
@@ -68,12 +77,8 @@ QString layoutCaption(QWidget *editor)
             continue;
         if (auto *form = qobject_cast<QFormLayout *>(each))
             return labelText(form->labelForField(editor));
-        if (auto *grid = qobject_cast<QGridLayout *>(each)) {
-            int row = 0, column = 0, rows = 0, columns = 0;
-            grid->getItemPosition(at, &row, &column, &rows, &columns);
-            QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
-            return left ? labelText(left->widget()) : QString();
-        }
+        if (auto *grid = qobject_cast<QGridLayout *>(each))
+            return labelLeftOf(grid, at);
         if (qobject_cast<QBoxLayout *>(each) && at > 0)
             return labelText(each->itemAt(at - 1)->widget());
     }
@@ -86,12 +91,8 @@ QString layoutCaption(QWidget *editor)
                 continue;
             if (auto *form = qobject_cast<QFormLayout *>(each))
                 return labelText(form->labelForField(inner));
-            if (auto *grid = qobject_cast<QGridLayout *>(each)) {
-                int row = 0, column = 0, rows = 0, columns = 0;
-                grid->getItemPosition(at, &row, &column, &rows, &columns);
-                QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
-                return left ? labelText(left->widget()) : QString();
-            }
+            if (auto *grid = qobject_cast<QGridLayout *>(each))
+                return labelLeftOf(grid, at);
         }
     }
     return {};
