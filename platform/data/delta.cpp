@@ -54,14 +54,28 @@ DeltaChange readChange(ByteReader &in, const FieldList &fields, const StreamLimi
         change.oldValues = RowCodec::readRow(in, fields, limits, oldBytes);
     if (hasNew(change)) {
         const qsizetype start = in.position();
-        change.newValues = RowCodec::readRowLike(in, fields, limits, change.oldValues, oldBytes);
+        RowCodec::ValueBytes newBytes;
+        change.newValues = RowCodec::readRowLike(in, fields, limits, change.oldValues, oldBytes,
+                                                 arrived ? &newBytes : nullptr);
         if (arrived)
-            *arrived = {change.newValues, start, in.position() - start};
+            *arrived = {change.newValues, start, in.position() - start, std::move(newBytes)};
     }
     return change;
 }
 
 } // namespace
+
+const RowCodec::ValueBytes *ArrivedRows::valueBytes(qsizetype dataset, qsizetype change, const Row &values) const
+{
+    if (dataset < 0 || dataset >= rows.size() || change < 0 || change >= rows[dataset].size())
+        return nullptr;
+    const NewRow &row = rows[dataset][change];
+    // A row changed since it arrived no longer is what its bytes say.
+    if (row.size == 0 || values.constData() != row.values.constData() || values.size() != row.values.size()
+        || row.valueBytes.size() != std::size_t(values.size()))
+        return nullptr;
+    return &row.valueBytes;
+}
 
 QByteArray DeltaCodec::encode(const QList<DatasetDelta> &deltas, const ArrivedRows *arrived)
 {

@@ -38,7 +38,13 @@ struct ArrivedRows {
         Row values;          // shares the decoded new values
         qsizetype offset = 0;
         qsizetype size = 0;  // 0: the change carried no new row
+        // Each value's bytes as they arrived (a text: its u32 count, then its
+        // UTF-8), by field; they point into bytes below.
+        RowCodec::ValueBytes valueBytes;
     };
+    // The arrived bytes of the values of a change's new row, while values are
+    // still the ones decoded from them; null otherwise.
+    const RowCodec::ValueBytes *valueBytes(qsizetype dataset, qsizetype change, const Row &values) const;
     QByteArray bytes;
     QList<FieldList> fields;     // per dataset
     QList<QList<NewRow>> rows;   // per dataset, per change

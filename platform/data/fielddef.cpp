@@ -216,9 +216,7 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
-    // The same bits are the same value: a value shared with the row it was
-    // read beside (the same text), or an equal number, answers at once.
-    if (std::memcmp(&a.data_ptr(), &b.data_ptr(), sizeof(QVariant::Private)) == 0)
+    if (sameBits(a, b))
         return true;
     const bool aNull = !a.isValid() || a.isNull();
     const bool bNull = !b.isValid() || b.isNull();

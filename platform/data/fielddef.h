@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
 #include <optional>
 
 namespace zelkor::data {
@@ -75,6 +76,12 @@ inline bool isNullValue(const QVariant &v)
 
 // Equality of two values of one field, NULL equal only to NULL.
 bool sameValue(const QVariant &a, const QVariant &b);
+// The same bits are the same value (a text shared with the row it was read
+// beside, an equal number); told inline, where a delta checks every field of every row.
+inline bool sameBits(const QVariant &a, const QVariant &b)
+{
+    return std::memcmp(&a.data_ptr(), &b.data_ptr(), sizeof(QVariant::Private)) == 0;
+}
 
 // Order of two non-null values of one field (numbers as numbers, times as
 // times, texts exactly): <0, 0, >0.

@@ -195,14 +195,17 @@ Row RowCodec::readRow(ByteReader &in, const FieldList &fields, const StreamLimit
 }
 
 Row RowCodec::readRowLike(ByteReader &in, const FieldList &fields, const StreamLimits &limits, const Row &like,
-                          const ValueBytes &likeBytes)
+                          const ValueBytes &likeBytes, ValueBytes *bytes)
 {
     const qsizetype n = fields.size();
     const char *bitmap = in.take((n + 7) / 8, "a null bitmap");
     Row row(n);
+    if (bytes)
+        bytes->assign(std::size_t(n), std::string_view());
     for (qsizetype i = 0; i < n; ++i) {
         if ((bitmap[i / 8] >> (i % 8)) & 1)
             continue;
+        const char *start = in.current();
         const FieldType type = fields[i].type;
         const std::string_view same = i < like.size() && std::size_t(i) < likeBytes.size() ? likeBytes[std::size_t(i)]
                                                                                            : std::string_view();
@@ -210,9 +213,11 @@ Row RowCodec::readRowLike(ByteReader &in, const FieldList &fields, const StreamL
             && in.remaining() >= qsizetype(same.size()) && std::memcmp(in.current(), same.data(), same.size()) == 0) {
             in.skip(same.size());
             row[i] = like[i];
-            continue;
+        } else {
+            row[i] = readValue(in, fields[i], limits);
         }
-        row[i] = readValue(in, fields[i], limits);
+        if (bytes)
+            (*bytes)[std::size_t(i)] = std::string_view(start, std::size_t(in.current() - start));
     }
     return row;
 }

@@ -41,8 +41,9 @@ public:
     // A row that repeats most values of a row read before it (an update's new
     // row after its old one): a text or blob whose bytes are those of the
     // earlier row's value shares that value instead of holding a second copy.
+    // bytes, when given, gets each value's encoded bytes as readRow notes them.
     static Row readRowLike(ByteReader &in, const FieldList &fields, const StreamLimits &limits, const Row &like,
-                           const ValueBytes &likeBytes);
+                           const ValueBytes &likeBytes, ValueBytes *bytes = nullptr);
     // Checks a row as readRow does and steps over it, building no values.
     static void skipRow(ByteReader &in, const FieldList &fields, const StreamLimits &limits);
 

@@ -130,9 +130,11 @@ QVariant storedValue(const db::RowView &row, int column, const FieldDef &field, 
 }
 
 // Whether a stored value of the output row is the value sent, told without
-// converting it where that is cheap: texts compared in their stored UTF-8,
-// numbers as numbers. Empty when only the converted value can tell.
-std::optional<bool> storedEquals(const db::RowView &row, int column, const FieldDef &field, const QVariant &sent)
+// converting it where that is cheap: texts compared in their stored UTF-8
+// (with the bytes they arrived in, when known: sentBytes), numbers as numbers.
+// Empty when only the converted value can tell.
+std::optional<bool> storedEquals(const db::RowView &row, int column, const FieldDef &field, const QVariant &sent,
+                                 std::string_view sentBytes)
 {
     if (row.isNull(column))
         return isNullValue(sent);
@@ -147,6 +149,11 @@ std::optional<bool> storedEquals(const db::RowView &row, int column, const Field
             return std::nullopt;
         {
             const std::string_view bytes = row.textBytes(column);
+            // A text arrives as its u32 byte count, then its UTF-8: the same
+            // bytes are the same text. Other bytes may still be (a text that
+            // arrived malformed was read with replacement characters).
+            if (sentBytes.size() >= 4 && sentBytes.substr(4) == bytes)
+                return true;
             return QAnyStringView::equal(*static_cast<const QString *>(sent.constData()),
                                          QUtf8StringView(bytes.data(), qsizetype(bytes.size())));
         }
@@ -365,6 +372,7 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
     }
     for (const auto &[t, c] : applicationOrder(deltas)) {
         DeltaChange &change = outcome.processed[t].changes[c];
+        m_applying = {t, c};
         try {
             applyChange(targets[t], change, transaction);
             change.status = ChangeStatus::Applied;
@@ -439,12 +447,16 @@ bool BusinessProcessor::refresh(const Target &target, db::Statement &statement, 
     // that differs (another user's change, a default, a trigger's value, a
     // generated key) is converted and replaces it.
     const db::RowView out = statement.output();
+    // Taken before any value is replaced: the bytes of the values not yet replaced stay theirs.
+    const RowCodec::ValueBytes *arrived =
+        m_arrived ? m_arrived->valueBytes(m_applying.first, m_applying.second, change.newValues) : nullptr;
     bool differs = false;
     for (int r = 0; r < target.returnedFields.size(); ++r) {
         const int i = target.returnedFields[r];
         const FieldDef &field = target.delta->fields[i];
         const QVariant &sent = change.newValues.at(i);
-        if (std::optional<bool> same = storedEquals(out, r, field, sent)) {
+        const std::string_view sentBytes = arrived ? (*arrived)[std::size_t(i)] : std::string_view();
+        if (std::optional<bool> same = storedEquals(out, r, field, sent, sentBytes)) {
             if (*same)
                 continue;
             change.newValues[i] = storedValue(out, r, field, [&] { return statement.readOutputBlob(transaction, r); });
@@ -573,7 +585,8 @@ const BusinessProcessor::UpdatePlan &BusinessProcessor::updatePlan(Target &targe
     QByteArray &changed = target.shape;
     changed.fill('-', target.columns.size());
     for (int i = 0; i < target.columns.size(); ++i) {
-        if (!target.columns[i].isEmpty() && !sameValue(change.oldValues.at(i), change.newValues.at(i)))
+        if (!target.columns[i].isEmpty() && !sameBits(change.oldValues.at(i), change.newValues.at(i))
+            && !sameValue(change.oldValues.at(i), change.newValues.at(i)))
             changed[i] = 'c';
     }
     const auto found = target.updatePlans.constFind(changed);

@@ -107,6 +107,7 @@ private:
     RowCheck m_rowCheck;
     const AppliedWrite *m_appliedWrite = nullptr;
     const ArrivedRows *m_arrived = nullptr;
+    std::pair<qsizetype, qsizetype> m_applying{-1, -1};  // the dataset and change being applied
     int m_lockTimeoutSeconds = db::TransactionOptions{}.lockTimeoutSeconds;
     std::map<QString, std::shared_ptr<db::Statement>> m_statements;  // kept by the connection across requests
     QHash<QString, QHash<QString, QVariant>> m_assignedKeys; // "DATASET.FIELD" -> temporary -> real
