@@ -411,7 +411,8 @@ void deltaUpdatesOnce(benchmark::State &state, data::DataService &service)
     const data::DataTable current = readUpdatedRows(service);
     const int stateField = data::fieldIndex(current.fields, QStringLiteral("CLIENTSTATE"));
     const QString value = QStringLiteral("差量%1").arg(g_round++);
-    data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), current.fields, {}};
+    // As the client's memory table sends it: with the stamp of the read its rows came from.
+    data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), current.fields, {}, current.stamp};
     for (int i = 0; i < current.rows.size(); ++i) {
         data::Row changed = current.rows[i];
         changed[stateField] = value;

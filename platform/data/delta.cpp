@@ -7,7 +7,9 @@ namespace zelkor::data {
 
 namespace {
 
-const char kDeltaMagic[4] = {'Z', 'D', 'D', '1'};
+// A delta of the first layout carries no read stamp; it is still read.
+const char kDeltaMagic[4] = {'Z', 'D', 'D', '2'};
+const char kStamplessMagic[4] = {'Z', 'D', 'D', '1'};
 
 // An applied change answers only what the database now holds: the client has
 // the old values itself, so the processed delta does not carry them back.
@@ -88,6 +90,8 @@ QByteArray DeltaCodec::encode(const QList<DatasetDelta> &deltas, const ArrivedRo
         const DatasetDelta &d = deltas[t];
         out.str32(d.dataset);
         RowCodec::writeFields(out, d.fields);
+        out.i64(d.stamp.database);
+        out.i64(d.stamp.transaction);
         out.u32(static_cast<quint32>(d.changes.size()));
         // The arrived rows answer for this dataset only while its fields are the decoded ones.
         const QList<ArrivedRows::NewRow> *rows = arrived && t < arrived->rows.size() && t < arrived->fields.size()
@@ -121,7 +125,9 @@ QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, ArrivedRows &arr
                                        bool noteArrived)
 {
     ByteReader in(bytes.constData(), bytes.size());
-    if (std::memcmp(in.take(4, "the delta signature"), kDeltaMagic, 4) != 0)
+    const char *magic = in.take(4, "the delta signature");
+    const bool stamped = std::memcmp(magic, kDeltaMagic, 4) == 0;
+    if (!stamped && std::memcmp(magic, kStamplessMagic, 4) != 0)
         throw DataError(QStringLiteral("not a delta (bad signature)"));
     const quint32 count = in.u32();
     if (count > limits.maxTables)
@@ -135,6 +141,10 @@ QList<DatasetDelta> DeltaCodec::decode(const QByteArray &bytes, ArrivedRows &arr
         if (d.dataset.isEmpty())
             throw DataError(QStringLiteral("a delta without a dataset name"));
         d.fields = RowCodec::readFields(in, limits);
+        if (stamped) {
+            d.stamp.database = in.i64();
+            d.stamp.transaction = in.i64();
+        }
         const quint32 changes = in.u32();
         // Each change takes at least its 10 fixed bytes.
         if (static_cast<qint64>(changes) * 10 > in.remaining())

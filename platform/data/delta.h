@@ -3,6 +3,7 @@
 // returned by the server processed (generated keys and refreshed values in the
 // new values, a status and a message per row). docs/datastream.md gives the bytes.
 
+#include "platform/data/readstamp.h"
 #include "platform/data/rowcodec.h"
 
 #include <QByteArray>
@@ -27,6 +28,9 @@ struct DatasetDelta {
     QString dataset;
     FieldList fields;
     QList<DeltaChange> changes;
+    // When the old rows were read (the stamp of the read that gave the table
+    // its rows, or the earliest of several); unknown when not from one read.
+    ReadStamp stamp;
 };
 
 // The new rows of a decoded delta as they arrived. A processed row whose

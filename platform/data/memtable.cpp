@@ -55,6 +55,8 @@ public:
         m_table->appendRecord(std::move(row), false);
     }
     void endTable() override {}
+    void readStamp(const ReadStamp &stamp) override { m_stamp = stamp; }
+    const ReadStamp &stamp() const { return m_stamp; }
     // Rows go into the table as the stream's bytes unless they need a look first.
     bool takesEncodedRows() const override { return m_skip.isEmpty() && m_table->m_calculated.isEmpty(); }
     void holdBytes(const QByteArray &bytes) override { m_table->m_heldBytes.append(bytes); }
@@ -66,6 +68,7 @@ private:
     QList<int> m_keys;
     int m_tables = 0;
     int m_streamFields = 0;
+    ReadStamp m_stamp;
 };
 
 MemTable::MemTable(QObject *parent) : QObject(parent)
@@ -197,6 +200,7 @@ void MemTable::clearRows()
     m_view.clear();
     m_current = -1;
     m_heldBytes.clear();
+    m_readStamp = {};
 }
 
 void MemTable::setParam(const QString &name, const QVariant &value)
@@ -234,6 +238,7 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
     const QList<int> viewBefore = m_view;
     const int currentBefore = m_current;
     const State stateBefore = m_state;
+    const ReadStamp stampBefore = m_readStamp;
     QSet<QString> pendingKeys;
     if (keepPending) {
         QList<int> keys;
@@ -279,9 +284,12 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
         m_view = viewBefore;
         m_current = currentBefore;
         m_state = stateBefore;
+        m_readStamp = stampBefore;
         notifyReset();
         throw;
     }
+    // Pending rows kept from the earlier read hold what that read saw.
+    m_readStamp = keepPending ? ReadStamp::common(stampBefore, loader.stamp()) : loader.stamp();
     setState(State::Browse);
     rebuildView();
     m_current = m_view.isEmpty() ? -1 : 0;
@@ -448,6 +456,7 @@ void MemTable::loadFromStream(const QByteArray &stream)
         notifyReset();
         throw;
     }
+    m_readStamp = loader.stamp();
     setState(State::Browse);
     rebuildView();
     m_current = m_view.isEmpty() ? -1 : 0;
@@ -609,9 +618,10 @@ void MemTable::post()
         record = m_view[m_current];
         Record &r = m_records[record];
         r.values = pack(m_buffer);
-        if (!m_logChanges)
+        if (!m_logChanges) {
             r.original = r.values;
-        else if (!r.inserted)
+            m_readStamp = {};  // a row that is no stored one: no read stands for the table's rows
+        } else if (!r.inserted)
             r.modified = true;
     }
     m_buffer.clear();
@@ -685,6 +695,7 @@ DatasetDelta MemTable::delta() const
 {
     DatasetDelta delta;
     delta.dataset = m_logicalName;
+    delta.stamp = m_readStamp;
     QList<int> dataFields;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (isDataField(i)) {

@@ -264,6 +264,7 @@ private:
     QList<Record> m_records;
     QList<Record> m_deleted;
     QList<QByteArray> m_heldBytes;  // received bytes that rows read lie in (see Record)
+    ReadStamp m_readStamp;          // when the rows held were read: the earliest read's
     QList<int> m_view;           // record indexes of the visible rows, in order
     int m_current = -1;
     State m_state = State::Inactive;

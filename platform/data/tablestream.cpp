@@ -3,6 +3,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace zelkor::data {
 
 namespace {
@@ -12,6 +14,7 @@ constexpr char kTableTag = 'T';
 constexpr char kRowsTag = 'R';
 constexpr char kEndTableTag = 'E';
 constexpr char kEndStreamTag = 'Z';
+constexpr char kStampTag = 'V';
 constexpr int kChunkHeader = 5;
 // A rows chunk's head: the chunk header, then the row count.
 constexpr qsizetype kRowsHead = kChunkHeader + 4;
@@ -19,7 +22,9 @@ constexpr qsizetype kRowsHead = kChunkHeader + 4;
 class Collector : public TableStreamConsumer {
 public:
     QList<DataTable> tables;
-    void beginTable(const QString &name, const FieldList &fields) override { tables.append({name, fields, {}}); }
+    ReadStamp stamp;
+    void readStamp(const ReadStamp &s) override { stamp = s; }
+    void beginTable(const QString &name, const FieldList &fields) override { tables.append({name, fields, {}, stamp}); }
     void addRow(Row &&row) override { tables.last().rows.append(std::move(row)); }
     void endTable() override {}
 };
@@ -47,6 +52,19 @@ void TableStreamWriter::emitChunk(char tag, const QByteArray &payload)
     m_sink(chunk);
 }
 
+void TableStreamWriter::readStamp(const ReadStamp &stamp)
+{
+    if (m_inTable || m_tableCount > 0)
+        throw DataError(QStringLiteral("the read stamp goes before the stream's tables"));
+    if (!stamp.isKnown())
+        return;
+    QByteArray payload;
+    ByteWriter out(payload);
+    out.i64(stamp.database);
+    out.i64(stamp.transaction);
+    emitChunk(kStampTag, payload);
+}
+
 void TableStreamWriter::beginTable(const QString &name, const FieldList &fields)
 {
     if (m_inTable)
@@ -56,6 +74,7 @@ void TableStreamWriter::beginTable(const QString &name, const FieldList &fields)
     out.str32(name);
     RowCodec::writeFields(out, fields);
     emitChunk(kTableTag, payload);
+    ++m_tableCount;
     m_fields = fields;
     m_inTable = true;
     m_tableRows = 0;
@@ -147,6 +166,10 @@ QByteArray TableStreamWriter::encode(const QList<DataTable> &tables)
 {
     QByteArray stream;
     TableStreamWriter writer([&stream](const QByteArray &chunk) { stream.append(chunk); });
+    // One stamp per stream: the first table's, when every table has it.
+    if (!tables.isEmpty() && tables.first().stamp.isKnown()
+        && std::all_of(tables.begin(), tables.end(), [&](const DataTable &t) { return t.stamp == tables.first().stamp; }))
+        writer.readStamp(tables.first().stamp);
     for (const DataTable &t : tables) {
         writer.beginTable(t.name, t.fields);
         for (const Row &r : t.rows)
@@ -269,6 +292,16 @@ void TableStreamReader::decodeChunk(char tag, ByteReader &payload)
             throw DataError(QStringLiteral("the table announced %1 rows but carried %2").arg(total).arg(m_tableRows));
         m_inTable = false;
         m_consumer->endTable();
+        return;
+    }
+    case kStampTag: {
+        if (m_inTable || m_tables > 0 || m_stampSeen)
+            throw DataError(QStringLiteral("a read stamp after the stream's first table or a second one"));
+        m_stampSeen = true;
+        ReadStamp stamp;
+        stamp.database = payload.i64();
+        stamp.transaction = payload.i64();
+        m_consumer->readStamp(stamp);
         return;
     }
     case kEndStreamTag:

@@ -4,6 +4,7 @@
 // end) so that a large result can be produced, sent, received and decoded a
 // batch at a time. docs/datastream.md gives the bytes.
 
+#include "platform/data/readstamp.h"
 #include "platform/data/rowcodec.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@ struct DataTable {
     QString name;
     FieldList fields;
     QList<Row> rows;
+    ReadStamp stamp;  // when its rows were read; unknown for rows of no read
 };
 
 class TableStreamWriter {
@@ -29,6 +31,8 @@ public:
     // about batchBytes bytes.
     explicit TableStreamWriter(Sink sink, qsizetype batchBytes = 64 * 1024);
 
+    // When the stream's rows are read; goes before the first table.
+    void readStamp(const ReadStamp &stamp);
     void beginTable(const QString &name, const FieldList &fields);
     void addRow(const Row &row);   // values checked against the field types
     // A row already in the stream's row encoding (RowCodec), for producers that
@@ -60,6 +64,7 @@ private:
     QByteArray m_batch;
     quint32 m_batchRows = 0;
     quint64 m_tableRows = 0;
+    int m_tableCount = 0;
 };
 
 // Receives what a TableStreamReader decodes.
@@ -69,6 +74,8 @@ public:
     virtual void beginTable(const QString &name, const FieldList &fields) = 0;
     virtual void addRow(Row &&row) = 0;
     virtual void endTable() = 0;
+    // When the rows of the stream's tables were read, before the first of them.
+    virtual void readStamp(const ReadStamp &) {}
     // A consumer that keeps rows in their encoded form gets them checked but
     // undecoded, as pointers into bytes the reader was fed. Before the first
     // such row of each feed it gets those bytes (shared, not copied), so that it
@@ -101,6 +108,7 @@ private:
     bool m_finished = false;
     bool m_failed = false;
     bool m_inTable = false;
+    bool m_stampSeen = false;
     FieldList m_fields;
     quint32 m_tables = 0;
     quint64 m_tableRows = 0;

@@ -48,6 +48,10 @@ struct BusinessProcessor::UpdatePlan {
     db::Statement *statement = nullptr;
     QList<std::pair<int, bool>> bound;  // field, old value?
     QList<int> compared;
+    // The same UPDATE for a row stored as it was read, returning nothing: it
+    // binds the read's stamp last and writes only while the stored version is
+    // older than the read. Null where a stamp cannot tell (see stampTells).
+    db::Statement *asRead = nullptr;
 };
 
 // What the processor knows about one dataset delta: which delta field writes
@@ -69,6 +73,8 @@ struct BusinessProcessor::Target {
     // Every written column is a key column: a row is a member of a set (the
     // rights of a role), stored or not, and nothing else.
     bool membersOnly = false;
+    // Whether the delta's read stamp tells that a row is stored as read; worked out on the first update.
+    std::optional<bool> stampTells;
 
     QString table() const { return quoteName(dataset->table); }
     QString column(int i) const { return quoteName(columns[i]); }
@@ -618,6 +624,14 @@ const BusinessProcessor::UpdatePlan &BusinessProcessor::updatePlan(Target &targe
                                 .arg(target.table(), sets.join(QStringLiteral(", ")),
                                      conditions.join(QStringLiteral(" AND ")), target.returning());
         plan.statement = &statement(transaction, sql, QStringLiteral("修改记录"), target.dataset->name);
+        if (!target.stampTells)
+            target.stampTells = stampTells(target, transaction);
+        if (*target.stampTells) {
+            const QString asRead = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND RDB$RECORD_VERSION < ?")
+                                       .arg(target.table(), sets.join(QStringLiteral(", ")),
+                                            conditions.join(QStringLiteral(" AND ")));
+            plan.asRead = &statement(transaction, asRead, QStringLiteral("修改记录"), target.dataset->name);
+        }
     }
     return *target.updatePlans.insert(changed, plan);
 }
@@ -628,6 +642,18 @@ void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Trans
     const UpdatePlan &plan = updatePlan(target, change, transaction);
     if (!plan.statement)
         return;  // nothing written changed
+    // A row whose stored version is older than the read was stored as read:
+    // what it stores now is the read row with this change, the values sent.
+    if (plan.asRead) {
+        db::Statement &st = *plan.asRead;
+        for (int b = 0; b < plan.bound.size(); ++b) {
+            const auto &[i, old] = plan.bound[b];
+            bind(target, st, b, i, old ? change.oldValues.at(i) : change.newValues.at(i));
+        }
+        st.params().setValue(int(plan.bound.size()), target.delta->stamp.transaction);
+        if (execute(target, st, transaction) == 1)
+            return;
+    }
     db::Statement &st = *plan.statement;
     for (int b = 0; b < plan.bound.size(); ++b) {
         const auto &[i, old] = plan.bound[b];
@@ -641,6 +667,27 @@ void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Trans
     // shows what is stored, not the names it read before.
     if (refresh(target, st, change, transaction))
         readJoinedFields(target, change.newValues, transaction);
+}
+
+bool BusinessProcessor::stampTells(const Target &target, db::Transaction &transaction)
+{
+    // The stamp counts transactions of the database it was read from; and the
+    // row stored is the read row with this change only where nothing else
+    // writes it: a table (not a view) without triggers.
+    const ReadStamp &stamp = target.delta->stamp;
+    if (!stamp.isKnown() || stamp.database != m_connection.databaseIdentity())
+        return false;
+    db::Statement &st = statement(transaction,
+                                  QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS t"
+                                                 " WHERE t.RDB$RELATION_NAME = r.RDB$RELATION_NAME)"
+                                                 " FROM RDB$RELATIONS r"
+                                                 " WHERE r.RDB$RELATION_NAME = ? AND r.RDB$VIEW_BLR IS NULL"),
+                                  QStringLiteral("检查表的触发器"), target.dataset->name);
+    st.params().setValue(0, target.dataset->table.toUpper());  // as quoteName writes it
+    db::ResultSet rs = st.openCursor(transaction);
+    const bool plain = rs.fetch() && rs.row().integer(0) == 0;
+    rs.close();
+    return plain;
 }
 
 void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction)

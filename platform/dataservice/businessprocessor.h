@@ -98,6 +98,8 @@ private:
     // dataset's own statement for the row's key; leaves them when it cannot.
     void readJoinedFields(const Target &target, Row &stored, db::Transaction &transaction);
     void bind(const Target &target, db::Statement &statement, int parameter, int field, const QVariant &value) const;
+    // Whether a row stored at a version older than the delta's read stamp is stored as read.
+    bool stampTells(const Target &target, db::Transaction &transaction);
     std::uint64_t execute(const Target &target, db::Statement &statement, db::Transaction &transaction) const;
     db::Statement &statement(db::Transaction &transaction, const QString &sql, const QString &purpose,
                              const QString &dataset);

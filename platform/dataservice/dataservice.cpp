@@ -11,9 +11,25 @@
 
 #include "platform/db/selectlimit.h"
 
+#include <QLoggingCategory>
+
 namespace zelkor::data {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDataService, "zelkor.dataservice.read")
+
+// When the rows of a read transaction are read. Unknown when the engine does
+// not tell: the rows are then answered in full after each save, as always.
+ReadStamp readStampOf(db::Attachment &connection, const db::Transaction &transaction)
+{
+    try {
+        return {connection.databaseIdentity(), transaction.oldestActiveAtStart()};
+    } catch (const std::exception &e) {
+        qCWarning(lcDataService, "the read goes without its stamp: %s", e.what());
+        return {};
+    }
+}
 
 db::TransactionOptions readOptions()
 {
@@ -146,6 +162,7 @@ void DataService::getData(const QStringList &tableNames, const QList<TableReques
         m_schema.requireDataset(name);
     TableStreamWriter writer(std::move(sink));
     db::Transaction transaction = m_connection.begin(readOptions());
+    writer.readStamp(readStampOf(m_connection, transaction));
     for (int t = 0; t < tableNames.size(); ++t) {
         const DatasetDef &dataset = m_schema.requireDataset(tableNames[t]);
         const TableRequest &request = requests[t];
@@ -172,6 +189,7 @@ void DataService::sqlGetData(const QString &sql, int maxRecords, TableStreamWrit
 {
     TableStreamWriter writer(std::move(sink));
     db::Transaction transaction = m_connection.begin(readOptions());
+    writer.readStamp(readStampOf(m_connection, transaction));
     const auto statement = m_connection.prepareCached(transaction, limited(sql, maxRecords), QStringLiteral("执行查询语句"));
     db::ResultSet result = statement->openCursor(transaction);
     ResultStreamer::write(result, QStringLiteral("SQL"), planOf(*statement, nullptr), maxRecords, writer);

@@ -6,6 +6,8 @@
 #include "platform/db/fbstatus.h"
 #include "platform/db/statementcache.h"
 
+#include <utility>
+
 namespace zelkor::db {
 
 namespace {
@@ -87,6 +89,7 @@ Attachment &Attachment::operator=(Attachment &&other) noexcept
         m_attachment = std::move(other.m_attachment);
         m_cache = std::move(other.m_cache);
         m_schemaChangeHook = std::move(other.m_schemaChangeHook);
+        m_identity = std::exchange(other.m_identity, 0);
     }
     return *this;
 }
@@ -141,6 +144,39 @@ void Attachment::ping()
     FbStatus st;
     m_attachment->ping(st.get());
     st.check(purpose);
+}
+
+qint64 Attachment::databaseIdentity()
+{
+    if (m_identity != 0)
+        return m_identity;
+    const QString purpose = QStringLiteral("读取数据库信息 %1").arg(describe(m_params));
+    requireOpen(purpose);
+    const unsigned char items[] = {isc_info_db_id, isc_info_creation_date, isc_info_end};
+    unsigned char buffer[1024] = {};
+    FbStatus st;
+    m_attachment->getInfo(st.get(), sizeof items, items, sizeof buffer, buffer);
+    st.check(purpose);
+    // Each answer is its item, a two-byte length and that many bytes: the
+    // identity is a hash (FNV-1a) of both answers whole.
+    quint64 hash = 14695981039346656037ull;
+    int answered = 0;
+    for (std::size_t at = 0; at + 3 <= sizeof buffer && buffer[at] != isc_info_end;) {
+        const unsigned char item = buffer[at];
+        const std::size_t length = std::size_t(buffer[at + 1]) | (std::size_t(buffer[at + 2]) << 8);
+        if (item == isc_info_truncated || at + 3 + length > sizeof buffer)
+            break;
+        if (item == isc_info_db_id || item == isc_info_creation_date) {
+            ++answered;
+            for (std::size_t i = 0; i < 3 + length; ++i)
+                hash = (hash ^ buffer[at + i]) * 1099511628211ull;
+        }
+        at += 3 + length;
+    }
+    if (answered != 2)
+        throw DbError(purpose, QStringLiteral("数据库未回答它的文件和创建时间"));
+    m_identity = qint64(hash == 0 ? 1 : hash);
+    return m_identity;
 }
 
 namespace {

@@ -55,6 +55,10 @@ public:
     void dropDatabase();
     // Round trip to the engine; throws when the connection is gone.
     void ping();
+    // Names this database apart from any other, a copy or a restore of it
+    // included (its file and the time it was created), so that transaction
+    // numbers counted in one are never taken for another's. Never 0.
+    qint64 databaseIdentity();
 
     Transaction begin(const TransactionOptions &options = {});
     Statement prepare(Transaction &transaction, const QString &sql, const QString &purpose,
@@ -83,6 +87,7 @@ private:
     // Declared after the handle: the statements are freed before the attachment is released.
     std::unique_ptr<StatementCache> m_cache;
     std::function<void()> m_schemaChangeHook;
+    qint64 m_identity = 0;  // read on first use
 };
 
 // Stops the engine of this process: its attachments and worker threads end

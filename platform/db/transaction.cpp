@@ -67,6 +67,27 @@ void Transaction::commitRetaining()
     st.check(purpose);
 }
 
+qint64 Transaction::oldestActiveAtStart() const
+{
+    const QString purpose = QStringLiteral("读取事务信息");
+    requireActive(purpose);
+    const unsigned char items[] = {isc_info_tra_oldest_active, isc_info_end};
+    unsigned char buffer[32] = {};
+    FbStatus st;
+    m_transaction->getInfo(st.get(), sizeof items, items, sizeof buffer, buffer);
+    st.check(purpose);
+    // The item, a two-byte length, then the number in that many bytes, low byte first.
+    if (buffer[0] != isc_info_tra_oldest_active)
+        throw DbError(purpose, QStringLiteral("数据库未回答最早活动事务号"));
+    const unsigned length = unsigned(buffer[1]) | (unsigned(buffer[2]) << 8);
+    if (length == 0 || length > 8 || 3 + length > sizeof buffer)
+        throw DbError(purpose, QStringLiteral("数据库回答的最早活动事务号无法识别"));
+    quint64 number = 0;
+    for (unsigned i = 0; i < length; ++i)
+        number |= quint64(buffer[3 + i]) << (8 * i);
+    return qint64(number);
+}
+
 void Transaction::rollbackQuietly() noexcept
 {
     if (!m_transaction)

@@ -39,6 +39,10 @@ public:
     // Commits and keeps the same transaction open (its snapshot is refreshed).
     void commitRetaining();
     bool isActive() const { return bool(m_transaction); }
+    // The oldest transaction that was still running when this one began: every
+    // transaction numbered below it had ended by then, so a snapshot of this
+    // transaction sees what each of them committed.
+    qint64 oldestActiveAtStart() const;
 
     Firebird::ITransaction *handle() const { return m_transaction.get(); }
     Firebird::IAttachment *attachmentHandle() const { return m_attachment; }

@@ -209,6 +209,14 @@ TEST(TableStream, MalformedStreamsFailClosed)
     unknownType[4 + 5 + 4 + 1 + 2 + 4 + 1] = 99;  // magic, chunk head, name "T", count, "X" -> type byte
     QByteArray badBool = TableStreamWriter::encode({{QStringLiteral("T"), {{QStringLiteral("B"), FieldType::Boolean, 0, 0}}, {Row{true}}}});
     badBool[badBool.indexOf(QByteArray("R", 1), 10) + 5 + 4 + 1] = 7;
+    // A read stamp belongs before the first table, once.
+    QList<DataTable> stamped = sampleTables();
+    for (DataTable &t : stamped)
+        t.stamp = {7, 42};
+    const QByteArray withStamp = TableStreamWriter::encode(stamped);
+    const QByteArray stampChunk = withStamp.mid(4, 5 + 16);
+    ASSERT_EQ(stampChunk.at(0), 'V');
+    ASSERT_EQ(TableStreamReader::decode(withStamp).last().stamp, (ReadStamp{7, 42}));
     const struct { const char *name; QByteArray bytes; } cases[] = {
         {"empty", {}},
         {"bad signature", QByteArray("XXXX") + good.mid(4)},
@@ -220,6 +228,8 @@ TEST(TableStream, MalformedStreamsFailClosed)
         {"boolean byte 7", badBool},
         {"unknown tag", good.left(4) + QByteArray("Q\0\0\0\0", 5)},
         {"rows before a table", good.left(4) + QByteArray("R\x05\0\0\0\x01\0\0\0\0", 10)},
+        {"a second read stamp", withStamp.left(4) + stampChunk + withStamp.mid(4)},
+        {"a read stamp after the tables", good.left(good.size() - 5) + stampChunk + good.right(5)},
     };
     // Consumers that keep rows undecoded get the same checks.
     struct Undecoded : TableStreamConsumer {
@@ -411,6 +421,7 @@ TEST(TableStream, FuzzSeedsDecode)
     ASSERT_EQ(deltas.size(), 1);
     EXPECT_EQ(deltas[0].changes.size(), 3);
     EXPECT_EQ(deltas[0].changes[1].status, ChangeStatus::Conflict);
+    EXPECT_FALSE(deltas[0].stamp.isKnown()) << "a delta of the first layout carries no read stamp";
 }
 
 } // namespace tablestream_test

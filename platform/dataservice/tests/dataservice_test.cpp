@@ -151,7 +151,8 @@ struct DeltaBuilder {
     DatasetDelta delta;
     quint32 nextId = 1;
 
-    explicit DeltaBuilder(const DataTable &table) : delta{table.name, table.fields, {}} {}
+    // As a memory table sends it: with the stamp of the read its rows came from.
+    explicit DeltaBuilder(const DataTable &table) : delta{table.name, table.fields, {}, table.stamp} {}
     DeltaBuilder(const QString &name, const FieldList &fields) : delta{name, fields, {}} {}
 
     Row blank() const { return Row(delta.fields.size()); }

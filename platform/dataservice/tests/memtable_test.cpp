@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+
+#include <functional>
 #include <QTemporaryDir>
 
 namespace memtable_test {
@@ -108,6 +110,47 @@ TEST(MemTable, ApplyUpdatesTakesServerKeysAndKeepsChangesOnFailure)
     EXPECT_FALSE(t.hasPendingChanges());
     ASSERT_TRUE(t.locate({QStringLiteral("CLIENTID")}, {101}));
     EXPECT_EQ(t.value(QStringLiteral("CLIENTNAME")).toString(), QStringLiteral("新客户"));
+}
+
+// A save answers the row as stored: what another session changed since the
+// table was read comes back with it, and a value the table holds that no read
+// gave it (set while changes were not logged) is never taken for stored.
+TEST(MemTable, ASaveShowsTheStoredRowWhereTheTableNoLongerHoldsWhatWasRead)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &, MemTable &)> meddle;
+    };
+    const QList<Case> cases = {
+        {"another session renamed it after the read",
+         [](Fixture &fx, MemTable &) { fx.db.exec({"update CLIENTINFO set CLIENTNAME = '别人改的' where CLIENTID = 1"}); }},
+        {"the table was given a name no read gave it",
+         [](Fixture &, MemTable &t) {
+             t.setLogChanges(false);
+             t.first();
+             t.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("只在本地的名字"));
+             t.post();
+             t.setLogChanges(true);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fx;
+        MemTable t;
+        fx.openClients(t);
+        c.meddle(fx, t);
+        t.first();
+        t.setValue(QStringLiteral("CLIENTDEPT"), 2);
+        t.post();
+        t.applyUpdates();
+        EXPECT_FALSE(t.hasPendingChanges());
+        MemTable again;
+        fx.openClients(again, QStringLiteral("CLIENTID = 1"));
+        const QString stored = again.value(QStringLiteral("CLIENTNAME")).toString();
+        t.first();
+        EXPECT_EQ(t.value(QStringLiteral("CLIENTNAME")).toString(), stored);
+        EXPECT_EQ(t.value(QStringLiteral("CLIENTDEPT")).toInt(), 2);
+    }
 }
 
 TEST(MemTable, MasterAndDetailSaveInOneDeltaAndDetailsFollowTheMaster)
