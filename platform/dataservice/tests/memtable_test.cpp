@@ -153,6 +153,33 @@ TEST(MemTable, ASaveShowsTheStoredRowWhereTheTableNoLongerHoldsWhatWasRead)
     }
 }
 
+// A detail read again keeps its pending rows from the earlier read: their
+// save answers the row as stored, though the later read came after another
+// session's change of it.
+TEST(MemTable, APendingDetailRowKeptAcrossAReReadIsAnsweredAsStored)
+{
+    Fixture fx;
+    MemTable master, detail;
+    fx.openClients(master);
+    detail.setDataSource(&fx.source);
+    detail.setLogicalName(QStringLiteral("LINKMAN"));
+    detail.setMaster(&master, {QStringLiteral("CLIENTID")}, {QStringLiteral("USERPARENT")});
+    master.first();
+    detail.open();
+    ASSERT_EQ(column(detail, "USERID"), QList<int>{1});
+    detail.setValue(QStringLiteral("USERNAME"), QStringLiteral("赵六"));
+    detail.post();
+    fx.db.exec({"update LINKMAN set USERPARENT = 2 where USERID = 1"});
+    master.next();
+    master.first();  // read again, keeping the pending row
+    master.applyUpdates();
+    EXPECT_FALSE(detail.hasPendingChanges());
+    QList<int> parents;
+    for (int r = 0; r < detail.rowCount(); ++r)
+        parents.append(detail.value(r, detail.fieldIndex(QStringLiteral("USERPARENT"))).toInt());
+    EXPECT_EQ(parents, QList<int>{}) << "the row moved to customer 2 is no row of customer 1";
+}
+
 TEST(MemTable, MasterAndDetailSaveInOneDeltaAndDetailsFollowTheMaster)
 {
     Fixture fx;
