@@ -630,7 +630,14 @@ const BusinessProcessor::UpdatePlan &BusinessProcessor::updatePlan(Target &targe
             const QString asRead = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND RDB$RECORD_VERSION < ?")
                                        .arg(target.table(), sets.join(QStringLiteral(", ")),
                                             conditions.join(QStringLiteral(" AND ")));
-            plan.asRead = &statement(transaction, asRead, QStringLiteral("修改记录"), target.dataset->name);
+            try {
+                plan.asRead = &statement(transaction, asRead, QStringLiteral("修改记录"), target.dataset->name);
+            } catch (const db::DbError &e) {
+                // An engine without record versions: every row is answered as stored.
+                qCWarning(lcBusinessProcessor, "updates of %s return their rows: %s", qPrintable(target.dataset->name),
+                          e.what());
+                target.stampTells = false;
+            }
         }
     }
     return *target.updatePlans.insert(changed, plan);
@@ -675,19 +682,27 @@ bool BusinessProcessor::stampTells(const Target &target, db::Transaction &transa
     // row stored is the read row with this change only where nothing else
     // writes it: a table (not a view) without triggers.
     const ReadStamp &stamp = target.delta->stamp;
-    if (!stamp.isKnown() || stamp.database != m_connection.databaseIdentity())
+    if (!stamp.isKnown())
         return false;
-    db::Statement &st = statement(transaction,
-                                  QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS t"
-                                                 " WHERE t.RDB$RELATION_NAME = r.RDB$RELATION_NAME)"
-                                                 " FROM RDB$RELATIONS r"
-                                                 " WHERE r.RDB$RELATION_NAME = ? AND r.RDB$VIEW_BLR IS NULL"),
-                                  QStringLiteral("检查表的触发器"), target.dataset->name);
-    st.params().setValue(0, target.dataset->table.toUpper());  // as quoteName writes it
-    db::ResultSet rs = st.openCursor(transaction);
-    const bool plain = rs.fetch() && rs.row().integer(0) == 0;
-    rs.close();
-    return plain;
+    // What cannot be told means no: the row is then answered as stored.
+    try {
+        if (stamp.database != m_connection.databaseIdentity())
+            return false;
+        db::Statement &st = statement(transaction,
+                                      QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS t"
+                                                     " WHERE t.RDB$RELATION_NAME = r.RDB$RELATION_NAME)"
+                                                     " FROM RDB$RELATIONS r"
+                                                     " WHERE r.RDB$RELATION_NAME = ? AND r.RDB$VIEW_BLR IS NULL"),
+                                      QStringLiteral("检查表的触发器"), target.dataset->name);
+        st.params().setValue(0, target.dataset->table.toUpper());  // as quoteName writes it
+        db::ResultSet rs = st.openCursor(transaction);
+        const bool plain = rs.fetch() && rs.row().integer(0) == 0;
+        rs.close();
+        return plain;
+    } catch (const db::DbError &e) {
+        qCWarning(lcBusinessProcessor, "updates of %s return their rows: %s", qPrintable(target.dataset->name), e.what());
+        return false;
+    }
 }
 
 void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
