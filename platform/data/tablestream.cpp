@@ -54,7 +54,7 @@ void TableStreamWriter::emitChunk(char tag, const QByteArray &payload)
 
 void TableStreamWriter::readStamp(const ReadStamp &stamp)
 {
-    if (m_inTable || m_tableCount > 0)
+    if (m_tableCount > 0)
         throw DataError(QStringLiteral("the read stamp goes before the stream's tables"));
     if (!stamp.isKnown())
         return;
@@ -295,7 +295,7 @@ void TableStreamReader::decodeChunk(char tag, ByteReader &payload)
         return;
     }
     case kStampTag: {
-        if (m_inTable || m_tables > 0 || m_stampSeen)
+        if (m_tables > 0 || m_stampSeen)
             throw DataError(QStringLiteral("a read stamp after the stream's first table or a second one"));
         m_stampSeen = true;
         ReadStamp stamp;

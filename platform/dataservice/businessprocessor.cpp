@@ -649,23 +649,22 @@ void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Trans
     const UpdatePlan &plan = updatePlan(target, change, transaction);
     if (!plan.statement)
         return;  // nothing written changed
-    // A row whose stored version is older than the read was stored as read:
-    // what it stores now is the read row with this change, the values sent.
-    if (plan.asRead) {
-        db::Statement &st = *plan.asRead;
+    const auto bindPlan = [&](db::Statement &st) {
         for (int b = 0; b < plan.bound.size(); ++b) {
             const auto &[i, old] = plan.bound[b];
             bind(target, st, b, i, old ? change.oldValues.at(i) : change.newValues.at(i));
         }
-        st.params().setValue(int(plan.bound.size()), target.delta->stamp.transaction);
-        if (execute(target, st, transaction) == 1)
+    };
+    // A row whose stored version is older than the read was stored as read:
+    // what it stores now is the read row with this change, the values sent.
+    if (plan.asRead) {
+        bindPlan(*plan.asRead);
+        plan.asRead->params().setValue(int(plan.bound.size()), target.delta->stamp.transaction);
+        if (execute(target, *plan.asRead, transaction) == 1)
             return;
     }
     db::Statement &st = *plan.statement;
-    for (int b = 0; b < plan.bound.size(); ++b) {
-        const auto &[i, old] = plan.bound[b];
-        bind(target, st, b, i, old ? change.oldValues.at(i) : change.newValues.at(i));
-    }
+    bindPlan(st);
     if (execute(target, st, transaction) == 0)
         reportConflict(target, change, plan.compared, transaction);
     // The stored row, with what others changed in the fields this save left
