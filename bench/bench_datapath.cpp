@@ -16,6 +16,7 @@
 #include "contract/constants.h"
 #include "contract/operations.h"
 #include "contract/tdataservice_proxy.h"
+#include "platform/dataservice/appliedwrite.h"
 #include "platform/dataservice/chunkpipe.h"
 #include "platform/dataservice/dataservice.h"
 #include "platform/data/delta.h"
@@ -33,8 +34,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtEndian>
 
 #include <malloc.h>
@@ -61,6 +64,12 @@ const char *kTable =
     " CREDITLIMIT numeric(18,4), CREATEDATE varchar(19), CREATEUSER integer, CLIENTDEPT integer,"
     " HANDOVERDATE timestamp, LASTLINKTIME timestamp, GOSEADELAYDAYS integer, CLIENTNOTE varchar(1000))";
 
+// As the account has it.
+const char *kAppliedWrite =
+    "create table APPLIEDWRITE (WRITEID varchar(128) not null primary key,"
+    " DIGEST char(64) not null, OPERID integer, APPLIEDAT timestamp not null,"
+    " ANSWER blob sub_type 0)";
+
 const char *kSchema = R"sql(
 -- @dataset CLIENTINFO
 -- @table CLIENTINFO
@@ -82,6 +91,7 @@ struct Database {
         db::Attachment a = db::Attachment::create(params);
         db::Transaction ddl = a.begin();
         a.execute(ddl, QString::fromUtf8(kTable), QStringLiteral("create"));
+        a.execute(ddl, QString::fromUtf8(kAppliedWrite), QStringLiteral("create"));
         ddl.commit();
         db::Transaction t = a.begin();
         db::Statement insert = a.prepare(t, QStringLiteral("insert into CLIENTINFO values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -425,6 +435,61 @@ void deltaUpdatesOnce(benchmark::State &state, data::DataService &service)
     checkUpdated(state, service, value);
 }
 
+// The id a write carries, with the digest the server takes of the request.
+std::optional<data::AppliedWrite> writeId(const QByteArray &request)
+{
+    return data::AppliedWrite(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              QCryptographicHash::hash(request, QCryptographicHash::Sha256), 1);
+}
+
+void deltaWithIdOnce(benchmark::State &state, data::DataService &service, bool withId)
+{
+    const data::DataTable current = readUpdatedRows(service);
+    const int stateField = data::fieldIndex(current.fields, QStringLiteral("CLIENTSTATE"));
+    const QString value = QStringLiteral("标识%1").arg(g_round++);
+    data::DatasetDelta delta{QStringLiteral("CLIENTINFO"), current.fields, {}, current.stamp};
+    for (int i = 0; i < current.rows.size(); ++i) {
+        data::Row changed = current.rows[i];
+        changed[stateField] = value;
+        delta.changes.append({quint32(i + 1), data::ChangeKind::Update, data::ChangeStatus::Pending, {}, current.rows[i], changed});
+    }
+    const QByteArray bytes = data::DeltaCodec::encode({delta});
+    const auto start = Clock::now();
+    service.setAppliedWrite(withId ? writeId(bytes) : std::nullopt);
+    service.updateData(bytes);
+    record(withId ? "delta_with_id" : "delta_without_id", since(start));
+    service.setAppliedWrite(std::nullopt);
+    checkUpdated(state, service, value);
+}
+
+constexpr int kCommands = 100;
+
+void commandsOnce(data::DataService &service, bool withId)
+{
+    const int round = g_round++;
+    const auto start = Clock::now();
+    for (int i = 1; i <= kCommands; ++i) {
+        const QString sql = QStringLiteral("update CLIENTINFO set CLIENTNOTE = '命令%1' where CLIENTID = %2").arg(round).arg(i);
+        service.setAppliedWrite(withId ? writeId(sql.toUtf8()) : std::nullopt);
+        service.sqlExecuteCommand(sql);
+    }
+    record(withId ? "command_with_id" : "command_without_id", since(start) / kCommands);
+    service.setAppliedWrite(std::nullopt);
+}
+
+// With and without an id side by side in every round.
+void writeIds(benchmark::State &state)
+{
+    db::Attachment a = db::Attachment::open(g_db->params);
+    data::DataService service(g_db->schema, a);
+    for (auto _ : state) {
+        deltaWithIdOnce(state, service, false);
+        deltaWithIdOnce(state, service, true);
+        commandsOnce(service, false);
+        commandsOnce(service, true);
+    }
+}
+
 // Both kinds of update in every round, for the same reason as the reads.
 void updates(benchmark::State &state)
 {
@@ -450,6 +515,7 @@ int main(int argc, char **argv)
     // Each figure is the best of its rounds.
     benchmark::RegisterBenchmark("reads", reads)->Iterations(1)->Repetitions(6)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("updates", updates)->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("write_ids", writeIds)->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -465,5 +531,7 @@ int main(int argc, char **argv)
     std::printf("full_path_over_raw_fetch: %.2f\n", g_best["full_path"] / g_best["raw_fetch"]);
     std::printf("delta_over_prepared_updates: %.2f\n", g_best["delta_updates"] / g_best["prepared_updates"]);
     std::printf("table_memory_over_stream: %.2f\n", double(g_tableBytes) / double(g_streamBytes));
+    std::printf("delta_write_id_over_none: %.2f\n", g_best["delta_with_id"] / g_best["delta_without_id"]);
+    std::printf("command_write_id_over_none: %.2f\n", g_best["command_with_id"] / g_best["command_without_id"]);
     return 0;
 }

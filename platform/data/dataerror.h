@@ -51,6 +51,7 @@ inline constexpr char kTextTooLong[] = "TextTooLong";     // a text longer than 
 inline constexpr char kValueRequired[] = "ValueRequired"; // NULL into a NOT NULL column
 inline constexpr char kWrongType[] = "WrongType";         // a value that does not convert to its column's type
 inline constexpr char kRecordFixed[] = "RecordFixed";     // a trigger or procedure refused the change
+inline constexpr char kWriteIdTaken[] = "WriteIdTaken";   // the write id named another request or operator
 } // namespace refusal
 
 // A write refused for a reason the caller can act on: a code, named facts

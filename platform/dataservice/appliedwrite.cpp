@@ -4,15 +4,12 @@
 #include "platform/data/dataerror.h"
 #include "platform/db/dberror.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QIODevice>
 
 namespace zelkor::data {
 
 namespace {
-
-const QString kKey = QStringLiteral("WRITEID = ? AND OPERATION = ? AND SUBJECTHASH = ?");
 
 bool isClaimTaken(const db::DbError &e)
 {
@@ -23,46 +20,76 @@ bool isClaimTaken(const db::DbError &e)
 // One fixed stream format, so that an answer kept before an update still reads.
 constexpr QDataStream::Version kAnswerFormat = QDataStream::Qt_6_4;
 
+// A kept answer is compressed; one that compression does not shorten is kept
+// as it is, after a mark that tells the two apart.
+constexpr char kPlain = 0;
+constexpr char kCompressed = 1;
+
+QByteArray packed(const QByteArray &answer)
+{
+    const QByteArray compressed = answer.size() > 64 ? qCompress(answer) : QByteArray();
+    if (!compressed.isEmpty() && compressed.size() < answer.size())
+        return kCompressed + compressed;
+    return kPlain + answer;
+}
+
+QByteArray unpacked(const QByteArray &kept)
+{
+    if (kept.isEmpty())
+        return kept;
+    const QByteArray body = kept.mid(1);
+    if (kept.front() == kPlain)
+        return body;
+    const QByteArray answer = qUncompress(body);
+    if (answer.isEmpty() && !body.isEmpty())
+        throw DataError(QStringLiteral("已执行的写操作的结果无法读取"));
+    return answer;
+}
+
+// The same value as the request carried, to the type: a key the server made
+// in place of the client's placeholder, a number a column rounded differ.
+bool sameAsCarried(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.metaType() == b.metaType() && a == b;
+}
+
 } // namespace
 
-AppliedWrite::AppliedWrite(QString id, QString operation, const QString &subject, int operatorId)
-    : m_id(std::move(id)), m_operation(std::move(operation)),
-      m_subjectDigest(QString::fromLatin1(QCryptographicHash::hash(subject.toUtf8(), QCryptographicHash::Sha1).toHex())),
-      m_operatorId(operatorId)
+AppliedWrite::AppliedWrite(const QString &id, QByteArray digest, int operatorId)
+    : m_key(id.toUtf8().toHex()), m_digest(digest.toHex()), m_operatorId(operatorId)
 {
-}
-
-void AppliedWrite::bindKey(db::Statement &statement, int first) const
-{
-    statement.params().setText(first, m_id);
-    statement.params().setText(first + 1, m_operation);
-    statement.params().setText(first + 2, m_subjectDigest);
-}
-
-std::optional<QByteArray> AppliedWrite::storedAnswer(db::Attachment &connection, db::Transaction &transaction) const
-{
-    const auto select = connection.prepareCached(
-        transaction, QStringLiteral("SELECT ANSWER FROM APPLIEDWRITE WHERE ") + kKey, QStringLiteral("查找已执行的写操作"));
-    bindKey(*select, 0);
-    db::ResultSet rows = select->openCursor(transaction);
-    std::optional<QByteArray> answer;
-    if (rows.fetch())
-        answer = rows.row().isNull(0) ? QByteArray() : rows.readBlob(0);
-    rows.close();
-    return answer;
 }
 
 std::optional<QByteArray> AppliedWrite::claim(db::Attachment &connection, db::Transaction &transaction) const
 {
-    if (std::optional<QByteArray> earlier = storedAnswer(connection, transaction))
-        return earlier;
+    const auto earlier = [&]() -> std::optional<QByteArray> {
+        const auto select = connection.prepareCached(
+            transaction, QStringLiteral("SELECT DIGEST, OPERID, ANSWER FROM APPLIEDWRITE WHERE WRITEID = ?"),
+            QStringLiteral("查找已执行的写操作"));
+        select->params().setText(0, QString::fromLatin1(m_key));
+        db::ResultSet rows = select->openCursor(transaction);
+        if (!rows.fetch())
+            return std::nullopt;
+        const bool same = rows.row().text(0).toLatin1() == m_digest && rows.row().value(1).toInt() == m_operatorId;
+        const QByteArray answer = same && !rows.row().isNull(2) ? rows.readBlob(2) : QByteArray();
+        rows.close();
+        // One id names one request of one operator: anything else sent under
+        // it is refused whole, so that nobody gets another write's answer.
+        if (!same)
+            throw RefusalError(QStringLiteral("写操作标识已用于另一项操作，未执行。"), refusal::kWriteIdTaken, {});
+        return unpacked(answer);
+    };
+    if (std::optional<QByteArray> answer = earlier())
+        return answer;
     const auto insert = connection.prepareCached(
         transaction,
-        QStringLiteral("INSERT INTO APPLIEDWRITE (WRITEID, OPERATION, SUBJECTHASH, OPERID, APPLIEDAT) "
-                       "VALUES (?, ?, ?, ?, CURRENT_TIMESTAMP)"),
+        QStringLiteral("INSERT INTO APPLIEDWRITE (WRITEID, DIGEST, OPERID, APPLIEDAT) VALUES (?, ?, ?, CURRENT_TIMESTAMP)"),
         QStringLiteral("记录写操作标识"));
-    bindKey(*insert, 0);
-    insert->params().setInt64(3, m_operatorId);
+    insert->params().setText(0, QString::fromLatin1(m_key));
+    insert->params().setText(1, QString::fromLatin1(m_digest));
+    insert->params().setInt64(2, m_operatorId);
     try {
         insert->execute(transaction);
         return std::nullopt;
@@ -72,18 +99,18 @@ std::optional<QByteArray> AppliedWrite::claim(db::Attachment &connection, db::Tr
     }
     // Another call with this id committed while this one waited for it at the
     // key: its answer is this call's (the failed insert left the transaction usable).
-    if (std::optional<QByteArray> earlier = storedAnswer(connection, transaction))
-        return earlier;
-    throw DataError(QStringLiteral("写操作 %1 的标识 %2 已被占用，却查不到其结果").arg(m_operation, m_id));
+    if (std::optional<QByteArray> answer = earlier())
+        return answer;
+    throw DataError(QStringLiteral("写操作标识已被占用，却查不到其结果"));
 }
 
 void AppliedWrite::record(db::Attachment &connection, db::Transaction &transaction, const QByteArray &answer) const
 {
     const auto update = connection.prepareCached(
-        transaction, QStringLiteral("UPDATE APPLIEDWRITE SET ANSWER = ? WHERE ") + kKey,
+        transaction, QStringLiteral("UPDATE APPLIEDWRITE SET ANSWER = ? WHERE WRITEID = ?"),
         QStringLiteral("记录写操作的结果"));
-    update->params().setBytes(0, answer);
-    bindKey(*update, 1);
+    update->params().setBytes(0, packed(answer));
+    update->params().setText(1, QString::fromLatin1(m_key));
     update->execute(transaction);
 }
 
@@ -127,6 +154,52 @@ int AppliedWrite::decodeCommandAnswer(const QByteArray &answer, DataParameterLis
     if (outputs)
         *outputs = values;
     return affected;
+}
+
+QByteArray AppliedWrite::encodeDeltaAnswer(const QList<DatasetDelta> &sent, const QList<DatasetDelta> &processed)
+{
+    QByteArray answer;
+    QDataStream out(&answer, QIODevice::WriteOnly);
+    out.setVersion(kAnswerFormat);
+    for (qsizetype t = 0; t < processed.size() && t < sent.size(); ++t) {
+        for (qsizetype c = 0; c < processed[t].changes.size() && c < sent[t].changes.size(); ++c) {
+            const Row &made = processed[t].changes[c].newValues;
+            const Row &carried = sent[t].changes[c].newValues;
+            if (made.constData() == carried.constData())
+                continue;  // shared: nothing of the row was changed
+            for (qsizetype f = 0; f < made.size(); ++f) {
+                if (f >= carried.size() || !sameAsCarried(made[f], carried[f]))
+                    out << qint32(t) << qint32(c) << qint32(f) << made[f];
+            }
+        }
+    }
+    return answer;
+}
+
+QList<DatasetDelta> AppliedWrite::decodeDeltaAnswer(const QList<DatasetDelta> &sent, const QByteArray &kept)
+{
+    QList<DatasetDelta> processed = sent;
+    for (DatasetDelta &delta : processed) {
+        for (DeltaChange &change : delta.changes) {
+            change.status = ChangeStatus::Applied;
+            change.message.clear();
+        }
+    }
+    QDataStream in(kept);
+    in.setVersion(kAnswerFormat);
+    while (!in.atEnd()) {
+        qint32 t = -1, c = -1, f = -1;
+        QVariant value;
+        in >> t >> c >> f >> value;
+        if (in.status() != QDataStream::Ok || t < 0 || t >= processed.size() || c < 0
+            || c >= processed[t].changes.size() || f < 0)
+            throw DataError(QStringLiteral("已执行的写操作的结果无法读取"));
+        Row &values = processed[t].changes[c].newValues;
+        if (f >= values.size())
+            values.resize(f + 1);
+        values[f] = value;
+    }
+    return processed;
 }
 
 } // namespace zelkor::data

@@ -1,18 +1,21 @@
 #pragma once
 // A write sent with a write id is applied once per account (docs/protocol.md
-// § Write ids). The id, bound to the operation and its subject (a command's
-// name, a statement), is kept in the account's APPLIEDWRITE table with the
-// answer of its first application, in the write's own transaction: a write
-// and its id are committed together or not at all. A write that failed or was
-// refused rolls its id back with it, so a repeat of it is applied afresh.
+// § Write ids). The id names one request: it is kept in the account's
+// APPLIEDWRITE table with the operator who sent it, a digest of the request
+// (its operation, subject and body) and what a repeat must answer, in the
+// write's own transaction: a write and its id are committed together or not
+// at all. A write that failed or was refused rolls its id back with it, so a
+// repeat of it is applied afresh.
 //
 // In the write's transaction, before anything is written, claim() either
-// answers the earlier application's answer (the caller applies nothing) or
-// takes the id for this transaction; a second call with the same id then waits
-// for the first at its claim and, once the first committed, gets its answer.
+// answers the earlier application's answer (the caller applies nothing),
+// refuses an id that named another request or another operator's, or takes
+// the id for this transaction; a second call with the same id then waits for
+// the first at its claim and, once the first committed, gets its answer.
 // record() stores the answer just before the commit.
 
 #include "platform/data/dataparameter.h"
+#include "platform/data/delta.h"
 
 #include "platform/db/attachment.h"
 
@@ -25,20 +28,21 @@ namespace zelkor::data {
 
 class AppliedWrite {
 public:
-    // operatorId: the session's operator, kept for whoever reads the table.
-    AppliedWrite(QString id, QString operation, const QString &subject, int operatorId);
-
-    const QString &id() const { return m_id; }
-    const QString &operation() const { return m_operation; }
+    // id: the write id as it arrived (its UTF-8 bytes are compared, nothing
+    // padded); digest: SHA-256 of the request's bytes after the id;
+    // operatorId: the session's operator.
+    AppliedWrite(const QString &id, QByteArray digest, int operatorId);
 
     // The earlier application's answer; otherwise the id is taken for this
-    // transaction and nullopt comes back. Throws the engine's error when
-    // another transaction held the id past the lock wait.
+    // transaction and nullopt comes back. Throws RefusalError (WriteIdTaken)
+    // when the id was used for another request or by another operator, and
+    // the engine's error when another transaction held the id past the lock wait.
     std::optional<QByteArray> claim(db::Attachment &connection, db::Transaction &transaction) const;
     // The write's answer, kept with the claimed id; in the same transaction, before its commit.
     void record(db::Attachment &connection, db::Transaction &transaction, const QByteArray &answer) const;
 
-    // Days an id is remembered; the public-pool job forgets older ones.
+    // Days an id is remembered; older ones are forgotten when the server
+    // starts and at each round of the public-pool job.
     static constexpr int kKeptDays = 7;
     // Forgets the ids applied more than days ago, in a transaction of its own; answers how many.
     static int forgetOlderThan(db::Attachment &connection, int days = kKeptDays);
@@ -47,14 +51,17 @@ public:
     // affected and the command's outputs (none for a statement).
     static QByteArray encodeCommandAnswer(int affected, const DataParameterList &outputs);
     static int decodeCommandAnswer(const QByteArray &answer, DataParameterList *outputs);
+    // The answer of a change set as the table keeps it: only the values the
+    // server made or changed (generated keys, values a column rounded), by
+    // dataset, change and field; every value the request carried (a photo's
+    // bytes) comes back from the repeat itself, whose bytes are the same.
+    static QByteArray encodeDeltaAnswer(const QList<DatasetDelta> &sent, const QList<DatasetDelta> &processed);
+    // The processed change set again from the request and what was kept.
+    static QList<DatasetDelta> decodeDeltaAnswer(const QList<DatasetDelta> &sent, const QByteArray &kept);
 
 private:
-    std::optional<QByteArray> storedAnswer(db::Attachment &connection, db::Transaction &transaction) const;
-    void bindKey(db::Statement &statement, int first) const;
-
-    QString m_id;
-    QString m_operation;
-    QString m_subjectDigest;  // SHA-1 of the subject, hex: a statement may be long
+    QByteArray m_key;     // the id's bytes in hex: no two ids share one
+    QByteArray m_digest;  // hex
     int m_operatorId = 0;
 };
 

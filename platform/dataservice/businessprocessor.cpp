@@ -370,9 +370,12 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
     db::Transaction transaction = m_connection.begin(options);
     if (m_appliedWrite) {
         if (std::optional<QByteArray> earlier = m_appliedWrite->claim(m_connection, transaction)) {
+            // The repeat's bytes are the first request's (the id's digest says
+            // so): its rows and what was kept make the first answer again.
             outcome.applied = true;
             outcome.repeated = true;
-            outcome.answer = std::move(*earlier);
+            outcome.processed = AppliedWrite::decodeDeltaAnswer(deltas, *earlier);
+            outcome.answer = DeltaCodec::encode(outcome.processed, m_arrived);
             return outcome;
         }
     }
@@ -401,10 +404,8 @@ ApplyOutcome BusinessProcessor::apply(const QList<DatasetDelta> &deltas)
             return outcome;
         }
     }
-    if (m_appliedWrite) {
-        outcome.answer = DeltaCodec::encode(outcome.processed, m_arrived);
-        m_appliedWrite->record(m_connection, transaction, outcome.answer);
-    }
+    if (m_appliedWrite)
+        m_appliedWrite->record(m_connection, transaction, AppliedWrite::encodeDeltaAnswer(deltas, outcome.processed));
     transaction.commit();
     outcome.applied = true;
     for (const Target &target : targets) {

@@ -41,9 +41,8 @@ struct ApplyOutcome {
     bool holderEnded = false;          // and that transaction has ended
     QList<DatasetDelta> processed;     // statuses, messages, refreshed values
     QStringList changedDatasets;       // announced datasets that changed, each once
-    // With a write id (setAppliedWrite): the answer kept with the id (the
-    // processed delta encoded), or for a repeat of the id the answer of its
-    // first application, and then nothing was applied now.
+    // For a repeat of a write id (setAppliedWrite): the answer of its first
+    // application, encoded, and then nothing was applied now.
     QByteArray answer;
     bool repeated = false;
 };

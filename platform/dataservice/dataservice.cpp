@@ -295,8 +295,7 @@ UpdateResult DataService::updateData(const QList<DatasetDelta> &deltas, const Bu
         throw ConcurrentChangeError(outcome.error, outcome.holderEnded);
     if (!outcome.applied)
         throw DataError(outcome.error);
-    return {outcome.answer.isEmpty() ? DeltaCodec::encode(outcome.processed, arrived) : outcome.answer,
-            outcome.changedDatasets};
+    return {DeltaCodec::encode(outcome.processed, arrived), outcome.changedDatasets};
 }
 
 QString DataService::getSchema(const QString &filter) const

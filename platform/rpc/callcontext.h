@@ -30,6 +30,10 @@ public:
     // without one, and for every operation not declared AppliedOnce.
     const QString &writeId() const { return m_writeId; }
     void setWriteId(QString writeId) { m_writeId = std::move(writeId); }
+    // SHA-256 of the request's bytes after its write id: the operation, its
+    // subject and its body. Empty without a write id.
+    const QByteArray &writeDigest() const { return m_writeDigest; }
+    void setWriteDigest(QByteArray digest) { m_writeDigest = std::move(digest); }
     EventRepository *events() const { return m_events; }
 
     // Logout: ends the caller's session (and its event registrations); the
@@ -40,6 +44,7 @@ private:
     std::shared_ptr<Session> m_session;
     QString m_peerAddress;
     QString m_writeId;
+    QByteArray m_writeDigest;
     SessionManager *m_sessions;
     EventRepository *m_events;
     std::function<void()> m_endSession;

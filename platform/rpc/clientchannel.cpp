@@ -241,39 +241,166 @@ struct ClientChannel::Call {
 std::vector<Value> ClientChannel::send(const QString &library, const QString &service, const QString &operation,
                                        std::vector<Value> inputs, unsigned flags, const BinaryChunkSink *sink)
 {
-    // Asked once per call, before anything can fail: a write the caller sends
-    // again after a failure asks again and gets its own id back (logagain.h).
-    const QString writeId = writeIdFor(operation, flags, inputs);
-    try {
-        const std::shared_ptr<Connection> connection = ensureOpen();
-        const ServiceLibrary *alphabetical = alphabeticalLibrary();
-        bool sent = true;
-        FrameWriter frames(0, [&](const OutFrame &frame) {
-            std::lock_guard lock(connection->sendMutex);
-            sent = sent && frame.sendTo(connection->socket);
-        });
-        encodeRequest(library, service, operation, std::move(inputs), writeId, alphabetical, frames);
-        Call call;
-        call.pending.streamed = sink != nullptr;
-        enlist(*connection, call);
-        frames.setStreamId(call.id);
-        frames.finish();
-        if (!sent)
-            connection->socket.shutdown();  // whoever reads notices and fails every pending call
-        call.sentAt = Clock::now();
-        if (sink)
-            call.answer.emplace(clientLimits(), alphabetical, *sink);
-        awaitAnswer(*connection, call);
-        if (!call.answered()) {
-            qCWarning(lcRpc) << "no answer to" << service << operation << "within" << call.timeoutMs << "ms";
-            throw RpcError(RpcError::Kind::Timeout,
-                           QStringLiteral("应用服务器在 %1 秒内没有应答").arg(double(call.timeoutMs) / 1000.0));
+    if (flags & OperationFlag::AppliedOnce) {
+        Replay replay;
+        {
+            std::lock_guard lock(m_mutex);
+            replay = m_replay;
         }
-        return resultOf(call, sink);
-    } catch (const RpcError &error) {
-        reportFailure(error);
-        throw;
+        if (replay) {
+            if (std::optional<std::vector<Value>> settled = replay(service, operation, inputs))
+                return std::move(*settled);
+        }
     }
+    // Asked once per call, before anything can fail: every write gets an id of its own.
+    const QString writeId = writeIdFor(operation, flags, inputs);
+    // Kept until the answer comes: a write whose answer is lost is sent again as it was.
+    std::vector<Value> kept;
+    if (!writeId.isEmpty())
+        kept = inputs;
+    bool delivered = false;
+    try {
+        requireSettled(service);
+        return sendWith(library, service, operation, std::move(inputs), writeId, sink, &delivered);
+    } catch (const RpcError &error) {
+        const bool lost = error.kind() == RpcError::Kind::NoConnection || error.kind() == RpcError::Kind::Timeout;
+        if (!delivered || writeId.isEmpty() || !lost) {
+            reportFailure(error);
+            throw;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_inDoubt.push_back(InDoubt{writeId, library, service, operation, std::move(kept), {}});
+        }
+        qCWarning(lcRpc) << "the answer to" << service << operation << "was lost: the write is in doubt";
+        RpcError inDoubt = error;
+        inDoubt.setWriteInDoubt(writeId);
+        reportFailure(inDoubt);
+        throw inDoubt;
+    }
+}
+
+void ClientChannel::requireSettled(const QString &service) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_inDoubt.empty() || m_servicesBeforeSettling.contains(service))
+        return;
+    throw RpcError(RpcError::Kind::NoConnection,
+                   brokenText(QStringLiteral("已发出的保存没有收到应答，须重新登录后确认其结果")));
+}
+
+std::vector<Value> ClientChannel::sendWith(const QString &library, const QString &service, const QString &operation,
+                                           std::vector<Value> inputs, const QString &writeId,
+                                           const BinaryChunkSink *sink, bool *delivered)
+{
+    const std::shared_ptr<Connection> connection = ensureOpen();
+    const ServiceLibrary *alphabetical = alphabeticalLibrary();
+    bool sent = true;
+    FrameWriter frames(0, [&](const OutFrame &frame) {
+        std::lock_guard lock(connection->sendMutex);
+        sent = sent && frame.sendTo(connection->socket);
+    });
+    encodeRequest(library, service, operation, std::move(inputs), writeId, alphabetical, frames);
+    Call call;
+    call.pending.streamed = sink != nullptr;
+    enlist(*connection, call);
+    frames.setStreamId(call.id);
+    frames.finish();
+    if (!sent)
+        connection->socket.shutdown();  // whoever reads notices and fails every pending call
+    *delivered = sent;
+    call.sentAt = Clock::now();
+    if (sink)
+        call.answer.emplace(clientLimits(), alphabetical, *sink);
+    awaitAnswer(*connection, call);
+    if (!call.answered()) {
+        qCWarning(lcRpc) << "no answer to" << service << operation << "within" << call.timeoutMs << "ms";
+        throw RpcError(RpcError::Kind::Timeout,
+                       QStringLiteral("应用服务器在 %1 秒内没有应答").arg(double(call.timeoutMs) / 1000.0));
+    }
+    return resultOf(call, sink);
+}
+
+void ClientChannel::whenSettled(const QString &writeId, Settler settler)
+{
+    std::lock_guard lock(m_mutex);
+    for (InDoubt &write : m_inDoubt) {
+        if (write.writeId == writeId)
+            write.settler = std::move(settler);
+    }
+}
+
+bool ClientChannel::hasWritesInDoubt() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_inDoubt.empty();
+}
+
+void ClientChannel::settleWritesInDoubt(const Answered &answered)
+{
+    for (;;) {
+        InDoubt write;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_inDoubt.empty())
+                return;
+            write = m_inDoubt.front();
+        }
+        std::vector<Value> answer;
+        bool delivered = false;
+        bool stored = true;
+        try {
+            answer = sendWith(write.library, write.service, write.operation, write.values, write.writeId, nullptr,
+                              &delivered);
+        } catch (const RpcError &error) {
+            const bool unsettled = error.kind() == RpcError::Kind::NoConnection
+                || error.kind() == RpcError::Kind::Timeout || error.kind() == RpcError::Kind::SessionNotFound;
+            if (unsettled) {
+                reportFailure(error);
+                throw;
+            }
+            // Refused or failed: the server applied nothing and kept no id.
+            qCWarning(lcRpc) << "a write in doubt was refused when sent again:" << error.message();
+            stored = false;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_inDoubt.empty() && m_inDoubt.front().writeId == write.writeId) {
+                write.settler = std::move(m_inDoubt.front().settler);
+                m_inDoubt.erase(m_inDoubt.begin());
+            }
+        }
+        if (!stored)
+            continue;
+        if (answered)
+            answered(write.service, write.operation, write.values, answer);
+        if (write.settler) {
+            try {
+                write.settler(answer);
+            } catch (const std::exception &e) {
+                // The write is stored all the same; whoever sent it reads it again.
+                qCWarning(lcRpc) << "the answer of a settled write could not be taken:" << e.what();
+            }
+        }
+    }
+}
+
+void ClientChannel::dropWritesInDoubt()
+{
+    std::lock_guard lock(m_mutex);
+    m_inDoubt.clear();
+}
+
+void ClientChannel::setReplay(Replay replay)
+{
+    std::lock_guard lock(m_mutex);
+    m_replay = std::move(replay);
+}
+
+void ClientChannel::setServicesBeforeSettling(const QStringList &services)
+{
+    std::lock_guard lock(m_mutex);
+    m_servicesBeforeSettling = services;
 }
 
 void ClientChannel::encodeRequest(const QString &library, const QString &service, const QString &operation,

@@ -17,7 +17,12 @@
 //
 // A write declared AppliedOnce (the proxy passes the operation's flags) asks
 // the write-id source on the calling thread for the id to send with it; an
-// empty id, or no source, sends none.
+// empty id, or no source, sends none. A write sent with an id whose answer is
+// lost (the connection broke or the time-out passed after it was sent) is in
+// doubt: the channel keeps it, id and values, and refuses every other call
+// but those of the services named by setServicesBeforeSettling (the login)
+// until settleWritesInDoubt() has sent it again, unchanged and under its id,
+// and handed its answer to whoever asked for it (whenSettled).
 //
 // The channel connects on the first call (or open()); it does not reconnect by
 // itself after a failure until the next call. Failures throw RpcError:
@@ -41,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace zelkor::rpc {
@@ -104,6 +110,33 @@ public:
     using WriteIdSource = std::function<QString(const QString &operation, const QString &subject)>;
     void setWriteIdSource(WriteIdSource source);
 
+    // Writes in doubt. The answer of the write under writeId goes to settler
+    // once it is settled (called on the settling thread); a write nobody asked
+    // for is settled all the same and its answer dropped.
+    using Settler = std::function<void(const std::vector<Value> &answer)>;
+    void whenSettled(const QString &writeId, Settler settler);
+    bool hasWritesInDoubt() const;
+    // Sends every write in doubt again, in the order they were first sent,
+    // each with its own id and values. A write the server answers leaves the
+    // list, its answer handed to its settler and to answered; one it refuses
+    // or fails leaves it too (a failed write keeps no id: nothing was
+    // applied). A lost connection or session stops the settling and throws:
+    // the writes not yet answered stay in doubt.
+    using Answered = std::function<void(const QString &service, const QString &operation,
+                                        const std::vector<Value> &inputs, const std::vector<Value> &answer)>;
+    void settleWritesInDoubt(const Answered &answered = {});
+    // Asked before a write of an AppliedOnce operation is sent, on the calling
+    // thread: an answer it gives is the call's, and nothing is sent (the
+    // client's record of a write already settled, sent again by the press
+    // that runs again); nullopt sends the write.
+    using Replay = std::function<std::optional<std::vector<Value>>(
+        const QString &service, const QString &operation, const std::vector<Value> &inputs)>;
+    void setReplay(Replay replay);
+    // Forgets the writes in doubt unsettled (another operator logs in: they are not his to send).
+    void dropWritesInDoubt();
+    // The services whose calls go out while writes are in doubt (those that log in).
+    void setServicesBeforeSettling(const QStringList &services);
+
 signals:
     // Emitted on the channel's thread, in the order the server pushed them.
     void eventReceived(const zelkor::rpc::Message &event);
@@ -118,8 +151,22 @@ private:
 
     // A call's steps, in order; every RpcError on the way is reported to the
     // failure observer before it reaches the caller.
+    // A write sent with an id whose answer was lost.
+    struct InDoubt {
+        QString writeId;
+        QString library, service, operation;
+        std::vector<Value> values;
+        Settler settler;
+    };
     std::vector<Value> send(const QString &library, const QString &service, const QString &operation,
                             std::vector<Value> inputs, unsigned flags, const BinaryChunkSink *sink);
+    // The steps of a call whose write id is chosen; *delivered tells whether
+    // the whole request went to the socket.
+    std::vector<Value> sendWith(const QString &library, const QString &service, const QString &operation,
+                                std::vector<Value> inputs, const QString &writeId, const BinaryChunkSink *sink,
+                                bool *delivered);
+    // Refuses a call while writes are in doubt, unless its service may go first.
+    void requireSettled(const QString &service) const;
     // The write id to send with the request (the source's answer for an AppliedOnce operation).
     QString writeIdFor(const QString &operation, unsigned flags, const std::vector<Value> &inputs) const;
     // The request's body, queued in the frame writer (nothing sent yet);
@@ -165,6 +212,9 @@ private:
     std::atomic<const ServiceLibrary *> m_alphabetical {nullptr};
     FailureObserver m_failureObserver;
     WriteIdSource m_writeIdSource;
+    std::vector<InDoubt> m_inDoubt;  // in the order first sent
+    Replay m_replay;
+    QStringList m_servicesBeforeSettling;
 };
 
 } // namespace zelkor::rpc

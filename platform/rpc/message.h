@@ -25,6 +25,9 @@ struct Message {
     // Requests only: the write id (docs/protocol.md § Write ids); empty for none.
     // The encoder sets the option bit from it.
     QString writeId;
+    // Requests with a write id, as decoded: SHA-256 of every byte after the id
+    // (library, service, operation and values), what a repeat must match.
+    QByteArray writeDigest;
 
     // Exceptions.
     RpcError::Kind errorKind = RpcError::Kind::ServerError;

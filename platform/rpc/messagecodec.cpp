@@ -4,6 +4,9 @@
 #include "platform/rpc/framewriter.h"
 #include "platform/rpc/valuecodec.h"
 
+#include <QCryptographicHash>
+#include <QStringDecoder>
+
 #include <array>
 
 namespace zelkor::rpc {
@@ -128,7 +131,9 @@ static QString readName(ByteReader &in, const Limits &limits)
     return text;
 }
 
-// The write id after a request's options byte: 1 to maxWriteIdBytes bytes.
+// The write id after a request's options byte: 1 to maxWriteIdBytes bytes of
+// valid UTF-8. An id is compared as the bytes it came in, so bytes that would
+// decode to a replacement character (and so to another id's text) are refused.
 static QString readWriteId(ByteReader &in, MessageKind kind, const Limits &limits)
 {
     if (kind != MessageKind::Request)
@@ -136,7 +141,12 @@ static QString readWriteId(ByteReader &in, MessageKind kind, const Limits &limit
     const quint8 size = in.u8();
     if (size == 0 || size > limits.maxWriteIdBytes)
         ByteReader::fail(QStringLiteral("write id of %1 bytes").arg(size));
-    return in.utf8(size, "a write id");
+    const char *bytes = in.take(size, "a write id");
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString id = decoder.decode(QByteArrayView(bytes, size));
+    if (decoder.hasError())
+        ByteReader::fail(QStringLiteral("a write id that is not UTF-8"));
+    return id;
 }
 
 static Message decodeFrom(const char *data, qsizetype size, QByteArray *owned, const Limits &limits,
@@ -151,8 +161,11 @@ static Message decodeFrom(const char *data, qsizetype size, QByteArray *owned, c
     m.options = in.u8();
     if (m.options & ~protocol::kKnownOptions)
         ByteReader::fail(QStringLiteral("unknown message options %1").arg(m.options));
-    if (m.options & protocol::kOptionWriteId)
+    if (m.options & protocol::kOptionWriteId) {
         m.writeId = readWriteId(in, m.kind, limits);
+        m.writeDigest = QCryptographicHash::hash(QByteArrayView(in.current(), in.remaining()),
+                                                 QCryptographicHash::Sha256);
+    }
 
     if (m.kind == MessageKind::Exception) {
         const quint8 code = in.u8();

@@ -53,6 +53,11 @@ public:
     QString className() const { return m_className; }
     // Empty unless kind() is Refused.
     const Refusal &refusal() const { return m_refusal; }
+    // The write id of a write this failure left in doubt (sent, its answer
+    // lost: the server may have applied it); empty otherwise. The channel
+    // keeps such a write until it is settled (ClientChannel::settleWritesInDoubt).
+    const QString &writeInDoubt() const { return m_writeInDoubt; }
+    void setWriteInDoubt(const QString &writeId) { m_writeInDoubt = writeId; }
 
     static bool isKnownKind(quint8 code);
 
@@ -61,6 +66,7 @@ private:
     QString m_message;
     QString m_className;
     Refusal m_refusal;
+    QString m_writeInDoubt;
 };
 
 } // namespace zelkor::rpc

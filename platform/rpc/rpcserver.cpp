@@ -282,6 +282,7 @@ void RpcServer::serve(const ConnectionPtr &connection, const Message &request)
             issueSession(connection);
         });
         context.setWriteId(request.writeId);
+        context.setWriteDigest(request.writeDigest);
         // The answer is sent while the service object is still lent to this call.
         m_dispatcher.invoke(context, request.service, request.operation, request.values,
                             [&](std::vector<Value> &&outputs) {

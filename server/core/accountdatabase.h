@@ -16,7 +16,7 @@ class AccountDatabase
 {
 public:
     // The schema version this server requires; versions compare as text.
-    static QString requiredVersion() { return QStringLiteral("1.120"); }
+    static QString requiredVersion() { return QStringLiteral("1.121"); }
     // "需升级账套" when version sorts as text before the required one, else "正常".
     static QString statusForVersion(const QString &version);
 

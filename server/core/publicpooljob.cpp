@@ -95,13 +95,35 @@ void PublicPoolJob::run(const std::vector<AccountRow> &accounts)
 {
     m_lines.clear();
     for (const AccountRow &account : accounts) {
-        if (account.accountVer != AccountDatabase::requiredVersion())
+        if (takesPart(account))
+            runAccount(account);
+    }
+}
+
+bool PublicPoolJob::takesPart(const AccountRow &account) const
+{
+    if (account.accountVer != AccountDatabase::requiredVersion())
+        return false;
+    // With the embedded engine the file must be there; with a database
+    // server the attach itself tells whether the account can be reached.
+    return !m_settings.dbServer.trimmed().isEmpty() || QFileInfo::exists(account.accountFileName);
+}
+
+void PublicPoolJob::forgetWriteIds(const std::vector<AccountRow> &accounts)
+{
+    m_lines.clear();
+    for (const AccountRow &account : accounts) {
+        if (!takesPart(account))
             continue;
-        // With the embedded engine the file must be there; with a database
-        // server the attach itself tells whether the account can be reached.
-        if (m_settings.dbServer.trimmed().isEmpty() && !QFileInfo::exists(account.accountFileName))
-            continue;
-        runAccount(account);
+        const AccountLocks::Guard guard = m_locks.tryLock(account.accountName);
+        if (!guard.ownsLock())
+            continue;  // the next round forgets them
+        try {
+            db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(m_settings, account.accountFileName));
+            data::AppliedWrite::forgetOlderThan(a);
+        } catch (const std::exception &e) {
+            log(account.accountName, QStringLiteral("清除过期的写操作标识失败：") + QString::fromUtf8(e.what()));
+        }
     }
 }
 

@@ -8,7 +8,9 @@
 // overlaps a backup, restore or upgrade of that account; a busy account waits
 // for the next run. Every failure is logged with the account's name and the
 // run goes on with the next account. Each run also makes every account forget
-// the write ids applied more than AppliedWrite::kKeptDays ago.
+// the write ids applied more than AppliedWrite::kKeptDays ago; the server
+// also has them forgotten when it starts (forgetWriteIds), so that a server
+// restarted more often than the job runs forgets them too.
 
 #include "server/core/accountrow.h"
 
@@ -31,6 +33,8 @@ public:
     void run(const std::vector<AccountRow> &accounts);
     // The job for one account.
     void runAccount(const AccountRow &account);
+    // Only the forgetting of old write ids, over the same accounts as a run.
+    void forgetWriteIds(const std::vector<AccountRow> &accounts);
     // What the last run logged, line by line (also written to the server log).
     const QStringList &lines() const { return m_lines; }
 
@@ -40,6 +44,8 @@ public:
     static QString acceptedIdList(const std::vector<qint64> &ids);
 
 private:
+    // The accounts a run works on: current version, and reachable.
+    bool takesPart(const AccountRow &account) const;
     void log(const QString &account, const QString &text);
 
     const ServerSettings &m_settings;

@@ -94,6 +94,8 @@ void ServerCore::start(const StartOptions &options)
         ServerLog::write(QStringLiteral("%1 usable account(s)").arg(m_registry.clientAccounts().size()));
     else
         m_startProblems << engineProblem;
+    // Old write ids go at every start, not only with the job's rounds.
+    PublicPoolJob(m_settings, m_accountLocks).forgetWriteIds(m_accounts.rows);
     rpc::ServerSettings rpcSettings;
     rpcSettings.workerThreads = options.workerThreads;
     m_rpcServer = std::make_unique<rpc::RpcServer>(m_dispatcher, m_sessions, &m_eventRepository, rpcSettings);

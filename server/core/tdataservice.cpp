@@ -68,14 +68,14 @@ const QString kConcurrentChange = QStringLiteral("该记录正被他人修改，
 }
 } // namespace
 
-std::optional<data::AppliedWrite> TDataService::appliedWrite(const QString &operation, const QString &subject) const
+std::optional<data::AppliedWrite> TDataService::appliedWrite() const
 {
     const QString &id = context().writeId();
     if (id.isEmpty())
         return std::nullopt;
     const rpc::Session *session = context().session().get();
     const int operatorId = session ? session->value(SessionValue::kUserId).toString().toInt() : 0;
-    return data::AppliedWrite(id, operation, subject, operatorId);
+    return data::AppliedWrite(id, context().writeDigest(), operatorId);
 }
 
 template <typename Fn>
@@ -152,7 +152,7 @@ QByteArray TDataService::UpdateData(const QByteArray &aDelta)
     std::unique_lock<std::mutex> held;
     if (checkLock)
         held = std::unique_lock<std::mutex>(*checkLock);
-    const data::UpdateResult result = onAccountWriting(appliedWrite(contract::dataaccess::UpdateData::name()),
+    const data::UpdateResult result = onAccountWriting(appliedWrite(),
                                                        [&](data::DataService &s) {
         return s.updateData(deltas, checkLock ? checks.dispatcher() : data::BusinessProcessor::RowCheck(), &arrived);
     });
@@ -167,7 +167,7 @@ QByteArray TDataService::UpdateData(const QByteArray &aDelta)
 
 qint32 TDataService::ExecuteCommand(const QString &aCommandName, const contract::DataParameterArray &aParameterArray)
 {
-    return onAccountWriting(appliedWrite(contract::dataaccess::ExecuteCommand::name(), aCommandName),
+    return onAccountWriting(appliedWrite(),
                             [&](data::DataService &s) {
         return s.executeCommand(aCommandName, contract::DataParameters::fromContract(aParameterArray));
     });
@@ -186,7 +186,7 @@ qint32 TDataService::ExecuteCommandEx(const QString &aCommandName, const contrac
         return 0;
     }
     data::DataParameterList outputs;
-    const int result = onAccountWriting(appliedWrite(contract::dataaccess::ExecuteCommandEx::name(), aCommandName),
+    const int result = onAccountWriting(appliedWrite(),
                                         [&](data::DataService &s) {
         return s.executeCommandEx(aCommandName, contract::DataParameters::fromContract(aInputParameters), &outputs);
     });
@@ -228,7 +228,7 @@ QByteArray TDataService::SQLGetDataEx(const QString &aSQLText, const bool &aIncl
 
 qint32 TDataService::SQLExecuteCommand(const QString &aSQLText)
 {
-    return onAccountWriting(appliedWrite(contract::dataaccess::SQLExecuteCommand::name(), aSQLText),
+    return onAccountWriting(appliedWrite(),
                             [&](data::DataService &s) { return s.sqlExecuteCommand(aSQLText); });
 }
 

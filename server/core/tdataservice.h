@@ -91,8 +91,8 @@ private:
     // the caller's write id (appliedWrite) given to the data service.
     template <typename Fn>
     auto onAccountWriting(const std::optional<data::AppliedWrite> &write, Fn &&fn);
-    // The request's write id bound to this write's operation and subject; nullopt without one.
-    std::optional<data::AppliedWrite> appliedWrite(const QString &operation, const QString &subject = {}) const;
+    // The request's write id with its digest and the session's operator; nullopt without one.
+    std::optional<data::AppliedWrite> appliedWrite() const;
     const data::Schema &dataSchema() const;
     int rowWaitSeconds() const;
 

@@ -364,7 +364,7 @@ TEST(AdministrationWindow, UpgradeFromTheToolbar)
     window.tbUpdateDBClick();
     EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("账套升级完成！")});
     EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNormal);
-    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), QStringLiteral("1.120"));
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), QStringLiteral("1.121"));
     TestClient client(server.core().tcpPort());
     EXPECT_TRUE(client.logIn(kEast));
 }

@@ -83,7 +83,7 @@ TEST(TFrmServerMgr, PanelsAfterTheStartUp)
     EXPECT_EQ(window.panelText(3), QStringLiteral(" 数据库服务器：本机(嵌入式)(FireBird)"));
     EXPECT_EQ(window.panelText(4), QStringLiteral(" Web服务：已启动(%1)").arg(server.core.webPort()));
     EXPECT_EQ(window.versionText(),
-              QStringLiteral("程序版本：") + ServerCore::serverVersion() + QStringLiteral("  账套数据库版本：1.120"));
+              QStringLiteral("程序版本：") + ServerCore::serverVersion() + QStringLiteral("  账套数据库版本：1.121"));
     EXPECT_EQ(window.clientCountText(), QStringLiteral("已连接用户数：0"));
     EXPECT_TRUE(answerBoxes(QMessageBox::Ok, [&] { window.showStartProblems(); }).isEmpty());
 

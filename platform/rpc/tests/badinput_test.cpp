@@ -79,6 +79,9 @@ TEST(BadInput, EachBadConnectionIsClosedAndOthersAreServed)
         {"a refusal whose row is cut short", FrameWriter::frame(1, 0, refusal.chopped(2)), "truncated"},
         {"a write id over its cap", FrameWriter::frame(1, 0, requestWithOptions(protocol::kOptionWriteId, QByteArray(1, 65) + QByteArray(65, 'a'))), "write id of 65"},
         {"an empty write id", FrameWriter::frame(1, 0, requestWithOptions(protocol::kOptionWriteId, QByteArray(1, 0))), "write id of 0"},
+        // An id is compared as its bytes: bytes that are no UTF-8 would decode
+        // to the same replacement text as other such bytes.
+        {"a write id that is not UTF-8", FrameWriter::frame(1, 0, requestWithOptions(protocol::kOptionWriteId, QByteArray("\x04\xff\xfe\x41\x42", 5))), "not UTF-8"},
         {"a write id cut short", FrameWriter::frame(1, 0, requestWithOptions(protocol::kOptionWriteId, QByteArray(1, 40) + "abc")), "truncated"},
         {"a write id on a response", FrameWriter::frame(1, 0, QByteArray("\x02\x02\x03abc", 6) + requestBody({}, 0).mid(2)), "write id on a message"},
         {"an unknown option", FrameWriter::frame(1, 0, requestWithOptions(0x04, {})), "options"},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <zlib.h>
@@ -85,8 +86,20 @@ TEST(Codec, AWriteIdTravelsRightAfterTheOptionsOfARequest)
     EXPECT_EQ(back.operation, QStringLiteral("MakeGroup"));
     EXPECT_EQ(back.values, withId.values);
 
+    // The digest a repeat must match covers every byte after the id, nothing of the id.
+    EXPECT_EQ(back.writeDigest, QCryptographicHash::hash(bytes.mid(39), QCryptographicHash::Sha256));
+    Message otherId = withId;
+    otherId.writeId = QStringLiteral("x ");
+    EXPECT_EQ(MessageCodec::decode(MessageCodec::encode(otherId), Limits{}).writeDigest, back.writeDigest);
+    EXPECT_EQ(MessageCodec::decode(MessageCodec::encode(otherId), Limits{}).writeId, QStringLiteral("x "))
+        << "nothing of an id is trimmed";
+    Message otherBody = withId;
+    otherBody.values = {Value::utf8(QStringLiteral("y"))};
+    EXPECT_NE(MessageCodec::decode(MessageCodec::encode(otherBody), Limits{}).writeDigest, back.writeDigest);
+
     const Message plain = MessageCodec::decode(MessageCodec::encode(request({})), Limits{});
     EXPECT_TRUE(plain.writeId.isEmpty());
+    EXPECT_TRUE(plain.writeDigest.isEmpty());
     EXPECT_EQ(plain.options, 0);
     // An answer echoes the request's options: the id's bit does not go with it.
     Message answer = withId;

@@ -33,9 +33,9 @@ struct Fixture {
 
 TEST(AccountDatabase, VersionsCompareAsText)
 {
-    for (const char *v : {"1.120", "1.2", "1.99", "2.0"})
+    for (const char *v : {"1.121", "1.2", "1.99", "2.0"})
         EXPECT_EQ(AccountDatabase::statusForVersion(QString::fromLatin1(v)), AccountStatus::kNormal) << v;
-    for (const char *v : {"1.1", "1.100", "0", "1.117", "1.119", ""})
+    for (const char *v : {"1.1", "1.100", "0", "1.117", "1.119", "1.120", ""})
         EXPECT_EQ(AccountDatabase::statusForVersion(QString::fromLatin1(v)), AccountStatus::kNeedsUpgrade) << v;
 }
 
@@ -93,7 +93,7 @@ TEST(AccountAdministration, CreatesFromTheTemplateUnderData)
     const AccountRow &row = f.list.rows.front();
     EXPECT_EQ(row.accountFileName, QDir(f.home.path()).filePath(QStringLiteral("Data/hdgs.ydb")));
     EXPECT_TRUE(QFileInfo::exists(row.accountFileName));
-    EXPECT_EQ(row.accountVer, QStringLiteral("1.120"));
+    EXPECT_EQ(row.accountVer, QStringLiteral("1.121"));
     EXPECT_EQ(row.status, AccountStatus::kNormal);
     EXPECT_EQ(row.accountType, QStringLiteral("QEN"));
     EXPECT_EQ(row.autoBackup, 1);
@@ -155,7 +155,7 @@ TEST(AccountAdministration, StatusRefreshAndTheDemonstrationAccount)
         zelkor::server::ServerLog::setQuiet(false);
         EXPECT_EQ(f.list.rows[0].status, AccountStatus::kNormal) << demo;
         EXPECT_TRUE(QFileInfo::exists(f.list.rows[0].accountFileName)) << demo;
-        EXPECT_EQ(f.list.rows[0].accountVer, QStringLiteral("1.120")) << demo;
+        EXPECT_EQ(f.list.rows[0].accountVer, QStringLiteral("1.121")) << demo;
         for (std::size_t i : {std::size_t(1), std::size_t(2)}) {
             EXPECT_EQ(f.list.rows[i].status, AccountStatus::kFileMissing) << demo << " " << i;
             EXPECT_TRUE(f.list.rows[i].connName.isEmpty()) << demo << " " << i;

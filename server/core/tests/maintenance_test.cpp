@@ -148,7 +148,7 @@ TEST_P(Maintenance, BackupChangeRestoreBringsTheDataBackWhileAnotherAccountIsSer
     out = m.validateAccount(kEast);
     EXPECT_TRUE(out.ok) << out.message.toStdString();
     const AccountRow &row = server.core().accounts().rows.front();
-    EXPECT_EQ(row.accountVer, QStringLiteral("1.120"));
+    EXPECT_EQ(row.accountVer, QStringLiteral("1.121"));
     EXPECT_EQ(row.status, AccountStatus::kNormal);
     // The safety backup before the restore holds the changed data's moment.
     const QDir safety(QDir(server.home()).filePath(QStringLiteral("DBBackup/恢复账套时自动备份")));
@@ -163,7 +163,7 @@ TEST_P(Maintenance, BackupChangeRestoreBringsTheDataBackWhileAnotherAccountIsSer
     exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.100' WHERE SYSPARAMNAME = 'DBVER'"));
     const QString old = QDir(server.home()).filePath(QStringLiteral("old.ybk"));
     ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, old).ok);
-    exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.120' WHERE SYSPARAMNAME = 'DBVER'"));
+    exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.121' WHERE SYSPARAMNAME = 'DBVER'"));
     out = m.restoreAccount(kEast, old);
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(server.core().accounts().rows.front().status, AccountStatus::kNeedsUpgrade);

@@ -205,7 +205,7 @@ TEST_F(Upgrade, RefusalsAndFailuresLeaveTheRowUnchanged)
                           "CREATE EXCEPTION E_NO_VERSION 'no';\n"
                           "SET TERM ^ ;\n"
                           "CREATE TRIGGER TR_NO_VERSION FOR SYSPARAMINFO BEFORE UPDATE AS BEGIN\n"
-                          "  IF (NEW.SYSPARAMVALUE = '1.120') THEN EXCEPTION E_NO_VERSION;\n"
+                          "  IF (NEW.SYSPARAMVALUE = '1.121') THEN EXCEPTION E_NO_VERSION;\n"
                           "END^\n"
                           "SET TERM ; ^\n"}});
          },

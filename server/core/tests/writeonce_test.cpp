@@ -1,9 +1,10 @@
 // Writes sent with a write id through the real server over TCP: the same id
 // sent again is answered with the first answer and applied once, whatever the
 // write (a change set, a command, a statement); another id, or none, is a new
-// write; the account remembers the id across a restart; a refused write keeps
-// no id, so its repeat is applied afresh; two calls with one id at once apply
-// it once; the public-pool job forgets ids after their days.
+// write; the same id with anything else is refused; the account remembers the
+// id across a restart; a refused write keeps no id, so its repeat is applied
+// afresh; two calls with one id at once apply it once; ids are forgotten
+// after their days.
 #include "testserver.h"
 
 #include "platform/data/dataerror.h"
@@ -34,6 +35,23 @@ const QString kAccount = QStringLiteral("演示帐套");
 QString freshId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// How the account keys an id: its bytes in hex.
+QString keyOf(const QString &id)
+{
+    return QString::fromLatin1(id.toUtf8().toHex());
+}
+
+// The refusal's code a call met; empty when it went through.
+QString refusalOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const rpc::RpcError &e) {
+        return e.refusal().code;
+    }
+    return QString();
 }
 
 // A client whose every write carries the id the test sets (none while empty).
@@ -91,23 +109,29 @@ protected:
     }
     int count(const QString &sql) { return value(sql).toInt(); }
 
-    // A new department of the given name, as a card saves it.
-    QByteArray newDepartment(const QString &name)
+    // A change set inserting one new row of the dataset, as a card saves it:
+    // the given values by field, null elsewhere.
+    QByteArray newRow(const QString &dataset, const QHash<QString, QVariant> &values)
     {
         contract::StringArray names;
-        names.push_back(QStringLiteral("DEPTINFO"));
+        names.push_back(dataset);
         contract::TableRequestInfoArray requests;
         requests.push_back(contract::TableRequestInfo{QStringLiteral("1 = 0"), true, -1, {}});
         const data::DataTable table = data::TableStreamReader::decode(client->data.GetData(names, requests).bytes()).front();
         data::DatasetDelta delta{table.name, table.fields, {}};
         data::Row row;
-        for (const data::FieldDef &f : table.fields) {
-            const QString n = f.name.toUpper();
-            row << (n == u"DEPTID" ? QVariant(-1) : n == u"DEPTNO" ? QVariant(QStringLiteral("D") + name.right(3))
-                    : n == u"DEPTNAME" ? QVariant(name) : QVariant());
-        }
+        for (const data::FieldDef &f : table.fields)
+            row << values.value(f.name.toUpper());
         delta.changes.append(data::DeltaChange{1, data::ChangeKind::Insert, data::ChangeStatus::Pending, {}, {}, row});
         return data::DeltaCodec::encode({delta});
+    }
+
+    // A new department of the given name, as a card saves it.
+    QByteArray newDepartment(const QString &name)
+    {
+        return newRow(QStringLiteral("DEPTINFO"), {{QStringLiteral("DEPTID"), -1},
+                                                   {QStringLiteral("DEPTNO"), QStringLiteral("D") + name.right(3)},
+                                                   {QStringLiteral("DEPTNAME"), name}});
     }
 
     int departments(const QString &name)
@@ -240,14 +264,7 @@ TEST_F(WriteOnce, TheAccountRemembersAnIdAcrossARestart)
 // A write that failed keeps no id: sent again with it, it is applied afresh.
 TEST_F(WriteOnce, ARefusedWriteIsAppliedAfreshWhenSentAgain)
 {
-    const auto codeOf = [](const std::function<void()> &call) {
-        try {
-            call();
-        } catch (const rpc::RpcError &e) {
-            return e.refusal().code;
-        }
-        return QString();
-    };
+    const auto codeOf = refusalOf;
     const QString statement = QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (75, 'D76', '新部门')");
     client->writeId = freshId();
     // A key another row holds: refused; once that row is gone the same write goes in.
@@ -262,7 +279,7 @@ TEST_F(WriteOnce, ARefusedWriteIsAppliedAfreshWhenSentAgain)
         EXPECT_EQ(codeOf([&] { client->data.SQLExecuteCommand(missing); }), QString::fromLatin1(data::refusal::kValueRequired))
             << attempt;
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM APPLIEDWRITE WHERE WRITEID = '%1'").arg(client->writeId)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM APPLIEDWRITE WHERE WRITEID = '%1'").arg(keyOf(client->writeId))), 0);
 }
 
 // The second of two calls with one id waits for the first at the id and then
@@ -301,6 +318,111 @@ TEST_F(WriteOnce, TwoCallsWithOneIdAtOnceApplyItOnce)
     EXPECT_EQ(value(QStringLiteral("SELECT DEPTNOTE FROM DEPTINFO WHERE DEPTID = 75")), QStringLiteral("x"));
 }
 
+// One id names one request of one operator: the same id with another body,
+// another operation, or from another operator's session is refused whole
+// with a code of its own, and nothing of it is applied; the first request's
+// repeat is still answered.
+TEST_F(WriteOnce, AnIdUsedForAnotherRequestIsRefusedAndAppliesNothing)
+{
+    const QString taken = QString::fromLatin1(data::refusal::kWriteIdTaken);
+    client->writeId = freshId();
+    const QByteArray first = newDepartment(QStringLiteral("甲部门"));
+    const QByteArray answer = client->data.UpdateData(first);
+    struct Case {
+        const char *name;
+        std::function<void()> send;
+        QString applied;  // what it would have stored
+    };
+    IdClient other(server.core().tcpPort());
+    ASSERT_TRUE(other.logIn(kAccount, 2, QStringLiteral("secret")));
+    other.writeId = client->writeId;
+    const Case cases[] = {
+        {"another body", [&] { client->data.UpdateData(newDepartment(QStringLiteral("乙部门"))); },
+         QStringLiteral("SELECT COUNT(*) FROM DEPTINFO WHERE DEPTNAME = '乙部门'")},
+        {"another table", [&] { client->data.UpdateData(newRow(QStringLiteral("USERINFO"), {{QStringLiteral("USERID"), -1},
+                                                                                           {QStringLiteral("USERNO"), QStringLiteral("E091")},
+                                                                                           {QStringLiteral("USERNAME"), QStringLiteral("王五")},
+                                                                                           {QStringLiteral("USERTYPE"), 1}})); },
+         QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERNO = 'E091'")},
+        {"another operation", [&] { client->data.SQLExecuteCommand(insertStatement(1)); },
+         QStringLiteral("SELECT COUNT(*) FROM DEPTINFO WHERE DEPTNAME = '语句部门1'")},
+        {"another operator, the same bytes", [&] { other.data.UpdateData(first); },
+         QStringLiteral("SELECT COUNT(*) - 1 FROM DEPTINFO WHERE DEPTNAME = '甲部门'")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.send();
+            ADD_FAILURE() << "applied";
+        } catch (const rpc::RpcError &e) {
+            EXPECT_EQ(e.kind(), rpc::RpcError::Kind::Refused);
+            EXPECT_EQ(e.refusal().code, taken);
+            EXPECT_EQ(e.message(), QStringLiteral("写操作标识已用于另一项操作，未执行。"));
+        }
+        EXPECT_EQ(count(c.applied), 0);
+    }
+    EXPECT_EQ(client->data.UpdateData(first), answer);
+    EXPECT_EQ(departments(QStringLiteral("甲部门")), 1);
+}
+
+// An id is its bytes: ids that differ only in trailing blanks are two ids,
+// each applying its write (bytes that are no UTF-8 are refused at the wire:
+// badinput_test).
+TEST_F(WriteOnce, IdsThatDifferOnlyInTrailingBlanksAreTwoIds)
+{
+    const QString statement = insertStatement(7);
+    for (const QString &id : {QStringLiteral("x"), QStringLiteral("x "), QStringLiteral("x  ")}) {
+        client->writeId = id;
+        EXPECT_EQ(client->data.SQLExecuteCommand(statement), 1);
+        EXPECT_EQ(client->data.SQLExecuteCommand(statement), 1) << "a repeat, answered";
+    }
+    EXPECT_EQ(departments(QStringLiteral("语句部门7")), 3);
+}
+
+// An id keeps what a repeat must answer and no more: the keys the server made,
+// never the bytes the request carried. A 4 MB photo's insert keeps a few bytes,
+// and its repeat is answered as the first time.
+TEST_F(WriteOnce, AnIdKeepsOnlyWhatTheRequestDoesNotCarry)
+{
+    exec(QStringLiteral("ALTER SEQUENCE GEN_USERINFO RESTART WITH 100"));  // past the seeded employees
+    QByteArray photo(4 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < photo.size(); ++i)
+        photo[i] = char((i * 7919) >> 3);
+    const QByteArray delta = newRow(QStringLiteral("USERINFO"), {{QStringLiteral("USERID"), -1},
+                                                                 {QStringLiteral("USERNO"), QStringLiteral("E092")},
+                                                                 {QStringLiteral("USERNAME"), QStringLiteral("赵六")},
+                                                                 {QStringLiteral("USERTYPE"), 1},
+                                                                 {QStringLiteral("USERPHOTO"), photo}});
+    client->writeId = freshId();
+    const QByteArray first = client->data.UpdateData(delta);
+    const int kept = count(QStringLiteral("SELECT OCTET_LENGTH(ANSWER) FROM APPLIEDWRITE WHERE WRITEID = '%1'")
+                               .arg(keyOf(client->writeId)));
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 200);
+    EXPECT_EQ(client->data.UpdateData(delta), first);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM USERINFO WHERE USERNO = 'E092'")), 1);
+    // The answer gives the key the server made.
+    const QList<data::DatasetDelta> processed = data::DeltaCodec::decode(first);
+    const int key = processed.front().changes.front().newValues.front().toInt();
+    EXPECT_EQ(count(QStringLiteral("SELECT USERID FROM USERINFO WHERE USERNO = 'E092'")), key);
+}
+
+// Old ids are forgotten when the server starts, not only at the job's rounds.
+TEST_F(WriteOnce, AStartForgetsIdsOlderThanTheirDays)
+{
+    client->writeId = freshId();
+    const QString old = client->writeId;
+    client->data.SQLExecuteCommand(insertStatement(8));
+    exec(QStringLiteral("UPDATE APPLIEDWRITE SET APPLIEDAT = DATEADD(%1 DAY TO CURRENT_TIMESTAMP) WHERE WRITEID = '%2'")
+             .arg(-(data::AppliedWrite::kKeptDays + 1))
+             .arg(keyOf(old)));
+    client.reset();
+    server.restart();
+    ASSERT_TRUE(server.ok());
+    connect();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM APPLIEDWRITE WHERE WRITEID = '%1'").arg(keyOf(old))), 0);
+}
+
 // The public-pool job's round forgets ids older than their days; a write sent
 // again with a forgotten id is a new write.
 TEST_F(WriteOnce, IdsAreForgottenAfterTheirDays)
@@ -314,14 +436,14 @@ TEST_F(WriteOnce, IdsAreForgottenAfterTheirDays)
     const auto daysBack = [&](const QString &id, int days) {
         exec(QStringLiteral("UPDATE APPLIEDWRITE SET APPLIEDAT = DATEADD(%1 DAY TO CURRENT_TIMESTAMP) WHERE WRITEID = '%2'")
                  .arg(-days)
-                 .arg(id));
+                 .arg(keyOf(id)));
     };
     daysBack(old, data::AppliedWrite::kKeptDays + 1);
     daysBack(recent, data::AppliedWrite::kKeptDays - 1);
     emit server.core().publicPoolRunDue();
     const QString kept = QStringLiteral("SELECT COUNT(*) FROM APPLIEDWRITE WHERE WRITEID = '%1'");
-    EXPECT_EQ(count(kept.arg(old)), 0);
-    EXPECT_EQ(count(kept.arg(recent)), 1);
+    EXPECT_EQ(count(kept.arg(keyOf(old))), 0);
+    EXPECT_EQ(count(kept.arg(keyOf(recent))), 1);
     client->writeId = old;
     EXPECT_EQ(client->data.SQLExecuteCommand(
                   QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (81, 'D81', '旧部门')")),

@@ -923,18 +923,17 @@ CREATE TABLE CALLLOG (
 -- Tables that the programs reach only with raw SQL.
 
 -- The writes applied under a write id (docs/protocol.md § Write ids): the id
--- with its operation and a SHA-1 of its subject (a command's name or a
--- statement), the session's operator and the answer of the first application,
--- written in the write's own transaction. A repeat of an id is answered from
--- here; the public-pool job forgets rows older than 7 days.
+-- (its bytes in hex, so that no two ids share a key), a SHA-256 of the request
+-- it named (operation, subject and body), the session's operator and what a
+-- repeat must answer (compressed), written in the write's own transaction. A
+-- repeat of an id is answered from here; ids older than 7 days are forgotten.
 CREATE TABLE APPLIEDWRITE (
-  WRITEID                VARCHAR(64) NOT NULL,
-  OPERATION              VARCHAR(40) NOT NULL,
-  SUBJECTHASH            VARCHAR(40) NOT NULL,
+  WRITEID                VARCHAR(128) NOT NULL,
+  DIGEST                 CHAR(64) NOT NULL,
   OPERID                 INTEGER,
   APPLIEDAT              TIMESTAMP NOT NULL,
   ANSWER                 BLOB SUB_TYPE 0,
-  CONSTRAINT PK_APPLIEDWRITE PRIMARY KEY (WRITEID, OPERATION, SUBJECTHASH)
+  CONSTRAINT PK_APPLIEDWRITE PRIMARY KEY (WRITEID)
 );
 
 CREATE TABLE SYSPARAMINFO (

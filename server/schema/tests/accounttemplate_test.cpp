@@ -19,7 +19,7 @@ TEST(AccountTemplate, NewAccountOpensWithTheTemplatesVersion)
     schema_testing::TestAccount account;
     ASSERT_TRUE(account.ok()) << account.error().toStdString();
     EXPECT_EQ(account.value(QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'")),
-              QStringLiteral("1.120"));
+              QStringLiteral("1.121"));
     // The copy is an independent database: a change stays in it.
     EXPECT_EQ(account.exec(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (7, '07', '销售部');")),
               QString());

@@ -184,7 +184,7 @@ TEST(SchemaObjects, SystemParametersHaveDefaults)
     TestAccount account;
     ASSERT_TRUE(account.ok()) << account.error().toStdString();
     const struct { const char *name; const char *value; } cases[] = {
-        {"DBVER", "1.120"},
+        {"DBVER", "1.121"},
         {"菜单控制方式", "0"},
         {"客户编码自动生成", "True"},
         {"公告、待办、提醒事宜系统刷新间隔时间", "60"},

@@ -52,7 +52,7 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
         QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'"), QStringLiteral("version"));
     auto cursor = statement.openCursor(transaction);
     ASSERT_TRUE(cursor.fetch());
-    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.120");
+    EXPECT_EQ(cursor.row().text(0).toStdString(), "1.121");
     cursor.close();
 
     // The upgrade scripts: each changed object's current definition, to be run on older accounts.
@@ -107,7 +107,10 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                   QStringLiteral("12001 1.1200 0 EXECUTE BLOCK AS"),
                                   QStringLiteral("12002 1.1200 0 EXECUTE BLOCK AS"),
                                   QStringLiteral("12003 1.1200 0 CREATE OR ALTER TRIGGER TR_BUGINFO_AD"),
-                                  QStringLiteral("12004 1.1200 0 DELETE FROM OFFICELOGINFO O WHERE")}));
+                                  QStringLiteral("12004 1.1200 0 DELETE FROM OFFICELOGINFO O WHERE"),
+                                  QStringLiteral("12101 1.1210 0 EXECUTE BLOCK AS"),
+                                  QStringLiteral("12102 1.1210 0 EXECUTE BLOCK AS"),
+                                  QStringLiteral("12103 1.1210 0 EXECUTE BLOCK AS")}));
 }
 
 TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
@@ -136,12 +139,12 @@ TEST(TemplateBuilder, StepsAreStoredAsWrittenAndAListOutOfOrderStopsTheBuild)
         const char *error;  // empty: the build succeeds
     };
     const Case cases[] = {
-        {"a data step", "-- @step 12099 1.120 测试步骤\nUPDATE CLIENTINFO SET CLIENTDEPT = 0 WHERE 1 = 0;\n-- @end\n", ""},
-        {"an id below the one before", "-- @step 11000 1.120 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "is not above"},
-        {"a version below the one before", "-- @step 12099 1.110 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "version 1.110 after"},
-        {"past the seeded version", "-- @step 12101 1.121 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "seed.sql writes DBVER"},
-        {"no end", "-- @step 12099 1.120 测试\nSELECT 1 FROM RDB$DATABASE;\n", "has no -- @end"},
-        {"an unknown mark", "-- @stpe 12099 1.120 测试\n", "unknown mark"},
+        {"a data step", "-- @step 12199 1.121 测试步骤\nUPDATE CLIENTINFO SET CLIENTDEPT = 0 WHERE 1 = 0;\n-- @end\n", ""},
+        {"an id below the one before", "-- @step 11000 1.121 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "is not above"},
+        {"a version below the one before", "-- @step 12199 1.110 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "version 1.110 after"},
+        {"past the seeded version", "-- @step 12201 1.122 测试\nSELECT 1 FROM RDB$DATABASE;\n-- @end\n", "seed.sql writes DBVER"},
+        {"no end", "-- @step 12199 1.121 测试\nSELECT 1 FROM RDB$DATABASE;\n", "has no -- @end"},
+        {"an unknown mark", "-- @stpe 12199 1.121 测试\n", "unknown mark"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +166,7 @@ TEST(TemplateBuilder, StepsAreStoredAsWrittenAndAListOutOfOrderStopsTheBuild)
         ASSERT_TRUE(built) << error.toStdString();
         auto attachment = zelkor::db::Attachment::open(zelkor::db::ConnectionParams::embedded(out));
         auto transaction = attachment.begin();
-        auto statement = attachment.prepare(transaction, QStringLiteral("SELECT Note, Content FROM UPDATEINFO WHERE ID = 12099"),
+        auto statement = attachment.prepare(transaction, QStringLiteral("SELECT Note, Content FROM UPDATEINFO WHERE ID = 12199"),
                                             QStringLiteral("the step"));
         auto cursor = statement.openCursor(transaction);
         ASSERT_TRUE(cursor.fetch());
