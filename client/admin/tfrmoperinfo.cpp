@@ -157,13 +157,15 @@ bool TFrmOperInfo::SaveClick()
 {
     if (ReadFailed())
         return SaveObject(QStringLiteral("操作员"), [] {});  // refuses
+    // A save whose answer was lost and was settled at the login stored him.
+    if (m_oper && !m_oper->IsNew())
+        m_adding = false;
     const int id = Lb_OperID->text().toInt();
     if (m_adding && id <= 0) {
         ShowWarning(QStringLiteral("请先点击「选择用户」选择成为操作员的员工！"));
         return false;
     }
-    // Run again after a lost answer, the save finds the operator its first run stored.
-    if (m_adding && !SavedInEarlierRun() && isOperator(id)) {
+    if (m_adding && isOperator(id)) {
         ShowWarning(QStringLiteral("员工[%1]已是操作员，不能重复添加！").arg(cxOperName->text()));
         return false;
     }

@@ -711,8 +711,7 @@ void TFrmUserInfo::LoadRegionItems(int level)
 
 bool TFrmUserInfo::checkDuplicate(const QString &field, const QString &value, const QString &what, QWidget *editor)
 {
-    // This 保存, run again after a login, stored the employee before its answer was lost.
-    if (!DM || (Mode == ModeAdd && SavedInEarlierRun()))
+    if (!DM)
         return true;
     // Against the employees stored now, not a copy taken when the card opened:
     // those this card saved a moment ago (保存并新增, 复制并新增) count as well.

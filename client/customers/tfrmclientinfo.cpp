@@ -759,9 +759,6 @@ bool TFrmClientInfo::refuseDuplicate(const QString &field, const QString &captio
         field != QStringLiteral("CABBR"))
         return false;
     const int recordId = Mode == ModeAdd ? 0 : RecordID;
-    // This 保存, run again after a login, stored the customer before its answer was lost.
-    if (Mode == ModeAdd && SavedInEarlierRun())
-        return false;
     if (!ValueExistsInTable(QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID"), field, text, recordId, true))
         return false;
     ShowWarning(QStringLiteral("%1 已存在！").arg(caption));

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 namespace zelkor::data {
@@ -24,6 +25,17 @@ public:
     virtual void sqlGetData(const QString &sql, int maxRecords, const ChunkSink &sink) = 0;
     // Posts a delta; answers the processed delta. Throws when any row failed.
     virtual QByteArray updateData(const QByteArray &delta) = 0;
+    // After updateData threw: when the failure left the delta in doubt (it
+    // was sent, its answer lost, so the server may have applied it), answer is
+    // called with the processed delta once the delta has been settled, and
+    // true comes back; false when nothing of it was applied or can be.
+    using LaterAnswer = std::function<void(const QByteArray &processed)>;
+    virtual bool answerLater(const std::exception &failure, LaterAnswer answer)
+    {
+        Q_UNUSED(failure);
+        Q_UNUSED(answer);
+        return false;
+    }
 };
 
 } // namespace zelkor::data

@@ -800,6 +800,23 @@ void MemTable::applyTogether(const QList<MemTable *> &tables)
         try {
             processed = DeltaCodec::decode(source->updateData(DeltaCodec::encode(deltas)));
         } catch (const std::exception &failure) {
+            // Sent, its answer lost: the tables still there take it when it is settled.
+            QList<QPointer<MemTable>> settling;
+            for (const MemTable *owner : std::as_const(owners))
+                settling.append(const_cast<MemTable *>(owner));
+            source->answerLater(failure, [settling, deltas](const QByteArray &answer) {
+                const QList<DatasetDelta> settled = DeltaCodec::decode(answer);
+                if (settled.size() != deltas.size())
+                    throw DataError(QStringLiteral("the processed delta does not answer the delta sent"));
+                for (int i = 0; i < settled.size(); ++i) {
+                    if (settling[i])
+                        settling[i]->takeSettled(deltas[i], settled[i]);
+                }
+                for (const QPointer<MemTable> &table : settling) {
+                    if (table)
+                        emit table->settled();
+                }
+            });
             QList<MemTable *> sent;
             for (const MemTable *owner : std::as_const(owners))
                 sent.append(const_cast<MemTable *>(owner));
@@ -1076,6 +1093,107 @@ void MemTable::takeProcessed(const DatasetDelta &processed)
     }
     rebuildView(currentRecord);
     notifyReset();
+}
+
+void MemTable::takeSettled(const DatasetDelta &sent, const DatasetDelta &processed)
+{
+    QList<int> toTable;
+    for (const FieldDef &f : processed.fields)
+        toTable.append(fieldIndex(f.name));
+    QHash<quint32, const Row *> carried;
+    for (const DeltaChange &change : sent.changes)
+        carried.insert(change.id, &change.newValues);
+    const int currentRecord = m_current >= 0 && m_current < m_view.size() ? m_view[m_current] : -1;
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return isNullValue(a) ? isNullValue(b) : !isNullValue(b) && compareValues(a, b) == 0;
+    };
+    for (const DeltaChange &change : processed.changes) {
+        if (change.status != ChangeStatus::Applied)
+            continue;
+        if (change.kind == ChangeKind::Delete) {
+            m_deleted.removeIf([&](const Record &r) { return r.id == change.id; });
+            continue;
+        }
+        const Row *sentRow = carried.value(change.id);
+        for (int r = 0; r < m_records.size(); ++r) {
+            Record &record = m_records[r];
+            if (record.id != change.id)
+                continue;
+            // The stored row is what the server answered; a value changed here
+            // since the delta was sent stays as changed, pending over it.
+            const Row before = rowOf(record);
+            Row stored = before;
+            Row now = before;
+            const bool editing = m_state == State::Edit && r == currentRecord;
+            for (int f = 0; f < toTable.size() && f < change.newValues.size(); ++f) {
+                const int t = toTable[f];
+                if (t < 0)
+                    continue;
+                const QVariant &made = change.newValues[f];
+                const QVariant was = sentRow && f < sentRow->size() ? sentRow->at(f) : made;
+                stored[t] = made;
+                if (same(now[t], was))
+                    now[t] = made;
+                if (editing && same(m_buffer[t], was))
+                    m_buffer[t] = made;
+            }
+            recalculate(stored);
+            recalculate(now);
+            record.original = pack(stored);
+            record.values = pack(now);
+            record.inserted = false;
+            record.modified = record.values != record.original;
+            for (const QPointer<MemTable> &d : m_details) {
+                if (d && d->isOpen())
+                    d->relinkRowsOf(*this, before, stored);
+            }
+        }
+    }
+    rebuildView(currentRecord);
+    notifyReset();
+}
+
+void MemTable::relinkRowsOf(const MemTable &master, const Row &before, const Row &after)
+{
+    QList<std::pair<int, int>> linked;  // detail field, master field
+    for (int p = 0; p < m_detailFields.size(); ++p) {
+        const int d = fieldIndex(m_detailFields[p]), m = master.fieldIndex(m_masterFields[p]);
+        if (d < 0 || m < 0)
+            return;
+        if (compareValues(before[m], after[m]) != 0)
+            linked.append({d, m});
+    }
+    if (linked.isEmpty())
+        return;
+    const auto relinked = [&](Row &row) {
+        bool moved = false;
+        for (const auto &[d, m] : linked) {
+            if (!isNullValue(row[d]) && compareValues(row[d], before[m]) == 0) {
+                row[d] = RowCodec::checkedValue(m_fields[d], after[m]);
+                moved = true;
+            }
+        }
+        return moved;
+    };
+    // Rows added here to a new master before its key came: they belong to the stored master.
+    for (Record &r : m_records) {
+        Row values = rowOf(r);
+        if (relinked(values)) {
+            recalculate(values);
+            r.values = pack(values);
+        }
+    }
+    if (m_state == State::Edit || m_state == State::Insert)
+        relinked(m_buffer);
+    rebuildView(m_current >= 0 && m_current < m_view.size() ? m_view[m_current] : -1);
+    notifyReset();
+}
+
+bool MemTable::currentRowIsNew() const
+{
+    if (m_state == State::Insert)
+        return true;
+    return m_current >= 0 && m_current < m_view.size() && m_records[m_view[m_current]].inserted;
 }
 
 void MemTable::setMaster(MemTable *master, const QStringList &masterFields, const QStringList &detailFields)

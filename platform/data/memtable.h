@@ -112,12 +112,18 @@ public:
     void setLogChanges(bool on) { m_logChanges = on; }
     bool logChanges() const { return m_logChanges; }
     bool hasPendingChanges() const;
+    // Whether the current row is a new one not yet stored (also while it is
+    // being inserted); false without a current row.
+    bool currentRowIsNew() const;
     void cancelPendingChanges();
     DatasetDelta delta() const;
     // Sends this table's changes and those of its details as one delta. On
     // success the server's values (generated keys) are taken into the rows and
     // the log is cleared; on failure the exception passes on and every pending
-    // change is kept.
+    // change is kept. A delta whose answer was lost (the source's answerLater)
+    // takes its answer when the client settles it: the changes it carried are
+    // then stored ones, as after a success, and what was changed since stays
+    // pending over them (settled() is emitted).
     void applyUpdates();
     // The changes of several tables (each with its details), in the order
     // given, as one delta: the server stores all of them or none. What
@@ -214,6 +220,9 @@ signals:
     // A value of the row being inserted changed (it is no visible row until posted).
     void insertedRowChanged();
     void stateChanged(zelkor::data::MemTable::State state);
+    // A delta of this table whose answer was lost has been settled: the rows
+    // it carried are stored ones now.
+    void settled();
 
 private:
     // Rows are held compact, in the stream's row encoding, and decoded when read.
@@ -255,6 +264,10 @@ private:
     void refetchDetails();
     void collectDetailDeltas(QList<DatasetDelta> *deltas, QList<const MemTable *> *owners) const;
     void takeProcessed(const DatasetDelta &processed);
+    // The answer of a delta settled after its answer was lost: sent is what
+    // the delta carried, for the changes made since.
+    void takeSettled(const DatasetDelta &sent, const DatasetDelta &processed);
+    void relinkRowsOf(const MemTable &master, const Row &before, const Row &after);
     void renewRecord(int record, const QList<std::pair<int, QVariant>> &links);
     void renewRowsOf(const MemTable &master, const Row &before, const Row &after);
     bool isDataField(int field) const { return !m_fields[field].has(FieldClientOnly); }

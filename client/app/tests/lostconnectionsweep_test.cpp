@@ -434,6 +434,9 @@ struct DialogSweep {
     // Set: the server stays, and the answer of the save's change set is lost
     // after the server applied it (instead of a restart before the save).
     AnswerDropper *dropper = nullptr;
+    // With the dropper and 否: what is typed into the first box between 否
+    // and the next 保存 (nothing when empty).
+    QString typedAfterNo;
 
     // A picker opened while a card is filled (its first row is chosen) or a
     // dialog chooses a record.
@@ -485,6 +488,60 @@ struct DialogSweep {
                      return conflictsweep::ShownText(box).contains(marker);
                  }))
             failures << name + QStringLiteral("：the window no longer shows the record it saved");
+        else
+            swept << name;
+    }
+
+    // The answer was lost and the person said 否: the write stays in doubt.
+    // The next 保存 asks again; 是 settles that write before anything else and
+    // the save then sends only what was typed since: the record is stored
+    // once, holding the later typing, and the card is no longer a new one.
+    void storedOnceAfterNoThenYes(const QString &name, const QString &marker, QDialog *dialog,
+                                  const QList<QWidget *> &boxes, const std::function<void()> &save, ToldUser &told,
+                                  const std::function<QStringList()> &warnings)
+    {
+        const QString later = marker + typedAfterNo;
+        if (!typedAfterNo.isEmpty()) {
+            conflictsweep::BringToFront(boxes.first());
+            conflictsweep::TypeInto(boxes.first(), QString(), later);
+        }
+        told.AnswerLogInAgain(true);
+        const qsizetype questionsBefore = told.logInQuestions().size();
+        const qsizetype warningsBefore = warnings().size();
+        save();
+        const qsizetype questions = told.logInQuestions().size() - questionsBefore;
+        const QStringList said = warnings().mid(warningsBefore);
+        // A record stored twice holds the same text twice: the first box's
+        // later typing, or the marker in the other boxes.
+        const QMap<QString, int> rows = rowsHolding(f.client(), marker);
+        const QMap<QString, int> laterRows = typedAfterNo.isEmpty() ? QMap<QString, int>() : rowsHolding(f.client(), later);
+        QStringList twice;
+        for (const QMap<QString, int> &holding : {rows, laterRows}) {
+            for (auto table = holding.cbegin(); table != holding.cend(); ++table) {
+                if (table.value() > 1)
+                    twice << QStringLiteral("%1×%2").arg(table.key()).arg(table.value());
+            }
+        }
+        auto *card = qobject_cast<zelkor::client::TZKRDataInfo *>(dialog);
+        if (questions != 1)
+            failures << name + QStringLiteral("：the next 保存 after 否 asked %1 questions; told: ").arg(questions) +
+                            said.join(QStringLiteral(" / "));
+        else if (!DM->LoggedIn() || DM->Disconnected())
+            failures << name + QStringLiteral("：not logged in again by the next 保存 after 否");
+        else if (rows.isEmpty() && laterRows.isEmpty())
+            failures << name + QStringLiteral("：nothing stored after 否, 保存 and 是; told: ") + said.join(QStringLiteral(" / "));
+        else if (!twice.isEmpty())
+            failures << name + QStringLiteral("：stored twice after 否, 保存 and 是: ") + twice.join(QStringLiteral(", "));
+        else if (!typedAfterNo.isEmpty() && laterRows.isEmpty())
+            failures << name + QStringLiteral("：what was typed after 否 is not stored; told: ") + said.join(QStringLiteral(" / "));
+        else if (std::any_of(said.cbegin(), said.cend(), [](const QString &text) {
+                     return !text.endsWith(QStringLiteral("数据保存完成！"));
+                 }))
+            failures << name + QStringLiteral("：told after 否, 保存 and 是: ") + said.join(QStringLiteral(" / "));
+        else if (card && card->isVisible() && card->Mode == zelkor::client::TZKRDataInfo::ModeAdd)
+            failures << name + QStringLiteral("：the card still shows a new record");
+        else if (card && card->isVisible() && card->HasUnsavedData())
+            failures << name + QStringLiteral("：the card still holds its record as unsaved");
         else
             swept << name;
     }
@@ -653,6 +710,8 @@ struct DialogSweep {
             // Its save sends no change set (a command of its own): no answer was lost.
             dropper->dropNextAnswerOf(QString());
             passedOver << name + QStringLiteral("（保存未发送变更集）");
+        } else if (dropper && questions.size() == 1 && before.isEmpty() && !yes) {
+            storedOnceAfterNoThenYes(name, marker, dialog, boxes, save, told, warnings);
         } else if (dropper && questions.size() == 1 && before.isEmpty()) {
             savedOnceAfterLostAnswer(name, marker, dialog, boxes, said);
         } else if (questions.isEmpty() && !said.isEmpty()) {
@@ -864,6 +923,37 @@ TEST_P(LostAnswerSweep, TheNewRecordWhoseAnswerWasLostIsStoredOnce)
     EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
     EXPECT_FALSE(sweep.swept.isEmpty() && sweep.passedOver.isEmpty() && sweep.failures.isEmpty())
         << "its 增加 opened no card or dialog";
+}
+
+// The answer lost, 否, then 保存 again and 是: stored once, the card no
+// longer new; and with a box typed between 否 and that 保存: stored once,
+// holding the later typing.
+TEST_P(LostAnswerSweep, ANewRecordWhoseAnswerWasLostThenNoIsStoredOnceBySavingAgain)
+{
+    const QString className = QString::fromStdString(GetParam());
+    for (const QString &typed : {QString(), QStringLiteral("z")}) {
+        SCOPED_TRACE(typed.isEmpty() ? "nothing typed after 否" : "typed after 否");
+        PellardFixture f(&seed);
+        ASSERT_TRUE(f.ok());
+        AnswerDropper relay(f.client().port());
+        ASSERT_TRUE(relay.listening());
+        DM->SetServer(QStringLiteral("127.0.0.1"), quint16(relay.port()));
+        zelkor::client::PubVars->Port = relay.port();
+        ASSERT_TRUE(f.LogInAgain());
+        DialogSweep sweep(f, false);
+        sweep.dropper = &relay;
+        sweep.typedAfterNo = typed;
+        sweep.runListCard(f.OpenTab(className), className);
+        relay.dropNextAnswerOf(QString());
+        {
+            ToldUser closing(true);
+            f.CloseTabs();
+        }
+        std::cout << joinedOutcome(sweep) << std::endl;
+        EXPECT_TRUE(sweep.failures.isEmpty()) << joined(sweep.failures);
+        EXPECT_FALSE(sweep.swept.isEmpty() && sweep.passedOver.isEmpty() && sweep.failures.isEmpty())
+            << "its 增加 opened no card or dialog";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LostAnswerSweep, ::testing::ValuesIn(PellardFixture::TabParams(kAddOpensNoWindow)),

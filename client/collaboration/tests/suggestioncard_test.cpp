@@ -9,11 +9,14 @@
 #include "client/collaboration/knowledgewindows.h"
 
 #include "client/framework/data/globals.h"
+#include "client/framework/data/logagain.h"
+#include "client/framework/data/tpubvars.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "client/framework/registry/formregistry.h"
+#include "client/framework/testing/answerdropper.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
@@ -23,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <QAction>
@@ -44,6 +48,7 @@ using zelkor::client::DM;
 using zelkor::client::TFrm_SuggestInfo;
 using zelkor::client::TFrm_Vote;
 using zelkor::client::TFrmFindOperator;
+using zelkor::client::testing::AnswerDropper;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalBoxAnswerer;
 using zelkor::client::testing::ModalDriver;
@@ -374,6 +379,35 @@ TEST_F(SuggestionCard, ANewSuggestionIsCheckedAndSavedBeforeItsBug)
     EXPECT_EQ(ReadRows(QStringLiteral("SELECT EXFIELD5 FROM BUGINFO"), {QStringLiteral("EXFIELD5")}),
               (QList<QVariantList>{{QString::number(card->RecordID)}}));
     EXPECT_EQ(suggestionValue(card->RecordID, QStringLiteral("EXCHECK2")).toInt(), 1);
+}
+
+// 生成bug on a new suggestion, the bug's insert applied and its answer lost:
+// 是 logs in again, the insert in doubt is settled before anything else, and
+// the press then files no second bug and marks the suggestion. Nothing
+// false is said.
+TEST_F(SuggestionCard, ABugWhoseAnswerWasLostIsFiledOnceAndTheSuggestionMarked)
+{
+    AnswerDropper relay(f.port());
+    ASSERT_TRUE(relay.listening());
+    DM->SetServer(QStringLiteral("127.0.0.1"), quint16(relay.port()));
+    zelkor::client::PubVars->Port = relay.port();
+    ASSERT_TRUE(f.LogIn());
+    zelkor::client::SetLogInAgain([this] { return f.LogIn(); }, [] { return QStringLiteral("管理员"); });
+    const auto noLogIn = qScopeGuard([] { zelkor::client::SetLogInAgain({}); });
+    auto card = openCard(0, 1);
+    TypeText(card->EdtQUESTION, QStringLiteral("打印机太慢"));
+    // The suggestion's insert is answered, the bug's is lost.
+    relay.dropNextAnswerOf(QStringLiteral("UpdateData"), 1);
+    ModalDriver<QDialog> person;
+    card->tbGenBug->trigger();
+    EXPECT_EQ(relay.dropped(), 1);
+    EXPECT_EQ(person.questions, QStringList{zelkor::client::LogInAgainQuestion()});
+    EXPECT_TRUE(person.warnings.isEmpty()) << person.warnings.join(u'|').toStdString();
+    ASSERT_EQ(card->Mode, TFrm_SuggestInfo::ModeModify);
+    EXPECT_EQ(ReadRows(QStringLiteral("SELECT EXFIELD5 FROM BUGINFO"), {QStringLiteral("EXFIELD5")}),
+              (QList<QVariantList>{{QString::number(card->RecordID)}}));
+    EXPECT_EQ(suggestionValue(card->RecordID, QStringLiteral("EXCHECK2")).toInt(), 1);
+    EXPECT_EQ(ReadRows(QStringLiteral("SELECT COUNT(*) FROM SUGGESTINFO"), {QStringLiteral("COUNT")}).value(0).value(0).toInt(), 1);
 }
 
 TEST_F(SuggestionCard, ASuggestionGoneMeanwhileIsSaidSoAndNothingIsWrittenForIt)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QApplication>
 #include <QHash>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
@@ -56,11 +57,15 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
     const ActionFrameScope scope(&frame);
     // After a login again the action runs once more from its start, so that
     // what the person pressed is done (查询 queries, 保存 saves), on what he
-    // chose and with the ids of the writes it sent before (logagain.h).
-    ActionFrame *first = FirstFrameOfPress();
+    // chose; the writes whose answers were lost were settled before it runs
+    // (tdm.h), so it sends only what is still to be sent.
+    // What the login of this press settled belongs to its run again alone.
+    const auto forgetSettled = qScopeGuard([&frame] {
+        if (FirstFrameOfPress() == &frame && DM)
+            DM->ForgetSettledWrites();
+    });
     for (;;) {
         frame.runAgain = false;
-        const QHash<QString, int> writesBefore = first->writesSent;
         const bool ran = runOnce(purpose, audience, handler);
         // A failure the handler kept to itself (a helper that logged it and
         // answered false) asks when the action ends.
@@ -71,7 +76,6 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
         frame.metLostConnection = false;
         frame.asked = false;
         frame.again = true;
-        first->writesSent = writesBefore;
     }
 }
 

@@ -41,7 +41,7 @@ void ClientContext::create()
     m_dm = std::make_unique<TDM>();
     client::DM = m_dm.get();
     // A press's writes carry the ids of its run, again after a login (logagain.h).
-    m_dm->SetWriteIds(NextWriteId);
+    m_dm->SetWriteSentHook(NoteWriteSent);
     // A loss met in the user's press is told by its question alone.
     m_dm->SetLossMetByUser([] {
         if (!UserPressRunning())

@@ -10,7 +10,6 @@
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
-#include <QUuid>
 
 namespace zelkor::client {
 
@@ -194,12 +193,6 @@ QVariant ChosenBefore(const QString &name)
     return first && RunningAgain() ? first->kept.value(name) : QVariant();
 }
 
-QStringList EarlierWriteIds(const QString &kind)
-{
-    const ActionFrame *first = firstPressFrame();
-    return first && RunningAgain() ? first->writeIds.value(kind) : QStringList();
-}
-
 bool RunningAgain()
 {
     for (const ActionFrame *each : pressFrames()) {
@@ -209,23 +202,13 @@ bool RunningAgain()
     return false;
 }
 
-QString NextWriteId(const QString &kind)
+void NoteWriteSent()
 {
-    // The presses whose windows are open now: a later run of theirs must not
-    // open the window again over what it wrote.
     const int level = currentLoopLevel();
     for (ActionFrame *each : std::as_const(frames())) {
         if (each->loopLevel < level)
             each->windowWrote = true;
     }
-    ActionFrame *first = firstPressFrame();
-    if (!first)
-        return QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const int index = first->writesSent[kind]++;
-    QStringList &ids = first->writeIds[kind];
-    while (ids.size() <= index)
-        ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    return ids.at(index);
 }
 
 bool ActionMetLostConnection()

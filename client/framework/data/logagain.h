@@ -28,11 +28,8 @@ struct ActionFrame {
     bool runAgain = false;     // 是, and the login succeeded: the handler runs once more
     bool again = false;        // the handler runs once more now
     bool windowWrote = false;  // a window this press opened sent writes of its own
-    // What the press chose (KeptChoice) and the ids of its writes
-    // (NextWriteId), kept in its first frame for a run again.
+    // What the press chose (KeptChoice), kept in its first frame for a run again.
     QHash<QString, QVariant> kept;
-    QHash<QString, QStringList> writeIds;
-    QHash<QString, int> writesSent;
 };
 
 // Puts a frame on the stack of running actions for its lifetime.
@@ -100,16 +97,13 @@ QVariant KeptChoice(const QString &name, const QVariant &now);
 // What the first run of the running press kept under name, when the press
 // runs again now; null otherwise (the first run asks the person for it).
 QVariant ChosenBefore(const QString &name);
-// The ids of kind the first run of the running press took, when the press
-// runs again now; empty otherwise.
-QStringList EarlierWriteIds(const QString &kind);
 // Whether the running press runs again after a login.
 bool RunningAgain();
-// The id of the next write of kind (an operation and its subject) the running
-// press sends: a fresh id the first time, the same ids in the same order when
-// the press runs again, so that the server applies a write whose answer was
-// lost only once. Outside an action: a fresh id.
-QString NextWriteId(const QString &kind);
+// A write is being sent: the presses whose windows are open now (an earlier
+// loop's) wrote through them, so a later run of theirs does not open the
+// window again over what it wrote. A write whose answer is lost is settled
+// by the channel before the press runs again (tdm.h), never by the press.
+void NoteWriteSent();
 
 // Announces a login of the same operator while windows stayed open: windows
 // whose rows a lost session left behind read them again.

@@ -23,4 +23,17 @@ QByteArray RemoteDataAdapter::updateData(const QByteArray &delta)
     return m_service.UpdateData(delta);
 }
 
+bool RemoteDataAdapter::answerLater(const std::exception &failure, LaterAnswer answer)
+{
+    const auto *error = dynamic_cast<const rpc::RpcError *>(&failure);
+    if (!error || error->writeInDoubt().isEmpty())
+        return false;
+    m_channel.whenSettled(error->writeInDoubt(), [answer = std::move(answer)](const std::vector<rpc::Value> &values) {
+        // UpdateData answers its processed delta as its result.
+        if (!values.empty())
+            answer(values.front().bytes());
+    });
+    return true;
+}
+
 } // namespace zelkor::client

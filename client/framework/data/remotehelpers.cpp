@@ -139,19 +139,6 @@ struct CheckAnswer {
 
 } // namespace
 
-bool SavedInEarlierRun()
-{
-    const QStringList ids = EarlierWriteIds(QStringLiteral("UpdateData:"));
-    if (ids.isEmpty())
-        return false;
-    QStringList quoted;
-    for (const QString &id : ids)
-        quoted << data::QuotedStr(id);
-    const QString sql =
-        QStringLiteral("SELECT FIRST 1 WRITEID FROM APPLIEDWRITE WHERE WRITEID IN (%1)").arg(quoted.join(QLatin1Char(',')));
-    return OpenTableBySQL(sql, DM->dtTemp) && !DM->dtTemp->isEmpty();
-}
-
 bool ValueExistsInTable(const QString &tableName, const QString &keyField, const QString &field, const QString &value,
                         int recordId, bool quoted)
 {

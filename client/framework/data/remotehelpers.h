@@ -22,10 +22,6 @@ bool OpenTableBySQL(const QString &sql, data::MemTable *table);
 // Has the server execute one statement. False for an empty text (without a
 // call) and on any failure (logged, nothing is shown).
 bool ExecRemoteSQL(const QString &sql);
-// Whether the running press, run again after a login, sent change sets in its
-// first run that the server applied although their answers were lost: a check
-// before the save (is the name taken?) would find the press's own record.
-bool SavedInEarlierRun();
 // Posts the table when it is being edited or inserted into.
 void PostIfEditing(data::MemTable *table);
 // A table the server fills and saves: the data module's remote source under

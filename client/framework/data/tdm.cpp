@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <QUuid>
 
 namespace zelkor::client {
 
@@ -43,7 +44,7 @@ TDM::TDM(QObject *parent)
       m_loginService(std::make_unique<contract::TLoginService_Proxy>(*m_channel)),
       m_dataService(std::make_unique<contract::TDataService_Proxy>(*m_channel)),
       m_rfcService(std::make_unique<contract::TRFCService_Proxy>(*m_channel)),
-      m_adapter(std::make_unique<client::RemoteDataAdapter>(*m_dataService)),
+      m_adapter(std::make_unique<client::RemoteDataAdapter>(*m_dataService, *m_channel)),
       m_receiver(std::make_unique<rpc::EventReceiver>(*m_channel, contract::kLibraryName))
 {
     rpc::ChannelSettings settings = m_channel->settings();
@@ -51,15 +52,32 @@ TDM::TDM(QObject *parent)
     settings.connectTimeoutMs = kSessionWaitMs;
     m_channel->setSettings(settings);
     m_channel->setFailureObserver([this](const rpc::RpcError &error) { observeFailure(error); });
-    // Every write a press sends carries an id, the same ids when the press runs
-    // again after a login: the server applies a write whose answer was lost
+    // Every write of a window carries an id of its own: one whose answer is
+    // lost is sent again under it after the login, and the server applies it
     // once. File transfers write from worker threads, outside any press: none.
-    m_channel->setWriteIdSource([this](const QString &operation, const QString &subject) {
+    m_channel->setWriteIdSource([this](const QString &, const QString &) {
         const QCoreApplication *app = QCoreApplication::instance();
-        if (!m_writeIds || !app || QThread::currentThread() != app->thread())
+        if (!app || QThread::currentThread() != app->thread())
             return QString();
-        return m_writeIds(operation + QLatin1Char(':') + subject);
+        if (m_writeSent)
+            m_writeSent();
+        return QUuid::createUuid().toString(QUuid::WithoutBraces);
     });
+    // A settled write that the press running again sends again is answered, not sent.
+    m_channel->setReplay([this](const QString &service, const QString &operation, const std::vector<rpc::Value> &inputs)
+                             -> std::optional<std::vector<rpc::Value>> {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (m_settled.isEmpty() || !app || QThread::currentThread() != app->thread())
+            return std::nullopt;
+        for (qsizetype i = 0; i < m_settled.size(); ++i) {
+            const SettledWrite &write = m_settled[i];
+            if (write.service == service && write.operation == operation && write.inputs == inputs)
+                return m_settled.takeAt(i).answer;
+        }
+        return std::nullopt;
+    });
+    // While writes are in doubt only the login goes out.
+    m_channel->setServicesBeforeSettling({QStringLiteral("LoginService")});
     // The channel watches its socket between calls too: a server that dies or
     // a connection that breaks is shown at once, not at the next call.
     connect(m_channel.get(), &rpc::ClientChannel::disconnected, this, [this](const QString &) {
@@ -133,6 +151,7 @@ TDM::~TDM()
 {
     m_channel->setFailureObserver({});
     m_channel->setWriteIdSource({});
+    m_channel->setReplay({});
     if (!m_phoneAreaConnection.isEmpty())
         QSqlDatabase::removeDatabase(m_phoneAreaConnection);
 }
@@ -226,9 +245,34 @@ bool TDM::ChannelActive() const
     return m_channel->isOpen();
 }
 
-void TDM::SetWriteIds(std::function<QString(const QString &kind)> next)
+void TDM::SetWriteSentHook(std::function<void()> hook)
 {
-    m_writeIds = std::move(next);
+    m_writeSent = std::move(hook);
+}
+
+bool TDM::SettleWritesInDoubt(const QString &account, int operId)
+{
+    const QString writer = QStringLiteral("%1:%2/%3/%4").arg(Host()).arg(Port()).arg(account).arg(operId);
+    const bool same = writer == m_writesOf;
+    m_writesOf = writer;
+    if (!m_channel->hasWritesInDoubt())
+        return true;
+    if (!same) {
+        // Another operator's (or another account's) writes: not his to send.
+        qWarning() << "writes left in doubt by another login are dropped unsent";
+        m_channel->dropWritesInDoubt();
+        return true;
+    }
+    m_settled.clear();
+    try {
+        m_channel->settleWritesInDoubt([this](const QString &service, const QString &operation,
+                                              const std::vector<rpc::Value> &inputs, const std::vector<rpc::Value> &answer) {
+            m_settled.append(SettledWrite{service, operation, inputs, answer});
+        });
+        return true;
+    } catch (const rpc::RpcError &) {
+        return false;  // the failure was observed: the disconnected state tells
+    }
 }
 
 void TDM::RegisterServerEvents()

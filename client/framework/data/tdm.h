@@ -72,12 +72,25 @@ public:
     void ActivateChannel();    // connects now (throws RpcError)
     void DeactivateChannel();  // closes the connection
     bool ChannelActive() const;
-    // Where the writes (change sets, commands, statements) sent from the
-    // user-interface thread take their write ids: asked with the write's kind,
-    // its operation and subject ("ExecuteCommandEx:PR_CHECKDATABEFOREDEL").
-    // Registered by the client context (logagain.h's NextWriteId); none, and
-    // writes from other threads (file transfers), send no id.
-    void SetWriteIds(std::function<QString(const QString &kind)> next);
+    // Every write (change set, command, statement) sent from the
+    // user-interface thread carries a write id of its own; writes of other
+    // threads (file transfers) carry none. The hook hears of each such write
+    // as it is sent (registered by the client context: logagain.h's
+    // NoteWriteSent).
+    void SetWriteSentHook(std::function<void()> hook);
+    // After a login: the writes whose answers a lost connection left in doubt
+    // are sent again (the same id, the same bytes) before anything else, and
+    // their answers go to the tables that sent them. Only a login of the
+    // operator who sent them, on the same server and account, settles them;
+    // any other login drops them unsent. False, after the failure went the
+    // usual way, when the connection was lost again meanwhile: what is left
+    // stays in doubt and nothing else is sent until a login settles it.
+    bool SettleWritesInDoubt(const QString &account, int operId);
+    // The answers of the writes the last settling sent: the press that runs
+    // again after that login and sends one of them again, byte for byte (a
+    // command, a change set of a table the answer could not reach), gets its
+    // answer without sending it. Forgotten when that press ends.
+    void ForgetSettledWrites() { m_settled.clear(); }
     // Asked when the connection is found lost: whether an action the user
     // started met it, so that its question to log in again comes (the hook
     // notes the loss for that press) and no corner notice stands beside it.
@@ -197,7 +210,13 @@ private:
     std::unique_ptr<contract::TRFCService_Proxy> m_rfcService;
     std::unique_ptr<client::RemoteDataAdapter> m_adapter;
     std::unique_ptr<rpc::EventReceiver> m_receiver;
-    std::function<QString(const QString &kind)> m_writeIds;
+    std::function<void()> m_writeSent;
+    struct SettledWrite {
+        QString service, operation;
+        std::vector<rpc::Value> inputs, answer;
+    };
+    QList<SettledWrite> m_settled;
+    QString m_writesOf;  // the server, account and operator of the last login
     std::function<bool()> m_lossMetByUser;
     QList<data::MemTable *> m_tables;
     QHash<QString, bool> m_changed;

@@ -8,6 +8,7 @@
 #include "client/framework/data/tdm.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/sqltext.h"
+#include "platform/rpc/rpcerror.h"
 
 #include <memory>
 #include <vector>
@@ -278,13 +279,41 @@ void TOperData::store(bool row, bool roles, bool rights, const std::function<QLi
         addSet("OPERRIGHT", {QStringLiteral("RIGHTCODE"), data::FieldType::Text, 20}, DirectRights, EditedRights);
     if (alsoSend)
         tables += alsoSend();
-    data::MemTable::applyTogether(tables);
+    try {
+        data::MemTable::applyTogether(tables);
+    } catch (const rpc::RpcError &error) {
+        if (error.writeInDoubt().isEmpty())
+            throw;
+        // Sent, its answer lost: the tables wait for it, and with it this
+        // object learns what was stored, as after a save that was answered.
+        m_unsettled = std::make_shared<std::vector<std::unique_ptr<data::MemTable>>>(std::move(owned));
+        data::MemTable *first = tables.first();
+        QObject::connect(first, &data::MemTable::settled, first,
+                         [this, row, first, roles = roles ? std::optional(EditedRoles) : std::nullopt,
+                          rights = rights ? std::optional(EditedRights) : std::nullopt] {
+                             takeStored(row ? first : nullptr, roles, rights);
+                         });
+        throw;
+    }
+    takeStored(row ? tables.first() : nullptr, roles ? std::optional(EditedRoles) : std::nullopt,
+               rights ? std::optional(EditedRights) : std::nullopt);
+    // The sets as stored now, merged with what others ticked; the edited ones when a read fails.
+    QStringList stored;
+    if (roles && readColumn(rolesSql(OperID), QStringLiteral("ROLEID"), stored))
+        RoleIDs = stored;
+    if (rights && readColumn(directRightsSql(OperID), QStringLiteral("RIGHTCODE"), stored))
+        DirectRights = stored;
+}
+
+void TOperData::takeStored(const data::MemTable *row, const std::optional<QStringList> &roles,
+                           const std::optional<QStringList> &rights)
+{
     // What is stored now is what this object has read.
     if (row) {
-        const data::MemTable *stored = tables.first();
         m_readRow.clear();
-        for (int i = 0; i < fields.size(); ++i)
-            m_readRow << stored->value(fields[i].name);
+        for (const QString &field : {QStringLiteral("OPERID"), QStringLiteral("OPERNO"), QStringLiteral("OPERNAME"),
+                                     QStringLiteral("OPERPYM"), QStringLiteral("OPERPWD"), QStringLiteral("ISUSE")})
+            m_readRow << row->value(field);
         OperNo = m_readRow[1].toString();
         OperName = m_readRow[2].toString();
         OperPYM = m_readRow[3].toString();
@@ -294,15 +323,9 @@ void TOperData::store(bool row, bool roles, bool rights, const std::function<QLi
         m_new = false;
     }
     if (roles)
-        RoleIDs = EditedRoles;
+        RoleIDs = *roles;
     if (rights)
-        DirectRights = EditedRights;
-    // The sets as stored now, merged with what others ticked; the edited ones when a read fails.
-    QStringList stored;
-    if (roles && readColumn(rolesSql(OperID), QStringLiteral("ROLEID"), stored))
-        RoleIDs = stored;
-    if (rights && readColumn(directRightsSql(OperID), QStringLiteral("RIGHTCODE"), stored))
-        DirectRights = stored;
+        DirectRights = *rights;
 }
 
 namespace {

@@ -8,12 +8,17 @@
 // answer: the read's exception reaches the action's guard, which says what
 // failed, never "对不起，您无此权限！".
 
+#include "platform/data/memtable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace zelkor::data {
 class MemTable;
@@ -79,10 +84,19 @@ public:
     // Whether the object holds an operator read whole (row, rights and
     // roles), or a new one: what a save compares with.
     bool Readable() const;
+    // Whether no save stored the operator yet (one settled after a lost answer counts).
+    bool IsNew() const { return m_new; }
 
 private:
     void fillOperator(const data::MemTable *t, int id);
     void store(bool row, bool roles, bool rights, const std::function<QList<data::MemTable *>()> &alsoSend);
+    // What a save stored becomes what this object read: the operator's row
+    // (null: not saved), the sets as sent (nullopt: not saved).
+    void takeStored(const data::MemTable *row, const std::optional<QStringList> &roles,
+                    const std::optional<QStringList> &rights);
+
+    // The tables of a save whose answer was lost, until it is settled.
+    std::shared_ptr<std::vector<std::unique_ptr<data::MemTable>>> m_unsettled;
 
     bool m_new = true;          // cleared: a save inserts
     bool m_rowRead = false;     // m_readRow holds the stored row of OperID

@@ -482,6 +482,11 @@ void TFrmLogin::ActLoginExecute()
         return;
     }
 
+    // What a lost connection left in doubt is settled before anything else is sent.
+    if (!DM->SettleWritesInDoubt(PubVars->AccountName, info.OperID)) {
+        ShowWarning(kConnectFailed);
+        return;
+    }
     DM->SetLoggedIn(true);
     DM->SetWaits(TDM::kSessionWaitMs);
     PubVars->DefaultUserID = info.OperID;

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -265,6 +266,11 @@ void TZKRDataInfo::Initialize()
     off.clear();
     if (!m_binder) {
         m_binder = new widgets::DataBinder(MainTable(), this, this);
+        // A save whose answer was lost is settled at the login: the card
+        // takes it as the save it was, once the login is over.
+        connect(MainTable(), &data::MemTable::settled, this, [this] {
+            QTimer::singleShot(0, this, [this] { TakeSettledSave(); });
+        });
         TellBinderRefusals(m_binder);
         for (widgets::DataGrid *grid : findChildren<widgets::DataGrid *>())
             TellCellRefusals(grid);
@@ -497,9 +503,34 @@ void TZKRDataInfo::StoreDocuments()
     }
 }
 
+void TZKRDataInfo::TakeSettledSave()
+{
+    data::MemTable *table = MainTable();
+    if (Mode != ModeAdd || !table->isOpen() || table->isEmpty() || table->currentRowIsNew())
+        return;
+    finishSave();
+}
+
+void TZKRDataInfo::finishSave()
+{
+    const data::MemTable *table = MainTable();
+    // A record saved as new after another user deleted it has a new key too.
+    const bool keyed = table->fieldIndex(KeyField()) >= 0 && !table->isEmpty();
+    if (Mode == ModeAdd || (keyed && table->value(KeyField()).toInt() > 0))
+        RecordID = keyed ? table->value(KeyField()).toInt() : RecordID;
+    if (Mode == ModeAdd)
+        Mode = ModeModify;
+    m_copying = false;
+    MarkDocumentsStored();
+    RecordSaved();
+}
+
 bool TZKRDataInfo::SaveData(bool announce)
 {
     data::MemTable *table = MainTable();
+    // The new record stored by a save whose answer was lost: what is left to
+    // send is what was typed since, as changes of that record.
+    TakeSettledSave();
     CommitCellEdits();
     // The row holds the value before a wrong text: saving it would store what is not shown.
     if (RefuseInvalidDateTexts(DateTimeEditorsOf(this)))
@@ -535,15 +566,7 @@ bool TZKRDataInfo::SaveData(bool announce)
             ShowWarning(SaveFailedText(error));
         return false;
     }
-    // A record saved as new after another user deleted it has a new key too.
-    const bool keyed = table->fieldIndex(KeyField()) >= 0 && !table->isEmpty();
-    if (Mode == ModeAdd || (keyed && table->value(KeyField()).toInt() > 0))
-        RecordID = keyed ? table->value(KeyField()).toInt() : RecordID;
-    if (Mode == ModeAdd)
-        Mode = ModeModify;
-    m_copying = false;
-    MarkDocumentsStored();
-    RecordSaved();
+    finishSave();
     if (announce)
         ShowMsg(QStringLiteral("保存成功"), 1);
     return true;

@@ -224,8 +224,12 @@ protected:
     // After a record was loaded (and a new row given its defaults) and the
     // binder shows it: editors the binder does not fill show it too.
     virtual void RecordLoaded() {}
-    // After a save succeeded (the mode and record id are already updated).
+    // After a save succeeded (the mode and record id are already updated);
+    // also after a save whose answer was lost was settled.
     virtual void RecordSaved() {}
+    // A new record whose save was settled after a login (its answer had been
+    // lost) is taken as saved: the card leaves "new". Nothing otherwise.
+    void TakeSettledSave();
     // Fills a pick into the record and shows it: the fields, the text of an
     // unbound edit, and the focus back on the edit (edit may be null for a
     // picker that is no edit's, such as a tool-bar button's).
@@ -285,6 +289,8 @@ protected:
 
 private:
     static QVariantList insertedRow(const data::MemTable *table);
+    // What a stored save leaves: the record id, the mode, the documents stored.
+    void finishSave();
     // Before the record is left (closed, walked from, replaced by a new one):
     // typing asks the question (No: false); what is pending is dropped, an
     // untouched new row too.

@@ -134,10 +134,11 @@ AnswerDropper::~AnswerDropper()
         ::close(m_listenFd);
 }
 
-void AnswerDropper::dropNextAnswerOf(const QString &operation)
+void AnswerDropper::dropNextAnswerOf(const QString &operation, int passFirst)
 {
     std::lock_guard lock(m_mutex);
     m_armed = operation;
+    m_passing = passFirst;
 }
 
 bool AnswerDropper::armedFor(const QByteArray &body)
@@ -146,6 +147,10 @@ bool AnswerDropper::armedFor(const QByteArray &body)
     std::lock_guard lock(m_mutex);
     if (!operation || m_armed.isEmpty() || *operation != m_armed)
         return false;
+    if (m_passing > 0) {
+        --m_passing;
+        return false;
+    }
     m_armed.clear();
     return true;
 }

@@ -29,8 +29,9 @@ public:
     bool listening() const { return m_listenFd >= 0; }
     int port() const { return m_port; }
 
-    // The answer to the next request of this operation ("UpdateData") is lost.
-    void dropNextAnswerOf(const QString &operation);
+    // The answer to the next request of this operation ("UpdateData") is
+    // lost; with passFirst, that many of its requests are answered first.
+    void dropNextAnswerOf(const QString &operation, int passFirst = 0);
     // Answers lost so far.
     int dropped() const { return m_dropped; }
 
@@ -45,6 +46,7 @@ private:
     int m_targetPort;
     std::mutex m_mutex;
     QString m_armed;  // guarded by m_mutex
+    int m_passing = 0;
     std::atomic<int> m_dropped {0};
     std::atomic<bool> m_stop {false};
     std::thread m_thread;

@@ -62,7 +62,7 @@ bool ClientFixture::LogIn(int operId, const QString &password)
     bool success = false;
     DM->ActivateChannel();
     DM->LoginService().Login(accountName(), operId, password, server::ServerCore::serverVersion(), info, success);
-    if (!success)
+    if (!success || !DM->SettleWritesInDoubt(accountName(), info.OperID))
         return false;
     DM->SetLoginOperInfo(info);
     DM->SetLoggedIn(true);

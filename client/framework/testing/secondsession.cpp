@@ -39,7 +39,7 @@ QString KeyCondition(const QVariantMap &key)
 
 SecondSession::SecondSession(quint16 port, const QString &account, int operId, const QString &password)
     : m_client(std::make_unique<server::testing::TestClient>(port)),
-      m_adapter(std::make_unique<RemoteDataAdapter>(m_client->data)),
+      m_adapter(std::make_unique<RemoteDataAdapter>(m_client->data, m_client->channel)),
       m_table(std::make_unique<data::MemTable>())
 {
     try {

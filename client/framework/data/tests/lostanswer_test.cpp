@@ -1,8 +1,10 @@
 // A write whose answer was lost after the server had applied it (the relay
-// closes the connection instead of passing the answer on): the one question
-// to log in again is answered 是, the press runs again and sends the same write
-// with the same id, and the server answers it without applying it twice: one
-// new row, a delete told as done, no box of a false failure.
+// closes the connection instead of passing the answer on): the write is in
+// doubt. After the login (是 now, or 是 to a later press after 否) the client
+// sends it again under its id before anything else, the server answers it
+// without applying it twice, and its answer goes to the table that sent it;
+// the press then runs again on what is settled: one new row, a delete told as
+// done, no box of a false failure, and nothing sent before the settling.
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/logagain.h"
@@ -114,6 +116,88 @@ TEST_F(LostAnswer, ADeleteWhoseAnswerWasLostIsToldDoneWhenThePressRunsAgain)
     EXPECT_TRUE(person.warnings.isEmpty()) << person.warnings.join(u'|').toStdString();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO WHERE CLIENTID = 91")), QStringLiteral("0"));
+}
+
+// 否 leaves the delete in doubt, and nothing else goes out meanwhile. The same
+// 删除 pressed again asks again; after 是 the delete in doubt is settled first
+// and the press, sending the very same command, takes its answer: done once,
+// told as done.
+TEST_F(LostAnswer, ADeleteWhoseAnswerWasLostThenNoIsDoneOnceWhenPressedAgain)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT) "
+                                   "VALUES (92, 'K92', '否后公司', '否后', 1, 0)"));
+    relay.dropNextAnswerOf(QStringLiteral("ExecuteCommandEx"));
+    int runs = 0;
+    bool deleted = false;
+    const auto press = [&] {
+        client::RunAction(QStringLiteral("删除"), [&] {
+            ++runs;
+            deleted = client::CheckDataBeforeDelete(QStringLiteral("92"), QStringLiteral("CLIENTINFO"));
+        });
+    };
+    {
+        ModalDriver<QDialog> person;
+        person.answerYes = false;
+        press();
+        EXPECT_EQ(person.questions, QStringList{client::LogInAgainQuestion()});
+        EXPECT_TRUE(person.warnings.isEmpty()) << person.warnings.join(u'|').toStdString();
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(DM->TcpChannel().hasWritesInDoubt());
+    // Nothing else is sent while the delete is in doubt: a read meets the lost connection.
+    data::MemTable table;
+    EXPECT_FALSE(client::OpenTableBySQL(QStringLiteral("SELECT CLIENTID FROM CLIENTINFO"), &table));
+
+    ModalDriver<QDialog> person;
+    press();
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(person.questions, QStringList{client::LogInAgainQuestion()});
+    EXPECT_TRUE(person.warnings.isEmpty()) << person.warnings.join(u'|').toStdString();
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(DM->TcpChannel().hasWritesInDoubt());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM CLIENTINFO WHERE CLIENTID = 92")), QStringLiteral("0"));
+}
+
+// A new row whose answer was lost, 否, more typing, then 保存 again and 是:
+// the insert is settled first (the row takes its key and is a stored one),
+// and the save sends the later typing as a change of that row.
+TEST_F(LostAnswer, ANewRowWhoseAnswerWasLostThenNoTakesItsKeyAndTheLaterTypingOnce)
+{
+    data::MemTable table;
+    table.setDataSource(&DM->DADataAdapter());
+    table.setLogicalName(QStringLiteral("DEPTINFO"));
+    table.setWhere(QStringLiteral("1 = 0"));
+    table.open();
+    table.insert();
+    table.setValue(QStringLiteral("DEPTID"), -1);
+    table.setValue(QStringLiteral("DEPTNO"), QStringLiteral("D93"));
+    table.setValue(QStringLiteral("DEPTNAME"), QStringLiteral("否后部门"));
+    table.post();
+    relay.dropNextAnswerOf(QStringLiteral("UpdateData"));
+    const auto save = [&] { client::RunAction(QStringLiteral("保存"), [&] { table.applyUpdates(); }); };
+    {
+        ModalDriver<QDialog> person;
+        person.answerYes = false;
+        save();
+    }
+    ASSERT_TRUE(table.currentRowIsNew());
+    table.edit();
+    table.setValue(QStringLiteral("DEPTPHONE"), QStringLiteral("021-1234"));
+    table.post();
+    int settled = 0;
+    QObject::connect(&table, &data::MemTable::settled, [&] { ++settled; });
+    ModalDriver<QDialog> person;
+    save();
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(person.questions, QStringList{client::LogInAgainQuestion()});
+    EXPECT_TRUE(person.warnings.isEmpty()) << person.warnings.join(u'|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM DEPTINFO WHERE DEPTNAME = '否后部门'")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT DEPTPHONE FROM DEPTINFO WHERE DEPTNAME = '否后部门'")), QStringLiteral("021-1234"));
+    EXPECT_FALSE(table.hasPendingChanges());
+    EXPECT_FALSE(table.currentRowIsNew());
+    EXPECT_EQ(table.value(QStringLiteral("DEPTID")).toString(),
+              value(QStringLiteral("SELECT DEPTID FROM DEPTINFO WHERE DEPTNAME = '否后部门'")));
 }
 
 } // namespace lostanswer_test

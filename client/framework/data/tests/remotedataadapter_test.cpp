@@ -96,7 +96,7 @@ TEST(RemoteDataAdapter, ALargeResultLoadsWhileItArrives)
     TestClient client(server.core().tcpPort());
     ASSERT_TRUE(client.logIn(kAccount));
     addCustomers(client);
-    client::RemoteDataAdapter adapter(client.data);
+    client::RemoteDataAdapter adapter(client.data, client.channel);
     CountingSource source(adapter);
 
     for (const bool bySql : {false, true}) {
@@ -141,7 +141,7 @@ TEST(RemoteDataAdapter, AFailureHalfWayThrowsAndKeepsTheTable)
     TestClient client(server.core().tcpPort());
     ASSERT_TRUE(client.logIn(kAccount));
     addCustomers(client);
-    client::RemoteDataAdapter adapter(client.data);
+    client::RemoteDataAdapter adapter(client.data, client.channel);
     CountingSource source(adapter);
 
     data::MemTable table;
@@ -191,7 +191,7 @@ TEST(RemoteDataAdapter, AConflictingSaveThrowsTheServersTextAndKeepsTheEdits)
         "insert into CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CTYPE, CLIENTSTATE, CREATEUSER, CLIENTDEPT) "
         "select 5000 + CLIENTID, 'K' || CLIENTID, '冲突客户' || CLIENTID, '冲突' || CLIENTID, 0, '成交客户', 1, 0 "
         "from (select 1 as CLIENTID from RDB$DATABASE union all select 2 from RDB$DATABASE)"));
-    client::RemoteDataAdapter adapter(client.data);
+    client::RemoteDataAdapter adapter(client.data, client.channel);
 
     data::MemTable table;
     table.setDataSource(&adapter);
@@ -259,7 +259,7 @@ TEST(RemoteDataAdapter, GivingUpOrLeavingMidStreamReleasesTheServer)
         TestClient client(server.core().tcpPort());
         ASSERT_TRUE(client.logIn(kAccount));
         addCustomers(client);
-        client::RemoteDataAdapter adapter(client.data);
+        client::RemoteDataAdapter adapter(client.data, client.channel);
         CountingSource source(adapter);
         source.stopAfter = 3;
         data::MemTable table;
