@@ -126,11 +126,10 @@ int createAccount(const QString &home, const QString &name)
     AccountRegistry registry;
     AccountAdministration admin(settings, list, registry);
     QString message;
-    if (!admin.createAccount(name, &message)) {
+    const bool created = admin.createAccount(name, &message);
+    if (!message.isEmpty())
         ServerLog::write(message);
-        return 1;
-    }
-    return 0;  // the administration has logged the new file
+    return created ? 0 : 1;  // the administration has logged the new file
 }
 
 // The command line's backup and restore: the core's operations on the

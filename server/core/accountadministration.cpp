@@ -3,6 +3,7 @@
 
 #include "common/pinyin.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/engineaccess.h"
 #include "server/core/enginefailure.h"
 #include "server/core/serverlog.h"
 #include "server/schema/accounttemplate.h"
@@ -45,7 +46,7 @@ bool AccountAdministration::isDemoAccount(const QString &accountName)
     return n == QStringLiteral("演示账套") || n == QStringLiteral("演示帐套");
 }
 
-void AccountAdministration::refreshRow(AccountRow &row)
+QString AccountAdministration::refreshRow(AccountRow &row)
 {
     if (!QFileInfo::exists(row.accountFileName) && isDemoAccount(row.accountName)) {
         const QString inData = QDir(m_settings.homeFolder).filePath(QStringLiteral("Data/") + fileNamePart(row.accountFileName));
@@ -55,21 +56,27 @@ void AccountAdministration::refreshRow(AccountRow &row)
     if (!QFileInfo::exists(row.accountFileName)) {
         row.status = AccountStatus::kFileMissing;
         row.connName.clear();
-        return;
+        return {};
     }
     QString why;
-    row.accountVer = AccountDatabase::readVersion(AccountDatabase::paramsFor(m_settings, row.accountFileName), &why);
+    row.accountVer = AccountDatabase::readVersion(m_settings, row.accountFileName, &why);
     // A file that cannot be opened or read is no account to upgrade.
     row.status = why.isEmpty() ? AccountDatabase::statusForVersion(row.accountVer) : AccountStatus::kCannotConnect;
+    return why;
 }
 
-void AccountAdministration::refreshStatuses()
+QStringList AccountAdministration::refreshStatuses()
 {
-    for (AccountRow &row : m_list.rows)
-        refreshRow(row);
+    QStringList unopened;
+    for (AccountRow &row : m_list.rows) {
+        const QString why = refreshRow(row);
+        if (!why.isEmpty())
+            unopened << QStringLiteral("【%1】%2").arg(row.accountName, why);
+    }
     QString error;
     if (!m_list.save(m_settings.accountListPath, &error))
         ServerLog::write(QStringLiteral("%1 cannot be written: %2").arg(m_settings.accountListPath, error));
+    return unopened;
 }
 
 bool AccountAdministration::checkAndConnect(QString *message)
@@ -81,10 +88,26 @@ bool AccountAdministration::checkAndConnect(QString *message)
             *message = why;
         return false;
     }
-    refreshStatuses();
+    // The account files of a Firebird server on this machine are made, restored
+    // and swapped in Data by the server's user: Data is its to write.
+    const EngineAccess engine(m_settings);
+    if (engine.isLocalServer()) {
+        const QString data = QDir(m_settings.homeFolder).filePath(QStringLiteral("Data"));
+        engine.makeFolder(data);
+        engine.give(data);
+    }
+    m_unopened = refreshStatuses();
     m_registry.initConnections(m_list, m_settings);
     m_list.save(m_settings.accountListPath);
     return true;
+}
+
+QString AccountAdministration::unopenedText() const
+{
+    if (m_unopened.isEmpty())
+        return {};
+    return QStringLiteral("以下账套无法连接（账套状态为“无法连接”，客户端不能登录）：\r\n")
+        + m_unopened.join(QStringLiteral("\r\n"));
 }
 
 QString AccountAdministration::fileNameFor(const QString &accountName)
@@ -99,8 +122,7 @@ bool AccountAdministration::createAccount(const QString &accountName, QString *m
 {
     const QString folder = QDir(m_settings.homeFolder).filePath(QStringLiteral("Data"));
     const AdminOutcome out = createAccount(accountName, folder, fileNameFor(accountName));
-    if (!out.ok)
-        *message = out.message;
+    *message = out.message;
     return out.ok;
 }
 
@@ -193,9 +215,8 @@ AdminOutcome AccountAdministration::createAccount(const QString &accountName, co
     if (folder.isEmpty())
         return AdminOutcome::refused(Tell::Warning, QStringLiteral("请选择账套文件存放目录！"));
     // With a local Firebird server, the folder the server restores into must be its own to write.
-    const bool made = !QFileInfo::exists(folder) && QDir().mkpath(folder);
-    if (made && !m_settings.dbServer.trimmed().isEmpty())
-        AccountDatabase::giveToFirebirdServer(folder);
+    const EngineAccess engine(m_settings);
+    engine.makeFolder(folder);
     const QString path = QDir(folder).filePath(fileName);
     if (QFileInfo::exists(path))
         return AdminOutcome::refused(Tell::Warning, QStringLiteral("目录 ") + folder + QStringLiteral(" 下已有同名账套文件(")
@@ -203,23 +224,32 @@ AdminOutcome AccountAdministration::createAccount(const QString &accountName, co
     QString error;
     if (!templ.createAccount(path, &error))
         return AdminOutcome::refused(Tell::Warning, QStringLiteral("新建账套失败！错误信息如下：\r\n") + error);
-    AccountDatabase::giveToFirebirdServer(path);
+    engine.give(path);
 
     AccountRow row;
     row.accountName = name;
     row.accountDesc = name;
     row.accountFileName = path;
-    row.accountVer = AccountDatabase::readVersion(AccountDatabase::paramsFor(m_settings, path));
+    QString why;
+    row.accountVer = AccountDatabase::readVersion(m_settings, path, &why);
     row.createDate = QDateTime::currentDateTime();
     row.autoBackup = 1;
     row.isUse = 1;
-    row.status = AccountDatabase::statusForVersion(row.accountVer);
-    m_registry.reserveNumbers(m_list);
-    row.connName = m_registry.addConnection(name, path, row.status, m_settings);
+    // A file the engine refuses to open is no account to upgrade: it waits,
+    // without a connection, for the settings or the file's owner to be mended.
+    row.status = why.isEmpty() ? AccountDatabase::statusForVersion(row.accountVer) : AccountStatus::kCannotConnect;
+    if (row.isUsable()) {
+        m_registry.reserveNumbers(m_list);
+        row.connName = m_registry.addConnection(name, path, row.status, m_settings);
+    }
     m_list.rows.push_back(row);
     if (!m_list.save(m_settings.accountListPath, &error))
         return AdminOutcome::refused(Tell::Warning, QStringLiteral("新建账套失败！错误信息如下：\r\n") + error);
     ServerLog::write(QStringLiteral("账套“%1”已创建：%2").arg(name, path));
+    if (!why.isEmpty())
+        return AdminOutcome::done(Tell::Warning,
+                                  QStringLiteral("账套【%1】已创建，但数据库引擎无法打开它，账套状态为“无法连接”：\r\n").arg(name) + why
+                                      + QStringLiteral("\r\n修正后请点击“刷新账套”。"));
     return AdminOutcome::done(Tell::None, QString());
 }
 
@@ -253,7 +283,7 @@ AdminOutcome AccountAdministration::editAccount(const QString &accountName, cons
                || (row.status != AccountStatus::kNormal && row.status != AccountStatus::kNeedsUpgrade)) {
         // Another file: its version decides whether it can be used as it is.
         QString why;
-        version = AccountDatabase::readVersion(AccountDatabase::paramsFor(m_settings, file), &why);
+        version = AccountDatabase::readVersion(m_settings, file, &why);
         if (version == QStringLiteral("0"))
             return AdminOutcome::refused(Tell::Warning, versionRefusal(why, QStringLiteral("账套属性未修改。")));
         status = AccountDatabase::statusForVersion(version);
@@ -321,7 +351,7 @@ AdminOutcome AccountAdministration::attachAccount(const QString &accountName, co
                                                          .arg(m_list.rows[std::size_t(other)].accountName));
     // A file whose version cannot be read is no account database (or cannot be opened now).
     QString why;
-    const QString version = AccountDatabase::readVersion(AccountDatabase::paramsFor(m_settings, file), &why);
+    const QString version = AccountDatabase::readVersion(m_settings, file, &why);
     if (version == QStringLiteral("0"))
         return AdminOutcome::refused(Tell::Warning, versionRefusal(why, QStringLiteral("账套未附加。")));
     AccountRow row;
@@ -357,8 +387,13 @@ AdminOutcome AccountAdministration::refresh()
     QString message;
     if (!checkAndConnect(&message))
         return AdminOutcome::refused(Tell::Warning, message);
+    QStringList problems;
     if (!problem.isEmpty())
-        return AdminOutcome::done(Tell::Warning, problem);
+        problems << problem;
+    if (!unopenedText().isEmpty())
+        problems << unopenedText();
+    if (!problems.isEmpty())
+        return AdminOutcome::done(Tell::Warning, problems.join(QStringLiteral("\r\n\r\n")));
     return AdminOutcome::done(Tell::None, QString());
 }
 

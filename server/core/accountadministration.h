@@ -27,17 +27,22 @@ class AccountAdministration
 public:
     AccountAdministration(const ServerSettings &settings, AccountList &list, AccountRegistry &registry);
 
-    // The status refresh: every row gets its version and status; then the list is saved.
-    void refreshStatuses();
+    // The status refresh: every row gets its version and status; then the list
+    // is saved. Answers "【name】why" for every account the engine could not open.
+    QStringList refreshStatuses();
     // The start-up check: engine reachable, statuses refreshed, connections built.
     // False (with the reason logged and in *message) when the engine cannot be
     // used; no account is then connected.
     bool checkAndConnect(QString *message = nullptr);
+    // The accounts the last check could not open, with the engine's reasons
+    // (their status is "无法连接"); empty when every file opened.
+    QString unopenedText() const;
 
     // The file name a new account gets: lower-cased pinyin initials + ".ydb".
     static QString fileNameFor(const QString &accountName);
     // Creates an account from the template in Data, appends its row, registers
-    // its connection and saves the list. False with the refusal in *message.
+    // its connection and saves the list. False with the refusal in *message;
+    // *message also carries a warning of an account made that cannot be opened.
     // A name that any row of the list carries is refused, hidden rows included:
     // two accounts of one name would leave the later one unreachable by name.
     bool createAccount(const QString &accountName, QString *message);
@@ -70,7 +75,8 @@ public:
     static bool isDemoAccount(const QString &accountName);
 
 private:
-    void refreshRow(AccountRow &row);
+    // The row's version and status from its file; why the engine could not open it, if so.
+    QString refreshRow(AccountRow &row);
     // The row whose file is the given one (another account's), -1 when none.
     int indexOfFile(const QString &file, int exceptIndex) const;
     QString remoteRefusal(const QString &what) const;
@@ -79,6 +85,7 @@ private:
     AccountList &m_list;
     AccountRegistry &m_registry;
     std::function<bool(const QString &)> m_clientsOn;
+    QStringList m_unopened;
 };
 
 } // namespace zelkor::server

@@ -6,6 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/resultset.h"
 #include "server/core/accountrow.h"
+#include "server/core/engineaccess.h"
 #include "server/core/enginefailure.h"
 #include "server/schema/accounttemplate.h"
 #include "server/core/serverlog.h"
@@ -21,8 +22,6 @@
 #include <dlfcn.h>
 #include <firebird/Interface.h>
 #include <iberror.h>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace zelkor::server {
 
@@ -84,8 +83,9 @@ QString versionIn(db::Attachment &a)
 
 } // namespace
 
-QString AccountDatabase::readVersion(const db::ConnectionParams &params, QString *error)
+QString AccountDatabase::readVersion(const ServerSettings &settings, const QString &file, QString *error)
 {
+    const db::ConnectionParams params = paramsFor(settings, file);
     // The engine's text goes to the log, once; *error gets the operator's words.
     const auto failed = [&](const std::exception &e, const QString &why) {
         ServerLog::write(QStringLiteral("获取账套版本失败（%1）：%2").arg(params.path(), QString::fromUtf8(e.what())));
@@ -101,16 +101,9 @@ QString AccountDatabase::readVersion(const db::ConnectionParams &params, QString
             return failed(e, EngineFailure::notAnAccount());
         }
     } catch (const std::exception &e) {
-        return failed(e, EngineFailure::ofOpening(e));
+        const QString hint = EngineFailure::isAccessFailure(e) ? EngineAccess(settings).openHint(file) : QString();
+        return failed(e, EngineFailure::ofOpening(e, hint));
     }
-}
-
-void AccountDatabase::giveToFirebirdServer(const QString &path)
-{
-    const passwd *pw = ::getpwnam("firebird");
-    if (!pw || ::geteuid() != 0 || path.isEmpty())
-        return;
-    [[maybe_unused]] const int rc = ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid);
 }
 
 QString AccountDatabase::engineFindings(const ServerSettings &settings)
@@ -145,8 +138,25 @@ bool AccountDatabase::testConnection(const ServerSettings &settings, const QStri
         *message = QStringLiteral("数据库连接成功！");
         return true;
     } catch (const std::exception &e) {
-        ServerLog::write(QStringLiteral("test connection failed: ") + QString::fromUtf8(e.what()));
-        *message = QStringLiteral("数据库连接失败！请检查数据库连接参数是否正确！");
+        ServerLog::write(QStringLiteral("数据库连接测试失败（%1）：%2").arg(file, QString::fromUtf8(e.what())));
+        const QString failed = QStringLiteral("数据库连接失败！请检查数据库连接参数是否正确！");
+        const QString server = settings.dbServer.trimmed();
+        if (EngineFailure::isLoginRefused(e)) {
+            *message = failed + QStringLiteral("\r\n\r\n数据库服务器拒绝了登录用户或密码。");
+        } else if (EngineFailure::isServerUnreachable(e)) {
+            *message = failed + QStringLiteral("\r\n\r\n无法连接数据库服务器%1，请检查Firebird服务器是否已启动。").arg(server);
+        } else if (!server.isEmpty() && EngineFailure::isAccessFailure(e)) {
+            // A Firebird server checks the user and the password before it opens a
+            // file: it took them, only the file is out of its reach.
+            const bool isTemplate = QFileInfo(file) == QFileInfo(schema::AccountTemplate::pathIn(settings.homeFolder));
+            const QString hint = EngineAccess(settings).openHint(file);
+            *message = QStringLiteral("数据库连接成功，登录用户和密码正确。\r\n\r\n但数据库引擎无法打开")
+                + (isTemplate ? QStringLiteral("账套模板文件（升级账套时要用到它）：\r\n")
+                              : QStringLiteral("账套数据库文件：\r\n"))
+                + file + (hint.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + hint);
+        } else {
+            *message = failed;
+        }
         return false;
     }
 }

@@ -26,9 +26,10 @@ public:
     // name, any 127.0.0.0/8 address or an address of this machine.
     static bool isLocalDbServer(const QString &dbServer);
 
-    // SYSPARAMINFO's DBVER of the database, or "0" when it cannot be read
-    // (*error says why in the operator's words; the engine's text is logged).
-    static QString readVersion(const db::ConnectionParams &params, QString *error = nullptr);
+    // SYSPARAMINFO's DBVER of the account file, or "0" when it cannot be read
+    // (*error says why in the operator's words, and who must be able to open
+    // the file when the engine could not; the engine's text is logged).
+    static QString readVersion(const ServerSettings &settings, const QString &file, QString *error = nullptr);
 
     // The engine check: SQL Server is refused on this platform; the embedded
     // engine must open the template (without one, it must at least answer);
@@ -36,15 +37,14 @@ public:
     // in *message.
     static bool checkEngine(const ServerSettings &settings, QString *message);
 
-    // Gives a file or folder this process made to the user a local Firebird
-    // server runs as, so that server can open it (only when running as root).
-    static void giveToFirebirdServer(const QString &path);
-
     // The engine check of the settings dialog, in the words it shows: where
     // the Firebird client library is, whether the embedded engine's plugin is
     // there, and with a Firebird server whether it answers. Nothing is started.
     static QString engineFindings(const ServerSettings &settings);
-    // Tries a connection with the dialog's values; the text to show, and whether it worked.
+    // Tries a connection with the dialog's values on the file; the text to
+    // show, and whether it worked. A Firebird server that takes the user and
+    // the password but cannot open the file is told apart: the connection
+    // works, the file is out of the engine's reach, and how to mend that.
     static bool testConnection(const ServerSettings &settings, const QString &file, QString *message);
 
     static QString sqlServerRefusal()

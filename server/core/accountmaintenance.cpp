@@ -7,6 +7,7 @@
 #include "platform/db/servicemanager.h"
 #include "server/core/accountdatabase.h"
 #include "server/core/adminwork.h"
+#include "server/core/engineaccess.h"
 #include "server/core/enginefailure.h"
 #include "server/core/serverlog.h"
 
@@ -182,8 +183,12 @@ AdminOutcome AccountMaintenance::backupRow(AccountRow &row, BackupKind kind, con
         : BackupSchedule::freeBackupFile(BackupSchedule::folderFor(m_settings, kind, now), row.accountName, now);
     // A local Firebird server writes the scheduled and safety backups as its own
     // user into the folders made for them; a folder the operator chose stays his.
-    if (local && kind != BackupKind::Manual && !m_settings.dbServer.trimmed().isEmpty())
-        AccountDatabase::giveToFirebirdServer(QFileInfo(target).absolutePath());
+    const EngineAccess engine(m_settings);
+    if (kind != BackupKind::Manual)
+        engine.give(QFileInfo(target).absolutePath());
+    // Who must be able to write the backup's folder, told when the engine could not.
+    const QString writeHint = engine.writeHint(QFileInfo(target).absolutePath());
+    const QString openHint = engine.openHint(row.accountFileName);
     const QString name = row.accountName;
     QString failure;
     QString told;
@@ -195,27 +200,25 @@ AdminOutcome AccountMaintenance::backupRow(AccountRow &row, BackupKind kind, con
         } catch (const std::exception &e) {
             connected = false;
             failure = AdminWork::errorText(e);
-            told = EngineFailure::ofOpening(e);
+            told = EngineFailure::ofOpening(e, EngineFailure::isAccessFailure(e) ? openHint : QString());
             return;
         }
         try {
             writeBackup(params, target, local);
         } catch (const std::exception &e) {
             failure = AdminWork::errorText(e);
-            told = EngineFailure::ofBackup(e, target);
+            told = EngineFailure::ofBackup(e, target, EngineFailure::isAccessFailure(e) ? writeHint : QString());
         }
     });
     if (!connected) {
         ServerLog::write(QStringLiteral("账套“%1”连接失败，无法备份：%2").arg(row.accountName, failure));
-        AdminOutcome out = AdminOutcome::refused(kind == BackupKind::Manual ? Tell::Warning : Tell::None,
-                                                 QStringLiteral("账套连接失败，无法进行备份账套操作！"));
-        if (kind != BackupKind::Manual)
-            out.message += QStringLiteral("\r\n") + told;
-        return out;
+        return AdminOutcome::refused(kind == BackupKind::Manual ? Tell::Warning : Tell::None,
+                                     QStringLiteral("账套连接失败，无法进行备份账套操作！\r\n") + told);
     }
     if (!failure.isEmpty()) {
+        // A box, not a corner notice: the operator has to act on what it says.
         ServerLog::write(QStringLiteral("账套“%1”备份失败：%2").arg(row.accountName, failure));
-        return AdminOutcome::refused(Tell::Notice, kBackupFailed + told);
+        return AdminOutcome::refused(Tell::Warning, kBackupFailed + told);
     }
     row.backupDate = now;
     QString error;
@@ -275,11 +278,14 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
     if (!AccountDatabase::isLocalDbServer(m_settings.dbServer))
         return AdminOutcome::refused(Tell::Info, localRefusal(QStringLiteral("恢复账套")));
     const db::ConnectionParams params = paramsOf(row.accountFileName);
+    const EngineAccess engine(m_settings);
     try {
         ensureConnects(params);
     } catch (const std::exception &e) {
         ServerLog::write(QStringLiteral("账套“%1”无法连接：%2").arg(row.accountName, AdminWork::errorText(e)));
-        return AdminOutcome::refused(Tell::Warning, QStringLiteral("账套无法连接，无法进行恢复账套操作！"));
+        const QString hint = EngineFailure::isAccessFailure(e) ? engine.openHint(row.accountFileName) : QString();
+        return AdminOutcome::refused(Tell::Warning, QStringLiteral("账套无法连接，无法进行恢复账套操作！\r\n")
+                                                        + EngineFailure::ofOpening(e, hint));
     }
     if (backupFile.trimmed().isEmpty())
         return AdminOutcome::refused(Tell::Info, QStringLiteral("请选择账套备份文件后在进行恢复操作！"));
@@ -290,11 +296,15 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
     const QDateTime now = QDateTime::currentDateTime();
     const QString safetyFile = BackupSchedule::freeBackupFile(
         BackupSchedule::folderFor(m_settings, BackupKind::Safety, now), row.accountName, now);
-    if (!m_settings.dbServer.trimmed().isEmpty())
-        AccountDatabase::giveToFirebirdServer(QFileInfo(safetyFile).absolutePath());
+    const QString safetyFolder = QFileInfo(safetyFile).absolutePath();
+    engine.give(safetyFolder);
     const QString name = row.accountName;
     const QString live = params.path();
     const QString temp = tempRestorePath(live);
+    // Where the engine writes: the safety backup's folder and the account's own.
+    const QString liveFolder = QFileInfo(live).absolutePath();
+    const QString safetyHint = engine.writeHint(safetyFolder);
+    const QString liveHint = engine.writeHint(liveFolder);
     const QString conn = row.connName;
     RestoreFailure failure;
     QString version;
@@ -320,7 +330,9 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
             writeBackup(params, safetyFile, true);
         } catch (const std::exception &e) {
             failure.set(RestoreFailure::Step::SafetyBackup,
-                        QStringLiteral("自动备份无法写入%1，请检查该目录的权限和磁盘空间。").arg(QFileInfo(safetyFile).absolutePath()),
+                        EngineFailure::isAccessFailure(e)
+                            ? EngineFailure::ofBackup(e, safetyFile, safetyHint)
+                            : QStringLiteral("自动备份无法写入%1，请检查该目录的权限和磁盘空间。").arg(safetyFolder),
                         AdminWork::errorText(e));
             return;
         }
@@ -332,7 +344,9 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
             db::ServiceManager(params).restore(backupFile.trimmed(), temp, options);
         } catch (const std::exception &e) {
             QFile::remove(temp);
-            failure.set(RestoreFailure::Step::Restore, EngineFailure::ofRestore(e), AdminWork::errorText(e));
+            failure.set(RestoreFailure::Step::Restore,
+                        EngineFailure::ofRestore(e, liveFolder, EngineFailure::isAccessFailure(e) ? liveHint : QString()),
+                        AdminWork::errorText(e));
             return;
         }
         try {
@@ -345,7 +359,7 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
         }
         if (!failure) {
             QString why;  // the engine's text is logged by the reader
-            version = AccountDatabase::readVersion(params.withPath(temp), &why);
+            version = AccountDatabase::readVersion(m_settings, temp, &why);
             if (version == QStringLiteral("0"))
                 failure.set(RestoreFailure::Step::Restore, QStringLiteral("恢复出的数据库无法读取账套版本：")
                                                                + (why.isEmpty() ? EngineFailure::notAnAccount() : why));

@@ -1,6 +1,8 @@
 // Due test, time stamps and folders of account backups.
 #include "server/core/backupschedule.h"
 
+#include "server/core/engineaccess.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -79,11 +81,13 @@ QString BackupSchedule::folderFor(const ServerSettings &settings, BackupKind kin
     const QString sub = kind == BackupKind::Safety ? QStringLiteral("恢复账套时自动备份")
                                                    : now.toString(QStringLiteral("yyyy年MM月"));
     const QString folder = QDir(base).filePath(sub);
-    if (QFileInfo(folder).isDir() || QDir().mkdir(folder))
+    // Every folder made here is written by the engine (its user's, with a Firebird server on this machine).
+    const EngineAccess engine(settings);
+    if (QFileInfo(folder).isDir() || engine.makeFolder(folder, false))
         return folder;
-    if (base == fallback && QDir().mkpath(folder))
+    if (base == fallback && engine.makeFolder(folder))
         return folder;
-    QDir().mkpath(fallback);
+    engine.makeFolder(fallback);
     return fallback;
 }
 

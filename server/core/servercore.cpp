@@ -90,10 +90,14 @@ void ServerCore::start(const StartOptions &options)
     // The accounts are read and their connections defined before either port
     // accepts: a login that arrives the moment a port opens finds its account.
     QString engineProblem;
-    if (m_administration.checkAndConnect(&engineProblem))
+    if (m_administration.checkAndConnect(&engineProblem)) {
         ServerLog::write(QStringLiteral("%1 usable account(s)").arg(m_registry.clientAccounts().size()));
-    else
+        // Accounts the engine refused to open are told with its reasons, not only marked.
+        if (!m_administration.unopenedText().isEmpty())
+            m_startProblems << m_administration.unopenedText();
+    } else {
         m_startProblems << engineProblem;
+    }
     // Old write ids go at every start, not only with the job's rounds.
     PublicPoolJob(m_settings, m_accountLocks).forgetWriteIds(m_accounts.rows);
     rpc::ServerSettings rpcSettings;

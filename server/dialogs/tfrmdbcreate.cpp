@@ -3,6 +3,7 @@
 
 #include "common/messagebox.h"
 #include "server/core/accountadministration.h"
+#include "server/dialogs/outcomebox.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -99,6 +100,7 @@ void TFrmDBCreate::accept()
         (out.message.contains(QStringLiteral("文件名")) ? edtFileName : edtAccount_Name)->setFocus();
         return;
     }
+    TellOutcome(out);  // an account made that the engine cannot open says why
     TZKRForm::accept();
 }
 

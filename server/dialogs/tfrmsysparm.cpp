@@ -82,7 +82,11 @@ QWidget *TFrmSysParm::basicPage()
 {
     const ServerSettings &s = m_core.settings();
     auto *page = new QWidget(this);
-    CB_AutoRun = new QCheckBox(QStringLiteral("开机自动启动本程序（注意：如果360之类的安全软件提示是否加入到自动\n启动，请设置为允许）"), page);
+    // The choice is kept in Corvane.ini only: on Linux the system's service
+    // manager starts a server at boot, which this program does not change.
+    CB_AutoRun = new QCheckBox(QStringLiteral("开机自动启动本程序（仅保存此选项，本程序不会修改系统的启动设置；\n"
+                                              "需要开机启动时，请由系统管理员将“Corvane --headless”配置为系统服务）"),
+                               page);
     CB_AutoRun->setChecked(s.autoRun);
     E_Port = portBox(page);
     E_Port->setText(QString::number(s.port));

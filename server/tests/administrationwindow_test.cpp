@@ -5,6 +5,7 @@
 // backup and a restore made in the window, logs in to the same data.
 #include "server/core/tests/schemametadata.h"
 #include "server/core/tests/testserver.h"
+#include "server/tests/windowdriving.h"
 
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
@@ -51,44 +52,14 @@ namespace administrationwindow_test {
 
 using namespace zelkor;
 using namespace zelkor::server;
+using server::testing::chooseFile;
+using server::testing::clickButton;
+using server::testing::clickTool;
+using server::testing::Modals;
 using server::testing::TestClient;
 using server::testing::TestServer;
 
 const QString kEast = QStringLiteral("华东公司");
-
-// Answers the modal windows that open while it lives: message boxes are
-// recorded and answered (Yes where asked, else OK); other dialogs go once to the handler.
-class Modals
-{
-public:
-    explicit Modals(std::function<void(QWidget *)> handler = {}) : m_handler(std::move(handler))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start(10);
-    }
-    QStringList boxes;
-
-private:
-    void tick()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            boxes << box->text();
-            QAbstractButton *yes = box->button(QMessageBox::Yes);
-            (yes ? yes : box->button(QMessageBox::Ok))->click();
-            return;
-        }
-        if (m_handler && !m_seen.contains(modal)) {
-            m_seen << modal;
-            QTimer::singleShot(0, modal, [this, modal] { m_handler(modal); });
-        }
-    }
-    std::function<void(QWidget *)> m_handler;
-    QList<QWidget *> m_seen;
-    QTimer m_timer;
-};
 
 QString markOf(ServerCore &core, const QString &account)
 {
@@ -436,40 +407,6 @@ private:
     QStringList m_lines;
     ServerLog::Sink m_previous;
 };
-
-void clickTool(TFrmServerMgr &window, const QString &name)
-{
-    auto *action = window.findChild<QAction *>(name);
-    ASSERT_NE(action, nullptr) << name.toStdString();
-    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
-        if (QWidget *button = bar->widgetForAction(action)) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no tool button for " << name.toStdString();
-}
-
-void clickButton(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button " << text.toStdString();
-}
-
-// The file dialog: the path typed into its name box, then opened.
-void chooseFile(QFileDialog *dialog, const QString &path)
-{
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
-    name->selectAll();
-    QTest::keyClicks(name, path);
-    QMetaObject::invokeMethod(dialog, "accept");
-}
 
 QString writeBytes(const QString &path, const QByteArray &bytes)
 {

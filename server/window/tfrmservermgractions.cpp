@@ -5,6 +5,7 @@
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/engineaccess.h"
 #include "server/core/servercore.h"
 #include "server/dialogs/outcomebox.h"
 #include "server/dialogs/tfrmdbattach.h"
@@ -51,8 +52,12 @@ void TFrmServerMgr::tbCreateDBClick()
         ShowWarning(QStringLiteral("程序所在目录不存在账套模板文件EModel.fmd，不能创建账套，请与系统管理员联系！"));
         return;
     }
+    // Data is made here, before the dialog shows it: with a Firebird server on
+    // this machine it goes to the server's user, who restores accounts into it.
+    const QString data = QDir(s.homeFolder).filePath(QStringLiteral("Data"));
+    EngineAccess(s).makeFolder(data);
     QString created;
-    TFrmDBCreate dialog(QDir(s.homeFolder).filePath(QStringLiteral("Data")),
+    TFrmDBCreate dialog(data,
                         [&](const QString &name, const QString &folder, const QString &file) {
                             created = name.trimmed();
                             return m_core.administration().createAccount(name, folder, file);

@@ -1,0 +1,204 @@
+// Who the database engine runs as, the folders made for it, and what mends its access.
+#include "server/core/engineaccess.h"
+
+#include "server/core/accountdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace zelkor::server {
+
+namespace {
+
+const QString kServerUser = QStringLiteral("firebird");
+
+// A user as the file system sees him: his id and every group he is in.
+struct Person {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    QString group;
+    std::vector<gid_t> groups;
+};
+
+std::optional<Person> personNamed(const QString &name)
+{
+    const QByteArray login = name.toLocal8Bit();
+    const passwd *pw = ::getpwnam(login.constData());
+    if (!pw)
+        return std::nullopt;
+    Person p;
+    p.uid = pw->pw_uid;
+    p.gid = pw->pw_gid;
+    const group *g = ::getgrgid(pw->pw_gid);
+    p.group = g ? QString::fromLocal8Bit(g->gr_name) : name;
+    int count = 32;
+    p.groups.resize(std::size_t(count));
+    if (::getgrouplist(login.constData(), pw->pw_gid, p.groups.data(), &count) < 0) {
+        p.groups.resize(std::size_t(count));
+        ::getgrouplist(login.constData(), pw->pw_gid, p.groups.data(), &count);
+    }
+    p.groups.resize(std::size_t(std::max(count, 0)));
+    return p;
+}
+
+// Whether the person has all of `bits` (4 read, 2 write, 1 search) on the path,
+// by its owner, group and mode (access control lists are not looked at).
+bool allows(const QString &path, const Person &p, int bits)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if (p.uid == 0)
+        return true;
+    int mode = int(st.st_mode) & 7;
+    if (st.st_uid == p.uid)
+        mode = (int(st.st_mode) >> 6) & 7;
+    else if (std::find(p.groups.begin(), p.groups.end(), st.st_gid) != p.groups.end())
+        mode = (int(st.st_mode) >> 3) & 7;
+    return (mode & bits) == bits;
+}
+
+QString shellQuoted(const QString &path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// "chmod a+x" for every folder above `path` that the person cannot pass through.
+QStringList passages(const QString &path, const Person &p)
+{
+    QStringList mends;
+    QStringList above;
+    for (QString level = QFileInfo(path).absolutePath();;) {
+        above.prepend(level);
+        const QString parent = QFileInfo(level).absolutePath();
+        if (parent == level)
+            break;
+        level = parent;
+    }
+    for (const QString &folder : above) {
+        if (!allows(folder, p, 1))
+            mends << QStringLiteral("chmod a+x ") + shellQuoted(folder);
+    }
+    return mends;
+}
+
+} // namespace
+
+bool EngineAccess::isLocalServer() const
+{
+    return !m_settings.dbServer.trimmed().isEmpty() && AccountDatabase::isLocalDbServer(m_settings.dbServer);
+}
+
+QString EngineAccess::userName() const
+{
+    if (m_settings.dbServer.trimmed().isEmpty()) {
+        const passwd *pw = ::getpwuid(::geteuid());
+        return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
+    }
+    return isLocalServer() ? kServerUser : QString();
+}
+
+void EngineAccess::give(const QString &path) const
+{
+    if (path.isEmpty() || !isLocalServer() || ::geteuid() != 0)
+        return;
+    const std::optional<Person> p = personNamed(kServerUser);
+    if (!p)
+        return;
+    [[maybe_unused]] const int rc = ::chown(QFile::encodeName(path).constData(), p->uid, p->gid);
+}
+
+bool EngineAccess::makeFolder(const QString &folder, bool parents) const
+{
+    QStringList missing;
+    for (QString level = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(level);) {
+        missing.prepend(level);
+        const QString parent = QFileInfo(level).absolutePath();
+        if (!parents || parent == level)
+            break;
+        level = parent;
+    }
+    for (const QString &level : missing) {
+        if (!QDir().mkdir(level) && !QFileInfo(level).isDir())
+            return false;
+        give(level);
+    }
+    return QFileInfo(folder).isDir();
+}
+
+QStringList EngineAccess::mendsToOpen(const QString &file) const
+{
+    const QString user = userName();
+    const std::optional<Person> p = user.isEmpty() ? std::nullopt : personNamed(user);
+    if (!p || !QFileInfo(file).isFile())
+        return {};
+    QStringList mends = passages(file, *p);
+    if (!allows(file, *p, 4 | 2))
+        mends << QStringLiteral("chown %1:%2 %3").arg(user, p->group, shellQuoted(QFileInfo(file).absoluteFilePath()));
+    return mends;
+}
+
+QStringList EngineAccess::mendsToWrite(const QString &folder) const
+{
+    const QString user = userName();
+    const std::optional<Person> p = user.isEmpty() ? std::nullopt : personNamed(user);
+    if (!p || !QFileInfo(folder).isDir())
+        return {};
+    const QString path = QDir(folder).absolutePath();
+    QStringList mends = passages(path, *p);
+    if (!allows(path, *p, 2 | 1))
+        mends << QStringLiteral("chown %1:%2 %3").arg(user, p->group, shellQuoted(path));
+    return mends;
+}
+
+QString EngineAccess::who() const
+{
+    const QString user = userName();
+    if (!user.isEmpty())
+        return QStringLiteral("数据库引擎以用户%1的身份运行，").arg(user);
+    return QStringLiteral("数据库服务器%1上运行Firebird的用户").arg(m_settings.dbServer.trimmed());
+}
+
+QString EngineAccess::commands(const QStringList &mends) const
+{
+    return mends.isEmpty() ? QString()
+                           : QStringLiteral("请以root身份执行：\r\n") + mends.join(QStringLiteral("\r\n"));
+}
+
+QString EngineAccess::openHint(const QString &file) const
+{
+    const QStringList mends = mendsToOpen(file);
+    if (mends.isEmpty())
+        return {};
+    return who() + QStringLiteral("该用户必须能读写此文件。") + commands(mends);
+}
+
+QString EngineAccess::writeHint(const QString &folder) const
+{
+    if (userName().isEmpty())
+        return who() + QStringLiteral("必须能在此目录中创建文件。");
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("目录%1不存在。").arg(folder);
+    const QStringList mends = mendsToWrite(folder);
+    if (mends.isEmpty())
+        return {};
+    return who() + QStringLiteral("该用户必须能在此目录中创建文件。") + commands(mends);
+}
+
+} // namespace zelkor::server
