@@ -75,6 +75,29 @@ QList<int> readGrants(int operId)
     return ids;
 }
 
+// The operator logged in now: his rights as the server holds them at this
+// moment (read once for the five codes; a holder of 9011 is asked no other),
+// and his grants when asked for.
+ClientVisibilityInputs operatorVisibilityInputs(bool withGrants)
+{
+    ClientVisibilityInputs in;
+    if (OperData) {
+        OperData->ReloadOperatorRights();
+        in.operId = OperData->OperID;
+        in.deptId = OperData->DeptID;
+        in.all = OperData->HoldsLoadedRight(QStringLiteral("9011"));
+        if (!in.all) {
+            in.department = OperData->HoldsLoadedRight(QStringLiteral("9012"));
+            in.departmentPool = OperData->HoldsLoadedRight(QStringLiteral("9013"));
+            in.companyPool = OperData->HoldsLoadedRight(QStringLiteral("9014"));
+            in.closedDeals = OperData->HoldsLoadedRight(QStringLiteral("9015"));
+        }
+    }
+    if (withGrants)
+        in.grantedClients = readGrants(in.operId);
+    return in;
+}
+
 } // namespace
 
 QString ClientGrantStatement(int operId)
@@ -110,21 +133,19 @@ ClientVisibility ClientVisibilityText(const ClientVisibilityInputs &in, ClientFi
 ClientVisibility BuildClientVisibilityFilter(ClientFilterShape shape, const QString &columnPrefix,
                                              const QString &grantPrefix)
 {
-    ClientVisibilityInputs in;
-    if (OperData) {
-        in.operId = OperData->OperID;
-        in.deptId = OperData->DeptID;
-        in.all = OperData->HasRight(QStringLiteral("9011"));
-        if (!in.all) {
-            in.department = OperData->HasRight(QStringLiteral("9012"));
-            in.departmentPool = OperData->HasRight(QStringLiteral("9013"));
-            in.companyPool = OperData->HasRight(QStringLiteral("9014"));
-            in.closedDeals = OperData->HasRight(QStringLiteral("9015"));
-        }
-    }
-    if (shape != ClientFilterShape::LeadingAndWithoutGrants)
-        in.grantedClients = readGrants(in.operId);
+    const ClientVisibilityInputs in = operatorVisibilityInputs(shape != ClientFilterShape::LeadingAndWithoutGrants);
     return ClientVisibilityText(in, shape, columnPrefix, grantPrefix);
+}
+
+QString ClientVisibilityCondition()
+{
+    ClientVisibilityInputs in = operatorVisibilityInputs(false);
+    // Every customer: no grant adds one.
+    if (in.all)
+        return QString();
+    in.grantedClients = readGrants(in.operId);
+    const ClientVisibility list = ClientVisibilityText(in, ClientFilterShape::List);
+    return list.grants.isEmpty() ? list.filter : list.filter + QStringLiteral(" Or ") + list.grants;
 }
 
 } // namespace zelkor::client

@@ -2,7 +2,9 @@
 // The one rule of which customers an operator may see, as a WHERE fragment
 // for every window that lists customers or rows of customers. The server
 // applies no visibility of its own: the desktop client is trusted with its
-// account's data and its windows restrict what they show with this text.
+// account's data and restricts what it shows with this text: the data
+// module's customer table at every read (ClientVisibilityCondition), the
+// pickers, queries and birthday counts in their own statements.
 //
 // Rights: 9011 all customers (nothing is restricted); otherwise the own
 // customers, with 9012 those of the own department, 9014 the company pool,
@@ -45,11 +47,19 @@ struct ClientVisibilityInputs {
 ClientVisibility ClientVisibilityText(const ClientVisibilityInputs &inputs, ClientFilterShape shape,
                                       const QString &columnPrefix = QString(), const QString &grantPrefix = QString());
 
-// The rule for the logged-in operator: the rights through TOperData::HasRight
-// (9011 first, the others only without it) and the grants read from the
-// server (a failed read gives no grant list, without a message).
+// The rule for the logged-in operator: his rights as the server holds them
+// now (read once; 9011 first, the others only without it; a failed read
+// throws) and the grants read from the server (a failed read gives no grant
+// list, without a message).
 ClientVisibility BuildClientVisibilityFilter(ClientFilterShape shape, const QString &columnPrefix = QString(),
                                              const QString &grantPrefix = QString());
+
+// The rule as one condition on the rows of the CLIENTINFO dataset for the
+// logged-in operator: the list shape's rights group, " Or " and the grant
+// list when there is one; empty for a holder of 9011. The data module's
+// customer table keeps to it at every read (the read scope of CLIENTINFO,
+// client/framework/data/readscope.h), whichever window reads it.
+QString ClientVisibilityCondition();
 
 // The statement that reads the operator's grants.
 QString ClientGrantStatement(int operId);

@@ -14,6 +14,7 @@
 #include "client/customers/tfrmshowbirthinfo.h"
 #include "client/framework/classify/classifytabs.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/readscope.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
@@ -49,6 +50,9 @@ bool holdsCustomer(data::MemTable *table, int id)
 
 void RegisterCustomerWindows()
 {
+    // Whoever reads the data module's customer table reads only the customers
+    // the operator logged in may see.
+    RegisterReadScope(QStringLiteral("CLIENTINFO"), [] { return ClientVisibilityCondition(); });
     // The four code trees that classify customers (region, kind, industry,
     // source), each the classification list of its kind with its form number.
     RegisterClassifyTab(QStringLiteral("TFrmRegionList"), QStringLiteral("地区编码"), 1014);

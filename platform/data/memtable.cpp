@@ -18,6 +18,16 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMemTable, "zelkor.data")
 
+// The where text of a read that keeps to its scope: both conditions hold.
+QString withinScope(const QString &scope, const QString &where)
+{
+    if (scope.trimmed().isEmpty())
+        return where;
+    if (where.trimmed().isEmpty())
+        return scope;
+    return QLatin1Char('(') + scope + QStringLiteral(") And (") + where + QLatin1Char(')');
+}
+
 QString keyText(const Row &values, const QList<int> &keys)
 {
     QStringList parts;
@@ -201,6 +211,7 @@ void MemTable::clearRows()
     m_current = -1;
     m_heldBytes.clear();
     m_readStamp = {};
+    m_rowsScope.clear();
 }
 
 void MemTable::setParam(const QString &name, const QVariant &value)
@@ -239,6 +250,7 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
     const int currentBefore = m_current;
     const State stateBefore = m_state;
     const ReadStamp stampBefore = m_readStamp;
+    const QString scopeBefore = m_rowsScope;
     QSet<QString> pendingKeys;
     if (keepPending) {
         QList<int> keys;
@@ -285,11 +297,13 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
         m_current = currentBefore;
         m_state = stateBefore;
         m_readStamp = stampBefore;
+        m_rowsScope = scopeBefore;
         notifyReset();
         throw;
     }
     // Pending rows kept from the earlier read hold what that read saw.
     m_readStamp = keepPending ? ReadStamp::common(stampBefore, loader.stamp()) : loader.stamp();
+    m_rowsScope = m_readingScope;
     setState(State::Browse);
     rebuildView();
     m_current = m_view.isEmpty() ? -1 : 0;
@@ -304,6 +318,7 @@ void MemTable::open()
 
 MemTable::Read MemTable::openRead()
 {
+    m_readingScope.clear();
     if (!m_sql.isEmpty() && m_logicalName.isEmpty())
         return sqlRead(m_sql);
     if (m_logicalName.isEmpty())
@@ -317,7 +332,8 @@ MemTable::Read MemTable::openRead()
         throw DataError(QStringLiteral("%1 has no data source").arg(m_logicalName));
     DataSource *source = m_source;
     const QString name = m_logicalName;
-    const TableRequest request{m_where, true, m_maxRecords, m_params};
+    m_readingScope = m_readScope ? m_readScope() : QString();
+    const TableRequest request{withinScope(m_readingScope, m_where), true, m_maxRecords, m_params};
     return [source, name, request](const DataSource::ChunkSink &sink) { source->getData({name}, {request}, sink); };
 }
 
@@ -351,6 +367,8 @@ void MemTable::openBySql(const QString &sql, const Read &read)
     const QList<Calculated> calculatedBefore = m_calculated;
     m_sql = sql;
     m_calculated.clear();
+    // A statement's rows keep to no scope.
+    m_readingScope.clear();
     try {
         fetch(read);
     } catch (...) {
@@ -383,6 +401,7 @@ MemTable::KeptRows MemTable::keepRows() const
     kept.view = m_view;
     kept.current = m_current;
     kept.state = m_state == State::Inactive ? State::Inactive : State::Browse;
+    kept.scope = m_rowsScope;
     return kept;
 }
 
@@ -402,6 +421,7 @@ void MemTable::restoreRows(const KeptRows &kept)
     m_view = kept.view;
     m_current = kept.current;
     m_buffer.clear();
+    m_rowsScope = kept.scope;
     setState(kept.state);
     notifyReset();
     // The details keep what they showed for these rows: no read here.

@@ -51,6 +51,16 @@ public:
     const QString &logicalName() const { return m_logicalName; }
     void setWhere(const QString &where) { m_where = where; }
     const QString &where() const { return m_where; }
+    // A condition every read of the logical table keeps to, whatever its
+    // where text says: asked at each read (open, refresh, a save's read of
+    // what is stored) and joined to the where text with And; an empty answer
+    // restricts nothing, and a scope that throws fails the read. A table that
+    // several readers share holds only the rows its scope lets through.
+    using ReadScope = std::function<QString()>;
+    void setReadScope(ReadScope scope) { m_readScope = std::move(scope); }
+    // The scope's condition at the read that gave the table the rows it
+    // holds (empty: none, or no rows read from the server).
+    const QString &rowsScope() const { return m_rowsScope; }
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
     void setMaxRecords(int maxRecords) { m_maxRecords = maxRecords; }
@@ -289,6 +299,9 @@ private:
     DataSource *m_source = nullptr;
     QString m_logicalName;
     QString m_where;
+    ReadScope m_readScope;
+    QString m_readingScope;  // the scope's condition of the read asked last
+    QString m_rowsScope;
     QString m_sql;
     QList<DataParameter> m_params;
     int m_maxRecords = -1;
@@ -320,6 +333,7 @@ private:
     QList<int> view;
     int current = -1;
     State state = State::Inactive;
+    QString scope;
 };
 
 // Keeps a table's view notifications off for a scope, also when it throws:

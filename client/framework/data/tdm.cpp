@@ -3,6 +3,7 @@
 
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/errorlog.h"
+#include "client/framework/data/readscope.h"
 #include "client/framework/data/remotedataadapter.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -17,6 +18,8 @@
 #include <QStyleFactory>
 #include <QThread>
 #include <QUuid>
+
+#include <optional>
 
 namespace zelkor::client {
 
@@ -163,6 +166,9 @@ data::MemTable *TDM::schemaTable(const char *component, const QString &logicalNa
     table->setDataSource(m_adapter.get());
     table->setLogicalName(logicalName);
     table->setLogChanges(changeLog);
+    // A shared table holds only the rows its logical table's scope lets
+    // through for the operator logged in, whichever window reads it.
+    table->setReadScope([logicalName] { return ReadScopeCondition(logicalName); });
     m_tables.append(table);
     return table;
 }
@@ -182,6 +188,31 @@ data::MemTable *TDM::localTable(const char *component)
     table->setObjectName(QLatin1String(component));
     m_tables.append(table);
     return table;
+}
+
+void TDM::DropRowsOutOfScope()
+{
+    QHash<QString, std::optional<QString>> conditions;
+    for (data::MemTable *table : std::as_const(m_tables)) {
+        const QString name = table->logicalName();
+        if (!table->isOpen() || name.isEmpty() || !HasReadScope(name))
+            continue;
+        if (!conditions.contains(name)) {
+            try {
+                conditions.insert(name, ReadScopeCondition(name));
+            } catch (const std::exception &) {
+                // What the operator may see cannot be told now: nothing is kept.
+                conditions.insert(name, std::nullopt);
+            }
+        }
+        const std::optional<QString> &now = conditions[name];
+        if (now && *now == table->rowsScope())
+            continue;
+        // The where text went with the rows: a window's query may hold the
+        // visibility of the operator it was built for.
+        table->close();
+        table->setWhere(QString());
+    }
 }
 
 data::MemTable *TDM::Table(const QString &componentName) const

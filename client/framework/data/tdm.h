@@ -167,6 +167,12 @@ public:
     // on first use through Qt's SQLite driver; invalid when it cannot be opened.
     QSqlDatabase AdoDBConn();
 
+    // After a login: the shared tables whose rows were read under another
+    // condition than their read scope gives the operator logged in now
+    // (readscope.h) let them go, with the where text they were read by,
+    // closed until a window reads them again.
+    void DropRowsOutOfScope();
+
     // Every memory table by its component name ("dtClientInfo").
     data::MemTable *Table(const QString &componentName) const;
     const QList<data::MemTable *> &Tables() const { return m_tables; }

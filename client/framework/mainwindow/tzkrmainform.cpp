@@ -284,6 +284,9 @@ bool TZKRMainForm::DoLogin(std::optional<int> sameOperator)
         // The channel's failure handling has shown the state; the window still opens.
         ReportFailure(QStringLiteral("注册服务器事件"), error, FailureAudience::Log);
     }
+    // Rows read for the operator before (or under rights he no longer holds)
+    // are not this operator's to see.
+    DM->DropRowsOutOfScope();
     return true;
 }
 

@@ -70,6 +70,7 @@ bool ClientFixture::LogIn(int operId, const QString &password)
     OperData->LoadOperator(info.OperID);
     OperData->LoadOperatorRights(info.OperID);
     DM->RegisterServerEvents();
+    DM->DropRowsOutOfScope();
     return true;
 }
 

@@ -344,6 +344,58 @@ TEST(MemTable, StoredOfPendingChangesAndTheirUndoing)
     EXPECT_EQ(left.changes[1].kind, ChangeKind::Insert);
 }
 
+TEST(MemTable, EveryReadKeepsToTheTablesScopeWhateverItsWhereText)
+{
+    Fixture fx;
+    MemTable t;
+    QString scope = QStringLiteral("CLIENTID <> 2");
+    int asked = 0;
+    t.setReadScope([&] {
+        ++asked;
+        if (scope == QLatin1String("unknown"))
+            throw DataError(QStringLiteral("the scope cannot be told"));
+        return scope;
+    });
+    fx.openClients(t);
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{1, 3})) << "no where text: the scope alone";
+    EXPECT_EQ(t.rowsScope(), scope);
+    EXPECT_EQ(asked, 1);
+
+    const struct {
+        const char *name;
+        const char *where;
+        QList<int> ids;
+    } wheres[] = {
+        {"a where text narrows", "CLIENTID < 3", {1}},
+        {"one that would widen it cannot", "CLIENTID = 2 Or 1 = 1", {1, 3}},
+    };
+    for (const auto &w : wheres) {
+        SCOPED_TRACE(w.name);
+        t.setWhere(QString::fromUtf8(w.where));
+        t.refresh();
+        EXPECT_EQ(column(t, "CLIENTID"), w.ids);
+    }
+    EXPECT_EQ(asked, 3) << "asked afresh at each read";
+
+    // A read whose scope cannot be told reads nothing: the rows stay as they were read.
+    scope = QStringLiteral("unknown");
+    EXPECT_THROW(t.refresh(), DataError);
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{1, 3}));
+    EXPECT_EQ(t.rowsScope(), QStringLiteral("CLIENTID <> 2"));
+
+    // An empty scope restricts nothing: the where text alone; closed, the table holds no rows of any scope.
+    scope.clear();
+    t.refresh();
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{1, 2, 3}));
+    EXPECT_TRUE(t.rowsScope().isEmpty());
+    scope = QStringLiteral("CLIENTID = 1");
+    t.setWhere(QString());
+    t.refresh();
+    EXPECT_EQ(column(t, "CLIENTID"), (QList<int>{1}));
+    t.close();
+    EXPECT_TRUE(t.rowsScope().isEmpty());
+}
+
 MemTable &localTable(MemTable &t)
 {
     t.setFields({{QStringLiteral("ID"), FieldType::Integer, 0, FieldKey},
