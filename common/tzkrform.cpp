@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelkor {
 
@@ -66,9 +67,16 @@ public:
         auto *widget = static_cast<QWidget *>(watched);
         if (!isFirstReceiver(widget))
             return false;
-        if (TZKRForm *form = TZKRForm::FormOf(widget))
-            form->FormKeyPress(static_cast<QKeyEvent *>(event));
-        return false;
+        TZKRForm *form = TZKRForm::FormOf(widget);
+        if (!form)
+            return false;
+        // What the form does with the key may run a question, during whose
+        // loop the control can be destroyed or let go (a grid cell's editor
+        // is closed when the question takes the focus): a key the form took,
+        // or whose control is gone, goes no further.
+        const QPointer<QWidget> receiver(widget);
+        const bool taken = form->PreviewKey(static_cast<QKeyEvent *>(event));
+        return taken || !receiver;
     }
 
 private:
@@ -294,6 +302,15 @@ QString TZKRForm::ShownValue(const QString &, const QVariant &) const
     return QString();
 }
 
+bool TZKRForm::PreviewKey(QKeyEvent *event)
+{
+    const QPointer<TZKRForm> self(this);
+    // A question the form asks runs a loop that may preview keys of its own.
+    const bool outer = std::exchange(keyTaken_, false);
+    FormKeyPress(event);
+    return !self || std::exchange(keyTaken_, outer);
+}
+
 void TZKRForm::FormKeyPress(QKeyEvent *event)
 {
     if (!isPlainKey(event))
@@ -305,8 +322,12 @@ void TZKRForm::FormKeyPress(QKeyEvent *event)
             focusNextChild();
         break;
     case Qt::Key_Escape:
-        if (borderStyle_ == BorderStyle::Dialog)
+        // Closing (or its question, answered 否) is all Escape does: the
+        // control does not also undo its typing.
+        if (borderStyle_ == BorderStyle::Dialog) {
+            TakeKey();
             close();
+        }
         break;
     default:
         break;

@@ -52,8 +52,12 @@ public:
     void setPosition(Position position) { position_ = position; }
 
     // Handles a key before the focused control sees it (key preview); the key
-    // itself goes on to the control. Subclasses that add keys call this first.
+    // itself goes on to the control unless the form took it (TakeKey).
+    // Subclasses that add keys call this first.
     virtual void FormKeyPress(QKeyEvent *event);
+    // Runs the key preview; true when the form took the key, which then goes
+    // no further (the control must not act on it as well).
+    bool PreviewKey(QKeyEvent *event);
 
     // How the window shows a value of a field it keeps as a code (a
     // department's id by its name), for a box that names values; empty: the
@@ -76,6 +80,8 @@ public:
 protected:
     // Sets FormNo from the tag.
     void FormCreate();
+    // In FormKeyPress: the key is the form's alone.
+    void TakeKey() { keyTaken_ = true; }
 
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -90,6 +96,7 @@ private:
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     Position position_ = Position::ScreenCenter;
     bool placed_ = false;
+    bool keyTaken_ = false;
 };
 
 } // namespace zelkor

@@ -81,8 +81,12 @@ void TFrmOperLog::buildConditions()
     for (QDateEdit *edit : {period->cxDT1, period->cxDT2})
         AttachDropDownEdit(edit);
     row->addStretch(1);
-    // A preset moves the dates (a month or a year ends on its last day); the
-    // rows stay until the user queries again.
+    // A preset moves the dates (a month or a year ends on its last day) and
+    // reads at once, so that the list (and what 清空日志 names) is its period.
+    period->OnPresetChosen([this] {
+        if (Shown())
+            LoadLog();
+    });
 }
 
 void TFrmOperLog::SetDefaultRange()

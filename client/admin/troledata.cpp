@@ -27,6 +27,17 @@ void readBySql(data::MemTable &table, const QString &sql)
     table.openBySql(sql);
 }
 
+// The role's row and its rights as stored; false when there is no such role.
+// A failed read passes on.
+bool readStored(int id, data::MemTable &role, data::MemTable &rights)
+{
+    readBySql(role, QStringLiteral(" Select * From RoleInfo Where ROLEID = %1").arg(id));
+    if (role.isEmpty())
+        return false;
+    readBySql(rights, QStringLiteral(" Select RIGHTCODE,RIGHTNAME From V_ROLERIGHT Where ROLEID = %1").arg(id));
+    return true;
+}
+
 } // namespace
 
 void TRoleData::ClearRole()
@@ -54,21 +65,27 @@ bool TRoleData::LoadRole(int id)
 
 bool TRoleData::ReadRole(int id)
 {
-    data::MemTable table;
+    data::MemTable role;
     data::MemTable rights;
+    bool found = false;
     try {
-        readBySql(table, QStringLiteral(" Select * From RoleInfo Where ROLEID = %1").arg(id));
-        if (table.isEmpty())
-            return false;
-        readBySql(rights, QStringLiteral(" Select RIGHTCODE,RIGHTNAME From V_ROLERIGHT Where ROLEID = %1").arg(id));
+        found = readStored(id, role, rights);
     } catch (const std::exception &) {
         ClearRole();  // nothing half read stays
         throw;
     }
+    if (!found)
+        return false;
+    takeStored(id, role, rights);
+    return true;
+}
+
+void TRoleData::takeStored(int id, const data::MemTable &role, const data::MemTable &rights)
+{
     ClearRole();
     RoleID = id;
-    m_readName = table.value(QStringLiteral("ROLENAME"));
-    m_readNote = table.value(QStringLiteral("NOTE"));
+    m_readName = role.value(QStringLiteral("ROLENAME"));
+    m_readNote = role.value(QStringLiteral("NOTE"));
     RoleName = m_readName.toString();
     Note = m_readNote.toString();
     for (int row = 0; row < rights.rowCount(); ++row) {
@@ -76,7 +93,6 @@ bool TRoleData::ReadRole(int id)
         RightNames << rights.value(row, 1).toString();
     }
     m_read = true;
-    return true;
 }
 
 QString TRoleData::InsertRightSql(int id, const QString &code)
@@ -127,7 +143,9 @@ void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &
     if (alsoSend)
         tables += alsoSend(id);
     data::MemTable::applyTogether(tables);
-    // What is stored now is what this object has read.
+    // What was sent is what this object holds now, until the read below
+    // brings the role as stored: with what others saved meanwhile (a note
+    // the save did not touch, rights ticked elsewhere) merged in.
     RoleID = row->value(QStringLiteral("ROLEID")).toInt();
     m_readName = row->value(QStringLiteral("ROLENAME"));
     m_readNote = row->value(QStringLiteral("NOTE"));
@@ -136,17 +154,13 @@ void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &
     RightCodes = EditedRights;
     RightNames.clear();
     m_read = true;
-    // The rights as stored now, merged with what others ticked; the edited ones when that read fails.
     try {
-        data::MemTable rights;
-        readBySql(rights, QStringLiteral(" Select RIGHTCODE,RIGHTNAME From V_ROLERIGHT Where ROLEID = %1").arg(RoleID));
-        RightCodes.clear();
-        for (int r = 0; r < rights.rowCount(); ++r) {
-            RightCodes << rights.value(r, 0).toString();
-            RightNames << rights.value(r, 1).toString();
-        }
+        data::MemTable stored;
+        data::MemTable storedRights;
+        if (readStored(RoleID, stored, storedRights))
+            takeStored(RoleID, stored, storedRights);
     } catch (const std::exception &e) {
-        ReportFailure(QStringLiteral("读取角色权限"), e, FailureAudience::Log);
+        ReportFailure(QStringLiteral("读取角色信息"), e, FailureAudience::Log);
     }
 }
 

@@ -43,7 +43,9 @@ public:
     // (the object takes it). alsoSend gives, for the role's id, tables sent in
     // the same change set (its work items). Throws what the server refused
     // (the conflict dialog has run for a value another user changed; its
-    // 取消 throws ToldFailure). Afterwards the object holds what was stored.
+    // 取消 throws ToldFailure). Afterwards the object holds the role as
+    // stored, read again so that what others saved meanwhile shows too (what
+    // was sent when that read fails).
     void StoreRole(const std::function<QList<data::MemTable *>(int id)> &alsoSend = {});
     // StoreRole without extra tables: "0" or "-1" (logged); nothing is written on failure.
     QString SaveRole();
@@ -57,6 +59,9 @@ public:
     static QString DeleteRightSql(int id, const QString &code);
 
 private:
+    // Holds the role as read (its row and its rights), nothing else.
+    void takeStored(int id, const data::MemTable &role, const data::MemTable &rights);
+
     bool m_read = false;  // RoleName and Note as read (NULL or text) are kept below
     QVariant m_readName;
     QVariant m_readNote;

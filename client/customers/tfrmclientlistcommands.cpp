@@ -6,6 +6,7 @@
 #include "client/framework/data/logagain.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/grid/rowsbykey.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -92,9 +93,15 @@ QPoint TFrmClientList::gridBottomLeft() const
 
 void TFrmClientList::afterCommand(bool succeeded)
 {
-    // The rows changed on the server: the list shows them as they are now.
-    if (succeeded)
-        dxBLBFindClick();
+    if (!succeeded)
+        return;
+    // The rows changed on the server: the list shows them as they are now,
+    // the customers chosen still chosen wherever they stand (one the command
+    // took off the list is simply no longer there).
+    QItemSelectionModel *selection = cxGrid1DBTableView1->selectionModel();
+    const RowsByKey chosen(DM->dtClientInfo, selection, {QStringLiteral("CLIENTID")});
+    dxBLBFindClick();
+    chosen.restore(DM->dtClientInfo, selection);
 }
 
 void TFrmClientList::DeleteSelectedClients()

@@ -208,10 +208,10 @@ TEST(OperLog, EachPeriodShowsTheRowsOnItsBoundsAndNoneOutside)
     EXPECT_FALSE(shownNotes(*list).contains(QStringLiteral("测试本月第一天")));
     EXPECT_TRUE(shownNotes(*list).contains(QStringLiteral("测试上月第一天")));
 
-    // A preset moves only the dates; the rows follow at the next query.
+    // A preset moves the dates and reads at once.
     list->period->cbxDate->setCurrentText(QStringLiteral("今天"));
     EXPECT_EQ(list->period->cxDT1->date(), today);
-    EXPECT_TRUE(shownNotes(*list).contains(QStringLiteral("测试上月第一天")));
+    EXPECT_EQ(shownNotes(*list), within(today, today));
 
     // Typed dates, then reversed ones: no rows.
     setPeriod(*list, lastMonth.addDays(-1), lastMonth.addDays(-1));
@@ -288,6 +288,36 @@ TEST(OperLog, ClearingNeedsRight9016)
     EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
     EXPECT_TRUE(driver.questions.isEmpty());
     EXPECT_EQ(storedNotes(), QStringList{QStringLiteral("测试一行")});
+}
+
+// 本月 shown, 上一月 chosen with the keys and no 查询 pressed: the list shows
+// last month's rows at once, and 清空日志 asks for the days the grid shows
+// and clears exactly those.
+TEST(OperLog, APresetChosenReadsAtOnceSoClearingNamesThePeriodShown)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    const QDate monthStart(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const QDate lastMonth = monthStart.addMonths(-1);
+    seedRow(f, timeText(lastMonth, "09:00:00"), QStringLiteral("测试上月"));
+    seedRow(f, timeText(monthStart, "09:00:00"), QStringLiteral("测试本月"));
+    auto list = openList();
+    QApplication::setActiveWindow(list.get());
+    ASSERT_EQ(shownNotes(*list), QStringList{QStringLiteral("测试本月")});
+    list->period->cbxDate->setFocus();
+    QTest::keyClick(list->period->cbxDate, Qt::Key_Down);
+    ASSERT_EQ(list->period->cbxDate->currentText(), QStringLiteral("上一月"));
+    EXPECT_EQ(shownNotes(*list), QStringList{QStringLiteral("测试上月")}) << "the preset applies at once";
+
+    Driver driver;
+    zelkor::client::testing::ClickAction(list->dxBLBBtn1);
+    ASSERT_EQ(driver.questions.size(), 1);
+    EXPECT_EQ(driver.questions[0], QStringLiteral("您确定要删除【%1 00:00:00】至【%2 23:59:59】时间段内的系统操作日志吗？")
+                                       .arg(lastMonth.toString(QStringLiteral("yyyy-MM-dd")),
+                                            monthStart.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_EQ(storedNotes(), QStringList{QStringLiteral("测试本月")});
+    EXPECT_TRUE(shownNotes(*list).isEmpty());
 }
 
 // 上一月 chosen with the keys, queried and cleared with the tool bar's

@@ -3,8 +3,10 @@
 // administrator, copy-and-add, the region cascade, walking the list and a
 // failed save that keeps the input.
 #include "client/admin/editgrid.h"
+#include "client/admin/employeewindows.h"
 #include "client/admin/tests/employeetesting.h"
 #include "client/admin/tfrmuserinfo.h"
+#include "client/admin/tfrmuserlist.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
@@ -17,7 +19,10 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -69,6 +74,17 @@ void typeCell(EditGrid *grid, int column, const QVariant &value)
     const int row = model->editingRow();
     ASSERT_GE(row, 0);
     ASSERT_TRUE(model->setData(model->index(row, column), value));
+}
+
+// A key as the keyboard gives it: to the widget that has the focus, its
+// release to the same widget only while that widget still exists.
+void pressAtFocus(Qt::Key key)
+{
+    QPointer<QWidget> target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyPress(target, key);
+    if (target)
+        QTest::keyRelease(target, key);
 }
 
 int storedId(const QString &name)
@@ -624,6 +640,79 @@ TEST(UserCard, AFamilyMembersBirthdayTypedIntoItsCellIsSaved)
     EXPECT_EQ(Rows(QStringLiteral("SELECT USERNAME, CAST(BIRTHDAY AS DATE) FROM USERINFO WHERE USERPARENT = %1 AND USERTYPE = 2")
                        .arg(id)),
               QStringList{QStringLiteral("王母|1960-05-01")});
+}
+
+// 修改人员 › 教育经历 › the lower grid's 添加: 毕业院校 and 专业 typed, each
+// taken by Enter, which opens the next cell; Esc in the open 学历 cell asks
+// the close question, and 否 leaves the card open with what was typed, which
+// 保存 then stores.
+TEST(UserCard, EscInAnOpenGridCellAnsweredNoKeepsTheCardWithItsTyping)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    SeedEmployees(f, {{10, QStringLiteral("a"), QStringLiteral("甲")}});
+    ASSERT_TRUE(LogInAdmin(f));
+    zelkor::client::RegisterEmployeeWindows();
+    std::unique_ptr<QWidget> tab(zelkor::client::FormRegistry::CreateTab(QStringLiteral("TFrmUserList"), {}));
+    auto *list = qobject_cast<zelkor::client::TFrmUserList *>(tab.get());
+    ASSERT_NE(list, nullptr);
+    list->setAttribute(Qt::WA_DeleteOnClose, false);
+    list->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(DM->dtUserList->locate({QStringLiteral("USERID")}, {10}));
+
+    const QString question = QStringLiteral("当前人员信息还未保存，继续关闭当前窗口吗？");
+    bool reachedTheEnd = false;
+    ModalDriver<TFrmUserInfo> driver([&](TFrmUserInfo *card) {
+        // However the steps end, the card's run ends with them.
+        const auto closeCard = qScopeGuard([card = QPointer<TFrmUserInfo>(card)] {
+            if (card && card->isVisible())
+                card->done(QDialog::Rejected);
+        });
+        auto *phone = card->findChild<QLineEdit *>(QStringLiteral("EdtHOMEPHONE"));
+        QTest::mouseClick(phone, Qt::LeftButton);
+        QTest::keyClicks(phone, QStringLiteral("021-6543"));
+        QTabBar *pages = card->cxPageCtl->tabBar();
+        QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(2).center());
+        ASSERT_EQ(card->cxPageCtl->tabText(card->cxPageCtl->currentIndex()), QStringLiteral("教育经历"));
+        QTest::mouseClick(card->BtnAddEdu, Qt::LeftButton);
+        pressAtFocus(Qt::Key_Return);  // the period left empty; 毕业院校 opens
+        TypeText(QApplication::focusWidget(), QStringLiteral("复旦大学"));
+        pressAtFocus(Qt::Key_Return);
+        TypeText(QApplication::focusWidget(), QStringLiteral("计算机"));
+        pressAtFocus(Qt::Key_Return);
+        ASSERT_NE(qobject_cast<QComboBox *>(QApplication::focusWidget()), nullptr) << "the 学历 cell's drop-down is open";
+        ASSERT_EQ(card->gridEducation->currentIndex().column(), 3);
+        pressAtFocus(Qt::Key_Escape);
+        QApplication::processEvents();
+
+        EXPECT_TRUE(card->isVisible());
+        const QStringList asked = driver.questions;
+        EXPECT_EQ(asked, QStringList{question});
+        EditGrid *grid = card->gridEducation;
+        const int row = grid->gridModel()->editingRow();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(grid->model()->index(row, 1).data().toString(), QStringLiteral("复旦大学"));
+        EXPECT_EQ(grid->model()->index(row, 2).data().toString(), QStringLiteral("计算机"));
+        card->tbSave->trigger();
+        card->tbClose->trigger();
+        reachedTheEnd = true;
+    });
+    driver.answerFor = [&question](const QString &text) -> std::optional<bool> {
+        // As a window system has it: the question takes the keyboard (the
+        // open cell's editor is closed when it loses it), and the question's
+        // loop runs what that set off before the person answers.
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            QApplication::setActiveWindow(box);
+            QApplication::processEvents();
+        }
+        return text == question ? std::optional<bool>(false) : std::nullopt;
+    };
+    list->dxBLBModify->trigger();
+    EXPECT_EQ(driver.windows, 1);
+    EXPECT_TRUE(reachedTheEnd);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ISEDU, UNITNAME, DEPTFIELD FROM EDUCATIONWORKINFO WHERE USERID = 10")),
+              QStringList{QStringLiteral("1|复旦大学|计算机")});
 }
 
 } // namespace userinfo_test

@@ -190,6 +190,54 @@ INSTANTIATE_TEST_SUITE_P(Choices, RoleOfTwo, ::testing::Bool(),
                              return std::string(info.param ? "KeepTheStoredName" : "KeepYourInput");
                          });
 
+// The other operator saves a 描述 for the role the person has open; the
+// person ticks a right and presses 保存, then (the other having changed the
+// 描述 again) ticks another and presses 保存 once more: each save merges, and
+// after each the dialog shows the role as stored, the other's 描述 included.
+TEST(RoleOfTwoOperators, TheDialogShowsTheStoredRoleAfterEverySave)
+{
+    PellardFixture f(&seed);
+    ASSERT_TRUE(f.ok());
+    f.client().execOnAccount(QStringLiteral("UPDATE ROLEINFO SET NOTE = NULL WHERE ROLEID = %1").arg(kRole));
+    QWidget *list = f.OpenTab(QStringLiteral("TFRMROLELIST"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(chooseLine(list, 1, QString::number(kRole)));
+    SecondSession other(f.client().port(), ClientFixture::accountName(), kZhang, QStringLiteral("secret"));
+    ASSERT_TRUE(other.ok());
+
+    QStringList notesShown;
+    QStringList namesShown;
+    ToldUser told(true, [&](QDialog *dialog) {
+        auto *role = qobject_cast<TFrmRoleInfo *>(dialog);
+        if (!role) {
+            dialog->reject();
+            return;
+        }
+        EXPECT_EQ(role->cxNote->text(), QString());
+        other.Execute(QStringLiteral("UPDATE ROLEINFO SET NOTE = '甲备注' WHERE ROLEID = %1").arg(kRole));
+        EXPECT_TRUE(tick(role->LVRight, QStringLiteral("9001")));
+        Press(role->btnSave);
+        notesShown << role->cxNote->text();
+        namesShown << role->cxRoleName->text();
+        other.Execute(QStringLiteral("UPDATE ROLEINFO SET NOTE = '乙备注' WHERE ROLEID = %1").arg(kRole));
+        EXPECT_TRUE(tick(role->LVRight, QStringLiteral("9002")));
+        Press(role->btnSave);
+        notesShown << role->cxNote->text();
+        namesShown << role->cxRoleName->text();
+        Press(role->btnCancel);
+    });
+    Press(OwnAction(list, QStringLiteral("修改角色")));
+    const QStringList said = told.texts();
+    EXPECT_FALSE(failureSaid(said)) << said.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(said.count(QStringLiteral("角色信息 数据保存完成！")), 2) << said.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(rows(f.client(), QStringLiteral("SELECT ROLENAME, NOTE FROM ROLEINFO WHERE ROLEID = %1").arg(kRole)),
+              QStringList{QStringLiteral("销售员|乙备注")});
+    EXPECT_EQ(rows(f.client(), QStringLiteral("SELECT RIGHTCODE FROM ROLERIGHT WHERE ROLEID = %1 ORDER BY RIGHTCODE").arg(kRole)),
+              (QStringList{QStringLiteral("3001"), QStringLiteral("9001"), QStringLiteral("9002")}));
+    EXPECT_EQ(notesShown, (QStringList{QStringLiteral("甲备注"), QStringLiteral("乙备注")})) << "the 描述 as stored";
+    EXPECT_EQ(namesShown, (QStringList{QStringLiteral("销售员"), QStringLiteral("销售员")}));
+}
+
 // The list's line of the column's text as "a|b|c"; empty when there is none.
 QString line(QWidget *list, int column, const QString &text)
 {

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 namespace customerwindowpaths_test {
 
 using customerseed::AddClient;
@@ -483,6 +485,75 @@ TEST(CustomerWindowPaths, ACustomerClaimedByAnEmployeeWithoutADepartmentIsNoPool
     EXPECT_EQ(CellText(history, 0, QStringLiteral("LSTDEPTNAME")), QStringLiteral("公海客户"));
     EXPECT_EQ(CellText(history, 0, QStringLiteral("CURUSERNAME")), QStringLiteral("张三"));
     EXPECT_EQ(CellText(history, 0, QStringLiteral("CURDEPTNAME")).toStdString(), "");
+}
+
+// ---- 客户交接 keeps what was chosen
+
+// The customers chosen by clicks (the sixth alone; the third and the sixth
+// with Ctrl), handed over to 张三 through 客户交接 and the employee picker:
+// the list reads again and the same customers stay chosen, the last clicked
+// current, now with their new owner.
+TEST(CustomerWindowPaths, AHandOverKeepsTheChosenCustomersChosen)
+{
+    CustomerWorld w;
+    QList<customerseed::SeedClient> clients;
+    for (int id = 1; id <= 8; ++id)
+        clients.append({.id = id, .name = QStringLiteral("客户%1").arg(id)});
+    customerseed::AddClients(w.f, clients);
+    ASSERT_TRUE(w.open());
+    w.list->show();
+    DataGrid *grid = w.list->cxGrid1DBTableView1;
+    const struct {
+        const char *name;
+        QList<int> rows;  // clicked in this order, the later ones with Ctrl
+    } cases[] = {{"the sixth row", {5}}, {"the third and the sixth", {2, 5}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.query();
+        const QList<int> shown = w.shownIds();
+        ASSERT_EQ(shown.size(), 8);
+        QList<int> chosen;
+        for (int i = 0; i < c.rows.size(); ++i) {
+            const QModelIndex cell = grid->model()->index(c.rows[i], 1);
+            grid->scrollTo(cell);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                              grid->visualRect(cell).center());
+            chosen << shown[c.rows[i]];
+        }
+        ASSERT_EQ(DM->dtClientInfo->value(QStringLiteral("CLIENTID")).toInt(), chosen.last());
+        bool picked = false;
+        ModalDriver<zelkor::client::TFrmFindUserInfo> driver([&](zelkor::client::TFrmFindUserInfo *picker) {
+            QAbstractItemView *rows = picker->cxGrid1DBTableView1;
+            for (int column = 0; column < rows->model()->columnCount() && !picked; ++column) {
+                const QModelIndexList found = rows->model()->match(rows->model()->index(0, column), Qt::DisplayRole,
+                                                                   QStringLiteral("张三"), 1, Qt::MatchExactly);
+                if (found.isEmpty())
+                    continue;
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(found.front()).center());
+                picked = true;
+            }
+            if (picked)
+                QTest::mouseClick(picker->findChild<QAbstractButton *>(QStringLiteral("btnSelect")), Qt::LeftButton);
+            else
+                picker->reject();
+        });
+        w.list->pmHandOver->trigger();
+        ASSERT_TRUE(picked);
+        ASSERT_EQ(driver.questions.size(), 1);
+        for (int id : chosen)
+            EXPECT_EQ(w.stored(id, QStringLiteral("CREATEUSER")).toInt(), 2) << id;
+
+        EXPECT_EQ(DM->dtClientInfo->value(QStringLiteral("CLIENTID")).toInt(), chosen.last()) << "the current customer";
+        QList<int> selected;
+        for (const QModelIndex &row : grid->selectionModel()->selectedRows())
+            selected << DM->dtClientInfo->value(row.row(), DM->dtClientInfo->fieldIndex(QStringLiteral("CLIENTID"))).toInt();
+        std::sort(selected.begin(), selected.end());
+        std::sort(chosen.begin(), chosen.end());
+        EXPECT_EQ(selected, chosen) << "the chosen customers";
+        EXPECT_EQ(CellText(grid, DM->dtClientInfo->currentRow(), QStringLiteral("USERNAME")), QStringLiteral("张三"));
+        // Back to the administrator for the next case.
+        w.f.execOnAccount(QStringLiteral("UPDATE CLIENTINFO SET CREATEUSER = 1"));
+    }
 }
 
 } // namespace customerwindowpaths_test

@@ -12,6 +12,7 @@
 #include "client/framework/data/tpubvars.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/answerdropper.h"
+#include "client/framework/testing/celltyping.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
@@ -30,8 +31,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTest>
@@ -434,6 +437,67 @@ TEST(OfficeLogCardLostConnection, TheErrorLogTellsTheLostConnectionInChinese)
         zelkor::client::SetLogInAgain({});
         card.reset();
     }
+}
+
+// A log opened from the to-do panel: its problem's cell opened with a double
+// click and typed into, Esc pressed while the cell is open, the close
+// question answered 否 (the question takes the keyboard as a window system
+// gives it): the card stays open with the problem as typed, and 保存 stores it.
+TEST_F(OfficeLogCard, EscInAnOpenProblemCellAnsweredNoKeepsTheCardWithItsTyping)
+{
+    zelkor::client::RegisterWorkWindows();
+    const int id = SeedLog(f, {{"USERID", "1"}, {"SUBJECT", "'待办二'"}, {"PROCSTATE", "0"}, {"ISREMINDER", "0"}});
+    f.execOnAccount(QStringLiteral("INSERT INTO OFFICEPROBLEM (ID, OFFICEID, PROBLEM) VALUES (9101, %1, '打印机')").arg(id));
+    QStringList asked;
+    QString typed;
+    bool reachedTheEnd = false;
+    zelkor::client::testing::ModalDriver<TFrmOfficeLogInfo> driver([&](TFrmOfficeLogInfo *card) {
+        const auto closeCard = qScopeGuard([card = QPointer<TFrmOfficeLogInfo>(card)] {
+            if (card && card->isVisible())
+                card->done(QDialog::Rejected);
+        });
+        QApplication::setActiveWindow(card);
+        zelkor::widgets::DataGrid *problems = card->cxGridDBTableView2;
+        zelkor::client::testing::TypeIntoCell(problems, QStringLiteral("PROBLEM"), QStringLiteral("卡纸"),
+                                              zelkor::client::testing::CellOpening::DoubleClick,
+                                              zelkor::client::testing::CellLeaving::StaysOpen);
+        QPointer<QWidget> cell = problems->indexWidget(problems->currentIndex());
+        ASSERT_NE(cell, nullptr) << "the problem's cell is open";
+        auto *line = qobject_cast<QLineEdit *>(cell.data());
+        ASSERT_NE(line, nullptr);
+        typed = line->text();
+        EXPECT_TRUE(typed.endsWith(QStringLiteral("卡纸"))) << typed.toStdString();
+        cell->setFocus();
+        QTest::keyPress(cell, Qt::Key_Escape);
+        if (cell)
+            QTest::keyRelease(cell, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(card->dtOffProblem->value(QStringLiteral("PROBLEM")).toString(), typed);
+        card->tbSave->trigger();
+        card->tbClose->trigger();
+        reachedTheEnd = true;
+    });
+    driver.answerFor = [&asked](const QString &text) -> std::optional<bool> {
+        // The question takes the keyboard, and its loop runs what that set off.
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            QApplication::setActiveWindow(box);
+            QApplication::processEvents();
+        }
+        if (!text.endsWith(QStringLiteral("继续关闭当前窗口吗？")))
+            return std::nullopt;
+        asked << text;
+        return false;
+    };
+    zelkor::client::WindowRequest request;
+    request.recordId = id;
+    request.mode = 2;
+    EXPECT_TRUE(zelkor::client::FormRegistry::RunModal(QStringLiteral("TFrmOfficeLogInfo"), nullptr, request));
+    EXPECT_EQ(driver.windows, 1);
+    EXPECT_TRUE(reachedTheEnd);
+    EXPECT_EQ(asked.size(), 1) << asked.join('|').toStdString();
+    EXPECT_EQ(ReadRows(QStringLiteral("SELECT PROBLEM FROM OFFICEPROBLEM WHERE OFFICEID = %1").arg(id), {"PROBLEM"}),
+              QList<QVariantList>{{typed}});
 }
 
 } // namespace officeloginfo_test
