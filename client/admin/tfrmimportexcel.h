@@ -155,6 +155,7 @@ private:
     QSet<QString> m_existingKeys;
     bool m_sheetOpen = false;
     QList<int> m_appendedRows;     // the sheet rows of the run's appended target rows
+    int m_renumbered = 0;          // appended customers whose sheet 客户编码 the automatic number replaced
     // The departments the run's employees name that are not stored yet: saved
     // with the employees, in the run's one change set.
     std::unique_ptr<data::MemTable> m_newDepartments;

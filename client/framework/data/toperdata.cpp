@@ -303,6 +303,10 @@ void TOperData::store(bool row, bool roles, bool rights, const std::function<QLi
         RoleIDs = stored;
     if (rights && readColumn(directRightsSql(OperID), QStringLiteral("RIGHTCODE"), stored))
         DirectRights = stored;
+    // Both sets are known now (as stored, or as sent): a new operator saved
+    // once is saved again against them.
+    if (roles && rights)
+        m_setsRead = true;
 }
 
 namespace {
