@@ -129,6 +129,8 @@ private:
     // Refuses, with the reason, a change that would drop the current row's required mark.
     bool currentRowForced(const QString &action);
     void showResultView();
+    // Widths of the preview's columns from their first rows' texts; the result column up to resultMost.
+    void fitPreviewColumns(int resultMost);
     void setPickColumns();
     QString duplicateKey(data::MemTable *table, int row) const;
     QStringList keyFields() const;

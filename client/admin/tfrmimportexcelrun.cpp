@@ -435,8 +435,8 @@ void TFrmImportExcel::ShowImportResult(int count)
     CloseProgressBar();
     QString told = QStringLiteral("数据导入成功！共成功导入数据 %1条。").arg(count);
     if (m_renumbered > 0)
-        told += QStringLiteral("\n\n系统参数“客户编码自动生成”已开启：%1条记录的客户编码已改为系统自动编号（未使用Excel中的客户编码），"
-                               "各行的原编码见“导入情况”。")
+        told += QStringLiteral("\n\n系统参数“客户编码自动生成”已开启，\n其中%1条记录的客户编码已改为系统自动编号，\n"
+                               "Excel中的原编码见“导入情况”。")
                     .arg(m_renumbered);
     ShowInfo(told);
 }

@@ -31,8 +31,8 @@ QString newOperatorPasswordText(const QString &storedPassword)
 {
     const std::optional<QString> password = UnscrambleText(storedPassword);
     if (!password || password->isEmpty())
-        return QStringLiteral("\n\n新操作员没有密码，登录时密码留空；登录后可在“系统管理”›“修改密码”中设置自己的密码。");
-    return QStringLiteral("\n\n新操作员的初始密码为“%1”，请告知本人；登录后可在“系统管理”›“修改密码”中修改。")
+        return QStringLiteral("\n\n新操作员没有密码，登录时密码留空。\n登录后可在“系统管理”›“修改密码”中设置自己的密码。");
+    return QStringLiteral("\n\n新操作员的初始密码为“%1”，请告知本人。\n登录后可在“系统管理”›“修改密码”中修改。")
         .arg(*password);
 }
 

@@ -175,6 +175,8 @@ void TFrmFlowInfo::buildUi()
     auto *buttons = new QHBoxLayout;
     lblSaved = new QLabel(this);
     lblSaved->setObjectName(QStringLiteral("lblSaved"));
+    // Room for the line from the start, so that the window does not widen when it shows.
+    lblSaved->setMinimumWidth(lblSaved->fontMetrics().horizontalAdvance(kSaved + QStringLiteral("（23:59:59）")) + 4);
     buttons->addWidget(lblSaved);
     buttons->addStretch();
     cxButton1 = new QPushButton(QStringLiteral("保存"), this);

@@ -12,6 +12,7 @@
 #include "client/framework/testing/uitesting.h"
 #include "common/gbk.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
 #include "platform/db/statement.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QLabel>
@@ -707,8 +709,8 @@ TEST(ImportExcel, AutomaticNumberingThatReplacesTheSheetsCustomerNumbersSaysSo)
         QStringList results, stored;
     } cases[] = {
         {"numbered automatically", "true",
-         QStringLiteral("数据导入成功！共成功导入数据 4条。\n\n系统参数“客户编码自动生成”已开启：2条记录的客户编码已改为系统自动编号"
-                        "（未使用Excel中的客户编码），各行的原编码见“导入情况”。"),
+         QStringLiteral("数据导入成功！共成功导入数据 4条。\n\n系统参数“客户编码自动生成”已开启，\n其中2条记录的客户编码已改为系统自动编号，\n"
+                        "Excel中的原编码见“导入情况”。"),
          {QStringLiteral("已导入，【客户编码】“A001”已按自动编号改为“000000000001”"), QStringLiteral("乙公司"),
           QStringLiteral("丙公司"), QStringLiteral("已导入，【客户编码】“A004”已按自动编号改为“000000000004”")},
          {QStringLiteral("000000000001|甲公司"), QStringLiteral("000000000002|乙公司"), QStringLiteral("000000000003|丙公司"),
@@ -733,6 +735,10 @@ TEST(ImportExcel, AutomaticNumberingThatReplacesTheSheetsCustomerNumbersSaysSo)
         ASSERT_TRUE(window->MappingPairs().contains({QStringLiteral("CLIENTNO"), QStringLiteral("客户编码")}));
         EXPECT_EQ(pressImport(window.get()), QStringList{c.box});
         EXPECT_EQ(results(window.get()), c.results);
+        // The result column shows its words whole.
+        const QFontMetrics metrics(window->cxGrid2DBTableView1->font());
+        for (const QString &result : c.results)
+            EXPECT_GT(window->cxGrid2DBTableView1->columnWidth(0), metrics.horizontalAdvance(result)) << result.toStdString();
         EXPECT_EQ(Rows(QStringLiteral("SELECT CLIENTNO, CLIENTNAME FROM CLIENTINFO ORDER BY CLIENTNO")), c.stored);
     }
 }

@@ -38,7 +38,7 @@ using zelkor::client::testing::ModalDriver;
 constexpr int kWang = 10;
 
 // The first save of a new operator: he has no password field, so the box says what he logs in with.
-const QString kNewOperatorSaved = QStringLiteral("操作员 数据保存完成！\n\n新操作员的初始密码为“415306”，请告知本人；"
+const QString kNewOperatorSaved = QStringLiteral("操作员 数据保存完成！\n\n新操作员的初始密码为“415306”，请告知本人。\n"
                                                  "登录后可在“系统管理”›“修改密码”中修改。");
 
 std::unique_ptr<TFrmOperList> openList()
