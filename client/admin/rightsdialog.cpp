@@ -63,7 +63,7 @@ void RightsDialog::FinishPages(QVBoxLayout *layout, const QString &logicalName, 
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool RightsDialog::SaveObject(const QString &noun, const std::function<void()> &store)
+bool RightsDialog::SaveObject(const QString &noun, const std::function<void()> &store, const QString &toldAfter)
 {
     if (m_readFailed) {
         ShowWarning(QStringLiteral("%1 数据未能读取，不能保存！").arg(noun));
@@ -77,7 +77,7 @@ bool RightsDialog::SaveObject(const QString &noun, const std::function<void()> &
         ReportSaveFailure(QStringLiteral("保存") + noun, e, QStringLiteral("%1 数据保存失败！").arg(noun));
         return false;
     }
-    ShowInfo(QStringLiteral("%1 数据保存完成！").arg(noun));
+    ShowInfo(QStringLiteral("%1 数据保存完成！").arg(noun) + toldAfter);
     return true;
 }
 

@@ -56,8 +56,9 @@ protected:
     // "<noun> 数据保存完成！", or why it failed ("<noun> 数据保存失败！" with the
     // reason, a refusal in its words, the question to log in again after a
     // lost connection; nothing after the conflict dialog's 取消). A window
-    // that could not read refuses at once.
-    bool SaveObject(const QString &noun, const std::function<void()> &store);
+    // that could not read refuses at once. toldAfter follows the success's
+    // words in the same box.
+    bool SaveObject(const QString &noun, const std::function<void()> &store, const QString &toldAfter = {});
 
     // Names the column each editor of the object's own row shows, so that the
     // conflict dialog names a field by the editor's caption.

@@ -101,6 +101,7 @@ void TFrmDeptInfo::buildUi()
     grid->addWidget(cxNOTE, row, 1, 1, 3);
     layout->addLayout(grid);
     cxNOTE->installEventFilter(this);
+    cxCode->installEventFilter(this);
 
     m_binder = new widgets::DataBinder(m_table, this, this);
     connect(m_binder, &widgets::DataBinder::fieldEdited, this, Guarded(this, &TFrmDeptInfo::nameEdited));
@@ -139,15 +140,16 @@ bool TFrmDeptInfo::OpenRecord()
     tbAddNew->setVisible(!viewing);
     tbSave->setVisible(!viewing);
     m_binder->refresh();
-    showParentName();
+    showParentCode();
     return true;
 }
 
-void TFrmDeptInfo::showParentName()
+void TFrmDeptInfo::showParentCode()
 {
+    // The box is captioned 上级代码: the parent's code, as the tree's 部门编码 column shows it.
     const int parent = m_table->value(QStringLiteral("DEPTPARENT")).toInt();
-    const QVariant name = ReadSingleValue(QStringLiteral(" Select DEPTNAME From DEPTINFO Where DEPTID = %1").arg(parent));
-    cxPrtCode->setText(name.isNull() ? QString() : name.toString());
+    const QVariant code = ReadSingleValue(QStringLiteral(" Select DEPTNO From DEPTINFO Where DEPTID = %1").arg(parent));
+    cxPrtCode->setText(code.isNull() ? QString() : code.toString());
 }
 
 void TFrmDeptInfo::nameEdited(const QString &field)
@@ -230,7 +232,7 @@ void TFrmDeptInfo::move(bool forward)
     }
     m_deptId = m_table->value(QStringLiteral("DEPTID")).toInt();
     m_binder->refresh();
-    showParentName();
+    showParentCode();
 }
 
 void TFrmDeptInfo::tbPriorClick()
@@ -272,8 +274,38 @@ void TFrmDeptInfo::reject()
     TZKRForm::reject();
 }
 
+void TFrmDeptInfo::codeBoxEvent(QEvent *event)
+{
+    // The code the name gave is selected when the box is entered, so that a
+    // code typed there replaces it instead of being added to it ("hdgs01").
+    // Entered by a click, the selection comes when the click is over: the
+    // press itself places the cursor.
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason)
+            m_selectCodeAfterClick = true;
+        else if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            cxCode->selectAll();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_selectCodeAfterClick && !cxCode->hasSelectedText())
+            cxCode->selectAll();
+        m_selectCodeAfterClick = false;
+        break;
+    case QEvent::FocusOut:
+        m_selectCodeAfterClick = false;
+        break;
+    default:
+        break;
+    }
+}
+
 bool TFrmDeptInfo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == cxCode)
+        codeBoxEvent(event);
     // Leaving the note goes on to the next new department while that button shows.
     if (watched == cxNOTE && event->type() == QEvent::FocusOut && tbAddNew->isVisible() && isVisible()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();

@@ -33,7 +33,7 @@ public:
     int Mode() const { return m_mode; }
     int DeptID() const { return m_deptId; }
 
-    // Appends or finds the row for the mode and shows the parent's name.
+    // Appends or finds the row for the mode and shows the parent's code.
     // False when the department to edit or show no longer exists (told).
     bool OpenRecord();
     // The name and the code must not be blank, and no text may exceed its column.
@@ -74,7 +74,8 @@ protected:
 private:
     void buildUi();
     void nameEdited(const QString &field);
-    void showParentName();
+    void showParentCode();
+    void codeBoxEvent(QEvent *event);
     bool editing() const;
     void move(bool forward);
 
@@ -83,6 +84,7 @@ private:
     int m_mode = ModeAdd;
     int m_deptId = 0;
     int m_parentId = 0;
+    bool m_selectCodeAfterClick = false;
 };
 
 } // namespace zelkor::client

@@ -724,16 +724,21 @@ bool TFrmImportExcel::OpenSheet(const QString &name)
     setPickColumns();
     cxGrid2DBTableView1->setTable(AdoExcel);
     cxGrid2DBTableView1->setColumnCaption(kResultField, QStringLiteral("导入情况"));
+    fitPreviewColumns(300);
+    ShowMsg(QStringLiteral("Excle文件中共有 %1 条记录\r\n点击“预览数据”按钮可以查看和临时修改删除数据。").arg(sheetRecordCount()), 1);
+    return true;
+}
+
+void TFrmImportExcel::fitPreviewColumns(int resultMost)
+{
     // At least 100 (150 for the result), wider where the first rows' texts (a date with its
-    // time, a long phone number) would be cut, never wider than 300.
+    // time, a long phone number) would be cut, never wider than 300; the result up to resultMost.
     cxGrid2DBTableView1->horizontalHeader()->setResizeContentsPrecision(50);
     const QAbstractItemView *preview = cxGrid2DBTableView1;  // the view's measure is public here
     for (int c = 0; c < AdoExcel->fields().size(); ++c) {
         const int least = c == 0 ? 150 : 100;
-        cxGrid2DBTableView1->setColumnWidth(c, std::clamp(preview->sizeHintForColumn(c), least, 300));
+        cxGrid2DBTableView1->setColumnWidth(c, std::clamp(preview->sizeHintForColumn(c), least, c == 0 ? resultMost : 300));
     }
-    ShowMsg(QStringLiteral("Excle文件中共有 %1 条记录\r\n点击“预览数据”按钮可以查看和临时修改删除数据。").arg(sheetRecordCount()), 1);
-    return true;
 }
 
 void TFrmImportExcel::btnDeleteClick()
@@ -960,6 +965,8 @@ void TFrmImportExcel::showResultView()
     Label1->setText(QStringLiteral("请查看数据导入情况："));
     cxGrid2DBTableView1->setTable(AdoExcel);
     cxGrid2DBTableView1->setColumnCaption(kResultField, QStringLiteral("导入情况"));
+    // The run's words (a number replaced, a value cut) are read whole.
+    fitPreviewColumns(600);
 }
 
 } // namespace zelkor::client

@@ -129,6 +129,8 @@ private:
     // Refuses, with the reason, a change that would drop the current row's required mark.
     bool currentRowForced(const QString &action);
     void showResultView();
+    // Widths of the preview's columns from their first rows' texts; the result column up to resultMost.
+    void fitPreviewColumns(int resultMost);
     void setPickColumns();
     QString duplicateKey(data::MemTable *table, int row) const;
     QStringList keyFields() const;
@@ -155,6 +157,7 @@ private:
     QSet<QString> m_existingKeys;
     bool m_sheetOpen = false;
     QList<int> m_appendedRows;     // the sheet rows of the run's appended target rows
+    int m_renumbered = 0;          // appended customers whose sheet 客户编码 the automatic number replaced
     // The departments the run's employees name that are not stored yet: saved
     // with the employees, in the run's one change set.
     std::unique_ptr<data::MemTable> m_newDepartments;

@@ -197,6 +197,7 @@ void TFrmImportExcel::btnImportClick()
     QHash<QString, QVariant> departments;  // by name: the stored ones, and the run's new ones by their temporary keys
     int processed = 0, imported = 0;
     m_appendedRows.clear();
+    m_renumbered = 0;
     ShowProgressBar(QStringLiteral("正在导入Excel数据，请稍等..."), AdoExcel->rowCount());
     bool departmentsRead = false;
     try {
@@ -227,6 +228,7 @@ void TFrmImportExcel::btnImportClick()
             ++imported;
             dtData->insert();
             QStringList cutNotes;  // the values cut to their field's size, said in the row's 导入情况
+            bool renumbered = false;
             for (const auto &[from, to] : mapping) {
                 QVariant value = AdoExcel->value(r, from);
                 const data::FieldDef &def = dtData->fields()[to];
@@ -311,9 +313,16 @@ void TFrmImportExcel::btnImportClick()
                 if (text("CLIENTPYM").trimmed().isEmpty())
                     cut("CLIENTPYM", initials.toUpper());
                 if (autoNumber) {
+                    const QString sheetNo = text("CLIENTNO").trimmed();
                     cut("CLIENTNO", nextClientNo.isEmpty() ? initials.toLower() : nextClientNo);
                     if (!nextClientNo.isEmpty())
                         nextClientNo = GetNextSerialNo(nextClientNo);
+                    // The sheet's own number is not kept: the row says so, and the result counts it.
+                    if (!sheetNo.isEmpty() && sheetNo != text("CLIENTNO")) {
+                        renumbered = true;
+                        cutNotes << QStringLiteral("【%1】“%2”已按自动编号改为“%3”")
+                                        .arg(labelOf(QStringLiteral("CLIENTNO")), sheetNo, text("CLIENTNO"));
+                    }
                 } else if (text("CLIENTNO").trimmed().isEmpty()) {
                     cut("CLIENTNO", initials.toLower());
                 }
@@ -334,6 +343,8 @@ void TFrmImportExcel::btnImportClick()
             } else {
                 dtData->post();
                 m_appendedRows << r;
+                if (renumbered)
+                    ++m_renumbered;
                 // A later row of the same sheet repeating this one is a repeat as well.
                 m_existingKeys.insert(appendedKey());
                 if (!cutNotes.isEmpty()) {
@@ -422,7 +433,12 @@ void TFrmImportExcel::ShowImportResult(int count)
     m_appendedRows.clear();
     Imported = true;
     CloseProgressBar();
-    ShowInfo(QStringLiteral("数据导入成功！共成功导入数据 %1条。").arg(count));
+    QString told = QStringLiteral("数据导入成功！共成功导入数据 %1条。").arg(count);
+    if (m_renumbered > 0)
+        told += QStringLiteral("\n\n系统参数“客户编码自动生成”已开启，\n其中%1条记录的客户编码已改为系统自动编号，\n"
+                               "Excel中的原编码见“导入情况”。")
+                    .arg(m_renumbered);
+    ShowInfo(told);
 }
 
 } // namespace zelkor::client

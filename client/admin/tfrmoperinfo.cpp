@@ -11,6 +11,7 @@
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
+#include "common/scrambler.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -21,6 +22,21 @@
 #include <QVBoxLayout>
 
 namespace zelkor::client {
+
+namespace {
+
+// What a new operator logs in with, and where he changes it: the box of
+// the first save says it, since the dialog has no password field.
+QString newOperatorPasswordText(const QString &storedPassword)
+{
+    const std::optional<QString> password = UnscrambleText(storedPassword);
+    if (!password || password->isEmpty())
+        return QStringLiteral("\n\n新操作员没有密码，登录时密码留空。\n登录后可在“系统管理”›“修改密码”中设置自己的密码。");
+    return QStringLiteral("\n\n新操作员的初始密码为“%1”，请告知本人。\n登录后可在“系统管理”›“修改密码”中修改。")
+        .arg(*password);
+}
+
+} // namespace
 
 TFrmOperInfo::TFrmOperInfo(TOperData *oper, bool adding, QWidget *parent)
     : RightsDialog(QStringLiteral("TFrmOperInfo"), QStringLiteral("操作员信息管理"), parent), m_oper(oper), m_adding(adding)
@@ -187,7 +203,9 @@ bool TFrmOperInfo::SaveClick()
             return QList<data::MemTable *>{WorkPage->Table()};
         });
     };
-    if (!SaveObject(QStringLiteral("操作员"), store))
+    // Nobody else tells a new operator how to log in.
+    const QString told = m_adding ? newOperatorPasswordText(m_oper->OperPWD) : QString();
+    if (!SaveObject(QStringLiteral("操作员"), store, told))
         return false;
     m_adding = false;  // the row exists now: saving again updates it
     ShowOperator();    // as stored, with what the conflict dialog chose

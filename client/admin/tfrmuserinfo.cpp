@@ -872,10 +872,8 @@ void TFrmUserInfo::DeleteRow(data::MemTable *table, const QString &question)
 
 void TFrmUserInfo::GridConfigClick(const QString &suffix, EditGrid *grid)
 {
-    if (!HoldsRight(QStringLiteral("9008"))) {
-        ShowWarning(QStringLiteral("对不起，您无此权限！"));
+    if (!CheckRight(QStringLiteral("9008")))
         return;
-    }
     ShowGridColumnConfig(FormNo() + suffix, grid);
 }
 

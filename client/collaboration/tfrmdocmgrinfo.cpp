@@ -396,10 +396,8 @@ void TFrmDocMgrInfo::BtnDelDetailClick()
 
 void TFrmDocMgrInfo::BtnCfgDetailClick()
 {
-    if (!HoldsRight(QStringLiteral("9008"))) {
-        ShowWarning(QStringLiteral("对不起，您无此权限！"));
+    if (!CheckRight(QStringLiteral("9008")))
         return;
-    }
     ShowGridColumnConfig(QString::number(kDocumentForm) + QStringLiteral("FD"), cxGridDBTableView2);
 }
 

@@ -38,7 +38,7 @@ bool MayChangeClientRecords(const data::MemTable *client)
     if (OperData && (client->value(QStringLiteral("CREATEUSER")).toInt() == OperData->OperID ||
                      HoldsRight(QStringLiteral("9023"))))
         return true;
-    ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    ShowWarning(QStringLiteral("对不起，您不能修改他人数据！") + NeededRightText(QStringLiteral("9023")));
     return false;
 }
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTime>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -152,6 +153,7 @@ void TFrmFlowInfo::buildUi()
         edtName[n - 1] = new QLineEdit(kLevels[n - 1], page);
         edtName[n - 1]->setObjectName(QStringLiteral("edtName%1").arg(n));
         edtName[n - 1]->setProperty("DataField", kPhaseName);
+        connect(edtName[n - 1], &QLineEdit::textEdited, this, [this] { showSaved(QString()); });
         btnUser[n - 1] = new QPushButton(QStringLiteral("审核人员"), page);
         btnUser[n - 1]->setObjectName(QStringLiteral("btnUser%1").arg(n));
         btnUser[n - 1]->setProperty("tag", n);
@@ -171,6 +173,11 @@ void TFrmFlowInfo::buildUi()
     right->addWidget(pages, 1);
 
     auto *buttons = new QHBoxLayout;
+    lblSaved = new QLabel(this);
+    lblSaved->setObjectName(QStringLiteral("lblSaved"));
+    // Room for the line from the start, so that the window does not widen when it shows.
+    lblSaved->setMinimumWidth(lblSaved->fontMetrics().horizontalAdvance(kSaved + QStringLiteral("（23:59:59）")) + 4);
+    buttons->addWidget(lblSaved);
     buttons->addStretch();
     cxButton1 = new QPushButton(QStringLiteral("保存"), this);
     btnSaveAll = new QPushButton(QStringLiteral("将当前设置应用到所有单据"), this);
@@ -270,8 +277,15 @@ void TFrmFlowInfo::done(int result)
     TZKRForm::done(result);
 }
 
+void TFrmFlowInfo::showSaved(const QString &text)
+{
+    lblSaved->setText(text.isEmpty() ? QString()
+                                     : text + QStringLiteral("（%1）").arg(QTime::currentTime().toString(QStringLiteral("H:mm:ss"))));
+}
+
 void TFrmFlowInfo::fillEditors()
 {
+    showSaved(QString());  // another flow, or the one shown read again
     const widgets::ScopedFlag filling(m_filling);
     m_shownRow = dtFlowInfo->currentRow();
     const bool onFlow = dtFlowInfo->isOpen() && m_shownRow >= 0;
@@ -317,6 +331,7 @@ void TFrmFlowInfo::phaseCountChosen()
     enableRows();
     if (m_filling || !dtFlowInfo->isOpen() || dtFlowInfo->currentRow() < 0 || cbxPhaseNum->currentIndex() < 0)
         return;
+    showSaved(QString());
     if (dtFlowInfo->state() == data::MemTable::State::Browse)
         dtFlowInfo->edit();
     dtFlowInfo->setValue(kPhaseCount, cbxPhaseNum->currentData());
@@ -481,8 +496,10 @@ TFrmFlowInfo::SaveOutcome TFrmFlowInfo::saveFlow(int mode)
     const bool phasesChanged = phasesDiffer();
     if (!dtFlowInfo->hasPendingChanges() && !phasesChanged && !dtFlowPhase->hasPendingChanges()
         && !dtUserFlowPhase->hasPendingChanges()) {
-        if (mode == 0)
+        if (mode == 0) {
             ShowMsg(kSaved, 1);
+            showSaved(kSaved);
+        }
         return SaveOutcome::Saved;
     }
     if (mode == 1 && !ShowQuestion(QStringLiteral("审核环节信息已修改，是否保存？"))) {
@@ -525,6 +542,7 @@ TFrmFlowInfo::SaveOutcome TFrmFlowInfo::saveFlow(int mode)
         } catch (const std::exception &error) {
             ReportFailure(QStringLiteral("读取审核环节设置"), error, FailureAudience::Log);
         }
+        showSaved(kSaved);
     }
     return SaveOutcome::Saved;
 }
@@ -642,6 +660,7 @@ void TFrmFlowInfo::btnUserClick(int phase)
     }
     edtUser[phase - 1]->setText(names.join(QLatin1Char(',')));
     m_picked[phase - 1] = marked;
+    showSaved(QString());
     dtUserFlowPhase->setFiltered(false);
     dtUserFlowPhase->setFilter(QString());
 }
@@ -674,6 +693,7 @@ void TFrmFlowInfo::btnSaveAllClick()
     readFlow(flowId);
     m_saved = true;
     ShowMsg(QStringLiteral("当前审核环节设置已成功应用到所有数据类型"), 1);
+    showSaved(QStringLiteral("已成功应用到所有数据类型"));
 }
 
 } // namespace zelkor::client

@@ -54,6 +54,10 @@ public:
     std::array<QLineEdit *, kPhases> edtName{};
     std::array<QPushButton *, kPhases> btnUser{};
     std::array<QLineEdit *, kPhases> edtUser{};
+    // What the last 保存 (or the copy to all types) stored, beside the
+    // buttons until the next change: the corner notice goes after a few
+    // seconds, far from the window that stays open.
+    QLabel *lblSaved = nullptr;
     QPushButton *cxButton1 = nullptr;   // 保存
     QPushButton *btnSaveAll = nullptr;  // 将当前设置应用到所有单据
     QPushButton *btnClose = nullptr;    // 取消
@@ -89,6 +93,7 @@ private:
     // Told (editor focused) when a phase's text does not fit its column.
     bool phaseTextTooLong(QLineEdit *editor, const QString &field, const QString &caption);
     void fillEditors();
+    void showSaved(const QString &text);
     void enableRows();
     void phaseCountChosen();
     void flowRowChanged();

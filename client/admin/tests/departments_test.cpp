@@ -11,6 +11,7 @@
 #include "platform/widgets/datatreelist.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -106,13 +107,13 @@ TEST(DeptList, BuildsTheTreeWithSiblingsChildrenEditsAndViews)
         TypeText(dialog->cxName, QStringLiteral("华东区"));
         dialog->tbAddNew->trigger();
         EXPECT_TRUE(dialog->cxName->text().isEmpty()) << "a fresh row after the save";
-        EXPECT_EQ(dialog->cxPrtCode->text(), QStringLiteral("销售部"));
+        EXPECT_EQ(dialog->cxPrtCode->text(), QStringLiteral("xsb")) << "the parent's code";
         TypeText(dialog->cxName, longName);
         dialog->cxMember->insert(QStringLiteral("12ab"));
         EXPECT_EQ(dialog->cxMember->text(), QString()) << "letters never reach the member count";
         dialog->tbSave->trigger();
     }));
-    EXPECT_EQ(parentShown, QStringLiteral("销售部"));
+    EXPECT_EQ(parentShown, QStringLiteral("xsb"));
     const QString longCode = zelkor::client::TFrmDeptInfo::CodeOfName(longName);
     ASSERT_EQ(longCode.size(), 20);
     ASSERT_TRUE(list->cxDBTreeList1->setCurrentKey(QString::number(deptId(QStringLiteral("华东区")))));
@@ -201,6 +202,50 @@ TEST(DeptList, DeletesOnlyLeavesThatNoEmployeeBelongsTo)
     EXPECT_TRUE(NoticeShown(QStringLiteral("删除成功！")));
     EXPECT_EQ(Rows(QStringLiteral("SELECT DEPTID FROM DEPTINFO ORDER BY DEPTID")), (QStringList{"31", "33"}));
     EXPECT_EQ(list->Table()->rowCount(), 2);
+    list->close();
+}
+
+// A new department under 华东公司 (hdgs): the name gives the code, and a code
+// typed into the box, however it is entered, replaces it instead of being
+// added to it ("hdgs01").
+TEST(DeptInfo, TheParentShowsItsCodeAndACodeTypedOnEntryReplacesTheNamesCode)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    auto list = openList(f);
+    f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (51, 'hdgs', '华东公司', 0)"));
+    list->tbRefresh->trigger();
+    const struct {
+        const char *entry;
+        const char *name;
+        const char *code;
+        std::function<void(TFrmDeptInfo *)> enterCode;
+    } cases[] = {
+        {"a click into the box", "销售部", "01",
+         [](TFrmDeptInfo *d) { QTest::mouseClick(d->cxCode, Qt::LeftButton, {}, d->cxCode->rect().center()); }},
+        {"Tab from the name", "市场部", "02", [](TFrmDeptInfo *d) { QTest::keyClick(d->cxName, Qt::Key_Tab); }},
+        {"Enter in the name", "财务部", "03", [](TFrmDeptInfo *d) { QTest::keyClick(d->cxName, Qt::Key_Return); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_TRUE(list->cxDBTreeList1->setCurrentKey(QStringLiteral("51")));
+        QString parentShown, codeBefore, focused;
+        ASSERT_TRUE(withDialog(list->tbAddSub, [&](TFrmDeptInfo *dialog) {
+            parentShown = dialog->cxPrtCode->text();
+            TypeText(dialog->cxName, QString::fromUtf8(c.name));
+            codeBefore = dialog->cxCode->text();
+            c.enterCode(dialog);
+            focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            zelkor::client::testing::TypeKeysAtFocus(QLatin1String(c.code));
+            dialog->tbSave->trigger();
+        }));
+        EXPECT_EQ(parentShown, QStringLiteral("hdgs"));
+        EXPECT_EQ(codeBefore, TFrmDeptInfo::CodeOfName(QString::fromUtf8(c.name)).toLower());
+        EXPECT_EQ(focused, QStringLiteral("cxCode"));
+        EXPECT_EQ(Rows(QStringLiteral("SELECT DEPTNO, DEPTPARENT FROM DEPTINFO WHERE DEPTNAME = '%1'").arg(QString::fromUtf8(c.name))),
+                  QStringList{QLatin1String(c.code) + QStringLiteral("|51")});
+    }
     list->close();
 }
 

@@ -12,6 +12,7 @@
 #include "client/framework/testing/uitesting.h"
 #include "common/gbk.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
 #include "platform/db/statement.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QLabel>
@@ -686,6 +688,58 @@ TEST(ImportExcel, BlankLinesAreNoRecordsRepeatsInTheSheetAreRepeatsAndNothingImp
         EXPECT_EQ(results(window.get()), c.results);
         EXPECT_EQ(Rows(QStringLiteral("SELECT USERNAME, USERNO, USERSTATE FROM USERINFO WHERE USERID >= 20000 ORDER BY USERID")),
                   c.stored);
+    }
+}
+
+// A customer sheet that carries its own 客户编码: with automatic numbering the
+// numbers are the system's, and the result says which sheet numbers were not
+// kept (in the box and in each row's 导入情况); without it the sheet's stand.
+TEST(ImportExcel, AutomaticNumberingThatReplacesTheSheetsCustomerNumbersSaysSo)
+{
+    const QList<QStringList> sheet = {
+        {QStringLiteral("客户名称"), QStringLiteral("客户简称"), QStringLiteral("客户编码")},
+        {QStringLiteral("甲公司"), QStringLiteral("甲"), QStringLiteral("A001")},
+        {QStringLiteral("乙公司"), QStringLiteral("乙"), QString()},
+        {QStringLiteral("丙公司"), QStringLiteral("丙"), QStringLiteral("000000000003")},
+        {QStringLiteral("丁公司"), QStringLiteral("丁"), QStringLiteral("A004")}};
+    const struct {
+        const char *name;
+        const char *autoNumber;
+        QString box;
+        QStringList results, stored;
+    } cases[] = {
+        {"numbered automatically", "true",
+         QStringLiteral("数据导入成功！共成功导入数据 4条。\n\n系统参数“客户编码自动生成”已开启，\n其中2条记录的客户编码已改为系统自动编号，\n"
+                        "Excel中的原编码见“导入情况”。"),
+         {QStringLiteral("已导入，【客户编码】“A001”已按自动编号改为“000000000001”"), QStringLiteral("乙公司"),
+          QStringLiteral("丙公司"), QStringLiteral("已导入，【客户编码】“A004”已按自动编号改为“000000000004”")},
+         {QStringLiteral("000000000001|甲公司"), QStringLiteral("000000000002|乙公司"), QStringLiteral("000000000003|丙公司"),
+          QStringLiteral("000000000004|丁公司")}},
+        {"the sheet's numbers", "false", QStringLiteral("数据导入成功！共成功导入数据 4条。"),
+         {QStringLiteral("甲公司"), QStringLiteral("乙公司"), QStringLiteral("丙公司"), QStringLiteral("丁公司")},
+         {QStringLiteral("000000000003|丙公司"), QStringLiteral("A001|甲公司"), QStringLiteral("A004|丁公司"),
+          QStringLiteral("ygs|乙公司")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientFixture f;
+        ASSERT_TRUE(f.ok());
+        f.execOnAccount(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '%1' WHERE SYSPARAMNAME = '客户编码自动生成'")
+                            .arg(QLatin1String(c.autoNumber)));
+        ASSERT_TRUE(LogInAdmin(f));
+        QTemporaryDir dir;
+        const QString path = writeXlsx(dir, sheet);
+        auto window = openWindow(true);
+        chooseWorkbook(window.get(), path);
+        window->btnFieldMatch->click();
+        ASSERT_TRUE(window->MappingPairs().contains({QStringLiteral("CLIENTNO"), QStringLiteral("客户编码")}));
+        EXPECT_EQ(pressImport(window.get()), QStringList{c.box});
+        EXPECT_EQ(results(window.get()), c.results);
+        // The result column shows its words whole.
+        const QFontMetrics metrics(window->cxGrid2DBTableView1->font());
+        for (const QString &result : c.results)
+            EXPECT_GT(window->cxGrid2DBTableView1->columnWidth(0), metrics.horizontalAdvance(result)) << result.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT CLIENTNO, CLIENTNAME FROM CLIENTINFO ORDER BY CLIENTNO")), c.stored);
     }
 }
 

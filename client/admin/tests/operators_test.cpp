@@ -12,6 +12,7 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
 #include "common/scrambler.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -34,6 +36,10 @@ using zelkor::client::testing::ModalBoxAnswerer;
 using zelkor::client::testing::ModalDriver;
 
 constexpr int kWang = 10;
+
+// The first save of a new operator: he has no password field, so the box says what he logs in with.
+const QString kNewOperatorSaved = QStringLiteral("操作员 数据保存完成！\n\n新操作员的初始密码为“415306”，请告知本人。\n"
+                                                 "登录后可在“系统管理”›“修改密码”中修改。");
 
 std::unique_ptr<TFrmOperList> openList()
 {
@@ -83,7 +89,7 @@ TEST(OperList, AnOperatorMadeForAPickedEmployeeHoldsItsRolesAndRightsAfterLogin)
     list->tbAdd->trigger();
     ASSERT_EQ(driver.windows, 1);
     EXPECT_EQ(driver.warnings, (QStringList{"请先点击「选择用户」选择成为操作员的员工！", "员工[张三]已是操作员，不能重复添加！",
-                                            "操作员 数据保存完成！"}));
+                                            kNewOperatorSaved}));
     const QStringList stored = Rows(QStringLiteral("SELECT OPERNO, OPERNAME, OPERPYM, ISUSE, OPERPWD FROM OPERINFO WHERE OPERID = %1").arg(kWang));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored.first().startsWith(QStringLiteral("W005|王五|WW|1|")));
@@ -98,6 +104,45 @@ TEST(OperList, AnOperatorMadeForAPickedEmployeeHoldsItsRolesAndRightsAfterLogin)
     EXPECT_TRUE(OperData->HasRight(QStringLiteral("3002")));
     EXPECT_TRUE(OperData->HasRight(QStringLiteral("2001")));
     EXPECT_FALSE(OperData->HasRight(QStringLiteral("1003")));
+}
+
+// Made as an administrator makes one: the employee's number typed and
+// "选择用户", 启用帐户 ticked, 保存 pressed twice, then the operator logs in
+// with the password the first box named.
+TEST(OperList, TheFirstSaveOfANewOperatorNamesHisPasswordAndWhereHeChangesIt)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    f.execOnAccount(QStringLiteral("INSERT INTO USERINFO (USERID, USERNO, USERNAME, USERPYM, USERSTATE, USERTYPE) "
+                                   "VALUES (%1, 'W005', '王五', 'WW', 1, 1)").arg(kWang));
+    auto list = openList();
+    {
+        ModalDriver<TFrmOperInfo> driver([&](TFrmOperInfo *dialog) {
+            dialog->cxOperNo->setFocus();
+            QTest::keyClicks(dialog->cxOperNo, QStringLiteral("w005"));
+            QTest::mouseClick(dialog->btnSelectUser, Qt::LeftButton);  // one match: taken without the picker
+            QTest::mouseClick(dialog->cxIsUse, Qt::LeftButton, {}, QPoint(6, dialog->cxIsUse->height() / 2));
+            QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnSave, Qt::LeftButton);  // saving again updates him: nothing new to tell
+            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+        });
+        list->tbAdd->trigger();
+        ASSERT_EQ(driver.windows, 1);
+        EXPECT_EQ(driver.warnings, (QStringList{kNewOperatorSaved, QStringLiteral("操作员 数据保存完成！")}))
+            << zelkor::client::testing::TodaysErrorLog(f.home()).toStdString();
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT OPERNO, ISUSE FROM OPERINFO WHERE OPERID = %1").arg(kWang)), QStringList{"W005|1"});
+    // Editing him later says nothing of passwords.
+    ASSERT_TRUE(list->SelectItem(2, QString::number(kWang)));
+    ModalDriver<TFrmOperInfo> editing([&](TFrmOperInfo *dialog) {
+        QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    list->tbModify->trigger();
+    EXPECT_EQ(editing.warnings, QStringList{QStringLiteral("操作员 数据保存完成！")});
+    list->close();
+    EXPECT_TRUE(f.LogIn(kWang, QStringLiteral("415306")));
 }
 
 TEST(OperList, TheAdministratorCannotBeDeletedInAnyLetterCase)

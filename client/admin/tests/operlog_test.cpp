@@ -36,6 +36,7 @@ namespace operlog_test {
 using zelkor::client::DM;
 using zelkor::client::TFrmOperLog;
 using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::NoRightBox;
 using zelkor::client::testing::NoticeShown;
 using zelkor::data::MemTable;
 using Driver = zelkor::client::testing::ModalDriver<zelkor::client::TFrmReportPrint>;
@@ -285,7 +286,7 @@ TEST(OperLog, ClearingNeedsRight9016)
     ASSERT_EQ(shownNotes(*list), QStringList{QStringLiteral("测试一行")});
     Driver driver;
     list->dxBLBBtn1->trigger();
-    EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
+    EXPECT_EQ(driver.warnings, QStringList{NoRightBox(QStringLiteral("9016"), QStringLiteral("清除操作日志"))});
     EXPECT_TRUE(driver.questions.isEmpty());
     EXPECT_EQ(storedNotes(), QStringList{QStringLiteral("测试一行")});
 }
@@ -426,7 +427,7 @@ TEST(OperLog, PrintingNeedsRight9006AndTheMainWindowOpensItByName)
     list->show();
     Driver driver;
     list->dxBBDesign->trigger();
-    EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
+    EXPECT_EQ(driver.warnings, QStringList{NoRightBox(QStringLiteral("9006"), QStringLiteral("打印模板设置"))});
     EXPECT_EQ(driver.windows, 0);
 }
 

@@ -40,6 +40,7 @@ using zelkor::client::TFrmUserInfo;
 using zelkor::client::TZKRDataInfo;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::NoRightBox;
 using zelkor::client::testing::NoticeShown;
 using zelkor::client::testing::TypeText;
 using zelkor::data::MemTable;
@@ -596,7 +597,8 @@ TEST(UserCard, BrowseModeHidesSavingAndTheGridButtonsAndConfigNeedsItsRight)
     Driver driver;
     card->BtnCfgFL->click();
     card->tbConfig->trigger();
-    EXPECT_EQ(driver.warnings, (QStringList{QStringLiteral("对不起，您无此权限！"), QStringLiteral("对不起，您无此权限！")}));
+    EXPECT_EQ(driver.warnings, (QStringList{NoRightBox(QStringLiteral("9008"), QStringLiteral("列表栏目配置")),
+                                            NoRightBox(QStringLiteral("9009"), QStringLiteral("编辑界面配置"))}));
 }
 
 // A family member's 阴历生日 typed by keys into its empty cell (a double

@@ -81,7 +81,7 @@ TEST(LostSession, ARightCheckThatCannotBeMadeIsNoMissingRight)
         way.lose(f);
         Press(add);
         const QStringList texts = told.texts();
-        EXPECT_FALSE(texts.contains(QStringLiteral("对不起，您无此权限！"))) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(texts.filter(QStringLiteral("您无此权限")).isEmpty()) << texts.join(QStringLiteral(" | ")).toStdString();
         // The one question to log in again (answered 否), and the corner notice of a loss seen before.
         ASSERT_EQ(texts.size(), 1 + way.noticesBefore) << texts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(told.logInQuestions().size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();

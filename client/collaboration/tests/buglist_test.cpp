@@ -12,6 +12,7 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
 #include "platform/widgets/datagrid.h"
@@ -30,6 +31,7 @@ namespace buglist_test {
 using namespace zelkor::client;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalDriver;
+using zelkor::client::testing::NoRightBox;
 
 const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
 
@@ -144,7 +146,9 @@ TEST_F(BugList, ConfirmationStepsFileTheirRowAndMoveTheBugOnlyFromItsPredecessor
             EXPECT_EQ(steps[0][4].toInt(), c.returned ? 1 : 0);
             EXPECT_FALSE(steps[0][5].isNull());
         } else {
-            EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
+            EXPECT_EQ(driver.warnings, QStringList{c.button == Button::TesterOnExport
+                                                       ? NoRightBox(QStringLiteral("9005"), QStringLiteral("导出"))
+                                                       : NoRightBox(QStringLiteral("9004"), QStringLiteral("导入"))});
         }
         EXPECT_EQ(stateOf(id).toInt(), c.stateAfter);
         // The row shows the flow text of the state the bug has now, without a new read.

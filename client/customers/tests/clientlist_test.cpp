@@ -9,6 +9,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "customerseed.h"
 #include "customerworld.h"
@@ -125,6 +126,29 @@ TEST(TFrmClientList, ShowsExactlyTheCustomersEachOperatorMaySee)
         w.query();
         EXPECT_EQ(w.shownIds(), c.ids);
     }
+}
+
+// A sales operator given the customer list (2001) and not 9001 presses 增加:
+// the box says which right he lacks, so that the administrator knows what to
+// tick; once it is ticked, the same press opens the card.
+TEST(TFrmClientList, AddRefusedForAMissingRightNamesTheRight)
+{
+    ListWorld w;
+    customerseed::GrantRight(w.f, 2, QStringLiteral("2001"));
+    ASSERT_TRUE(w.open(2, QStringLiteral("secret")));
+    w.list->show();
+    {
+        zelkor::client::testing::ModalDriver<QWidget> driver;
+        zelkor::client::testing::ClickAction(w.list->dxBLBAdd);
+        EXPECT_EQ(driver.warnings,
+                  QStringList{zelkor::client::testing::NoRightBox(QStringLiteral("9001"), QStringLiteral("新增"))});
+        EXPECT_EQ(driver.windows, 0);
+    }
+    customerseed::GrantRight(w.f, 2, QStringLiteral("9001"));
+    zelkor::client::testing::ModalDriver<QDialog> driver([](QDialog *card) { card->reject(); });
+    zelkor::client::testing::ClickAction(w.list->dxBLBAdd);
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(driver.windows, 1);
 }
 
 TEST(TFrmClientList, TreeSearchAndDateRangeNarrowTheList)

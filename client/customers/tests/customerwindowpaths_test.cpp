@@ -165,7 +165,9 @@ TEST(CustomerWindowPaths, ADoubleClickInTheListModifiesWithTheChecksOfModify)
         ModalDriver<TFrmClientInfo> driver([](TFrmClientInfo *card) { ClickAction(card->tbClose); });
         DoubleClickRow(w.list->cxGrid1DBTableView1, 1);
         EXPECT_EQ(driver.windows, 0);
-        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您不能修改他人数据！")});
+        EXPECT_EQ(driver.warnings, QStringList{zelkor::client::testing::RefusedForRight(
+                                       QStringLiteral("对不起，您不能修改他人数据！"), QStringLiteral("9023"),
+                                       QStringLiteral("修改他人数据"))});
     }
 }
 

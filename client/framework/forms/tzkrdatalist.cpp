@@ -510,7 +510,7 @@ bool TZKRDataList::MayModifyRecordOf(const data::MemTable *table, const QString 
 {
     if (table->value(ownerField).toInt() == OperData->OperID || HoldsRight(QStringLiteral("9023")))
         return true;
-    ShowWarning(QStringLiteral("对不起，您不能修改他人数据！"));
+    ShowWarning(QStringLiteral("对不起，您不能修改他人数据！") + NeededRightText(QStringLiteral("9023")));
     return false;
 }
 

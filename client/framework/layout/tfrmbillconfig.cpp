@@ -8,8 +8,8 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
-#include "client/framework/data/toperdata.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 #include "platform/data/memtablemodel.h"
@@ -465,10 +465,8 @@ void ShowGridColumnConfig(const QString &key, QTableView *view)
 
 void ConfigureGridColumns(const QString &key, QTableView *view)
 {
-    if (!OperData || !OperData->HasRight(QStringLiteral("9008"))) {
-        ShowWarning(QStringLiteral("对不起，您无此权限！"));
+    if (!CheckRight(QStringLiteral("9008")))
         return;
-    }
     ShowGridColumnConfig(key, view);
 }
 

@@ -9,8 +9,8 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
+#include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
-#include "client/framework/data/toperdata.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -469,10 +469,8 @@ void TFrmFormConfig::detach()
 void ConfigureFormLayout(const QString &key, QWidget *card, QTabWidget *pageControl,
                          QList<QWidget *> &requiredEdits, QStringList &requiredLabels)
 {
-    if (!OperData || !OperData->HasRight(QStringLiteral("9009"))) {
-        ShowWarning(QStringLiteral("对不起，您无此权限！"));
+    if (!CheckRight(QStringLiteral("9009")))
         return;
-    }
     auto dialog = std::make_unique<TFrmFormConfig>(card);
     QCoreApplication::processEvents();
     dialog->LoadLayout(key, card, pageControl);

@@ -94,4 +94,15 @@ QString TodaysErrorLog(const QString &home)
     return QString::fromUtf8(log.readAll());
 }
 
+QString RefusedForRight(const QString &refusal, const QString &code, const QString &name)
+{
+    return refusal + QStringLiteral("\n\n所需权限：") + code + QLatin1Char(' ') + name
+           + QStringLiteral("\n请系统管理员在“操作员权限管理”或“角色信息维护”中授予此权限。");
+}
+
+QString NoRightBox(const QString &code, const QString &name)
+{
+    return RefusedForRight(QStringLiteral("对不起，您无此权限！"), code, name);
+}
+
 } // namespace zelkor::client::testing

@@ -34,5 +34,10 @@ TPubvars StoredSettings();
 quint16 UnusedLoopbackPort();
 // Today's error log of the home folder; empty when nothing was logged today.
 QString TodaysErrorLog(const QString &home);
+// The box of a refusal for a missing right as the operator reads it: the
+// refusal, then the right's code and name and where an administrator grants it.
+QString RefusedForRight(const QString &refusal, const QString &code, const QString &name);
+// RefusedForRight with "对不起，您无此权限！".
+QString NoRightBox(const QString &code, const QString &name);
 
 } // namespace zelkor::client::testing

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -158,6 +159,36 @@ TEST_F(FlowInfo, PhasesAndApproversAreSavedCopiedAndHoldAtOnce)
         EXPECT_TRUE(zelkor::client::ApproveWorkRecord(zelkor::client::WorkKind::Plan, nullptr)) << opinion;
     }
     EXPECT_EQ(DM->dtWorkPlanList->value(QStringLiteral("PLANSTATE")).toInt(), 2);
+}
+
+// 保存 says in the window that it saved, also when nothing had changed, and
+// keeps saying it beside the buttons until the next change: the corner
+// notice slides away after a few seconds, far from the window.
+TEST_F(FlowInfo, SaveSaysItSavedInTheWindowUntilTheNextChange)
+{
+    const QRegularExpression saved(QStringLiteral("^审核环节设置保存成功（\\d{1,2}:\\d{2}:\\d{2}）$"));
+    goToType(2);
+    EXPECT_TRUE(window->lblSaved->text().isEmpty());
+    QTest::mouseClick(window->cxButton1, Qt::LeftButton);
+    EXPECT_TRUE(saved.match(window->lblSaved->text()).hasMatch()) << window->lblSaved->text().toStdString();
+    EXPECT_TRUE(window->lblSaved->isVisible());
+
+    // Typing a phase's name takes it back; the next 保存 says it again, over what it stored.
+    window->edtName[0]->setFocus();
+    window->edtName[0]->selectAll();
+    zelkor::client::testing::TypeText(window->edtName[0], QStringLiteral("部门审核"));
+    EXPECT_TRUE(window->lblSaved->text().isEmpty());
+    QTest::mouseClick(window->cxButton1, Qt::LeftButton);
+    EXPECT_TRUE(saved.match(window->lblSaved->text()).hasMatch()) << window->lblSaved->text().toStdString();
+    EXPECT_EQ(flowOf(2).value(0), QStringLiteral("1 1 部门审核 1  "));
+
+    // So does a changed count, and another flow.
+    window->cbxPhaseNum->setCurrentIndex(1);
+    EXPECT_TRUE(window->lblSaved->text().isEmpty());
+    QTest::mouseClick(window->cxButton1, Qt::LeftButton);
+    EXPECT_TRUE(saved.match(window->lblSaved->text()).hasMatch());
+    goToType(3);
+    EXPECT_TRUE(window->lblSaved->text().isEmpty());
 }
 
 TEST_F(FlowInfo, BlankNamesAndUnsavedChangesAreCaught)

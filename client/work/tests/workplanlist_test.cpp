@@ -31,6 +31,7 @@ using zelkor::client::TFrmWorkPlanList;
 using zelkor::client::testing::ClientFixture;
 using zelkor::client::testing::ModalDriver;
 using zelkor::client::testing::NoticeShown;
+using zelkor::client::testing::RefusedForRight;
 using namespace zelkor::client::work::testing;
 
 const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:00:00");
@@ -162,7 +163,12 @@ TEST_F(WorkPlanList, ModifyAndDeleteFollowTheApprovalState)
             list->dxBLBModifyClick();
         else
             list->dxBLBDeleteClick();
-        EXPECT_EQ(driver.warnings, QStringList{QString::fromUtf8(c.message)}) << c.name;
+        // Refused for a missing 9023, the box names it.
+        const QString refusal = QString::fromUtf8(c.message);
+        EXPECT_EQ(driver.warnings, QStringList{refusal == QStringLiteral("对不起，您不能修改他人数据！")
+                                                   ? RefusedForRight(refusal, QStringLiteral("9023"), QStringLiteral("修改他人数据"))
+                                                   : refusal})
+            << c.name;
     }
     grant("9023");
     OperData->LoadOperatorRights(2);

@@ -36,6 +36,7 @@ using zelkor::client::DM;
 using zelkor::client::TZKRClassifyInfo;
 using zelkor::client::TZKRClassifyList;
 using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::NoRightBox;
 using zelkor::client::testing::NoticeShown;
 
 const QString kRegion = QStringLiteral("地区编码");
@@ -395,13 +396,17 @@ TEST(ClassifyList, EachGatedActionRefusesAnOperatorWithoutItsRight)
     auto list = openList();
     selectCode(*list, QStringLiteral("001"));
     ClassifyModalDriver driver([](TZKRClassifyInfo *editor) { editor->tbClose->trigger(); });
-    const std::pair<QAction *, const char *> gated[] = {
-        {list->tbAdd, "9001"}, {list->tbAddSub, "9001"}, {list->tbEdt, "9002"}, {list->tbDel, "9003"}};
-    for (const auto &[action, right] : gated) {
+    const struct {
+        QAction *action;
+        const char *right;
+        const char *name;
+    } gated[] = {{list->tbAdd, "9001", "新增"}, {list->tbAddSub, "9001", "新增"}, {list->tbEdt, "9002", "修改"},
+                 {list->tbDel, "9003", "删除"}};
+    for (const auto &[action, right, name] : gated) {
         SCOPED_TRACE(right);
         driver.warnings.clear();
         action->trigger();
-        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
+        EXPECT_EQ(driver.warnings, QStringList{NoRightBox(QLatin1String(right), QString::fromUtf8(name))});
         EXPECT_EQ(driver.windows, 0);
     }
     EXPECT_TRUE(driver.questions.isEmpty());

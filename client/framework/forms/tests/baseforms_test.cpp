@@ -49,6 +49,7 @@ using zelkor::client::OperData;
 using zelkor::client::TZKRDataInfo;
 using zelkor::client::TZKRDataList;
 using zelkor::client::testing::ClientFixture;
+using zelkor::client::testing::NoRightBox;
 using zelkor::client::testing::NoticeShown;
 using zelkor::data::MemTable;
 
@@ -191,19 +192,22 @@ TEST(BaseListGates, EachGateRefusesWithoutItsRightAndStopsTheSubclassHandler)
     ASSERT_TRUE(logInWithoutRights(f));
     seedDict(f, {QStringLiteral("甲")});
     DictList list;
+    // Each refusal names the right it needs, as the rights catalogue calls it.
     const struct {
+        const char *code;
         const char *name;
         QAction *action;
     } gates[] = {
-        {"9001 add", list.dxBLBAdd},       {"9002 modify", list.dxBLBModify}, {"9003 delete", list.dxBLBDelete},
-        {"9004 import", list.dxBBImp},     {"9005 export", list.dxBBExp},     {"9006 design", list.dxBBDesign},
-        {"9007 print", list.dxBBPrint},    {"9008 columns", list.dxBBCfg},
+        {"9001", "新增", list.dxBLBAdd},       {"9002", "修改", list.dxBLBModify},
+        {"9003", "删除", list.dxBLBDelete},    {"9004", "导入", list.dxBBImp},
+        {"9005", "导出", list.dxBBExp},        {"9006", "打印模板设置", list.dxBBDesign},
+        {"9007", "打印", list.dxBBPrint},      {"9008", "列表栏目配置", list.dxBBCfg},
     };
     for (const auto &gate : gates) {
-        SCOPED_TRACE(gate.name);
+        SCOPED_TRACE(gate.code);
         Driver driver;
         gate.action->trigger();
-        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
+        EXPECT_EQ(driver.warnings, QStringList{NoRightBox(QLatin1String(gate.code), QString::fromUtf8(gate.name))});
         EXPECT_EQ(driver.windows, 0);
     }
     EXPECT_EQ(list.subclassRan, 0) << "a refused base handler ends the subclass handler";
@@ -212,7 +216,7 @@ TEST(BaseListGates, EachGateRefusesWithoutItsRightAndStopsTheSubclassHandler)
     DictCard card;
     Driver driver;
     card.tbConfig->trigger();
-    EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
+    EXPECT_EQ(driver.warnings, QStringList{NoRightBox(QStringLiteral("9009"), QStringLiteral("编辑界面配置"))});
 }
 
 // With export hidden, 导入资料 is a button: one click runs the import (here
@@ -241,7 +245,7 @@ TEST(BaseListGates, TheSingleImportItemIsAButton)
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(menuOpened);
-    EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("对不起，您无此权限！")});
+    EXPECT_EQ(driver.warnings, QStringList{NoRightBox(QStringLiteral("9004"), QStringLiteral("导入"))});
 
     // Shown again, export makes it a drop-down of the two.
     list.dxBBExp->setVisible(true);

@@ -319,7 +319,7 @@ TEST(GridColumnDialog, AnOperatorWithoutTheRightIsRefused)
     QString said;
     answerBox(&said);
     zc::ConfigureGridColumns(QStringLiteral("307"), &grid.view);
-    EXPECT_EQ(said, QStringLiteral("对不起，您无此权限！"));
+    EXPECT_EQ(said, zelkor::client::testing::NoRightBox(QStringLiteral("9008"), QStringLiteral("列表栏目配置")));
     EXPECT_FALSE(QFile::exists(zc::BillCfgLocalFile())); // no dialog prepared any rows
 
     w.f.execOnAccount(QStringLiteral("INSERT INTO OPERRIGHT (OPERID, RIGHTCODE) VALUES (2, '9008')"));
@@ -547,7 +547,7 @@ TEST(FormLayoutDialog, AnOperatorWithoutTheRightIsRefused)
     QString said;
     answerBox(&said);
     zc::ConfigureFormLayout(QStringLiteral("403F"), &card.form, nullptr, edits, labels);
-    EXPECT_EQ(said, QStringLiteral("对不起，您无此权限！"));
+    EXPECT_EQ(said, zelkor::client::testing::NoRightBox(QStringLiteral("9009"), QStringLiteral("编辑界面配置")));
     DM->dtBillCfg->setFilter(zc::BillCfgFilter(1, QStringLiteral("403F")));
     DM->dtBillCfg->setFiltered(true);
     EXPECT_TRUE(DM->dtBillCfg->isEmpty()); // no dialog captured the card
