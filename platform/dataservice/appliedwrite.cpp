@@ -64,54 +64,47 @@ AppliedWrite::AppliedWrite(const QString &id, QByteArray digest, int operatorId)
 
 std::optional<QByteArray> AppliedWrite::claim(db::Attachment &connection, db::Transaction &transaction) const
 {
-    const auto earlier = [&]() -> std::optional<QByteArray> {
-        const auto select = connection.prepareCached(
-            transaction, QStringLiteral("SELECT DIGEST, OPERID, ANSWER FROM APPLIEDWRITE WHERE WRITEID = ?"),
-            QStringLiteral("查找已执行的写操作"));
-        select->params().setText(0, QString::fromLatin1(m_key));
-        db::ResultSet rows = select->openCursor(transaction);
-        if (!rows.fetch())
-            return std::nullopt;
-        const bool same = rows.row().text(0).toLatin1() == m_digest && rows.row().value(1).toInt() == m_operatorId;
-        const QByteArray answer = same && !rows.row().isNull(2) ? rows.readBlob(2) : QByteArray();
-        rows.close();
-        // One id names one request of one operator: anything else sent under
-        // it is refused whole, so that nobody gets another write's answer.
-        if (!same)
-            throw RefusalError(QStringLiteral("写操作标识已用于另一项操作，未执行。"), refusal::kWriteIdTaken, {});
-        return unpacked(answer);
-    };
-    if (std::optional<QByteArray> answer = earlier())
-        return answer;
-    const auto insert = connection.prepareCached(
-        transaction,
-        QStringLiteral("INSERT INTO APPLIEDWRITE (WRITEID, DIGEST, OPERID, APPLIEDAT) VALUES (?, ?, ?, CURRENT_TIMESTAMP)"),
-        QStringLiteral("记录写操作标识"));
-    insert->params().setText(0, QString::fromLatin1(m_key));
-    insert->params().setText(1, QString::fromLatin1(m_digest));
-    insert->params().setInt64(2, m_operatorId);
-    try {
-        insert->execute(transaction);
+    const auto select = connection.prepareCached(
+        transaction, QStringLiteral("SELECT DIGEST, OPERID, ANSWER FROM APPLIEDWRITE WHERE WRITEID = ?"),
+        QStringLiteral("查找已执行的写操作"));
+    select->params().setText(0, QString::fromLatin1(m_key));
+    db::ResultSet rows = select->openCursor(transaction);
+    if (!rows.fetch())
         return std::nullopt;
-    } catch (const db::DbError &e) {
-        if (!isClaimTaken(e))
-            throw;
-    }
-    // Another call with this id committed while this one waited for it at the
-    // key: its answer is this call's (the failed insert left the transaction usable).
-    if (std::optional<QByteArray> answer = earlier())
-        return answer;
-    throw DataError(QStringLiteral("写操作标识已被占用，却查不到其结果"));
+    const bool same = rows.row().text(0).toLatin1() == m_digest && rows.row().value(1).toInt() == m_operatorId;
+    const QByteArray answer = same && !rows.row().isNull(2) ? rows.readBlob(2) : QByteArray();
+    rows.close();
+    // One id names one request of one operator: anything else sent under it
+    // is refused whole, so that nobody gets another write's answer.
+    if (!same)
+        throw RefusalError(QStringLiteral("写操作标识已用于另一项操作，未执行。"), refusal::kWriteIdTaken, {});
+    return unpacked(answer);
 }
 
 void AppliedWrite::record(db::Attachment &connection, db::Transaction &transaction, const QByteArray &answer) const
 {
-    const auto update = connection.prepareCached(
-        transaction, QStringLiteral("UPDATE APPLIEDWRITE SET ANSWER = ? WHERE WRITEID = ?"),
-        QStringLiteral("记录写操作的结果"));
-    update->params().setBytes(0, packed(answer));
-    update->params().setText(1, QString::fromLatin1(m_key));
-    update->execute(transaction);
+    const auto insert = connection.prepareCached(
+        transaction,
+        QStringLiteral("INSERT INTO APPLIEDWRITE (WRITEID, DIGEST, OPERID, APPLIEDAT, ANSWER) "
+                       "VALUES (?, ?, ?, CURRENT_TIMESTAMP, ?)"),
+        QStringLiteral("记录写操作标识"));
+    insert->params().setText(0, QString::fromLatin1(m_key));
+    insert->params().setText(1, QString::fromLatin1(m_digest));
+    insert->params().setInt64(2, m_operatorId);
+    // Most answers keep nothing (an update the server stored as sent): no blob.
+    if (answer.isEmpty())
+        insert->params().setNull(3);
+    else
+        insert->params().setBytes(3, packed(answer));
+    try {
+        insert->execute(transaction);
+    } catch (const db::DbError &e) {
+        if (!isClaimTaken(e))
+            throw;
+        // Another call with this id committed while this one applied: this
+        // one is rolled back and tried again, and then answers that one's answer.
+        throw ConcurrentChangeError(QStringLiteral("写操作标识已被同时执行的另一请求占用"), true);
+    }
 }
 
 int AppliedWrite::forgetOlderThan(db::Attachment &connection, int days)

@@ -8,11 +8,11 @@
 // repeat of it is applied afresh.
 //
 // In the write's transaction, before anything is written, claim() either
-// answers the earlier application's answer (the caller applies nothing),
-// refuses an id that named another request or another operator's, or takes
-// the id for this transaction; a second call with the same id then waits for
-// the first at its claim and, once the first committed, gets its answer.
-// record() stores the answer just before the commit.
+// answers the earlier application's answer (the caller applies nothing) or
+// refuses an id that named another request or another operator's; record()
+// keeps the id and the answer just before the commit. Of two calls with one
+// id at once, the second meets the first's key when it records: it is rolled
+// back whole (ConcurrentChangeError) and, tried again, answers the first's answer.
 
 #include "platform/data/dataparameter.h"
 #include "platform/data/delta.h"
@@ -33,12 +33,13 @@ public:
     // operatorId: the session's operator.
     AppliedWrite(const QString &id, QByteArray digest, int operatorId);
 
-    // The earlier application's answer; otherwise the id is taken for this
-    // transaction and nullopt comes back. Throws RefusalError (WriteIdTaken)
-    // when the id was used for another request or by another operator, and
-    // the engine's error when another transaction held the id past the lock wait.
+    // The earlier application's answer; nullopt when the id is new. Throws
+    // RefusalError (WriteIdTaken) when the id was used for another request or
+    // by another operator.
     std::optional<QByteArray> claim(db::Attachment &connection, db::Transaction &transaction) const;
-    // The write's answer, kept with the claimed id; in the same transaction, before its commit.
+    // The id with the write's answer; in the same transaction, before its
+    // commit. Throws ConcurrentChangeError when a call with the same id
+    // committed meanwhile (the engine's error past the lock wait).
     void record(db::Attachment &connection, db::Transaction &transaction, const QByteArray &answer) const;
 
     // Days an id is remembered; older ones are forgotten when the server

@@ -255,7 +255,8 @@ TEST_F(Upgrade, AnOlderAccountGetsTheDelayStepGuard)
                                        QStringLiteral("11957"), QStringLiteral("11958"), QStringLiteral("11959"),
                                        QStringLiteral("11960"), QStringLiteral("11961"), QStringLiteral("11962"),
                                        QStringLiteral("11963"), QStringLiteral("11964"), QStringLiteral("12001"),
-                                       QStringLiteral("12002"), QStringLiteral("12003"), QStringLiteral("12004")}));
+                                       QStringLiteral("12002"), QStringLiteral("12003"), QStringLiteral("12004"),
+                                       QStringLiteral("12101"), QStringLiteral("12102")}));
     EXPECT_EQ(dbVersion(), AccountDatabase::requiredVersion());
 
     // The command answers on the caller's view, through a logged-in session.

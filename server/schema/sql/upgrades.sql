@@ -152,7 +152,8 @@ DELETE FROM OFFICELOGINFO O WHERE O.EXTEXT2 = 'bug'
 
 -- 1.121: a write id names one request: the table keys the id alone, with the
 -- digest of the request it named. The ids kept before are dropped with the
--- old table (each names its write only in the shape it was kept in).
+-- old table and its index on the time (each id names its write only in the
+-- shape it was kept in; the forgetting reads the few days' rows whole).
 -- @step 12101 1.121 删除旧的已执行写操作记录表
 SET TERM ^ ;
 EXECUTE BLOCK AS
@@ -175,15 +176,6 @@ BEGIN
       APPLIEDAT TIMESTAMP NOT NULL,
       ANSWER BLOB SUB_TYPE 0,
       CONSTRAINT PK_APPLIEDWRITE PRIMARY KEY (WRITEID))';
-END^
-SET TERM ; ^
--- @end
--- @step 12103 1.121 为已执行写操作的记录建立时间索引
-SET TERM ^ ;
-EXECUTE BLOCK AS
-BEGIN
-  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_APPLIEDWRITE_APPLIEDAT')) THEN
-    EXECUTE STATEMENT 'CREATE INDEX IX_APPLIEDWRITE_APPLIEDAT ON APPLIEDWRITE (APPLIEDAT)';
 END^
 SET TERM ; ^
 -- @end

@@ -109,8 +109,7 @@ TEST(TemplateBuilder, BuildsAnAccountFromTheSources)
                                   QStringLiteral("12003 1.1200 0 CREATE OR ALTER TRIGGER TR_BUGINFO_AD"),
                                   QStringLiteral("12004 1.1200 0 DELETE FROM OFFICELOGINFO O WHERE"),
                                   QStringLiteral("12101 1.1210 0 EXECUTE BLOCK AS"),
-                                  QStringLiteral("12102 1.1210 0 EXECUTE BLOCK AS"),
-                                  QStringLiteral("12103 1.1210 0 EXECUTE BLOCK AS")}));
+                                  QStringLiteral("12102 1.1210 0 EXECUTE BLOCK AS")}));
 }
 
 TEST(TemplateBuilder, AnUpgradeOfAnObjectNotDefinedStopsTheBuild)
