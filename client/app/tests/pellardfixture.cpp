@@ -197,7 +197,8 @@ bool PellardFixture::logInAsTheDialogDoes()
         ADD_FAILURE() << "the login failed: " << error.what();
         return false;
     }
-    if (!success)
+    // As the dialog does: what a lost connection left in doubt is settled first.
+    if (!success || !DM->SettleWritesInDoubt(ClientFixture::accountName(), info.OperID))
         return false;
     DM->SetLoginOperInfo(info);
     DM->SetLoggedIn(true);
