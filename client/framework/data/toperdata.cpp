@@ -326,6 +326,10 @@ void TOperData::takeStored(const data::MemTable *row, const std::optional<QStrin
         RoleIDs = *roles;
     if (rights)
         DirectRights = *rights;
+    // Both sets are known now (as stored, or as sent): a new operator saved
+    // once is saved again against them.
+    if (roles && rights)
+        m_setsRead = true;
 }
 
 namespace {
