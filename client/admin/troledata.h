@@ -12,6 +12,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace zelkor::data {
 class MemTable;
@@ -57,6 +59,13 @@ public:
     static QString DeleteRightSql(int id, const QString &code);
 
 private:
+    // What a save stored becomes what this object read: the role's row and
+    // its rights as sent.
+    void takeStored(const data::MemTable &row, const QStringList &rights);
+
+    // The tables of a save whose answer was lost, until it is settled.
+    std::shared_ptr<std::vector<std::unique_ptr<data::MemTable>>> m_unsettled;
+
     bool m_read = false;  // RoleName and Note as read (NULL or text) are kept below
     QVariant m_readName;
     QVariant m_readNote;
