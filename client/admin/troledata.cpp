@@ -10,6 +10,10 @@
 #include "client/framework/data/tdm.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
+#include "platform/rpc/rpcerror.h"
+
+#include <memory>
+#include <vector>
 
 namespace zelkor::client {
 
@@ -142,18 +146,25 @@ void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &
     QList<data::MemTable *> tables{row.get(), rights.get()};
     if (alsoSend)
         tables += alsoSend(id);
-    data::MemTable::applyTogether(tables);
-    // What was sent is what this object holds now, until the read below
-    // brings the role as stored: with what others saved meanwhile (a note
-    // the save did not touch, rights ticked elsewhere) merged in.
-    RoleID = row->value(QStringLiteral("ROLEID")).toInt();
-    m_readName = row->value(QStringLiteral("ROLENAME"));
-    m_readNote = row->value(QStringLiteral("NOTE"));
-    RoleName = m_readName.toString();
-    Note = m_readNote.toString();
-    RightCodes = EditedRights;
-    RightNames.clear();
-    m_read = true;
+    try {
+        data::MemTable::applyTogether(tables);
+    } catch (const rpc::RpcError &error) {
+        if (error.writeInDoubt().isEmpty())
+            throw;
+        // Sent, its answer lost: the tables wait for it, and with it this
+        // object learns what was stored, as after a save that was answered;
+        // a later save then edits the role instead of adding another.
+        data::MemTable *first = row.get();
+        m_unsettled = std::make_shared<std::vector<std::unique_ptr<data::MemTable>>>();
+        m_unsettled->push_back(std::move(row));
+        m_unsettled->push_back(std::move(rights));
+        QObject::connect(first, &data::MemTable::settled, first,
+                         [this, first, edited = EditedRights] { takeSaved(*first, edited); });
+        throw;
+    }
+    takeSaved(*row, EditedRights);
+    // The role as stored now, with what others saved meanwhile (a note the
+    // save did not touch, rights ticked elsewhere) merged in.
     try {
         data::MemTable stored;
         data::MemTable storedRights;
@@ -162,6 +173,19 @@ void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("读取角色信息"), e, FailureAudience::Log);
     }
+}
+
+void TRoleData::takeSaved(const data::MemTable &row, const QStringList &rights)
+{
+    // What was sent is what this object holds now.
+    RoleID = row.value(QStringLiteral("ROLEID")).toInt();
+    m_readName = row.value(QStringLiteral("ROLENAME"));
+    m_readNote = row.value(QStringLiteral("NOTE"));
+    RoleName = m_readName.toString();
+    Note = m_readNote.toString();
+    RightCodes = rights;
+    RightNames.clear();
+    m_read = true;
 }
 
 QString TRoleData::SaveRole()

@@ -12,6 +12,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace zelkor::data {
 class MemTable;
@@ -61,6 +63,12 @@ public:
 private:
     // Holds the role as read (its row and its rights), nothing else.
     void takeStored(int id, const data::MemTable &role, const data::MemTable &rights);
+    // What was sent becomes what this object holds: the role's row and its
+    // rights as sent (until a read brings them as stored).
+    void takeSaved(const data::MemTable &row, const QStringList &rights);
+
+    // The tables of a save whose answer was lost, until it is settled.
+    std::shared_ptr<std::vector<std::unique_ptr<data::MemTable>>> m_unsettled;
 
     bool m_read = false;  // RoleName and Note as read (NULL or text) are kept below
     QVariant m_readName;

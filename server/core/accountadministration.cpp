@@ -192,7 +192,7 @@ AdminOutcome AccountAdministration::createAccount(const QString &accountName, co
     const QString name = accountName.trimmed();
     if (m_settings.isSqlServer())
         return AdminOutcome::refused(Tell::Info, AccountDatabase::sqlServerRefusal());
-    if (!AccountDatabase::isLocalDbServer(m_settings.dbServer))
+    if (!EngineAccess::isLocalDbServer(m_settings.dbServer))
         return AdminOutcome::refused(
             Tell::Info, QStringLiteral("本机不是数据库服务器(连接参数设置的数据库服务器为：") + m_settings.dbServer
                             + QStringLiteral(" 数据库类型为\r\n\r\n") + m_settings.dbType
@@ -274,7 +274,7 @@ AdminOutcome AccountAdministration::editAccount(const QString &accountName, cons
     if (other >= 0)
         return AdminOutcome::refused(Tell::Info, QStringLiteral("该数据库文件已是账套【%1】的数据库文件，不能重复使用！")
                                                       .arg(m_list.rows[std::size_t(other)].accountName));
-    const bool local = AccountDatabase::isLocalDbServer(m_settings.dbServer);
+    const bool local = EngineAccess::isLocalDbServer(m_settings.dbServer);
     QString status = AccountStatus::kNormal;
     QString version = row.accountVer;
     if (local && !QFileInfo::exists(file)) {

@@ -13,9 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUuid>
 
@@ -39,30 +36,6 @@ db::ConnectionParams AccountDatabase::paramsFor(const ServerSettings &settings, 
     p.user = settings.dbUser;
     p.password = settings.dbPwd;
     return p;
-}
-
-bool AccountDatabase::isLocalDbServer(const QString &dbServer)
-{
-    QString host = dbServer.trimmed();
-    if (host.isEmpty() || host == QStringLiteral(".") || host.compare(QStringLiteral("(local)"), Qt::CaseInsensitive) == 0
-        || host.startsWith(QStringLiteral(".\\")))
-        return true;
-    const int slash = host.indexOf(QLatin1Char('/'));  // host/port
-    if (slash > 0)
-        host = host.left(slash);
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
-        || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    if (address.isNull())
-        return false;
-    if (address.isLoopback())  // the whole 127.0.0.0/8 (Debian's host name is 127.0.1.1)
-        return true;
-    for (const QHostAddress &own : QNetworkInterface::allAddresses()) {
-        if (own.isEqual(address))
-            return true;
-    }
-    return false;
 }
 
 namespace {

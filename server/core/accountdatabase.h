@@ -22,10 +22,6 @@ public:
 
     static db::ConnectionParams paramsFor(const ServerSettings &settings, const QString &file);
 
-    // Empty (the embedded engine), ".", "(local)", ".\instance", the loopback
-    // name, any 127.0.0.0/8 address or an address of this machine.
-    static bool isLocalDbServer(const QString &dbServer);
-
     // SYSPARAMINFO's DBVER of the account file, or "0" when it cannot be read
     // (*error says why in the operator's words, and who must be able to open
     // the file when the engine could not; the engine's text is logged).

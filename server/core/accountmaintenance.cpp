@@ -177,7 +177,7 @@ AdminOutcome AccountMaintenance::backupRow(AccountRow &row, BackupKind kind, con
         return AdminOutcome::refused(Tell::Warning, AccountDatabase::sqlServerRefusal());
     const QDateTime now = QDateTime::currentDateTime();
     const db::ConnectionParams params = paramsOf(row.accountFileName);
-    const bool local = AccountDatabase::isLocalDbServer(m_settings.dbServer);
+    const bool local = EngineAccess::isLocalDbServer(m_settings.dbServer);
     const QString target = kind == BackupKind::Manual
         ? file
         : BackupSchedule::freeBackupFile(BackupSchedule::folderFor(m_settings, kind, now), row.accountName, now);
@@ -275,7 +275,7 @@ AdminOutcome AccountMaintenance::restoreAccount(const QString &accountName, cons
             Tell::Info, QStringLiteral("已有用户连接此账套，请通知客户端用户退出系统后再进行恢复账套操作！"));
     if (m_settings.isSqlServer())
         return AdminOutcome::refused(Tell::Warning, AccountDatabase::sqlServerRefusal());
-    if (!AccountDatabase::isLocalDbServer(m_settings.dbServer))
+    if (!EngineAccess::isLocalDbServer(m_settings.dbServer))
         return AdminOutcome::refused(Tell::Info, localRefusal(QStringLiteral("恢复账套")));
     const db::ConnectionParams params = paramsOf(row.accountFileName);
     const EngineAccess engine(m_settings);

@@ -1,11 +1,13 @@
 // Who the database engine runs as, the folders made for it, and what mends its access.
 #include "server/core/engineaccess.h"
 
-#include "server/core/accountdatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
 #include <QRegularExpression>
 
 #include <grp.h>
@@ -100,9 +102,33 @@ QStringList passages(const QString &path, const Person &p)
 
 } // namespace
 
+bool EngineAccess::isLocalDbServer(const QString &dbServer)
+{
+    QString host = dbServer.trimmed();
+    if (host.isEmpty() || host == QStringLiteral(".") || host.compare(QStringLiteral("(local)"), Qt::CaseInsensitive) == 0
+        || host.startsWith(QStringLiteral(".\\")))
+        return true;
+    const int slash = host.indexOf(QLatin1Char('/'));  // host/port
+    if (slash > 0)
+        host = host.left(slash);
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
+        || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    if (address.isNull())
+        return false;
+    if (address.isLoopback())  // the whole 127.0.0.0/8 (Debian's host name is 127.0.1.1)
+        return true;
+    for (const QHostAddress &own : QNetworkInterface::allAddresses()) {
+        if (own.isEqual(address))
+            return true;
+    }
+    return false;
+}
+
 bool EngineAccess::isLocalServer() const
 {
-    return !m_settings.dbServer.trimmed().isEmpty() && AccountDatabase::isLocalDbServer(m_settings.dbServer);
+    return !m_settings.dbServer.trimmed().isEmpty() && isLocalDbServer(m_settings.dbServer);
 }
 
 QString EngineAccess::userName() const

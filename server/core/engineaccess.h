@@ -25,6 +25,9 @@ public:
     // machine, this process's user for the embedded engine, empty for a
     // server on another machine.
     QString userName() const;
+    // Empty (the embedded engine), ".", "(local)", ".\instance", the loopback
+    // name, any 127.0.0.0/8 address or an address of this machine.
+    static bool isLocalDbServer(const QString &dbServer);
     // DBServer names a Firebird server on this machine.
     bool isLocalServer() const;
 

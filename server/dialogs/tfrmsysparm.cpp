@@ -3,6 +3,7 @@
 
 #include "common/messagebox.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/engineaccess.h"
 #include "server/core/localaddress.h"
 #include "server/core/servercore.h"
 #include "server/dialogs/outcomebox.h"
@@ -325,7 +326,7 @@ void TFrmSysParm::sbTestDBClick()
     trial.dbUser = E_DBUser->text().trimmed();
     trial.dbPwd = E_DBPwd->text().trimmed();
     QString database;
-    if (AccountDatabase::isLocalDbServer(trial.dbServer)) {
+    if (EngineAccess::isLocalDbServer(trial.dbServer)) {
         database = schema::AccountTemplate::pathIn(trial.homeFolder);
         if (!QFileInfo::exists(database)) {
             ShowInfo(QStringLiteral("账套数据库模板文件不存在，无法测试连接！"));

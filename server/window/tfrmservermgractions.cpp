@@ -42,7 +42,7 @@ QString TFrmServerMgr::backupStartFolder() const
 void TFrmServerMgr::tbCreateDBClick()
 {
     const ServerSettings &s = m_core.settings();
-    if (!AccountDatabase::isLocalDbServer(s.dbServer)) {
+    if (!EngineAccess::isLocalDbServer(s.dbServer)) {
         ShowInfo(QStringLiteral("本机不是数据库服务器(连接参数设置的数据库服务器为：") + s.dbServer
                  + QStringLiteral(" 数据库类型为\r\n\r\n") + s.dbType
                  + QStringLiteral(")，不支持远程创建账套！请在数据库服务器所在机器创建新账套！"));
@@ -79,7 +79,7 @@ void TFrmServerMgr::tbEditDBClick()
     if (refuseWhenClientsOn(account, QStringLiteral("已有用户连接此账套，请通知客户端用户退出系统后再修改账套属性！")))
         return;
     const AccountRow &row = m_core.accounts().rows[std::size_t(m_core.accounts().indexOfName(account))];
-    const bool remote = !AccountDatabase::isLocalDbServer(m_core.settings().dbServer);
+    const bool remote = !EngineAccess::isLocalDbServer(m_core.settings().dbServer);
     QString renamed = account;
     TFrmDBEdit dialog(row.accountName, row.accountFileName, row.autoBackup == 1, row.isUse != 1, remote,
                       [&](const QString &name, const QString &file, bool autoBackup, bool disabled) {
@@ -112,7 +112,7 @@ void TFrmServerMgr::tbAttachDBClick()
 {
     const ServerSettings &s = m_core.settings();
     QString attached;
-    TFrmDBAttach dialog(QDir(s.homeFolder).filePath(QStringLiteral("Data")), !AccountDatabase::isLocalDbServer(s.dbServer),
+    TFrmDBAttach dialog(QDir(s.homeFolder).filePath(QStringLiteral("Data")), !EngineAccess::isLocalDbServer(s.dbServer),
                         [&](const QString &name, const QString &file) {
                             attached = name.trimmed();
                             return m_core.administration().attachAccount(name, file);
@@ -150,7 +150,7 @@ void TFrmServerMgr::tbRestoreDBClick()
     if (refuseWhenClientsOn(account, QStringLiteral("已有用户连接此账套，请通知客户端用户退出系统后再进行恢复账套操作！")))
         return;
     const ServerSettings &s = m_core.settings();
-    if (!AccountDatabase::isLocalDbServer(s.dbServer)) {
+    if (!EngineAccess::isLocalDbServer(s.dbServer)) {
         ShowInfo(QStringLiteral("本机不是数据库服务器(连接参数设置的数据库服务器为：") + s.dbServer
                  + QStringLiteral(" 数据库类型为\r\n\r\n") + s.dbType
                  + QStringLiteral(")，不支持远程恢复账套！请在数据库服务器所在机器恢复账套！"));

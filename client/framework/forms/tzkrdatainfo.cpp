@@ -268,9 +268,7 @@ void TZKRDataInfo::Initialize()
         m_binder = new widgets::DataBinder(MainTable(), this, this);
         // A save whose answer was lost is settled at the login: the card
         // takes it as the save it was, once the login is over.
-        connect(MainTable(), &data::MemTable::settled, this, [this] {
-            QTimer::singleShot(0, this, [this] { TakeSettledSave(); });
-        });
+        connect(MainTable(), &data::MemTable::settled, this, [this] { TakeSettledSave(); });
         TellBinderRefusals(m_binder);
         for (widgets::DataGrid *grid : findChildren<widgets::DataGrid *>())
             TellCellRefusals(grid);
@@ -508,10 +506,14 @@ void TZKRDataInfo::TakeSettledSave()
     data::MemTable *table = MainTable();
     if (Mode != ModeAdd || !table->isOpen() || table->isEmpty() || table->currentRowIsNew())
         return;
-    finishSave();
+    // At once, so that the press running again checks the record as stored;
+    // what a save does after (reads of the new record's details) once the
+    // login is over.
+    takeStoredRecord();
+    QTimer::singleShot(0, this, [this] { RecordSaved(); });
 }
 
-void TZKRDataInfo::finishSave()
+void TZKRDataInfo::takeStoredRecord()
 {
     const data::MemTable *table = MainTable();
     // A record saved as new after another user deleted it has a new key too.
@@ -522,6 +524,11 @@ void TZKRDataInfo::finishSave()
         Mode = ModeModify;
     m_copying = false;
     MarkDocumentsStored();
+}
+
+void TZKRDataInfo::finishSave()
+{
+    takeStoredRecord();
     RecordSaved();
 }
 

@@ -289,8 +289,10 @@ protected:
 
 private:
     static QVariantList insertedRow(const data::MemTable *table);
-    // What a stored save leaves: the record id, the mode, the documents stored.
+    // What a stored save leaves: the record id, the mode, the documents
+    // stored (takeStoredRecord), then the card's own RecordSaved.
     void finishSave();
+    void takeStoredRecord();
     // Before the record is left (closed, walked from, replaced by a new one):
     // typing asks the question (No: false); what is pending is dropped, an
     // untouched new row too.

@@ -6,6 +6,7 @@
 #include "platform/db/fbstatus.h"
 #include "server/core/accountadministration.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/engineaccess.h"
 #include "server/core/accountregistry.h"
 #include "server/core/localaddress.h"
 #include "server/core/serverlog.h"
@@ -43,9 +44,9 @@ TEST(AccountDatabase, LocalServerForms)
 {
     for (const char *s : {"", ".", "(local)", ".\\SQLEXPRESS", "localhost", "LOCALHOST", "127.0.0.1", "127.0.1.1",
                           "127.0.0.1/3051", "127.5.6.7"})
-        EXPECT_TRUE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
+        EXPECT_TRUE(EngineAccess::isLocalDbServer(QString::fromLatin1(s))) << s;
     for (const char *s : {"192.0.2.10", "dbhost.example.invalid", "8.8.8.8/3050"})
-        EXPECT_FALSE(AccountDatabase::isLocalDbServer(QString::fromLatin1(s))) << s;
+        EXPECT_FALSE(EngineAccess::isLocalDbServer(QString::fromLatin1(s))) << s;
 }
 
 TEST(LocalAddress, IsAnOwnIpv4AddressOrNothing)
@@ -56,7 +57,7 @@ TEST(LocalAddress, IsAnOwnIpv4AddressOrNothing)
     const QHostAddress address(ip);
     EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol) << ip.toStdString();
     EXPECT_FALSE(address.isLoopback()) << ip.toStdString();  // 127.0.1.1 included
-    EXPECT_TRUE(AccountDatabase::isLocalDbServer(ip)) << ip.toStdString();
+    EXPECT_TRUE(EngineAccess::isLocalDbServer(ip)) << ip.toStdString();
 }
 
 TEST(AccountDatabase, EngineCheck)

@@ -119,7 +119,10 @@ TEST(PublicPoolJob, ModeZeroMovesOverdueCustomersToTheCompanyPoolAndSkipsWhatItM
     addClient(server, kNorth, 301, 1, 5, 40);
     const QString before103 = query(server, kEast, QStringLiteral("SELECT HANDOVERDATE FROM CLIENTINFO WHERE CLIENTID = 103"));
 
-    for (const QString version : {QStringLiteral("1.117"), QStringLiteral("1.121")}) {
+    // One version below the required one and one above it, whatever the required one is now.
+    const QStringList parts = AccountDatabase::requiredVersion().split(QLatin1Char('.'));
+    const QString newer = QStringLiteral("%1.%2").arg(parts.value(0)).arg(parts.value(1).toInt() + 1);
+    for (const QString &version : {QStringLiteral("1.117"), newer}) {
         rowOf(server, kNorth).accountVer = version;
         emit server.core().publicPoolRunDue();
         EXPECT_EQ(ownerOf(server, kNorth, 301), QStringLiteral("1/5")) << version.toStdString();
