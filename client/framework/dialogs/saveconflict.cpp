@@ -538,8 +538,9 @@ ConflictField fieldLine(QWidget *window, const PendingRecord &record, const QStr
                                           : FieldCaptionIn(window, line.field);
     QString recordName =
         record.detail ? QString() : window->property(kRecordNamesProperty).toMap().value(rowKey).toString();
+    // The name itself goes by its caption: its 原值 says which row it is.
     if (const int namer = data::fieldIndex(record.fields, record.table->property(kRecordNamedByProperty).toString());
-        !record.detail && recordName.isEmpty() && namer >= 0)
+        !record.detail && recordName.isEmpty() && namer >= 0 && namer != i)
         recordName = change.oldValues[namer].toString().trimmed();
     const QString prefix = record.detail ? rowName(window, record, change.newValues) + QStringLiteral("的")
         : recordName.isEmpty()           ? QString()

@@ -65,7 +65,8 @@ QString RefusalTextIn(QWidget *window, const std::exception &error, const QStrin
 // conflict then names a field "<name>的<caption>". A table whose rows a
 // window lists one per line, each named by a value of its own (a dictionary's
 // values), names that field in its own property "RecordNamedBy": a conflict
-// then names a field of a row "<value>的<caption>" ("主管的备注").
+// then names a field of a row "<value>的<caption>" ("主管的备注"), the
+// naming field itself by its caption alone.
 QString FieldCaptionIn(QWidget *window, const QString &field);
 
 // The window a card or dialog names a table whose records may be saved as
