@@ -17,21 +17,21 @@
 #include "platform/data/memtable.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
-#include "platform/widgets/gridfooter.h"
 #include "platform/widgets/datetimeeditor.h"
+#include "platform/widgets/gridfooter.h"
 #include "platform/widgets/richtexteditor.h"
 #include "platform/widgets/scopedflag.h"
 
 #include <QComboBox>
-#include <QHeaderView>
-#include <QStyle>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
