@@ -19,9 +19,11 @@ const QString kDictTable = QStringLiteral("DATADICTINFO");
 
 } // namespace
 
-DataDictView::DataDictView(QObject *parent) : QObject(parent), m_table(std::make_unique<data::MemTable>())
+DataDictView::DataDictView(QObject *parent) : QObject(parent), m_table(new data::MemTable(this))
 {
     m_table->setLogicalName(kDictTable);
+    // A conflict names a field by its row's value ("主管的备注").
+    m_table->setProperty("RecordNamedBy", QStringLiteral("DTVALUE"));
 }
 
 DataDictView::~DataDictView() = default;
@@ -36,7 +38,7 @@ void DataDictView::Open()
         }
     }
     UseRemoteSource(*m_table, kDictTable);
-    const data::ControlsDisabled off(m_table.get());
+    const data::ControlsDisabled off(m_table);
     m_table->close();
     m_table->open();
     // Pick lists follow the sort number.
@@ -138,7 +140,7 @@ bool DataDictView::Save()
     if (!PostRow())
         return false;
     try {
-        const data::ControlsDisabled off(m_table.get());
+        const data::ControlsDisabled off(m_table);
         m_table->applyUpdates();
     } catch (const std::exception &e) {
         // The edits stay pending, so the user can put them right and save again.

@@ -9,8 +9,6 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 namespace zelkor::data {
 class MemTable;
 }
@@ -24,7 +22,7 @@ public:
     explicit DataDictView(QObject *parent = nullptr);
     ~DataDictView() override;
 
-    data::MemTable *Table() const { return m_table.get(); }
+    data::MemTable *Table() const { return m_table; }
 
     // Reads the dictionary and shows the chosen type's values; the cached one
     // is reloaded first when another client saved it meanwhile (its
@@ -60,7 +58,8 @@ private:
     QString overlongField() const;
     void showType();
 
-    std::unique_ptr<data::MemTable> m_table;
+    // A child of the view, and so of its window: a refused save finds the window to ask in.
+    data::MemTable *m_table;
     QString m_type;
     QString m_valueCaption = QStringLiteral("名称");
 };

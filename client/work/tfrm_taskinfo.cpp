@@ -116,6 +116,9 @@ TFrm_TaskInfo::TFrm_TaskInfo(QWidget *parent) : TZKRDataInfo(parent)
     setFormNo(QStringLiteral("0"));
     setWindowTitle(QStringLiteral("任务信息"));
     dtTaskInfo = MainRemoteTable("dtTaskInfo", QStringLiteral("TASKINFO"), QStringLiteral("TASKID"));
+    // A task saved as new after another operator deleted it is the saver's,
+    // made now; its department stays the one the card shows.
+    SetCreatorFields({QStringLiteral("CREATERID"), {}, {}, {}, QStringLiteral("CREATETIME")});
     buildUi();
 }
 

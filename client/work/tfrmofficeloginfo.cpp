@@ -18,17 +18,20 @@
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datetimeeditor.h"
+#include "platform/widgets/gridfooter.h"
 #include "platform/widgets/richtexteditor.h"
 #include "platform/widgets/scopedflag.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -87,7 +90,7 @@ void TFrmOfficeLogInfo::buildUi()
     split->setStretchFactor(1, 3);
     page->addWidget(split, 1);
     buildExtraPage();
-    resize(930, 690);
+    resize(930, 780);
 }
 
 void TFrmOfficeLogInfo::buildTop()
@@ -343,7 +346,22 @@ void TFrmOfficeLogInfo::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     cxPageCtl->setCurrentIndex(0);
+    keepProblemsInSight();
     focusFirstEditor();
+}
+
+// Several problems show whole however far the notes below are dragged up:
+// the grid keeps its frame, its captions, three rows, the count below them and
+// room for a scroll bar across (the rows' height is known once it is shown).
+void TFrmOfficeLogInfo::keepProblemsInSight()
+{
+    constexpr int kProblemsShown = 3;
+    widgets::DataGrid *grid = cxGridDBTableView2;
+    const int row = grid->model() && grid->model()->rowCount() > 0 ? grid->rowHeight(0)
+                                                                    : grid->verticalHeader()->defaultSectionSize();
+    grid->setMinimumHeight(2 * grid->frameWidth() + grid->horizontalHeader()->height() + kProblemsShown * row
+                           + grid->footer()->sizeHint().height()
+                           + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid));
 }
 
 void TFrmOfficeLogInfo::focusFirstEditor()

@@ -87,6 +87,7 @@ private:
     void buildUi();
     void buildTop();
     QWidget *buildProblems();
+    void keepProblemsInSight();
     void buildExtraPage();
     void showSchedule(const QString &kind, const QVariant &dayName, const QVariant &dayTime);
     void fillDayItems(const QString &kind, const QString &current);

@@ -2,7 +2,6 @@
 #include "client/work/tfrmworkplaninfo.h"
 
 #include "client/framework/calendar/weeksubject.h"
-#include "client/framework/controls/inputmask.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -208,9 +207,18 @@ void TFrmWorkPlanInfo::OpenRecord(int id)
                {dtWorkPlanDetail, DAMemDataTable1, DAMemDataTable2});
 }
 
+namespace planinfo {
+
+const char *const kPlanSubjectMasks[4] = {"cxEditRepositoryMaskYearPlan", "cxEditRepositoryMaskMonthPlan",
+                                      "cxEditRepositoryMaskWeekPlan", "cxEditRepositoryMaskDayPlan"};
+
+} // namespace planinfo
+
 void TFrmWorkPlanInfo::SetDefaults()
 {
     SetWorkDefaults(dtWorkPlanInfo, QStringLiteral("PLANTYPE"));
+    // A new plan is the week's: its subject and period are there to type over.
+    FillPeriodOfKind(dtWorkPlanInfo, 2, Today(), QStringLiteral("工作计划"), QStringLiteral("PLANSUBJECT"));
 }
 
 void TFrmWorkPlanInfo::RecordLoaded()
@@ -222,32 +230,32 @@ void TFrmWorkPlanInfo::RecordLoaded()
         binder->setReadOnly(browse);
     for (widgets::DataGrid *g : {cxGridDetail, cxGridConfirmed, cxGridExtra})
         g->setCellsReadOnly(browse);
-    // The subject stays read-only and unmasked until the user chooses a type.
+    // A new plan's subject is typed through its type's mask; a stored plan's
+    // stays read-only and unmasked until the user chooses a type.
     EdtPLANSUBJECT->setInputMask(QString());
     EdtPLANSUBJECT->setReadOnly(true);
+    if (Mode == ModeAdd && HasWorkRow(dtWorkPlanInfo)) {
+        MaskSubjectOfKind(EdtPLANSUBJECT, dtWorkPlanInfo->value(QStringLiteral("PLANTYPE")).toInt(), kPlanSubjectMasks);
+        if (Binder())
+            Binder()->refresh();
+    }
 }
 
 void TFrmWorkPlanInfo::EdtPLANTYPEPropertiesChange()
 {
     if (Mode == ModeBrowse || m_loading || !HasWorkRow(dtWorkPlanInfo))
         return;
-    EdtPLANSUBJECT->setReadOnly(false);
     const int type = EdtPLANTYPE->currentData().toInt();
-    static const char *const masks[] = {"cxEditRepositoryMaskYearPlan", "cxEditRepositoryMaskMonthPlan",
-                                        "cxEditRepositoryMaskWeekPlan", "cxEditRepositoryMaskDayPlan"};
     if (type < 0 || type > 3)
         return;
-    ApplyStoredMask(EdtPLANSUBJECT, QLatin1String(masks[type]));
+    MaskSubjectOfKind(EdtPLANSUBJECT, type, kPlanSubjectMasks);
     if (type == 3)
         return;
-    const WorkPeriod period = PeriodOfKind(type, Today(), QStringLiteral("工作计划"));
     data::MemTable *t = dtWorkPlanInfo;
     if (t->state() == data::MemTable::State::Browse)
         t->edit();
     t->setValue(QStringLiteral("PLANTYPE"), type);
-    t->setValue(QStringLiteral("PLANSUBJECT"), period.subject);
-    t->setValue(QStringLiteral("STARTTIME"), QDateTime(period.start, QTime(0, 0)));
-    t->setValue(QStringLiteral("ENDTIME"), QDateTime(period.end, QTime(0, 0)));
+    FillPeriodOfKind(t, type, Today(), QStringLiteral("工作计划"), QStringLiteral("PLANSUBJECT"));
 }
 
 bool TFrmWorkPlanInfo::CheckModule()

@@ -2,7 +2,6 @@
 #include "client/work/tfrmworksummaryinfo.h"
 
 #include "client/framework/calendar/weeksubject.h"
-#include "client/framework/controls/inputmask.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -183,10 +182,19 @@ void TFrmWorkSummaryInfo::OpenRecord(int id)
     ReadRecord(QStringLiteral("ID"), id, QStringLiteral("读取工作总结"), {dtWorkSummaryDetail});
 }
 
+namespace summaryinfo {
+
+const char *const kSummSubjectMasks[4] = {"cxEditRepositoryMaskYearSumm", "cxEditRepositoryMaskMonthSumm",
+                                      "cxEditRepositoryMaskWeekSumm", "cxEditRepositoryMaskDaySumm"};
+
+} // namespace summaryinfo
+
 void TFrmWorkSummaryInfo::SetDefaults()
 {
     SetWorkDefaults(dtWorkSummaryInfo, QStringLiteral("SUMMTYPE"));
     dtWorkSummaryInfo->setValue(QStringLiteral("SUMMRATE"), 0);
+    // A new summary is the week's: its subject and period are there to type over.
+    FillPeriodOfKind(dtWorkSummaryInfo, 2, Today(), QStringLiteral("工作总结"), QStringLiteral("SUMMSUBJECT"));
 }
 
 void TFrmWorkSummaryInfo::RecordLoaded()
@@ -197,8 +205,15 @@ void TFrmWorkSummaryInfo::RecordLoaded()
     BtnDelDetail->setVisible(!browse);
     m_itemBinder->setReadOnly(browse);
     cxGridDetail->setCellsReadOnly(browse);
+    // A new summary's subject is typed through its type's mask; a stored
+    // summary's stays read-only and unmasked until the user chooses a type.
     EdtSUMMSUBJECT->setInputMask(QString());
     EdtSUMMSUBJECT->setReadOnly(true);
+    if (Mode == ModeAdd && HasWorkRow(dtWorkSummaryInfo)) {
+        MaskSubjectOfKind(EdtSUMMSUBJECT, dtWorkSummaryInfo->value(QStringLiteral("SUMMTYPE")).toInt(), kSummSubjectMasks);
+        if (Binder())
+            Binder()->refresh();
+    }
 }
 
 void TFrmWorkSummaryInfo::EdtSUMMTYPEPropertiesChange()
@@ -214,16 +229,9 @@ void TFrmWorkSummaryInfo::EdtSUMMTYPEPropertiesChange()
         t->edit();
     t->setValue(QStringLiteral("SUMMTYPE"), type);
     t->setValue(QStringLiteral("STARTTIME"), QDateTime(QDate(today.year(), 1, 1), QTime(0, 0)));
-    EdtSUMMSUBJECT->setReadOnly(false);
-    static const char *const masks[] = {"cxEditRepositoryMaskYearSumm", "cxEditRepositoryMaskMonthSumm",
-                                        "cxEditRepositoryMaskWeekSumm", "cxEditRepositoryMaskDaySumm"};
-    ApplyStoredMask(EdtSUMMSUBJECT, QLatin1String(masks[type]));
-    if (type != 3) {
-        const WorkPeriod period = PeriodOfKind(type, today, QStringLiteral("工作总结"));
-        t->setValue(QStringLiteral("SUMMSUBJECT"), period.subject);
-        t->setValue(QStringLiteral("STARTTIME"), QDateTime(period.start, QTime(0, 0)));
-        t->setValue(QStringLiteral("ENDTIME"), QDateTime(period.end, QTime(0, 0)));
-    }
+    MaskSubjectOfKind(EdtSUMMSUBJECT, type, kSummSubjectMasks);
+    if (type != 3)
+        FillPeriodOfKind(t, type, today, QStringLiteral("工作总结"), QStringLiteral("SUMMSUBJECT"));
 }
 
 bool TFrmWorkSummaryInfo::CheckModule()

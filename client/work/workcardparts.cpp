@@ -2,6 +2,7 @@
 #include "client/work/workcardparts.h"
 
 #include "client/framework/calendar/weeksubject.h"
+#include "client/framework/controls/inputmask.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -61,6 +62,23 @@ WorkPeriod PeriodOfKind(int kind, const QDate &today, const QString &noun)
     }
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     return {WeekSubject(today, noun), monday, monday.addDays(6)};
+}
+
+void FillPeriodOfKind(data::MemTable *table, int kind, const QDate &today, const QString &noun,
+                      const QString &subjectField)
+{
+    const WorkPeriod period = PeriodOfKind(kind, today, noun);
+    table->setValue(subjectField, period.subject);
+    table->setValue(QStringLiteral("STARTTIME"), QDateTime(period.start, QTime(0, 0)));
+    table->setValue(QStringLiteral("ENDTIME"), QDateTime(period.end, QTime(0, 0)));
+}
+
+void MaskSubjectOfKind(QLineEdit *editor, int kind, const char *const (&masks)[4])
+{
+    if (kind < 0 || kind > 3)
+        return;
+    editor->setReadOnly(false);
+    ApplyStoredMask(editor, QLatin1String(masks[kind]));
 }
 
 bool CheckWorkSubject(QLineEdit *editor, const data::MemTable *table, const QString &field, const QString &caption)

@@ -31,6 +31,13 @@ struct WorkPeriod {
     QDate start, end;
 };
 WorkPeriod PeriodOfKind(int kind, const QDate &today, const QString &noun);
+// Writes the period of a kind (0, 1 or 2) around today into a work row: the
+// subject, and the start and end as dates (midnight).
+void FillPeriodOfKind(data::MemTable *table, int kind, const QDate &today, const QString &noun,
+                      const QString &subjectField);
+// Gives a subject editor the mask of its kind (a name from masks, by kind 0 to
+// 3) and makes it editable; a kind out of range leaves it as it is.
+void MaskSubjectOfKind(QLineEdit *editor, int kind, const char *const (&masks)[4]);
 // The subject's checks before a save: it fits its mask, then it is not empty
 // ("计划主题", "总结主题"); false after the warning.
 bool CheckWorkSubject(QLineEdit *editor, const data::MemTable *table, const QString &field, const QString &caption);

@@ -241,12 +241,40 @@ void DateTimeEditor::setKind(Kind kind)
     hideCalendar();
     updateCalendarButton();
     setValue(m_value);
+    updateGeometry();
 }
 
 void DateTimeEditor::setDisplayFormat(const QString &format)
 {
     m_format = format;
     showValue();
+    updateGeometry();
+}
+
+QSize DateTimeEditor::sizeHint() const
+{
+    // The widest text of the format: two-digit parts at their most, every digit the font's widest.
+    const QDateTime widest(QDate(2000, 12, 28), QTime(23, 58, 58));
+    QString text = m_kind == Kind::Time ? widest.time().toString(m_format)
+                 : m_kind == Kind::Date ? widest.date().toString(m_format)
+                                        : widest.toString(m_format);
+    const QFontMetrics metrics = fontMetrics();
+    QChar widestDigit = u'0';
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(digit);
+    }
+    for (QChar &c : text) {
+        if (c.isDigit())
+            c = widestDigit;
+    }
+    // QLineEdit's hint holds 17 'x' beside its margins and buttons; the text and the cursor need this much.
+    QSize hint = QLineEdit::sizeHint();
+    const int room = metrics.horizontalAdvance(u'x') * 17;
+    const int needed = metrics.horizontalAdvance(text) + 2 * metrics.averageCharWidth();
+    if (needed > room)
+        hint.rwidth() += needed - room;
+    return hint;
 }
 
 QDate DateTimeEditor::date() const

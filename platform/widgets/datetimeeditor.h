@@ -80,6 +80,10 @@ public:
     void setDateTime(const QDateTime &at) { setValue(at); }
     void setTime(QTime time) { setValue(time); }
 
+    // Wide enough for the widest value of the display format, where a line
+    // edit's own hint (some average characters) is not ("2026-12-28 23:58:58").
+    QSize sizeHint() const override;
+
     // The date kinds have a calendar; the time kind has none (nullptr).
     bool hasCalendar() const { return m_kind != Kind::Time; }
     QCalendarWidget *calendarWidget();

@@ -170,16 +170,26 @@ void runStep(db::Attachment &a, const ScriptRow &row)
     t.commit();
 }
 
+// A step's version as the account grid and the template write versions
+// ("1.120"): NUMERIC(18,4) reads "1.1200", whose zeros past the third
+// decimal go, and only those.
+QString shownVersion(QString version)
+{
+    const qsizetype point = version.indexOf(u'.');
+    if (point < 0)
+        return version;
+    while (version.size() > point + 4 && version.endsWith(u'0'))
+        version.chop(1);
+    return version;
+}
+
 // The user is told which step stopped the upgrade, that the account cannot be
 // logged into until the upgrade is complete (its version is still the old
 // one), and that the next upgrade resumes with that step; the engine's words
 // go to the log.
 QString stepFailure(const ScriptRow &row, qint64 lastDone)
 {
-    QString version = row.verNum;  // NUMERIC(18,4) reads "1.1190"
-    while (version.contains(u'.') && version.endsWith(u'0') && !version.endsWith(QStringLiteral(".0")))
-        version.chop(1);
-    QString text = QStringLiteral("账套升级失败，请稍候重试！升级步骤%1（版本%2").arg(row.id).arg(version);
+    QString text = QStringLiteral("账套升级失败，请稍候重试！升级步骤%1（版本%2").arg(row.id).arg(shownVersion(row.verNum));
     if (!row.note.trimmed().isEmpty())
         text += QStringLiteral("：") + row.note.trimmed();
     text += QStringLiteral("）未能完成，");
@@ -327,12 +337,13 @@ AdminOutcome AccountUpgrade::upgradeAccount(const QString &accountName)
         }
         std::optional<db::Attachment> model = account ? ConnectModelDB(modelParams) : std::nullopt;
         QString message;
+        // An upgrade that could not run or stopped is a failure, with the warning's icon.
         if (!account) {
-            outcome = AdminOutcome::refused(Tell::Info, QStringLiteral("连接账套失败，无法升级账套，请检查Firebird数据库引擎是否已启动\r\n\r\n以及连接参数是否正确！"));
+            outcome = AdminOutcome::refused(Tell::Warning, QStringLiteral("连接账套失败，无法升级账套，请检查Firebird数据库引擎是否已启动\r\n\r\n以及连接参数是否正确！"));
         } else if (!model) {
-            outcome = AdminOutcome::refused(Tell::Info, QStringLiteral("连接账套失败，无法升级账套，请检查Firebird数据库引擎是否已启动！"));
+            outcome = AdminOutcome::refused(Tell::Warning, QStringLiteral("连接账套失败，无法升级账套，请检查Firebird数据库引擎是否已启动！"));
         } else if (!UpgradeAccountDB(*account, *model, accountFile, &message)) {
-            outcome = AdminOutcome::refused(Tell::Info, message);
+            outcome = AdminOutcome::refused(Tell::Warning, message);
         } else {
             const QString error = ExecUpdateSQL(
                 *account, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE='") + AccountDatabase::requiredVersion()
@@ -340,7 +351,7 @@ AdminOutcome AccountUpgrade::upgradeAccount(const QString &accountName)
             versionWritten = error.isEmpty();
             if (!versionWritten) {
                 ServerLog::write(QStringLiteral("账套“%1”版本写入失败：%2").arg(name, error));
-                outcome = AdminOutcome::refused(Tell::Info, kVersionFailed);
+                outcome = AdminOutcome::refused(Tell::Warning, kVersionFailed);
             }
         }
         if (!conn.isEmpty())
@@ -355,7 +366,7 @@ AdminOutcome AccountUpgrade::upgradeAccount(const QString &accountName)
     if (!m_list.save(m_settings.accountListPath, &error)) {
         row = before;
         ServerLog::write(QStringLiteral("%1 cannot be written: %2").arg(m_settings.accountListPath, error));
-        return AdminOutcome::refused(Tell::Info, kVersionFailed);
+        return AdminOutcome::refused(Tell::Warning, kVersionFailed);
     }
     if (!conn.isEmpty())
         m_registry.modifyConnection(conn, row.accountName, AccountStatus::kNormal, row.accountFileName, m_settings);

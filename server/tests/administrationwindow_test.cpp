@@ -580,3 +580,66 @@ TEST(AdministrationWindow, AFirstReleaseAccountWithItsDataUpgradesFromTheToolbar
 }
 
 } // namespace administrationwindow_test
+
+namespace administrationwindow_test {
+
+// A step of the upgrade fails: the box names the step's version as the grid
+// and the template write versions ("1.120", not "1.12"), with the warning's
+// icon; a refusal to upgrade stays an information.
+TEST(AdministrationWindow, AFailedUpgradeStepIsAWarningNamingItsVersionAsTheGridDoes)
+{
+    TestServer server({kEast}, false, {}, {kEast});
+    ASSERT_TRUE(server.ok());
+    {
+        const QString templ = QDir(server.home()).filePath(QStringLiteral("EModel.fmd"));
+        db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(server.core().settings(), templ));
+        db::Transaction t = a.begin();
+        a.execute(t, QStringLiteral("INSERT INTO UPDATEINFO (ID, VerNum, Note, Content, Type, Tag, State) VALUES "
+                                    "(99001, %1, '测试步骤', 'INSERT INTO NO_SUCH_TABLE VALUES (1);', 1, 0, 0)")
+                             .arg(AccountDatabase::requiredVersion()),
+                  QStringLiteral("add a failing template script"));
+        t.commit();
+    }
+    TFrmServerMgr window(server.core());
+    window.resize(1400, 900);
+    window.show();
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
+    ASSERT_NE(grid, nullptr);
+    const AccountsModel &m = window.accountsModel();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m.index(0, AccountsModel::Name)).center());
+    {
+        Modals modals;
+        clickTool(window, QStringLiteral("tbUpdateDB"));
+        ASSERT_EQ(modals.boxes.size(), 1) << modals.boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(modals.boxes.front().startsWith(QStringLiteral("账套升级失败，请稍候重试！升级步骤99001（版本%1：测试步骤）未能完成")
+                                                       .arg(AccountDatabase::requiredVersion())))
+            << modals.boxes.front().toStdString();
+        EXPECT_EQ(modals.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+    }
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Status), Qt::DisplayRole).toString(), AccountStatus::kNeedsUpgrade);
+
+    // Mended, the upgrade completes and the grid shows the version the failure named.
+    {
+        const QString templ = QDir(server.home()).filePath(QStringLiteral("EModel.fmd"));
+        db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(server.core().settings(), templ));
+        db::Transaction t = a.begin();
+        a.execute(t, QStringLiteral("UPDATE UPDATEINFO SET Content = 'CREATE TABLE T_MENDED (A INTEGER);' WHERE ID = 99001"),
+                  QStringLiteral("mend the template script"));
+        t.commit();
+    }
+    {
+        Modals modals;
+        clickTool(window, QStringLiteral("tbUpdateDB"));
+        EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("账套升级完成！")});
+        EXPECT_EQ(modals.icons, QList<QMessageBox::Icon>{QMessageBox::Information});
+    }
+    EXPECT_EQ(m.data(m.index(0, AccountsModel::Version), Qt::DisplayRole).toString(), AccountDatabase::requiredVersion());
+    {
+        Modals modals;
+        clickTool(window, QStringLiteral("tbUpdateDB"));
+        EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("当前账套数据库版本已经为最新版，不需要升级！")});
+        EXPECT_EQ(modals.icons, QList<QMessageBox::Icon>{QMessageBox::Information});
+    }
+}
+
+} // namespace administrationwindow_test

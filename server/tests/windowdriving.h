@@ -36,6 +36,7 @@ public:
         m_timer.start(10);
     }
     QStringList boxes;
+    QList<QMessageBox::Icon> icons;  // the boxes' icons, box for box
 
 private:
     void tick()
@@ -45,6 +46,7 @@ private:
             return;
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             boxes << box->text();
+            icons << box->icon();
             QAbstractButton *yes = box->button(QMessageBox::Yes);
             (yes ? yes : box->button(QMessageBox::Ok))->click();
             return;

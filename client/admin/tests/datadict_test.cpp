@@ -9,17 +9,24 @@
 #include "client/admin/tfrmdatadictlist.h"
 #include "client/framework/classify/tzkrclassifyinfo.h"
 #include "client/framework/dialogs/datadictlauncher.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/pickertesting.h"
+#include "client/framework/testing/secondsession.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/delta.h"
 #include "platform/data/tablestream.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -326,6 +333,79 @@ TEST(ClassifyCentre, ARowAddedUnderAKindTakesThatKind)
     const QStringList notes = admin_testing::LogNotes();
     EXPECT_TRUE(notes.contains(QStringLiteral("进入类别中心")));
     EXPECT_TRUE(notes.contains(QStringLiteral("退出类别中心")));
+}
+
+} // namespace datadict_test
+
+namespace datadict_test {
+
+// Two operators change 职务 › 主管's 备注. The second's 保存 brings the
+// conflict dialog, which names the field by its row's value ("主管的备注");
+// 取消 stores nothing and keeps his typing, and a later 保存 asks again (the
+// other's value still stands) and stores what he chooses.
+TEST(DataDictList, ACancelledConflictIsAskedAgainOnTheNextSaveAndNamesTheRowByItsValue)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    TFrmDataDictList list;
+    list.setAttribute(Qt::WA_DeleteOnClose, false);
+    list.resize(1200, 800);
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_EQ(list.DictType(), QStringLiteral("职务"));
+    const QString stored = QStringLiteral("SELECT DTNOTE FROM DATADICTINFO WHERE DTTYPE = '职务' AND DTVALUE = '主管'");
+
+    // The person types his note into 主管's 备注 cell.
+    zelkor::client::EditGrid *grid = list.cxGrid1;
+    int row = -1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        if (grid->model()->index(r, 0).data().toString() == QStringLiteral("主管"))
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    int noteColumn = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("备注"))
+            noteColumn = c;
+    }
+    ASSERT_GE(noteColumn, 0);
+    const QModelIndex cell = grid->model()->index(row, noteColumn);
+    const QPoint at = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the cell opens";
+    zelkor::client::testing::TypeText(editor, QStringLiteral("我的备注"));
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    // Meanwhile the other operator stores his note of the same row.
+    zelkor::client::testing::SecondSession other(f.port(), ClientFixture::accountName(),
+                                                 zelkor::server::testing::TestServer::kZhangId, QStringLiteral("secret"));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(other.Read(QStringLiteral("DATADICTINFO"), {{QStringLiteral("DTID"), 4}}));
+    ASSERT_EQ(other.Value(QStringLiteral("DTVALUE")).toString(), QStringLiteral("主管"));
+    other.Set(QStringLiteral("DTNOTE"), QStringLiteral("他的备注"));
+    other.Save();
+
+    // 保存, 取消; 保存 again, 保存 (his input, the default).
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "取消" : "保存");
+        QStringList captions;
+        ModalDriver<zelkor::client::TFrmSaveConflict> driver([&](zelkor::client::TFrmSaveConflict *dialog) {
+            for (int r = 0; r < dialog->gridConflict->rowCount(); ++r)
+                captions << dialog->gridConflict->item(r, 0)->text();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(cancel ? QStringLiteral("btnCancel") : QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+        });
+        zelkor::client::testing::ClickAction(list.tbSave);
+        EXPECT_EQ(driver.windows, 1) << "the conflict is asked";
+        EXPECT_EQ(captions, QStringList{QStringLiteral("主管的备注")});
+        EXPECT_EQ(driver.warnings, QStringList());
+        EXPECT_EQ(Rows(stored), QStringList{cancel ? QStringLiteral("他的备注") : QStringLiteral("我的备注")});
+        EXPECT_EQ(list.View()->Unsaved(), cancel) << "取消 keeps the typing unsaved";
+        EXPECT_EQ(grid->model()->index(row, noteColumn).data().toString(), QStringLiteral("我的备注"));
+    }
 }
 
 } // namespace datadict_test

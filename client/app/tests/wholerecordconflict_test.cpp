@@ -35,6 +35,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QLabel>
+#include <QTextEdit>
+#include <QToolBar>
 
 #include <memory>
 
@@ -591,6 +594,97 @@ TEST_F(WholeRecordConflict, BugWithItsDocuments)
         EXPECT_EQ(card->cxBugSubject->text(), subject);
         EXPECT_EQ(card->rvenew->rve->toPlainText(), screen) << "the document shows what is stored";
         EXPECT_FALSE(card->HasUnsavedData());
+    }
+}
+
+} // namespace wholerecordconflict_test
+
+namespace wholerecordconflict_test {
+
+// ---------------------------------------------------------------- formatting alone
+
+// One side made the note bold and nothing else, the other changed its words:
+// the dialog says which version differs only in its formatting, since its
+// plain text reads like the note as read; 您的输入 then stores the bold note.
+TEST_F(WholeRecordConflict, AVersionThatDiffersOnlyInFormattingIsSaidSo)
+{
+    readerOn();
+    const QString read = QStringLiteral("原来的记事");
+    const QByteArray boldRead = zelkor::widgets::EncodeRichText({QStringLiteral("<p><b>原来的记事</b></p>"), {}});
+    const struct {
+        const char *name;
+        bool mineBold;            // else the person types new words
+        QByteArray theirs;        // what the other operator stores
+        QStringList shown;        // 您的输入, 当前存储值, 原值
+    } cases[] = {
+        {"mine bold, theirs new words", true, conflictsweep::DocumentOf(QStringLiteral("他的记事")),
+         {QStringLiteral("原来的记事（格式不同）"), QStringLiteral("他的记事"), read}},
+        {"mine new words, theirs bold", false, boldRead,
+         {QStringLiteral("我的记事"), QStringLiteral("原来的记事（格式不同）"), read}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int logId = 7300 + n++;
+        f.execOnAccount({QStringLiteral("INSERT INTO OFFICELOGINFO (ID, USERID, CREATETIME, PROCSTATE, ISREMINDER, SUBJECT, "
+                                        "STARTTIME, ENDTIME) VALUES (%1, 1, '2026-01-05 09:00:00', 1, 0, '记事', "
+                                        "'2026-01-05 09:00:00', '2026-01-05 10:00:00')").arg(logId)});
+        {
+            auto first = other();
+            ASSERT_TRUE(first->Read(QStringLiteral("OFFICELOGINFO"), {{QStringLiteral("ID"), logId}},
+                                    SecondSession::Reading::ByParams, {{QStringLiteral("ID"), logId}}));
+            first->Set(QStringLiteral("CONTENT"), conflictsweep::DocumentOf(read));
+            first->Save();
+        }
+        auto card = openCard<zelkor::client::TFrmOfficeLogInfo>(logId);
+        ASSERT_EQ(card->rve->rve->toPlainText(), read);
+
+        auto theirs = other();
+        ASSERT_TRUE(theirs->Read(QStringLiteral("OFFICELOGINFO"), {{QStringLiteral("ID"), logId}},
+                                 SecondSession::Reading::ByParams, {{QStringLiteral("ID"), logId}}));
+        theirs->Set(QStringLiteral("CONTENT"), c.theirs);
+        theirs->Save();
+
+        QTextEdit *note = card->rve->rve;
+        if (c.mineBold) {
+            QTest::mouseClick(note->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::keyClick(note, Qt::Key_A, Qt::ControlModifier);
+            QWidget *bold = card->rve->StandardToolBar->widgetForAction(card->rve->BoldButton);
+            ASSERT_NE(bold, nullptr);
+            QTest::mouseClick(bold, Qt::LeftButton);
+            ASSERT_TRUE(note->textCursor().charFormat().fontWeight() > QFont::Normal) << "the note is bold";
+        } else {
+            typeOver(note, QStringLiteral("我的记事"));
+        }
+
+        QStringList shown;
+        ModalBoxAnswerer boxes;
+        ModalDriver<TFrmSaveConflict> dialog([&](TFrmSaveConflict *conflict) {
+            QTableWidget *grid = conflict->gridConflict;
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                if (grid->item(row, 0)->text() != QStringLiteral("记事本"))
+                    continue;
+                for (int column = 1; column < 4; ++column) {
+                    QWidget *cell = grid->cellWidget(row, column);
+                    const auto *box = cell->findChild<QTextEdit *>();
+                    const auto *radio = cell->findChild<QRadioButton *>();
+                    const auto *label = cell->findChild<QLabel *>();
+                    shown << (box ? box->toPlainText() : label ? label->text() : radio ? radio->text() : QString());
+                }
+            }
+            QTest::mouseClick(conflict->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        });
+        card->tbSave->trigger();
+        EXPECT_EQ(dialog.windows, 1);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(boxes.texts(), QStringList());
+        // 您的输入 by default: the person's note is stored, its formatting with it.
+        const QVariant content = stored(QStringLiteral("OFFICELOGINFO"), QStringLiteral("ID"), logId).value(QStringLiteral("CONTENT"));
+        const QString html = zelkor::widgets::DecodeRichText(content.toByteArray()).content.html;
+        EXPECT_EQ(documentText(content), c.mineBold ? read : QStringLiteral("我的记事"));
+        EXPECT_EQ(html.contains(QStringLiteral("font-weight:700")) || html.contains(QStringLiteral("font-weight:600")),
+                  c.mineBold)
+            << html.toStdString();
     }
 }
 

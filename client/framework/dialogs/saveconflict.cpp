@@ -59,6 +59,9 @@ const char kFieldsNamedByRecordProperty[] = "FieldsNamedByRecord";
 // The names a window gives records it shows in editors of its own, by table
 // and key ("FLOWPHASE_7" -> "一级审核环节"): their fields go by "<name>的<caption>".
 const char kRecordNamesProperty[] = "RecordNames";
+// The field whose value names each row of a table a window lists one row per
+// line ("DTVALUE": 主管): its fields go by "<value>的<caption>".
+const char kRecordNamedByProperty[] = "RecordNamedBy";
 
 // The memory table a view shows, through its proxies.
 const data::MemTable *tableOfView(const QAbstractItemView *view)
@@ -249,6 +252,28 @@ QString conflictValueText(QWidget *window, const data::FieldDef &field, const QV
     default: break;
     }
     return value.toString();
+}
+
+// Two versions of a text or document that read alike but are not the same
+// value (the formatting alone changed, blanks at the end): each of 您的输入
+// and 当前存储值 that reads like another version it differs from says so.
+void markFormatOnly(ConflictField &line, data::FieldType type, const QVariant &yours, const QVariant &stored,
+                    const QVariant &original)
+{
+    if (type != data::FieldType::Blob && type != data::FieldType::Memo && type != data::FieldType::Text)
+        return;
+    const auto looksAlike = [](const QString &a, const QVariant &va, const QString &b, const QVariant &vb) {
+        return a == b && !data::sameValue(va, vb);
+    };
+    const QString mark = QStringLiteral("（格式不同）");
+    const bool yoursMarked = looksAlike(line.yours, yours, line.original, original)
+        || looksAlike(line.yours, yours, line.stored, stored);
+    const bool storedMarked = looksAlike(line.stored, stored, line.original, original)
+        || looksAlike(line.stored, stored, line.yours, yours);
+    if (yoursMarked)
+        line.yours += mark;
+    if (storedMarked)
+        line.stored += mark;
 }
 
 data::MemTable *refusedTable(const QList<data::MemTable *> &sent, const RefusalFacts &refusal)
@@ -511,8 +536,12 @@ ConflictField fieldLine(QWidget *window, const PendingRecord &record, const QStr
     QWidget *shownIn = record.detail ? nullptr : window;
     const QString caption = record.detail ? detailFieldCaption(window, record.table, f.name)
                                           : FieldCaptionIn(window, line.field);
-    const QString recordName =
+    QString recordName =
         record.detail ? QString() : window->property(kRecordNamesProperty).toMap().value(rowKey).toString();
+    // The name itself goes by its caption: its 原值 says which row it is.
+    if (const int namer = data::fieldIndex(record.fields, record.table->property(kRecordNamedByProperty).toString());
+        !record.detail && recordName.isEmpty() && namer >= 0 && namer != i)
+        recordName = change.oldValues[namer].toString().trimmed();
     const QString prefix = record.detail ? rowName(window, record, change.newValues) + QStringLiteral("的")
         : recordName.isEmpty()           ? QString()
                                          : recordName + QStringLiteral("的");
@@ -522,6 +551,7 @@ ConflictField fieldLine(QWidget *window, const PendingRecord &record, const QStr
     line.yours = yoursText.isEmpty() ? conflictValueText(shownIn, shownAs, change.newValues[i]) : yoursText;
     line.stored = storedText.isEmpty() ? conflictValueText(shownIn, shownAs, stored[i]) : storedText;
     line.original = readText.isEmpty() ? conflictValueText(shownIn, shownAs, change.oldValues[i]) : readText;
+    markFormatOnly(line, f.type, change.newValues[i], stored[i], change.oldValues[i]);
     return line;
 }
 
@@ -664,6 +694,7 @@ QVariantList MergeFieldVersions(QWidget *window, const QList<FieldVersions> &fie
         };
         conflicts.append({f.field, caption.isEmpty() ? f.field : caption, shown(f.yoursText, f.yours),
                           shown(f.storedText, f.stored), shown(f.originalText, f.original)});
+        markFormatOnly(conflicts.last(), f.type, f.yours, f.stored, f.original);
         asked.append(i);
     }
     if (conflicts.isEmpty())

@@ -3,7 +3,9 @@
 // refusal are data/saverefusal.h's):
 // - a row another user changed since it was read: the fields only one side
 //   changed are merged without asking; for each field both changed the
-//   conflict dialog shows its caption with 您的输入, 当前存储值 and 原值 and
+//   conflict dialog shows its caption with 您的输入, 当前存储值 and 原值 (a
+//   value that reads like another one but differs, a document whose
+//   formatting alone changed, adds "（格式不同）") and
 //   lets the user choose (his own input by default). 保存 writes the chosen
 //   values against what is stored now, checked again by the server; 取消
 //   keeps the window and its typing as they were and ends the save silently;
@@ -60,7 +62,11 @@ QString RefusalTextIn(QWidget *window, const std::exception &error, const QStrin
 // captions and ShownValue know. A window that shows several records of one
 // table in editors of its own (a phase per row of editors) names them in the
 // property "RecordNames" (a map of "<TABLE>_<key>" to the record's name): a
-// conflict then names a field "<name>的<caption>".
+// conflict then names a field "<name>的<caption>". A table whose rows a
+// window lists one per line, each named by a value of its own (a dictionary's
+// values), names that field in its own property "RecordNamedBy": a conflict
+// then names a field of a row "<value>的<caption>" ("主管的备注"), the
+// naming field itself by its caption alone.
 QString FieldCaptionIn(QWidget *window, const QString &field);
 
 // The window a card or dialog names a table whose records may be saved as

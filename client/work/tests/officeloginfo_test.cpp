@@ -22,6 +22,7 @@
 #include "platform/widgets/datetimeeditor.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/richtexteditor.h"
+#include "testing/screensize.h"
 #include "testserver.h"
 
 #include <gtest/gtest.h>
@@ -498,6 +499,43 @@ TEST_F(OfficeLogCard, EscInAnOpenProblemCellAnsweredNoKeepsTheCardWithItsTyping)
     EXPECT_EQ(asked.size(), 1) << asked.join('|').toStdString();
     EXPECT_EQ(ReadRows(QStringLiteral("SELECT PROBLEM FROM OFFICEPROBLEM WHERE OFFICEID = %1").arg(id), {"PROBLEM"}),
               QList<QVariantList>{{typed}});
+}
+
+} // namespace officeloginfo_test
+
+namespace officeloginfo_test {
+
+// The card at its own size on the screens of the users, opened on a log with
+// five problems as its list opens it: the 疑难问题 grid shows several of them
+// whole, and the notes below keep room to write in.
+TEST_F(OfficeLogCard, TheProblemsGridShowsSeveralRowsOnTheScreensOfTheUsers)
+{
+    const int id = SeedLog(f, {{"USERID", "1"}, {"SUBJECT", "'周例会'"}, {"PROCSTATE", "1"}, {"ISREMINDER", "0"},
+                               {"CREATETIME", "'2026-01-05 09:00:00'"}});
+    for (int i = 1; i <= 5; ++i)
+        f.execOnAccount(QStringLiteral("INSERT INTO OFFICEPROBLEM (ID, OFFICEID, PROBLEM, DONE) VALUES "
+                                       "(GEN_ID(GEN_OFFICEPROBLEM_ID, 1), %1, '问题%2', '方案%2')").arg(id).arg(i));
+    for (const QSize size : {QSize(1400, 900), QSize(1024, 700)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        const zelkor::testing::ScreenSize screen(size);
+        ASSERT_TRUE(screen.ok());
+        auto card = openCard(id, 2);
+        QApplication::processEvents();
+        zelkor::widgets::DataGrid *grid = card->cxGridDBTableView2;
+        ASSERT_EQ(grid->model()->rowCount(), 5);
+        int shown = 0;
+        while (grid->isColumnHidden(shown))
+            ++shown;
+        int whole = 0;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            whole += grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(row, shown))) ? 1 : 0;
+        EXPECT_GE(whole, 3) << "rows shown whole in a grid " << grid->viewport()->height() << " high, card "
+                            << card->width() << "x" << card->height();
+        EXPECT_TRUE(card->frameGeometry().height() <= size.height() && card->width() <= size.width())
+            << "the card fits the screen: " << card->width() << "x" << card->height();
+        EXPECT_GE(card->rve->rve->viewport()->height(), 4 * card->rve->rve->fontMetrics().lineSpacing())
+            << "the notes keep room for some lines: " << card->rve->rve->viewport()->height();
+    }
 }
 
 } // namespace officeloginfo_test

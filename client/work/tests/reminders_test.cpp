@@ -10,12 +10,14 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/mainwindow/mainpanelqueries.h"
 #include "client/framework/mainwindow/reminderduequery.h"
+#include "client/framework/registry/formregistry.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
 #include "platform/widgets/datetimeeditor.h"
+#include "testing/screensize.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +327,64 @@ TEST_F(ReminderDialog, ATimeTypedIntoTheTimeBoxIsTakenWholeOrRefused)
     const QDateTime stored = LogValue(id, QStringLiteral("DAYTIME")).toDateTime();
     EXPECT_EQ(stored.time().toString(QStringLiteral("H:mm")), shown);
     EXPECT_EQ(stored.time().second(), 0);
+}
+
+} // namespace reminders_test
+
+namespace reminders_test {
+
+// Whether a line edit shows its whole text: with the cursor at its end the
+// text has not scrolled away from its start.
+::testing::AssertionResult showsWhole(QLineEdit *editor)
+{
+    editor->setCursorPosition(0);
+    editor->repaint();
+    const int start = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    editor->setCursorPosition(int(editor->text().size()));
+    editor->repaint();
+    const int end = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    const int text = editor->fontMetrics().horizontalAdvance(editor->text());
+    if (end - start + 1 < text)
+        return ::testing::AssertionFailure() << editor->objectName().toStdString() << " shows " << end - start << " of "
+                                             << text << " pixels of \"" << editor->text().toStdString() << "\" ("
+                                             << editor->width() << " wide)";
+    return ::testing::AssertionSuccess();
+}
+
+// The customer card's 提醒记录 at its own size on the screens of the users:
+// the date and time of 定时 and of 每年 show whole, the widest time of day too.
+TEST_F(ReminderDialog, TheDateAndTimeOfItsKindsShowWholeOnTheScreensOfTheUsers)
+{
+    zelkor::client::RegisterWorkWindows();
+    for (const QSize size : {QSize(1400, 900), QSize(1024, 700)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        const zelkor::testing::ScreenSize screen(size);
+        ASSERT_TRUE(screen.ok());
+        zelkor::client::WindowRequest request;
+        request.mode = 1;
+        request.extra = {{QStringLiteral("caption"), QStringLiteral("提醒记录")}, {QStringLiteral("CLIENTID"), 7},
+                         {QStringLiteral("CLIENTNAME"), QStringLiteral("远山贸易")}};
+        int seen = 0;
+        ModalDriver<Tfmreminder> driver([&](Tfmreminder *dialog) {
+            ++seen;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("提醒记录"));
+            QApplication::setActiveWindow(dialog);
+            for (const auto &[kind, editor] : {std::pair{0, dialog->cxDateEdit1}, std::pair{4, dialog->cxDateEdit5}}) {
+                SCOPED_TRACE(kind);
+                // The kind's click puts the focus on its date with the date's text selected.
+                QTest::mouseClick(dialog->cxRadioGroup1->button(kind), Qt::LeftButton);
+                ASSERT_EQ(QApplication::focusWidget(), editor);
+                TypeKeysAtFocus(QStringLiteral("2026-12-28 23:58:58"));
+                QTest::keyClick(editor, Qt::Key_Tab);
+                EXPECT_EQ(editor->text(), QStringLiteral("2026-12-28 23:58:58"));
+                EXPECT_TRUE(showsWhole(editor));
+            }
+            dialog->reject();
+        });
+        zelkor::client::FormRegistry::RunModalOrSayNotAvailable(QStringLiteral("Tfmreminder"), QStringLiteral("设置提醒"),
+                                                                 nullptr, request);
+        EXPECT_EQ(seen, 1);
+    }
 }
 
 } // namespace reminders_test

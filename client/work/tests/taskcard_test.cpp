@@ -7,7 +7,9 @@
 #include "client/work/tfrm_taskbeta.h"
 #include "client/work/tfrm_taskinfo.h"
 
+#include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "client/framework/testing/clientfixture.h"
@@ -503,6 +505,41 @@ TEST_F(TaskCard, AClearedDateIsStoredAsNull)
     EXPECT_TRUE(TaskValue(id, "PRODONETIME").isNull()) << TaskValue(id, "PRODONETIME").toString().toStdString();
     EXPECT_EQ(TaskValue(id, "CLOSETIME").toDateTime(), QDateTime(QDate(2024, 3, 20), QTime(18, 0), Qt::UTC))
         << "the finish stays";
+}
+
+} // namespace taskcard_test
+
+namespace taskcard_test {
+
+// 张三 made a task and deletes it while the administrator edits it; 保存 and
+// 是 store the task again as a new one: it is the saver's, made now, as any
+// record saved as new, and the card shows so.
+TEST_F(TaskCard, ATaskSavedAsNewAfterAnotherDeletedItIsTheSaversMadeNow)
+{
+    using zelkor::client::OperData;
+    const int id = SeedTask(f, {{"TASKSUBJECT", "'原来的'"}, {"TASKTYPE", "1"}, {"OWNERID", "0"},
+                                {"CREATERID", QString::number(zelkor::server::testing::TestServer::kZhangId)},
+                                {"CREATETIME", "'2020-01-02 03:04:05'"}});
+    auto card = openCard(id, 2);
+    ASSERT_EQ(card->edtBusiuser_id1->text(), QStringLiteral("张三"));
+    f.execOnAccount(QStringLiteral("DELETE FROM TASKINFO WHERE TASKID = %1").arg(id));
+    card->edtName1->selectAll();
+    TypeText(card->edtName1, QStringLiteral("另存的任务"));
+    ModalDriver<QWidget> driver;
+    card->tbSave->trigger();
+    EXPECT_EQ(driver.questions, QStringList{QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？")});
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join('|').toStdString();
+
+    const auto stored = ReadRows(QStringLiteral("SELECT TASKID, CREATERID, CREATETIME FROM TASKINFO WHERE TASKSUBJECT = '另存的任务'"),
+                                 {"TASKID", "CREATERID", "CREATETIME"});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_NE(stored[0][0].toInt(), id);
+    EXPECT_EQ(stored[0][1].toInt(), OperData->OperID) << "the saver is its creator";
+    EXPECT_EQ(stored[0][2].toDateTime().date(), DatabaseToday()) << "made now";
+    EXPECT_EQ(card->edtBusiuser_id1->text(), OperData->OperName) << "the card shows the stored creator";
+    EXPECT_TRUE(card->cxDBTextEdit1->text().startsWith(DatabaseToday().toString(QStringLiteral("yyyy-MM-dd"))))
+        << card->cxDBTextEdit1->text().toStdString();
+    EXPECT_FALSE(card->HasUnsavedData());
 }
 
 } // namespace taskcard_test

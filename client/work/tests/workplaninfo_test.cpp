@@ -71,10 +71,13 @@ protected:
 
 TEST_F(WorkPlanCard, ChoosingATypePrefillsSubjectAndPeriod)
 {
-    // A new plan is a week plan with an empty, read-only subject.
+    // A new plan is a week plan with the week's subject and period, its subject editable through the week's mask.
     EXPECT_EQ(card->EdtPLANTYPE->currentData().toInt(), 2);
-    EXPECT_TRUE(card->EdtPLANSUBJECT->isReadOnly());
-    EXPECT_TRUE(card->EdtPLANSUBJECT->text().isEmpty());
+    EXPECT_FALSE(card->EdtPLANSUBJECT->isReadOnly());
+    EXPECT_EQ(card->EdtPLANSUBJECT->text(), QStringLiteral("2026年04月第5周工作计划"));
+    EXPECT_FALSE(card->EdtPLANSUBJECT->inputMask().isEmpty());
+    EXPECT_EQ(card->dtWorkPlanInfo->value(QStringLiteral("STARTTIME")).toDateTime().date(), QDate(2026, 4, 27));
+    EXPECT_EQ(card->dtWorkPlanInfo->value(QStringLiteral("ENDTIME")).toDateTime().date(), QDate(2026, 5, 3));
 
     const struct { int type; const char *subject; QDate start, end; } cases[] = {
         {0, "2026年工作计划", QDate(2026, 1, 1), QDate(2026, 12, 31)},
@@ -164,6 +167,18 @@ TEST_F(WorkPlanCard, ItemsAreSavedWithThePlanWhichIsSubmitted)
 
 TEST_F(WorkPlanCard, AddingAnItemToAPlanWithoutSubjectIsRefusedWithAWord)
 {
+    // A new plan comes with the week's subject: the person deletes it (an
+    // account without a subject mask lets the subject go blank).
+    DM->Styles().masks.remove(QStringLiteral("cxEditRepositoryMaskWeekPlan"));
+    card = std::make_unique<TFrmWorkPlanInfo>();
+    card->Today = [] { return QDate(2026, 5, 1); };
+    card->Mode = TFrmWorkPlanInfo::ModeAdd;
+    card->InitForm();
+    card->show();
+    QTest::mouseClick(card->EdtPLANSUBJECT, Qt::LeftButton);
+    QTest::keyClick(card->EdtPLANSUBJECT, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(card->EdtPLANSUBJECT, Qt::Key_Delete);
+    ASSERT_TRUE(card->dtWorkPlanInfo->value(QStringLiteral("PLANSUBJECT")).toString().isEmpty());
     zelkor::client::testing::ModalBoxAnswerer answerer;
     card->BtnAddDetail->click();
     EXPECT_EQ(answerer.texts(), QStringList{QStringLiteral("数据项[计划主题]不能为空，请输入！")});

@@ -5,14 +5,20 @@
 #include "client/work/tfrmqueryworkedplan.h"
 #include "client/work/tfrmworksummaryinfo.h"
 #include "client/work/tfrmworksummarylist.h"
+#include "client/work/tfrmworkplanlist.h"
+#include "client/work/approvalwindows.h"
 
+#include "client/framework/calendar/weeksubject.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/tzkrparams.h"
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datetimeeditor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+
+#include <functional>
+#include <memory>
 
 namespace worksummary_test {
 
@@ -51,9 +60,9 @@ protected:
         f.execOnAccount(QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, STARTTIME, ENDTIME) "
                                        "VALUES (7, 1, '%1', 2, '本周计划', '2026-04-27 00:00:00', '2026-05-03 00:00:00')").arg(now));
         f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DEGREETYPE, DETAILCONTEXT, NOTE, STATE) "
-                                       "VALUES (1, 7, 0, '重要', '拜访客户', '上午', 1)"));
+                                       "VALUES (GEN_ID(GEN_WORKDETAILINFOOLD_ID, 1), 7, 0, '重要', '拜访客户', '上午', 1)"));
         f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) "
-                                       "VALUES (2, 7, 0, '整理报价', 1)"));
+                                       "VALUES (GEN_ID(GEN_WORKDETAILINFOOLD_ID, 1), 7, 0, '整理报价', 1)"));
         f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFO (ID, WORKID, WORKTYPE, DETAILCONTEXT, STATE) "
                                        "VALUES (GEN_ID(GEN_WORKDETAILINFO, 1), 7, 0, '已确认的不复制', 1)"));
         f.execOnAccount(QStringLiteral("UPDATE WORKPLANINFO SET PLANSTATE = 2, CURPHASENUM = 1, CURPHASENAME = '审批完成' WHERE ID = 7"));
@@ -223,6 +232,99 @@ TEST_F(WorkSummary, TheAnalysisCountsTheSummariesOfTheDateRange)
             rows << parts.join(QLatin1Char(' '));
         }
         EXPECT_EQ(rows, c.rows) << c.from.toString(Qt::ISODate).toStdString();
+    }
+}
+
+} // namespace worksummary_test
+
+namespace worksummary_test {
+
+// A new plan or summary, as its list's 增加 opens it, is the week's: its
+// subject and its period are filled, and the subject is typed over through
+// the week's mask; its items' 添加 goes on at once, and 保存 stores what the
+// card shows.
+TEST_F(WorkSummary, ANewPlanOrSummaryOpensWithItsWeeksSubjectAndPeriodAndTheSubjectTypedThroughItsMask)
+{
+    using zelkor::client::TFrmWorkPlanInfo;
+    using zelkor::client::TFrmWorkPlanList;
+    using zelkor::client::TZKRDataInfo;
+    using zelkor::client::TZKRDataList;
+    const struct {
+        const char *name;
+        std::function<TZKRDataList *()> list;
+        const char *table, *typeField, *subjectField, *subjectEditor, *noun;
+    } cases[] = {
+        {"工作计划", [] { return new TFrmWorkPlanList; }, "WORKPLANINFO", "PLANTYPE", "PLANSUBJECT", "EdtPLANSUBJECT", "工作计划"},
+        {"工作总结", [] { return new TFrmWorkSummaryList; }, "WORKSUMMARYINFO", "SUMMTYPE", "SUMMSUBJECT", "EdtSUMMSUBJECT",
+         "工作总结"},
+    };
+    zelkor::client::RegisterApprovalWindows();
+    // The week masks as the main window takes them from the account after the login.
+    zelkor::client::TZKRParams params;
+    for (const auto &[mask, param] : {std::pair{"cxEditRepositoryMaskWeekPlan", "工作周计划主题格式化"},
+                                      std::pair{"cxEditRepositoryMaskWeekSumm", "工作周总结主题格式化"}})
+        DM->Styles().masks.insert(QLatin1String(mask), params.GetParamStr(QString::fromUtf8(param)));
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString noun = QString::fromUtf8(c.noun);
+        std::unique_ptr<TZKRDataList> list(c.list());
+        list->resize(1400, 860);
+        list->show();
+        int id = 0;
+        const QStringList boxes = zelkor::client::testing::AddThroughList(list.get(), [&](TZKRDataInfo *card) {
+            auto *subject = card->findChild<QLineEdit *>(QLatin1String(c.subjectEditor));
+            ASSERT_NE(subject, nullptr);
+            EXPECT_EQ(subject->text(), zelkor::client::WeekSubject(today, noun));
+            EXPECT_FALSE(subject->isReadOnly()) << "the subject takes typing";
+            EXPECT_FALSE(subject->inputMask().isEmpty()) << "through the week's mask";
+            EXPECT_TRUE(subject->hasAcceptableInput());
+            const auto *start = card->findChild<zelkor::widgets::DateTimeEditor *>(QStringLiteral("EdtSTARTTIME"));
+            const auto *end = card->findChild<zelkor::widgets::DateTimeEditor *>(QStringLiteral("EdtENDTIME"));
+            ASSERT_TRUE(start && end);
+            EXPECT_EQ(start->dateTime(), QDateTime(monday, QTime(0, 0))) << "the week's Monday";
+            EXPECT_EQ(end->dateTime().date(), monday.addDays(6)) << "the week's Sunday";
+
+            // Typed over as a person does: everything selected, the digits typed; the mask keeps its words.
+            QTest::mouseClick(subject, Qt::LeftButton);
+            QTest::keyClick(subject, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(subject, QStringLiteral("2026053"));
+            EXPECT_EQ(subject->text(), QStringLiteral("2026年05月第3周") + noun);
+
+            auto *add = card->findChild<QPushButton *>(QStringLiteral("BtnAddDetail"));
+            ASSERT_NE(add, nullptr);
+            QTest::mouseClick(add, Qt::LeftButton);
+            auto *item = card->findChild<QLineEdit *>(QStringLiteral("EdtDETAILCONTEXT"));
+            ASSERT_NE(item, nullptr);
+            QTest::mouseClick(item, Qt::LeftButton);
+            TypeText(item, QStringLiteral("拜访三家客户"));
+            zelkor::client::testing::ClickAction(card->tbSave);
+            id = card->RecordID;
+        });
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+        ASSERT_GT(id, 0) << "the card saved";
+        const auto stored = ReadRows(QStringLiteral("SELECT %1, %2, STARTTIME, ENDTIME FROM %3 WHERE ID = %4")
+                                         .arg(QLatin1String(c.typeField), QLatin1String(c.subjectField),
+                                              QLatin1String(c.table))
+                                         .arg(id),
+                                     {QLatin1String(c.typeField), QLatin1String(c.subjectField), QStringLiteral("STARTTIME"),
+                                      QStringLiteral("ENDTIME")});
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0][0].toInt(), 2);
+        EXPECT_EQ(stored[0][1].toString(), QStringLiteral("2026年05月第3周") + noun);
+        EXPECT_EQ(stored[0][2].toDateTime(), QDateTime(monday, QTime(0, 0)));
+        EXPECT_EQ(stored[0][3].toDateTime().date(), monday.addDays(6));
+        EXPECT_EQ(ReadRows(QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE WORKID = %2 AND DETAILCONTEXT = '拜访三家客户'")
+                               .arg(QLatin1String(c.typeField) == QLatin1String("PLANTYPE") ? QStringLiteral("WORKDETAILINFOOLD")
+                                                                                             : QStringLiteral("WORKDETAILINFO"))
+                               .arg(id),
+                           {QStringLiteral("N")})
+                      .value(0)
+                      .value(0)
+                      .toInt(),
+                  1)
+            << "the item typed is stored with it";
     }
 }
 

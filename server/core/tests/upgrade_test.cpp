@@ -6,6 +6,9 @@
 #include "schemametadata.h"
 #include "testserver.h"
 
+#include "platform/data/delta.h"
+#include "platform/data/schema.h"
+#include "platform/data/tablestream.h"
 #include "platform/db/attachment.h"
 #include "platform/db/resultset.h"
 #include "server/core/accountdatabase.h"
@@ -21,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 namespace upgrade_test {
 
@@ -39,6 +43,79 @@ struct Script {
     int state;
     QByteArray content;
 };
+
+// A value of the field's type for a column that must hold one.
+QVariant someValueOf(data::FieldType type)
+{
+    switch (type) {
+    case data::FieldType::SmallInt:
+    case data::FieldType::Integer:
+    case data::FieldType::LargeInt: return 1;
+    case data::FieldType::Float: return 1.0;
+    case data::FieldType::Boolean: return true;
+    case data::FieldType::Text:
+    case data::FieldType::Memo: return QStringLiteral("写");
+    case data::FieldType::Blob: return QByteArray("x");
+    case data::FieldType::Date: return QDate::currentDate();
+    case data::FieldType::Time: return QTime(9, 0);
+    case data::FieldType::DateTime: return QDateTime::currentDateTime();
+    }
+    return {};
+}
+
+// A new row in every table a generator keys, saved through the data service
+// as a client saves a new record: the key is taken from the table's
+// generator, the columns that must hold a value get one of their type. What
+// went wrong, table by table (empty when every row was stored under a key
+// past the table's rows), and every generator of the account that keys a
+// table (the numbering of PR_GETNUM keys none) must have been written through.
+QStringList writeThroughEveryGenerator(TestClient &client, const data::Schema &schema, const db::ConnectionParams &account)
+{
+    QStringList failures;
+    QSet<QString> tables, written;
+    for (const data::DatasetDef *d : schema.datasets()) {
+        if (!d->canSave() || d->generators.isEmpty() || tables.contains(d->table.toUpper()))
+            continue;
+        const QString table = d->table.toUpper();
+        tables.insert(table);
+        const QString key = d->columnOf(d->generators.front().first);
+        const QString generator = d->generators.front().second.toUpper();
+        const QString keys = QStringLiteral("SELECT COUNT(*), COALESCE(MAX(%1), 0) FROM %2").arg(key, table);
+        const QStringList before = fixture::rowsOf(account, keys).value(0).split(u'|');
+        contract::StringArray names;
+        names.push_back(d->name);
+        contract::TableRequestInfoArray requests;
+        requests.push_back(contract::TableRequestInfo{QStringLiteral("1 = 0"), true, -1, {}});
+        try {
+            const data::DataTable shape = data::TableStreamReader::decode(client.data.GetData(names, requests).bytes()).front();
+            data::Row row(shape.fields.size());
+            for (int i = 0; i < shape.fields.size(); ++i) {
+                const data::FieldDef &f = shape.fields[i];
+                if (f.has(data::FieldRequired) && !f.has(data::FieldGenerated) && f.writable())
+                    row[i] = someValueOf(f.type);
+            }
+            data::DatasetDelta delta{d->name, shape.fields, {}};
+            delta.changes.append(data::DeltaChange{1, data::ChangeKind::Insert, data::ChangeStatus::Pending, {}, {}, row});
+            client.data.UpdateData(data::DeltaCodec::encode({delta}));
+        } catch (const std::exception &e) {
+            failures << QStringLiteral("%1 (%2): %3").arg(table, generator, QString::fromUtf8(e.what()));
+            continue;
+        }
+        const QStringList after = fixture::rowsOf(account, keys).value(0).split(u'|');
+        if (after.value(0).toLongLong() != before.value(0).toLongLong() + 1
+            || after.value(1).toLongLong() <= before.value(1).toLongLong())
+            failures << QStringLiteral("%1 (%2): rows and highest key %3 became %4")
+                            .arg(table, generator, before.join(u'/'), after.join(u'/'));
+        written.insert(generator);
+    }
+    for (const QString &generator : fixture::rowsOf(account, QStringLiteral(
+             "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+             "AND RDB$GENERATOR_NAME NOT STARTING WITH 'GEN_GETNUM_' ORDER BY 1"))) {
+        if (!written.contains(generator.toUpper()))
+            failures << generator + QStringLiteral(": no table was written through it");
+    }
+    return failures;
+}
 
 class Upgrade : public ::testing::Test
 {
@@ -397,6 +474,12 @@ TEST_F(Upgrade, EveryKindOfFirstReleaseRowPassesEveryStep)
         answer << p.Value.toString();
     EXPECT_EQ(answer, (QStringList{QStringLiteral("1"), QString()}));
     EXPECT_EQ(rows("SELECT CURPHASENUM, CURPHASENAME FROM GOSEAAPPROVALINFO WHERE ID = 2"), QStringList{QStringLiteral("1|部门审核")});
+
+    // The account goes on as the first release left it: every generator
+    // stands past its rows, so the first new row of every table (the
+    // operation log's too) is stored under a key of its own.
+    const QStringList failed = writeThroughEveryGenerator(client, server.core().dataSchema(), params(accountFile()));
+    EXPECT_TRUE(failed.isEmpty()) << failed.join(u'\n').toStdString();
 }
 
 // The fixture takes today's region rows: they must still be the first release's.
