@@ -59,6 +59,7 @@ public:
             m_process.waitForFinished(zelkor::testing::kEventWaitMs);
         }
     }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
     void killHard()
     {
         m_process.kill();  // SIGKILL: no close sequence, no event
@@ -98,6 +99,8 @@ TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
     contract::TOperInfo info;
     bool success = false;
     ASSERT_TRUE(ClientFixture::waitFor([&] {
+        if (!corvane.running())
+            return true;  // it ended: no login will be taken
         try {
             DM->ActivateChannel();
             DM->LoginService().Login(QStringLiteral("演示帐套"), 1, QString(), server::ServerCore::serverVersion(), info,
@@ -107,6 +110,7 @@ TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
         }
         return success;
     }, zelkor::testing::kEventWaitMs));
+    ASSERT_TRUE(success) << "the server ended before it took a login";
     DM->SetLoginOperInfo(info);
     DM->SetLoggedIn(true);
     DM->SetWaits(client::TDM::kSessionWaitMs);
