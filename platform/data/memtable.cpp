@@ -875,6 +875,20 @@ std::optional<DeltaChange> MemTable::pendingChange(quint32 id) const
 
 void MemTable::rebaseChange(quint32 id, const Row &stored, const Row &values)
 {
+    // A pending delete: the row goes as it is stored now.
+    for (Record &record : m_deleted) {
+        if (record.id != id)
+            continue;
+        Row original = RowCodec::decodeRow(m_fields, record.original);
+        int d = 0;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (isDataField(i) && d < stored.size())
+                original[i] = stored[d++];
+        }
+        recalculate(original);
+        record.original = pack(original);
+        return;
+    }
     for (int r = 0; r < m_records.size(); ++r) {
         Record &record = m_records[r];
         if (record.id != id || record.inserted)

@@ -165,7 +165,9 @@ public:
     // Rewrites a pending update of a record as if it had been read as stored
     // and then changed to values (both in the delta's field order): the next
     // save compares stored and writes values. The row's fields outside the
-    // delta keep theirs.
+    // delta keep theirs. A pending delete is rewritten as the delete of the
+    // row read as stored (values unused): the server deletes only a row
+    // stored as the delete read it.
     void rebaseChange(quint32 id, const Row &stored, const Row &values);
     // Turns a pending update of a record whose row is gone into a new row:
     // generated keys are given afresh by the next save. The record travels

@@ -47,6 +47,7 @@ struct BusinessProcessor::InsertPlan {
 struct BusinessProcessor::UpdatePlan {
     db::Statement *statement = nullptr;
     QList<std::pair<int, bool>> bound;  // field, old value?
+    QList<int> written;   // the fields of the new values, the first parameters
     QList<int> compared;
     // The same UPDATE for a row stored as it was read, returning nothing: it
     // binds the read's stamp last and writes only while the stored version is
@@ -79,6 +80,22 @@ struct BusinessProcessor::Target {
     QString table() const { return quoteName(dataset->table); }
     QString column(int i) const { return quoteName(columns[i]); }
     QString returning() const { return QStringLiteral(" RETURNING ") + returned; }
+    // The conditions under which field i is stored as it was read, and what
+    // they bind. The engine compares texts and text blobs as if blank padded
+    // ('orig' equals 'orig   '), so a text's length in bytes is compared as
+    // well, the value read taken as the column's type (a CHAR keeps its
+    // padding). Binary blobs compare byte by byte.
+    void compareAsRead(int i, QStringList &conditions, QList<std::pair<int, bool>> &bound) const
+    {
+        conditions.append(column(i) + QStringLiteral(" IS NOT DISTINCT FROM ?"));
+        bound.append({i, true});
+        const FieldType type = delta->fields[i].type;
+        if (type != FieldType::Text && type != FieldType::Memo)
+            return;
+        conditions.append(QStringLiteral("OCTET_LENGTH(%1) IS NOT DISTINCT FROM OCTET_LENGTH(CAST(? AS TYPE OF COLUMN %2.%1))")
+                              .arg(column(i), table()));
+        bound.append({i, true});
+    }
     // The delta field that writes a column of the target table; empty for any other.
     QString fieldOf(const QString &table, const QString &column) const
     {
@@ -446,31 +463,30 @@ void BusinessProcessor::passMasterKeys(const Target &target, DeltaChange &change
     }
 }
 
-bool BusinessProcessor::refresh(const Target &target, db::Statement &statement, DeltaChange &change,
-                                db::Transaction &transaction) const
+bool BusinessProcessor::takeStored(const Target &target, const db::RowView &out, const QList<int> &fields,
+                                   DeltaChange &change, const std::function<QByteArray(int)> &blob) const
 {
     // Most stored values are what the caller sent: those are compared where
     // they lie in the engine's buffer and the sent value stays; only a value
     // that differs (another user's change, a default, a trigger's value, a
-    // generated key) is converted and replaces it.
-    const db::RowView out = statement.output();
+    // generated key, a number rounded to its column) is converted and replaces it.
     // Taken before any value is replaced: the bytes of the values not yet replaced stay theirs.
     const RowCodec::ValueBytes *arrived =
         m_arrived ? m_arrived->valueBytes(m_applying.first, m_applying.second, change.newValues) : nullptr;
     bool differs = false;
-    for (int r = 0; r < target.returnedFields.size(); ++r) {
-        const int i = target.returnedFields[r];
+    for (int r = 0; r < fields.size(); ++r) {
+        const int i = fields[r];
         const FieldDef &field = target.delta->fields[i];
         const QVariant &sent = change.newValues.at(i);
         const std::string_view sentBytes = arrived ? (*arrived)[std::size_t(i)] : std::string_view();
         if (std::optional<bool> same = storedEquals(out, r, field, sent, sentBytes)) {
             if (*same)
                 continue;
-            change.newValues[i] = storedValue(out, r, field, [&] { return statement.readOutputBlob(transaction, r); });
+            change.newValues[i] = storedValue(out, r, field, [&] { return blob(r); });
             differs = true;
             continue;
         }
-        QVariant stored = storedValue(out, r, field, [&] { return statement.readOutputBlob(transaction, r); });
+        QVariant stored = storedValue(out, r, field, [&] { return blob(r); });
         if (sameValue(stored, sent))
             continue;
         change.newValues[i] = std::move(stored);
@@ -580,7 +596,7 @@ void BusinessProcessor::insertRow(Target &target, DeltaChange &change, db::Trans
             throw;
         return;
     }
-    refresh(target, st, change, transaction);
+    takeStored(target, st.output(), target.returnedFields, change, [&](int r) { return st.readOutputBlob(transaction, r); });
     for (const auto &[i, temporary] : temporaryKeys)
         m_assignedKeys[keyName(target.dataset->name, target.delta->fields[i].name)][temporary.toString()] = change.newValues[i];
 }
@@ -606,6 +622,7 @@ const BusinessProcessor::UpdatePlan &BusinessProcessor::updatePlan(Target &targe
             continue;
         sets.append(target.column(i) + QStringLiteral(" = ?"));
         plan.bound.append({i, false});
+        plan.written.append(i);
     }
     if (!sets.isEmpty()) {
         for (int k : target.keys) {
@@ -617,8 +634,7 @@ const BusinessProcessor::UpdatePlan &BusinessProcessor::updatePlan(Target &targe
         for (int i = 0; i < changed.size(); ++i) {
             if (changed[i] != 'c' || target.keys.contains(i))
                 continue;
-            conditions.append(target.column(i) + QStringLiteral(" IS NOT DISTINCT FROM ?"));
-            plan.bound.append({i, true});
+            target.compareAsRead(i, conditions, plan.bound);
             plan.compared.append(i);
         }
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
@@ -657,12 +673,17 @@ void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Trans
         }
     };
     // A row whose stored version is older than the read was stored as read:
-    // what it stores now is the read row with this change, the values sent.
+    // what it stores now is the read row with this change, the values sent as
+    // their columns hold them (a NUMERIC rounded to its scale, a FLOAT to its
+    // precision), which are the values bound.
     if (plan.asRead) {
+        db::Parameters &params = plan.asRead->params();
         bindPlan(*plan.asRead);
-        plan.asRead->params().setValue(int(plan.bound.size()), target.delta->stamp.transaction);
-        if (execute(target, *plan.asRead, transaction) == 1)
+        params.setValue(int(plan.bound.size()), target.delta->stamp.transaction);
+        if (execute(target, *plan.asRead, transaction) == 1) {
+            takeStored(target, params.view(), plan.written, change, [&](int p) { return params.boundBlob(p).value_or(QByteArray()); });
             return;
+        }
     }
     db::Statement &st = *plan.statement;
     bindPlan(st);
@@ -672,7 +693,8 @@ void BusinessProcessor::updateRow(Target &target, DeltaChange &change, db::Trans
     // alone. Where another user changed a column (handed the customer over),
     // the names joined to it are read as stored too: the caller's row then
     // shows what is stored, not the names it read before.
-    if (refresh(target, st, change, transaction))
+    if (takeStored(target, st.output(), target.returnedFields, change,
+                   [&](int r) { return st.readOutputBlob(transaction, r); }))
         readJoinedFields(target, change.newValues, transaction);
 }
 
@@ -707,16 +729,29 @@ bool BusinessProcessor::stampTells(const Target &target, db::Transaction &transa
 
 void BusinessProcessor::deleteRow(const Target &target, DeltaChange &change, db::Transaction &transaction)
 {
+    // The row as it was read, every column the delta writes, as an update
+    // compares what it changes: a row another user changed meanwhile is not
+    // deleted unseen.
     QStringList conditions;
-    for (int k : target.keys)
+    QList<std::pair<int, bool>> bound;
+    QList<int> compared;
+    for (int k : target.keys) {
         conditions.append(target.column(k) + QStringLiteral(" = ?"));
+        bound.append({k, true});
+    }
+    for (int i : target.returnedFields) {
+        if (target.keys.contains(i))
+            continue;
+        target.compareAsRead(i, conditions, bound);
+        compared.append(i);
+    }
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target.table(), conditions.join(QStringLiteral(" AND ")));
     db::Statement &st = statement(transaction, sql, QStringLiteral("删除记录"), target.dataset->name);
-    for (int b = 0; b < target.keys.size(); ++b)
-        bind(target, st, b, target.keys[b], change.oldValues.at(target.keys[b]));
+    for (int b = 0; b < bound.size(); ++b)
+        bind(target, st, b, bound[b].first, change.oldValues.at(bound[b].first));
     // A member another user took out meanwhile is gone as this save wants it.
     if (execute(target, st, transaction) == 0 && !target.membersOnly)
-        reportConflict(target, change, {}, transaction);
+        reportConflict(target, change, compared, transaction);
 }
 
 void BusinessProcessor::reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,

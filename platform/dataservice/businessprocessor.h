@@ -4,7 +4,8 @@
 // all in one transaction. Keys come from the dataset's generator; temporary
 // (negative) keys of new master rows are passed on to their detail rows along
 // the schema's relationships. An UPDATE compares the old value of every column
-// it changes, memos and blobs included, so a row changed by someone else
+// it changes, memos and blobs included, and a DELETE every column the delta
+// writes (trailing blanks of a text count), so a row changed by someone else
 // meanwhile is refused (RowChanged) naming the field, the value now stored and
 // carrying the stored row (its joined names as the dataset's statement reads them). Inserted and updated rows come back as stored, every
 // written column with blobs and memos (generated keys, column defaults, values
@@ -87,10 +88,12 @@ private:
     const InsertPlan &insertPlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
     const UpdatePlan &updatePlan(Target &target, const DeltaChange &change, db::Transaction &transaction);
     void passMasterKeys(const Target &target, DeltaChange &change) const;
-    // Puts the statement's output row (RETURNING) into the change's new
-    // values; answers whether any value differs from the one sent.
-    bool refresh(const Target &target, db::Statement &statement, DeltaChange &change,
-                 db::Transaction &transaction) const;
+    // Puts the stored values of a row (RETURNING's output, or the values an
+    // UPDATE bound) into the change's new values: column r of the row holds
+    // field fields[r], a blob's bytes come from blob(r). Answers whether any
+    // value differs from the one sent.
+    bool takeStored(const Target &target, const db::RowView &row, const QList<int> &fields, DeltaChange &change,
+                    const std::function<QByteArray(int)> &blob) const;
     [[noreturn]] void reportConflict(const Target &target, const DeltaChange &change, const QList<int> &compared,
                                      db::Transaction &transaction);
     // Fills the fields that are no column of the table (joined names) from the

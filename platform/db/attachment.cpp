@@ -6,6 +6,8 @@
 #include "platform/db/fbstatus.h"
 #include "platform/db/statementcache.h"
 
+#include <QRandomGenerator>
+
 #include <utility>
 
 namespace zelkor::db {
@@ -89,6 +91,7 @@ Attachment &Attachment::operator=(Attachment &&other) noexcept
         m_attachment = std::move(other.m_attachment);
         m_cache = std::move(other.m_cache);
         m_schemaChangeHook = std::move(other.m_schemaChangeHook);
+        m_life = other.m_life;
         m_identity = std::exchange(other.m_identity, 0);
     }
     return *this;
@@ -158,8 +161,10 @@ qint64 Attachment::databaseIdentity()
     m_attachment->getInfo(st.get(), sizeof items, items, sizeof buffer, buffer);
     st.check(purpose);
     // Each answer is its item, a two-byte length and that many bytes: the
-    // identity is a hash (FNV-1a) of both answers whole.
+    // identity is a hash (FNV-1a) of both answers whole and the life.
     quint64 hash = 14695981039346656037ull;
+    for (int shift = 0; shift < 64; shift += 8)
+        hash = (hash ^ ((m_life >> shift) & 0xFF)) * 1099511628211ull;
     int answered = 0;
     for (std::size_t at = 0; at + 3 <= sizeof buffer && buffer[at] != isc_info_end;) {
         const unsigned char item = buffer[at];
@@ -177,6 +182,11 @@ qint64 Attachment::databaseIdentity()
         throw DbError(purpose, QStringLiteral("数据库未回答它的文件和创建时间"));
     m_identity = qint64(hash == 0 ? 1 : hash);
     return m_identity;
+}
+
+quint64 Attachment::newLife()
+{
+    return QRandomGenerator::system()->generate64();
 }
 
 namespace {

@@ -55,10 +55,22 @@ public:
     void dropDatabase();
     // Round trip to the engine; throws when the connection is gone.
     void ping();
-    // Names this database apart from any other, a copy or a restore of it
-    // included (its file and the time it was created), so that transaction
-    // numbers counted in one are never taken for another's. Never 0.
+    // Names this database apart from any other, and this life of it apart
+    // from any other life of the same file, so that transaction numbers
+    // counted in one are never taken for another's: its file and the time it
+    // was created, and the life of the attachment. A file copied back over
+    // itself, or an account made again from the template at the same path,
+    // has the same file and creation time; only the life tells them apart.
+    // Never 0.
     qint64 databaseIdentity();
+    // The life of the database this attachment counts in. Each attachment
+    // opens with a life of its own; a pool gives its attachments one life
+    // for as long as it holds the file open (connectionpool.h). Set before
+    // the identity is first read.
+    void setLife(quint64 life) { m_life = life; }
+    quint64 life() const { return m_life; }
+    // A life no attachment had before.
+    static quint64 newLife();
 
     Transaction begin(const TransactionOptions &options = {});
     Statement prepare(Transaction &transaction, const QString &sql, const QString &purpose,
@@ -87,6 +99,7 @@ private:
     // Declared after the handle: the statements are freed before the attachment is released.
     std::unique_ptr<StatementCache> m_cache;
     std::function<void()> m_schemaChangeHook;
+    quint64 m_life = newLife();
     qint64 m_identity = 0;  // read on first use
 };
 

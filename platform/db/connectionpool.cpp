@@ -27,6 +27,11 @@ struct ConnectionPool::State
     int inUse = 0;
     int opening = 0;
     std::uint64_t generation = 0;      // bumped by clear(): older connections are closed on return
+    // The life of the database its attachments count in (attachment.h): new
+    // whenever the pool opens the file while it holds none of it (the engine
+    // closed the file meanwhile, and anyone may have put another in its
+    // place), and on clear() (a restore over it).
+    quint64 life = Attachment::newLife();
     bool stopping = false;
 
     PoolOptions::Clock::time_point now() const
@@ -40,6 +45,7 @@ struct ConnectionPool::State
         {
             std::lock_guard lock(mutex);
             ++generation;
+            life = Attachment::newLife();
             closing.swap(idle);
         }
         returned.notify_all();
@@ -139,12 +145,16 @@ PooledConnection ConnectionPool::acquire()
                           QStringLiteral("数据库连接已达上限（%1 个），请稍后重试").arg(s.options.maxSize));
         }
     }
+    if (s.idle.empty() && s.inUse == 0 && s.opening == 0)
+        s.life = Attachment::newLife();
     ++s.opening;
     const std::uint64_t generation = s.generation;
+    const quint64 life = s.life;
     lock.unlock();
     std::unique_ptr<Attachment> attachment;
     try {
         attachment = std::make_unique<Attachment>(Attachment::open(s.params));
+        attachment->setLife(life);
         attachment->setStatementCacheCapacity(s.options.statementsPerConnection);
         attachment->setSchemaChangeHook([weak = std::weak_ptr<State>(m_state)] {
             if (const auto state = weak.lock())

@@ -7,7 +7,12 @@
 // then gets a DbError. All members are safe to call from any thread.
 //
 // clear() closes the idle attachments at once and every borrowed one when it
-// comes back: a restore over the account's file first clears its pool. The
+// comes back: a restore over the account's file first clears its pool.
+//
+// The attachments share one life of the database (attachment.h) while the
+// pool holds any of them, so a read on one and a save on another count in
+// the same life; once the pool held none (every one closed idle) or was
+// cleared, the file may be another, and the next attachment begins a new life. The
 // statements each attachment keeps (see attachment.h) go with it; a DDL
 // statement prepared on one of the pool's attachments clears the pool first,
 // so no kept statement of another attachment holds its tables.

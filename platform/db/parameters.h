@@ -14,6 +14,7 @@
 #include "platform/db/columninfo.h"
 #include "platform/db/dberror.h"
 #include "platform/db/messagelayout.h"
+#include "platform/db/rowview.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -81,6 +82,15 @@ public:
     // every parameter that is not text or a blob (an empty date or number box).
     void setValue(int i, const QVariant &value);
     void clear();  // every parameter NULL
+
+    // The values as bound, read as a fetched row is read: in the parameter's
+    // type, which for a column's value is the column's, so what a statement
+    // that stores them stores (a number rounded to the column's scale). A
+    // blob's slot holds an id only once the statement ran; its bytes as
+    // bound are boundBlob().
+    RowView view() const { return RowView(m_buffer.data(), m_layout.columns()); }
+    // The bytes bound to a blob parameter by value; nothing for an id or NULL.
+    const std::optional<QByteArray> &boundBlob(int i) const { return m_pendingBlobs[std::size_t(i)]; }
 
     // Internal: writes pending blob contents and hands out the message.
     Firebird::IMessageMetadata *metadata() const { return m_layout.metadata(); }

@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 
@@ -36,6 +37,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 namespace listsweep_test {
 
@@ -88,60 +90,88 @@ const LostServer kWays[] = {
     {"ServerRestartedSessionGone", [](PellardFixture &p) { p.RestartServer(); }, [](PellardFixture &) {}},
 };
 
-// One sweep of every list per way of losing the server: each way stops or
-// restarts the server once for every list, so the two run as tests of their own.
-class ListSweepLostServer : public ::testing::TestWithParam<int>
+// Tabbed windows without a 查询 of their own (they read on opening, or through
+// a tree or a press of another name), by upper-case class.
+const QSet<QString> kWindowsWithoutAQuery = {
+    QStringLiteral("TFRMCALLING"), QStringLiteral("TFRMCALLMSG"), QStringLiteral("TFRMCLIENTFROMLIST"),
+    QStringLiteral("TFRMCLIENTKINDLIST"), QStringLiteral("TFRMDATADICTLIST"), QStringLiteral("TFRMDEPTLIST"),
+    QStringLiteral("TFRMDOCMGRTYPE"), QStringLiteral("TFRMINDUSTRYKINDLIST"), QStringLiteral("TFRMNAV"),
+    QStringLiteral("TFRMOFFICELOGTYPE"), QStringLiteral("TFRMOPERLIST"), QStringLiteral("TFRMREGIONLIST"),
+    QStringLiteral("TFRMROLELIST"), QStringLiteral("TFRMTHESAURUSTYPE"), QStringLiteral("TFRM_ALLTASKLIST"),
+    QStringLiteral("TFRM_CLASSFY"), QStringLiteral("TFRM_MEMBERCENTER"), QStringLiteral("TFRM_PLAT"),
+    QStringLiteral("TFRM_SUGGESTTYPE"), QStringLiteral("TFRM_TASKALARM"),
+};
+
+// Every list window with a 查询, once per way of losing the server: one test
+// each, so that the sweep runs side by side and a slow one is a list, not
+// the sweep.
+using WindowAndWay = std::tuple<std::string, int>;
+
+class ListSweepLostServer : public ::testing::TestWithParam<WindowAndWay>
 {
 };
 
 TEST_P(ListSweepLostServer, AQueryWithoutTheServerOrItsSessionIsToldOnceInChinese)
 {
+    const QString className = QString::fromStdString(std::get<0>(GetParam()));
+    const LostServer &way = kWays[std::get<1>(GetParam())];
     PellardFixture f;
     ASSERT_TRUE(f.ok());
-    const LostServer &way = kWays[GetParam()];
-    SCOPED_TRACE(way.name);
-    QStringList swept, passedOver;
-    for (const QString &className : PellardFixture::TabClasses()) {
-        SCOPED_TRACE(className.toStdString());
-        QPointer<QWidget> window = f.OpenTab(className);
-        const std::function<void()> query = window ? queryOf(window) : std::function<void()>();
-        if (!query) {
-            passedOver << className;
-            f.CloseTabs();
-            continue;
-        }
-        swept << window->windowTitle();
-        const int tabs = f.mainForm().cxPageControl()->count();
-        {
-            ToldUser told;
-            way.lose(f);
-            query();
-            // The notice, and the one question to log in again (answered 否)
-            // where the 查询 met the lost connection (a 查询 that reads nothing
-            // of the server asks nothing); no other box.
-            const QStringList texts = told.texts();
-            const QStringList questions = told.logInQuestions();
-            EXPECT_LE(questions.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
-            ASSERT_EQ(texts.size(), 1 + questions.size()) << texts.join(QStringLiteral(" | ")).toStdString();
-            EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
-            EXPECT_TRUE(told.english().isEmpty()) << told.english().join(QStringLiteral(" | ")).toStdString();
-            EXPECT_TRUE(window);
-            EXPECT_EQ(f.mainForm().cxPageControl()->count(), tabs);
-            way.back(f);
-            ASSERT_TRUE(f.LogInAgain());
-        }
-        f.CloseTabs();
+    QPointer<QWidget> window = f.OpenTab(className);
+    const std::function<void()> query = window ? queryOf(window) : std::function<void()>();
+    ASSERT_TRUE(query) << "the window has no 查询 of its own";
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    const int tabs = f.mainForm().cxPageControl()->count();
+    {
+        ToldUser told;
+        way.lose(f);
+        query();
+        // The notice, and the one question to log in again (answered 否)
+        // where the 查询 met the lost connection (a 查询 that reads nothing
+        // of the server asks nothing); no other box.
+        const QStringList texts = told.texts();
+        const QStringList questions = told.logInQuestions();
+        EXPECT_LE(questions.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+        ASSERT_EQ(texts.size(), 1 + questions.size()) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(texts.filter(QStringLiteral("更换操作员")).size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(told.english().isEmpty()) << told.english().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(window);
+        EXPECT_EQ(f.mainForm().cxPageControl()->count(), tabs);
+        way.back(f);
+        ASSERT_TRUE(f.LogInAgain());
     }
+    f.CloseTabs();
     // Every failure was the action guard's: none escaped to the application's last guard.
     const QString log = TodaysErrorLog(f.client().home());
     EXPECT_FALSE(log.contains(QStringLiteral("未处理"))) << log.toStdString();
-    // The lists of every module were reached (a sweep that finds none proves nothing).
-    EXPECT_GE(swept.size(), 20) << "swept: " << swept.join(QStringLiteral("、")).toStdString()
-                                << "; passed over: " << passedOver.join(QStringLiteral(", ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ListSweepLostServer, ::testing::Range(0, int(std::size(kWays))),
-                         [](const ::testing::TestParamInfo<int> &info) { return std::string(kWays[info.param].name); });
+std::string windowAndWayName(const ::testing::TestParamInfo<WindowAndWay> &info)
+{
+    return PellardFixture::ParamName({std::get<0>(info.param), info.index}) + kWays[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ListSweepLostServer,
+                         ::testing::Combine(::testing::ValuesIn(PellardFixture::TabParams(kWindowsWithoutAQuery)),
+                                            ::testing::Range(0, int(std::size(kWays)))),
+                         &windowAndWayName);
+
+// The windows the lost-server sweep leaves out have no 查询 of their own, and
+// the lists of every module are in it (a sweep of none proves nothing).
+TEST(ListSweepLostServerWindows, TheWindowsLeftOutHaveNoQueryOfTheirOwn)
+{
+    EXPECT_GE(PellardFixture::TabParams(kWindowsWithoutAQuery).size(), 20u);
+    PellardFixture f;
+    ASSERT_TRUE(f.ok());
+    for (const QString &className : PellardFixture::TabClasses()) {
+        if (!kWindowsWithoutAQuery.contains(className.toUpper()))
+            continue;
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QWidget> window = f.OpenTab(className);
+        EXPECT_FALSE(window && queryOf(window)) << "it has a 查询 now: sweep it";
+        f.CloseTabs();
+    }
+}
 
 // A row in the lists of announcements, knowledge and bugs.
 void seedRows(ClientFixture &f)

@@ -627,6 +627,8 @@ void writeAnswers(const QList<PendingRecord> &records, const WholeRecordQuestion
                 record.table->dropChange(id);  // gone already
             else if (!q.rowKept[r])
                 record.table->restoreDeleted(id, *record.stored);
+            else
+                record.table->rebaseChange(id, *record.stored, {});  // deleted as stored now
         } else if (!record.stored) {
             if (q.rowKept[r])
                 record.table->turnIntoInsert(id);

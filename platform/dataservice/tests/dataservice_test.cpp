@@ -326,6 +326,75 @@ TEST(DataService, ChangedMemosAndBlobsAreRefusedLikeShortTexts)
     }
 }
 
+// Every change another user stored since the read is a conflict, one that
+// differs only in trailing blanks too (the engine compares texts as if blank
+// padded), and a delete compares the row as it was read as an update
+// compares what it changes: refused as RowChanged naming the field, with the
+// stored row, and nothing deleted or written over.
+TEST(DataService, EveryStoredChangeIsComparedTrailingBlanksAndDeletesToo)
+{
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    const QString customer = QStringLiteral("CLIENTID = 2");
+    // The good case first: a row nobody changed since the read is deleted.
+    {
+        const DataTable read3 = read(service, QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID = 3"))[0];
+        DeltaBuilder b(read3);
+        b.remove(read3.rows[0]);
+        EXPECT_NO_THROW(service.updateData(DeltaCodec::encode({b.delta})));
+        EXPECT_TRUE(read(service, QStringLiteral("CLIENTINFO"), QStringLiteral("CLIENTID = 3"))[0].rows.isEmpty());
+    }
+    struct Case {
+        const char *name;
+        ChangeKind kind;
+        const char *otherChange;
+        const char *field;   // the field the refusal names
+        QVariant stored;     // its value as the other user stored it
+    };
+    const Case cases[] = {
+        {"a text saved with trailing blanks, then updated here", ChangeKind::Update,
+         "update CLIENTINFO set CLIENTNAME = 'orig   ' where CLIENTID = 2", "CLIENTNAME", QStringLiteral("orig   ")},
+        {"a memo saved with trailing blanks, then updated here", ChangeKind::Update,
+         "update CLIENTINFO set NOTE = 'note   ' where CLIENTID = 2", "NOTE", QStringLiteral("note   ")},
+        {"a text saved with trailing blanks, then the row deleted here", ChangeKind::Delete,
+         "update CLIENTINFO set CLIENTNAME = 'orig   ' where CLIENTID = 2", "CLIENTNAME", QStringLiteral("orig   ")},
+        {"another field changed, then the row deleted here", ChangeKind::Delete,
+         "update CLIENTINFO set CLIENTDEPT = 1 where CLIENTID = 2", "CLIENTDEPT", 1},
+        {"a memo changed, then the row deleted here", ChangeKind::Delete,
+         "update CLIENTINFO set NOTE = 'their note' where CLIENTID = 2", "NOTE", QStringLiteral("their note")},
+        {"a blob changed, then the row deleted here", ChangeKind::Delete,
+         "update CLIENTINFO set PHOTO = x'0103' where CLIENTID = 2", "PHOTO", QByteArray("\x01\x03", 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec({"update CLIENTINFO set CLIENTNAME = 'orig', NOTE = 'note', CLIENTDEPT = 2, PHOTO = x'0102' where CLIENTID = 2"});
+        const DataTable clients = read(service, QStringLiteral("CLIENTINFO"), customer)[0];
+        db.exec({c.otherChange});
+        DeltaBuilder b(clients);
+        const int i = b.index(c.field);
+        if (c.kind == ChangeKind::Delete) {
+            b.remove(clients.rows[0]);
+        } else {
+            Row mine = clients.rows[0];
+            mine[i] = QStringLiteral("mine");
+            b.update(clients.rows[0], mine);
+        }
+        try {
+            service.updateData(DeltaCodec::encode({b.delta}));
+            ADD_FAILURE() << "the other user's change was not seen";
+        } catch (const RefusalError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("RowChanged"));
+            EXPECT_EQ(e.fact(QStringLiteral("field")), QString::fromUtf8(c.field));
+            const Row stored = RowCodec::decodeRow(clients.fields, e.row());
+            EXPECT_TRUE(sameValue(stored[i], c.stored)) << stored[i].toString().toStdString();
+        }
+        const QList<Row> now = read(service, QStringLiteral("CLIENTINFO"), customer)[0].rows;
+        ASSERT_EQ(now.size(), 1) << "the row was deleted";
+        EXPECT_TRUE(sameValue(now[0][i], c.stored)) << now[0][i].toString().toStdString();
+    }
+}
+
 // An update answers the row as stored: the fields it left alone come back as
 // another user stored them meanwhile, memos and blobs included, and the
 // names joined to them as the dataset reads them then.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace readstamp_test {
 
@@ -34,18 +35,24 @@ QVariant storedName(const FixtureDatabase &db)
     return rs.row().value(0);
 }
 
-// One save of CLIENTDEPT of customer 1, with the stamp of the read the row
-// came from; answers the row as the processed delta gives it.
-Row saveDept(DataService &service, const DataTable &read, int dept, const ReadStamp &stamp)
+// One save of a field of customer 1 (fields: the delta's, by default the
+// read's), with the stamp of the read the row came from; answers the row as
+// the processed delta gives it.
+Row saveField(DataService &service, const DataTable &read, const QString &field, const QVariant &value,
+              const ReadStamp &stamp, const FieldList &fields = {})
 {
-    const int deptField = fieldIndex(read.fields, QStringLiteral("CLIENTDEPT"));
     Row mine = read.rows[0];
-    mine[deptField] = dept;
-    DatasetDelta delta{read.name, read.fields, {}, stamp};
+    mine[fieldIndex(read.fields, field)] = value;
+    DatasetDelta delta{read.name, fields.isEmpty() ? read.fields : fields, {}, stamp};
     delta.changes.append({1, ChangeKind::Update, ChangeStatus::Pending, {}, read.rows[0], mine});
     const QList<DatasetDelta> processed = DeltaCodec::decode(service.updateData(DeltaCodec::encode({delta})).processedDelta);
     EXPECT_EQ(processed[0].changes[0].status, ChangeStatus::Applied);
     return processed[0].changes[0].newValues;
+}
+
+Row saveDept(DataService &service, const DataTable &read, int dept, const ReadStamp &stamp)
+{
+    return saveField(service, read, QStringLiteral("CLIENTDEPT"), dept, stamp);
 }
 
 TEST(ReadStamp, AReadCarriesItsStampThroughTheStreamAndTheDelta)
@@ -148,6 +155,41 @@ TEST(ReadStamp, ATriggersValueIsAnsweredForARowStoredAsRead)
     const DataTable read = readClient(service);
     const Row answered = saveDept(service, read, 2, read.stamp);
     EXPECT_EQ(answered[fieldIndex(read.fields, QStringLiteral("NOTE"))].toString(), QStringLiteral("trigger wrote this"));
+}
+
+// A row stored as read stores the values sent as their columns hold them:
+// the answer is what is stored, whatever the column's type does to a value
+// (a NUMERIC(18,4) rounds to four places; a number sent for a SMALLINT
+// rounds to a whole one).
+TEST(ReadStamp, ARowStoredAsReadIsAnsweredAsItsColumnsHoldTheValuesSent)
+{
+    struct Case {
+        const char *name;
+        const char *field;
+        QVariant sent;
+        std::optional<FieldType> sentAs;  // the delta's type of the field, where not the read's
+    };
+    const Case cases[] = {
+        {"a NUMERIC(18,4) rounds to its scale", "MONEY", 1.23456, std::nullopt},
+        {"a NUMERIC(18,4) rounds a negative value too", "MONEY", -7.00005, std::nullopt},
+        {"a SMALLINT rounds a number sent as a fraction", "FLAG", 2.6, FieldType::Float},
+    };
+    FixtureDatabase db;
+    auto connection = db.open();
+    DataService service(db.schema, connection);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataTable read = readClient(service);
+        const int field = fieldIndex(read.fields, QString::fromLatin1(c.field));
+        FieldList fields = read.fields;
+        if (c.sentAs)
+            fields[field].type = *c.sentAs;
+        const Row answered = saveField(service, read, fields[field].name, c.sent, read.stamp, fields);
+        const QVariant stored = readClient(service).rows[0][field];
+        // The case is one where the column changes the value.
+        ASSERT_NE(stored.toDouble(), c.sent.toDouble());
+        EXPECT_EQ(answered[field].toDouble(), stored.toDouble()) << answered[field].toString().toStdString();
+    }
 }
 
 } // namespace readstamp_test

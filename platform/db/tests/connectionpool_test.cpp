@@ -158,6 +158,37 @@ TEST(ConnectionPool, ClearClosesIdleNowAndBorrowedOnReturn)
     fresh->ping();
 }
 
+// Transaction numbers of one life of the database mean nothing in another:
+// the attachments a pool holds together count in one life (a read on one, a
+// save on another), and once it held none (the engine closed the file, which
+// anyone may then replace) or was cleared, the next begins a new one. An
+// attachment of no pool has a life of its own.
+TEST(ConnectionPool, AttachmentsShareTheDatabasesLifeWhileThePoolHoldsTheFile)
+{
+    TempDatabase db;
+    ManualClock clock;
+    ConnectionPool pool(db.params(), manualOptions(clock));
+    qint64 first = 0;
+    {
+        PooledConnection a = pool.acquire();
+        PooledConnection b = pool.acquire();
+        first = a->databaseIdentity();
+        EXPECT_EQ(b->databaseIdentity(), first);
+    }
+    EXPECT_EQ(pool.acquire()->databaseIdentity(), first);  // taken from the idle ones
+    clock.advance(120s);
+    ASSERT_EQ(pool.closeIdle(), 2);
+    PooledConnection reopened = pool.acquire();
+    const qint64 second = reopened->databaseIdentity();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(pool.acquire()->databaseIdentity(), second);  // opened beside the held one
+    pool.clear();
+    EXPECT_NE(pool.acquire()->databaseIdentity(), second);
+
+    Attachment own = db.open();
+    EXPECT_NE(own.databaseIdentity(), db.open().databaseIdentity());
+}
+
 TEST(ConnectionPool, DiscardedConnectionIsNotReused)
 {
     TempDatabase db;

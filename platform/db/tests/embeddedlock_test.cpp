@@ -2,6 +2,7 @@
 // Firebird's isql) holding a file makes our attach fail with a recognisable error.
 #include "platform/db/attachment.h"
 #include "platform/db/tests/tempdatabase.h"
+#include "testing/eventwait.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ TEST(EmbeddedLock, FileHeldByAnotherProcessIsRefused)
     ASSERT_TRUE(holder.waitForStarted());
     holder.write("select 'attached' from rdb$database;\n");
     QByteArray output;
-    while (!output.contains("attached") && holder.waitForReadyRead(30000))
+    while (!output.contains("attached") && holder.waitForReadyRead(zelkor::testing::kEventWaitMs))
         output += holder.readAll();
     ASSERT_TRUE(output.contains("attached")) << output.constData();
 
@@ -34,7 +35,7 @@ TEST(EmbeddedLock, FileHeldByAnotherProcessIsRefused)
     }
     holder.write("exit;\n");
     holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_TRUE(holder.waitForFinished(zelkor::testing::kEventWaitMs));
     db.open().ping();  // free again once the other process let go
 }
 

@@ -3,6 +3,7 @@
 // then garbage that must get an error answer and change nothing.
 #include "platform/phonebox/phonebox_sim.h"
 #include "platform/phonebox/ubox.h"
+#include "testing/eventwait.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST(PhoneBoxControl, PhoneboxSimRingsThroughASocketOnlyItsUserCanOpen)
 
     QProcess sim;
     sim.start(simProgram(), {QStringLiteral("--socket"), socketPath, QStringLiteral("ring"), QStringLiteral("2")});
-    ASSERT_TRUE(sim.waitForFinished(30000));
+    ASSERT_TRUE(sim.waitForFinished(zelkor::testing::kEventWaitMs));
     EXPECT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
     auto seen = take();
     ASSERT_EQ(seen.size(), 1u);
@@ -156,7 +157,7 @@ TEST(PhoneBoxControl, PhoneboxSimRingsThroughASocketOnlyItsUserCanOpen)
     ASSERT_TRUE(sim.waitForStarted());
     sim.write("# a call\nring 1\ncallerid 1 13912345678\npause 10\nnonsense here\nring 1\n");
     sim.closeWriteChannel();
-    ASSERT_TRUE(sim.waitForFinished(30000));
+    ASSERT_TRUE(sim.waitForFinished(zelkor::testing::kEventWaitMs));
     EXPECT_EQ(sim.exitCode(), 1);
     EXPECT_TRUE(sim.readAllStandardError().contains("line 5: nonsense here: error: "));
     seen = take();
@@ -167,7 +168,7 @@ TEST(PhoneBoxControl, PhoneboxSimRingsThroughASocketOnlyItsUserCanOpen)
     ubox_close();
     EXPECT_FALSE(QFileInfo::exists(socketPath));
     sim.start(simProgram(), {QStringLiteral("--socket"), socketPath, QStringLiteral("ring"), QStringLiteral("1")});
-    ASSERT_TRUE(sim.waitForFinished(30000));
+    ASSERT_TRUE(sim.waitForFinished(zelkor::testing::kEventWaitMs));
     EXPECT_EQ(sim.exitCode(), 2);
 }
 

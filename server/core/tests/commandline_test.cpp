@@ -12,6 +12,7 @@
 #include "server/core/accountlist.h"
 #include "server/core/instancelock.h"
 #include "server/core/serversettings.h"
+#include "testing/eventwait.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ int runToEnd(const QString &home, const QStringList &args)
     p.setArguments(QStringList{QStringLiteral("--headless"), QStringLiteral("--home"), home} + args);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start();
-    p.waitForFinished(120000);
+    p.waitForFinished(zelkor::testing::kEventWaitMs);
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -103,11 +104,12 @@ TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
                     kEast, killed});
     p.start();
     ASSERT_TRUE(p.waitForStarted());
-    const bool writing = QTest::qWaitFor([&] { return QFileInfo::exists(killed + QStringLiteral(".part")); }, 60000);
+    const bool writing = QTest::qWaitFor([&] { return QFileInfo::exists(killed + QStringLiteral(".part")); },
+                                           zelkor::testing::kEventWaitMs);
     ASSERT_TRUE(writing);
     ASSERT_EQ(p.state(), QProcess::Running);
     ::kill(pid_t(p.processId()), SIGKILL);
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(zelkor::testing::kEventWaitMs));
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
     EXPECT_FALSE(QFileInfo::exists(killed));
     EXPECT_EQ(backupDateOf(settings), backedUp);
@@ -148,7 +150,7 @@ Ran runWithOpenInput(const QString &home, const QStringList &args)
     Ran ran;
     if (!p.waitForStarted())
         return ran;
-    ran.ended = p.waitForFinished(120000);
+    ran.ended = p.waitForFinished(zelkor::testing::kEventWaitMs);
     if (!ran.ended) {
         p.kill();
         p.waitForFinished();
@@ -299,15 +301,7 @@ TEST(CommandLine, AFileAnotherServerHoldsIsNotAttached)
     ASSERT_TRUE(corvane.waitForStarted());
     {
         server::testing::TestClient client(quint16(settings.port));
-        bool loggedIn = false;
-        ASSERT_TRUE(client.waitFor([&] {
-            try {
-                loggedIn = client.logIn(kEast);  // the server's pool now holds the file
-            } catch (const std::exception &) {
-                client.channel.close();
-            }
-            return loggedIn;
-        }));
+        ASSERT_TRUE(client.logInOnceServing(corvane, kEast));  // the server's pool now holds the file
 
         TestHome here;
         ServerSettings mine = ServerSettings::load(here.path());
@@ -321,7 +315,7 @@ TEST(CommandLine, AFileAnotherServerHoldsIsNotAttached)
         EXPECT_TRUE(list.rows.empty());
     }
     corvane.terminate();
-    ASSERT_TRUE(corvane.waitForFinished(30000));
+    ASSERT_TRUE(corvane.waitForFinished(zelkor::testing::kEventWaitMs));
 }
 
 // Asked for help the program prints how it is called and exits 0; an option it
@@ -357,7 +351,7 @@ TEST(CommandLine, HelpAndOptionsItDoesNotUnderstandStartNothing)
         // --home last when it is complete; the missing value case has it first.
         p.setArguments(QStringList{QStringLiteral("--headless"), QStringLiteral("--home"), home} + c.args);
         p.start();
-        ASSERT_TRUE(p.waitForFinished(30000)) << "the program started instead of refusing";
+        ASSERT_TRUE(p.waitForFinished(zelkor::testing::kEventWaitMs)) << "the program started instead of refusing";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.code);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
@@ -373,7 +367,7 @@ TEST(CommandLine, HelpAndOptionsItDoesNotUnderstandStartNothing)
     p.setProgram(QStringLiteral(ZELKOR_CORVANE));
     p.setArguments({QStringLiteral("--headless"), QStringLiteral("--home")});
     p.start();
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(zelkor::testing::kEventWaitMs));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("选项--home缺少参数")));
 }

@@ -4,6 +4,7 @@
 #include "testserver.h"
 
 #include "server/core/serversettings.h"
+#include "testing/eventwait.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ int runToEnd(const QStringList &args)
     p.setArguments(args);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start();
-    p.waitForFinished(60000);
+    p.waitForFinished(zelkor::testing::kEventWaitMs);
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -56,23 +57,14 @@ TEST(Program, CreatesTheAccountServesItAndClosesOnSigterm)
     ASSERT_TRUE(corvane.waitForStarted());
 
     TestClient client(quint16(settings.port));
-    bool loggedIn = false;
-    // The server opens its port once it has started.
-    ASSERT_TRUE(client.waitFor([&] {
-        try {
-            loggedIn = client.logIn(QStringLiteral("演示帐套"));
-        } catch (const std::exception &) {
-            client.channel.close();
-        }
-        return loggedIn;
-    }));
+    ASSERT_TRUE(client.logInOnceServing(corvane, QStringLiteral("演示帐套")));
 
     // A second server on the same home folder refuses to start.
     EXPECT_EQ(runToEnd({QStringLiteral("--headless"), QStringLiteral("--home"), home.path()}), 1);
 
     corvane.terminate();  // SIGTERM
     EXPECT_TRUE(client.waitForEvent(QStringLiteral("onShowdown|")));
-    ASSERT_TRUE(corvane.waitForFinished(30000));
+    ASSERT_TRUE(corvane.waitForFinished(zelkor::testing::kEventWaitMs));
     EXPECT_EQ(corvane.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(corvane.exitCode(), 0);
 }

@@ -11,6 +11,8 @@
 #include "server/core/servicebindings.h"
 #include "server/core/serverlog.h"
 
+#include "testing/eventwait.h"
+
 #include <QTest>
 
 namespace zelkor::server::testing {
@@ -91,9 +93,11 @@ void TestServer::stopCore()
     m_core.reset();
 }
 
-void TestServer::restart()
+void TestServer::restart(const std::function<void()> &whileStopped)
 {
     stopCore();
+    if (whileStopped)
+        whileStopped();
     startCore();
 }
 
@@ -132,9 +136,25 @@ bool TestClient::logIn(const QString &account, int operId, const QString &passwo
     return true;
 }
 
+bool TestClient::logInOnceServing(const QProcess &program, const QString &account)
+{
+    bool loggedIn = false;
+    waitFor([&] {
+        if (program.state() == QProcess::NotRunning)
+            return true;  // it ended: no login will be taken
+        try {
+            loggedIn = logIn(account);
+        } catch (const std::exception &) {
+            channel.close();  // not listening yet: the next try connects afresh
+        }
+        return loggedIn;
+    });
+    return loggedIn;
+}
+
 bool TestClient::waitFor(const std::function<bool()> &pred)
 {
-    return QTest::qWaitFor(pred, 10000);
+    return QTest::qWaitFor(pred, zelkor::testing::kEventWaitMs);
 }
 
 bool TestClient::waitForEvent(const QString &event)

@@ -15,6 +15,7 @@
 #include "platform/rpc/eventreceiver.h"
 #include "server/core/servercore.h"
 
+#include <QProcess>
 #include <QStringList>
 
 #include <functional>
@@ -33,8 +34,9 @@ public:
     ~TestServer();
 
     // Stops the core and starts a new one on the same home, as a restarted
-    // server process would (new ports: clients connect again).
-    void restart();
+    // server process would (new ports: clients connect again); whileStopped
+    // runs in between (a file put back by hand).
+    void restart(const std::function<void()> &whileStopped = {});
 
     ServerCore &core() { return *m_core; }
     const QString &home() const { return m_home.path(); }
@@ -66,11 +68,16 @@ public:
 
     // Logs in (admin: operator 1 with the empty password) and registers for events.
     bool logIn(const QString &account, int operId = 1, const QString &password = QString());
+    // Logs in as admin to a server program this test started, as soon as it
+    // takes logins (it opens its port once it has started, however long that
+    // takes on a loaded machine); false when the program ended first.
+    bool logInOnceServing(const QProcess &program, const QString &account);
     QString sessionId() const { return m_sessionId; }
 
     // Events as "name|value|value".
     QStringList events;
-    // Waits (processing events) until pred holds; false after 10 s.
+    // Waits (processing events) until pred holds; false after the wait a
+    // loaded machine needs (testing/eventwait.h).
     bool waitFor(const std::function<bool()> &pred);
     bool waitForEvent(const QString &event);
 

@@ -9,6 +9,7 @@
 #include "common/msgform.h"
 #include "server/core/servercore.h"
 #include "server/core/serversettings.h"
+#include "testing/eventwait.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
@@ -55,13 +56,14 @@ public:
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(10000);
+            m_process.waitForFinished(zelkor::testing::kEventWaitMs);
         }
     }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
     void killHard()
     {
         m_process.kill();  // SIGKILL: no close sequence, no event
-        m_process.waitForFinished(10000);
+        m_process.waitForFinished(zelkor::testing::kEventWaitMs);
     }
 
     quint16 port = 0;
@@ -97,6 +99,8 @@ TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
     contract::TOperInfo info;
     bool success = false;
     ASSERT_TRUE(ClientFixture::waitFor([&] {
+        if (!corvane.running())
+            return true;  // it ended: no login will be taken
         try {
             DM->ActivateChannel();
             DM->LoginService().Login(QStringLiteral("演示帐套"), 1, QString(), server::ServerCore::serverVersion(), info,
@@ -105,7 +109,8 @@ TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
             DM->DeactivateChannel();
         }
         return success;
-    }, 60000));
+    }, zelkor::testing::kEventWaitMs));
+    ASSERT_TRUE(success) << "the server ended before it took a login";
     DM->SetLoginOperInfo(info);
     DM->SetLoggedIn(true);
     DM->SetWaits(client::TDM::kSessionWaitMs);
@@ -119,15 +124,15 @@ TEST(ConnectionWatch, AServerKilledHardIsShownAsDisconnectedAtOnce)
         return false;
     };
     // No such notice of an earlier test is still on the screen.
-    ASSERT_TRUE(ClientFixture::waitFor([&] { return !saysHowToGoOn(); }, 10000));
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return !saysHowToGoOn(); }, zelkor::testing::kEventWaitMs));
     QSignalSpy entered(DM, &client::TDM::disconnectedStateEntered);
     corvane.killHard();
     // No call is made: the channel's own reader sees the connection close.
-    EXPECT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }, 10000));
+    EXPECT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }, zelkor::testing::kEventWaitMs));
     ASSERT_EQ(entered.count(), 1);
     EXPECT_FALSE(DM->ServerEventsActive());
     // The corner notice says how to go on.
-    EXPECT_TRUE(ClientFixture::waitFor(saysHowToGoOn, 10000));
+    EXPECT_TRUE(ClientFixture::waitFor(saysHowToGoOn, zelkor::testing::kEventWaitMs));
     client::SetClientHome(QString());
 }
 
