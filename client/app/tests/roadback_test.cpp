@@ -192,6 +192,9 @@ TEST(OpenLists, AnEmptyTaskListReadsAgainAfterTheLogin)
     ASSERT_TRUE(grid && grid->table() && grid->table()->isOpen());
     ASSERT_EQ(grid->table()->rowCount(), 0);
     f.RestartServer();
+    // The list may not be current: it says so.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->footerNote().contains(QStringLiteral("数据可能不是最新的")); }, 5000))
+        << grid->footerNote().toStdString();
     f.client().execOnAccount(QStringLiteral("INSERT INTO TASKINFO (TASKID, TASKSUBJECT, TASKTYPE, TASKTYPENAME, CREATERID, OWNERID, IS_VALID, CREATETIME) "
                                             "VALUES (GEN_ID(GEN_TASKINFO_ID, 1), '新任务', 1, '开发', 2, 1, 1, '%1')")
                                  .arg(now()));
@@ -204,7 +207,10 @@ TEST(OpenLists, AnEmptyTaskListReadsAgainAfterTheLogin)
 
 void clickRow(DataGrid *grid, int row, Qt::KeyboardModifiers modifiers = {})
 {
-    const QModelIndex at = grid->model()->index(row, 1);
+    int column = 0;
+    while (grid->isColumnHidden(column))
+        ++column;
+    const QModelIndex at = grid->model()->index(row, column);
     grid->scrollTo(at);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->visualRect(at).center());
 }
@@ -223,6 +229,7 @@ TEST(CallLogDelete, TheChosenCallsAreDeletedAfterTheLogin)
     const int idField = grid->table()->fieldIndex(QStringLiteral("ID"));
     clickRow(grid, 0);
     clickRow(grid, 2, Qt::ControlModifier);
+    ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 2);
     const QList<int> chosen = {grid->table()->value(0, idField).toInt(), grid->table()->value(2, idField).toInt()};
     auto *remove = log->findChild<QAction *>(QStringLiteral("actDelete"));
     ASSERT_NE(remove, nullptr);
