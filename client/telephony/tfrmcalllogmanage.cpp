@@ -352,30 +352,39 @@ QList<int> TFrmCalllogmanage::SelectedRows() const
 
 void TFrmCalllogmanage::actDeleteExecute()
 {
-    if (!listHasRows())
-        return;
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty()) {
-        CallInfoBox(QStringLiteral("请选择要删除的通话记录！"));
-        return;
+    // The records chosen, by their keys: a run again after a login deletes
+    // them, whatever the list read anew shows or selects by then.
+    QVariantList ids = ChosenBefore(QStringLiteral("删除.通话记录")).toList();
+    if (ids.isEmpty()) {
+        if (!listHasRows())
+            return;
+        const QList<int> rows = SelectedRows();
+        if (rows.isEmpty()) {
+            CallInfoBox(QStringLiteral("请选择要删除的通话记录！"));
+            return;
+        }
+        const int idField = m_calllog->fieldIndex(QStringLiteral("ID"));
+        for (int row : rows)
+            ids << m_calllog->value(row, idField);
     }
-    const QString question = rows.size() == 1 ? QStringLiteral("您真的要删除当前通话记录吗？")
-                                              : QStringLiteral("确定要删除当前选择的%1条通话记录吗？").arg(rows.size());
+    ids = KeptChoice(QStringLiteral("删除.通话记录"), ids).toList();
+    const QString question = ids.size() == 1 ? QStringLiteral("您真的要删除当前通话记录吗？")
+                                             : QStringLiteral("确定要删除当前选择的%1条通话记录吗？").arg(ids.size());
     if (!CallQuestion(question))
         return;
-    QVariantList ids;
-    const int idField = m_calllog->fieldIndex(QStringLiteral("ID"));
-    for (int row : rows)
-        ids << m_calllog->value(row, idField);
     bool deleted = false;
+    int found = 0;
     {
         const data::ControlsDisabled off(m_calllog.get());
         try {
             for (const QVariant &id : ids) {
-                if (m_calllog->locate({QStringLiteral("ID")}, {id}))
+                if (m_calllog->locate({QStringLiteral("ID")}, {id})) {
                     m_calllog->deleteCurrent();
+                    ++found;
+                }
             }
-            m_calllog->applyUpdates();
+            if (found > 0)
+                m_calllog->applyUpdates();
             deleted = true;
         } catch (const std::exception &error) {
             m_calllog->cancelPendingChanges();
@@ -383,8 +392,11 @@ void TFrmCalllogmanage::actDeleteExecute()
         }
     }
     cxGrid1->clearSelection();
-    if (!deleted)
+    // The lost connection asks alone: 是 logs in and deletes the same records.
+    if (!deleted && !OfferLogInAgain())
         CallInfoBox(QStringLiteral("删除失败，请检查后重试！"));
+    else if (deleted && found == 0)
+        CallInfoBox(QStringLiteral("所选记录已被删除或不在列表中，请刷新后重试！"));
 }
 
 void TFrmCalllogmanage::actCallBackExecute()

@@ -1,6 +1,7 @@
 // The set-reminder dialog.
 #include "client/work/tfmreminder.h"
 
+#include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -314,7 +315,9 @@ void Tfmreminder::Button1Click()
     } catch (const std::exception &error) {
         // What was typed stays, to be saved again.
         ReportFailure(QStringLiteral("保存提醒"), error, FailureAudience::Log);
-        ShowWarning(QStringLiteral("保存失败，请检查后重试！"));
+        // The lost connection asks alone; 是 logs in and saves again.
+        if (!OfferLogInAgain(error))
+            ShowWarning(QStringLiteral("保存失败，请检查后重试！"));
         return;
     }
     if (Mode == 1) {

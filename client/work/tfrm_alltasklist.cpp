@@ -8,6 +8,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/cardselectionguard.h"
+#include "client/framework/forms/keptgridrows.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/layout/tfrmbillconfig.h"
 #include "client/work/departmentemployees.h"
@@ -181,6 +182,10 @@ TFrm_AllTaskList::TFrm_AllTaskList(QWidget *parent) : TZKRForm(parent)
     connect(cxScheduler1, &widgets::SchedulerView::eventDoubleClicked, this,
             [this] { RunAction([this] { SchedulerDblClick(); }); });
     connect(DM->dtTaskList, &data::MemTable::tableReset, this, [this] { FillGantt(); });
+    // Without the server the tasks shown stay, said to be old; after the login again they read anew.
+    auto *kept = new KeptGridRows(cxGrid1DBTableView1, [this] { QueryList(m_typeName); }, this);
+    kept->SetKeyFields([] { return QStringList{QStringLiteral("TASKID")}; });
+    kept->Watch();
     Instance = this;
     LoadDeptTree();
 }
@@ -248,6 +253,7 @@ QString TFrm_AllTaskList::FilterText(const QString &name) const
 
 void TFrm_AllTaskList::QueryList(const QString &name)
 {
+    m_typeName = name;
     const QString filter = FilterText(name);
     data::MemTable *t = DM->dtTaskList;
     {

@@ -68,6 +68,7 @@ private:
     void showColumns();
     bool m_firstShow = true;
     bool m_columnsShown = false;
+    QString m_typeName;  // the kind of task the list was last queried for
 };
 
 } // namespace zelkor::client

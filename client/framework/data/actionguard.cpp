@@ -53,7 +53,11 @@ bool runOnce(const std::function<QString()> &purpose, FailureAudience audience, 
 bool run(const std::function<QString()> &purpose, FailureAudience audience, const std::function<void()> &handler)
 {
     ActionFrame frame;
-    frame.user = audience == FailureAudience::User;
+    // Work the person did not start stays his press's neither when it runs a
+    // guarded handler of its own (a timer's read that resets a list whose
+    // choice runs an action): only a person's press asks.
+    const ActionFrame *press = FirstFrameOfPress();
+    frame.user = audience == FailureAudience::User && (!press || press->user);
     const ActionFrameScope scope(&frame);
     // After a login again the action runs once more from its start, so that
     // what the person pressed is done (查询 queries, 保存 saves), on what he
@@ -66,6 +70,7 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
     });
     for (;;) {
         frame.runAgain = false;
+        frame.undoBeforeRunAgain.clear();
         const bool ran = runOnce(purpose, audience, handler);
         // A failure the handler kept to itself (a helper that logged it and
         // answered false) asks when the action ends.
@@ -76,6 +81,10 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
         frame.metLostConnection = false;
         frame.asked = false;
         frame.again = true;
+        // What the first run left to be made anew (a window opened without its rows) goes first.
+        const QList<std::function<void()>> undo = std::exchange(frame.undoBeforeRunAgain, {});
+        for (const std::function<void()> &each : undo)
+            runOnce(purpose, audience, each);
     }
 }
 

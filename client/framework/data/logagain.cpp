@@ -193,6 +193,12 @@ QVariant ChosenBefore(const QString &name)
     return first && RunningAgain() ? first->kept.value(name) : QVariant();
 }
 
+void UndoBeforeRunAgain(std::function<void()> undo)
+{
+    if (ActionFrame *frame = currentFrame())
+        frame->undoBeforeRunAgain.prepend(std::move(undo));
+}
+
 bool RunningAgain()
 {
     for (const ActionFrame *each : pressFrames()) {

@@ -6,6 +6,7 @@
 // guard.
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ struct ActionFrame {
     bool windowWrote = false;  // a window this press opened sent writes of its own
     // What the press chose (KeptChoice), kept in its first frame for a run again.
     QHash<QString, QVariant> kept;
+    // What this run left that its run again makes anew (UndoBeforeRunAgain), latest first.
+    QList<std::function<void()>> undoBeforeRunAgain;
 };
 
 // Puts a frame on the stack of running actions for its lifetime.
@@ -99,6 +102,11 @@ QVariant KeptChoice(const QString &name, const QVariant &now);
 QVariant ChosenBefore(const QString &name);
 // Whether the running press runs again after a login.
 bool RunningAgain();
+// What the running action left that its run again makes anew: a window it
+// opened whose first read met the lost connection is closed before the run
+// again opens it, so that it reads its rows and columns with the server. The
+// undo runs only when the action runs again; outside an action, never.
+void UndoBeforeRunAgain(std::function<void()> undo);
 // A write is being sent: the presses whose windows are open now (an earlier
 // loop's) wrote through them, so a later run of theirs does not open the
 // window again over what it wrote. A write whose answer is lost is settled

@@ -157,9 +157,10 @@ void KeptGridRows::giveBack()
     // A read under way (the table's controls off) announces its end; the rows come back then.
     if (m_table->controlsDisabled())
         return;
-    // Rows still shown are kept as they are; they may be old now.
+    // Rows still shown are kept as they are; they may be old now. So may an
+    // empty list: a record added meanwhile shows once it reads after the login.
     if (m_table->isOpen()) {
-        if (!m_old && !m_table->isEmpty())
+        if (!m_old)
             showOld(true);
         return;
     }

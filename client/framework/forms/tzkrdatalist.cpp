@@ -639,6 +639,10 @@ void TZKRDataList::showEvent(QShowEvent *event)
         ApplyGridColumnConfig(FormNo(), cxGrid1DBTableView1, true);
     FirstShow();
     keepRowsWhileDisconnected();
+    // Its first read met the lost connection: what it shows is not the
+    // server's, and it reads after the login.
+    if (DM && DM->Disconnected())
+        m_kept->MarkOld();
 }
 
 void TZKRDataList::closeEvent(QCloseEvent *event)

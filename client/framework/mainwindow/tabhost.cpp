@@ -1,6 +1,8 @@
 // Hosting windows in the main window's tabs.
 #include "client/framework/mainwindow/tabhost.h"
 
+#include "client/framework/data/logagain.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -77,6 +79,9 @@ void CloseFormTab(QTabWidget *pageControl, int index)
     if (!sheet)
         return;
     UpdatesOff off(pageControl);
+    // Closing needs no server: without it the window's exit row stays
+    // unwritten and nothing asks to log in again.
+    const QuietAboutLostConnection closing;
     if (QWidget *form = sheet->ControlForm()) {
         // Its own close handler runs (the exit log row); a window that
         // refuses (unsaved changes the user keeps) stays in its tab.

@@ -148,8 +148,23 @@ void TFrmMainForm::OpenTab(const QString &className, const QString &caption, con
         return;
     }
     try {
-        if (QWidget *form = FormRegistry::CreateTab(className, request))
+        const bool metBefore = ActionMetLostConnection();
+        if (QWidget *form = FormRegistry::CreateTab(className, request)) {
             ShowFormInTab(key, form, cxPageControl(), true, -1);
+            // Its first read met the lost connection: the window shows no rows
+            // and perhaps no columns. When the press runs again after the
+            // login, the window opens anew and reads with the server.
+            if (!metBefore && ActionMetLostConnection()) {
+                const QPointer<QWidget> opened = form;
+                UndoBeforeRunAgain([this, opened] {
+                    for (int i = 0; opened && i < cxPageControl()->count(); ++i) {
+                        auto *sheet = qobject_cast<TMycxTabSheet *>(cxPageControl()->widget(i));
+                        if (sheet && sheet->ControlForm() == opened)
+                            CloseFormTab(cxPageControl(), i);
+                    }
+                });
+            }
+        }
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("打开「%1」窗口").arg(caption), error, FailureAudience::User);
     }
