@@ -1,4 +1,4 @@
-// Atomic writes and single-value reads of the administration windows.
+// Single-value reads of the administration windows.
 #include "client/admin/adminsql.h"
 
 #include "client/framework/data/actionguard.h"
@@ -8,17 +8,6 @@
 #include "platform/data/memtable.h"
 
 namespace zelkor::client {
-
-bool ExecStatementsAtomically(const QStringList &statements)
-{
-    if (statements.isEmpty())
-        return true;
-    if (statements.size() == 1)
-        return ExecRemoteSQL(statements.first());
-    // One statement of the engine: its parts commit or roll back together.
-    return ExecRemoteSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + statements.join(QStringLiteral("; ")) +
-                         QStringLiteral("; END"));
-}
 
 QVariant ReadSingleValue(const QString &sql, bool *ok)
 {

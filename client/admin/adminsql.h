@@ -1,17 +1,13 @@
 #pragma once
-// The administration windows' writes that must not stop half-way: several
-// statements sent as one block, which the database runs in one transaction
-// (all or nothing), and the reads of single values they need first.
+// The reads of single values the administration windows check before they
+// write. (Statements that must not stop half-way go as one block through
+// ExecStatementsAtomically, client/framework/data/remotehelpers.h.)
 
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 namespace zelkor::client {
 
-// Runs the statements in one transaction on the server. False on failure
-// (logged; nothing of them stays), and for an empty list true without a call.
-bool ExecStatementsAtomically(const QStringList &statements);
 // The first column of the first row of a SELECT; an invalid value when there
 // is no row, ok=false when the read failed (logged). A read the lost
 // connection failed inside a person's action asks to log in again and ends

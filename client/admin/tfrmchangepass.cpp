@@ -92,7 +92,6 @@ bool TFrmChangePass::OkClick()
         return false;
     }
     ShowInfo(QStringLiteral("密码修改成功！"));
-    m_oper->OperPWD = scrambled;
     return true;
 }
 

@@ -9,7 +9,6 @@
 #include "client/framework/data/rowsasread.h"
 #include "client/framework/data/tdm.h"
 #include "platform/data/memtable.h"
-#include "platform/data/sqltext.h"
 #include "platform/rpc/rpcerror.h"
 
 #include <memory>
@@ -97,16 +96,6 @@ void TRoleData::takeStored(int id, const data::MemTable &role, const data::MemTa
         RightNames << rights.value(row, 1).toString();
     }
     m_read = true;
-}
-
-QString TRoleData::InsertRightSql(int id, const QString &code)
-{
-    return QStringLiteral("Insert Into ROLERIGHT(ROLEID,RIGHTCODE) Values(%1,%2)").arg(id).arg(data::QuotedStr(code));
-}
-
-QString TRoleData::DeleteRightSql(int id, const QString &code)
-{
-    return QStringLiteral("Delete From ROLERIGHT Where ROLEID=%1 And RIGHTCODE=%2").arg(id).arg(data::QuotedStr(code));
 }
 
 void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &alsoSend)
@@ -197,16 +186,6 @@ QString TRoleData::SaveRole()
         ReportFailure(QStringLiteral("保存角色信息"), e, FailureAudience::Log);
         return result(false);
     }
-}
-
-QString TRoleData::AddRoleRight(int id, const QString &code)
-{
-    return result(ExecRemoteSQL(InsertRightSql(id, code)));
-}
-
-QString TRoleData::DeleteRoleRight(int id, const QString &code)
-{
-    return result(ExecRemoteSQL(DeleteRightSql(id, code)));
 }
 
 QString TRoleData::DeleteRole(int id)

@@ -51,14 +51,8 @@ public:
     void StoreRole(const std::function<QList<data::MemTable *>(int id)> &alsoSend = {});
     // StoreRole without extra tables: "0" or "-1" (logged); nothing is written on failure.
     QString SaveRole();
-    QString AddRoleRight(int id, const QString &code);
-    QString DeleteRoleRight(int id, const QString &code);
     // Deletes the role with its operators' holdings, its work items and its rights.
     QString DeleteRole(int id);
-
-    // The statements of one right row.
-    static QString InsertRightSql(int id, const QString &code);
-    static QString DeleteRightSql(int id, const QString &code);
 
 private:
     // Holds the role as read (its row and its rights), nothing else.

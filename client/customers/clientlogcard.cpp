@@ -46,11 +46,15 @@ void DeleteOwnClientLog(data::MemTable *logs, const QString &purpose)
 {
     if (!HasRowFor(logs, QStringLiteral("删除")))
         return;
+    // The log chosen now is the one deleted, wherever a re-read moved it.
+    const ChosenRow chosen(logs, QStringLiteral("ID"));
+    if (!chosen.Current())
+        return;
     if (!OperData || logs->value(QStringLiteral("USERID")).toInt() != OperData->OperID) {
         ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
         return;
     }
-    DeleteCurrentRowAsked(logs, QStringLiteral("您确定要删除当前记录吗？"), purpose);
+    DeleteChosenRowAsked(chosen, QStringLiteral("您确定要删除当前记录吗？"), purpose);
 }
 
 void RefreshClientLogs(data::MemTable *logs, const QVariant &id)

@@ -30,6 +30,8 @@ QVariant CurrentLogId(const data::MemTable *logs);
 bool MayChangeClientRecords(const data::MemTable *client);
 // Deletes the current log after the question; only the one who wrote it may.
 // Without a log, or for another's, the user is told so and nothing happens.
+// The log is bound by its id: a re-read while the question is open deletes
+// that log, not whatever row is current then.
 void DeleteOwnClientLog(data::MemTable *logs, const QString &purpose);
 // Reads logs again and makes the log id current, the first one without it.
 void RefreshClientLogs(data::MemTable *logs, const QVariant &id);

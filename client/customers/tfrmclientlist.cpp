@@ -659,7 +659,9 @@ void TFrmClientList::RemoveVisibleUser()
         ShowWarning(QStringLiteral("不允许对他人客户进行删除授权员工！"));
         return;
     }
-    DeleteCurrentRowAsked(grants, QStringLiteral("您确认要删除当前授权员工吗？"), QStringLiteral("删除授权员工"));
+    // The grant chosen now is the one deleted, wherever a re-read moved it.
+    DeleteChosenRowAsked(ChosenRow(grants, QStringLiteral("ID")), QStringLiteral("您确认要删除当前授权员工吗？"),
+                         QStringLiteral("删除授权员工"));
 }
 
 // ---------------------------------------------------------------- contacts
@@ -691,7 +693,8 @@ void TFrmClientList::DeleteContact()
 {
     if (!HasRowFor(dtLinkMan, QStringLiteral("删除")))
         return;
-    DeleteCurrentRowAsked(dtLinkMan, QStringLiteral("您确定要删除当前记录吗？"), QStringLiteral("删除记录"));
+    DeleteChosenRowAsked(ChosenRow(dtLinkMan, QStringLiteral("USERID")), QStringLiteral("您确定要删除当前记录吗？"),
+                         QStringLiteral("删除记录"));
 }
 
 void TFrmClientList::LoadContactPhotoClick()

@@ -257,4 +257,100 @@ TEST(ChangePass, AClearedPasswordIsNotAskedForAndTypedPasswordsCompareWithoutOut
     ASSERT_TRUE(f.LogIn(2, QStringLiteral("新1")));
 }
 
+// 删除操作员 takes his roles, rights and row in one transaction: an operator
+// whose row cannot be deleted keeps his roles and rights too.
+TEST(OperList, DeletingAnOperatorTakesHisRolesAndRightsWithHimOrNothing)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    f.execOnAccount(QStringList{
+        QStringLiteral("INSERT INTO ROLEINFO (ROLEID, ROLENAME) VALUES (5, '计划员')"),
+        QStringLiteral("INSERT INTO OPERROLE (OPERID, ROLEID) VALUES (2, 5)"),
+        QStringLiteral("INSERT INTO OPERROLE (OPERID, ROLEID) VALUES (3, 5)"),
+        QStringLiteral("INSERT INTO OPERRIGHT (OPERID, RIGHTCODE) VALUES (2, '2001')"),
+        QStringLiteral("INSERT INTO OPERRIGHT (OPERID, RIGHTCODE) VALUES (3, '2001')")});
+    // The row of 李四 cannot be deleted: the engine refuses it at the last statement.
+    f.execOnAccount(QStringLiteral("CREATE EXCEPTION E_KEEPOPER '不能删除'"));
+    f.execOnAccount(QStringLiteral("CREATE TRIGGER T_KEEPOPER FOR OPERINFO BEFORE DELETE AS BEGIN "
+                                   "IF (OLD.OPERID = 3) THEN EXCEPTION E_KEEPOPER; END"));
+    auto list = openList();
+    const auto held = [](int id) {
+        return Rows(QStringLiteral("SELECT 'R' || ROLEID FROM OPERROLE WHERE OPERID = %1 UNION ALL "
+                                   "SELECT 'C' || RIGHTCODE FROM OPERRIGHT WHERE OPERID = %1 UNION ALL "
+                                   "SELECT 'O' || OPERID FROM OPERINFO WHERE OPERID = %1").arg(id));
+    };
+    ASSERT_EQ(held(3), (QStringList{"R5", "C2001", "O3"}));
+
+    ASSERT_TRUE(list->SelectItem(2, QStringLiteral("3")));
+    {
+        ModalDriver<TFrmOperInfo> driver;
+        list->tbDelete->trigger();
+        EXPECT_EQ(driver.questions, QStringList{"您确定要删除 操作员[李四] 吗？"});
+        ASSERT_EQ(driver.warnings.size(), 1);
+        EXPECT_TRUE(driver.warnings.first().startsWith(QStringLiteral("操作员 数据删除失败！"))) << driver.warnings.first().toStdString();
+    }
+    EXPECT_EQ(held(3), (QStringList{"R5", "C2001", "O3"}));
+
+    ASSERT_TRUE(list->SelectItem(2, QStringLiteral("2")));
+    {
+        ModalDriver<TFrmOperInfo> driver;
+        list->tbDelete->trigger();
+        EXPECT_EQ(driver.warnings, QStringList{"操作员 数据删除完成！"});
+    }
+    EXPECT_TRUE(held(2).isEmpty());
+    list->close();
+}
+
+// 清空密码 and 修改密码 store what they say, through the operator's compared
+// write: on an operator another desk deleted meanwhile they say they failed
+// and make no row.
+TEST(OperList, PasswordWritesStoreWhatTheySayOrSayTheyFailed)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    const QString scrambled = zelkor::ScrambleText(QStringLiteral("旧'1"), QString::fromLatin1(zelkor::kScrambleKey));
+    f.execOnAccount(QStringLiteral("UPDATE OPERINFO SET OPERPWD = '%1' WHERE OPERID IN (2, 3)")
+                        .arg(QString(scrambled).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    auto list = openList();
+    const auto password = [](int id) { return Rows(QStringLiteral("SELECT OPERPWD FROM OPERINFO WHERE OPERID = %1").arg(id)); };
+
+    ASSERT_TRUE(list->SelectItem(2, QStringLiteral("2")));
+    {
+        ModalDriver<TFrmOperInfo> driver;
+        list->tbClearPass->trigger();
+        EXPECT_EQ(driver.warnings, QStringList{"操作员 张三 的密码已清空!"});
+    }
+    EXPECT_EQ(password(2), QStringList{""});
+    EXPECT_EQ(password(3), QStringList{scrambled});
+
+    // 李四 is deleted at another desk while the list still shows him.
+    ASSERT_TRUE(list->SelectItem(2, QStringLiteral("3")));
+    f.execOnAccount(QStringLiteral("DELETE FROM OPERINFO WHERE OPERID = 3"));
+    {
+        ModalDriver<TFrmOperInfo> driver;
+        list->tbClearPass->trigger();
+        ASSERT_EQ(driver.warnings.size(), 1);
+        EXPECT_TRUE(driver.warnings.first().startsWith(QStringLiteral("清空密码失败！"))) << driver.warnings.first().toStdString();
+    }
+    EXPECT_TRUE(password(3).isEmpty());
+    list->close();
+
+    // 张三 changes his own password: what he typed is stored, scrambled.
+    ASSERT_TRUE(f.LogIn(2, QString()));
+    QStringList messages;
+    ASSERT_TRUE(changePassword({}, QStringLiteral("新'2"), QStringLiteral("新'2"), &messages));
+    EXPECT_EQ(messages, QStringList{"密码修改成功！"});
+    ASSERT_EQ(password(2).size(), 1);
+    EXPECT_EQ(zelkor::UnscrambleText(password(2).first()), QStringLiteral("新'2"));
+    EXPECT_EQ(OperData->OperPWD, password(2).first());
+    // His row deleted at another desk: the change says it failed and makes no row.
+    f.execOnAccount(QStringLiteral("DELETE FROM OPERINFO WHERE OPERID = 2"));
+    EXPECT_FALSE(changePassword(QStringLiteral("新'2"), QStringLiteral("x"), QStringLiteral("x"), &messages));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("密码修改失败！"))) << messages.first().toStdString();
+    EXPECT_TRUE(password(2).isEmpty());
+}
+
 } // namespace operators_test

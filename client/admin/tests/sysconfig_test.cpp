@@ -18,6 +18,7 @@
 #include "client/framework/testing/clientfixture.h"
 #include "client/framework/testing/modaldriver.h"
 #include "client/framework/testing/secondsession.h"
+#include "client/framework/testing/systemparams.h"
 #include "client/framework/testing/uitesting.h"
 #include "client/framework/web/webdatasoap.h"
 #include "platform/data/memtable.h"
@@ -149,8 +150,7 @@ QString stored(const QString &name)
 
 void store(const QString &name, const QString &value)
 {
-    TZKRParams params;
-    ASSERT_TRUE(params.SetParamStr(name, value)) << name.toStdString();
+    ASSERT_TRUE(zelkor::client::testing::StoreSystemParameter(name, value)) << name.toStdString();
 }
 
 // Every parameter row as "name=value", to see that nothing was written.

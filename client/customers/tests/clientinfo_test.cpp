@@ -7,6 +7,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tzkrparams.h"
 #include "client/framework/testing/modaldriver.h"
+#include "client/framework/testing/systemparams.h"
 #include "client/framework/testing/uitesting.h"
 #include "customerseed.h"
 #include "customerworld.h"
@@ -91,7 +92,7 @@ struct CardWorld : CustomerWorld {
         card->tbSaveClick();
         return driver.warnings;
     }
-    void setParam(const QString &name, const QString &value) { zelkor::client::TZKRParams().SetParamStr(name, value); }
+    void setParam(const QString &name, const QString &value) { zelkor::client::testing::StoreSystemParameter(name, value); }
 };
 
 void fillRequired(CardWorld &w, const QString &name, const QString &number = QString())

@@ -1,7 +1,7 @@
 // The outside business web service as a loopback stand-in.
 #include "pushstandin.h"
 
-#include "client/framework/data/tzkrparams.h"
+#include "client/framework/testing/systemparams.h"
 #include "client/framework/web/webdatasoap.h"
 
 #include <httplib.h>
@@ -72,10 +72,10 @@ void PushStandIn::setFailing(bool failing)
 
 void PushStandIn::pointAt(int port)
 {
-    zelkor::client::TZKRParams params;
-    params.SetParamStr(zelkor::client::webdatasoap::kWebServerIpParam, QStringLiteral("127.0.0.1"));
-    params.SetParamStr(zelkor::client::webdatasoap::kWebServerPortParam, QString::number(port));
-    params.SetParamStr(zelkor::client::webdatasoap::kWebLedgerParam, QStringLiteral("总账"));
+    using zelkor::client::testing::StoreSystemParameter;
+    StoreSystemParameter(zelkor::client::webdatasoap::kWebServerIpParam, QStringLiteral("127.0.0.1"));
+    StoreSystemParameter(zelkor::client::webdatasoap::kWebServerPortParam, QString::number(port));
+    StoreSystemParameter(zelkor::client::webdatasoap::kWebLedgerParam, QStringLiteral("总账"));
 }
 
 } // namespace pushstandin

@@ -86,6 +86,17 @@ bool ExecRemoteSQL(const QString &sql)
     }
 }
 
+bool ExecStatementsAtomically(const QStringList &statements)
+{
+    if (statements.isEmpty())
+        return true;
+    if (statements.size() == 1)
+        return ExecRemoteSQL(statements.first());
+    // One statement of the engine: its parts commit or roll back together.
+    return ExecRemoteSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + statements.join(QStringLiteral("; ")) +
+                         QStringLiteral("; END"));
+}
+
 void PostIfEditing(data::MemTable *table)
 {
     if (table->state() == data::MemTable::State::Edit || table->state() == data::MemTable::State::Insert)

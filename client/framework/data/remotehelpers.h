@@ -12,6 +12,7 @@
 #include "platform/data/memtable.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace zelkor::client {
@@ -22,6 +23,10 @@ bool OpenTableBySQL(const QString &sql, data::MemTable *table);
 // Has the server execute one statement. False for an empty text (without a
 // call) and on any failure (logged, nothing is shown).
 bool ExecRemoteSQL(const QString &sql);
+// Has the server run the statements in one transaction (one EXECUTE BLOCK:
+// all or nothing). False on failure (logged; nothing of them stays), and for
+// an empty list true without a call.
+bool ExecStatementsAtomically(const QStringList &statements);
 // Posts the table when it is being edited or inserted into.
 void PostIfEditing(data::MemTable *table);
 // A table the server fills and saves: the data module's remote source under

@@ -7,7 +7,6 @@
 #include "client/framework/data/rowsasread.h"
 #include "client/framework/data/tdm.h"
 #include "platform/data/dataerror.h"
-#include "platform/data/sqltext.h"
 #include "platform/rpc/rpcerror.h"
 
 #include <memory>
@@ -84,14 +83,6 @@ QString directRightsSql(int id)
 QString rolesSql(int id)
 {
     return QStringLiteral(" Select ROLEID From OPERROLE Where OperID = %1 Order By ROLEID").arg(id);
-}
-
-// A role id goes into SQL as an integer; anything else is refused.
-std::optional<int> roleNumber(const QString &roleId)
-{
-    bool ok = false;
-    const int id = roleId.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(id) : std::nullopt;
 }
 } // namespace
 
@@ -191,40 +182,6 @@ bool TOperData::HoldsLoadedRight(const QString &code) const
     return RightCodes.contains(code);
 }
 
-void TOperData::SetOperatorPassword(int id, const QString &pwd, QString &result)
-{
-    result = resultOf(ExecRemoteSQL(
-        QStringLiteral(" Update OPERINFO Set OPERPWD=%1 Where OPERID = %2").arg(data::QuotedStr(pwd)).arg(id)));
-}
-
-void TOperData::AddOperatorRight(int id, const QString &code, QString &result)
-{
-    result = resultOf(ExecRemoteSQL(
-        QStringLiteral("Insert into OPERRIGHT(OPERID, RIGHTCODE) Values(%1,%2)").arg(id).arg(data::QuotedStr(code))));
-}
-
-void TOperData::DeleteOperatorRight(int id, const QString &code, QString &result)
-{
-    result = resultOf(ExecRemoteSQL(
-        QStringLiteral("Delete from OPERRIGHT Where OPERID=%1 And RIGHTCODE=%2").arg(id).arg(data::QuotedStr(code))));
-}
-
-void TOperData::AddOperatorRole(int id, const QString &roleId, QString &result)
-{
-    const std::optional<int> role = roleNumber(roleId);
-    result = role ? resultOf(ExecRemoteSQL(
-                        QStringLiteral("Insert into OPERROLE(OPERID,ROLEID) Values(%1, %2)").arg(id).arg(*role)))
-                  : kFailed;
-}
-
-void TOperData::DeleteOperatorRole(int id, const QString &roleId, QString &result)
-{
-    const std::optional<int> role = roleNumber(roleId);
-    result = role ? resultOf(ExecRemoteSQL(
-                        QStringLiteral("Delete from OPERROLE Where OPERID=%1 And ROLEID=%2").arg(id).arg(*role)))
-                  : kFailed;
-}
-
 bool TOperData::Readable() const
 {
     return m_new || (m_rowRead && m_setsRead);
@@ -232,7 +189,9 @@ bool TOperData::Readable() const
 
 void TOperData::store(bool row, bool roles, bool rights, const std::function<QList<data::MemTable *>()> &alsoSend)
 {
-    if (!Readable())
+    // What a save sends is compared with what was read: the row with the row
+    // as read, the sets with the sets as read.
+    if (!m_new && ((row && !m_rowRead) || ((roles || rights) && !m_setsRead)))
         throw data::DataError(QStringLiteral("the operator was not read whole: nothing of him is saved"));
     // A new operator, or the operator of another employee than the one read: a row of its own.
     const bool inserting = m_new || !m_rowRead || m_readRow.value(0).toInt() != OperID;
@@ -370,15 +329,35 @@ void TOperData::StoreOperator(const std::function<QList<data::MemTable *>()> &al
     store(true, true, true, alsoSend);
 }
 
+void TOperData::SetOperatorPassword(int id, const QString &pwd, QString &result)
+{
+    storeWithResult([&] { StorePassword(id, pwd); }, QStringLiteral("保存操作员密码"), result);
+}
+
+void TOperData::StorePassword(int id, const QString &pwd)
+{
+    // The operator's row as stored now, then the same compared write as every
+    // save of him: only the password differs from what was read, so only it is
+    // sent, and afterwards the object holds the row as stored.
+    if (id != OperID)
+        ClearOperator();
+    const data::MemTable *t = readBySql(operatorSql(id));
+    if (t->isEmpty())
+        throw data::DataError(QStringLiteral("操作员[%1]已不存在").arg(id));
+    fillOperator(t, id);
+    OperPWD = pwd;
+    store(true, false, false, {});
+}
+
 void TOperData::DeleteOperator(int id, QString &result)
 {
-    for (const char *table : {"OPERROLE", "OPERRIGHT", "OPERINFO"}) {
-        if (!ExecRemoteSQL(QStringLiteral("Delete From %1 Where OPERID = %2").arg(QLatin1String(table)).arg(id))) {
-            result = kFailed;
-            return;
-        }
-    }
-    result = kOk;
+    // One statement of the engine, as a role's deletion: his roles, his rights
+    // and his row go together or not at all, so no holding of a deleted
+    // operator is left for the next operator of the same employee.
+    const QString where = QStringLiteral(" Where OPERID = %1").arg(id);
+    result = resultOf(ExecStatementsAtomically({QStringLiteral("Delete From OPERROLE") + where,
+                                                QStringLiteral("Delete From OPERRIGHT") + where,
+                                                QStringLiteral("Delete From OPERINFO") + where}));
 }
 
 } // namespace zelkor::client

@@ -60,12 +60,14 @@ public:
     // Looks the code up in the rights loaded last, without asking the server.
     bool HoldsLoadedRight(const QString &code) const;
 
-    // Results: "0", "-1" or "-1~" + message.
+    // Results: "0" or "-1" (what failed goes to the log).
+    // Stores the operator's password (scrambled, empty: none) by the compared
+    // write of the saves below: his row is read as stored now and only the
+    // password is sent. Afterwards the object holds that operator's row as
+    // stored (another operator's id clears what it held before).
     void SetOperatorPassword(int id, const QString &pwd, QString &result);
-    void AddOperatorRight(int id, const QString &code, QString &result);
-    void DeleteOperatorRight(int id, const QString &code, QString &result);
-    void AddOperatorRole(int id, const QString &roleId, QString &result);
-    void DeleteOperatorRole(int id, const QString &roleId, QString &result);
+    // The same throwing what failed.
+    void StorePassword(int id, const QString &pwd);
     // The saves below go through the data service's compared writes: only
     // what changed since the read is sent (the row's changed columns compared
     // with the values read, roles and rights as members added or taken out,
@@ -80,6 +82,8 @@ public:
     // operator (cleared, then given the id of his employee) is inserted.
     // Afterwards the object holds what was stored.
     void StoreOperator(const std::function<QList<data::MemTable *>()> &alsoSend = {});
+    // Deletes the operator's roles, direct rights and row in one transaction:
+    // all of them or nothing.
     void DeleteOperator(int id, QString &result);
     // Whether the object holds an operator read whole (row, rights and
     // roles), or a new one: what a save compares with.

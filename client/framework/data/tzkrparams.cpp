@@ -64,22 +64,4 @@ QString TZKRParams::GetParamStr(const QString &name)
     return readValue(name).value_or(QString());
 }
 
-bool TZKRParams::SetParamInt(const QString &name, int value)
-{
-    return SetParamStr(name, QString::number(value));
-}
-
-bool TZKRParams::SetParamStr(const QString &name, const QString &value)
-{
-    if (!OpenTableBySQL(valueQuery(name), DM->dtTemp))
-        return false;
-    const QString sql =
-        DM->dtTemp->isEmpty()
-            ? QStringLiteral(" Insert Into SYSPARAMINFO(SYSPARAMNAME,SYSPARAMVALUE) Values( %1,%2)")
-                  .arg(data::QuotedStr(name), data::QuotedStr(value))
-            : QStringLiteral(" Update SYSPARAMINFO Set SYSPARAMVALUE= %1 Where SYSPARAMNAME=%2")
-                  .arg(data::QuotedStr(value), data::QuotedStr(name));
-    return ExecRemoteSQL(sql);
-}
-
 } // namespace zelkor::client

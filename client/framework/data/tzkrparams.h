@@ -2,6 +2,7 @@
 // TZKRParams: the account's system parameters, named text values in
 // SYSPARAMINFO shared by every client of the account. Nothing is cached:
 // every read asks the server. Callers make an instance, use it and drop it.
+// Parameters are written by 系统参数设置 alone, through its compared writes.
 
 #include <QString>
 
@@ -22,9 +23,6 @@ public:
     int GetParamInt(const QString &name);
     // Empty when the parameter is missing or cannot be read.
     QString GetParamStr(const QString &name);
-    // Creates the parameter when missing; false when the read or the write fails.
-    bool SetParamInt(const QString &name, int value);
-    bool SetParamStr(const QString &name, const QString &value);
     void Clear();
 };
 

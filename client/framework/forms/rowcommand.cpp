@@ -70,4 +70,13 @@ bool ChosenRow::Current() const
     return false;
 }
 
+bool DeleteChosenRowAsked(const ChosenRow &chosen, const QString &question, const QString &purpose)
+{
+    if (!chosen.Current())
+        return false;
+    if (!question.isEmpty() && !ShowQuestion(question))
+        return false;
+    return chosen.Current() && DeleteCurrentRowAsked(chosen.table(), QString(), purpose);
+}
+
 } // namespace zelkor::client

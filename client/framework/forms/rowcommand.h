@@ -38,6 +38,7 @@ public:
     // The current row of table, or on a run again the row the first run chose.
     ChosenRow(data::MemTable *table, const QString &keyField);
     const QVariant &key() const { return m_key; }
+    data::MemTable *table() const { return m_table; }
     // Makes the chosen row current; says "所选记录已被删除或不在列表中，请刷新后重试！"
     // and answers false when the table holds it no more.
     bool Current() const;
@@ -47,5 +48,11 @@ private:
     QString m_keyField;
     QVariant m_key;
 };
+
+// Deletes the chosen row after question, as DeleteCurrentRowAsked does: the
+// row is made current before the question and again after it (the table may
+// have been read anew while it was open), so the row deleted is the one the
+// question was about; a row gone by then is said so and nothing is deleted.
+bool DeleteChosenRowAsked(const ChosenRow &chosen, const QString &question, const QString &purpose);
 
 } // namespace zelkor::client

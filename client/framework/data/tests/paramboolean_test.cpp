@@ -3,6 +3,7 @@
 #include "client/framework/data/paramboolean.h"
 #include "client/framework/data/tzkrparams.h"
 #include "client/framework/testing/clientfixture.h"
+#include "client/framework/testing/systemparams.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,9 @@ TEST(ParamBoolean, ReadsAParameterOfTheAccountAndAMissingOneAsNo)
     ASSERT_TRUE(f.ok());
     ASSERT_TRUE(f.LogIn());
     zelkor::client::TZKRParams params;
-    ASSERT_TRUE(params.SetParamStr(QStringLiteral("测试开关"), QStringLiteral("true")));
+    ASSERT_TRUE(zelkor::client::testing::StoreSystemParameter(QStringLiteral("测试开关"), QStringLiteral("true")));
     EXPECT_TRUE(zelkor::client::ReadParamBoolean(params, QStringLiteral("测试开关")));
-    ASSERT_TRUE(params.SetParamStr(QStringLiteral("测试开关"), QStringLiteral("不是")));
+    ASSERT_TRUE(zelkor::client::testing::StoreSystemParameter(QStringLiteral("测试开关"), QStringLiteral("不是")));
     EXPECT_FALSE(zelkor::client::ReadParamBoolean(params, QStringLiteral("测试开关")));
     EXPECT_FALSE(zelkor::client::ReadParamBoolean(params, QStringLiteral("没有这个参数")));
 }

@@ -9,13 +9,13 @@
 #include "client/framework/data/clienthome.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
-#include "client/framework/data/tzkrparams.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/report/reportlocal.h"
 #include "client/framework/report/showreportprint.h"
 #include "client/framework/report/tfrmreportdatafield.h"
 #include "client/framework/report/tfrmreportprint.h"
 #include "client/framework/report/tfrmreportprintprop.h"
+#include "client/framework/testing/systemparams.h"
 #include "client/framework/testing/uitesting.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportformat.h"
@@ -429,7 +429,7 @@ TEST(ReportPrint, ThePrinterDialogFollowsTheSystemParameter)
     } cases[] = {{nullptr, true}, {"False", false}, {"0", false}, {"True", true}, {"是的", true}};
     for (const auto &c : cases) {
         if (c.value)
-            ASSERT_TRUE(TZKRParams().SetParamStr(name, QString::fromUtf8(c.value)));
+            ASSERT_TRUE(zelkor::client::testing::StoreSystemParameter(name, QString::fromUtf8(c.value)));
         TFrmReportPrint window;
         window.LoadReports(QStringLiteral("T9004"), QString(), {&world.list});
         window.show();
@@ -490,7 +490,7 @@ TEST(ReportPrint, PrintingWithoutAPrinterSaysSoAndOffersAPdfFile)
     OpenWindow w;
     ASSERT_TRUE(w.world.ready);
     // The window reads the parameter each time it shows.
-    ASSERT_TRUE(TZKRParams().SetParamStr(QStringLiteral("打印时显示打印机选择对话框"), QStringLiteral("False")));
+    ASSERT_TRUE(zelkor::client::testing::StoreSystemParameter(QStringLiteral("打印时显示打印机选择对话框"), QStringLiteral("False")));
     w.window.hide();
     w.window.show();
     ASSERT_FALSE(w.window.ShowPrinterDialog());

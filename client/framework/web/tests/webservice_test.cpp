@@ -5,7 +5,7 @@
 // text, never as a crash or as success.
 #include "client/framework/testing/clientfixture.h"
 
-#include "client/framework/data/tzkrparams.h"
+#include "client/framework/testing/systemparams.h"
 #include "client/framework/web/webdatasoap.h"
 #include "client/framework/web/webserviceerror.h"
 #include "platform/rpc/tcpsocket.h"
@@ -434,10 +434,10 @@ TEST(WebDataSOAP, PushClientInfoUsesTheSystemParameters)
     OutsideService service;
     service.answer({200, response(QStringLiteral("setClientInfo"), QStringLiteral("1"))});
 
-    zelkor::client::TZKRParams params;
-    ASSERT_TRUE(params.SetParamStr(zelkor::client::webdatasoap::kWebServerIpParam, QStringLiteral(" 127.0.0.1 ")));
-    ASSERT_TRUE(params.SetParamStr(zelkor::client::webdatasoap::kWebServerPortParam, service.portText() + QStringLiteral(" ")));
-    ASSERT_TRUE(params.SetParamStr(zelkor::client::webdatasoap::kWebLedgerParam, QStringLiteral("分公司")));
+    using zelkor::client::testing::StoreSystemParameter;
+    ASSERT_TRUE(StoreSystemParameter(zelkor::client::webdatasoap::kWebServerIpParam, QStringLiteral(" 127.0.0.1 ")));
+    ASSERT_TRUE(StoreSystemParameter(zelkor::client::webdatasoap::kWebServerPortParam, service.portText() + QStringLiteral(" ")));
+    ASSERT_TRUE(StoreSystemParameter(zelkor::client::webdatasoap::kWebLedgerParam, QStringLiteral("分公司")));
 
     const QString json = QStringLiteral(R"({"CLIENTID":15,"CLIENTSTATE":"成交客户"})");
     zelkor::client::webdatasoap::PushClientInfo(json);
