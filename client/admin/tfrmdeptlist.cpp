@@ -1,6 +1,7 @@
 // The department list.
 #include "client/admin/tfrmdeptlist.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/adminsql.h"
 #include "client/admin/tfrmdeptinfo.h"
 #include "client/admin/toolbutton.h"
@@ -181,7 +182,7 @@ void TFrmDeptList::tbDeleteClick()
     try {
         const data::ControlsDisabled off(m_table.get());
         m_table->deleteCurrent();
-        m_table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {m_table});
     } catch (const std::exception &e) {
         m_table->cancelPendingChanges();
         ReportFailure(QStringLiteral("删除部门"), e, QStringLiteral("删除失败，请检查后重试！"));

@@ -1,6 +1,7 @@
 // The Excel import window.
 #include "client/admin/tfrmimportexcel.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/editgrid.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
@@ -389,7 +390,7 @@ bool TFrmImportExcel::applyRows(data::MemTable *table, const QString &what)
 {
     try {
         PostIfEditing(table);
-        table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {table});
         return true;
     } catch (const std::exception &error) {
         table->cancelPendingChanges();
@@ -827,9 +828,9 @@ bool TFrmImportExcel::btnSaveSchemeClick()
         if (!columns.trimmed().isEmpty())
             dtImportScheme->setValue(QStringLiteral("IMPORTCOLUMNS"), columns);
         dtImportScheme->post();
-        dtImportScheme->applyUpdates();
+        SaveTablesIn(SaveContext(this), {dtImportScheme});
         PostIfEditing(DtImportField);
-        DtImportField->applyUpdates();
+        SaveTablesIn(SaveContext(this), {DtImportField});
     } catch (const std::exception &error) {
         dtImportScheme->cancelPendingChanges();
         DtImportField->cancelPendingChanges();

@@ -3,6 +3,7 @@
 // together, with what became of each row written beside it.
 #include "client/admin/tfrmimportexcel.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/tfrmprogressbar.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -416,7 +417,7 @@ void TFrmImportExcel::ShowImportResult(int count)
         if (m_newDepartments && m_newDepartments->hasPendingChanges())
             tables << m_newDepartments.get();
         tables << dtData;
-        data::MemTable::applyTogether(tables);
+        SaveTablesIn(SaveContext(this), tables);
         if (tables.size() > 1 && DM)
             DM->SetTableChanged(QStringLiteral("DEPTINFO"), true);  // the cached list reads them next time
     } catch (const std::exception &error) {

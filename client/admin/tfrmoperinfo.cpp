@@ -1,6 +1,7 @@
 // The operator dialog.
 #include "client/admin/tfrmoperinfo.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/adminsql.h"
 #include "client/admin/rightchecklist.h"
 #include "client/admin/workitemspage.h"
@@ -197,6 +198,7 @@ bool TFrmOperInfo::SaveClick()
     const auto store = [this] {
         ReadOperator();
         // The operator, his roles, rights and work items in one change set.
+        m_oper->SaveRoad = ConflictRoad(SaveContext(this));
         m_oper->StoreOperator([this] {
             if (!WorkPage->Prepare(m_oper->OperID))
                 throw ToldFailure();

@@ -1,6 +1,7 @@
 // The role dialog.
 #include "client/admin/tfrmroleinfo.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/rightchecklist.h"
 #include "client/admin/troledata.h"
 #include "client/admin/workitemspage.h"
@@ -89,6 +90,7 @@ bool TFrmRoleInfo::SaveClick()
     const auto store = [this] {
         ReadRole();
         // The role, its rights and its work items in one change set.
+        m_role->SaveRoad = ConflictRoad(SaveContext(this));
         m_role->StoreRole([this](int id) {
             if (!WorkPage->Prepare(id))
                 throw ToldFailure();

@@ -165,12 +165,6 @@ TfrmSysConfig::TfrmSysConfig(QWidget *parent)
     DtRem = RemoteTable(this, "DtRem", QStringLiteral("CORPINFO"));
     buildUi();
     m_bindings = bindings();
-    // A save another operator got in the way of names each parameter as the window does.
-    QVariantMap captions;
-    for (const Binding &binding : std::as_const(m_bindings))
-        captions.insert(binding.name, binding.caption);
-    setProperty("FieldCaptions", captions);
-    setProperty("FieldsNamedByRecord", kParamName);
     showRead(false);
 }
 
@@ -731,6 +725,17 @@ QStringList TfrmSysConfig::stageChanges()
     return changed;
 }
 
+SaveContext TfrmSysConfig::savingContext()
+{
+    // A save another operator got in the way of names each parameter as the
+    // window does: by the caption its editor is bound with.
+    SaveContext context(this);
+    for (const Binding &binding : std::as_const(m_bindings))
+        context.captions.declare(binding.name, binding.caption);
+    context.captions.fieldsNamedByRecord = kParamName;
+    return context;
+}
+
 bool TfrmSysConfig::saveParameters()
 {
     QStringList changed;
@@ -739,7 +744,7 @@ bool TfrmSysConfig::saveParameters()
         changed = stageChanges();
         // Only what this window changed, each compared with what it read; all of it or nothing.
         if (dtParams->hasPendingChanges())
-            dtParams->applyUpdates();
+            SaveTablesIn(savingContext(), {dtParams});
     } catch (const std::exception &error) {
         // Every change stays staged, so that 保存 (or its run again after the
         // login) sends the same again; a conflict the user left is told.
@@ -748,7 +753,7 @@ bool TfrmSysConfig::saveParameters()
         ReportFailure(QStringLiteral("保存系统参数"), error, FailureAudience::Log);
         if (OfferLogInAgain(error))
             return false;
-        const QString refused = RefusalTextIn(this, error, QStringLiteral("系统参数"));
+        const QString refused = RefusalTextIn(savingContext(), error, QStringLiteral("系统参数"));
         ShowWarning(QStringLiteral("以下参数未能保存，请检查后重试：\n") + changed.join(QLatin1Char('\n'))
                     + QLatin1Char('\n') + (refused.isEmpty() ? RefusalReason(error) : refused));
         return false;
@@ -839,7 +844,7 @@ bool TfrmSysConfig::saveCompanyRow()
         if (DtRem->state() != data::MemTable::State::Browse)
             DtRem->post();
         if (DtRem->hasPendingChanges())
-            DtRem->applyUpdates();
+            SaveTablesIn(savingContext(), {DtRem});
         return true;
     } catch (const std::exception &error) {
         // The edits stay on the page and in the table for another try.

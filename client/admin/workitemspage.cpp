@@ -1,6 +1,7 @@
 // The work-item page of the role and operator dialogs.
 #include "client/admin/workitemspage.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/adminform.h"
 
 #include "client/admin/adminsql.h"
@@ -136,7 +137,7 @@ bool WorkItemsPage::Apply(int ownerId)
         if (!Prepare(ownerId))
             return false;
         const data::ControlsDisabled off(m_table.get());
-        m_table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {m_table});
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("保存工作内容"), e, FailureAudience::User);
         return false;

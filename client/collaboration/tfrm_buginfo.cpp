@@ -1,6 +1,7 @@
 // The bug card.
 #include "client/collaboration/tfrm_buginfo.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/collaboration/tfrm_show.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -465,7 +466,7 @@ void TFrm_Buginfo::addHistoryRow(const QString &reason, const QString &names)
         dtBUGDETAIL->setValue(QStringLiteral("EXFIELD1"), names);
     dtBUGDETAIL->post();
     try {
-        dtBUGDETAIL->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtBUGDETAIL});
     } catch (...) {
         dtBUGDETAIL->cancelPendingChanges();
         throw;

@@ -1,6 +1,7 @@
 // The bug list and its confirmation steps.
 #include "client/collaboration/tfrm_buglist.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -343,7 +344,7 @@ void TFrm_BugList::runStep(int requiredState)
     dtBugFlow->setValue(QStringLiteral("NOTE"), note);
     dtBugFlow->setValue(QStringLiteral("ISRETURN"), returned ? 1 : 0);
     dtBugFlow->post();
-    dtBugFlow->applyUpdates();
+    SaveTablesIn(SaveContext(this), {dtBugFlow});
 
     const QVariant state = dtBugList->value(QStringLiteral("STATE"));
     if ((state.isNull() ? 0 : state.toInt()) != step.requiredState)
@@ -352,7 +353,7 @@ void TFrm_BugList::runStep(int requiredState)
     dtBugList->setValue(QStringLiteral("STATE"), step.newState);
     dtBugList->post();
     try {
-        dtBugList->applyUpdates();
+        SaveTablesIn(SaveContext(this), {dtBugList});
     } catch (...) {
         dtBugList->cancelPendingChanges();
         throw;

@@ -1,6 +1,7 @@
 // The vote dialog of suggestions.
 #include "client/collaboration/tfrm_vote.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -92,7 +93,7 @@ void TFrm_Vote::vote(int state)
     votes.setValue(QStringLiteral("VOTESTATE"), state);
     votes.post();
     try {
-        votes.applyUpdates();
+        SaveTablesIn(SaveContext(this), {&votes});
     } catch (const std::exception &error) {
         // The key refused a second row of this operator.
         votes.cancelPendingChanges();

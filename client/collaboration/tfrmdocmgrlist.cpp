@@ -1,6 +1,7 @@
 // The document list.
 #include "client/collaboration/tfrmdocmgrlist.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/collaboration/doctransfer.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -232,7 +233,7 @@ void TFrmDocMgrList::dxBLBDeleteClick()
         while (!dtDocDetail->isEmpty())
             dtDocDetail->deleteCurrent();
         t->deleteCurrent();
-        t->applyUpdates();
+        SaveTablesIn(SaveContext(this), {t});
         ShowMsg(QStringLiteral("删除成功！"), 1);
     } catch (const std::exception &error) {
         t->cancelPendingChanges();

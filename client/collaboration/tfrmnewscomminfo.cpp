@@ -1,6 +1,7 @@
 // The short message card and the delivery of a message.
 #include "client/collaboration/tfrmnewscomminfo.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/actionguard.h"
 
 #include "client/collaboration/wechatpost.h"
@@ -344,7 +345,7 @@ bool TFrmNewsCommInfo::SaveAndSend(bool showToast)
         PostIfEditing(dtSMSINFO);
         PostIfEditing(dtSMSRECVINFO);
         const data::ControlsDisabled off(dtSMSINFO);
-        dtSMSINFO->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtSMSINFO});
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("发送短消息"), error, kSendFailed);
         return false;
@@ -425,7 +426,7 @@ bool TFrmNewsCommInfo::storeReceiverRows(int messageId)
             dtSMSRECVINFO->setValue(QStringLiteral("SMSID"), messageId);
             dtSMSRECVINFO->post();
         }
-        dtSMSRECVINFO->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtSMSRECVINFO});
     } catch (const std::exception &error) {
         // The message is stored; its receiver rows stay in the card for the next 发送.
         ReportFailure(QStringLiteral("保存短消息接收人"), error, kSendFailed);

@@ -1,6 +1,7 @@
 // The knowledge card.
 #include "client/collaboration/tfrmthesaurusinfo.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
@@ -332,7 +333,7 @@ void TFrmThesaurusInfo::cxCheckBox1Click()
     if (learn.isEmpty())
         return;
     learn.deleteCurrent();
-    learn.applyUpdates();
+    SaveTablesIn(SavingContext(), {&learn});
 }
 
 void TFrmThesaurusInfo::shownAnew()

@@ -1,6 +1,7 @@
 // The knowledge-base list.
 #include "client/collaboration/tfrmthesauruslist.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/collaboration/tfrmthesaurusinfo.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -186,7 +187,7 @@ void TFrmThesaurusList::MarkLearned(int itemId)
     learn.setValue(QStringLiteral("ISLEARN"), 1);
     learn.setValue(QStringLiteral("LEARNTIME"), QDateTime::currentDateTime());
     learn.post();
-    learn.applyUpdates();
+    SaveTablesIn(SaveContext(this), {&learn});
 }
 
 void TFrmThesaurusList::dxBLBDeleteClick()

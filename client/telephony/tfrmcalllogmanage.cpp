@@ -1,5 +1,6 @@
 #include "client/telephony/tfrmcalllogmanage.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/controls/windowtoolbar.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/calendar/daterangepreset.h"
@@ -384,7 +385,7 @@ void TFrmCalllogmanage::actDeleteExecute()
                 }
             }
             if (found > 0)
-                m_calllog->applyUpdates();
+                SaveTablesIn(SaveContext(this), {m_calllog});
             deleted = true;
         } catch (const std::exception &error) {
             m_calllog->cancelPendingChanges();

@@ -1,6 +1,7 @@
 // The set-reminder dialog.
 #include "client/work/tfmreminder.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -311,7 +312,7 @@ void Tfmreminder::Button1Click()
         }
         PostIfEditing(t);
         const data::ControlsDisabled off(t);
-        t->applyUpdates();
+        SaveTablesIn(SaveContext(this), {t});
     } catch (const std::exception &error) {
         // What was typed stays, to be saved again.
         ReportFailure(QStringLiteral("保存提醒"), error, FailureAudience::Log);

@@ -1,6 +1,7 @@
 // The office-log card.
 #include "client/work/tfrmofficeloginfo.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -537,7 +538,7 @@ void TFrmOfficeLogInfo::BtnAddDetailClick()
         BeforeSave();
         PostIfEditing(dtOfficeLogInfo);
         PostIfEditing(dtOffProblem);
-        dtOfficeLogInfo->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtOfficeLogInfo});
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("添加疑难问题"), error, FailureAudience::User);
         return;

@@ -1,6 +1,7 @@
 // The work plan card.
 #include "client/work/tfrmworkplaninfo.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/calendar/weeksubject.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -329,7 +330,7 @@ void TFrmWorkPlanInfo::storePlan()
     try {
         PostIfEditing(dtWorkPlanInfo);
         const data::ControlsDisabled quiet(dtWorkPlanInfo);
-        dtWorkPlanInfo->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtWorkPlanInfo});
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("保存计划"), error, FailureAudience::User);
         AbortAction();

@@ -1,6 +1,7 @@
 // The plan and summary lists' common part.
 #include "client/work/workrecordlist.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -353,7 +354,7 @@ void WorkRecordList::dxBLBDeleteClick()
     try {
         const QuietTables quiet(t, itemTables());
         t->deleteCurrent();
-        t->applyUpdates();
+        SaveTablesIn(SaveContext(this), {t});
     } catch (const std::exception &error) {
         t->cancelPendingChanges();
         // The server's reason (an approval that came first, a row another user holds) follows.

@@ -1,6 +1,7 @@
 // The classification tree window: one kind of CLASSIFYINFO as a tree.
 #include "client/framework/classify/tzkrclassifylist.h"
 
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -408,7 +409,7 @@ void TZKRClassifyList::tbDelClick()
         const data::ControlsDisabled off(m_table);
         m_table->deleteCurrent();
         m_table->post();
-        m_table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {m_table});
     } catch (const std::exception &e) {
         m_table->cancelPendingChanges();
         ReportFailure(QStringLiteral("删除分类"), e, QStringLiteral("删除失败，请检查后重试！"));
