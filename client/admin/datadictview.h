@@ -23,7 +23,7 @@ class DataDictView : public QObject
     Q_OBJECT
 public:
     // window: the window that shows the dictionary, which its saves belong to.
-    explicit DataDictView(QWidget *window);
+    explicit DataDictView(QWidget *window = nullptr);
     ~DataDictView() override;
 
     data::MemTable *Table() const { return m_table; }

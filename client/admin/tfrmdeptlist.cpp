@@ -182,7 +182,7 @@ void TFrmDeptList::tbDeleteClick()
     try {
         const data::ControlsDisabled off(m_table.get());
         m_table->deleteCurrent();
-        SaveTablesIn(SaveContext(this), {m_table});
+        SaveTablesIn(SaveContext(this), {m_table.get()});
     } catch (const std::exception &e) {
         m_table->cancelPendingChanges();
         ReportFailure(QStringLiteral("删除部门"), e, QStringLiteral("删除失败，请检查后重试！"));

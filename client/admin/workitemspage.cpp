@@ -137,7 +137,7 @@ bool WorkItemsPage::Apply(int ownerId)
         if (!Prepare(ownerId))
             return false;
         const data::ControlsDisabled off(m_table.get());
-        SaveTablesIn(SaveContext(this), {m_table});
+        SaveTablesIn(SaveContext(this), {m_table.get()});
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("保存工作内容"), e, FailureAudience::User);
         return false;

@@ -187,7 +187,7 @@ void TFrmThesaurusList::MarkLearned(int itemId)
     learn.setValue(QStringLiteral("ISLEARN"), 1);
     learn.setValue(QStringLiteral("LEARNTIME"), QDateTime::currentDateTime());
     learn.post();
-    SaveTablesIn(SaveContext(this), {&learn});
+    learn.applyUpdates();  // a new mark of his own: nobody else writes it
 }
 
 void TFrmThesaurusList::dxBLBDeleteClick()

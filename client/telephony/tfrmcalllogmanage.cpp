@@ -385,7 +385,7 @@ void TFrmCalllogmanage::actDeleteExecute()
                 }
             }
             if (found > 0)
-                SaveTablesIn(SaveContext(this), {m_calllog});
+                SaveTablesIn(SaveContext(this), {m_calllog.get()});
             deleted = true;
         } catch (const std::exception &error) {
             m_calllog->cancelPendingChanges();

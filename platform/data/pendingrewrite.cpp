@@ -205,8 +205,8 @@ void PendingRewrite::dropChange(MemTable &t, quint32 id)
 {
     t.cancel();
     t.m_deleted.removeIf([id](const MemTable::Record &r) { return r.id == id; });
-    const int currentMemTable::Record = t.m_current >= 0 ? t.m_view[t.m_current] : -1;
-    const quint32 currentId = currentMemTable::Record >= 0 ? t.m_records[currentMemTable::Record].id : 0;
+    const int currentRecord = t.m_current >= 0 ? t.m_view[t.m_current] : -1;
+    const quint32 currentId = currentRecord >= 0 ? t.m_records[currentRecord].id : 0;
     t.m_records.removeIf([id](const MemTable::Record &r) { return r.id == id && !r.inserted; });
     int keep = -1;
     for (int r = 0; r < t.m_records.size(); ++r) {
@@ -238,9 +238,9 @@ void PendingRewrite::restoreDeleted(MemTable &t, quint32 id, const Row &stored)
         record.values = t.pack(values);
         record.original = record.values;
         record.modified = false;
-        const int currentMemTable::Record = t.m_current >= 0 ? t.m_view[t.m_current] : -1;
+        const int currentRecord = t.m_current >= 0 ? t.m_view[t.m_current] : -1;
         t.m_records.append(record);
-        t.rebuildView(currentMemTable::Record);
+        t.rebuildView(currentRecord);
         t.notifyReset();
         return;
     }
