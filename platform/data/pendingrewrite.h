@@ -6,7 +6,7 @@
 // keeps rows, changes and deltas; these are the conflict road's moves on
 // them, made above it (saveloop.h runs the save they serve).
 
-#include "platform/data/fielddef.h"
+#include "platform/data/rowcodec.h"
 
 #include <QHash>
 
