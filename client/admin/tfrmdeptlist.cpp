@@ -1,7 +1,6 @@
 // The department list.
 #include "client/admin/tfrmdeptlist.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/adminsql.h"
 #include "client/admin/tfrmdeptinfo.h"
 #include "client/admin/toolbutton.h"
@@ -9,6 +8,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/keptgridrows.h"
 #include "client/framework/forms/rowcommand.h"
 #include "common/messagebox.h"

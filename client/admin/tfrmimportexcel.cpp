@@ -1,7 +1,6 @@
 // The Excel import window.
 #include "client/admin/tfrmimportexcel.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/editgrid.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/failurereport.h"
@@ -11,6 +10,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tzkrparams.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "common/gbk.h"
 #include "common/messagebox.h"

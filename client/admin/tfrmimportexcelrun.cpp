@@ -3,7 +3,6 @@
 // together, with what became of each row written beside it.
 #include "client/admin/tfrmimportexcel.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/tfrmprogressbar.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -12,6 +11,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tzkrparams.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"

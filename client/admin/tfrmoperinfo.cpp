@@ -1,7 +1,6 @@
 // The operator dialog.
 #include "client/admin/tfrmoperinfo.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/adminsql.h"
 #include "client/admin/rightchecklist.h"
 #include "client/admin/workitemspage.h"
@@ -10,6 +9,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
 #include "common/scrambler.h"

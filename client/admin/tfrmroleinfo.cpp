@@ -1,11 +1,11 @@
 // The role dialog.
 #include "client/admin/tfrmroleinfo.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/rightchecklist.h"
 #include "client/admin/troledata.h"
 #include "client/admin/workitemspage.h"
 #include "client/framework/data/failurereport.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 
 #include <QFormLayout>

@@ -5,8 +5,8 @@
 #include "client/admin/sysconfigcolorcombo.h"
 #include "client/admin/sysconfigshared.h"
 #include "client/framework/controls/buttonrow.h"
-#include "client/framework/data/actionguard.h"
 #include "client/framework/controls/dropdowncombo.h"
+#include "client/framework/data/actionguard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

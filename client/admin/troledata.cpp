@@ -9,8 +9,8 @@
 #include "client/framework/data/rowsasread.h"
 #include "client/framework/data/tdm.h"
 #include "platform/data/memtable.h"
-#include "platform/rpc/rpcerror.h"
 #include "platform/data/saveloop.h"
+#include "platform/rpc/rpcerror.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,6 @@
 // The work-item page of the role and operator dialogs.
 #include "client/admin/workitemspage.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/admin/adminform.h"
 
 #include "client/admin/adminsql.h"
@@ -12,6 +11,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"

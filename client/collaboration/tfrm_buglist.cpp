@@ -1,13 +1,13 @@
 // The bug list and its confirmation steps.
 #include "client/collaboration/tfrm_buglist.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/handover/tfrmaddtext.h"

@@ -1,7 +1,6 @@
 // The suggestion card.
 #include "client/collaboration/tfrm_suggestinfo.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/actionguard.h"
 
 #include "client/collaboration/suggestweek.h"
@@ -14,6 +13,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/datadictlauncher.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"

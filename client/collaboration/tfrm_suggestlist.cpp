@@ -1,7 +1,6 @@
 // The suggestion list.
 #include "client/collaboration/tfrm_suggestlist.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/collaboration/tfrm_suggestinfo.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -9,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/handover/tfrmaddtext.h"
 #include "common/messagebox.h"

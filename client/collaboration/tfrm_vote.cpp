@@ -1,12 +1,12 @@
 // The vote dialog of suggestions.
 #include "client/collaboration/tfrm_vote.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 

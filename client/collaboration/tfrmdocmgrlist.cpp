@@ -1,7 +1,6 @@
 // The document list.
 #include "client/collaboration/tfrmdocmgrlist.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/collaboration/doctransfer.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -10,6 +9,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"

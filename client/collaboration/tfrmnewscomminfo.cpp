@@ -1,7 +1,6 @@
 // The short message card and the delivery of a message.
 #include "client/collaboration/tfrmnewscomminfo.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/actionguard.h"
 
 #include "client/collaboration/wechatpost.h"
@@ -12,6 +11,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "common/gbk.h"

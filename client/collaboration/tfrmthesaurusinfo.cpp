@@ -1,12 +1,12 @@
 // The knowledge card.
 #include "client/collaboration/tfrmthesaurusinfo.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/handover/tfrmaddtext.h"

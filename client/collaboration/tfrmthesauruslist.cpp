@@ -1,7 +1,6 @@
 // The knowledge-base list.
 #include "client/collaboration/tfrmthesauruslist.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/collaboration/tfrmthesaurusinfo.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -9,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/conditionrow.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"

@@ -1,9 +1,9 @@
 // The delay application card.
 #include "client/customers/tfrmgoseaapprovalinfo.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/layout/editlayout.h"
 #include "common/gbk.h"
 #include "common/messagebox.h"

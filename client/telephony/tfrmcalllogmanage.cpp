@@ -1,6 +1,5 @@
 #include "client/telephony/tfrmcalllogmanage.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/controls/windowtoolbar.h"
 #include "client/framework/data/actionguard.h"
 #include "client/framework/calendar/daterangepreset.h"
@@ -9,6 +8,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/reopen.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/export/gridexport.h"
 #include "client/framework/forms/browsepane.h"

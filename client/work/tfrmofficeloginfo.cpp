@@ -1,13 +1,13 @@
 // The office-log card.
 #include "client/work/tfrmofficeloginfo.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/forms/detailpanel.h"

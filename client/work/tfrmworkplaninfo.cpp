@@ -1,7 +1,6 @@
 // The work plan card.
 #include "client/work/tfrmworkplaninfo.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/calendar/weeksubject.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -9,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/detailpanel.h"
 #include "client/framework/grid/gridhelpers.h"

@@ -1,7 +1,6 @@
 // The plan and summary lists' common part.
 #include "client/work/workrecordlist.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/calendar/daterangepreset.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
@@ -9,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/datefilter.h"

@@ -1,8 +1,8 @@
 // Memory table: the view of its rows, the cursor's rows that the master
 // link and the local filter let through, in the sort's order; finding a row.
 #include "platform/data/memtable.h"
-
 #include "platform/data/dataerror.h"
+
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 // The save loop: a look before sending, the send, and a refusal answered by
 // bringing the changes up to date and sending them again.
 #include "platform/data/saveloop.h"
-
 #include "platform/data/memtable.h"
+
 
 namespace zelkor::data {
 

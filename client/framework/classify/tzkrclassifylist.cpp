@@ -1,7 +1,6 @@
 // The classification tree window: one kind of CLASSIFYINFO as a tree.
 #include "client/framework/classify/tzkrclassifylist.h"
 
-#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
@@ -9,6 +8,7 @@
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/classify/tzkrclassifyinfo.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/rowcommand.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"

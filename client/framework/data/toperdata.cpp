@@ -7,8 +7,8 @@
 #include "client/framework/data/rowsasread.h"
 #include "client/framework/data/tdm.h"
 #include "platform/data/dataerror.h"
-#include "platform/rpc/rpcerror.h"
 #include "platform/data/saveloop.h"
+#include "platform/rpc/rpcerror.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 // The conflict dialog: the lines, each value whole in its cell, the dialog as
 // wide and tall as its values need and the screen allows.
 #include "client/framework/dialogs/saveconflictdialog.h"
-
 #include "client/framework/controls/buttonrow.h"
+
 
 #include <QBoxLayout>
 #include <QButtonGroup>
