@@ -19,11 +19,17 @@ const QString kDictTable = QStringLiteral("DATADICTINFO");
 
 } // namespace
 
-DataDictView::DataDictView(QObject *parent) : QObject(parent), m_table(new data::MemTable(this))
+DataDictView::DataDictView(QWidget *window) : QObject(window), m_window(window), m_table(new data::MemTable(this))
 {
     m_table->setLogicalName(kDictTable);
+}
+
+SaveContext DataDictView::savingContext() const
+{
+    SaveContext context(m_window);
     // A conflict names a field by its row's value ("主管的备注").
-    m_table->setProperty("RecordNamedBy", QStringLiteral("DTVALUE"));
+    context.captions.rowsNamedBy.insert(m_table, QStringLiteral("DTVALUE"));
+    return context;
 }
 
 DataDictView::~DataDictView() = default;
@@ -141,10 +147,10 @@ bool DataDictView::Save()
         return false;
     try {
         const data::ControlsDisabled off(m_table);
-        m_table->applyUpdates();
+        SaveTablesIn(savingContext(), {m_table});
     } catch (const std::exception &e) {
         // The edits stay pending, so the user can put them right and save again.
-        ReportSaveFailure(QStringLiteral("保存数据资料"), e, QStringLiteral("保存失败！请检查数据填写是否完整！"));
+        ReportSaveFailure(savingContext(), QStringLiteral("保存数据资料"), e, QStringLiteral("保存失败！请检查数据填写是否完整！"));
         return false;
     }
     try {

@@ -6,7 +6,10 @@
 // filter. A save goes to the server at once and then reloads the data
 // module's cached dictionary, so every pick list reads what was saved.
 
+#include "client/framework/data/savecontext.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace zelkor::data {
@@ -19,7 +22,8 @@ class DataDictView : public QObject
 {
     Q_OBJECT
 public:
-    explicit DataDictView(QObject *parent = nullptr);
+    // window: the window that shows the dictionary, which its saves belong to.
+    explicit DataDictView(QWidget *window = nullptr);
     ~DataDictView() override;
 
     data::MemTable *Table() const { return m_table; }
@@ -55,10 +59,12 @@ public:
     void SetValueCaption(const QString &caption) { m_valueCaption = caption; }
 
 private:
+    SaveContext savingContext() const;
+
     QString overlongField() const;
     void showType();
 
-    // A child of the view, and so of its window: a refused save finds the window to ask in.
+    QPointer<QWidget> m_window;  // the window its saves belong to
     data::MemTable *m_table;
     QString m_type;
     QString m_valueCaption = QStringLiteral("名称");

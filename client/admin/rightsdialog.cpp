@@ -74,7 +74,7 @@ bool RightsDialog::SaveObject(const QString &noun, const std::function<void()> &
     try {
         store();
     } catch (const std::exception &e) {
-        ReportSaveFailure(QStringLiteral("保存") + noun, e, QStringLiteral("%1 数据保存失败！").arg(noun));
+        ReportSaveFailure(SaveContext(this), QStringLiteral("保存") + noun, e, QStringLiteral("%1 数据保存失败！").arg(noun));
         return false;
     }
     ShowInfo(QStringLiteral("%1 数据保存完成！").arg(noun) + toldAfter);

@@ -204,10 +204,10 @@ bool TFrmDeptInfo::SaveDept(bool showNotice)
         const data::ControlsDisabled off(m_table);
         if (editing())
             m_table->post();
-        m_table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {m_table});
     } catch (const std::exception &e) {
         // The typed values stay (posted, not yet sent), so saving again retries.
-        ReportSaveFailure(QStringLiteral("保存部门信息"), e, QStringLiteral("保存失败！请检查后重试！"), QStringLiteral("部门"));
+        ReportSaveFailure(SaveContext(this), QStringLiteral("保存部门信息"), e, QStringLiteral("保存失败！请检查后重试！"), QStringLiteral("部门"));
         return false;
     }
     m_deptId = m_table->value(QStringLiteral("DEPTID")).toInt();

@@ -8,6 +8,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/keptgridrows.h"
 #include "client/framework/forms/rowcommand.h"
 #include "common/messagebox.h"
@@ -181,7 +182,7 @@ void TFrmDeptList::tbDeleteClick()
     try {
         const data::ControlsDisabled off(m_table.get());
         m_table->deleteCurrent();
-        m_table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {m_table.get()});
     } catch (const std::exception &e) {
         m_table->cancelPendingChanges();
         ReportFailure(QStringLiteral("删除部门"), e, QStringLiteral("删除失败，请检查后重试！"));

@@ -10,6 +10,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tzkrparams.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "common/gbk.h"
 #include "common/messagebox.h"
@@ -389,7 +390,7 @@ bool TFrmImportExcel::applyRows(data::MemTable *table, const QString &what)
 {
     try {
         PostIfEditing(table);
-        table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {table});
         return true;
     } catch (const std::exception &error) {
         table->cancelPendingChanges();
@@ -827,9 +828,9 @@ bool TFrmImportExcel::btnSaveSchemeClick()
         if (!columns.trimmed().isEmpty())
             dtImportScheme->setValue(QStringLiteral("IMPORTCOLUMNS"), columns);
         dtImportScheme->post();
-        dtImportScheme->applyUpdates();
+        SaveTablesIn(SaveContext(this), {dtImportScheme});
         PostIfEditing(DtImportField);
-        DtImportField->applyUpdates();
+        SaveTablesIn(SaveContext(this), {DtImportField});
     } catch (const std::exception &error) {
         dtImportScheme->cancelPendingChanges();
         DtImportField->cancelPendingChanges();

@@ -11,6 +11,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tzkrparams.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "common/pinyin.h"
@@ -416,7 +417,7 @@ void TFrmImportExcel::ShowImportResult(int count)
         if (m_newDepartments && m_newDepartments->hasPendingChanges())
             tables << m_newDepartments.get();
         tables << dtData;
-        data::MemTable::applyTogether(tables);
+        SaveTablesIn(SaveContext(this), tables);
         if (tables.size() > 1 && DM)
             DM->SetTableChanged(QStringLiteral("DEPTINFO"), true);  // the cached list reads them next time
     } catch (const std::exception &error) {

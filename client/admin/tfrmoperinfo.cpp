@@ -9,6 +9,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
 #include "common/scrambler.h"
@@ -197,6 +198,7 @@ bool TFrmOperInfo::SaveClick()
     const auto store = [this] {
         ReadOperator();
         // The operator, his roles, rights and work items in one change set.
+        m_oper->SaveRoad = ConflictRoad(SaveContext(this));
         m_oper->StoreOperator([this] {
             if (!WorkPage->Prepare(m_oper->OperID))
                 throw ToldFailure();

@@ -5,6 +5,7 @@
 #include "client/admin/troledata.h"
 #include "client/admin/workitemspage.h"
 #include "client/framework/data/failurereport.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 
 #include <QFormLayout>
@@ -89,6 +90,7 @@ bool TFrmRoleInfo::SaveClick()
     const auto store = [this] {
         ReadRole();
         // The role, its rights and its work items in one change set.
+        m_role->SaveRoad = ConflictRoad(SaveContext(this));
         m_role->StoreRole([this](int id) {
             if (!WorkPage->Prepare(id))
                 throw ToldFailure();

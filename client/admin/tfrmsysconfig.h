@@ -12,6 +12,7 @@
 // says plainly what could not be saved.
 
 #include "client/admin/adminform.h"
+#include "client/framework/data/savecontext.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -157,6 +158,7 @@ private:
     QStringList stageChanges();
     // Saves the changed parameters in one compared write; false after telling why.
     bool saveParameters();
+    SaveContext savingContext();
     void applyColours();
     void applyMasks();
     // Answers false after telling the user why the row was not saved.

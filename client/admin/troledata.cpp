@@ -9,6 +9,7 @@
 #include "client/framework/data/rowsasread.h"
 #include "client/framework/data/tdm.h"
 #include "platform/data/memtable.h"
+#include "platform/data/saveloop.h"
 #include "platform/rpc/rpcerror.h"
 
 #include <memory>
@@ -136,7 +137,7 @@ void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &
     if (alsoSend)
         tables += alsoSend(id);
     try {
-        data::MemTable::applyTogether(tables);
+        data::SaveTables(tables, SaveRoad);
     } catch (const rpc::RpcError &error) {
         if (error.writeInDoubt().isEmpty())
             throw;

@@ -6,6 +6,8 @@
 // read (the name and note compared with what was read, the rights as members
 // added and taken out), all in one transaction with the role's work items.
 
+#include "platform/data/saveloop.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,6 +51,9 @@ public:
     // stored, read again so that what others saved meanwhile shows too (what
     // was sent when that read fails).
     void StoreRole(const std::function<QList<data::MemTable *>(int id)> &alsoSend = {});
+    // What the saves do with a refusal: the road of the window that edits the
+    // role (ConflictRoad of its SaveContext); none: it passes on.
+    data::SavePolicy SaveRoad;
     // StoreRole without extra tables: "0" or "-1" (logged); nothing is written on failure.
     QString SaveRole();
     // Deletes the role with its operators' holdings, its work items and its rights.

@@ -11,6 +11,7 @@
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 #include "platform/data/sqltext.h"
@@ -136,7 +137,7 @@ bool WorkItemsPage::Apply(int ownerId)
         if (!Prepare(ownerId))
             return false;
         const data::ControlsDisabled off(m_table.get());
-        m_table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {m_table.get()});
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("保存工作内容"), e, FailureAudience::User);
         return false;

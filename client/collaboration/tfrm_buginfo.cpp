@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
@@ -465,7 +466,7 @@ void TFrm_Buginfo::addHistoryRow(const QString &reason, const QString &names)
         dtBUGDETAIL->setValue(QStringLiteral("EXFIELD1"), names);
     dtBUGDETAIL->post();
     try {
-        dtBUGDETAIL->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtBUGDETAIL});
     } catch (...) {
         dtBUGDETAIL->cancelPendingChanges();
         throw;

@@ -7,6 +7,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/handover/tfrmaddtext.h"
@@ -343,7 +344,7 @@ void TFrm_BugList::runStep(int requiredState)
     dtBugFlow->setValue(QStringLiteral("NOTE"), note);
     dtBugFlow->setValue(QStringLiteral("ISRETURN"), returned ? 1 : 0);
     dtBugFlow->post();
-    dtBugFlow->applyUpdates();
+    SaveTablesIn(SaveContext(this), {dtBugFlow});
 
     const QVariant state = dtBugList->value(QStringLiteral("STATE"));
     if ((state.isNull() ? 0 : state.toInt()) != step.requiredState)
@@ -352,7 +353,7 @@ void TFrm_BugList::runStep(int requiredState)
     dtBugList->setValue(QStringLiteral("STATE"), step.newState);
     dtBugList->post();
     try {
-        dtBugList->applyUpdates();
+        SaveTablesIn(SaveContext(this), {dtBugList});
     } catch (...) {
         dtBugList->cancelPendingChanges();
         throw;

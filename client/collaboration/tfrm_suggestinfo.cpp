@@ -13,6 +13,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/datadictlauncher.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
@@ -21,6 +22,7 @@
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
+#include "platform/data/pendingrewrite.h"
 #include "platform/data/sqltext.h"
 #include "platform/widgets/databinder.h"
 #include "platform/widgets/scopedflag.h"
@@ -350,7 +352,7 @@ bool TFrm_SuggestInfo::CheckModule()
     }
     if (!ShowQuestion(QStringLiteral("该记录已被他人删除，是否将当前内容另存为一条新记录？")))
         return false;
-    if (!dtSuggestInfo->turnCurrentIntoInsert()) {
+    if (!data::TurnCurrentIntoInsert(*dtSuggestInfo)) {
         ShowWarning(QStringLiteral("该建议已被他人删除或隐藏，无法保存！"));
         return false;
     }
@@ -485,7 +487,7 @@ bool TFrm_SuggestInfo::GenerateBug()
                      cutToColumn(QStringLiteral("提交人：") + stored.value(QStringLiteral("USERNAME")).toString() + question,
                                  kBugDataLength));
         bug.post();
-        bug.applyUpdates();
+        SaveTablesIn(SavingContext(), {&bug});
         ShowInfo(QStringLiteral("生成成功"));
     }
     // The mark: with the card's own edits when it may edit, else on the stored row alone.
@@ -494,7 +496,7 @@ bool TFrm_SuggestInfo::GenerateBug()
             stored.edit();
             stored.setValue(QStringLiteral("EXCHECK2"), 1);
             stored.post();
-            stored.applyUpdates();
+            SaveTablesIn(SavingContext(), {&stored});
         }
         return true;
     }

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/handover/tfrmaddtext.h"
 #include "common/messagebox.h"
@@ -415,7 +416,7 @@ void TFrm_SuggestList::CellClick(const QString &caption)
         row.edit();
         row.setValue(QStringLiteral("ISDELETE"), 1);
         row.post();
-        row.applyUpdates();
+        SaveTablesIn(SaveContext(this), {&row});
     }
     ReloadAndLocate(QVariant());
 }
@@ -453,7 +454,7 @@ void TFrm_SuggestList::ConfirmStep(int step)
     flow.setValue(QStringLiteral("NOTE"), note.trimmed());
     flow.setValue(QStringLiteral("ISRETURN"), returned ? 1 : 0);
     flow.post();
-    flow.applyUpdates();
+    SaveTablesIn(SaveContext(this), {&flow});
     // The stage moves only from its predecessor; a suggestion without a stage is at the first.
     data::MemTable *t = DM->dtSuggList;
     const int stage = t->value(QStringLiteral("STATE")).isNull() ? 0 : t->value(QStringLiteral("STATE")).toInt();
@@ -463,7 +464,7 @@ void TFrm_SuggestList::ConfirmStep(int step)
     t->edit();
     t->setValue(QStringLiteral("STATE"), kSuggestSteps[step].state);
     t->post();
-    t->applyUpdates();
+    SaveTablesIn(SaveContext(this), {t});
 }
 
 void TFrm_SuggestList::GenerateBugClick()

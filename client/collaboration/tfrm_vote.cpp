@@ -6,6 +6,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 
@@ -92,7 +93,7 @@ void TFrm_Vote::vote(int state)
     votes.setValue(QStringLiteral("VOTESTATE"), state);
     votes.post();
     try {
-        votes.applyUpdates();
+        SaveTablesIn(SaveContext(this), {&votes});
     } catch (const std::exception &error) {
         // The key refused a second row of this operator.
         votes.cancelPendingChanges();

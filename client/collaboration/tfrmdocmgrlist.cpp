@@ -9,6 +9,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -232,7 +233,7 @@ void TFrmDocMgrList::dxBLBDeleteClick()
         while (!dtDocDetail->isEmpty())
             dtDocDetail->deleteCurrent();
         t->deleteCurrent();
-        t->applyUpdates();
+        SaveTablesIn(SaveContext(this), {t});
         ShowMsg(QStringLiteral("删除成功！"), 1);
     } catch (const std::exception &error) {
         t->cancelPendingChanges();

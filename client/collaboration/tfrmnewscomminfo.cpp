@@ -11,6 +11,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "common/gbk.h"
@@ -344,7 +345,7 @@ bool TFrmNewsCommInfo::SaveAndSend(bool showToast)
         PostIfEditing(dtSMSINFO);
         PostIfEditing(dtSMSRECVINFO);
         const data::ControlsDisabled off(dtSMSINFO);
-        dtSMSINFO->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtSMSINFO});
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("发送短消息"), error, kSendFailed);
         return false;
@@ -425,7 +426,7 @@ bool TFrmNewsCommInfo::storeReceiverRows(int messageId)
             dtSMSRECVINFO->setValue(QStringLiteral("SMSID"), messageId);
             dtSMSRECVINFO->post();
         }
-        dtSMSRECVINFO->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtSMSRECVINFO});
     } catch (const std::exception &error) {
         // The message is stored; its receiver rows stay in the card for the next 发送.
         ReportFailure(QStringLiteral("保存短消息接收人"), error, kSendFailed);

@@ -6,6 +6,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
 #include "client/framework/handover/tfrmaddtext.h"
@@ -332,7 +333,7 @@ void TFrmThesaurusInfo::cxCheckBox1Click()
     if (learn.isEmpty())
         return;
     learn.deleteCurrent();
-    learn.applyUpdates();
+    SaveTablesIn(SavingContext(), {&learn});
 }
 
 void TFrmThesaurusInfo::shownAnew()

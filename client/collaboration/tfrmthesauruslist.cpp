@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/conditionrow.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -186,7 +187,7 @@ void TFrmThesaurusList::MarkLearned(int itemId)
     learn.setValue(QStringLiteral("ISLEARN"), 1);
     learn.setValue(QStringLiteral("LEARNTIME"), QDateTime::currentDateTime());
     learn.post();
-    learn.applyUpdates();
+    learn.applyUpdates();  // a new mark of his own: nobody else writes it
 }
 
 void TFrmThesaurusList::dxBLBDeleteClick()

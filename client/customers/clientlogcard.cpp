@@ -42,7 +42,7 @@ bool MayChangeClientRecords(const data::MemTable *client)
     return false;
 }
 
-void DeleteOwnClientLog(data::MemTable *logs, const QString &purpose)
+void DeleteOwnClientLog(const SaveContext &context, data::MemTable *logs, const QString &purpose)
 {
     if (!HasRowFor(logs, QStringLiteral("删除")))
         return;
@@ -54,7 +54,7 @@ void DeleteOwnClientLog(data::MemTable *logs, const QString &purpose)
         ShowWarning(QStringLiteral("对不起，您不能删除他人数据！"));
         return;
     }
-    DeleteChosenRowAsked(chosen, QStringLiteral("您确定要删除当前记录吗？"), purpose);
+    DeleteChosenRowAsked(context, chosen, QStringLiteral("您确定要删除当前记录吗？"), purpose);
 }
 
 void RefreshClientLogs(data::MemTable *logs, const QVariant &id)

@@ -4,6 +4,8 @@
 // and reminders: the customer is preset and cannot be changed on the card,
 // and after the card the logs are read again with the same row current.
 
+#include "client/framework/data/savecontext.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -32,7 +34,7 @@ bool MayChangeClientRecords(const data::MemTable *client);
 // Without a log, or for another's, the user is told so and nothing happens.
 // The log is bound by its id: a re-read while the question is open deletes
 // that log, not whatever row is current then.
-void DeleteOwnClientLog(data::MemTable *logs, const QString &purpose);
+void DeleteOwnClientLog(const SaveContext &context, data::MemTable *logs, const QString &purpose);
 // Reads logs again and makes the log id current, the first one without it.
 void RefreshClientLogs(data::MemTable *logs, const QVariant &id);
 

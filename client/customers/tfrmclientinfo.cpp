@@ -737,7 +737,7 @@ void TFrmClientInfo::ModifyFollowUp()
 
 void TFrmClientInfo::DeleteFollowUp()
 {
-    DeleteOwnClientLog(dtFollowUp, QStringLiteral("删除跟进记录"));
+    DeleteOwnClientLog(SaveContext(this), dtFollowUp, QStringLiteral("删除跟进记录"));
 }
 
 void TFrmClientInfo::AddReminder()

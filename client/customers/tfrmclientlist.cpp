@@ -635,7 +635,7 @@ void TFrmClientList::AddVisibleUserOf(const TUserData &employee)
         return;
     }
     data::MemTable *grants = dtClientVisibleRight;
-    const bool added = ApplyRowChange(grants, QStringLiteral("添加授权员工"), [&] {
+    const bool added = ApplyRowChange(SaveContext(this), grants, QStringLiteral("添加授权员工"), [&] {
         grants->insert();
         grants->setValue(QStringLiteral("USERID"), employee.USERID);
         grants->setValue(QStringLiteral("USERNAME"), employee.USERNAME);
@@ -660,7 +660,7 @@ void TFrmClientList::RemoveVisibleUser()
         return;
     }
     // The grant chosen now is the one deleted, wherever a re-read moved it.
-    DeleteChosenRowAsked(ChosenRow(grants, QStringLiteral("ID")), QStringLiteral("您确认要删除当前授权员工吗？"),
+    DeleteChosenRowAsked(SaveContext(this), ChosenRow(grants, QStringLiteral("ID")), QStringLiteral("您确认要删除当前授权员工吗？"),
                          QStringLiteral("删除授权员工"));
 }
 
@@ -693,7 +693,7 @@ void TFrmClientList::DeleteContact()
 {
     if (!HasRowFor(dtLinkMan, QStringLiteral("删除")))
         return;
-    DeleteChosenRowAsked(ChosenRow(dtLinkMan, QStringLiteral("USERID")), QStringLiteral("您确定要删除当前记录吗？"),
+    DeleteChosenRowAsked(SaveContext(this), ChosenRow(dtLinkMan, QStringLiteral("USERID")), QStringLiteral("您确定要删除当前记录吗？"),
                          QStringLiteral("删除记录"));
 }
 
@@ -721,7 +721,7 @@ bool TFrmClientList::LoadContactPhoto(const QString &fileName)
         return false;
     }
     // A failure leaves the tab showing the server's state again.
-    if (!ApplyRowChange(dtLinkMan, QStringLiteral("保存联系人图片"), [&] {
+    if (!ApplyRowChange(SaveContext(this), dtLinkMan, QStringLiteral("保存联系人图片"), [&] {
             dtLinkMan->edit();
             dtLinkMan->setValue(QStringLiteral("USERPHOTO"), bytes);
         }))
@@ -791,7 +791,7 @@ void TFrmClientList::BrowseOfficeLog()
 
 void TFrmClientList::DeleteOfficeLog()
 {
-    DeleteOwnClientLog(dtClientOfficeLog, QStringLiteral("删除记录"));
+    DeleteOwnClientLog(SaveContext(this), dtClientOfficeLog, QStringLiteral("删除记录"));
 }
 
 // ---------------------------------------------------------------- pool-delay applications

@@ -3,6 +3,7 @@
 
 #include "client/framework/data/globals.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/layout/editlayout.h"
 #include "common/gbk.h"
 #include "common/messagebox.h"
@@ -218,6 +219,7 @@ void TFrmGoSeaApprovalInfo::tbSaveClick()
         return;
     ReadInput();
     QString result;
+    Application->SaveRoad = ConflictRoad(SaveContext(this));
     Application->Save(FormMode, FormMode == 1 ? Application->APPLYREASONS : EdtAPPROVALIDEA->toPlainText(), result);
     if (result != QLatin1String("0")) {
         const QString message = result.startsWith(QLatin1String("-1~")) ? result.mid(3) : result;

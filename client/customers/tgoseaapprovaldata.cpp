@@ -7,6 +7,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "platform/data/memtable.h"
+#include "platform/data/saveloop.h"
 
 
 #include <exception>
@@ -150,7 +151,7 @@ bool TGoSeaApprovalData::StoreApplication(QString &result)
         t->setValue(QStringLiteral("APPLYREASONS"), APPLYREASONS);
         t->setValue(QStringLiteral("APPLYDAYS"), APPLYDAYS);
         PostIfEditing(t);
-        t->applyUpdates();
+        data::SaveTables({t}, SaveRoad);
         ID = t->value(QStringLiteral("ID")).toInt();
     } catch (const std::exception &e) {
         if (t->state() == data::MemTable::State::Edit || t->state() == data::MemTable::State::Insert)

@@ -5,6 +5,8 @@
 // names). The client writes the applicant's fields; every approval step is
 // decided and stored by the server command PR_AFTERGOSEAAPPAPPLY alone.
 
+#include "platform/data/saveloop.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -42,6 +44,9 @@ public:
     // a submission stores the record first: a new application whole, a stored
     // one its days and reason. Result: "0", or "-1~" and a message.
     void Save(int flag, const QString &text, QString &result);
+    // What a submission's save does with a refusal: the road of the window
+    // that runs the step (ConflictRoad of its SaveContext); none: it passes on.
+    data::SavePolicy SaveRoad;
 
 private:
     // Writes the applicant's row; false with the result to show when it failed.

@@ -8,6 +8,7 @@
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/reopen.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/dialogs/tfrmaddvalue.h"
 #include "client/framework/export/gridexport.h"
 #include "client/framework/forms/browsepane.h"
@@ -384,7 +385,7 @@ void TFrmCalllogmanage::actDeleteExecute()
                 }
             }
             if (found > 0)
-                m_calllog->applyUpdates();
+                SaveTablesIn(SaveContext(this), {m_calllog.get()});
             deleted = true;
         } catch (const std::exception &error) {
             m_calllog->cancelPendingChanges();

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/dialogs/tfrmfindtree.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/layout/inputrefusals.h"
@@ -311,7 +312,7 @@ void Tfmreminder::Button1Click()
         }
         PostIfEditing(t);
         const data::ControlsDisabled off(t);
-        t->applyUpdates();
+        SaveTablesIn(SaveContext(this), {t});
     } catch (const std::exception &error) {
         // What was typed stays, to be saved again.
         ReportFailure(QStringLiteral("保存提醒"), error, FailureAudience::Log);

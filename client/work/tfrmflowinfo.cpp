@@ -14,6 +14,7 @@
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
+#include "platform/data/pendingrewrite.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/scopedflag.h"
 
@@ -54,27 +55,6 @@ void SetIfDifferent(data::MemTable *table, const QString &field, const QVariant 
     table->setValue(field, value);
     table->post();
 }
-
-// While it lives, a save that met another operator's is brought up to date
-// by the conflict dialog as every save is, and then by the window's own
-// follow-up (values that follow the ones chosen there).
-class AnswersFollowed
-{
-public:
-    explicit AnswersFollowed(std::function<void()> follow)
-    {
-        data::MemTable::setRefusalHandler(
-            [follow = std::move(follow)](const QList<data::MemTable *> &sent, const std::exception &failure) {
-                if (!ResolveRefusedSave(sent, failure))
-                    return false;
-                follow();
-                return true;
-            });
-    }
-    ~AnswersFollowed() { InstallSaveConflictHandler(); }
-    AnswersFollowed(const AnswersFollowed &) = delete;
-    AnswersFollowed &operator=(const AnswersFollowed &) = delete;
-};
 
 } // namespace flowsettings
 
@@ -294,7 +274,7 @@ void TFrmFlowInfo::fillEditors()
     m_readCount = count;
     m_picked.fill(std::nullopt);
     cbxPhaseNum->setCurrentIndex(count >= 1 && count <= kPhases ? count - 1 : -1);
-    QVariantMap phaseNames;  // a conflict names a phase's fields by its level
+    m_phaseNames.clear();  // a conflict names a phase's fields by its level
     if (onFlow && dtFlowPhase->isOpen()) {
         anyStoredPhase([this](int n, const QString &name, const QString &user) {
             edtName[n - 1]->setText(name);
@@ -304,12 +284,22 @@ void TFrmFlowInfo::fillEditors()
         for (int row = 0; row < dtFlowPhase->rowCount(); ++row) {
             const int n = dtFlowPhase->value(row, dtFlowPhase->fieldIndex(kPhaseNum)).toInt();
             if (n >= 1 && n <= kPhases)
-                phaseNames.insert(QStringLiteral("FLOWPHASE_%1").arg(dtFlowPhase->value(row, dtFlowPhase->fieldIndex(kId)).toString()),
+                m_phaseNames.insert(QStringLiteral("FLOWPHASE_%1").arg(dtFlowPhase->value(row, dtFlowPhase->fieldIndex(kId)).toString()),
                                   kLevels[n - 1] + QStringLiteral("环节"));
         }
     }
-    setProperty("RecordNames", phaseNames);
     enableRows();
+}
+
+SaveContext TFrmFlowInfo::savingContext()
+{
+    SaveContext context(this);
+    context.captions.recordNames = m_phaseNames;
+    // A save that met another operator's is brought up to date by the
+    // conflict dialog as every save is, and then by this window's follow-up
+    // (values that follow the ones chosen there).
+    context.refusal.afterAnswered = [this] { followAnswers(); };
+    return context;
 }
 
 void TFrmFlowInfo::enableRows()
@@ -518,8 +508,7 @@ TFrmFlowInfo::SaveOutcome TFrmFlowInfo::saveFlow(int mode)
         if (phasesChanged)
             writePhases();
         // The flow, its phases and approvers in one compared write: all of it is stored, or none.
-        const AnswersFollowed followed([this] { followAnswers(); });
-        data::MemTable::applyTogether({dtFlowInfo, dtFlowPhase, dtUserFlowPhase});
+        SaveTablesIn(savingContext(), {dtFlowInfo, dtFlowPhase, dtUserFlowPhase});
     } catch (const std::exception &error) {
         // Every change stays pending, so that 保存 (or its run again after
         // the login) sends the same again; a conflict the user left is told.
@@ -527,7 +516,7 @@ TFrmFlowInfo::SaveOutcome TFrmFlowInfo::saveFlow(int mode)
             return SaveOutcome::Failed;
         ReportFailure(QStringLiteral("保存审核环节设置"), error, FailureAudience::Log);
         if (!OfferLogInAgain(error)) {
-            const QString refused = RefusalTextIn(this, error);
+            const QString refused = RefusalTextIn(savingContext(), error);
             ShowWarning(refused.isEmpty() ? WithReason(QStringLiteral("审核环节设置保存失败"), RefusalReason(error))
                                           : refused);
         }
@@ -597,7 +586,7 @@ void TFrmFlowInfo::followAnswers()
             if (values.value(deltaNum).toInt() != n)
                 continue;
             if (change.kind == data::ChangeKind::Delete) {
-                dtUserFlowPhase->restoreDeleted(change.id, change.oldValues);
+                data::RestoreDeleted(*dtUserFlowPhase, change.id, change.oldValues);
             } else if (change.kind == data::ChangeKind::Insert
                        && dtUserFlowPhase->locate({kId}, {values.value(deltaKey)})) {
                 dtUserFlowPhase->deleteCurrent();

@@ -11,6 +11,7 @@
 // A window whose read failed shows no values and cannot save; a save that
 // fails keeps every change pending, to be sent again as it was.
 
+#include "client/framework/data/savecontext.h"
 #include "common/tzkrform.h"
 
 #include <array>
@@ -113,6 +114,7 @@ private:
     // finishing mark follows the count chosen, a phase's approver rows the
     // approvers' text chosen.
     void followAnswers();
+    SaveContext savingContext();
 
     bool m_saved = false;
     bool m_read = false;
@@ -121,6 +123,7 @@ private:
     bool m_filling = false;
     int m_shownRow = -1;
     int m_readCount = 0;            // the shown flow's count as read
+    QHash<QString, QString> m_phaseNames;  // the shown phases' names by "FLOWPHASE_<id>", for a conflict
     bool m_countChanged = false;    // the save under way changes the count
     // The operators picked per phase since the flow was read (none: not picked).
     std::array<std::optional<QList<int>>, kPhases> m_picked{};

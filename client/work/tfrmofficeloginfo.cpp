@@ -7,6 +7,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/forms/detailpanel.h"
@@ -537,7 +538,7 @@ void TFrmOfficeLogInfo::BtnAddDetailClick()
         BeforeSave();
         PostIfEditing(dtOfficeLogInfo);
         PostIfEditing(dtOffProblem);
-        dtOfficeLogInfo->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtOfficeLogInfo});
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("添加疑难问题"), error, FailureAudience::User);
         return;

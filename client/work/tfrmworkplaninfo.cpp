@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/detailpanel.h"
 #include "client/framework/grid/gridhelpers.h"
@@ -329,7 +330,7 @@ void TFrmWorkPlanInfo::storePlan()
     try {
         PostIfEditing(dtWorkPlanInfo);
         const data::ControlsDisabled quiet(dtWorkPlanInfo);
-        dtWorkPlanInfo->applyUpdates();
+        SaveTablesIn(SavingContext(), {dtWorkPlanInfo});
     } catch (const std::exception &error) {
         ReportFailure(QStringLiteral("保存计划"), error, FailureAudience::User);
         AbortAction();

@@ -8,6 +8,7 @@
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/conditionrow.h"
 #include "client/framework/forms/datefilter.h"
@@ -353,7 +354,7 @@ void WorkRecordList::dxBLBDeleteClick()
     try {
         const QuietTables quiet(t, itemTables());
         t->deleteCurrent();
-        t->applyUpdates();
+        SaveTablesIn(SaveContext(this), {t});
     } catch (const std::exception &error) {
         t->cancelPendingChanges();
         // The server's reason (an approval that came first, a row another user holds) follows.

@@ -133,28 +133,16 @@ public:
     // change is kept. A delta whose answer was lost (the source's answerLater)
     // takes its answer when the client settles it: the changes it carried are
     // then stored ones, as after a success, and what was changed since stays
-    // pending over them (settled() is emitted).
+    // pending over them (settled() is emitted). A window's save with what it
+    // does about a refusal goes through SaveTables (saveloop.h).
     void applyUpdates();
     // The changes of several tables (each with its details), in the order
     // given, as one delta: the server stores all of them or none. What
     // applyUpdates says of one table holds for each.
     static void applyTogether(const QList<MemTable *> &tables);
-
-    // A save the server refused can sometimes be put right and sent again (a
-    // row another user changed since it was read: the user chooses the values,
-    // which then go against what is stored now). The client sets one handler
-    // for the process; applyUpdates calls it with the tables whose changes it
-    // sent and the failure. The handler answers true when it brought the
-    // pending changes up to date, and the changes are sent again; false lets
-    // the failure pass on; a handler may also throw (the user cancelled).
-    using RefusalHandler = std::function<bool(const QList<MemTable *> &sent, const std::exception &failure)>;
-    static void setRefusalHandler(RefusalHandler handler);
-    // Before a save sends what is pending, the client may look at it once (a
-    // detail row deleted here that another user changed since it was read is
-    // no row to drop unseen): the check answers true when it changed what is
-    // pending, and may throw (the user cancelled) to send nothing.
-    using SendCheck = std::function<bool(const QList<MemTable *> &sent)>;
-    static void setSendCheck(SendCheck check);
+    // The tables a save of these would send changes of (each with its
+    // details, rows being edited posted first), in the order of the delta.
+    static QList<MemTable *> pendingIn(const QList<MemTable *> &tables);
 
     // The pending change of the record a delta row names (its change id), with
     // its values in the delta's field order (delta().fields); nullopt when the
@@ -162,44 +150,13 @@ public:
     std::optional<DeltaChange> pendingChange(quint32 id) const;
     // The fields a delta of this table carries, in its order.
     FieldList deltaFields() const;
-    // Rewrites a pending update of a record as if it had been read as stored
-    // and then changed to values (both in the delta's field order): the next
-    // save compares stored and writes values. The row's fields outside the
-    // delta keep theirs. A pending delete is rewritten as the delete of the
-    // row read as stored (values unused): the server deletes only a row
-    // stored as the delete read it.
-    void rebaseChange(quint32 id, const Row &stored, const Row &values);
-    // Turns a pending update of a record whose row is gone into a new row:
-    // generated keys are given afresh by the next save. The record travels
-    // whole: the rows its detail tables hold for it become new rows of the
-    // new record (linked to its new key), and their deletions of its rows
-    // are dropped, since those went with it. False when the record has no
-    // pending update.
-    bool turnIntoInsert(quint32 id);
-    // The same for the current row, changed or not (a window that finds its
-    // record gone before it saves). False when there is no stored current row.
-    bool turnCurrentIntoInsert();
     // What a record turned into a new one gets besides its values, as any new
     // record does (its own number): called with the record's values (in the
     // table's field order) before anything of it changes; it may change them,
-    // or throw to leave the record as it was.
+    // or throw to leave the record as it was (pendingrewrite.h turns records
+    // into new ones).
     using NewRecordPreparer = std::function<void(Row &values)>;
     void setNewRecordPreparer(NewRecordPreparer preparer) { m_newRecordPreparer = std::move(preparer); }
-    // What the server holds now of the records with a pending update or
-    // delete: the rows the table's own request reads again, by change id, in
-    // the delta's field order (a record whose row the read no longer holds
-    // maps to none: another user deleted it; a detail's change of another
-    // master row than the current one is not judged and left out); nothing
-    // when the table's fields name no key to find a row by. The table itself
-    // is not touched; throws when the read fails.
-    std::optional<QHash<quint32, std::optional<Row>>> storedOfPending();
-    // Drops a pending change as if it had never been made: a delete whose row
-    // is gone already, or an update of a row another user deleted, which
-    // leaves the table with it.
-    void dropChange(quint32 id);
-    // Undoes a pending delete, the row back with values as stored now (in the
-    // delta's field order), unchanged.
-    void restoreDeleted(quint32 id, const Row &stored);
     // The master this table is a detail of (null: none).
     MemTable *master() const { return m_master; }
 
@@ -255,6 +212,7 @@ private:
     };
     class Loader;
     friend class Loader;
+    friend struct PendingRewrite;  // the conflict road's rewrites of pending changes (pendingrewrite.h)
 
     void fetch(const std::function<void(const DataSource::ChunkSink &)> &request);
     void takeFields(const FieldList &streamFields);
@@ -275,13 +233,13 @@ private:
     void afterCurrentChanged();
     void refetchDetails();
     void collectDetailDeltas(QList<DatasetDelta> *deltas, QList<const MemTable *> *owners) const;
+    static void collectToSend(const QList<MemTable *> &tables, QList<DatasetDelta> *deltas,
+                              QList<const MemTable *> *owners);
     void takeProcessed(const DatasetDelta &processed);
     // The answer of a delta settled after its answer was lost: sent is what
     // the delta carried, for the changes made since.
     void takeSettled(const DatasetDelta &sent, const DatasetDelta &processed);
     void relinkRowsOf(const MemTable &master, const Row &before, const Row &after);
-    void renewRecord(int record, const QList<std::pair<int, QVariant>> &links);
-    void renewRowsOf(const MemTable &master, const Row &before, const Row &after);
     bool isDataField(int field) const { return !m_fields[field].has(FieldClientOnly); }
 
     FieldList m_fields;

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -520,6 +521,52 @@ TEST(SysConfig, TheSameParameterChangedByTwoOperatorsOpensTheConflictDialog)
             EXPECT_EQ(stored(refresh), QStringLiteral("120"));
         }
     }
+}
+
+// A window saves while another window holds a box of its own open (a
+// window-modal question over it): the conflict dialog opens over the window
+// that saves, not over the box that happens to be the active modal one, and
+// names the parameter by the caption this window binds it with.
+TEST(SysConfig, AConflictIsAskedOverTheSavingWindowWhileAnotherWindowHoldsAModalBox)
+{
+    const QString refresh = QStringLiteral("公告、待办、提醒事宜系统刷新间隔时间");
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    store(refresh, QStringLiteral("60"));
+    auto other = otherOperator(f);
+    auto w = openWindow();
+    typeNumber(w->seRefresh, QStringLiteral("120"));
+    otherSaves(*other, refresh, QStringLiteral("300"));
+
+    // Another window of the program with a box open over it.
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("其他窗口"));
+    elsewhere.show();
+    auto *box = new QDialog(&elsewhere);
+    box->setWindowModality(Qt::WindowModal);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    ASSERT_EQ(QApplication::activeModalWidget(), box);
+
+    QWidget *parent = nullptr;
+    QStringList rows;
+    {
+        zelkor::client::testing::ModalDriver<zelkor::client::TFrmSaveConflict> conflict(
+            [&](zelkor::client::TFrmSaveConflict *dialog) {
+                parent = dialog->parentWidget();
+                QTableWidget *grid = dialog->gridConflict;
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    rows << grid->item(row, 0)->text();
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+            });
+        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        EXPECT_EQ(conflict.windows, 1);
+    }
+    EXPECT_EQ(parent, w.get()) << "the conflict dialog opened over another window";
+    EXPECT_EQ(rows, QStringList{QStringLiteral("系统自动刷新间隔（秒）")});
+    EXPECT_EQ(stored(refresh), QStringLiteral("120"));
+    EXPECT_TRUE(box->isVisible()) << "the other window's box is left as it was";
 }
 
 // After a save the window shows what the account holds: a parameter only the

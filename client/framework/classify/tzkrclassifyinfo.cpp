@@ -221,8 +221,6 @@ void TZKRClassifyInfo::LoadData()
         }
     }
     const bool view = m_mode == ModeView;
-    // A row another user deleted meanwhile may be saved as new: the editor adds rows.
-    SetSaveAsNewTable(this, view ? nullptr : m_table);
     setEditsReadOnly(view);
     tbAdd->setVisible(!view);
     tbSave->setVisible(!view);
@@ -291,6 +289,15 @@ bool TZKRClassifyInfo::CheckAndAssignCode()
     return true;
 }
 
+SaveContext TZKRClassifyInfo::savingContext()
+{
+    SaveContext context(this);
+    // A row another user deleted meanwhile may be saved as new: the editor adds rows.
+    if (m_mode != ModeView)
+        context.refusal.savesAsNew = m_table;
+    return context;
+}
+
 TZKRClassifyInfo::SaveOutcome TZKRClassifyInfo::save(bool showDone)
 {
     if (!m_table || !CheckAndAssignCode())
@@ -298,10 +305,10 @@ TZKRClassifyInfo::SaveOutcome TZKRClassifyInfo::save(bool showDone)
     try {
         data::ControlsDisabled off(m_table);
         PostIfEditing(m_table);
-        m_table->applyUpdates();
+        SaveTablesIn(savingContext(), {m_table});
     } catch (const std::exception &e) {
         // The typed input stays in the editor to be saved again; closing asks before it is dropped.
-        ReportSaveFailure(QStringLiteral("保存分类"), e, QStringLiteral("保存失败！请检查后重试！"));
+        ReportSaveFailure(savingContext(), QStringLiteral("保存分类"), e, QStringLiteral("保存失败！请检查后重试！"));
         // A row another user deleted that was not saved as new leaves the list, and the editor closes.
         if (dropRowGoneFromServer())
             close();

@@ -5,6 +5,7 @@
 // code after their largest sibling, or the parent's code + "001" for a first
 // child, so that every kind's tree follows one numbering rule.
 
+#include "client/framework/data/savecontext.h"
 #include "common/tzkrform.h"
 
 #include <QString>
@@ -88,6 +89,7 @@ protected:
 private:
     enum class SaveOutcome { Saved, CheckRefused, ApplyFailed };
     SaveOutcome save(bool showDone);
+    SaveContext savingContext();
     bool dropRowGoneFromServer();
     void buildUi();
     void bindEdit(QLineEdit *edit, const QString &field);

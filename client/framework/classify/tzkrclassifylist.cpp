@@ -8,6 +8,7 @@
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/classify/tzkrclassifyinfo.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/forms/rowcommand.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -408,7 +409,7 @@ void TZKRClassifyList::tbDelClick()
         const data::ControlsDisabled off(m_table);
         m_table->deleteCurrent();
         m_table->post();
-        m_table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {m_table});
     } catch (const std::exception &e) {
         m_table->cancelPendingChanges();
         ReportFailure(QStringLiteral("删除分类"), e, QStringLiteral("删除失败，请检查后重试！"));

@@ -7,6 +7,7 @@
 #include "client/framework/data/rowsasread.h"
 #include "client/framework/data/tdm.h"
 #include "platform/data/dataerror.h"
+#include "platform/data/saveloop.h"
 #include "platform/rpc/rpcerror.h"
 
 #include <memory>
@@ -239,7 +240,7 @@ void TOperData::store(bool row, bool roles, bool rights, const std::function<QLi
     if (alsoSend)
         tables += alsoSend();
     try {
-        data::MemTable::applyTogether(tables);
+        data::SaveTables(tables, SaveRoad);
     } catch (const rpc::RpcError &error) {
         if (error.writeInDoubt().isEmpty())
             throw;

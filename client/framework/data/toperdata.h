@@ -9,6 +9,7 @@
 // failed, never "对不起，您无此权限！".
 
 #include "platform/data/memtable.h"
+#include "platform/data/saveloop.h"
 
 #include <QList>
 #include <QString>
@@ -82,6 +83,9 @@ public:
     // operator (cleared, then given the id of his employee) is inserted.
     // Afterwards the object holds what was stored.
     void StoreOperator(const std::function<QList<data::MemTable *>()> &alsoSend = {});
+    // What the saves do with a refusal: the road of the window that edits the
+    // operator (ConflictRoad of its SaveContext); none: it passes on.
+    data::SavePolicy SaveRoad;
     // Deletes the operator's roles, direct rights and row in one transaction:
     // all of them or nothing.
     void DeleteOperator(int id, QString &result);

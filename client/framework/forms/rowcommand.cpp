@@ -3,6 +3,7 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/logagain.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "platform/data/memtable.h"
@@ -17,14 +18,14 @@ bool HasRowFor(const data::MemTable *table, const QString &operation)
     return false;
 }
 
-bool DeleteCurrentRowAsked(data::MemTable *table, const QString &question, const QString &purpose)
+bool DeleteCurrentRowAsked(const SaveContext &context, data::MemTable *table, const QString &question, const QString &purpose)
 {
     if (!question.isEmpty() && !ShowQuestion(question))
         return false;
     try {
         const data::ControlsDisabled off(table);
         table->deleteCurrent();
-        table->applyUpdates();
+        SaveTablesIn(context, {table});
     } catch (const std::exception &error) {
         // The table returns to the server's state: the row is back.
         table->cancelPendingChanges();
@@ -35,13 +36,13 @@ bool DeleteCurrentRowAsked(data::MemTable *table, const QString &question, const
     return true;
 }
 
-bool ApplyRowChange(data::MemTable *table, const QString &purpose, const std::function<void()> &change)
+bool ApplyRowChange(const SaveContext &context, data::MemTable *table, const QString &purpose, const std::function<void()> &change)
 {
     try {
         const data::ControlsDisabled off(table);
         change();
         table->post();
-        table->applyUpdates();
+        SaveTablesIn(context, {table});
     } catch (const std::exception &error) {
         if (table->state() != data::MemTable::State::Browse)
             table->cancel();
@@ -70,13 +71,13 @@ bool ChosenRow::Current() const
     return false;
 }
 
-bool DeleteChosenRowAsked(const ChosenRow &chosen, const QString &question, const QString &purpose)
+bool DeleteChosenRowAsked(const SaveContext &context, const ChosenRow &chosen, const QString &question, const QString &purpose)
 {
     if (!chosen.Current())
         return false;
     if (!question.isEmpty() && !ShowQuestion(question))
         return false;
-    return chosen.Current() && DeleteCurrentRowAsked(chosen.table(), QString(), purpose);
+    return chosen.Current() && DeleteCurrentRowAsked(context, chosen.table(), QString(), purpose);
 }
 
 } // namespace zelkor::client

@@ -6,6 +6,8 @@
 // "删除失败，请检查后重试！"; a change written at once (a new grant, a photo)
 // leaves the table as the server has it when it fails.
 
+#include "client/framework/data/savecontext.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -21,13 +23,14 @@ namespace zelkor::client {
 // be done when it has none.
 bool HasRowFor(const data::MemTable *table, const QString &operation);
 // Asks question (none when it is empty), deletes the current row of table and
-// applies it; a failure is reported under purpose. True when deleted.
-bool DeleteCurrentRowAsked(data::MemTable *table, const QString &question, const QString &purpose);
+// applies it for the window of context; a failure is reported under purpose.
+// True when deleted.
+bool DeleteCurrentRowAsked(const SaveContext &context, data::MemTable *table, const QString &question, const QString &purpose);
 
 // Makes change (an insert or edit with its values) on table, posts and applies
 // it; a failure puts the table back as the server has it and goes to the log
 // under purpose, and the answer is false: the caller words it for the user.
-bool ApplyRowChange(data::MemTable *table, const QString &purpose, const std::function<void()> &change);
+bool ApplyRowChange(const SaveContext &context, data::MemTable *table, const QString &purpose, const std::function<void()> &change);
 
 // The row a press chose, by its key. A run again after a login, or a list
 // read anew while a question was open, acts on that row, never on whatever
@@ -53,6 +56,6 @@ private:
 // row is made current before the question and again after it (the table may
 // have been read anew while it was open), so the row deleted is the one the
 // question was about; a row gone by then is said so and nothing is deleted.
-bool DeleteChosenRowAsked(const ChosenRow &chosen, const QString &question, const QString &purpose);
+bool DeleteChosenRowAsked(const SaveContext &context, const ChosenRow &chosen, const QString &question, const QString &purpose);
 
 } // namespace zelkor::client

@@ -170,8 +170,16 @@ QString TZKRDataInfo::SaveFailedText(const std::exception &error) const
 {
     // A refusal of the server says why, naming the field as this card does
     // ("客户编码 已存在！"); other failures give the server's reason where it has one.
-    const QString refused = RefusalTextIn(const_cast<TZKRDataInfo *>(this), error, Noun());
+    const QString refused = RefusalTextIn(SavingContext(), error, Noun());
     return refused.isEmpty() ? WithReason(SaveFailedText(), RefusalReason(error)) : refused;
+}
+
+SaveContext TZKRDataInfo::SavingContext() const
+{
+    SaveContext context(const_cast<TZKRDataInfo *>(this));
+    if (m_savesAsNew)
+        context.refusal.savesAsNew = MainTable();
+    return context;
 }
 
 QString TZKRDataInfo::LayoutKey() const
@@ -279,7 +287,7 @@ void TZKRDataInfo::Initialize()
 void TZKRDataInfo::setBrowseOnly(bool browse)
 {
     // A record another user deleted may be saved as new where the card adds records.
-    SetSaveAsNewTable(this, browse || m_notOffered.contains(tbAdd) ? nullptr : MainTable());
+    m_savesAsNew = !browse && !m_notOffered.contains(tbAdd);
     for (QAction *action : {tbAdd, tbAddCopy, tbSave, tbSaveAdd, tbSaveClose})
         action->setVisible(!browse && !m_notOffered.contains(action));
     for (const PickerEdit &each : m_pickers) {
@@ -557,9 +565,10 @@ bool TZKRDataInfo::SaveData(bool announce)
         BeforeSave();
         for (data::MemTable *each : CardTables())
             PostIfEditing(each);
+        const SaveContext context = SavingContext();
         for (data::MemTable *each : CardTables()) {
             const data::ControlsDisabled off(each);
-            each->applyUpdates();
+            SaveTablesIn(context, {each});
         }
     } catch (const std::exception &error) {
         if (ToldAlready(error))

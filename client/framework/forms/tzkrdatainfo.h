@@ -18,6 +18,7 @@
 // read by id, its defaults, its noun ("客户") for the questions, and its own
 // checks; everything else is the base's.
 
+#include "client/framework/data/savecontext.h"
 #include "common/tzkrform.h"
 
 #include <QList>
@@ -166,6 +167,10 @@ protected:
     virtual data::MemTable *MainTable() const = 0;
     // Every table of the card, the main table first.
     virtual QList<data::MemTable *> CardTables() const;
+    // What the card's saves carry for a refusal: the card itself, its main
+    // table as one whose records may be saved as new where the card adds
+    // records; a card that declares captions of its own adds them.
+    virtual SaveContext SavingContext() const;
     // The key field of the main table and of the list's rows.
     virtual QString KeyField() const;
     // What the questions call the record ("客户", "人员"): "当前" + noun + "信息还未保存…".
@@ -312,6 +317,7 @@ private:
     widgets::DataBinder *m_binder = nullptr;
     QList<std::pair<widgets::RichTextEditor *, Document>> m_documents;
     QList<QAction *> m_notOffered;
+    bool m_savesAsNew = false;  // a record another user deleted may be saved as new
     bool m_loadingDocuments = false;
     bool m_copying = false;
     bool m_widenedForToolBar = false;

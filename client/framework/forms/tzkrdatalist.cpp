@@ -9,6 +9,7 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/export/gridexport.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/cardselectionguard.h"
@@ -556,7 +557,7 @@ bool TZKRDataList::DeleteSelectedRows()
             ShowMsg(QStringLiteral("所选记录已被删除或不在列表中，请刷新后重试！"), 1);
             return false;
         }
-        table->applyUpdates();
+        SaveTablesIn(SaveContext(this), {table});
     } catch (const std::exception &error) {
         // The table returns to the server's state: the rows are back.
         table->cancelPendingChanges();
@@ -569,7 +570,7 @@ bool TZKRDataList::DeleteSelectedRows()
 
 bool TZKRDataList::DeleteCurrentRow(data::MemTable *table, const QString &purpose)
 {
-    return DeleteCurrentRowAsked(table, QString(), purpose);
+    return DeleteCurrentRowAsked(SaveContext(this), table, QString(), purpose);
 }
 
 bool TZKRDataList::MayDeleteOwnRow(const QString &ownerField)
@@ -601,7 +602,7 @@ void TZKRDataList::DeleteReadRecord(data::MemTable &record, const QString &purpo
     if (record.isEmpty())
         gone();
     else
-        DeleteCurrentRowAsked(&record, QString(), purpose);
+        DeleteCurrentRowAsked(SaveContext(this), &record, QString(), purpose);
 }
 
 void TZKRDataList::RunQuery(const QString &purpose, const std::function<void()> &query)

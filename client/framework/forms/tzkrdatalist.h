@@ -213,7 +213,7 @@ protected:
     // applies it: "删除成功！", or the row back and "删除失败，请检查后重试！"
     // with the failure reported under purpose. True when deleted; the
     // question, where there is one, is the caller's.
-    static bool DeleteCurrentRow(data::MemTable *table, const QString &purpose);
+    bool DeleteCurrentRow(data::MemTable *table, const QString &purpose);
     // Exports what the grid shows, named after the window.
     void ExportList();
     // The print-template window on the list's table in the grid's order,
@@ -228,7 +228,7 @@ protected:
     // Deletes the one record that record reads (by its key, so a row the list
     // holds no more is never touched) and applies it: "删除成功！"; gone runs
     // when the read finds nothing, a failure is undone and reported under purpose.
-    static void DeleteReadRecord(data::MemTable &record, const QString &purpose, const std::function<void()> &gone);
+    void DeleteReadRecord(data::MemTable &record, const QString &purpose, const std::function<void()> &gone);
 
     // Once, the first time the list shows (after the base's entry log and
     // column layout): the list's first query and its focus.

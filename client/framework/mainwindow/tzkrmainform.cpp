@@ -15,7 +15,6 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
 #include "client/framework/data/tzkrparams.h"
-#include "client/framework/dialogs/saveconflict.h"
 #include "common/messagebox.h"
 #include "common/textfuncs.h"
 #include "common/uilook.h"
@@ -225,8 +224,6 @@ bool TZKRMainForm::InitApplication()
     // its own (a test) brings one that lives as long as it does.
     if (!ClientContext::Current())
         m_ownContext = std::make_unique<ClientContext>();
-    // A save another user got in the way of offers the user a way on, in every window.
-    InstallSaveConflictHandler();
     PubVars->LoadSettings();
     LogData->DeviceName = GetLocalComputerName();
     connect(DM, &TDM::disconnectedStateEntered, this, [this] {

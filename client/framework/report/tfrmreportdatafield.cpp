@@ -1,5 +1,6 @@
 // The print data-field dialog.
 #include "client/framework/data/actionguard.h"
+#include "client/framework/dialogs/saveconflict.h"
 #include "client/framework/report/tfrmreportdatafield.h"
 
 #include "client/framework/data/clienthome.h"
@@ -259,7 +260,7 @@ bool TFrmReportDataField::apply()
     try {
         PostIfEditing(dtDataField);
         PostIfEditing(dtDataSet);
-        dtDataSet->applyUpdates();
+        SaveTablesIn(SaveContext(this), {dtDataSet});
         return true;
     } catch (const std::exception &e) {
         ReportFailure(QStringLiteral("保存打印数据项配置"), e, FailureAudience::Log);

@@ -294,7 +294,7 @@ bool TFrmReportPrint::applyOrCancel(const QString &failure)
 {
     try {
         PostIfEditing(DtReport);
-        DtReport->applyUpdates();
+        SaveTablesIn(SaveContext(this), {DtReport});
         return true;
     } catch (const std::exception &e) {
         if (DtReport->state() != data::MemTable::State::Browse)
@@ -308,7 +308,7 @@ bool TFrmReportPrint::applyOrCancel(const QString &failure)
         if (failure.isEmpty())
             ReportFailure(QStringLiteral("保存打印模板"), e, FailureAudience::Log);
         else
-            ReportSaveFailure(QStringLiteral("保存打印模板"), e, failure);
+            ReportSaveFailure(SaveContext(this), QStringLiteral("保存打印模板"), e, failure);
         return false;
     }
 }

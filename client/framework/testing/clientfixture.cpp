@@ -8,7 +8,6 @@
 #include "client/framework/data/tlogdata.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tpubvars.h"
-#include "client/framework/dialogs/saveconflict.h"
 #include "common/textfuncs.h"
 #include "platform/db/attachment.h"
 #include "server/core/accountdatabase.h"
@@ -27,7 +26,6 @@ ClientFixture::ClientFixture(const QStringList &extraAccounts,
 {
     SetClientHome(m_homePath);
     m_context = std::make_unique<ClientContext>();
-    InstallSaveConflictHandler();
     DM->SetServer(QStringLiteral("127.0.0.1"), port());
     PubVars->LoadSettings();
     PubVars->AppServer = QStringLiteral("127.0.0.1");

@@ -3,6 +3,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/dataservice/inprocessdatasource.h"
 #include "platform/data/memtable.h"
+#include "platform/data/pendingrewrite.h"
 #include "platform/dataservice/tests/fixturedatabase.h"
 
 #include <gtest/gtest.h>
@@ -315,7 +316,7 @@ TEST(MemTable, StoredOfPendingChangesAndTheirUndoing)
             idOf.insert(c.oldValues[key].toInt(), c.id);
     }
     const int deltaName = fieldIndex(delta.fields, QStringLiteral("USERNAME"));
-    const auto stored = detail.storedOfPending();
+    const auto stored = StoredOfPending(detail);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->size(), 3) << "the insert is not asked about";
     ASSERT_TRUE(stored->value(idOf[1]).has_value());
@@ -328,13 +329,13 @@ TEST(MemTable, StoredOfPendingChangesAndTheirUndoing)
 
     // A change of the first customer's rows is not judged while the second is current.
     master.next();
-    const auto otherMaster = detail.storedOfPending();
+    const auto otherMaster = StoredOfPending(detail);
     ASSERT_TRUE(otherMaster.has_value());
     EXPECT_TRUE(otherMaster->isEmpty());
     master.first();
 
-    detail.restoreDeleted(idOf[2], *stored->value(idOf[2]));
-    detail.dropChange(idOf[3]);
+    RestoreDeleted(detail, idOf[2], *stored->value(idOf[2]));
+    DropChange(detail, idOf[3]);
     EXPECT_EQ(column(detail, "USERID"), (QList<int>{1, -1, 2})) << "2 back, 3 gone";
     ASSERT_TRUE(detail.locate({QStringLiteral("USERID")}, {2}));
     EXPECT_EQ(detail.value(detail.currentRow(), name).toString(), QStringLiteral("他改李四"));
