@@ -131,7 +131,9 @@ TEST_F(Presses, APressInAWindowOfAPressKeepsItsOwnChoiceAndAsksItsOwnQuestion)
     QTest::mouseClick(open, Qt::LeftButton);
 
     EXPECT_EQ(relay.dropped(), 2);
-    EXPECT_EQ(person.questions, QStringList(2, client::LogInAgainQuestion()));
+    // The window's question, then the question of the press that opened it.
+    EXPECT_EQ(person.questions, QStringList(2, client::LogInAgainQuestion()))
+        << person.questions.size() << " questions: " << person.questions.join(u'|').toStdString();
     EXPECT_TRUE(person.warnings.isEmpty()) << person.warnings.join(u'|').toStdString();
     EXPECT_EQ(inner, (QList<Seen> {{std::nullopt, QStringLiteral("内1")},
                                    {QStringLiteral("内1"), QStringLiteral("内1")},
