@@ -301,8 +301,10 @@ bool TDM::SettleWritesInDoubt(const QString &account, int operId)
             m_settled.append(SettledWrite{service, operation, inputs, answer});
         });
         return true;
-    } catch (const rpc::RpcError &) {
-        return false;  // the failure was observed: the disconnected state tells
+    } catch (const rpc::RpcError &error) {
+        // The failure was observed: the disconnected state tells.
+        qWarning() << "the writes in doubt could not be settled:" << error.message();
+        return false;
     }
 }
 
