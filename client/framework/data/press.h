@@ -62,6 +62,10 @@ struct PressRun {
 class Press
 {
 public:
+    Press() = default;
+    Press(const Press &) = delete;
+    Press &operator=(const Press &) = delete;
+
     // The press of the handler running now: the one on top of the guard's
     // stack when it runs in this event loop; null outside every press (a
     // handler a modal window runs outside the guard, a timer).
@@ -70,8 +74,7 @@ public:
     // event loop), first pressed first.
     static QList<Press *> Earlier();
 
-    // The runs of the handlers it runs now, the first one first.
-    const QList<PressRun *> &Runs() const { return m_runs; }
+    // The runs of the handlers it runs now: the first, the innermost.
     PressRun *FirstRun() const { return m_runs.isEmpty() ? nullptr : m_runs.first(); }
     PressRun *CurrentRun() const { return m_runs.isEmpty() ? nullptr : m_runs.last(); }
     // The person started it.
@@ -93,6 +96,8 @@ public:
     // A window this press opened sent writes of its own.
     void NoteWindowWrote() { m_windowWrote = true; }
 
+    // KeptChoice and ChosenBefore (below) for this press; part tells apart the
+    // choices one key makes per field.
     template <typename T>
     T Keep(const ChoiceKey<T> &key, const QString &part, T now)
     {
@@ -116,10 +121,6 @@ public:
             return std::nullopt;
         return std::any_cast<T>(found->second);
     }
-
-    Press() = default;
-    Press(const Press &) = delete;
-    Press &operator=(const Press &) = delete;
 
 private:
     friend class PressScope;
