@@ -99,6 +99,9 @@ void TRoleData::takeStored(int id, const data::MemTable &role, const data::MemTa
     m_read = true;
 }
 
+// The id a new role's save sent first.
+const ChoiceKey<int> kNewRoleId {"新角色编号"};
+
 void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &alsoSend)
 {
     if (!Readable())
@@ -115,7 +118,7 @@ void TRoleData::StoreRole(const std::function<QList<data::MemTable *>(int id)> &
         if (!ok)
             throw data::DataError(QStringLiteral("the highest role id could not be read"));
         // A save run again after a lost answer keeps the id its first run sent.
-        id = KeptChoice(QStringLiteral("新角色编号"), max.toInt() + 1).toInt();
+        id = KeptChoice(kNewRoleId, max.toInt() + 1);
         row = RowsAsRead(QStringLiteral("ROLEINFO"), fields, {});
         row->insert();
         row->setValue(0, id);

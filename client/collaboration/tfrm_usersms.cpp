@@ -32,10 +32,14 @@ QList<widgets::DataGrid::Column> TFrm_UserSMS::Columns() const
             {QStringLiteral("CREATETIME"), QStringLiteral("发生时间"), 160}};
 }
 
+// The message a double click opened, and its line for this operator.
+const ChoiceKey<int> kMessageOpened {"短消息"};
+const ChoiceKey<int> kLineOpened {"短消息接收"};
+
 void TFrm_UserSMS::OpenRow()
 {
-    const int smsId = KeptChoice(QStringLiteral("短消息"), dtSMS1->value(QStringLiteral("SMSID"))).toInt();
-    const int lineId = KeptChoice(QStringLiteral("短消息接收"), dtSMS1->value(QStringLiteral("ID"))).toInt();
+    const int smsId = KeptChoice(kMessageOpened, dtSMS1->value(QStringLiteral("SMSID")).toInt());
+    const int lineId = KeptChoice(kLineOpened, dtSMS1->value(QStringLiteral("ID")).toInt());
     // The line is read before the card opens: without the server the action
     // asks to log in again and nothing opens empty.
     data::MemTable line;

@@ -65,13 +65,16 @@ int TFrmClientList::selectedCount() const
     return selection ? int(selection->selectedRows().size()) : 0;
 }
 
+// The customers a command chose, by their ids.
+const ChoiceKey<QString> kChosenClients {"客户.选择"};
+
 QString TFrmClientList::confirmedSelection(const QString &noneText,
                                            const std::function<QString(int, const QString &)> &question,
                                            const QString &tooManyText) const
 {
     // What the person chose: a run again after a login acts on these ids,
     // whatever the list read anew selects by then.
-    const QString ids = KeptChoice(QStringLiteral("客户.选择"), SelectedClientIDs()).toString();
+    const QString ids = KeptChoice(kChosenClients, SelectedClientIDs());
     if (ids.isEmpty()) {
         ShowWarning(noneText);
         return QString();
@@ -136,6 +139,9 @@ void TFrmClientList::HandOverSelectedClients()
     HandOverSelectedClientsTo(employee);
 }
 
+// The owner and department the chosen customers had when a handover chose them.
+const ChoiceKey<std::pair<QVariant, QVariant>> kOwnerSeen {"客户.公海"};
+
 void TFrmClientList::HandOverSelectedClientsTo(const TUserData &employee)
 {
     if (employee.USERID == -1 || !HasCurrentRow())
@@ -152,8 +158,7 @@ void TFrmClientList::HandOverSelectedClientsTo(const TUserData &employee)
     if (ids.isEmpty())
         return;
     const auto [ownerNow, deptNow] = poolOwnerOfSelection();
-    const QVariantList owner = KeptChoice(QStringLiteral("客户.公海"), QVariantList{ownerNow, deptNow}).toList();
-    const QVariant expectUser = owner.value(0), expectDept = owner.value(1);
+    const auto [expectUser, expectDept] = KeptChoice(kOwnerSeen, {ownerNow, deptNow});
     afterCommand(HandoverClients(ids, int(HandoverKind::ToEmployee), employee.USERID, employee.USERDEPT, expectUser,
                                  expectDept));
 }
@@ -172,8 +177,7 @@ void TFrmClientList::PoolSelectedClients(HandoverKind kind)
     if (ids.isEmpty())
         return;
     const auto [ownerNow, deptNow] = poolOwnerOfSelection();
-    const QVariantList owner = KeptChoice(QStringLiteral("客户.公海"), QVariantList{ownerNow, deptNow}).toList();
-    const QVariant expectUser = owner.value(0), expectDept = owner.value(1);
+    const auto [expectUser, expectDept] = KeptChoice(kOwnerSeen, {ownerNow, deptNow});
     afterCommand(HandoverClients(ids, int(kind), kPoolOwner, kPoolDept, expectUser, expectDept));
 }
 

@@ -351,11 +351,14 @@ QList<int> TFrmCalllogmanage::SelectedRows() const
     return rows;
 }
 
+// The call records a delete chose, by their keys.
+const ChoiceKey<QVariantList> kCallsToDelete {"删除.通话记录"};
+
 void TFrmCalllogmanage::actDeleteExecute()
 {
     // The records chosen, by their keys: a run again after a login deletes
     // them, whatever the list read anew shows or selects by then.
-    QVariantList ids = ChosenBefore(QStringLiteral("删除.通话记录")).toList();
+    QVariantList ids = ChosenBefore(kCallsToDelete).value_or(QVariantList());
     if (ids.isEmpty()) {
         if (!listHasRows())
             return;
@@ -368,7 +371,7 @@ void TFrmCalllogmanage::actDeleteExecute()
         for (int row : rows)
             ids << m_calllog->value(row, idField);
     }
-    ids = KeptChoice(QStringLiteral("删除.通话记录"), ids).toList();
+    ids = KeptChoice(kCallsToDelete, ids);
     const QString question = ids.size() == 1 ? QStringLiteral("您真的要删除当前通话记录吗？")
                                              : QStringLiteral("确定要删除当前选择的%1条通话记录吗？").arg(ids.size());
     if (!CallQuestion(question))

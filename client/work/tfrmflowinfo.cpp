@@ -327,6 +327,9 @@ void TFrmFlowInfo::phaseCountChosen()
     dtFlowInfo->setValue(kPhaseCount, cbxPhaseNum->currentData());
 }
 
+// The flow a click chose, by its key.
+const ChoiceKey<QVariant> kFlowClicked {"所选审核流程"};
+
 void TFrmFlowInfo::flowRowChanged()
 {
     if (!m_scrollAttached || m_filling)
@@ -334,7 +337,7 @@ void TFrmFlowInfo::flowRowChanged()
     const int row = dtFlowInfo->currentRow();
     // The flow clicked: the click that asked to log in again runs again on
     // it, whatever row the grid is on by then.
-    const QVariant wanted = KeptChoice(QStringLiteral("所选审核流程"),
+    const QVariant wanted = KeptChoice(kFlowClicked,
                                        dtFlowInfo->value(row, dtFlowInfo->fieldIndex(kId)));
     if (row == m_shownRow && !RunningAgain())
         return;

@@ -254,18 +254,21 @@ void TFrmOfficeLogList::dxBLBModifyClick()
     OpenCard(TZKRDataInfo::ModeModify, *id);
 }
 
+// The log a delete chose.
+const ChoiceKey<int> kLogToDelete {"删除.日志"};
+
 void TFrmOfficeLogList::dxBLBDeleteClick()
 {
     TZKRDataList::dxBLBDeleteClick();
     // The log the person chose: a run again after a login deletes that one.
     std::optional<int> id;
-    if (const QVariant chosen = ChosenBefore(QStringLiteral("删除.日志")); !chosen.isNull())
-        id = chosen.toInt();
+    if (const std::optional<int> chosen = ChosenBefore(kLogToDelete))
+        id = chosen;
     else
         id = LogToActOn(QStringLiteral("删除"));
     if (!id)
         return;
-    KeptChoice(QStringLiteral("删除.日志"), *id);
+    KeptChoice(kLogToDelete, *id);
     // The log itself, read by its key: the list may be older than the table.
     data::MemTable *logs = DM->dtOfficelogInfo;
     {

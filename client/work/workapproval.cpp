@@ -179,6 +179,10 @@ bool SubmitWorkRecord(int recordId, int dataType, data::MemTable *recordTable)
     return true;
 }
 
+// The record an approval step chose, and the opinion typed for it.
+const ChoiceKey<QVariant> kRecordToApprove {"审批.记录"};
+const ChoiceKey<QString> kOpinionTyped {"审批.意见"};
+
 namespace approvalsteps {
 
 // What sets approval and un-approval apart; the checks, the question and the
@@ -199,7 +203,7 @@ bool RunListStep(WorkKind kind, QWidget *owner, const ListStep &step)
     }
     // The record the person chose: a run again after a login acts on it, not
     // on the row the list read anew shows.
-    const QVariant id = KeptChoice(QStringLiteral("审批.记录"), table->value(kWorkId));
+    const QVariant id = KeptChoice(kRecordToApprove, table->value(kWorkId));
     const QString word = KindWord(kind);
     if (!LocateChosen(table, id)) {
         ShowWarning(QStringLiteral("所选%1已不存在，无法进行%2操作！").arg(word, step.verb));
@@ -227,13 +231,13 @@ bool RunListStep(WorkKind kind, QWidget *owner, const ListStep &step)
         return false;
     // The opinion typed before the login again is the one sent.
     std::optional<QString> opinion;
-    if (const QVariant typed = ChosenBefore(QStringLiteral("审批.意见")); !typed.isNull())
-        opinion = typed.toString();
+    if (const std::optional<QString> typed = ChosenBefore(kOpinionTyped))
+        opinion = typed;
     else
         opinion = TFrmAddText::Ask(owner, step.prompt, 500);
     if (!opinion || opinion->trimmed().isEmpty())
         return false;
-    KeptChoice(QStringLiteral("审批.意见"), *opinion);
+    KeptChoice(kOpinionTyped, *opinion);
     // The list may have been read again while the boxes were open.
     if (!LocateChosen(table, id)) {
         ShowWarning(QStringLiteral("所选%1已不存在，无法进行%2操作！").arg(word, step.verb));

@@ -4,6 +4,7 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/logagain.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/press.h"
 #include "client/framework/data/tdm.h"
 #include "common/guardedapplication.h"
 #include "common/messagebox.h"
@@ -52,37 +53,41 @@ bool runOnce(const std::function<QString()> &purpose, FailureAudience audience, 
 
 bool run(const std::function<QString()> &purpose, FailureAudience audience, const std::function<void()> &handler)
 {
-    ActionFrame frame;
+    // The press of this event loop: a handler run inside another's joins its
+    // press; one a modal window of a press runs opens a press of its own.
+    const PressScope held;
+    Press &press = held.press();
+    PressRun run;
     // Work the person did not start stays his press's neither when it runs a
     // guarded handler of its own (a timer's read that resets a list whose
     // choice runs an action): only a person's press asks.
-    const ActionFrame *press = FirstFrameOfPress();
-    frame.user = audience == FailureAudience::User && (!press || press->user);
-    const ActionFrameScope scope(&frame);
+    const PressRun *first = press.FirstRun();
+    run.user = audience == FailureAudience::User && (!first || first->user);
+    const PressRunScope running(press, &run);
     // After a login again the action runs once more from its start, so that
     // what the person pressed is done (查询 queries, 保存 saves), on what he
     // chose; the writes whose answers were lost were settled before it runs
     // (tdm.h), so it sends only what is still to be sent.
     // What the login of this press settled belongs to its run again alone.
-    const auto forgetSettled = qScopeGuard([&frame] {
-        if (FirstFrameOfPress() == &frame && DM)
+    const auto forgetSettled = qScopeGuard([&press, &run] {
+        if (press.FirstRun() == &run && DM)
             DM->ForgetSettledWrites();
     });
     for (;;) {
-        frame.runAgain = false;
-        frame.undoBeforeRunAgain.clear();
+        run.runAgain = false;
+        run.undoBeforeRunAgain.clear();
         const bool ran = runOnce(purpose, audience, handler);
         // A failure the handler kept to itself (a helper that logged it and
         // answered false) asks when the action ends.
-        if (frame.user && frame.metLostConnection && !frame.asked)
+        if (run.user && run.metLostConnection && !run.asked)
             OfferLogInAgain();
-        if (!frame.runAgain)
+        if (!run.runAgain)
             return ran;
-        frame.metLostConnection = false;
-        frame.asked = false;
-        frame.again = true;
+        run.metLostConnection = false;
+        run.asked = false;
+        run.again = true;
         // What the first run left to be made anew (a window opened without its rows) goes first.
-        const QList<std::function<void()>> undo = std::exchange(frame.undoBeforeRunAgain, {});
+        const QList<std::function<void()>> undo = std::exchange(run.undoBeforeRunAgain, {});
         for (const std::function<void()> &each : undo)
             runOnce(purpose, audience, each);
     }

@@ -6,9 +6,7 @@
 #include "common/messagebox.h"
 
 #include <QApplication>
-#include <QList>
 #include <QScopedValueRollback>
-#include <QThread>
 #include <QTimer>
 
 namespace zelkor::client {
@@ -27,75 +25,22 @@ std::function<QString()> &operatorNameOf()
     return name;
 }
 
-QList<ActionFrame *> &frames()
-{
-    static QList<ActionFrame *> stack;
-    return stack;
-}
-
-int currentLoopLevel()
-{
-    return QThread::currentThread()->loopLevel();
-}
-
-// The frames of the press running now: those of the current event loop. None
-// while a window an earlier press opened runs a handler outside the guard.
-QList<ActionFrame *> pressFrames()
-{
-    QList<ActionFrame *> press;
-    const int level = currentLoopLevel();
-    for (ActionFrame *each : std::as_const(frames())) {
-        if (each->loopLevel == level)
-            press.append(each);
-    }
-    return press;
-}
-
-ActionFrame *currentFrame()
-{
-    const QList<ActionFrame *> press = pressFrames();
-    return press.isEmpty() ? nullptr : press.last();
-}
-
-// The first frame of the running press: what the press chose and wrote is kept there.
-ActionFrame *firstPressFrame()
-{
-    const QList<ActionFrame *> press = pressFrames();
-    return press.isEmpty() ? nullptr : press.first();
-}
-
-// The event loops whose press is quiet about the lost connection now.
-QList<int> &quietLevels()
-{
-    static QList<int> levels;
-    return levels;
-}
-
-bool quietNow()
-{
-    return quietLevels().contains(currentLoopLevel());
-}
-
-// A press outside the guard that asked: no second question until it has ended
-// (its event handled, back in the event loop).
-bool &askedOutsideFrames()
+// A press outside the guard (a handler a modal window runs of itself) that
+// asked: no second question until it has ended (its event handled, back in
+// the event loop).
+bool &askedOutsidePress()
 {
     static bool asked = false;
     return asked;
 }
 
+bool quietNow()
+{
+    const Press *press = Press::Running();
+    return press && press->Quiet();
+}
+
 } // namespace
-
-ActionFrameScope::ActionFrameScope(ActionFrame *frame)
-{
-    frame->loopLevel = currentLoopLevel();
-    frames().append(frame);
-}
-
-ActionFrameScope::~ActionFrameScope()
-{
-    frames().removeLast();
-}
 
 QString LogInAgainQuestionFor(const QString &operatorName)
 {
@@ -114,12 +59,12 @@ bool OfferLogInAgain()
         return false;
     if (quietNow())
         return true;
-    const QList<ActionFrame *> press = pressFrames();
-    ActionFrame *frame = press.isEmpty() ? nullptr : press.last();
+    Press *press = Press::Running();
+    PressRun *run = press ? press->CurrentRun() : nullptr;
     NoteLostConnection();
     // Work the user did not start asks nothing; outside any action only a
     // window the user works in (a modal one) asks.
-    if (frame ? !frame->user : !QApplication::activeModalWidget())
+    if (run ? !run->user : !QApplication::activeModalWidget())
         return false;
     if (!logInAgainHandler())
         return false;
@@ -129,21 +74,19 @@ bool OfferLogInAgain()
     // Once per press: the actions it runs inside its own handler count the
     // answer as theirs. The press that opened this window does not: the
     // answer belongs to the press that asked, and the next press asks again.
-    for (const ActionFrame *each : press) {
-        if (each->asked || each->windowWrote)
-            return true;
-    }
-    if (!frame && askedOutsideFrames())
+    if (run && press->AsksNoMore())
+        return true;
+    if (!run && askedOutsidePress())
         return true;
     const QScopedValueRollback<bool> askingNow(asking, true);
-    for (ActionFrame *each : press)
-        each->asked = true;
-    if (!frame) {
-        askedOutsideFrames() = true;
-        QTimer::singleShot(0, [] { askedOutsideFrames() = false; });
+    if (run) {
+        press->MarkAsked();
+    } else {
+        askedOutsidePress() = true;
+        QTimer::singleShot(0, [] { askedOutsidePress() = false; });
     }
-    if (ShowQuestion(LogInAgainQuestion()) && logInAgainHandler()() && frame)
-        frame->runAgain = true;
+    if (ShowQuestion(LogInAgainQuestion()) && logInAgainHandler()() && run)
+        run->runAgain = true;
     return true;
 }
 
@@ -151,76 +94,49 @@ void NoteLostConnection()
 {
     if (quietNow())
         return;
-    for (ActionFrame *each : pressFrames())
-        each->metLostConnection = true;
+    if (Press *press = Press::Running())
+        press->NoteLostConnection();
 }
 
 QuietAboutLostConnection::QuietAboutLostConnection()
 {
-    quietLevels().append(currentLoopLevel());
+    ++m_press.press().m_quiet;
 }
 
 QuietAboutLostConnection::~QuietAboutLostConnection()
 {
-    quietLevels().removeLast();
+    --m_press.press().m_quiet;
 }
 
 bool UserPressRunning()
 {
-    const ActionFrame *first = firstPressFrame();
-    return first && first->user;
-}
-
-ActionFrame *FirstFrameOfPress()
-{
-    return firstPressFrame();
-}
-
-QVariant KeptChoice(const QString &name, const QVariant &now)
-{
-    ActionFrame *first = firstPressFrame();
-    if (!first)
-        return now;
-    if (RunningAgain() && first->kept.contains(name))
-        return first->kept.value(name);
-    first->kept.insert(name, now);
-    return now;
-}
-
-QVariant ChosenBefore(const QString &name)
-{
-    const ActionFrame *first = firstPressFrame();
-    return first && RunningAgain() ? first->kept.value(name) : QVariant();
+    const Press *press = Press::Running();
+    return press && press->User();
 }
 
 void UndoBeforeRunAgain(std::function<void()> undo)
 {
-    if (ActionFrame *frame = currentFrame())
-        frame->undoBeforeRunAgain.prepend(std::move(undo));
+    if (Press *press = Press::Running(); press && press->CurrentRun())
+        press->CurrentRun()->undoBeforeRunAgain.prepend(std::move(undo));
 }
 
 bool RunningAgain()
 {
-    for (const ActionFrame *each : pressFrames()) {
-        if (each->again)
-            return true;
-    }
-    return false;
+    const Press *press = Press::Running();
+    return press && press->RunningAgain();
 }
 
 void NoteWriteSent()
 {
-    const int level = currentLoopLevel();
-    for (ActionFrame *each : std::as_const(frames())) {
-        if (each->loopLevel < level)
-            each->windowWrote = true;
-    }
+    for (Press *each : Press::Earlier())
+        each->NoteWindowWrote();
 }
 
 bool ActionMetLostConnection()
 {
-    const ActionFrame *frame = currentFrame();
-    return frame && frame->metLostConnection;
+    const Press *press = Press::Running();
+    const PressRun *run = press ? press->CurrentRun() : nullptr;
+    return run && run->metLostConnection;
 }
 
 LoggedInAgainEvents &LoggedInAgainEvents::Instance()

@@ -1,56 +1,22 @@
 #pragma once
 // The road back after a lost connection or session: the question put once per
 // action the user started, the login again of the same operator, and the note
-// that the action runs once more. The action guard (actionguard.h) keeps the
-// frames; the failure path (failurereport.h) takes the road without knowing the
-// guard.
+// that the action runs once more. The action guard (actionguard.h) holds the
+// presses; the failure path (failurereport.h) takes the road without knowing the
+// guard. The press itself, what it asked and what it chose, is press.h.
 
-#include <QHash>
-#include <QList>
+#include "client/framework/data/press.h"
+
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
 
 #include <functional>
 
 namespace zelkor::client {
 
-// One running action (RunAction or RunBackground); nested ones stack up while
-// a modal window that an action opened runs its own. The frames of one event
-// loop are one press (a handler that runs another through the guard); a
-// frame of a deeper loop is a later press, in a window the earlier one opened.
-// A question answered belongs to the press that asked it.
-struct ActionFrame {
-    bool user = false;
-    int loopLevel = 0;         // the event loop the press came from
-    bool metLostConnection = false;
-    bool asked = false;        // the question was put in this press
-    bool runAgain = false;     // 是, and the login succeeded: the handler runs once more
-    bool again = false;        // the handler runs once more now
-    bool windowWrote = false;  // a window this press opened sent writes of its own
-    // What the press chose (KeptChoice), kept in its first frame for a run again.
-    QHash<QString, QVariant> kept;
-    // What this run left that its run again makes anew (UndoBeforeRunAgain), latest first.
-    QList<std::function<void()>> undoBeforeRunAgain;
-};
-
-// Puts a frame on the stack of running actions for its lifetime.
-class ActionFrameScope
-{
-public:
-    explicit ActionFrameScope(ActionFrame *frame);
-    ~ActionFrameScope();
-    ActionFrameScope(const ActionFrameScope &) = delete;
-    ActionFrameScope &operator=(const ActionFrameScope &) = delete;
-};
-
-// Whether the press running now is an action the user started (a question
-// to log in again would be his).
+// Whether the press running now is one the user started (a question to log
+// in again would be his).
 bool UserPressRunning();
-// The first frame of the press running now (the one the guard's run put on
-// the stack last when none of this press came before it).
-ActionFrame *FirstFrameOfPress();
 
 // How the client logs the same operator in again while windows stay open
 // (registered by the main window); true after a successful login. The
@@ -82,7 +48,9 @@ void NoteLostConnection();
 // While it lives, the lost connection met by the running press asks nothing
 // and is not noted for the press: what follows a window's close reads again
 // what the window may have changed, and closing sends nothing the person
-// pressed. Lists keep their rows, marked as not current.
+// pressed. Lists keep their rows, marked as not current. Outside every press
+// it holds a press of its own open, quiet, that what runs through the guard
+// meanwhile joins.
 class QuietAboutLostConnection
 {
 public:
@@ -90,16 +58,13 @@ public:
     ~QuietAboutLostConnection();
     QuietAboutLostConnection(const QuietAboutLostConnection &) = delete;
     QuietAboutLostConnection &operator=(const QuietAboutLostConnection &) = delete;
+
+private:
+    PressScope m_press;
 };
 
-// What the running press chose, bound for its run again: the first run keeps
-// now under name, a run again after the login gets that value back whatever
-// the windows show by then (the keys of the rows to delete, a typed opinion).
-// Outside an action: now.
-QVariant KeptChoice(const QString &name, const QVariant &now);
-// What the first run of the running press kept under name, when the press
-// runs again now; null otherwise (the first run asks the person for it).
-QVariant ChosenBefore(const QString &name);
+// What the running press chose is kept under typed keys (press.h: ChoiceKey,
+// KeptChoice, ChosenBefore).
 // Whether the running press runs again after a login.
 bool RunningAgain();
 // What the running action left that its run again makes anew: a window it

@@ -53,11 +53,14 @@ bool ApplyRowChange(const SaveContext &context, data::MemTable *table, const QSt
     return true;
 }
 
+// The key of the row a command chose, one choice per key field.
+const ChoiceKey<QVariant> kChosenRowKey {"选择"};
+
 ChosenRow::ChosenRow(data::MemTable *table, const QString &keyField)
     : m_table(table), m_keyField(keyField)
 {
     const bool hasRow = table && table->isOpen() && !table->isEmpty();
-    m_key = KeptChoice(QStringLiteral("选择.") + keyField, hasRow ? table->value(keyField) : QVariant());
+    m_key = KeptChoice(kChosenRowKey, keyField, hasRow ? table->value(keyField) : QVariant());
 }
 
 bool ChosenRow::Current() const

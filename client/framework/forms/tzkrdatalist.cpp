@@ -522,6 +522,9 @@ void TZKRDataList::BrowseRecord()
     OpenCard(TZKRDataInfo::ModeBrowse, ListTable()->value(KeyField()).toInt());
 }
 
+// The keys of the rows a delete chose.
+const ChoiceKey<QVariantList> kKeysToDelete {"删除.记录"};
+
 bool TZKRDataList::DeleteSelectedRows()
 {
     data::MemTable *table = ListTable();
@@ -537,7 +540,7 @@ bool TZKRDataList::DeleteSelectedRows()
     QVariantList chosen;
     for (int row : rows)
         chosen.append(table->value(row, table->fieldIndex(KeyField())));
-    const QVariantList keys = KeptChoice(QStringLiteral("删除.记录"), chosen).toList();
+    const QVariantList keys = KeptChoice(kKeysToDelete, chosen);
     const QString question = keys.size() > 1
                                  ? QStringLiteral("您确定要删除选中的%1条记录吗？").arg(keys.size())
                                  : QStringLiteral("您确定要删除当前记录吗？");

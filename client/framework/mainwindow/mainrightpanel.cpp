@@ -503,15 +503,16 @@ void MainRightPanel::LoadUnreadMessages()
         readPanelRows(QStringLiteral("读取未读短消息"), BuildUnreadMessageQuery(OperData->OperID), dtSMS);
 }
 
+// The message a double click chose: its SMSID, its line's ID, whether it was read.
+const ChoiceKey<QVariantList> kChosenMessage {"短消息"};
+
 void MainRightPanel::DBGridEh3DblClick()
 {
     if (dtSMS->isOpen() && dtSMS->currentRow() >= 0) {
         // The message the person chose: a run again after a login opens it,
         // whatever line the panel shows there by then.
-        const QVariantList chosen = KeptChoice(QStringLiteral("短消息"),
-                                               QVariantList{dtSMS->value(QStringLiteral("SMSID")), dtSMS->value(QStringLiteral("ID")),
-                                                            dtSMS->value(QStringLiteral("ISREAD"))})
-                                        .toList();
+        const QVariantList chosen = KeptChoice(kChosenMessage, {dtSMS->value(QStringLiteral("SMSID")), dtSMS->value(QStringLiteral("ID")),
+                                                                     dtSMS->value(QStringLiteral("ISREAD"))});
         const std::optional<int> smsId = integerId(chosen.value(0));
         const std::optional<int> id = integerId(chosen.value(1));
         if (id && smsId)

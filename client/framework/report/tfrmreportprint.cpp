@@ -447,12 +447,15 @@ void TFrmReportPrint::ApplyPrintMode(report::Report &report, int mode)
         }
 }
 
+// The template 设计 chose.
+const ChoiceKey<int> kTemplateToDesign {"打印模板"};
+
 void TFrmReportPrint::btnDesignClick()
 {
     // The template the person chose, read again as stored now: a failed read
     // goes to the action (the question to log in again; 是 designs it once
     // read), so the designer never opens on what this window read long ago.
-    const int id = KeptChoice(QStringLiteral("打印模板"), hasTemplates() ? currentId() : 0).toInt();
+    const int id = KeptChoice(kTemplateToDesign, hasTemplates() ? currentId() : 0);
     if (id <= 0) {
         ShowMsg(QStringLiteral("请选择打印模板后再进行单据模板设计！"), 1);
         return;
