@@ -8,7 +8,6 @@
 #include "client/framework/data/toperdata.h"
 #include "client/framework/data/tuserdata.h"
 #include "client/framework/forms/cardgrid.h"
-#include "client/framework/layout/fieldcaptions.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"

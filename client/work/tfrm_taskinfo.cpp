@@ -12,7 +12,6 @@
 #include "client/framework/forms/boundeditor.h"
 #include "client/framework/forms/cardgrid.h"
 #include "client/framework/grid/gridhelpers.h"
-#include "client/framework/layout/fieldcaptions.h"
 #include "client/framework/pickers/tfrmfinduserinfo.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -226,7 +225,7 @@ void TFrm_TaskInfo::buildUi()
 
     // The owner is kept by id and shown by name under 负责人; every save stamps 更新时间 itself.
     ShowsFields(cxTextEdit1, {QStringLiteral("OWNERID")});
-    StampsFields(this, {QStringLiteral("EXDATE1")});
+    StampsFields({QStringLiteral("EXDATE1")});
     AttachPicker(edtBusiuser_id, [this] { return pickOwner(); }, PickerKeys::Typing, SpeedButton1);
     AttachPicker(edtBusiuser_id1, [this] { return pickSubmitter(); }, PickerKeys::Typing, btn_edtBusiuser_id);
     AttachPicker(edtDept_id1, [this] { return pickDepartment(); }, PickerKeys::Typing, btn_edtDept_id1);

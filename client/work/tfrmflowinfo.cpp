@@ -9,7 +9,6 @@
 #include "client/framework/data/tdm.h"
 #include "client/framework/data/toperdata.h"
 #include "client/framework/dialogs/saveconflict.h"
-#include "client/framework/layout/fieldcaptions.h"
 #include "client/framework/pickers/tfrmfindoperator.h"
 #include "common/messagebox.h"
 #include "common/msgform.h"
@@ -78,8 +77,6 @@ TFrmFlowInfo::TFrmFlowInfo(QWidget *parent) : TZKRForm(parent)
     dtUserFlowPhase = RemoteTable(this, "dtUserFlowPhase", QStringLiteral("USERFLOWPHASE"));
     dtUserFlowPhase->setMaster(dtShownFlow, {kId}, {QStringLiteral("FLOWID")});
     buildUi();
-    // The finishing mark follows the count this window saves: never asked about in a conflict.
-    StampsFields(this, {QStringLiteral("ISFINISH")});
 
     connect(dtFlowInfo, &data::MemTable::currentRowChanged, this, Guarded([this] { flowRowChanged(); }));
     connect(cbxPhaseNum, &QComboBox::currentIndexChanged, this, Guarded([this] { phaseCountChosen(); }));
@@ -295,6 +292,8 @@ SaveContext TFrmFlowInfo::savingContext()
 {
     SaveContext context(this);
     context.captions.recordNames = m_phaseNames;
+    // The finishing mark follows the count this window saves: never asked about in a conflict.
+    context.stampedFields = {QStringLiteral("ISFINISH")};
     // A save that met another operator's is brought up to date by the
     // conflict dialog as every save is, and then by this window's follow-up
     // (values that follow the ones chosen there).

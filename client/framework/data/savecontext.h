@@ -10,7 +10,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <QList>
+#include <QStringList>
+
 #include <functional>
+#include <utility>
 
 namespace zelkor::data {
 class MemTable;
@@ -34,9 +38,14 @@ struct SaveCaptions {
     // A table the window lists one row per line, each named by a value of
     // its own: that field ("DTVALUE"); a field of a row goes by "<value>的<caption>".
     QHash<const data::MemTable *, QString> rowsNamedBy;
+    // Editors that show fields they are not bound to (the name of the
+    // employee whose id the card keeps, a time written from an editor of the
+    // card's own): such a field goes by the editor's caption.
+    QList<std::pair<QPointer<QWidget>, QStringList>> shownIn;
 
     QString field(const QString &name) const { return fields.value(name.toUpper()); }
     void declare(const QString &name, const QString &caption) { fields.insert(name.toUpper(), caption); }
+    void showsIn(QWidget *editor, const QStringList &names) { shownIn.append({editor, names}); }
 };
 
 // What the window does with a refusal the conflict road can put right.
@@ -55,6 +64,11 @@ struct SaveContext {
     QPointer<QWidget> window;  // the window that saves: asked over, its fields named as it shows them
     SaveCaptions captions;
     RefusalPolicy refusal;
+    // Fields the window's saves stamp themselves (the time of the change):
+    // never asked about, the window's stamp is what the save stores.
+    QStringList stampedFields;
+
+    bool stamps(const QString &field) const { return stampedFields.contains(field, Qt::CaseInsensitive); }
 };
 
 } // namespace zelkor::client

@@ -7,7 +7,6 @@
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/saverefusal.h"
 #include "client/framework/dialogs/saveconflictquestions.h"
-#include "client/framework/layout/fieldcaptions.h"
 #include "common/messagebox.h"
 #include "platform/data/memtable.h"
 #include "platform/data/pendingrewrite.h"
@@ -122,7 +121,7 @@ bool resolveWholeRecord(const SaveContext &context, const QList<data::MemTable *
     }
     QWidget *window = context.window;
     WholeRecordQuestions questions =
-        QuestionsOf(records, [window](const QString &field) { return StampedField(window, field); });
+        QuestionsOf(records, [&context](const QString &field) { return context.stamps(field); });
     if (!questions.asked.isEmpty()) {
         const QList<ConflictField> lines = QuestionLines(context, records, questions);
         const std::optional<QList<bool>> answered = AskConflicts(window, QString(), lines);
@@ -218,7 +217,7 @@ QVariantList MergeFieldVersions(const SaveContext &context, const QList<FieldVer
         const FieldMerge merge = MergeOf(f.yours, f.stored, f.original);
         if (merge == FieldMerge::Stored)
             chosen[i] = f.stored;
-        if (merge != FieldMerge::Ask || StampedField(window, f.field))
+        if (merge != FieldMerge::Ask || context.stamps(f.field))
             continue;  // merged without asking, or the window's stamp of this save wins
         const data::FieldDef def{f.field, f.type};
         const QString caption = FieldCaptionIn(context, f.field);

@@ -2,7 +2,6 @@
 #include "client/framework/dialogs/saveconflictnames.h"
 
 #include "client/framework/grid/gridhelpers.h"
-#include "client/framework/layout/fieldcaptions.h"
 #include "client/framework/layout/inputrefusals.h"
 #include "common/tzkrform.h"
 #include "platform/data/memtable.h"
@@ -350,19 +349,36 @@ ConflictField fieldLine(const SaveContext &context, const PendingRecord &record,
     return line;
 }
 
+// The caption of the editor bound to field; empty when none names it.
+QString boundEditorCaption(QWidget *window, const QString &field)
+{
+    for (QWidget *editor : fieldEditors(window, field)) {
+        if (const QString caption = captionOfEditor(window, editor); !caption.isEmpty())
+            return caption;
+    }
+    return QString();
+}
+
+// The caption of an editor the window declares to show field though it is not bound to it.
+QString shownInCaption(const SaveCaptions &captions, const QString &field)
+{
+    for (const auto &[editor, fields] : captions.shownIn) {
+        if (!editor || !fields.contains(field, Qt::CaseInsensitive))
+            continue;
+        if (const QString caption = EditorCaption(editor); !caption.isEmpty() && caption.compare(field, Qt::CaseInsensitive) != 0)
+            return caption;
+    }
+    return QString();
+}
+
 } // namespace
 
 QString FieldCaptionIn(QWidget *window, const QString &field)
 {
     if (!window || field.isEmpty())
         return QString();
-    for (QWidget *editor : fieldEditors(window, field)) {
-        const QString caption = captionOfEditor(window, editor);
-        if (!caption.isEmpty())
-            return caption;
-    }
-    if (const QString declared = DeclaredFieldCaption(window, field); !declared.isEmpty())
-        return declared;
+    if (const QString bound = boundEditorCaption(window, field); !bound.isEmpty())
+        return bound;
     return captionOfColumn(window, field);
 }
 
@@ -372,7 +388,13 @@ QString FieldCaptionIn(const SaveContext &context, const QString &field)
         return QString();
     if (const QString declared = context.captions.field(field); !declared.isEmpty())
         return declared;
-    return FieldCaptionIn(context.window, field);
+    if (!context.window)
+        return QString();
+    if (const QString bound = boundEditorCaption(context.window, field); !bound.isEmpty())
+        return bound;
+    if (const QString shown = shownInCaption(context.captions, field); !shown.isEmpty())
+        return shown;
+    return captionOfColumn(context.window, field);
 }
 
 QString ConflictValueText(QWidget *window, const data::FieldDef &field, const QVariant &value)

@@ -177,6 +177,8 @@ QString TZKRDataInfo::SaveFailedText(const std::exception &error) const
 SaveContext TZKRDataInfo::SavingContext() const
 {
     SaveContext context(const_cast<TZKRDataInfo *>(this));
+    context.captions = m_saveCaptions;
+    context.stampedFields = m_stampedFields;
     if (m_savesAsNew)
         context.refusal.savesAsNew = MainTable();
     return context;

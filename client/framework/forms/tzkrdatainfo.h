@@ -171,6 +171,12 @@ protected:
     // table as one whose records may be saved as new where the card adds
     // records; a card that declares captions of its own adds them.
     virtual SaveContext SavingContext() const;
+    // Declared as the card binds its editors: an editor that shows fields it
+    // is not bound to (a code shown by name, a time written from an editor of
+    // the card's own) names them in a conflict or a refusal by its caption;
+    // fields the card's saves stamp themselves are never asked about.
+    void ShowsFields(QWidget *editor, const QStringList &fields) { m_saveCaptions.showsIn(editor, fields); }
+    void StampsFields(const QStringList &fields) { m_stampedFields += fields; }
     // The key field of the main table and of the list's rows.
     virtual QString KeyField() const;
     // What the questions call the record ("客户", "人员"): "当前" + noun + "信息还未保存…".
@@ -318,6 +324,8 @@ private:
     QList<std::pair<widgets::RichTextEditor *, Document>> m_documents;
     QList<QAction *> m_notOffered;
     bool m_savesAsNew = false;  // a record another user deleted may be saved as new
+    SaveCaptions m_saveCaptions;
+    QStringList m_stampedFields;
     bool m_loadingDocuments = false;
     bool m_copying = false;
     bool m_widenedForToolBar = false;
