@@ -276,9 +276,14 @@ TEST(OperList, DeletingAnOperatorTakesHisRolesAndRightsWithHimOrNothing)
                                    "IF (OLD.OPERID = 3) THEN EXCEPTION E_KEEPOPER; END"));
     auto list = openList();
     const auto held = [](int id) {
-        return Rows(QStringLiteral("SELECT 'R' || ROLEID FROM OPERROLE WHERE OPERID = %1 UNION ALL "
-                                   "SELECT 'C' || RIGHTCODE FROM OPERRIGHT WHERE OPERID = %1 UNION ALL "
-                                   "SELECT 'O' || OPERID FROM OPERINFO WHERE OPERID = %1").arg(id));
+        QStringList rows;
+        for (const auto &[mark, sql] : {std::pair{"R", "SELECT ROLEID FROM OPERROLE WHERE OPERID = %1"},
+                                        std::pair{"C", "SELECT RIGHTCODE FROM OPERRIGHT WHERE OPERID = %1"},
+                                        std::pair{"O", "SELECT OPERID FROM OPERINFO WHERE OPERID = %1"}}) {
+            for (const QString &row : Rows(QString::fromLatin1(sql).arg(id)))
+                rows << QLatin1String(mark) + row;
+        }
+        return rows;
     };
     ASSERT_EQ(held(3), (QStringList{"R5", "C2001", "O3"}));
 

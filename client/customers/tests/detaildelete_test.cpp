@@ -97,7 +97,11 @@ TEST(DetailDelete, TheRowChosenInTheGridIsDeletedAfterTheRowsWereReadAgain)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
         ASSERT_TRUE(zelkor::client::testing::ClientFixture::waitFor([&] { return grid->isVisible(); }));
         // The person chooses the second row, 502.
-        const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+        int shown = 0;
+        while (shown < grid->model()->columnCount() && grid->isColumnHidden(shown))
+            ++shown;
+        const QRect cell = grid->visualRect(grid->model()->index(1, shown));
+        ASSERT_FALSE(cell.isEmpty());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         ASSERT_EQ(rows->value(QLatin1String(c.keyField)).toInt(), 502);
 

@@ -658,6 +658,11 @@ bool resolveWholeRecord(const QList<data::MemTable *> &sent, data::MemTable *ref
     for (const PendingRecord &record : records) {
         if (!record.detail && !record.stored && record.change.kind == data::ChangeKind::Update)
             return false;
+        // A record deleted from its list that another user changed meanwhile
+        // is not deleted: the refusal tells, and the person decides again on
+        // what is stored now.
+        if (!record.detail && record.stored && record.change.kind == data::ChangeKind::Delete)
+            return false;
     }
     WholeRecordQuestions questions = questionsOf(window, records);
     if (!questions.lines.isEmpty()) {
