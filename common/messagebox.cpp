@@ -47,15 +47,34 @@ QMessageBox::StandardButton runMessageBox(QMessageBox::Icon icon, const QString 
     return QMessageBox::StandardButton(box.exec());
 }
 
+std::function<QString(QWidget *)> &refusedEditorNamer()
+{
+    static std::function<QString(QWidget *)> namer;
+    return namer;
+}
+
 // A date or time editor left with a text that is no value says so in the
-// program's own box, in every window that has one.
+// program's own box, in every window that has one, naming the editor.
 [[maybe_unused]] const bool dateRefusalsTold = [] {
-    widgets::DateTimeEditor::setRefusalTeller(
-        [](widgets::DateTimeEditor *editor) { runMessageBox(QMessageBox::Warning, editor->refusalText(), QMessageBox::Ok); });
+    widgets::DateTimeEditor::setRefusalTeller([](widgets::DateTimeEditor *editor) {
+        const auto &namer = refusedEditorNamer();
+        runMessageBox(QMessageBox::Warning, NamedRefusal(namer ? namer(editor) : QString(), editor->refusalText()),
+                      QMessageBox::Ok);
+    });
     return true;
 }();
 
 } // namespace
+
+QString NamedRefusal(const QString &name, const QString &refusal)
+{
+    return name.isEmpty() ? refusal : name + QStringLiteral(" 的") + refusal;
+}
+
+void SetRefusedEditorNamer(std::function<QString(QWidget *editor)> namer)
+{
+    refusedEditorNamer() = std::move(namer);
+}
 
 QString MessageBoxCaption()
 {

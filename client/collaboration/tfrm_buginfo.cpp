@@ -471,6 +471,13 @@ void TFrm_Buginfo::addHistoryRow(const QString &reason, const QString &names)
         dtBUGDETAIL->cancelPendingChanges();
         throw;
     }
+    // The history as stored: a row's 操作员 is a name the history's read joins in.
+    try {
+        const data::ControlsDisabled off(dtBUGDETAIL);
+        dtBUGDETAIL->refresh();
+    } catch (const std::exception &error) {
+        ReportFailure(QStringLiteral("读取BUG跟踪记录"), error, FailureAudience::Log);
+    }
 }
 
 // A bug gets its key from its first save; notes, transfers and to-dos wait

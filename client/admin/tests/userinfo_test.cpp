@@ -644,10 +644,10 @@ TEST(UserCard, AFamilyMembersBirthdayTypedIntoItsCellIsSaved)
               QStringList{QStringLiteral("王母|1960-05-01")});
 }
 
-// 修改人员 › 教育经历 › the lower grid's 添加: 毕业院校 and 专业 typed, each
-// taken by Enter, which opens the next cell; Esc in the open 学历 cell asks
-// the close question, and 否 leaves the card open with what was typed, which
-// 保存 then stores.
+// 修改人员, 家庭电话 typed, then 教育经历 › the lower grid's 添加: 毕业院校 and
+// 专业 typed, each taken by Enter, which opens the next cell; Esc in the open
+// 学历 cell asks the close question once, and 否 leaves the card open with
+// what was typed, which 保存 then stores.
 TEST(UserCard, EscInAnOpenGridCellAnsweredNoKeepsTheCardWithItsTyping)
 {
     ClientFixture f;
@@ -715,6 +715,7 @@ TEST(UserCard, EscInAnOpenGridCellAnsweredNoKeepsTheCardWithItsTyping)
     EXPECT_TRUE(reachedTheEnd);
     EXPECT_EQ(Rows(QStringLiteral("SELECT ISEDU, UNITNAME, DEPTFIELD FROM EDUCATIONWORKINFO WHERE USERID = 10")),
               QStringList{QStringLiteral("1|复旦大学|计算机")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT HOMEPHONE FROM USERINFO WHERE USERID = 10")), QStringList{QStringLiteral("021-6543")});
 }
 
 } // namespace userinfo_test

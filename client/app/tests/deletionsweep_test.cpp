@@ -14,6 +14,8 @@
 #include "client/framework/classify/tzkrclassifylist.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
+#include "client/framework/data/toperdata.h"
+#include "client/framework/data/globals.h"
 #include "client/framework/forms/tzkrdatainfo.h"
 #include "client/framework/testing/secondsession.h"
 #include "client/framework/testing/uitesting.h"
@@ -191,7 +193,15 @@ const QList<DeletionCase> &cases()
          "cxBugSubject", QStringLiteral("另存的BUG"), QStringLiteral("BUGSUBJECT"),
          {QStringLiteral("DELETE FROM BUGINFO WHERE BUGID = %1").arg(kRecord)},
          {},
-         [](QDialog *, QWidget *list, int id) {
+         [](QDialog *card, QWidget *list, int id) {
+             // The card's history shows the new bug's 新建 row as stored, with its 操作员.
+             auto *history = card->findChild<DataGrid *>(QStringLiteral("cxGrid1DBTableView1"));
+             ASSERT_TRUE(history);
+             const int created = zelkor::client::testing::ColumnTexts(history, QStringLiteral("REASON")).indexOf(QStringLiteral("新建"));
+             ASSERT_GE(created, 0) << "the 新建 row of the history";
+             EXPECT_EQ(zelkor::client::testing::ColumnTexts(history, QStringLiteral("FROMNAME")).value(created),
+                       zelkor::client::OperData->OperName);
+             EXPECT_FALSE(zelkor::client::OperData->OperName.isEmpty());
              // The list behind the card shows the new bug at once.
              auto *bugs = qobject_cast<zelkor::client::TFrm_BugList *>(list);
              ASSERT_TRUE(bugs);

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace detailactions_test {
@@ -149,6 +150,82 @@ TEST_F(DetailActions, AddingAPlanItemPassesTheChecksOfSave)
     EXPECT_NE(card->dtWorkPlanDetail->state(), zelkor::data::MemTable::State::Insert) << "no item is added";
     EXPECT_EQ(stored(QStringLiteral("WORKPLANINFO"), QStringLiteral("ID"), 7850).value(QStringLiteral("STARTTIME")).toDateTime(),
               QDateTime(QDate(2026, 1, 5), QTime(0, 0)));
+}
+
+// A click as a mouse gives it: the press (which takes the focus to a button
+// that takes it), whatever that sets off handled, then the release.
+void clickAsAMouseDoes(QWidget *target)
+{
+    QTest::mousePress(target, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseRelease(target, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+// An impossible date typed and the editor left (Tab, or a press on the
+// card's 添加): every box that refuses it names the field, on the plan
+// card (开始时间, a pending item's 预期完成时间) and on the office log
+// (开始时间); nothing is stored.
+TEST_F(DetailActions, AnImpossibleDateIsRefusedWithItsFieldNamed)
+{
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKPLANINFO (ID, USERID, CREATEDATE, PLANTYPE, PLANSUBJECT, STARTTIME, "
+                                   "ENDTIME, CURPHASENUM) VALUES (7860, 1, '2026-01-05 09:00:00', 3, '日计划', "
+                                   "'2026-01-05 00:00:00', '2026-01-05 00:00:00', 0)"));
+    f.execOnAccount(QStringLiteral("INSERT INTO WORKDETAILINFOOLD (ID, WORKID, WORKTYPE, DETAILCONTEXT, EXPECTFINISHTIME, STATE) "
+                                   "VALUES (7861, 7860, 0, '拜访客户', '2026-01-06 09:00:00', 1)"));
+    seedLog(7870);
+    // The card open, the date editor typed into, and the button pressed to leave it (none: Tab).
+    struct Opened {
+        std::unique_ptr<QWidget> card;
+        QWidget *editor = nullptr;
+        QWidget *button = nullptr;
+    };
+    const auto onPlan = [](const char *editor, bool byAdd) {
+        return [editor, byAdd] {
+            auto card = openCard<zelkor::client::TFrmWorkPlanInfo>(7860);
+            QWidget *typed = card->findChild<QWidget *>(QLatin1String(editor));
+            QWidget *button = byAdd ? card->BtnAddDetail : nullptr;
+            return Opened{std::move(card), typed, button};
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<Opened()> open;
+        QString caption;
+    } cases[] = {
+        {"plan 开始时间 left by Tab", onPlan("EdtSTARTTIME", false), QStringLiteral("开始时间")},
+        {"plan item 预期完成时间 left by 添加", onPlan("EdtDetailExpect", true), QStringLiteral("预期完成时间")},
+        {"office log 开始时间 left by 添加",
+         [] {
+             auto card = openCard<zelkor::client::TFrmOfficeLogInfo>(7870);
+             QWidget *typed = card->EdtSTARTTIME;
+             QWidget *button = card->BtnAddDetail;
+             return Opened{std::move(card), typed, button};
+         },
+         QStringLiteral("开始时间")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Opened opened = c.open();
+        auto *date = qobject_cast<zelkor::widgets::DateTimeEditor *>(opened.editor);
+        ASSERT_NE(date, nullptr);
+        typeDate(date, QStringLiteral("20200230"));
+        ModalBoxAnswerer boxes;
+        if (opened.button)
+            clickAsAMouseDoes(opened.button);
+        else
+            QTest::keyClick(date, Qt::Key_Tab);
+        QApplication::processEvents();
+        const QStringList said = boxes.texts();
+        ASSERT_FALSE(said.isEmpty());
+        for (const QString &text : said)
+            EXPECT_EQ(text, c.caption + QStringLiteral(" 的日期格式不正确，请重新输入！"));
+        EXPECT_EQ(date->text(), QStringLiteral("20200230")) << "the typing stays";
+    }
+    EXPECT_EQ(stored(QStringLiteral("WORKPLANINFO"), QStringLiteral("ID"), 7860).value(QStringLiteral("STARTTIME")).toDateTime(),
+              QDateTime(QDate(2026, 1, 5), QTime(0, 0)));
+    EXPECT_EQ(stored(QStringLiteral("OFFICELOGINFO"), QStringLiteral("ID"), 7870).value(QStringLiteral("STARTTIME")).toDateTime(),
+              QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
 }
 
 // 解决方案 typed while the log has no problem: the person is told once to

@@ -26,6 +26,13 @@ namespace {
 
 const char kCellRefusalsTold[] = "zelkorCellRefusalsTold";
 
+// A date or time editor left with a text that is no value is named in its
+// box as the save that stops at it names it.
+[[maybe_unused]] const bool refusedEditorsNamed = [] {
+    SetRefusedEditorNamer([](QWidget *editor) { return EditorCaption(editor); });
+    return true;
+}();
+
 
 QString labelText(const QWidget *widget)
 {
@@ -219,8 +226,7 @@ bool RefuseInvalidDateTexts(const QList<widgets::DateTimeEditor *> &editors,
             editor->setFocus(Qt::OtherFocusReason);
             editor->selectAll();
         }
-        const QString name = caption ? caption(editor) : EditorCaption(editor);
-        ShowWarning(name.isEmpty() ? editor->refusalText() : name + QStringLiteral(" 的") + editor->refusalText());
+        ShowWarning(NamedRefusal(caption ? caption(editor) : EditorCaption(editor), editor->refusalText()));
         return true;
     }
     return false;

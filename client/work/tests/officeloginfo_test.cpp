@@ -351,7 +351,7 @@ TEST_F(OfficeLogCard, BrowseModeEditsNothingAndThePanelOpensTheCardByName)
 }
 
 // An impossible start typed into 开始时间 stays as typed and marked, is said
-// on leaving, and stops the save with the field named; nothing is reported
+// on leaving with the field named, and stops the save with the field named; nothing is reported
 // saved. Typed anew, the card saves it.
 TEST_F(OfficeLogCard, AnImpossibleStartTimeStaysMarkedAndStopsTheSave)
 {
@@ -365,7 +365,7 @@ TEST_F(OfficeLogCard, AnImpossibleStartTimeStaysMarkedAndStopsTheSave)
         ModalBoxAnswerer boxes;
         QTest::keyClick(card->EdtSTARTTIME, Qt::Key_Tab);
         QApplication::processEvents();
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("日期格式不正确，请重新输入！")});
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("开始时间 的日期格式不正确，请重新输入！")});
     }
     EXPECT_EQ(card->EdtSTARTTIME->text(), QStringLiteral("2023-02-31 09:00"));
     EXPECT_TRUE(card->EdtSTARTTIME->isMarked());
