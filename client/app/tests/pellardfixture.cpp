@@ -12,6 +12,10 @@
 #include "common/guardedapplication.h"
 #include "common/msgform.h"
 #include "common/tzkrform.h"
+#include "platform/db/attachment.h"
+#include "platform/db/resultset.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "server/core/servercore.h"
 
 #include <QAbstractButton>
@@ -339,6 +343,23 @@ QStringList ToldUser::english()
             latin << text;
     }
     return latin;
+}
+
+QList<int> KeysOf(ClientFixture &f, const QString &sql)
+{
+    namespace db = zelkor::db;
+    db::Attachment account = db::Attachment::open(f.accountParams());
+    db::Transaction read = account.begin();
+    QList<int> keys;
+    {
+        db::Statement statement = account.prepare(read, sql, QStringLiteral("the keys"));
+        db::ResultSet rows = statement.openCursor(read);
+        while (rows.fetch())
+            keys << rows.row().text(0).toInt();
+        rows.close();
+    }
+    read.commit();
+    return keys;
 }
 
 } // namespace zelkor::client::testing

@@ -147,4 +147,8 @@ private:
     int m_warningsBeforeQuestion = -1;
 };
 
+// The keys (the first column) a query of the account answers, read on a
+// connection of the test's own.
+QList<int> KeysOf(ClientFixture &f, const QString &sql);
+
 } // namespace zelkor::client::testing

@@ -53,24 +53,6 @@ QString now(const char *time = nullptr)
                 : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// The keys a query of the account answers, read on a connection of the test's own.
-QList<int> keysOf(ClientFixture &f, const QString &sql)
-{
-    namespace db = zelkor::db;
-    db::Attachment account = db::Attachment::open(f.accountParams());
-    db::Transaction read = account.begin();
-    QList<int> keys;
-    {
-        db::Statement statement = account.prepare(read, sql, QStringLiteral("the keys"));
-        db::ResultSet rows = statement.openCursor(read);
-        while (rows.fetch())
-            keys << rows.row().text(0).toInt();
-        rows.close();
-    }
-    read.commit();
-    return keys;
-}
-
 // The window the main window's current tab hosts.
 QWidget *currentTabWindow(PellardFixture &f)
 {
@@ -247,7 +229,7 @@ TEST(CallLogDelete, TheChosenCallsAreDeletedAfterTheLogin)
     QList<int> left = {1, 2, 3};
     for (int id : chosen)
         left.removeOne(id);
-    EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT ID FROM CALLLOG ORDER BY 1")), left);
+    EXPECT_EQ(KeysOf(f.client(), QStringLiteral("SELECT ID FROM CALLLOG ORDER BY 1")), left);
 }
 
 // ---------------------------------------------------------------- closing asks nothing

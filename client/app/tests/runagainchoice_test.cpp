@@ -38,24 +38,6 @@ using zelkor::client::DM;
 using zelkor::widgets::DataGrid;
 using namespace zelkor::client::testing;
 
-// The keys of a table of the account, read on a connection of the test's own.
-QList<int> keysOf(ClientFixture &f, const QString &sql)
-{
-    namespace db = zelkor::db;
-    db::Attachment account = db::Attachment::open(f.accountParams());
-    db::Transaction read = account.begin();
-    QList<int> keys;
-    {
-        db::Statement statement = account.prepare(read, sql, QStringLiteral("the keys"));
-        db::ResultSet rows = statement.openCursor(read);
-        while (rows.fetch())
-            keys << rows.row().text(0).toInt();
-        rows.close();
-    }
-    read.commit();
-    return keys;
-}
-
 void seedCustomers(ClientFixture &f)
 {
     for (int id : {9, 12, 14})
@@ -113,7 +95,7 @@ TEST(RunAgainOnTheChosen, ADeleteAfterTheLoginDeletesTheCustomerChosenBeforeTheL
         }
     }
     EXPECT_FALSE(DM->Disconnected());
-    EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT CLIENTID FROM CLIENTINFO ORDER BY 1")), QList<int>({1, 2, 9, 12}));
+    EXPECT_EQ(KeysOf(f.client(), QStringLiteral("SELECT CLIENTID FROM CLIENTINFO ORDER BY 1")), QList<int>({1, 2, 9, 12}));
     // The list read again keeps showing every customer left.
     ASSERT_TRUE(ClientFixture::waitFor([&] { return grid->table() && grid->table()->rowCount() == 4; }));
 }
@@ -230,8 +212,8 @@ TEST(RunAgainOnTheChosen, AnApprovalAfterTheLoginApprovesTheChosenPlanWithTheTyp
             EXPECT_FALSE(text.contains(QStringLiteral("失败"))) << text.toStdString();
     }
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT ID FROM WORKPLANINFO WHERE PLANSTATE = 2 ORDER BY 1")), QList<int>({8}));
-    EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT DATAID FROM WORKPHASE WHERE WORKOPINION = '同意八号'")), QList<int>({8}));
+    EXPECT_EQ(KeysOf(f.client(), QStringLiteral("SELECT ID FROM WORKPLANINFO WHERE PLANSTATE = 2 ORDER BY 1")), QList<int>({8}));
+    EXPECT_EQ(KeysOf(f.client(), QStringLiteral("SELECT DATAID FROM WORKPHASE WHERE WORKOPINION = '同意八号'")), QList<int>({8}));
 }
 
 } // namespace runagainchoice_test
@@ -278,7 +260,7 @@ TEST(RunAgainOnTheChosen, AListReadAgainAfterTheLoginLeavesTheOpenCardsTypingAlo
     EXPECT_FALSE(DM->Disconnected());
     EXPECT_EQ(shownAfterLogin, QStringLiteral("测试typed"));
     EXPECT_TRUE(stillNew);
-    EXPECT_EQ(keysOf(f.client(), QStringLiteral("SELECT CLIENTID FROM CLIENTINFO ORDER BY 1")), QList<int>({9, 12, 14}));
+    EXPECT_EQ(KeysOf(f.client(), QStringLiteral("SELECT CLIENTID FROM CLIENTINFO ORDER BY 1")), QList<int>({9, 12, 14}));
 }
 
 } // namespace runagainchoice_test
