@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <grp.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,8 +82,32 @@ QString shellQuoted(const QString &path)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// A folder of the system or of a person: the root, every folder right under
+// it (/root, /home, /srv, /etc …) and every user's home. Handing one to the
+// engine's user, or opening it to everybody, would weaken the whole machine
+// for one file, so no mend ever names one.
+bool isGuarded(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (clean == QStringLiteral("/") || QFileInfo(clean).absolutePath() == QStringLiteral("/"))
+        return true;
+    static std::mutex users;  // the user database is read through one shared cursor
+    std::lock_guard lock(users);
+    const QByteArray wanted = QFile::encodeName(clean);
+    bool guarded = false;
+    ::setpwent();
+    while (const passwd *pw = ::getpwent()) {
+        if (pw->pw_dir && wanted == QByteArray(pw->pw_dir)) {
+            guarded = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return guarded;
+}
+
 // "chmod a+x" for every folder above `path` that the person cannot pass through.
-QStringList passages(const QString &path, const Person &p)
+QStringList passages(const QString &path, const Person &p, QString *guarded)
 {
     QStringList mends;
     QStringList above;
@@ -94,8 +119,11 @@ QStringList passages(const QString &path, const Person &p)
         level = parent;
     }
     for (const QString &folder : above) {
-        if (!allows(folder, p, 1))
-            mends << QStringLiteral("chmod a+x ") + shellQuoted(folder);
+        if (allows(folder, p, 1))
+            continue;
+        if (isGuarded(folder) && guarded->isEmpty())
+            *guarded = folder;
+        mends << QStringLiteral("chmod a+x ") + shellQuoted(folder);
     }
     return mends;
 }
@@ -168,28 +196,43 @@ bool EngineAccess::makeFolder(const QString &folder, bool parents) const
     return QFileInfo(folder).isDir();
 }
 
-QStringList EngineAccess::mendsToOpen(const QString &file) const
+QStringList EngineAccess::mendsToOpen(const QString &file, QString *guarded) const
 {
     const QString user = userName();
     const std::optional<Person> p = user.isEmpty() ? std::nullopt : personNamed(user);
     if (!p || !QFileInfo(file).isFile())
         return {};
-    QStringList mends = passages(file, *p);
+    QString kept;
+    QStringList mends = passages(file, *p, &kept);
     if (!allows(file, *p, 4 | 2))
         mends << QStringLiteral("chown %1:%2 %3").arg(user, p->group, shellQuoted(QFileInfo(file).absoluteFilePath()));
+    if (!kept.isEmpty()) {
+        if (guarded)
+            *guarded = kept;
+        return {};
+    }
     return mends;
 }
 
-QStringList EngineAccess::mendsToWrite(const QString &folder) const
+QStringList EngineAccess::mendsToWrite(const QString &folder, QString *guarded) const
 {
     const QString user = userName();
     const std::optional<Person> p = user.isEmpty() ? std::nullopt : personNamed(user);
     if (!p || !QFileInfo(folder).isDir())
         return {};
     const QString path = QDir(folder).absolutePath();
-    QStringList mends = passages(path, *p);
-    if (!allows(path, *p, 2 | 1))
+    QString kept;
+    QStringList mends = passages(path, *p, &kept);
+    if (!allows(path, *p, 2 | 1)) {
+        if (kept.isEmpty() && isGuarded(path))
+            kept = path;
         mends << QStringLiteral("chown %1:%2 %3").arg(user, p->group, shellQuoted(path));
+    }
+    if (!kept.isEmpty()) {
+        if (guarded)
+            *guarded = kept;
+        return {};
+    }
     return mends;
 }
 
@@ -207,9 +250,22 @@ QString EngineAccess::commands(const QStringList &mends) const
                            : QStringLiteral("请以root身份执行：\r\n") + mends.join(QStringLiteral("\r\n"));
 }
 
+QString EngineAccess::guardedText(const QString &guarded) const
+{
+    const QString backups = m_settings.backupPath.trimmed().isEmpty()
+                                ? QDir(m_settings.homeFolder).filePath(QStringLiteral("DBBackup"))
+                                : m_settings.backupPath.trimmed();
+    return QStringLiteral("目录%1属于系统或某个用户，不宜交给数据库引擎的用户。请把文件放在应用服务器为数据库引擎建立的目录中"
+                          "（如备份目录%2），或另建一个目录交给该用户。")
+        .arg(guarded, backups);
+}
+
 QString EngineAccess::openHint(const QString &file) const
 {
-    const QStringList mends = mendsToOpen(file);
+    QString guarded;
+    const QStringList mends = mendsToOpen(file, &guarded);
+    if (!guarded.isEmpty())
+        return who() + QStringLiteral("该用户必须能读写此文件。") + guardedText(guarded);
     if (mends.isEmpty())
         return {};
     return who() + QStringLiteral("该用户必须能读写此文件。") + commands(mends);
@@ -221,7 +277,10 @@ QString EngineAccess::writeHint(const QString &folder) const
         return who() + QStringLiteral("必须能在此目录中创建文件。");
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("目录%1不存在。").arg(folder);
-    const QStringList mends = mendsToWrite(folder);
+    QString guarded;
+    const QStringList mends = mendsToWrite(folder, &guarded);
+    if (!guarded.isEmpty())
+        return who() + QStringLiteral("该用户必须能在此目录中创建文件。") + guardedText(guarded);
     if (mends.isEmpty())
         return {};
     return who() + QStringLiteral("该用户必须能在此目录中创建文件。") + commands(mends);

@@ -41,9 +41,11 @@ public:
 
     // Commands that let the engine's user open the file for reading and
     // writing, or create and remove files in the folder; empty when it can,
-    // when the path is missing, or when this cannot be told here.
-    QStringList mendsToOpen(const QString &file) const;
-    QStringList mendsToWrite(const QString &folder) const;
+    // when the path is missing, or when this cannot be told here. Empty too
+    // when a mend would touch a folder of the system or of a person (/root, a
+    // user's home, a folder right under /): that folder goes to *guarded.
+    QStringList mendsToOpen(const QString &file, QString *guarded = nullptr) const;
+    QStringList mendsToWrite(const QString &folder, QString *guarded = nullptr) const;
 
     // The sentence told after the engine failed to open the file / to create
     // a file in the folder: who must be able to, and the commands when they
@@ -54,6 +56,7 @@ public:
 private:
     QString who() const;
     QString commands(const QStringList &mends) const;
+    QString guardedText(const QString &guarded) const;
 
     const ServerSettings &m_settings;
 };

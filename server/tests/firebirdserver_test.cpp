@@ -341,6 +341,23 @@ TEST_F(FirebirdServerMode, ABackupIntoAFolderTheEngineCannotWriteSaysWhoMustWrit
     giveTo(closed, "firebird");
     EXPECT_EQ(backupInWindow(window, target), QStringList{QStringLiteral("账套备份成功！")});
     EXPECT_TRUE(QFileInfo::exists(target));
+
+    // A folder of the system (here one right under /, as /root is) is never
+    // named in a command that hands it over: the box points to the server's
+    // own backup folder instead.
+    const QString guarded = QStringLiteral("/zelkor-guarded-%1").arg(::getpid());
+    ASSERT_TRUE(QDir().mkdir(guarded));
+    ASSERT_EQ(::chmod(QFile::encodeName(guarded).constData(), 0700), 0);
+    const QString inGuarded = QDir(guarded).filePath(QStringLiteral("east.ybk"));
+    const QStringList told = backupInWindow(window, inGuarded);
+    QDir(guarded).removeRecursively();
+    EXPECT_EQ(told, QStringList{QStringLiteral("备份账套失败，错误信息如下：\r\n数据库引擎无法创建备份文件") + inGuarded
+                                + QStringLiteral("。\r\n数据库引擎以用户firebird的身份运行，该用户必须能在此目录中创建文件。目录")
+                                + guarded
+                                + QStringLiteral("属于系统或某个用户，不宜交给数据库引擎的用户。请把文件放在应用服务器为数据库引擎建立的目录中"
+                                                 "（如备份目录")
+                                + QDir(server.home()).filePath(QStringLiteral("DBBackup"))
+                                + QStringLiteral("），或另建一个目录交给该用户。")});
 }
 
 } // namespace firebirdserver_test
