@@ -360,4 +360,31 @@ TEST_F(FirebirdServerMode, ABackupIntoAFolderTheEngineCannotWriteSaysWhoMustWrit
                                 + QStringLiteral("），或另建一个目录交给该用户。")});
 }
 
+// A first backup as a new administrator makes it: the dialog proposes a file in
+// the server's backup folder (made for the engine's user), and 备份 alone,
+// without choosing a file, writes it there.
+TEST_F(FirebirdServerMode, TheBackupDialogProposesAFileTheEngineCanWrite)
+{
+    TestServer server({kEast}, true);
+    ASSERT_TRUE(server.ok());
+    TFrmServerMgr window(server.core());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.selectAccount(kEast));
+    QString proposed;
+    Modals modals([&](QWidget *w) {
+        if (auto *d = qobject_cast<TFrmDBBackup *>(w)) {
+            proposed = d->EdtFile->text();
+            clickButton(d, QStringLiteral("备份(&S)"));
+        }
+    });
+    clickTool(window, QStringLiteral("tbBackupDB"));
+    EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("账套备份成功！")});
+    const QString folder = QDir(server.home()).filePath(QStringLiteral("DBBackup"));
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), folder);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".ybk"))) << proposed.toStdString();
+    EXPECT_TRUE(QFileInfo(proposed).isFile()) << proposed.toStdString();
+    EXPECT_EQ(ownerOf(folder), kServerUser);
+}
+
 } // namespace firebirdserver_test

@@ -5,6 +5,7 @@
 #include "common/messagebox.h"
 #include "common/msgform.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/backupschedule.h"
 #include "server/core/engineaccess.h"
 #include "server/core/servercore.h"
 #include "server/dialogs/outcomebox.h"
@@ -19,6 +20,7 @@
 #include "server/window/accountsmodel.h"
 #include "server/window/clientsmodel.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTableView>
@@ -36,7 +38,11 @@ bool TFrmServerMgr::refuseWhenClientsOn(const QString &account, const QString &t
 QString TFrmServerMgr::backupStartFolder() const
 {
     const QString path = m_core.settings().backupPath.trimmed();
-    return path.isEmpty() ? QDir(m_core.settings().homeFolder).filePath(QStringLiteral("DBBackup")) : path;
+    const QString folder = path.isEmpty() ? QDir(m_core.settings().homeFolder).filePath(QStringLiteral("DBBackup")) : path;
+    // Made now, as the engine's own (a Firebird server writes its backups as its
+    // user): the file dialogs open in it, and the proposed file can be written.
+    EngineAccess(m_core.settings()).makeFolder(folder);
+    return folder;
 }
 
 void TFrmServerMgr::tbCreateDBClick()
@@ -132,8 +138,12 @@ void TFrmServerMgr::tbBackupDBClick()
         return;
     }
     const AccountRow &row = m_core.accounts().rows[std::size_t(m_core.accounts().indexOfName(account))];
+    const QString folder = backupStartFolder();
     TFrmDBBackup dialog(account, row.backupDate.isValid() ? row.backupDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(),
-                        backupStartFolder(), this);
+                        folder, this);
+    // A file the engine can write is proposed: 备份 alone makes a backup.
+    if (QFileInfo(folder).isDir())
+        dialog.EdtFile->setText(BackupSchedule::freeBackupFile(folder, account, QDateTime::currentDateTime()));
     if (dialog.exec() != QDialog::Accepted || dialog.file().isEmpty())
         return;
     TellOutcome(m_core.maintenance().backupAccount(account, BackupKind::Manual, dialog.file()));
