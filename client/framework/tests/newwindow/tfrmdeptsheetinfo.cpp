@@ -22,7 +22,7 @@ TFrmDeptSheetInfo::TFrmDeptSheetInfo(QWidget *parent)
     QWidget *top = FieldPanel(QStringLiteral("部门信息"), 12 + 2 * kGrid.rowStep);
     kGrid.editor<QLineEdit>(top, "EdtDEPTNO", "DEPTNO", QStringLiteral("部门编码*"), 0, 0);
     kGrid.editor<QLineEdit>(top, "EdtDEPTNAME", "DEPTNAME", QStringLiteral("部门名称*"), 1, 0);
-    kGrid.editor<QLineEdit>(top, "EdtDEPTMANAGER", "DEPTMANAGER", QStringLiteral("负 责 人"), 0, 1);
+    kGrid.editor<QLineEdit>(top, "EdtDEPTMANAGER", "DEPTMANAGER", QStringLiteral("负责人"), 0, 1);
     kGrid.editor<QLineEdit>(top, "EdtDEPTPHONE", "DEPTPHONE", QStringLiteral("部门电话"), 1, 1);
     NormalLayout()->addStretch(1);
 }
