@@ -13,6 +13,7 @@ TFrmDeptSheetList::TFrmDeptSheetList(QWidget *parent) : TZKRDataList(parent)
     setTag(kDeptSheetForm);
     setWindowTitle(QStringLiteral("部门一览"));
     pnlLeft->setVisible(false);
+    dxBLBImpExp->setVisible(false);
     SetListTable(RemoteTable(this, "dtDeptSheet", QStringLiteral("DEPTINFO")));
     QueryFromToolBar([this] { ReloadList(); });
     OpenCardFromToolBar();
