@@ -21,6 +21,7 @@
 #include "client/framework/registry/formregistry.h"
 #include "client/framework/report/tfrmreportprint.h"
 #include "client/framework/testing/answerdropper.h"
+#include "client/framework/testing/pickertesting.h"
 #include "client/framework/testing/uitesting.h"
 #include "common/guardedapplication.h"
 #include "common/scrambler.h"

@@ -9,6 +9,7 @@
 #include "client/framework/mainwindow/tabhost.h"
 #include "client/framework/mainwindow/tfrmmainform.h"
 #include "client/framework/registry/formregistry.h"
+#include "client/framework/tests/newwindow/newwindows.h"
 #include "common/guardedapplication.h"
 #include "common/msgform.h"
 #include "common/tzkrform.h"
@@ -51,12 +52,14 @@ LongNotices &longNotices()
     return notices;
 }
 
-// The program's windows in the registry, once per test program: before the
-// sweeps list their windows as parameters, and before the first fixture.
+// The program's windows in the registry, and the windows the tests add, once
+// per test program: before the sweeps list their windows as parameters, and
+// before the first fixture.
 void registerOnce()
 {
     static const bool registered = [] {
         RegisterClientWindows();
+        RegisterNewWindows();
         return true;
     }();
     Q_UNUSED(registered);

@@ -32,6 +32,8 @@ namespace printdesigner_test {
 using namespace zelkor;
 using namespace zelkor::client;
 using namespace zelkor::client::testing;
+// The test's press of a button, not the action guard's Press.
+using zelkor::client::testing::Press;
 
 const QString kFormNo = QStringLiteral("T7001");
 
