@@ -85,6 +85,7 @@ void MemTable::setFields(const FieldList &fields)
 {
     close();
     takeFields(fields);
+    ++m_readCount;
     setState(State::Browse);
     rebuildView();
     notifyReset();

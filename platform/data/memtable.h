@@ -86,6 +86,13 @@ public:
     void restoreRows(const KeptRows &kept);
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
+    // How many times the table took in a new set of rows: each read that
+    // loaded rows (open, refresh, a statement, a detail's read), each stream
+    // or file loaded (a copy of another table) and each setFields (an empty
+    // table the client fills anew). An edit, a save, the rows given back by
+    // restoreRows, a sort or filter and the one reset of enableControls leave
+    // it: a view that sees a reset tells a read from a redraw by it.
+    quint64 readCount() const { return m_readCount; }
 
     // Local streams and files (the table stream format), and copies.
     QByteArray saveToStream() const;
@@ -248,6 +255,7 @@ private:
     QList<Record> m_deleted;
     QList<QByteArray> m_heldBytes;  // received bytes that rows read lie in (see Record)
     ReadStamp m_readStamp;          // when the rows held were read: the earliest read's
+    quint64 m_readCount = 0;        // see readCount()
     QList<int> m_view;           // record indexes of the visible rows, in order
     int m_current = -1;
     State m_state = State::Inactive;

@@ -147,6 +147,7 @@ void MemTable::fetch(const std::function<void(const DataSource::ChunkSink &)> &r
     // Pending rows kept from the earlier read hold what that read saw.
     m_readStamp = keepPending ? ReadStamp::common(stampBefore, loader.stamp()) : loader.stamp();
     m_rowsScope = m_readingScope;
+    ++m_readCount;
     setState(State::Browse);
     rebuildView();
     m_current = m_view.isEmpty() ? -1 : 0;
@@ -320,6 +321,7 @@ void MemTable::loadFromStream(const QByteArray &stream)
         throw;
     }
     m_readStamp = loader.stamp();
+    ++m_readCount;
     setState(State::Browse);
     rebuildView();
     m_current = m_view.isEmpty() ? -1 : 0;

@@ -498,6 +498,42 @@ TEST(MemTable, BulkUpdatesSuspendNotificationsCloneAndLocalFiles)
     EXPECT_FALSE(loaded.isOpen());
 }
 
+// A view that sees a reset asks the table whether it took in new rows: a
+// read, a stream, a table built anew count; edits, a save, a sort or filter,
+// the rows given back, a failed read and the reset of enableControls do not.
+TEST(MemTable, TheReadCountMovesWithNewRowsAloneNotWithARedraw)
+{
+    Fixture fx;
+    MemTable t;
+    EXPECT_EQ(t.readCount(), 0u);
+    fx.openClients(t);
+    EXPECT_EQ(t.readCount(), 1u);
+    const MemTable::KeptRows kept = t.keepRows();
+    const struct {
+        const char *name;
+        std::function<void()> step;
+        quint64 moves;
+    } steps[] = {
+        {"an edit posted", [&] { t.first(); t.setValue(QStringLiteral("CLIENTDEPT"), 2); t.post(); }, 0},
+        {"a new row posted", [&] { t.insert(); t.setValue(QStringLiteral("CLIENTNAME"), QStringLiteral("新客户")); t.post(); }, 0},
+        {"the save", [&] { const ControlsDisabled off(&t); t.applyUpdates(); }, 0},
+        {"a row deleted and the delete undone", [&] { t.last(); t.deleteCurrent(); t.cancelPendingChanges(); }, 0},
+        {"a sort and a filter", [&] { t.setSort({{QStringLiteral("CLIENTNAME"), false}}); t.setFilter(QStringLiteral("CLIENTID > 1")); t.setFiltered(true); }, 0},
+        {"the rows given back", [&] { t.restoreRows(kept); }, 0},
+        {"a read refused", [&] { t.setWhere(QStringLiteral("1 = 1) Or (1 = 1")); EXPECT_THROW(t.refresh(), DataError); t.setWhere(QString()); }, 0},
+        {"a read", [&] { const ControlsDisabled off(&t); t.refresh(); }, 1},
+        {"a statement read", [&] { t.openBySql(QStringLiteral("SELECT CLIENTID, CLIENTNAME FROM CLIENTINFO")); }, 1},
+        {"a copy of another table", [&] { MemTable other; fx.openClients(other); t.cloneFrom(other); }, 1},
+        {"a table built anew", [&] { t.setFields({{QStringLiteral("ID"), FieldType::Integer, 0, FieldKey}}); }, 1},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        const quint64 before = t.readCount();
+        s.step();
+        EXPECT_EQ(t.readCount() - before, s.moves);
+    }
+}
+
 TEST(MemTable, FilterAndSortFollowTheFieldsOfANewResult)
 {
     Fixture fx;
