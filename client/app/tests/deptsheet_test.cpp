@@ -5,6 +5,8 @@
 // restarted server met is stored once after 是; a delete run again after the
 // login deletes the department chosen before the list was read anew. The
 // sweeps take the pair from the registry like every other list and card.
+// After the login the list reads its rows again whatever the press that
+// logged in did to them, and says they are old until it has.
 #include "conflictsweep.h"
 #include "pellardfixture.h"
 
@@ -20,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -232,6 +235,100 @@ TEST(DeptSheet, ADeleteRunAgainAfterTheLoginDeletesTheChosenDepartment)
     EXPECT_FALSE(DM->Disconnected());
     EXPECT_EQ(KeysOf(f.client(), QStringLiteral("SELECT DEPTID FROM DEPTINFO ORDER BY 1")), QList<int>({1, 2, 10, 11}));
     EXPECT_EQ(grid->table()->rowCount(), 4);
+}
+
+// Whether the list says its rows may be old.
+bool saysOld(const DataGrid *grid)
+{
+    return grid->footerNote().contains(QStringLiteral("未连接，数据可能不是最新的"));
+}
+
+// The departments the list shows, by key, in key order.
+QList<int> shownDepartments(const DataGrid *grid)
+{
+    QList<int> keys;
+    const zelkor::data::MemTable *table = grid->table();
+    if (!table || !table->isOpen())
+        return keys;
+    for (int row = 0; row < table->rowCount(); ++row)
+        keys << table->value(row, table->fieldIndex(QStringLiteral("DEPTID"))).toInt();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::string keysText(const QList<int> &keys)
+{
+    QStringList texts;
+    for (int key : keys)
+        texts << QString::number(key);
+    return texts.join(QLatin1Char(',')).toStdString();
+}
+
+// The press that asks to log in again, after another operator added two
+// departments and the server restarted: 删除 of the chosen department
+// answered 否 (the rows kept with the note) and pressed again and answered
+// 是, or answered 是 at once; 查询 answered 是. After the login the list reads
+// its rows once: the departments added show, the one deleted is gone, and
+// the note is gone, the department chosen still chosen where it is left. A
+// press whose run again is the read reads no second time.
+struct LoginCase {
+    const char *name;
+    const char *press;
+    bool noFirst;  // the first press answers 否; the same press again answers 是
+    QList<int> stored;
+    int chosenAfter;  // the department current after the read (0: none left to keep)
+};
+const LoginCase kLoginCases[] = {{"删除, 否, 删除 again, 是", "删除", true, {1, 2, 10, 11}, 0},
+                                 {"删除, 是", "删除", false, {1, 2, 10, 11}, 0},
+                                 {"查询, 是", "查询", false, {1, 2, 10, 11, 12}, 12}};
+
+TEST(DeptSheet, TheListReadsItsRowsAgainAfterTheLoginWhateverThePressDid)
+{
+    for (const LoginCase &c : kLoginCases) {
+        SCOPED_TRACE(c.name);
+        PellardFixture f(&seedDepartments);
+        ASSERT_TRUE(f.ok());
+        QWidget *list = nullptr;
+        DataGrid *grid = openList(f, &list);
+        ASSERT_TRUE(grid && clickDepartment(grid, 12));
+        QAction *press = OwnAction(list, QString::fromUtf8(c.press));
+        ASSERT_NE(press, nullptr);
+        // Another operator's departments, unseen by the list.
+        f.client().execOnAccount(QStringList{
+            QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (1, 'D01', '总经办', 0)"),
+            QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (2, 'D02', '行政部', 0)")});
+        f.RestartServer();
+        if (c.noFirst) {
+            ToldUser told(true);
+            told.AnswerLogInAgain(false);
+            Press(press);
+            EXPECT_EQ(told.logInQuestions().size(), 1) << told.texts().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(DM->Disconnected());
+            EXPECT_EQ(shownDepartments(grid), QList<int>({10, 11, 12}));
+            EXPECT_TRUE(saysOld(grid)) << grid->footerNote().toStdString();
+            EXPECT_EQ(grid->table()->value(QStringLiteral("DEPTID")).toInt(), 12);
+        }
+        const quint64 readsBefore = grid->table()->readCount();
+        {
+            ToldUser told(true);
+            told.AnswerLogInAgain(true);
+            Press(press);
+            EXPECT_EQ(told.logInQuestions().size(), 1) << told.texts().join(QStringLiteral(" | ")).toStdString();
+            ASSERT_FALSE(DM->Disconnected());
+            EXPECT_EQ(KeysOf(f.client(), QStringLiteral("SELECT DEPTID FROM DEPTINFO ORDER BY 1")), c.stored);
+            EXPECT_TRUE(ClientFixture::waitFor([&] { return shownDepartments(grid) == c.stored && !saysOld(grid); }))
+                << "shown " << keysText(shownDepartments(grid)) << ", the note " << grid->footerNote().toStdString();
+            // What the login left queued has run: no second read.
+            QCoreApplication::processEvents();
+            told.texts();
+        }
+        EXPECT_EQ(shownDepartments(grid), c.stored);
+        EXPECT_FALSE(saysOld(grid));
+        EXPECT_EQ(grid->table()->readCount() - readsBefore, 1u);
+        if (c.chosenAfter)
+            EXPECT_EQ(grid->table()->value(QStringLiteral("DEPTID")).toInt(), c.chosenAfter);
+        f.CloseTabs();
+    }
 }
 
 } // namespace deptsheet_test

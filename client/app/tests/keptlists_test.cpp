@@ -269,6 +269,46 @@ TEST(KeptLists, TheDepartmentTreeKeepsItsDepartmentsAndReadsAgainAfterTheLogin)
     EXPECT_EQ(tree->currentKey(), QStringLiteral("11"));
 }
 
+// The server restarts while another operator adds a department; 删除 of the
+// department chosen asks, 是 logs in and the delete runs again: the tree
+// reads its departments after it (the one added shows, the one deleted is
+// gone) and no longer says they are old. What the delete wrote into the
+// tree's rows is no read of them.
+TEST(KeptLists, TheDepartmentTreeReadsAgainAfterADeleteThatLoggedIn)
+{
+    PellardFixture f(&departments);
+    ASSERT_TRUE(f.ok());
+    QWidget *window = f.OpenTab(QStringLiteral("TFrmDeptList"));
+    ASSERT_NE(window, nullptr);
+    auto *tree = window->findChild<DataTreeList *>(QStringLiteral("cxDBTreeList1"));
+    ASSERT_TRUE(tree && tree->table() && tree->table()->isOpen());
+    auto *remove = window->findChild<QAction *>(QStringLiteral("tbDelete"));
+    ASSERT_NE(remove, nullptr);
+    QTreeWidgetItem *chosen = tree->nodeOf(QStringLiteral("12"));
+    ASSERT_NE(chosen, nullptr);
+    tree->scrollToItem(chosen);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(chosen).center());
+    ASSERT_EQ(tree->currentKey(), QStringLiteral("12"));
+    f.client().execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (13, 'D13', '客服部', 0)"));
+    f.RestartServer();
+    // Not logged in, the tree says its departments may be old.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saysOld(tree); }, 5000));
+    {
+        ToldUser told(true);
+        told.AnswerLogInAgain(true);
+        Press(remove);
+        EXPECT_EQ(told.logInQuestions().size(), 1) << told.texts().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_FALSE(DM->Disconnected());
+        EXPECT_EQ(KeysOf(f.client(), QStringLiteral("SELECT DEPTID FROM DEPTINFO WHERE DEPTID IN (10, 11, 12, 13) ORDER BY 1")),
+                  QList<int>({10, 11, 13}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree->nodeOf(QStringLiteral("13")) && !saysOld(tree); }, 10000))
+            << tree->table()->rowCount();
+    }
+    EXPECT_EQ(tree->nodeOf(QStringLiteral("12")), nullptr);
+    EXPECT_NE(tree->nodeOf(QStringLiteral("11")), nullptr);
+    EXPECT_FALSE(saysOld(tree));
+}
+
 // ---------------------------------------------------------------- the task lists after a card
 
 void tasks(ClientFixture &f)

@@ -81,6 +81,7 @@ void KeptGridRows::Watch()
     if (m_table)
         disconnect(m_table, nullptr, this, nullptr);
     m_table = table;
+    m_oldReads = table->readCount();
     m_kept->rows = table->keepRows();
     m_chosen = RowsByKey();
     noteChoice();
@@ -112,16 +113,19 @@ void KeptGridRows::afterReset()
             // stays on what he chose.
             if (m_old || m_readingAgain || RunningAgain())
                 restoreChoice();
-            showOld(false);
+            // A redraw is no read: old rows a save changed (a delete run again
+            // after the login) or sorted stay old until the list reads.
+            if (m_table->readCount() != m_oldReads)
+                showOld(false);
             return;
         }
         // Rows shown while the client is not logged in are old (a read that
-        // failed put them back), on what the person chose in them.
-        if (!m_old) {
+        // failed put them back, or the window filled them from what the
+        // client holds), on what the person chose in them.
+        if (!m_old)
             m_kept->rows = m_table->keepRows();
-            if (!m_table->isEmpty())
-                showOld(true);
-        }
+        if (m_old || !m_table->isEmpty())
+            showOld(true);
         restoreChoice();
         return;
     }
@@ -160,8 +164,7 @@ void KeptGridRows::giveBack()
     // Rows still shown are kept as they are; they may be old now. So may an
     // empty list: a record added meanwhile shows once it reads after the login.
     if (m_table->isOpen()) {
-        if (!m_old)
-            showOld(true);
+        showOld(true);
         return;
     }
     if (!m_kept->rows.wasOpen())
@@ -179,12 +182,14 @@ void KeptGridRows::giveBack()
 
 void KeptGridRows::MarkOld()
 {
-    if (!m_old)
-        showOld(true);
+    showOld(true);
 }
 
 void KeptGridRows::showOld(bool old)
 {
+    // Rows shown as old stay old until the table reads rows anew.
+    if (old && m_table)
+        m_oldReads = m_table->readCount();
     if (old == m_old)
         return;
     m_old = old;
@@ -232,7 +237,10 @@ bool KeptGridRows::eventFilter(QObject *watched, QEvent *event)
 
 void KeptGridRows::readAgainAfterLogin()
 {
-    // After the action that logged in has run again (its 查询 reads the rows anew).
+    // After the action that logged in has run again: a list that was old at
+    // the login is old still unless it read since (its 查询 read the rows
+    // anew); what the action wrote into its rows (a delete, a card's save)
+    // redrew them and is no read.
     QTimer::singleShot(0, this, [this] {
         if (!m_old || !m_readAgain || (DM && DM->Disconnected()))
             return;

@@ -4,8 +4,10 @@
 // then failed for the lost connection gets the rows of the last read back
 // (shared, not copied), and the view says "未连接，数据可能不是最新的" until the
 // next read while connected: a grid in a line of its footer below the cells
-// (which sizes no column), a tree along its bottom edge. After the same
-// operator logged in again, a view still showing kept rows reads again.
+// (which sizes no column), a tree along its bottom edge. A redraw of the rows
+// (a save into the table, a sort) is no read: the table's read count says
+// which. After the same operator logged in again, a view still showing kept
+// rows reads again, also when the action that logged in wrote into them.
 //
 // The rows the person had chosen (the current one and the selected ones) are
 // held by their keys: the read that replaces kept rows after the login (the
@@ -77,6 +79,7 @@ private:
     bool m_givingBack = false;
     bool m_readingAgain = false;
     bool m_old = false;
+    quint64 m_oldReads = 0;   // the table's read count when its rows were last seen old
     QLabel *m_note = nullptr; // a tree's note
 };
 
