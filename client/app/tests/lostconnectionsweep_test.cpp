@@ -12,6 +12,7 @@
 #include "pellardfixture.h"
 
 #include "client/framework/data/actionguard.h"
+#include "client/framework/data/errorlog.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
@@ -459,6 +460,15 @@ struct DialogSweep {
         return true;
     }
 
+    // The end of the client's error log today, for a failure's message.
+    QString errorLogTail()
+    {
+        QFile file(zelkor::client::ErrorLogFile(f.client().home(), QDate::currentDate()));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("（无）");
+        return QString::fromUtf8(file.readAll()).right(800);
+    }
+
     // The answer was lost after the server applied the save; 是 ran it again
     // with the same write id: what was typed is stored once, nothing false is
     // said, and a card holds nothing more to save.
@@ -473,7 +483,8 @@ struct DialogSweep {
         }
         auto *card = qobject_cast<zelkor::client::TZKRDataInfo *>(dialog);
         if (!DM->LoggedIn() || DM->Disconnected())
-            failures << name + QStringLiteral("：not logged in again after the lost answer");
+            failures << name + QStringLiteral("：not logged in again after the lost answer; told: ") + said.join(QStringLiteral(" / "))
+                            + QStringLiteral("; the error log: ") + errorLogTail();
         else if (rows.isEmpty())
             failures << name + QStringLiteral("：nothing stored after the lost answer and 是; told: ") + said.join(QStringLiteral(" / "));
         else if (!twice.isEmpty())

@@ -426,8 +426,16 @@ void TDM::onClientChange(const QString &, const QString &)
 void TDM::observeFailure(const rpc::RpcError &error)
 {
     if (QThread::currentThread() != thread()) {
-        // A file-transfer thread: the handlers touch windows, so they run on the UI thread.
-        QMetaObject::invokeMethod(this, [this, error] { observeFailure(error); }, Qt::QueuedConnection);
+        // A file transfer's or a value check's thread: the handlers touch
+        // windows, so they run on the UI thread, unless a login came between.
+        const unsigned logins = m_logins.load();
+        QMetaObject::invokeMethod(
+            this,
+            [this, error, logins] {
+                if (logins == m_logins.load())
+                    observeFailure(error);
+            },
+            Qt::QueuedConnection);
         return;
     }
     switch (error.kind()) {

@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -108,7 +109,12 @@ public:
 
     // Set by the login dialog after a successful login; channel failures count only then.
     bool LoggedIn() const { return m_loggedIn; }
-    void SetLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
+    void SetLoggedIn(bool loggedIn)
+    {
+        m_loggedIn = loggedIn;
+        if (loggedIn)
+            ++m_logins;
+    }
     // The out-parameter of the last successful login (session id, operator).
     const contract::TOperInfo &LoginOperInfo() const { return m_loginOperInfo; }
     void SetLoginOperInfo(const contract::TOperInfo &info) { m_loginOperInfo = info; }
@@ -231,6 +237,10 @@ private:
     QString m_phoneAreaConnection;
     int m_skin = 0;
     bool m_loggedIn = false;
+    // Logins so far: a failure another thread met is told to the UI thread
+    // later, and one met before a login that has happened since is the old
+    // session's, no news of the connection.
+    std::atomic<unsigned> m_logins {0};
     bool m_disconnected = false;
     bool m_loginOpen = false;
 };

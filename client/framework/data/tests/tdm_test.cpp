@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace tdm_test {
 
 using zelkor::client::DM;
@@ -133,6 +135,38 @@ TEST(TDM, ChannelFailuresCountOnlyWhileLoggedIn)
     EXPECT_ANY_THROW(DM->DataService().SQLExecuteCommand(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMNOTE = ''")));
     EXPECT_EQ(spy.count(), 1);
     EXPECT_TRUE(DM->Disconnected());
+}
+
+// A failure that a worker thread met before a login (a value check that ran
+// while the connection was lost) reaches the UI thread only after it: it is
+// the old session's and leaves the new one connected.
+TEST(TDM, AFailureAnotherThreadMetBeforeALoginLeavesTheNewSessionConnected)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    DM->SetServer(QStringLiteral("127.0.0.1"), 1);  // nobody listens there
+    DM->SetWaits(2000);
+    bool failed = false;
+    std::thread worker([&] {
+        try {
+            DM->DataService().SQLExecuteCommand(QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMNOTE = ''"));
+        } catch (const std::exception &) {
+            failed = true;
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(failed);
+
+    DM->SetServer(QStringLiteral("127.0.0.1"), f.port());
+    ASSERT_TRUE(f.LogIn());
+    QSignalSpy spy(DM, &zelkor::client::TDM::disconnectedStateEntered);
+    // Queued after the worker's failure: once it has run, so has the failure.
+    bool reached = false;
+    QMetaObject::invokeMethod(DM, [&] { reached = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return reached; }));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(DM->Disconnected());
 }
 
 TEST(TDM, ServerExceptionsGoToTheDailyLogAndStillReachTheCaller)
