@@ -173,7 +173,6 @@ TEST_F(Presses, AWindowThePersonAnsweredShowsOnceAndTheRunAgainTakesItsAnswer)
         QStringList gave;
         for (int each = 0; each < 3; ++each) {
             QDialog dialog(&window);
-            QString chosen;
             const int result = ShowOncePerPress<QString>(
                 kWindowChoice, [&] { return dialog.exec(); },
                 [&](int closed) -> std::optional<QString> {
