@@ -85,7 +85,7 @@ bool run(const std::function<QString()> &purpose, FailureAudience audience, cons
             return ran;
         run.metLostConnection = false;
         run.asked = false;
-        run.again = true;
+        press.StartAgain(run);
         // What the first run left to be made anew (a window opened without its rows) goes first.
         const QList<std::function<void()>> undo = std::exchange(run.undoBeforeRunAgain, {});
         for (const std::function<void()> &each : undo)

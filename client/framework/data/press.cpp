@@ -75,6 +75,12 @@ bool Press::RunningAgain() const
     return false;
 }
 
+void Press::StartAgain(PressRun &run)
+{
+    run.again = true;
+    m_windowsOpened = run.windowsBefore;
+}
+
 PressScope::PressScope()
 {
     m_press = Press::Running();
@@ -96,7 +102,9 @@ PressRunScope::PressRunScope(Press &press, PressRun *run) : m_press(press)
     if (press.m_runs.isEmpty()) {
         press.m_kept.clear();
         press.m_windowWrote = false;
+        press.m_windowsOpened = 0;
     }
+    run->windowsBefore = press.m_windowsOpened;
     press.m_runs.append(run);
 }
 

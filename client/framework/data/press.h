@@ -13,7 +13,9 @@
 // is a press of its own, on top of the first, with its own choices and its own
 // question. A press remembers the event loop it runs in, so that a handler a
 // modal window runs outside the guard finds no press of its own (it is not
-// the press that opened the window).
+// the press that opened the window). How the person answered a window the
+// press opened (a picker) is one of its choices: its run again takes the
+// answer and does not show the window a second time (ShowOncePerPress).
 
 #include <QList>
 #include <QString>
@@ -55,6 +57,7 @@ struct PressRun {
     bool asked = false;              // the question was put while it ran
     bool runAgain = false;           // 是, and the login succeeded: the handler runs once more
     bool again = false;              // the handler runs once more now
+    int windowsBefore = 0;           // the windows the press had opened when the run began
     // What this run left that its run again makes anew, latest first.
     QList<std::function<void()>> undoBeforeRunAgain;
 };
@@ -95,6 +98,12 @@ public:
     bool Quiet() const { return m_quiet > 0; }
     // A window this press opened sent writes of its own.
     void NoteWindowWrote() { m_windowWrote = true; }
+    // The run runs once more from its start: the windows it opens count from
+    // where they counted when it began, so that each finds its answer again.
+    void StartAgain(PressRun &run);
+    // The part under which the next window the press opens keeps its answer:
+    // its place among the windows the press opened.
+    QString NextWindow() { return QString::number(m_windowsOpened++); }
 
     // KeptChoice and ChosenBefore (below) for this press; part tells apart the
     // choices one key makes per field.
@@ -110,6 +119,14 @@ public:
         }
         m_kept.insert_or_assign(slot, std::any(now));
         return now;
+    }
+    // Keeps now under key and part whether or not the press runs again (a
+    // choice the run again had to make anew, its first one being gone).
+    template <typename T>
+    void KeepAnew(const ChoiceKey<T> &key, const QString &part, T now)
+    {
+        if (FirstRun())
+            m_kept.insert_or_assign(Slot {&key, part}, std::any(std::move(now)));
     }
     template <typename T>
     std::optional<T> Chosen(const ChoiceKey<T> &key, const QString &part) const
@@ -133,6 +150,7 @@ private:
     QList<PressRun *> m_runs;
     int m_quiet = 0;
     bool m_windowWrote = false;
+    int m_windowsOpened = 0;
     std::map<Slot, std::any> m_kept;
 };
 
@@ -192,6 +210,43 @@ std::optional<T> ChosenBefore(const ChoiceKey<T> &key)
 {
     const Press *press = Press::Running();
     return press ? press->Chosen(key, QString()) : std::nullopt;
+}
+
+// How a person answered a window a press opened: the window's result (as
+// QDialog::exec gives it) and what was chosen in it (none: closed without
+// a choice, 取消).
+template <typename T>
+struct WindowAnswer {
+    int result = 0;
+    std::optional<T> chosen;
+};
+
+// A window the running press opens for the person to answer (a picker: 选择
+// on a chosen row, or 取消) opens once per press. The first run shows it
+// (show() runs it and gives its result) and keeps the answer (answer() reads
+// what was chosen once it closed, none for a result without a choice). A run
+// again after a login does not show it: take() puts the chosen back into the
+// window and the answer's result is given; when take() finds the chosen gone
+// (false), the window shows again and its new answer is kept. Each window
+// the press opens keeps its answer by its place among them, so that the run
+// again, opening them in the same order, finds each its own. Outside a press
+// the window just shows.
+template <typename T>
+int ShowOncePerPress(const ChoiceKey<WindowAnswer<T>> &key, const std::function<int()> &show,
+                     const std::function<std::optional<T>(int result)> &answer,
+                     const std::function<bool(const T &chosen)> &take)
+{
+    Press *press = Press::Running();
+    if (!press || !press->FirstRun())
+        return show();
+    const QString place = press->NextWindow();
+    if (const std::optional<WindowAnswer<T>> before = press->Chosen(key, place)) {
+        if (!before->chosen || take(*before->chosen))
+            return before->result;
+    }
+    const int result = show();
+    press->KeepAnew(key, place, WindowAnswer<T> {result, answer(result)});
+    return result;
 }
 
 } // namespace zelkor::client

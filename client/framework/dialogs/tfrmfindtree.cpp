@@ -4,6 +4,7 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/press.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "common/messagebox.h"
@@ -39,6 +40,13 @@ TFrmFindTree *findTreeInstance = nullptr;
 constexpr int kFindTreeKeyRole = Qt::UserRole + 1;
 
 enum FindTreeColumn { kFindTreeNameColumn = 0, kFindTreePymColumn = 1, kFindTreeIdColumn = 2 };
+
+// The node a person chose in the tree picker (its key and the names shown), kept by the press that showed it.
+struct ChosenNode {
+    QString code;
+    QString names;
+};
+const ChoiceKey<WindowAnswer<ChosenNode>> kChosenInTree {"选择树.所选节点"};
 
 // The rows the table shows now (its filter applied), as a table stream of its data fields.
 QByteArray visibleRowsStream(const data::MemTable &table)
@@ -259,6 +267,37 @@ void TFrmFindTree::trackSelection(const QItemSelection &selected, const QItemSel
 QString TFrmFindTree::keyOf(const QModelIndex &index) const
 {
     return index.siblingAtColumn(kFindTreeNameColumn).data(kFindTreeKeyRole).toString();
+}
+
+bool TFrmFindTree::holdsKey(const QString &code) const
+{
+    if (code.isEmpty() || !dtTreeList->isOpen())
+        return false;
+    const int field = dtTreeList->fieldIndex(m_keyField);
+    for (int row = 0; field >= 0 && row < dtTreeList->rowCount(); ++row) {
+        if (dtTreeList->value(row, field).toString() == code)
+            return true;
+    }
+    return false;
+}
+
+int TFrmFindTree::exec()
+{
+    return ShowOncePerPress<ChosenNode>(
+        kChosenInTree, [this] { return TZKRForm::exec(); },
+        [this](int result) -> std::optional<ChosenNode> {
+            if (result != QDialog::Accepted)
+                return std::nullopt;
+            return ChosenNode {m_code, m_names};
+        },
+        [this](const ChosenNode &chosen) {
+            if (!holdsKey(chosen.code))
+                return false;
+            m_code = chosen.code;
+            m_names = chosen.names;
+            setResult(QDialog::Accepted);
+            return true;
+        });
 }
 
 int TFrmFindTree::TreeListGetNodeImageIndex(const QModelIndex &index) const

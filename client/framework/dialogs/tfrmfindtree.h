@@ -4,7 +4,10 @@
 // memory table dtTreeList and shows them as a tree built from the key and
 // parent fields; the find box filters by name or pinyin code. Departments
 // may be picked several at once with Ctrl. At most one picker exists at a
-// time (Instance); SelectFromTree creates, runs and frees it.
+// time (Instance); SelectFromTree creates, runs and frees it. Run inside a
+// press it shows once: the press's run again after a login takes the node
+// the person chose (while the tree read anew still holds it) or his 取消
+// (press.h, ShowOncePerPress).
 
 #include "common/tzkrform.h"
 
@@ -52,6 +55,9 @@ public:
 
     data::MemTable *TreeListTable() const { return dtTreeList; }
 
+    // Runs the dialog, once per press (above).
+    int exec() override;
+
     void btnSelectClick();
     void btnCancelClick();
     void CxEdtFindPropertiesChange();
@@ -64,6 +70,8 @@ private:
     void rebuildTree();
     void trackSelection(const QItemSelection &selected, const QItemSelection &deselected);
     QString keyOf(const QModelIndex &index) const;
+    // Whether the tree holds a node of that key.
+    bool holdsKey(const QString &code) const;
 
     QLabel *lblFind = nullptr;
     QLineEdit *CxEdtFind = nullptr;

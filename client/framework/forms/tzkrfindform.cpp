@@ -2,8 +2,10 @@
 #include "client/framework/forms/tzkrfindform.h"
 
 #include "client/framework/data/globals.h"
+#include "client/framework/data/press.h"
 #include "client/framework/forms/browsepane.h"
 #include "client/framework/forms/keptgridrows.h"
+#include "client/framework/grid/rowsbykey.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/layout/gridcolumnlayout.h"
@@ -24,6 +26,13 @@
 
 namespace zelkor::client {
 
+namespace {
+
+// The record a person chose in a picker (or his 取消), kept by the press that showed it.
+const ChoiceKey<WindowAnswer<RowsByKey>> kChosenInPicker {"选择窗口.所选记录"};
+
+} // namespace
+
 TZKRFindForm::TZKRFindForm(QWidget *parent) : TZKRForm(parent)
 {
     setBorderStyle(BorderStyle::Dialog);
@@ -39,11 +48,33 @@ TZKRFindForm::TZKRFindForm(QWidget *parent) : TZKRForm(parent)
     // Not logged in, the picker keeps the rows it listed, as old; after the
     // login again it searches anew with what its box holds.
     auto *kept = new KeptGridRows(cxGrid1DBTableView1, [this] { DoSearch(E_PinYM->text()); }, this);
-    kept->SetKeyFields([] { return QStringList{QStringLiteral("ID")}; });
+    kept->SetKeyFields(&TZKRFindForm::keyFields);
     kept->Watch();
 }
 
 TZKRFindForm::~TZKRFindForm() = default;
+
+QStringList TZKRFindForm::keyFields()
+{
+    return {QStringLiteral("ID")};
+}
+
+int TZKRFindForm::exec()
+{
+    return ShowOncePerPress<RowsByKey>(
+        kChosenInPicker, [this] { return TZKRForm::exec(); },
+        [this](int result) -> std::optional<RowsByKey> {
+            if (result != QDialog::Accepted)
+                return std::nullopt;
+            return RowsByKey(dtData, cxGrid1DBTableView1->selectionModel(), keyFields());
+        },
+        [this](const RowsByKey &chosen) {
+            if (chosen.isEmpty() || !chosen.restore(dtData, cxGrid1DBTableView1->selectionModel()))
+                return false;
+            setResult(QDialog::Accepted);
+            return true;
+        });
+}
 
 void TZKRFindForm::buildUi()
 {

@@ -9,7 +9,10 @@
 // hit or one hit they take the result without showing the dialog; with
 // several they put the text into the box and run the dialog. Without the
 // server the rows listed stay, marked old (keptgridrows.h); after the login
-// again the picker searches anew for the text in its box.
+// again the picker searches anew for the text in its box. Run inside a press,
+// the dialog shows once: the press's run again after a login takes the
+// record the person chose (by its key, in the rows its search reads anew) or
+// his 取消, and does not show the dialog again (press.h, ShowOncePerPress).
 
 #include "common/tzkrform.h"
 
@@ -53,6 +56,8 @@ public:
     virtual void DoSearch(const QString &text);
     // DoSearch, then 0 (no row), 1 (exactly one) or 2 (more).
     int Search(const QString &text);
+    // Runs the dialog, once per press (above).
+    int exec() override;
 
     // Image of a category node: 0 at the top; 1 deeper, 2 when that node is selected.
     static int TreeListGetNodeImageIndex(int level, bool selected);
@@ -68,6 +73,8 @@ protected:
 
 private:
     void buildUi();
+    // The fields that name a row of dtData.
+    static QStringList keyFields();
     bool m_searching = false;
 };
 

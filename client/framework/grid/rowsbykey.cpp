@@ -84,13 +84,13 @@ RowsByKey::RowsByKey(const data::MemTable *table, const QItemSelectionModel *sel
     }
 }
 
-void RowsByKey::restore(data::MemTable *table, QItemSelectionModel *selection) const
+bool RowsByKey::restore(data::MemTable *table, QItemSelectionModel *selection) const
 {
     if (isEmpty() || !readable(table) || table->state() != data::MemTable::State::Browse)
-        return;
+        return false;
     const QList<int> fields = fieldIndexes(table, m_fields);
     if (fields.contains(-1))
-        return;
+        return false;
     QHash<QString, int> rowOf;
     for (int row = 0; row < table->rowCount(); ++row)
         rowOf.insert(keyOfRow(table, fields, row), row);
@@ -103,7 +103,7 @@ void RowsByKey::restore(data::MemTable *table, QItemSelectionModel *selection) c
     if (current < 0 && !chosen.isEmpty())
         current = chosen.front();
     if (current < 0)
-        return;
+        return false;
     // The details that follow the current row may fail to read (without the
     // server): the rows are chosen all the same, and the failure passes on.
     std::exception_ptr detailsFailed;
@@ -121,6 +121,7 @@ void RowsByKey::restore(data::MemTable *table, QItemSelectionModel *selection) c
     }
     if (detailsFailed)
         std::rethrow_exception(detailsFailed);
+    return true;
 }
 
 } // namespace zelkor::client

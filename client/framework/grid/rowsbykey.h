@@ -30,8 +30,8 @@ public:
     // The same records current and chosen in the table's rows now (the
     // current one, else the first chosen one that is still there, current).
     // A failed read of the table's details on the new current row passes on
-    // after the rows are chosen.
-    void restore(data::MemTable *table, QItemSelectionModel *selection) const;
+    // after the rows are chosen. True when a record held is current again.
+    bool restore(data::MemTable *table, QItemSelectionModel *selection) const;
 
 private:
     QStringList m_fields;

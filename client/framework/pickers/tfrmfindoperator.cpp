@@ -3,6 +3,7 @@
 
 #include "client/framework/data/failurereport.h"
 #include "client/framework/data/globals.h"
+#include "client/framework/data/press.h"
 #include "client/framework/data/rightgate.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/forms/browsepane.h"
@@ -29,6 +30,22 @@ namespace {
 TFrmFindOperator *findOperatorInstance = nullptr;
 
 const QString kMarked = QStringLiteral("ISSELECT = 1 ");
+
+// The operators a person marked in the picker, kept by the press that showed it.
+const ChoiceKey<WindowAnswer<QList<int>>> kMarkedInPicker {"选择操作员.所选"};
+
+// The operators marked in the table's rows (as its filter shows them).
+QList<int> markedOperators(const data::MemTable *table)
+{
+    QList<int> marked;
+    const int mark = table->fieldIndex(QStringLiteral("ISSELECT"));
+    const int id = table->fieldIndex(QStringLiteral("OPERID"));
+    for (int row = 0; table->isOpen() && row < table->rowCount(); ++row) {
+        if (table->value(row, mark).toInt() == 1)
+            marked << table->value(row, id).toInt();
+    }
+    return marked;
+}
 
 // Writes a mark without a change for the server: the column is the picker's own.
 void writeMark(data::MemTable *table, int value)
@@ -183,6 +200,54 @@ void TFrmFindOperator::ResetSelection()
         t->setFiltered(false);
     }
     t->setLogChanges(logging);
+}
+
+int TFrmFindOperator::exec()
+{
+    return ShowOncePerPress<QList<int>>(
+        kMarkedInPicker, [this] { return TZKRForm::exec(); },
+        [this](int result) -> std::optional<QList<int>> {
+            if (result != QDialog::Accepted || !table())
+                return std::nullopt;
+            return markedOperators(table());
+        },
+        [this](const QList<int> &marked) {
+            if (!takeMarks(marked))
+                return false;
+            setResult(QDialog::Accepted);
+            return true;
+        });
+}
+
+bool TFrmFindOperator::takeMarks(const QList<int> &marked)
+{
+    data::MemTable *t = table();
+    if (!t || !t->isOpen() || marked.isEmpty())
+        return false;
+    const bool logging = t->logChanges();
+    t->setLogChanges(false);
+    int found = 0;
+    {
+        const data::ControlsDisabled off(t);
+        t->setFilter(QString());
+        t->setFiltered(false);
+        for (int row = 0; row < t->rowCount(); ++row) {
+            t->setCurrentRow(row);
+            const bool chosen = marked.contains(t->value(QStringLiteral("OPERID")).toInt());
+            found += chosen ? 1 : 0;
+            if ((t->value(QStringLiteral("ISSELECT")).toInt() == 1) != chosen) {
+                t->edit();
+                t->setValue(QStringLiteral("ISSELECT"), chosen ? 1 : 0);
+                t->post();
+            }
+        }
+        if (found == marked.size()) {
+            t->setFilter(kMarked);
+            t->setFiltered(true);
+        }
+    }
+    t->setLogChanges(logging);
+    return found == marked.size();
 }
 
 bool TFrmFindOperator::MarkOperator(int operId, bool marked)

@@ -7,7 +7,10 @@
 // Users call ResetSelection before they show it, may mark the operators they
 // hold already, run it, and on OK walk dtOperInfo, which is left filtered to
 // the marked rows. One picker is created at start-up (kept alive); its first
-// user frees it and later users create one when none exists.
+// user frees it and later users create one when none exists. Run inside a
+// press it shows once: the press's run again after a login marks the
+// operators the person marked (while the table read anew still holds them
+// all) or takes his 取消 (press.h, ShowOncePerPress).
 
 #include "common/tzkrform.h"
 
@@ -54,6 +57,8 @@ public:
     // The filter of the search text (only operators in use), every value quoted.
     static QString SearchFilter(const QString &text);
     void SearchChanged();
+    // Runs the dialog, once per press (above).
+    int exec() override;
     void btnSelectClick();
     void btnBillConfigClick();
     QString GridConfigKey() const;
@@ -66,6 +71,9 @@ protected:
 private:
     void buildUi();
     data::MemTable *table() const;
+    // Marks those operators and no other, and leaves the table filtered to
+    // them as 选择 does; false when one of them is not in the table.
+    bool takeMarks(const QList<int> &marked);
     bool m_logChangesBefore = true;
 };
 

@@ -2,7 +2,9 @@
 // modal window that a press opened is a press of its own. Each keeps its own
 // choices for its run again and puts its own question to log in again; the
 // question one asked is not the other's, nor is what one chose. A choice is
-// kept under a key of one type, checked when the code is built.
+// kept under a key of one type, checked when the code is built. A window a
+// press opened and the person answered shows once: the run again takes its
+// answer.
 #include "client/framework/data/actionguard.h"
 #include "client/framework/data/globals.h"
 #include "client/framework/data/logagain.h"
@@ -33,6 +35,8 @@ using client::ChoiceKey;
 using client::ChosenBefore;
 using client::DM;
 using client::KeptChoice;
+using client::ShowOncePerPress;
+using client::WindowAnswer;
 using client::testing::AnswerDropper;
 using client::testing::ClientFixture;
 using client::testing::ModalDriver;
@@ -140,6 +144,80 @@ TEST_F(Presses, APressInAWindowOfAPressKeepsItsOwnChoiceAndAsksItsOwnQuestion)
                                    {std::nullopt, QStringLiteral("内3")}}));
     EXPECT_EQ(outer, (QList<Seen> {{std::nullopt, QStringLiteral("外1")}, {QStringLiteral("外1"), QStringLiteral("外1")}}));
     EXPECT_FALSE(DM->Disconnected());
+}
+
+// The answer each window of 打开 is given, in the order the windows show.
+struct Answer {
+    const char *chosen;  // null: 取消
+};
+
+// What 打开 chose in each of its windows.
+const ChoiceKey<WindowAnswer<QString>> kWindowChoice {"窗口所选"};
+
+// 打开 opens three windows in turn, then its read loses the connection; 是
+// runs it again. The window answered 选择 on a record still there gives its
+// record back without showing; the one whose record is gone shows again and
+// its new answer counts; the one answered 取消 gives 取消 without showing.
+TEST_F(Presses, AWindowThePersonAnsweredShowsOnceAndTheRunAgainTakesItsAnswer)
+{
+    const QStringList gone {QStringLiteral("乙")};
+    const QList<Answer> given {{"甲"}, {"乙"}, {nullptr}, {"丙"}};
+    qsizetype shown = 0;
+    QStringList taken;
+    QList<QStringList> runs;  // per run, what each window gave: the record, or 取消
+    QWidget window;
+    auto *open = new QPushButton(QStringLiteral("打开"), &window);
+    (new QVBoxLayout(&window))->addWidget(open);
+    window.show();
+    QObject::connect(open, &QPushButton::clicked, &window, client::Guarded([&] {
+        QStringList gave;
+        for (int each = 0; each < 3; ++each) {
+            QDialog dialog(&window);
+            const int result = ShowOncePerPress<QString>(
+                kWindowChoice, [&] { return dialog.exec(); },
+                [&](int closed) -> std::optional<QString> {
+                    if (closed != QDialog::Accepted)
+                        return std::nullopt;
+                    return dialog.property("chosen").toString();
+                },
+                [&](const QString &before) {
+                    taken << before;
+                    if (gone.contains(before))
+                        return false;
+                    dialog.setProperty("chosen", before);
+                    return true;
+                });
+            gave << (result == QDialog::Accepted ? dialog.property("chosen").toString() : QStringLiteral("取消"));
+        }
+        runs << gave;
+        if (runs.size() == 1)
+            readLosingTheConnection();
+    }));
+    ModalDriver<QDialog> person([&](QDialog *dialog) {
+        const Answer answer = given.value(shown++, Answer {nullptr});
+        if (!answer.chosen) {
+            dialog->reject();
+            return;
+        }
+        dialog->setProperty("chosen", QString::fromUtf8(answer.chosen));
+        dialog->accept();
+    });
+
+    QTest::mouseClick(open, Qt::LeftButton);
+
+    EXPECT_EQ(person.questions, QStringList {client::LogInAgainQuestion()});
+    EXPECT_EQ(shown, 4) << "the three windows, then the one whose record is gone";
+    EXPECT_EQ(taken, (QStringList {QStringLiteral("甲"), QStringLiteral("乙")})) << "取消 has nothing to take back";
+    EXPECT_EQ(runs, (QList<QStringList> {{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("取消")},
+                                         {QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("取消")}}));
+    EXPECT_FALSE(DM->Disconnected());
+    // Outside a press the window just shows.
+    int shows = 0;
+    const int result = ShowOncePerPress<QString>(
+        kWindowChoice, [&] { ++shows; return QDialog::Rejected; }, [](int) { return std::nullopt; },
+        [](const QString &) { return true; });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(shows, 1);
 }
 
 } // namespace press_test

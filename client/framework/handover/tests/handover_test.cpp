@@ -1,6 +1,7 @@
 // The free-text prompt's limits, the to-do writer and the assignee transfer,
 // over the real server and account.
 #include "client/framework/data/globals.h"
+#include "client/framework/data/logagain.h"
 #include "client/framework/data/remotehelpers.h"
 #include "client/framework/data/tdm.h"
 #include "client/framework/handover/assigneetransfer.h"
@@ -11,11 +12,15 @@
 #include "client/framework/testing/modalboxanswerer.h"
 #include "client/framework/testing/modaldriver.h"
 #include "platform/data/memtable.h"
+#include "platform/widgets/datagrid.h"
+#include "server/core/servercore.h"
 
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 
 namespace handover_test {
 
@@ -192,6 +197,62 @@ TEST_F(Transfer, PreMarksTheCurrentAssigneesAndACancelWritesNothing)
     EXPECT_EQ(prompt.OwnerNames, QStringLiteral("张三"));
     EXPECT_EQ(owners(), (QList<QVariantList>{{7, 2}, {8, 2}}));
     EXPECT_TRUE(toDos().isEmpty());
+}
+
+// The server restarts while the operator picker of 转交 is open (the
+// session is gone): the person marks the administrator beside 张三 and
+// presses 选择, the write meets the lost session, and 是 logs in. The run
+// again of 转交 takes the marks without showing the picker a second time:
+// the administrator is an assignee with one to-do, 张三 stays.
+TEST_F(Transfer, AfterTheLoginTheTransferTakesTheMarksWithoutShowingThePickerAgain)
+{
+    zelkor::client::SetLogInAgain([this] { return f.LogIn(); }, [] { return QStringLiteral("管理员"); });
+    const auto forget = qScopeGuard([] { zelkor::client::SetLogInAgain({}); });
+    TFrmAddText prompt;
+    prompt.PromptText = QStringLiteral("请输入批注意见");
+    prompt.SetTransfer(AssigneeKind::Bug(), {7, QStringLiteral("BUG-0007"), QStringLiteral("登录失败"), QVariant()});
+    prompt.show();
+    int pickers = 0;
+    ModalDriver<TFrmFindOperator> person([&](TFrmFindOperator *picker) {
+        if (++pickers > 1) {
+            QTest::mouseClick(picker->btnCancel, Qt::LeftButton);
+            return;
+        }
+        zelkor::server::ServerCore &core = f.server().core();
+        const quint16 port = f.port();
+        core.stopPorts();
+        core.sessions().removeAll();
+        zelkor::server::StartOptions options;
+        options.listenAddress = QStringLiteral("127.0.0.1");
+        options.tcpPort = port;
+        options.webPort = 0;
+        options.workerThreads = 4;
+        core.start(options);
+        ASSERT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }));
+        // The administrator's row clicked, Enter marks him; then 选择.
+        zelkor::widgets::DataGrid *grid = picker->cxGrid1DBTableView1;
+        QModelIndex cell;
+        for (int column = 0; column < grid->model()->columnCount() && !cell.isValid(); ++column) {
+            const QModelIndexList hits = grid->model()->match(grid->model()->index(0, column), Qt::DisplayRole,
+                                                              QStringLiteral("管理员"), 1, Qt::MatchExactly);
+            if (!hits.isEmpty())
+                cell = hits.front();
+        }
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::mouseClick(picker->btnSelect, Qt::LeftButton);
+    });
+    QTest::mouseClick(prompt.cxBo, Qt::LeftButton);
+    EXPECT_EQ(person.questions, QStringList {zelkor::client::LogInAgainQuestion()});
+    EXPECT_TRUE(person.warnings.isEmpty()) << person.warnings.join(u'|').toStdString();
+    EXPECT_FALSE(DM->Disconnected());
+    EXPECT_EQ(pickers, 1) << "the picker the person answered shows no second time";
+    EXPECT_EQ(owners(), (QList<QVariantList> {{7, 1}, {7, 2}, {8, 2}}));
+    const QList<QVariantList> written = toDos();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0][0].toInt(), 1);
+    EXPECT_EQ(prompt.OwnerNames, QStringLiteral("管理员,张三"));
 }
 
 } // namespace handover_test
