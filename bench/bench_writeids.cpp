@@ -146,12 +146,7 @@ int main(int argc, char **argv)
         return 1;
     }
     server::ServerCore core(home.path());
-    server::bindServices(core);
-    server::StartOptions options;
-    options.listenAddress = QStringLiteral("127.0.0.1");
-    options.tcpPort = 0;
-    options.webPort = 0;
-    core.start(options);
+    bench::startOnLoopback(core);
     int failures = 0;
     {
         Client client(core.tcpPort());

@@ -5,6 +5,8 @@
 #include "platform/db/attachment.h"
 #include "server/core/accountadministration.h"
 #include "server/core/accountdatabase.h"
+#include "server/core/servercore.h"
+#include "server/core/servicebindings.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,17 @@ inline bool prepareAccount(const QString &home, int customers)
     }
     t.commit();
     return true;
+}
+
+// Binds the services and starts the core on free loopback ports.
+inline void startOnLoopback(server::ServerCore &core)
+{
+    server::bindServices(core);
+    server::StartOptions options;
+    options.listenAddress = QStringLiteral("127.0.0.1");
+    options.tcpPort = 0;
+    options.webPort = 0;
+    core.start(options);
 }
 
 } // namespace zelkor::bench
