@@ -239,9 +239,7 @@ TEST_F(FirebirdServerMode, TheConnectionTestTellsAWrongAndTheRightPassword)
 }
 
 // An account made through the window in the default Data folder is backed up
-// and restored there: Data is the engine's user's. A Data folder left root's
-// (made before the move) fails the restore with a box that names the folder,
-// the engine's user and the command; 刷新账套 gives Data back, and it works.
+// and restored there: Data is the engine's user's.
 TEST_F(FirebirdServerMode, ARestoreWorksInTheFoldersTheServerMade)
 {
     TestServer server({}, true);
@@ -264,8 +262,26 @@ TEST_F(FirebirdServerMode, ARestoreWorksInTheFoldersTheServerMade)
     EXPECT_EQ(markOf(core, kEast), QStringLiteral("备份时"));
     // The safety backup went where the server made its folders.
     EXPECT_EQ(ownerOf(QDir(server.home()).filePath(QStringLiteral("DBBackup/恢复账套时自动备份"))), kServerUser);
+}
 
-    // Data as an embedded server left it.
+// A Data folder left root's (made before the move to the server mode) fails the
+// restore with a box that names the folder, the engine's user and the command;
+// 刷新账套 gives Data back, and the restore works.
+TEST_F(FirebirdServerMode, ARestoreIntoAFolderAnEmbeddedServerLeftSaysTheCommandAndWorksAfterARefresh)
+{
+    TestServer server({}, true);
+    ASSERT_TRUE(server.ok());
+    ServerCore &core = server.core();
+    TFrmServerMgr window(core);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(createInWindow(window, kEast).isEmpty());
+    ASSERT_TRUE(window.selectAccount(kEast));
+    const QString data = QDir(server.home()).filePath(QStringLiteral("Data"));
+    setMark(core, kEast, QStringLiteral("备份时"));
+    const QString backup = QDir(server.home()).filePath(QStringLiteral("east.ybk"));
+    EXPECT_EQ(backupInWindow(window, backup), QStringList{QStringLiteral("账套备份成功！")});
+
     giveTo(data, "root");
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
     setMark(core, kEast, QStringLiteral("备份后"));

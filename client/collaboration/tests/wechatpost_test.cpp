@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <ostream>
 
 namespace wechatpost_test {
 
@@ -115,58 +116,74 @@ TEST_F(WeChatPost, NoTokenSendsNothingAndTheMessageStillGoesOut)
     EXPECT_EQ(stub.connections, 0);
 }
 
-TEST_F(WeChatPost, FailuresSayCommunicationFailedOrGoToTheLog)
+// Each way a post fails, its own test: a case's TLS handshake and card save
+// run beside the others' rather than after them.
+struct FailureCase {
+    const char *name;
+    bool selfSigned;
+    bool silent;
+    QByteArray answer;
+    QByteArray status;
+    bool ok;            // the request itself succeeded
+    QString logged;     // a text expected in the error log
+};
+
+const FailureCase kFailures[] = {
+    {"UntrustedCertificateIsRefused", true, false, R"({"errcode":0})", "200 OK", false, QString()},
+    {"ServerThatNeverAnswersTimesOut", false, true, R"({"errcode":0})", "200 OK", false, QString()},
+    {"ErrorAnswerIsLoggedWithTheReceiver", false, false, R"({"errcode":40014,"errmsg":"invalid token"})", "200 OK",
+     true, QStringLiteral("发送企业微信消息给王五：errcode 40014")},
+    {"GarbageIsNoErrorCode", false, false, "\x01\x02not json", "200 OK", true, QString()},
+    {"AnswerBeyondTheCapIsCutOff", false, false, QByteArray(WeChatPoster::kAnswerCap * 4, 'x'), "200 OK", false,
+     QString()},
+    {"EndlessAnswerIsCutOff", false, false, QByteArray("endless"), "200 OK", false, QString()},
+    {"RedirectIsNotFollowed", false, false, QByteArray(), "302 Found", false, QString()},
+    {"HttpError", false, false, QByteArray("busy"), "503 Service Unavailable", false, QString()},
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os)
 {
-    struct Case {
-        const char *name;
-        bool selfSigned;
-        bool silent;
-        QByteArray answer;
-        QByteArray status;
-        bool ok;            // the request itself succeeded
-        QString logged;     // a text expected in the error log
-    };
-    const Case cases[] = {
-        {"an untrusted certificate is refused", true, false, R"({"errcode":0})", "200 OK", false, QString()},
-        {"a server that never answers times out", false, true, R"({"errcode":0})", "200 OK", false, QString()},
-        {"an error answer is logged with the receiver", false, false, R"({"errcode":40014,"errmsg":"invalid token"})",
-         "200 OK", true, QStringLiteral("发送企业微信消息给王五：errcode 40014")},
-        {"garbage is no error code", false, false, "\x01\x02not json", "200 OK", true, QString()},
-        {"an answer beyond the cap is cut off", false, false, QByteArray(WeChatPoster::kAnswerCap * 4, 'x'), "200 OK",
-         false, QString()},
-        {"an endless answer is cut off", false, false, QByteArray("endless"), "200 OK", false, QString()},
-        {"a redirect is not followed", false, false, QByteArray(), "302 Found", false, QString()},
-        {"an HTTP error", false, false, QByteArray("busy"), "503 Service Unavailable", false, QString()},
-    };
-    setCorp(QStringLiteral("token"));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        HttpsStub stub(c.selfSigned);
-        ASSERT_TRUE(stub.ok());
-        stub.silent = c.silent;
-        stub.answer = c.answer;
-        stub.endless = c.answer == "endless";
-        stub.status = c.status;
-        stub.extraHeaders = "Location: https://127.0.0.1:1/elsewhere\r\n";
-        poster().SetBase(stub.base());
-        poster().AddCaCertificates(stub.authority());
-        poster().SetTimeout(c.silent ? 500 : WeChatPoster::kDefaultTimeoutMs);
-        QSignalSpy done(&poster(), &WeChatPoster::finished);
-        ModalBoxAnswerer boxes;
-        auto card = send(QStringLiteral("测试"));
-        // The card went on at once: the message is stored while the post is under way.
-        EXPECT_EQ(card->Mode, TZKRDataInfo::ModeModify);
-        ASSERT_TRUE(ClientFixture::waitFor([&] { return done.size() == 1; }, 30000));
-        EXPECT_EQ(done[0][0].toBool(), c.ok);
-        if (!c.ok)
-            EXPECT_TRUE(ClientFixture::waitFor([&] { return boxes.texts().contains(QStringLiteral("通信失败")); }));
-        else
-            EXPECT_FALSE(boxes.texts().contains(QStringLiteral("通信失败")));
-        if (!c.logged.isEmpty())
-            EXPECT_TRUE(TodaysErrorLog(f.home()).contains(c.logged)) << TodaysErrorLog(f.home()).toStdString();
-        card->close();
-    }
+    *os << c.name;
 }
+
+class WeChatPostFailure : public WeChatPost, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(WeChatPostFailure, SaysCommunicationFailedOrGoesToTheLog)
+{
+    const FailureCase &c = GetParam();
+    setCorp(QStringLiteral("token"));
+    HttpsStub stub(c.selfSigned);
+    ASSERT_TRUE(stub.ok());
+    stub.silent = c.silent;
+    stub.answer = c.answer;
+    stub.endless = c.answer == "endless";
+    stub.status = c.status;
+    stub.extraHeaders = "Location: https://127.0.0.1:1/elsewhere\r\n";
+    poster().SetBase(stub.base());
+    poster().AddCaCertificates(stub.authority());
+    poster().SetTimeout(c.silent ? 500 : WeChatPoster::kDefaultTimeoutMs);
+    QSignalSpy done(&poster(), &WeChatPoster::finished);
+    ModalBoxAnswerer boxes;
+    auto card = send(QStringLiteral("测试"));
+    // The card went on at once: the message is stored while the post is under way.
+    EXPECT_EQ(card->Mode, TZKRDataInfo::ModeModify);
+    ASSERT_TRUE(ClientFixture::waitFor([&] { return done.size() == 1; }, 30000));
+    EXPECT_EQ(done[0][0].toBool(), c.ok);
+    if (!c.ok) {
+        EXPECT_TRUE(ClientFixture::waitFor([&] { return boxes.texts().contains(QStringLiteral("通信失败")); }));
+    } else {
+        EXPECT_FALSE(boxes.texts().contains(QStringLiteral("通信失败")));
+    }
+    if (!c.logged.isEmpty()) {
+        EXPECT_TRUE(TodaysErrorLog(f.home()).contains(c.logged)) << TodaysErrorLog(f.home()).toStdString();
+    }
+    card->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WeChatPostFailure, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST(WeChatPostText, TheAddressEncodesTheTokenAndKeepsTheBase)
 {

@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <ostream>
 
 namespace commandline_test {
 
@@ -65,22 +66,12 @@ void fill(const ServerSettings &settings, const QString &file)
     t.commit();
 }
 
-// The bulk gone again, so that the restore's safety backup stays small.
-void dropBulk(const ServerSettings &settings, const QString &file)
-{
-    db::Attachment a = db::Attachment::open(AccountDatabase::paramsFor(settings, file));
-    db::Transaction t = a.begin();
-    a.execute(t, QStringLiteral("DROP TABLE BULK_ROWS"), QStringLiteral("drop the bulk table"));
-    t.commit();
-}
-
-TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
+TEST(CommandLine, BackupAndRestoreExitCodesAndTheScheduledName)
 {
     TestHome home;
     ASSERT_TRUE(home.ok());
     ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--create-account"), kEast}), 0);
     const ServerSettings settings = ServerSettings::load(home.path());
-    const QString file = AccountList::load(settings.accountListPath).rows.front().accountFileName;
 
     // Without a file: the scheduled folder and name.
     ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast}), 0);
@@ -91,11 +82,31 @@ TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
     ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast, first}), 0);
     EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast, first}), 1);  // never over a file
     EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), QStringLiteral("无此账套")}), 1);
+    ASSERT_TRUE(backupDateOf(settings).isValid());
+
+    // Restores: the good backup; without a file; while a server holds the home.
+    EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast, first}), 0);
+    EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast}), 1);
+    {
+        InstanceLock running(home.path());
+        ASSERT_TRUE(running.acquired());
+        EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast, first}), 1);
+        EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast}), 1);
+    }
+}
+
+TEST(CommandLine, ABackupKilledMidwayLeavesNoBackupTheOldDateAndASoundAccount)
+{
+    TestHome home;
+    ASSERT_TRUE(home.ok());
+    ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--create-account"), kEast}), 0);
+    const ServerSettings settings = ServerSettings::load(home.path());
+    const QString file = AccountList::load(settings.accountListPath).rows.front().accountFileName;
+    ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast}), 0);
     const QDateTime backedUp = backupDateOf(settings);
     ASSERT_TRUE(backedUp.isValid());
 
     // Killed while the service writes: the temporary file is seen, then SIGKILL.
-    // Only this backup needs the bulk (the others and the restores stay small).
     fill(settings, file);
     const QString killed = QDir(home.path()).filePath(QStringLiteral("killed.ybk"));
     QProcess p;
@@ -117,17 +128,6 @@ TEST(CommandLine, BackupAndRestoreAndABackupKilledMidway)
         const db::ConnectionParams params = AccountDatabase::paramsFor(settings, file);
         db::Attachment::open(params).close();
         EXPECT_FALSE(db::ServiceManager::hasValidationErrors(db::ServiceManager(params).validate(params.path())));
-    }
-    dropBulk(settings, file);
-
-    // Restores: the good backup; without a file; while a server holds the home.
-    EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast, first}), 0);
-    EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast}), 1);
-    {
-        InstanceLock running(home.path());
-        ASSERT_TRUE(running.acquired());
-        EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast, first}), 1);
-        EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast}), 1);
     }
 }
 
@@ -192,7 +192,35 @@ QString writeBytes(const QString &path, const QByteArray &bytes)
 // A backup cut short, an empty file and a file of another kind: each restore
 // fails at once (its input an open pipe), says in Chinese what failed and that
 // the account is unchanged, logs the engine's text once, and leaves the data.
-TEST(CommandLine, ABadBackupFailsAtOnceWithAnOpenInputAndLeavesTheAccount)
+// The good backup still restores with the input open.
+enum class BackupBytes { CutShort, Empty, OfAnotherKind, Good };
+
+class CommandLineRestore : public ::testing::TestWithParam<BackupBytes>
+{
+};
+
+const char *nameOf(BackupBytes bytes)
+{
+    switch (bytes) {
+    case BackupBytes::CutShort: return "CutShort";
+    case BackupBytes::Empty: return "Empty";
+    case BackupBytes::OfAnotherKind: return "OfAnotherKind";
+    case BackupBytes::Good: return "Good";
+    }
+    return "Unknown";
+}
+
+void PrintTo(BackupBytes bytes, std::ostream *os)
+{
+    *os << nameOf(bytes);
+}
+
+std::string bytesName(const ::testing::TestParamInfo<BackupBytes> &info)
+{
+    return nameOf(info.param);
+}
+
+TEST_P(CommandLineRestore, WithAnOpenInputEndsAtOnceAndABadBackupLeavesTheAccount)
 {
     TestHome home;
     ASSERT_TRUE(home.ok());
@@ -206,35 +234,33 @@ TEST(CommandLine, ABadBackupFailsAtOnceWithAnOpenInputAndLeavesTheAccount)
     ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
     const QByteArray bytes = goodFile.readAll();
 
+    if (GetParam() == BackupBytes::Good) {
+        execOn(settings, file, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = 'changed' WHERE SYSPARAMNAME = 'MARK'"));
+        const Ran ran = runWithOpenInput(home.path(), {QStringLiteral("--restore-account"), kEast, good});
+        ASSERT_TRUE(ran.ended) << "the restore waited on its input";
+        EXPECT_EQ(ran.code, 0) << ran.output.toStdString();
+        EXPECT_EQ(markOf(settings, file), QStringLiteral("kept"));
+        return;
+    }
+    const QByteArray badBytes = GetParam() == BackupBytes::CutShort ? bytes.left(bytes.size() / 2)
+        : GetParam() == BackupBytes::Empty                          ? QByteArray()
+                                                                    : QByteArray(70000, 'x');
     const QString told = QStringLiteral("恢复账套数据库失败！错误信息如下：\r\n"
                                         "所选文件不是有效的账套备份文件，或备份文件不完整、已损坏。\r\n账套未改动。");
-    struct Case {
-        const char *name;
-        QByteArray bytes;
-    };
-    const Case cases[] = {
-        {"cut short", bytes.left(bytes.size() / 2)},
-        {"empty", QByteArray()},
-        {"of another kind", QByteArray(70000, 'x')},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString bad = writeBytes(QDir(home.path()).filePath(QStringLiteral("bad.ybk")), c.bytes);
-        const Ran ran = runWithOpenInput(home.path(), {QStringLiteral("--restore-account"), kEast, bad});
-        ASSERT_TRUE(ran.ended) << "the restore waited on its input";
-        EXPECT_EQ(ran.code, 1);
-        EXPECT_TRUE(ran.output.contains(told)) << ran.output.toStdString();
-        EXPECT_EQ(ran.output.count(QStringLiteral("Exiting before completion")), 1) << ran.output.toStdString();
-        EXPECT_EQ(markOf(settings, file), QStringLiteral("kept"));
-        EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList({QStringLiteral("*restore*")}, QDir::Files | QDir::Hidden).isEmpty());
-    }
-    // And the good backup still restores with the input open.
-    execOn(settings, file, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = 'changed' WHERE SYSPARAMNAME = 'MARK'"));
-    const Ran ran = runWithOpenInput(home.path(), {QStringLiteral("--restore-account"), kEast, good});
-    ASSERT_TRUE(ran.ended);
-    EXPECT_EQ(ran.code, 0) << ran.output.toStdString();
+    const QString bad = writeBytes(QDir(home.path()).filePath(QStringLiteral("bad.ybk")), badBytes);
+    const Ran ran = runWithOpenInput(home.path(), {QStringLiteral("--restore-account"), kEast, bad});
+    ASSERT_TRUE(ran.ended) << "the restore waited on its input";
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_TRUE(ran.output.contains(told)) << ran.output.toStdString();
+    EXPECT_EQ(ran.output.count(QStringLiteral("Exiting before completion")), 1) << ran.output.toStdString();
     EXPECT_EQ(markOf(settings, file), QStringLiteral("kept"));
+    EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList({QStringLiteral("*restore*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backups, CommandLineRestore,
+                         ::testing::Values(BackupBytes::CutShort, BackupBytes::Empty, BackupBytes::OfAnotherKind,
+                                           BackupBytes::Good),
+                         bytesName);
 
 // Every maintenance verb on a home that a running server holds says what it
 // did not do and that the server must be stopped first, on a line of its own,

@@ -158,13 +158,20 @@ TEST_P(Maintenance, BackupChangeRestoreBringsTheDataBackWhileAnotherAccountIsSer
     served.timer.stop();
     EXPECT_EQ(served.failed, 0);
     EXPECT_GT(served.ok, 0);
+}
 
-    // The version and status are read again from the restored file.
+TEST_P(Maintenance, ARestoreReadsTheVersionAndStatusAgainFromTheRestoredFile)
+{
+    TestServer server({kEast}, GetParam());
+    ASSERT_TRUE(server.ok());
+    AccountMaintenance &m = server.core().maintenance();
+    const QString backup = QDir(server.home()).filePath(QStringLiteral("east.ybk"));
+    ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, backup).ok);
     exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.100' WHERE SYSPARAMNAME = 'DBVER'"));
     const QString old = QDir(server.home()).filePath(QStringLiteral("old.ybk"));
     ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, old).ok);
     exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.121' WHERE SYSPARAMNAME = 'DBVER'"));
-    out = m.restoreAccount(kEast, old);
+    AdminOutcome out = m.restoreAccount(kEast, old);
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(server.core().accounts().rows.front().status, AccountStatus::kNeedsUpgrade);
     EXPECT_EQ(server.core().registry().getConnName(kEast), AccountRegistry::upgradeMarker());
