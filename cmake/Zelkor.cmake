@@ -43,15 +43,19 @@ function(zelkor_qt_test_target)
   target_compile_definitions(zelkor_qt_test INTERFACE QT_TESTLIB_LIB)
 endfunction()
 
-# zelkor_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SERIAL])
+# zelkor_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SERIAL] [WHOLE_FILES filter])
 # SERIAL: the program's tests run alone (ctest runs nothing beside them), for
 # tests that play sound in real time.
+# WHOLE_FILES: a GoogleTest filter ("A.*:B.C*") naming the tests that back up,
+# restore or upgrade whole account files. Each writes whole databases through
+# to the disk; run together they only wait on each other's writes, so ctest
+# runs them one at a time (the lock "account_files"), beside everything else.
 # One GoogleTest program per folder; a QApplication on the offscreen platform is
 # created before the tests run, so widget tests and plain tests share one main.
 # Test files find the source tree through zelkor::testing::sourcePath(); a
 # define that carries an absolute path would defeat ccache across clones.
 function(zelkor_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "WHOLE_FILES" "SOURCES;DEPS;LABELS" ${ARGN})
   if(ZELKOR_FUZZ)
     return()
   endif()
@@ -70,9 +74,20 @@ function(zelkor_test name)
   if(ARG_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${properties})
+  if(ARG_WHOLE_FILES)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "-${ARG_WHOLE_FILES}"
+      PROPERTIES ${properties})
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${ARG_WHOLE_FILES}"
+      PROPERTIES ${properties} RESOURCE_LOCK account_files)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ${properties})
+  endif()
 endfunction()
 
 # zelkor_fuzz_target(NAME SOURCES ... [DEPS ...] [CORPUS folder] [DICT file])

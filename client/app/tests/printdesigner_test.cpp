@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -210,6 +212,7 @@ TEST(PrintDesignerOpening, ReadsTheTemplateAsStoredAfterTheQuestion)
 struct NameCase {
     int length;
     bool stored;
+    bool pasted;  // a name nobody types: pasted with Ctrl+V
 };
 
 class PrintTemplateName : public ::testing::TestWithParam<NameCase>
@@ -237,7 +240,12 @@ TEST_P(PrintTemplateName, PastItsColumnIsRefusedNeverCut)
         dialogSeen = true;
         props->edtName->setFocus();
         QTest::keyClick(props->edtName, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(props->edtName, name);
+        if (which.pasted) {
+            QGuiApplication::clipboard()->setText(name);
+            QTest::keyClick(props->edtName, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(props->edtName, name);
+        }
         Press(props->btnSave);
         QApplication::processEvents();
         if (props->isVisible())
@@ -257,7 +265,7 @@ TEST_P(PrintTemplateName, PastItsColumnIsRefusedNeverCut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PrintTemplateName,
-                         ::testing::Values(NameCase{200, true}, NameCase{201, false}, NameCase{5000, false}),
+                         ::testing::Values(NameCase{200, true, false}, NameCase{201, false, false}, NameCase{5000, false, true}),
                          [](const ::testing::TestParamInfo<NameCase> &info) {
                              return "Length" + std::to_string(info.param.length);
                          });
