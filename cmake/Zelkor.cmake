@@ -114,9 +114,14 @@ function(zelkor_fuzz_target name)
     if(ARG_DICT)
       set(dict -dict=${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT})
     endif()
-    add_test(NAME fuzz.${name}
-      COMMAND ${ZELKOR_FUZZ_BIN_DIR}/${name} -runs=20000 -max_len=65536 -seed=1 ${dict} ${corpus})
-    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+    # 20,000 random inputs in four runs of 5,000 (seeds 1 to 4), each a test of
+    # its own: they run beside each other, and what one finds the next run of
+    # the build starts from.
+    foreach(part RANGE 1 4)
+      add_test(NAME fuzz.${name}.${part}
+        COMMAND ${ZELKOR_FUZZ_BIN_DIR}/${name} -runs=5000 -max_len=65536 -seed=${part} ${dict} ${corpus})
+      set_tests_properties(fuzz.${name}.${part} PROPERTIES LABELS fuzz)
+    endforeach()
   endif()
 endfunction()
 

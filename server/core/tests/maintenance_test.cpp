@@ -160,7 +160,28 @@ TEST_P(Maintenance, BackupChangeRestoreBringsTheDataBackWhileAnotherAccountIsSer
     EXPECT_GT(served.ok, 0);
 }
 
-TEST_P(Maintenance, ARestoreReadsTheVersionAndStatusAgainFromTheRestoredFile)
+// The version and status are read again from the restored file: a backup of
+// an older version makes the account one that needs an upgrade, its
+// connection the upgrade's marker.
+TEST_P(Maintenance, ARestoreOfAnOlderVersionNeedsAnUpgrade)
+{
+    TestServer server({kEast}, GetParam());
+    ASSERT_TRUE(server.ok());
+    AccountMaintenance &m = server.core().maintenance();
+    exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.100' WHERE SYSPARAMNAME = 'DBVER'"));
+    const QString old = QDir(server.home()).filePath(QStringLiteral("old.ybk"));
+    ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, old).ok);
+    exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.121' WHERE SYSPARAMNAME = 'DBVER'"));
+    const AdminOutcome out = m.restoreAccount(kEast, old);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(server.core().accounts().rows.front().status, AccountStatus::kNeedsUpgrade);
+    EXPECT_EQ(server.core().accounts().rows.front().accountVer, QStringLiteral("1.100"));
+    EXPECT_EQ(server.core().registry().getConnName(kEast), AccountRegistry::upgradeMarker());
+}
+
+// And the other way: an account that needs an upgrade, restored from a backup
+// of the current version, is normal again and takes logins.
+TEST_P(Maintenance, ARestoreOfTheCurrentVersionMakesTheAccountNormalAgain)
 {
     TestServer server({kEast}, GetParam());
     ASSERT_TRUE(server.ok());
@@ -168,20 +189,18 @@ TEST_P(Maintenance, ARestoreReadsTheVersionAndStatusAgainFromTheRestoredFile)
     const QString backup = QDir(server.home()).filePath(QStringLiteral("east.ybk"));
     ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, backup).ok);
     exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.100' WHERE SYSPARAMNAME = 'DBVER'"));
-    const QString old = QDir(server.home()).filePath(QStringLiteral("old.ybk"));
-    ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, old).ok);
-    exec(server, kEast, QStringLiteral("UPDATE SYSPARAMINFO SET SYSPARAMVALUE = '1.121' WHERE SYSPARAMNAME = 'DBVER'"));
-    AdminOutcome out = m.restoreAccount(kEast, old);
+    server.core().administration().refresh();
+    ASSERT_EQ(server.core().accounts().rows.front().status, AccountStatus::kNeedsUpgrade);
+    ASSERT_EQ(server.core().registry().getConnName(kEast), AccountRegistry::upgradeMarker());
+    const AdminOutcome out = m.restoreAccount(kEast, backup);
     ASSERT_TRUE(out.ok) << out.message.toStdString();
-    EXPECT_EQ(server.core().accounts().rows.front().status, AccountStatus::kNeedsUpgrade);
-    EXPECT_EQ(server.core().registry().getConnName(kEast), AccountRegistry::upgradeMarker());
-    ASSERT_TRUE(m.restoreAccount(kEast, backup).ok);
     EXPECT_EQ(server.core().accounts().rows.front().status, AccountStatus::kNormal);
+    EXPECT_EQ(server.core().accounts().rows.front().accountVer, QStringLiteral("1.121"));
     TestClient east(server.core().tcpPort());
     EXPECT_TRUE(east.logIn(kEast));
 }
 
-TEST_P(Maintenance, BadBackupsAndOtherUsersLeaveTheAccountAsItWas)
+TEST_P(Maintenance, BadBackupsLeaveTheAccountAsItWas)
 {
     TestServer server({kEast}, GetParam());
     ASSERT_TRUE(server.ok());
@@ -214,6 +233,19 @@ TEST_P(Maintenance, BadBackupsAndOtherUsersLeaveTheAccountAsItWas)
     // No temporary restore file stays beside the account.
     EXPECT_EQ(QDir(QFileInfo(fileOf(server, kEast)).path()).entryList({QStringLiteral("*restore*")}, QDir::Files | QDir::Hidden).size(), 0);
     EXPECT_TRUE(m.validateAccount(kEast).ok);
+    TestClient client(server.core().tcpPort());
+    EXPECT_TRUE(client.logIn(kEast));
+}
+
+TEST_P(Maintenance, OtherUsersOfTheAccountRefuseTheRestoreAndLeaveItAsItWas)
+{
+    TestServer server({kEast}, GetParam());
+    ASSERT_TRUE(server.ok());
+    AccountMaintenance &m = server.core().maintenance();
+    exec(server, kEast, QStringLiteral("INSERT INTO SYSPARAMINFO (SYSPARAMNAME, SYSPARAMVALUE) VALUES ('MARK', 'kept')"));
+    const QString good = QDir(server.home()).filePath(QStringLiteral("good.ybk"));
+    ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, good).ok);
+    setMark(server, kEast, QStringLiteral("current"));
 
     // A client of the account: refused before anything is done.
     {
@@ -243,7 +275,7 @@ TEST_P(Maintenance, BadBackupsAndOtherUsersLeaveTheAccountAsItWas)
     }
     EXPECT_EQ(mark(server, kEast), QStringLiteral("current"));
 
-    // And the account is still usable: logins and a clean validation.
+    // And the account is still usable.
     TestClient client(server.core().tcpPort());
     EXPECT_TRUE(client.logIn(kEast));
     EXPECT_EQ(client.select(QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'MARK'")).rows.size(), 1);
