@@ -6,6 +6,7 @@
 // backup, the restore and the validation.
 //
 //   bench_admin [baseline_seconds=5] [clients=8]
+#include "bench/benchaccount.h"
 #include "contract/tdataservice_proxy.h"
 #include "contract/tloginservice_proxy.h"
 #include "platform/data/tablestream.h"
@@ -125,12 +126,7 @@ int main(int argc, char **argv)
         return 1;
     }
     server::ServerCore core(home.path());
-    server::bindServices(core);
-    server::StartOptions options;
-    options.listenAddress = QStringLiteral("127.0.0.1");
-    options.tcpPort = 0;
-    options.webPort = 0;
-    core.start(options);
+    bench::startOnLoopback(core);
 
     Counter counter;
     std::vector<std::thread> threads;

@@ -238,6 +238,17 @@ TEST_F(FirebirdServerMode, TheConnectionTestTellsAWrongAndTheRightPassword)
     EXPECT_EQ(ServerSettings::load(server.home()).dbPwd, password);
 }
 
+// 华东公司 made through the window in the default Data folder, chosen, marked
+// "备份时" and backed up through the window into east.ybk (*backup).
+void makeAndBackUpInWindow(TestServer &server, TFrmServerMgr &window, QString *backup)
+{
+    EXPECT_TRUE(createInWindow(window, kEast).isEmpty());
+    ASSERT_TRUE(window.selectAccount(kEast));
+    setMark(server.core(), kEast, QStringLiteral("备份时"));
+    *backup = QDir(server.home()).filePath(QStringLiteral("east.ybk"));
+    EXPECT_EQ(backupInWindow(window, *backup), QStringList{QStringLiteral("账套备份成功！")});
+}
+
 // An account made through the window in the default Data folder is backed up
 // and restored there: Data is the engine's user's.
 TEST_F(FirebirdServerMode, ARestoreWorksInTheFoldersTheServerMade)
@@ -248,15 +259,12 @@ TEST_F(FirebirdServerMode, ARestoreWorksInTheFoldersTheServerMade)
     TFrmServerMgr window(core);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(createInWindow(window, kEast).isEmpty());
-    ASSERT_TRUE(window.selectAccount(kEast));
+    QString backup;
+    ASSERT_NO_FATAL_FAILURE(makeAndBackUpInWindow(server, window, &backup));
     const QString data = QDir(server.home()).filePath(QStringLiteral("Data"));
     EXPECT_EQ(ownerOf(data), kServerUser);
     EXPECT_EQ(statusShown(window, kEast), AccountStatus::kNormal);
 
-    setMark(core, kEast, QStringLiteral("备份时"));
-    const QString backup = QDir(server.home()).filePath(QStringLiteral("east.ybk"));
-    EXPECT_EQ(backupInWindow(window, backup), QStringList{QStringLiteral("账套备份成功！")});
     setMark(core, kEast, QStringLiteral("备份后"));
     EXPECT_EQ(restoreInWindow(window, backup), QStringList{QStringLiteral("账套数据库恢复成功！")});
     EXPECT_EQ(markOf(core, kEast), QStringLiteral("备份时"));
@@ -275,12 +283,9 @@ TEST_F(FirebirdServerMode, ARestoreIntoAFolderAnEmbeddedServerLeftSaysTheCommand
     TFrmServerMgr window(core);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(createInWindow(window, kEast).isEmpty());
-    ASSERT_TRUE(window.selectAccount(kEast));
+    QString backup;
+    ASSERT_NO_FATAL_FAILURE(makeAndBackUpInWindow(server, window, &backup));
     const QString data = QDir(server.home()).filePath(QStringLiteral("Data"));
-    setMark(core, kEast, QStringLiteral("备份时"));
-    const QString backup = QDir(server.home()).filePath(QStringLiteral("east.ybk"));
-    EXPECT_EQ(backupInWindow(window, backup), QStringList{QStringLiteral("账套备份成功！")});
 
     giveTo(data, "root");
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);

@@ -231,26 +231,40 @@ void departments(ClientFixture &f)
     f.execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (12, 'D12', '财务部', 0)"));
 }
 
+// 部门信息 opened from its tab: the window and its tree, read.
+void openDepartmentTree(PellardFixture &f, QWidget **window, DataTreeList **tree)
+{
+    *window = f.OpenTab(QStringLiteral("TFrmDeptList"));
+    ASSERT_NE(*window, nullptr);
+    *tree = (*window)->findChild<DataTreeList *>(QStringLiteral("cxDBTreeList1"));
+    ASSERT_TRUE(*tree && (*tree)->table() && (*tree)->table()->isOpen());
+}
+
+// A click on the department's node, as a person chooses it.
+void clickDepartment(DataTreeList *tree, const QString &key)
+{
+    tree->expandAllNodes();
+    QTreeWidgetItem *chosen = tree->nodeOf(key);
+    ASSERT_NE(chosen, nullptr);
+    tree->scrollToItem(chosen);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(chosen).center());
+    ASSERT_EQ(tree->currentKey(), key);
+}
+
 // 刷新 without the server, 否: the departments stay with the note; after the
 // login again the tree reads anew and the department chosen stays current.
 TEST(KeptLists, TheDepartmentTreeKeepsItsDepartmentsAndReadsAgainAfterTheLogin)
 {
     PellardFixture f(&departments);
     ASSERT_TRUE(f.ok());
-    QWidget *window = f.OpenTab(QStringLiteral("TFrmDeptList"));
-    ASSERT_NE(window, nullptr);
-    auto *tree = window->findChild<DataTreeList *>(QStringLiteral("cxDBTreeList1"));
-    ASSERT_TRUE(tree && tree->table() && tree->table()->isOpen());
+    QWidget *window = nullptr;
+    DataTreeList *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openDepartmentTree(f, &window, &tree));
     const int departmentsBefore = tree->table()->rowCount();
     ASSERT_GE(departmentsBefore, 3);
     auto *refresh = window->findChild<QAction *>(QStringLiteral("tbRefresh"));
     ASSERT_NE(refresh, nullptr);
-    tree->expandAllNodes();
-    QTreeWidgetItem *chosen = tree->nodeOf(QStringLiteral("11"));
-    ASSERT_NE(chosen, nullptr);
-    tree->scrollToItem(chosen);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(chosen).center());
-    ASSERT_EQ(tree->currentKey(), QStringLiteral("11"));
+    ASSERT_NO_FATAL_FAILURE(clickDepartment(tree, QStringLiteral("11")));
     f.StopServer();
     {
         ToldUser told;
@@ -278,17 +292,12 @@ TEST(KeptLists, TheDepartmentTreeReadsAgainAfterADeleteThatLoggedIn)
 {
     PellardFixture f(&departments);
     ASSERT_TRUE(f.ok());
-    QWidget *window = f.OpenTab(QStringLiteral("TFrmDeptList"));
-    ASSERT_NE(window, nullptr);
-    auto *tree = window->findChild<DataTreeList *>(QStringLiteral("cxDBTreeList1"));
-    ASSERT_TRUE(tree && tree->table() && tree->table()->isOpen());
+    QWidget *window = nullptr;
+    DataTreeList *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openDepartmentTree(f, &window, &tree));
     auto *remove = window->findChild<QAction *>(QStringLiteral("tbDelete"));
     ASSERT_NE(remove, nullptr);
-    QTreeWidgetItem *chosen = tree->nodeOf(QStringLiteral("12"));
-    ASSERT_NE(chosen, nullptr);
-    tree->scrollToItem(chosen);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(chosen).center());
-    ASSERT_EQ(tree->currentKey(), QStringLiteral("12"));
+    ASSERT_NO_FATAL_FAILURE(clickDepartment(tree, QStringLiteral("12")));
     f.client().execOnAccount(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME, DEPTPARENT) VALUES (13, 'D13', '客服部', 0)"));
     f.RestartServer();
     // Not logged in, the tree says its departments may be old.

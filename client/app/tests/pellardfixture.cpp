@@ -169,14 +169,7 @@ void PellardFixture::StopServer()
 
 void PellardFixture::StartServer()
 {
-    server::ServerCore &core = m_client.server().core();
-    core.sessions().removeAll();
-    server::StartOptions options;
-    options.listenAddress = QStringLiteral("127.0.0.1");
-    options.tcpPort = m_port;
-    options.webPort = 0;
-    options.workerThreads = 4;
-    core.start(options);
+    m_client.server().startPortsOn(m_port);
 }
 
 void PellardFixture::RestartServer()

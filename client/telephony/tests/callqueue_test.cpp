@@ -99,14 +99,7 @@ protected:
     // operator does after a lost connection.
     void startServerAndLogIn()
     {
-        zelkor::server::ServerCore &core = f.server().core();
-        core.sessions().removeAll();
-        zelkor::server::StartOptions options;
-        options.listenAddress = QStringLiteral("127.0.0.1");
-        options.tcpPort = port;
-        options.webPort = 0;
-        options.workerThreads = 4;
-        core.start(options);
+        f.server().startPortsOn(port);
         ASSERT_TRUE(f.LogIn());
     }
 

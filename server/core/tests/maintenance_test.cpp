@@ -200,16 +200,24 @@ TEST_P(Maintenance, ARestoreOfTheCurrentVersionMakesTheAccountNormalAgain)
     EXPECT_TRUE(east.logIn(kEast));
 }
 
+// The account marked "kept" and backed up into good.ybk (*good), then marked
+// "current": a restore refused leaves "current".
+void backUpThenChange(TestServer &server, QString *good)
+{
+    exec(server, kEast, QStringLiteral("INSERT INTO SYSPARAMINFO (SYSPARAMNAME, SYSPARAMVALUE) VALUES ('MARK', 'kept')"));
+    *good = QDir(server.home()).filePath(QStringLiteral("good.ybk"));
+    ASSERT_TRUE(server.core().maintenance().backupAccount(kEast, BackupKind::Manual, *good).ok);
+    setMark(server, kEast, QStringLiteral("current"));
+}
+
 TEST_P(Maintenance, BadBackupsLeaveTheAccountAsItWas)
 {
     TestServer server({kEast}, GetParam());
     ASSERT_TRUE(server.ok());
     AccountMaintenance &m = server.core().maintenance();
-    exec(server, kEast, QStringLiteral("INSERT INTO SYSPARAMINFO (SYSPARAMNAME, SYSPARAMVALUE) VALUES ('MARK', 'kept')"));
-    const QString good = QDir(server.home()).filePath(QStringLiteral("good.ybk"));
-    ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, good).ok);
+    QString good;
+    ASSERT_NO_FATAL_FAILURE(backUpThenChange(server, &good));
     const QByteArray backupBytes = bytesOf(good);
-    setMark(server, kEast, QStringLiteral("current"));
 
     const QString home = server.home();
     struct Case {
@@ -242,10 +250,8 @@ TEST_P(Maintenance, OtherUsersOfTheAccountRefuseTheRestoreAndLeaveItAsItWas)
     TestServer server({kEast}, GetParam());
     ASSERT_TRUE(server.ok());
     AccountMaintenance &m = server.core().maintenance();
-    exec(server, kEast, QStringLiteral("INSERT INTO SYSPARAMINFO (SYSPARAMNAME, SYSPARAMVALUE) VALUES ('MARK', 'kept')"));
-    const QString good = QDir(server.home()).filePath(QStringLiteral("good.ybk"));
-    ASSERT_TRUE(m.backupAccount(kEast, BackupKind::Manual, good).ok);
-    setMark(server, kEast, QStringLiteral("current"));
+    QString good;
+    ASSERT_NO_FATAL_FAILURE(backUpThenChange(server, &good));
 
     // A client of the account: refused before anything is done.
     {

@@ -71,17 +71,33 @@ TestServer::TestServer(const QStringList &accounts, bool serverMode, const std::
     startCore();
 }
 
+namespace {
+
+// Loopback only; a web port of the system's choosing.
+StartOptions loopbackOn(quint16 tcpPort)
+{
+    StartOptions options;
+    options.listenAddress = QStringLiteral("127.0.0.1");
+    options.tcpPort = tcpPort;
+    options.webPort = 0;
+    options.workerThreads = 4;
+    return options;
+}
+
+} // namespace
+
 void TestServer::startCore()
 {
     m_core = std::make_unique<ServerCore>(m_home.path());
     bindServices(*m_core);
-    StartOptions options;
-    options.listenAddress = QStringLiteral("127.0.0.1");
-    options.tcpPort = 0;
-    options.webPort = 0;
-    options.workerThreads = 4;
-    m_core->start(options);
+    m_core->start(loopbackOn(0));
     m_ok = m_home.ok() && m_core->tcpRunning() && m_core->webPort() != 0;
+}
+
+void TestServer::startPortsOn(quint16 tcpPort)
+{
+    m_core->sessions().removeAll();
+    m_core->start(loopbackOn(tcpPort));
 }
 
 void TestServer::stopCore()

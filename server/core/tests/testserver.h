@@ -37,6 +37,10 @@ public:
     // server process would (new ports: clients connect again); whileStopped
     // runs in between (a file put back by hand).
     void restart(const std::function<void()> &whileStopped = {});
+    // The core's ports, stopped, opened again on the given port with the
+    // sessions forgotten: the same server back on its address, as after a
+    // restart that kept the port (clients log in again).
+    void startPortsOn(quint16 tcpPort);
 
     ServerCore &core() { return *m_core; }
     const QString &home() const { return m_home.path(); }

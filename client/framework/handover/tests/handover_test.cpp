@@ -218,16 +218,9 @@ TEST_F(Transfer, AfterTheLoginTheTransferTakesTheMarksWithoutShowingThePickerAga
             QTest::mouseClick(picker->btnCancel, Qt::LeftButton);
             return;
         }
-        zelkor::server::ServerCore &core = f.server().core();
         const quint16 port = f.port();
-        core.stopPorts();
-        core.sessions().removeAll();
-        zelkor::server::StartOptions options;
-        options.listenAddress = QStringLiteral("127.0.0.1");
-        options.tcpPort = port;
-        options.webPort = 0;
-        options.workerThreads = 4;
-        core.start(options);
+        f.server().core().stopPorts();
+        f.server().startPortsOn(port);
         ASSERT_TRUE(ClientFixture::waitFor([] { return DM->Disconnected(); }));
         // The administrator's row clicked, Enter marks him; then 选择.
         zelkor::widgets::DataGrid *grid = picker->cxGrid1DBTableView1;
