@@ -663,12 +663,14 @@ TEST(CallingWindow, TheRecordingStateFollowsTheLine)
         ASSERT_TRUE(s.ready);
         ASSERT_TRUE(Scene::ring(1, "13900002001"));
         s.box->pump();
-        if (popUpFirst)
+        if (popUpFirst) {
             ASSERT_TRUE(s.popUp());
+        }
         ASSERT_EQ(phonebox_sim_off_hook(1), 0);
         s.box->pump();
-        if (!popUpFirst)
+        if (!popUpFirst) {
             ASSERT_TRUE(s.popUp());
+        }
         TFrmCalling *w = callingWindow();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->StatusPanel1->text(), QStringLiteral("正在录音"));

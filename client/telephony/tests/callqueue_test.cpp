@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace callqueue_test {
 
@@ -53,21 +54,28 @@ void takeThreeCalls()
 }
 
 // The rows as "type|phone|own number|talk total|rec total|…", sorted (the
-// three calls may share a second).
-std::string sortedRows()
-{
-    QStringList rows = CallLogRows();
-    rows.sort();
-    return rows.join(QLatin1Char('\n')).toStdString();
-}
-
+// three calls may share a second). The driver keeps the wall clock: a call
+// of these tests lasts no time, or a second or two on a loaded machine, so
+// a length under a minute reads "<1m"; an empty one stays empty.
 std::string joined(QStringList rows)
 {
+    static const QRegularExpression shortLength(QStringLiteral("^00:[0-5][0-9]$"));
+    for (QString &row : rows) {
+        QStringList fields = row.split(QLatin1Char('|'));
+        for (const int length : {3, 4})
+            if (fields.size() > length && shortLength.match(fields[length]).hasMatch())
+                fields[length] = QStringLiteral("<1m");
+        row = fields.join(QLatin1Char('|'));
+    }
     rows.sort();
     return rows.join(QLatin1Char('\n')).toStdString();
 }
 
-// The driver keeps the wall clock (the calls last no time); the recordings the stand-in's.
+std::string sortedRows()
+{
+    return joined(CallLogRows());
+}
+
 const QStringList kThreeRows{
     QStringLiteral("1|95555|88880002||00:00|0||本地或特殊电话|notalk|1"),
     QStringLiteral("2|13800138000|88880001|00:00|00:00|0||北京市|talk|1"),
