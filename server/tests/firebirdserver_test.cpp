@@ -272,10 +272,10 @@ TEST_F(FirebirdServerMode, ARestoreWorksInTheFoldersTheServerMade)
     EXPECT_EQ(ownerOf(QDir(server.home()).filePath(QStringLiteral("DBBackup/恢复账套时自动备份"))), kServerUser);
 }
 
-// A Data folder left root's (made before the move to the server mode) fails the
-// restore with a box that names the folder, the engine's user and the command;
-// 刷新账套 gives Data back, and the restore works.
-TEST_F(FirebirdServerMode, ARestoreIntoAFolderAnEmbeddedServerLeftSaysTheCommandAndWorksAfterARefresh)
+// A Data folder left root's (made before the move to the server mode): the
+// restore fails with a box that names the folder, the engine's user and the
+// command, and the account stays as it was.
+TEST_F(FirebirdServerMode, ARestoreIntoAFolderAnEmbeddedServerLeftSaysTheCommand)
 {
     TestServer server({}, true);
     ASSERT_TRUE(server.ok());
@@ -296,8 +296,28 @@ TEST_F(FirebirdServerMode, ARestoreIntoAFolderAnEmbeddedServerLeftSaysTheCommand
                                            "该用户必须能在此目录中创建文件。请以root身份执行：\r\nchown firebird:firebird ")
                           + data + QStringLiteral("\r\n账套未改动。")});
     EXPECT_EQ(markOf(core, kEast), QStringLiteral("备份后"));
+    EXPECT_EQ(statusShown(window, kEast), AccountStatus::kNormal);
+}
+
+// 刷新账套 gives such a Data folder back to the engine's user, and the
+// restore works there.
+TEST_F(FirebirdServerMode, ARefreshGivesTheFolderAnEmbeddedServerLeftBackAndTheRestoreWorks)
+{
+    TestServer server({}, true);
+    ASSERT_TRUE(server.ok());
+    ServerCore &core = server.core();
+    TFrmServerMgr window(core);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QString backup;
+    ASSERT_NO_FATAL_FAILURE(makeAndBackUpInWindow(server, window, &backup));
+    const QString data = QDir(server.home()).filePath(QStringLiteral("Data"));
+
+    giveTo(data, "root");
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
     EXPECT_TRUE(refreshInWindow(window).isEmpty());
     EXPECT_EQ(ownerOf(data), kServerUser);
+    setMark(core, kEast, QStringLiteral("备份后"));
     ASSERT_TRUE(window.selectAccount(kEast));
     EXPECT_EQ(restoreInWindow(window, backup), QStringList{QStringLiteral("账套数据库恢复成功！")});
     EXPECT_EQ(markOf(core, kEast), QStringLiteral("备份时"));

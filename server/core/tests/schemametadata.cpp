@@ -11,12 +11,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <stdexcept>
 
 namespace zelkor::server::testing {
 
@@ -193,14 +195,16 @@ QString firstReleaseFolder()
 
 void createFirstReleaseAccount(const db::ConnectionParams &account)
 {
-    db::Attachment a = db::Attachment::create(account);
-    db::ScriptRunner runner(a);
-    const QDir fixture(firstReleaseFolder());
-    for (const QString &script : {QStringLiteral("tables.sql"), QStringLiteral("generators.sql"), QStringLiteral("views.sql"),
-                                  QStringLiteral("procedures.sql"), QStringLiteral("seed.sql")})
-        runner.runFile(fixture.filePath(script));
-    runner.runFile(zelkor::testing::sourcePath(QStringLiteral("server/schema/sql/regiondata.sql")));
-    a.close();
+    // Built once per build beside the template (the build step runs the
+    // fixture's scripts, then today's region rows): the scripts' thousands of
+    // statements are written through one by one, too slow to run per test.
+    if (account.isRemote())
+        throw std::runtime_error("the first release's account is copied to an embedded path only");
+    const QString built = QFileInfo(QStringLiteral(ZELKOR_SCHEMA_TEMPLATE)).dir().filePath(QStringLiteral("FirstRelease-1.117.ydb"));
+    if (!QFile::copy(built, account.database))
+        throw std::runtime_error(QStringLiteral("cannot copy %1 to %2").arg(built, account.database).toStdString());
+    QFile::setPermissions(account.database, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther);
 }
 
 void fillWithWork(const db::ConnectionParams &account, int customers)

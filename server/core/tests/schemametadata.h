@@ -21,8 +21,9 @@ QStringList seedRows(const db::ConnectionParams &account);
 // The lines only in `left` as "- line", those only in `right` as "+ line".
 QStringList difference(const QStringList &left, const QStringList &right);
 
-// Makes a new database at `account` from the first release's schema: the
-// fixture's scripts, then today's region rows, unchanged since that release.
+// Puts a new database at the embedded path `account` with the first
+// release's schema: the fixture's scripts, then today's region rows,
+// unchanged since that release (built by the build, copied here).
 void createFirstReleaseAccount(const db::ConnectionParams &account);
 // The fixture folder of the first release's scripts.
 QString firstReleaseFolder();
