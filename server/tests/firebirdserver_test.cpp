@@ -32,6 +32,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <memory>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -238,38 +240,54 @@ TEST_F(FirebirdServerMode, TheConnectionTestTellsAWrongAndTheRightPassword)
     EXPECT_EQ(ServerSettings::load(server.home()).dbPwd, password);
 }
 
-// 华东公司 made through the window in the default Data folder, chosen, marked
-// "备份时" and backed up through the window into east.ybk (*backup).
-void makeAndBackUpInWindow(TestServer &server, TFrmServerMgr &window, QString *backup)
+// A server in the server mode with its window shown; 华东公司 made through
+// the window in the default Data folder (data), chosen, marked "备份时" and
+// backed up through the window into east.ybk (backup).
+struct MadeInWindow {
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<TFrmServerMgr> window;
+    QString backup;
+    QString data;
+
+    void makeAndBackUp()
+    {
+        server = std::make_unique<TestServer>(QStringList{}, true);
+        ASSERT_TRUE(server->ok());
+        window = std::make_unique<TFrmServerMgr>(server->core());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(createInWindow(*window, kEast).isEmpty());
+        ASSERT_TRUE(window->selectAccount(kEast));
+        setMark(core(), kEast, QStringLiteral("备份时"));
+        backup = QDir(server->home()).filePath(QStringLiteral("east.ybk"));
+        EXPECT_EQ(backupInWindow(*window, backup), QStringList{QStringLiteral("账套备份成功！")});
+        data = QDir(server->home()).filePath(QStringLiteral("Data"));
+    }
+    ServerCore &core() { return server->core(); }
+};
+
+// The folder as an embedded server left it (made before the move to the
+// server mode): root's, 0755.
+void leaveRoots(const QString &folder)
 {
-    EXPECT_TRUE(createInWindow(window, kEast).isEmpty());
-    ASSERT_TRUE(window.selectAccount(kEast));
-    setMark(server.core(), kEast, QStringLiteral("备份时"));
-    *backup = QDir(server.home()).filePath(QStringLiteral("east.ybk"));
-    EXPECT_EQ(backupInWindow(window, *backup), QStringList{QStringLiteral("账套备份成功！")});
+    giveTo(folder, "root");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
 }
 
 // An account made through the window in the default Data folder is backed up
 // and restored there: Data is the engine's user's.
 TEST_F(FirebirdServerMode, ARestoreWorksInTheFoldersTheServerMade)
 {
-    TestServer server({}, true);
-    ASSERT_TRUE(server.ok());
-    ServerCore &core = server.core();
-    TFrmServerMgr window(core);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QString backup;
-    ASSERT_NO_FATAL_FAILURE(makeAndBackUpInWindow(server, window, &backup));
-    const QString data = QDir(server.home()).filePath(QStringLiteral("Data"));
-    EXPECT_EQ(ownerOf(data), kServerUser);
-    EXPECT_EQ(statusShown(window, kEast), AccountStatus::kNormal);
+    MadeInWindow made;
+    ASSERT_NO_FATAL_FAILURE(made.makeAndBackUp());
+    EXPECT_EQ(ownerOf(made.data), kServerUser);
+    EXPECT_EQ(statusShown(*made.window, kEast), AccountStatus::kNormal);
 
-    setMark(core, kEast, QStringLiteral("备份后"));
-    EXPECT_EQ(restoreInWindow(window, backup), QStringList{QStringLiteral("账套数据库恢复成功！")});
-    EXPECT_EQ(markOf(core, kEast), QStringLiteral("备份时"));
+    setMark(made.core(), kEast, QStringLiteral("备份后"));
+    EXPECT_EQ(restoreInWindow(*made.window, made.backup), QStringList{QStringLiteral("账套数据库恢复成功！")});
+    EXPECT_EQ(markOf(made.core(), kEast), QStringLiteral("备份时"));
     // The safety backup went where the server made its folders.
-    EXPECT_EQ(ownerOf(QDir(server.home()).filePath(QStringLiteral("DBBackup/恢复账套时自动备份"))), kServerUser);
+    EXPECT_EQ(ownerOf(QDir(made.server->home()).filePath(QStringLiteral("DBBackup/恢复账套时自动备份"))), kServerUser);
 }
 
 // A Data folder left root's (made before the move to the server mode): the
@@ -277,50 +295,32 @@ TEST_F(FirebirdServerMode, ARestoreWorksInTheFoldersTheServerMade)
 // command, and the account stays as it was.
 TEST_F(FirebirdServerMode, ARestoreIntoAFolderAnEmbeddedServerLeftSaysTheCommand)
 {
-    TestServer server({}, true);
-    ASSERT_TRUE(server.ok());
-    ServerCore &core = server.core();
-    TFrmServerMgr window(core);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QString backup;
-    ASSERT_NO_FATAL_FAILURE(makeAndBackUpInWindow(server, window, &backup));
-    const QString data = QDir(server.home()).filePath(QStringLiteral("Data"));
-
-    giveTo(data, "root");
-    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
-    setMark(core, kEast, QStringLiteral("备份后"));
-    EXPECT_EQ(restoreInWindow(window, backup),
-              QStringList{QStringLiteral("恢复账套数据库失败！错误信息如下：\r\n数据库引擎无法在账套目录") + data
+    MadeInWindow made;
+    ASSERT_NO_FATAL_FAILURE(made.makeAndBackUp());
+    ASSERT_NO_FATAL_FAILURE(leaveRoots(made.data));
+    setMark(made.core(), kEast, QStringLiteral("备份后"));
+    EXPECT_EQ(restoreInWindow(*made.window, made.backup),
+              QStringList{QStringLiteral("恢复账套数据库失败！错误信息如下：\r\n数据库引擎无法在账套目录") + made.data
                           + QStringLiteral("中创建恢复出的数据库文件。\r\n数据库引擎以用户firebird的身份运行，"
                                            "该用户必须能在此目录中创建文件。请以root身份执行：\r\nchown firebird:firebird ")
-                          + data + QStringLiteral("\r\n账套未改动。")});
-    EXPECT_EQ(markOf(core, kEast), QStringLiteral("备份后"));
-    EXPECT_EQ(statusShown(window, kEast), AccountStatus::kNormal);
+                          + made.data + QStringLiteral("\r\n账套未改动。")});
+    EXPECT_EQ(markOf(made.core(), kEast), QStringLiteral("备份后"));
+    EXPECT_EQ(statusShown(*made.window, kEast), AccountStatus::kNormal);
 }
 
 // 刷新账套 gives such a Data folder back to the engine's user, and the
 // restore works there.
 TEST_F(FirebirdServerMode, ARefreshGivesTheFolderAnEmbeddedServerLeftBackAndTheRestoreWorks)
 {
-    TestServer server({}, true);
-    ASSERT_TRUE(server.ok());
-    ServerCore &core = server.core();
-    TFrmServerMgr window(core);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QString backup;
-    ASSERT_NO_FATAL_FAILURE(makeAndBackUpInWindow(server, window, &backup));
-    const QString data = QDir(server.home()).filePath(QStringLiteral("Data"));
-
-    giveTo(data, "root");
-    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
-    EXPECT_TRUE(refreshInWindow(window).isEmpty());
-    EXPECT_EQ(ownerOf(data), kServerUser);
-    setMark(core, kEast, QStringLiteral("备份后"));
-    ASSERT_TRUE(window.selectAccount(kEast));
-    EXPECT_EQ(restoreInWindow(window, backup), QStringList{QStringLiteral("账套数据库恢复成功！")});
-    EXPECT_EQ(markOf(core, kEast), QStringLiteral("备份时"));
+    MadeInWindow made;
+    ASSERT_NO_FATAL_FAILURE(made.makeAndBackUp());
+    ASSERT_NO_FATAL_FAILURE(leaveRoots(made.data));
+    EXPECT_TRUE(refreshInWindow(*made.window).isEmpty());
+    EXPECT_EQ(ownerOf(made.data), kServerUser);
+    setMark(made.core(), kEast, QStringLiteral("备份后"));
+    ASSERT_TRUE(made.window->selectAccount(kEast));
+    EXPECT_EQ(restoreInWindow(*made.window, made.backup), QStringList{QStringLiteral("账套数据库恢复成功！")});
+    EXPECT_EQ(markOf(made.core(), kEast), QStringLiteral("备份时"));
 }
 
 // 新建账套 before the database password is set: the account is made, told in a

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -195,15 +196,18 @@ TEST(CustomerDay, DuplicateMarksComeAfterThePauseAndDropStaleAnswers)
     EXPECT_EQ(colourOf("TELEPHONE"), QColor(Qt::black)) << "010-55501 belongs to nobody";
 
     // Leaving the field asks at once; the text changes before the answer
-    // comes, so that answer is dropped and only the new text's shows.
+    // comes, so that answer is dropped and only the new text's shows. Tab
+    // out and back and the key go in before the window's loop turns again,
+    // as fast typing does: the answer cannot come in between.
     QLineEdit *qq = edit("CLIENTQQ");
     ColourLog log(qq);
     QTest::mouseClick(qq, Qt::LeftButton);
     QTest::keyClicks(qq, QStringLiteral("12345"));
-    QTest::mouseClick(edit("FAX"), Qt::LeftButton);
+    QTest::keyClick(qq, Qt::Key_Tab);
     EXPECT_FALSE(qq->hasFocus());
     EXPECT_TRUE(card->DuplicateMarksPending()) << "the question for 12345 is on its way";
-    QTest::mouseClick(qq, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_TRUE(qq->hasFocus());
     QTest::keyClick(qq, Qt::Key_End);
     QTest::keyClick(qq, Qt::Key_6);
     ASSERT_TRUE(settled());

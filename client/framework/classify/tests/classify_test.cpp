@@ -29,6 +29,8 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace classify_test {
 
@@ -188,67 +190,76 @@ struct AddCase {
     QString expectedParentName;
 };
 
-TEST(ClassifyList, NewRowsTakeTheNextSerialAfterTheLargestSibling)
+void PrintTo(const AddCase &c, std::ostream *os)
 {
-    const QList<AddCase> cases = {
-        {"first top-level", {}, "", false, "001", ""},
-        {"sibling of 001", {{"001", ""}}, "001", false, "002", ""},
-        {"first child", {{"001", ""}}, "001", true, "001001", "名001"},
-        {"next child", {{"001", ""}, {"001001", "001"}}, "001001", false, "001002", "名001"},
-        {"009 carries to 010", {{"001", ""}, {"009", ""}, {"002", ""}}, "002", false, "010", ""},
-        {"child of a child", {{"002", ""}, {"002001", "002"}}, "002001", true, "002001001", "名002001"},
-        {"no child after 999", {{"001", ""}, {"001999", "001"}}, "001999", false, "", "名001"},
-        {"no top level after 999", {{"001", ""}, {"999", ""}}, "001", false, "", ""},
-    };
-    for (const AddCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        ClientFixture f;
-        ASSERT_TRUE(f.ok());
-        ASSERT_TRUE(f.LogIn());
-        seedRows(f, kRegion, c.seed);
-        auto list = openList();
-        if (!c.selected.isEmpty())
-            selectCode(*list, c.selected);
-        const QStringList before = storedRows(kRegion);
-
-        bool stayedOpen = false;
-        QString parentShown;
-        ClassifyModalDriver driver([&](TZKRClassifyInfo *editor) {
-            EXPECT_EQ(editor->windowTitle(), QStringLiteral("地区编码信息"));
-            EXPECT_EQ(editor->Mode(), TZKRClassifyInfo::ModeAdd);
-            parentShown = editor->cxPrtCode->text();
-            editor->cxName->setText(QStringLiteral("测试地区"));
-            EXPECT_EQ(editor->cxPYM->text(), QStringLiteral("CSDQ"));
-            editor->tbSave->trigger();
-            stayedOpen = editor->isVisible();
-            if (stayedOpen)
-                editor->close();  // the question is answered Yes: the row is dropped
-        });
-        (c.child ? list->tbAddSub : list->tbAdd)->trigger();
-        EXPECT_EQ(driver.windows, 1);
-        EXPECT_EQ(parentShown, c.expectedParentName);
-        const QString parent = c.child ? c.selected : (c.selected.isEmpty() ? QString() : list->Table()->value(QStringLiteral("PARENTCODE")).toString());
-        if (c.expectedCode.isEmpty()) {
-            EXPECT_TRUE(stayedOpen);
-            EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("当前级别的编码已用完，无法再增加！")});
-            EXPECT_EQ(storedRows(kRegion), before);
-            EXPECT_FALSE(list->Table()->hasPendingChanges());
-            continue;
-        }
-        EXPECT_FALSE(stayedOpen);
-        EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(NoticeShown(QStringLiteral("保存成功！")));
-        const QStringList rows = storedRows(kRegion);
-        EXPECT_EQ(rows.filter(QStringLiteral(":测试地区:")).size(), 1);
-        EXPECT_TRUE(rows.filter(QStringLiteral(":测试地区:")).value(0).startsWith(c.expectedCode + QLatin1Char(':')))
-            << rows.join(QLatin1Char('|')).toStdString();
-        // The list shows the new row at once, under its parent.
-        QTreeWidgetItem *node = nodeOf(list->cxDBTreeList1, c.expectedCode);
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->text(1), QStringLiteral("测试地区"));
-        EXPECT_EQ(node->parent() ? node->parent()->text(0) : QString(), parent);
-    }
+    *os << c.name;
 }
+
+class NewRows : public ::testing::TestWithParam<AddCase>
+{
+};
+
+TEST_P(NewRows, TakeTheNextSerialAfterTheLargestSibling)
+{
+    const AddCase &c = GetParam();
+    ClientFixture f;
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.LogIn());
+    seedRows(f, kRegion, c.seed);
+    auto list = openList();
+    if (!c.selected.isEmpty())
+        selectCode(*list, c.selected);
+    const QStringList before = storedRows(kRegion);
+
+    bool stayedOpen = false;
+    QString parentShown;
+    ClassifyModalDriver driver([&](TZKRClassifyInfo *editor) {
+        EXPECT_EQ(editor->windowTitle(), QStringLiteral("地区编码信息"));
+        EXPECT_EQ(editor->Mode(), TZKRClassifyInfo::ModeAdd);
+        parentShown = editor->cxPrtCode->text();
+        editor->cxName->setText(QStringLiteral("测试地区"));
+        EXPECT_EQ(editor->cxPYM->text(), QStringLiteral("CSDQ"));
+        editor->tbSave->trigger();
+        stayedOpen = editor->isVisible();
+        if (stayedOpen)
+            editor->close();  // the question is answered Yes: the row is dropped
+    });
+    (c.child ? list->tbAddSub : list->tbAdd)->trigger();
+    EXPECT_EQ(driver.windows, 1);
+    EXPECT_EQ(parentShown, c.expectedParentName);
+    const QString parent = c.child ? c.selected : (c.selected.isEmpty() ? QString() : list->Table()->value(QStringLiteral("PARENTCODE")).toString());
+    if (c.expectedCode.isEmpty()) {
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(driver.warnings, QStringList{QStringLiteral("当前级别的编码已用完，无法再增加！")});
+        EXPECT_EQ(storedRows(kRegion), before);
+        EXPECT_FALSE(list->Table()->hasPendingChanges());
+        return;
+    }
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_TRUE(driver.warnings.isEmpty()) << driver.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(NoticeShown(QStringLiteral("保存成功！")));
+    const QStringList rows = storedRows(kRegion);
+    EXPECT_EQ(rows.filter(QStringLiteral(":测试地区:")).size(), 1);
+    EXPECT_TRUE(rows.filter(QStringLiteral(":测试地区:")).value(0).startsWith(c.expectedCode + QLatin1Char(':')))
+        << rows.join(QLatin1Char('|')).toStdString();
+    // The list shows the new row at once, under its parent.
+    QTreeWidgetItem *node = nodeOf(list->cxDBTreeList1, c.expectedCode);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(1), QStringLiteral("测试地区"));
+    EXPECT_EQ(node->parent() ? node->parent()->text(0) : QString(), parent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClassifyList, NewRows,
+    ::testing::Values(AddCase{"FirstTopLevel", {}, "", false, "001", ""},
+                      AddCase{"SiblingOf001", {{"001", ""}}, "001", false, "002", ""},
+                      AddCase{"FirstChild", {{"001", ""}}, "001", true, "001001", "名001"},
+                      AddCase{"NextChild", {{"001", ""}, {"001001", "001"}}, "001001", false, "001002", "名001"},
+                      AddCase{"After009Comes010", {{"001", ""}, {"009", ""}, {"002", ""}}, "002", false, "010", ""},
+                      AddCase{"ChildOfAChild", {{"002", ""}, {"002001", "002"}}, "002001", true, "002001001", "名002001"},
+                      AddCase{"NoChildAfter999", {{"001", ""}, {"001999", "001"}}, "001999", false, "", "名001"},
+                      AddCase{"NoTopLevelAfter999", {{"001", ""}, {"999", ""}}, "001", false, "", ""}),
+    [](const ::testing::TestParamInfo<AddCase> &info) { return std::string(info.param.name); });
 
 TEST(ClassifyInfo, ContinuingAddsSiblingsOneAfterAnother)
 {
