@@ -65,14 +65,9 @@ function(zelkor_test name)
   # the release build's -O3 (the program's code it links stays optimised).
   target_compile_options(${name} PRIVATE -Og)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelkor_test_main GTest::gtest GTest::gmock zelkor_qt_test)
-  add_dependencies(${name} zelkor_test_accounts)
   # Only the properties that are set: an empty LABELS value would shift the
   # list and make "RUN_SERIAL" a label of every test instead of a property.
-  # The accounts the tests make come from the tests' copy of the template
-  # (built with the program, see server/schema), whose pages are not written
-  # through at each commit; a test program run by hand takes the shipped one.
-  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    ENVIRONMENT_MODIFICATION "ZELKOR_TEST_TEMPLATE=set:${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/EModel.tests.fmd")
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()

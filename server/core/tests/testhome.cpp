@@ -19,8 +19,7 @@ TestHome::TestHome(bool serverMode)
     m_path = m_dir->path();
     ::chmod(QFile::encodeName(m_path).constData(), 0777);
     const QString templ = QDir(m_path).filePath(QStringLiteral("EModel.fmd"));
-    // ctest names the tests' copy of the template; run by hand, or in a benchmark, the shipped one.
-    m_ok = QFile::copy(qEnvironmentVariable("ZELKOR_TEST_TEMPLATE", QStringLiteral(ZELKOR_SCHEMA_TEMPLATE)), templ);
+    m_ok = QFile::copy(QStringLiteral(ZELKOR_SCHEMA_TEMPLATE), templ);
     QFile::setPermissions(templ, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                      | QFileDevice::ReadOther);
     ServerSettings s = ServerSettings::load(m_path);
