@@ -20,6 +20,8 @@ TEST(AccountTemplate, NewAccountOpensWithTheTemplatesVersion)
     ASSERT_TRUE(account.ok()) << account.error().toStdString();
     EXPECT_EQ(account.value(QStringLiteral("SELECT SYSPARAMVALUE FROM SYSPARAMINFO WHERE SYSPARAMNAME = 'DBVER'")),
               QStringLiteral("1.121"));
+    // A committed change is on the disk when the commit returns, not in the system's cache only.
+    EXPECT_EQ(account.value(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")), QStringLiteral("1"));
     // The copy is an independent database: a change stays in it.
     EXPECT_EQ(account.exec(QStringLiteral("INSERT INTO DEPTINFO (DEPTID, DEPTNO, DEPTNAME) VALUES (7, '07', '销售部');")),
               QString());
