@@ -114,12 +114,12 @@ function(zelkor_fuzz_target name)
     if(ARG_DICT)
       set(dict -dict=${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT})
     endif()
-    # 20,000 random inputs in four runs of 5,000 (seeds 1 to 4), each a test of
-    # its own: they run beside each other, and what one finds the next run of
-    # the build starts from.
-    foreach(part RANGE 1 4)
+    # 20,000 random inputs in eight runs of 2,500 (seeds 1 to 8), each a test
+    # of its own: they run beside each other, and what one finds the next run
+    # of the build starts from.
+    foreach(part RANGE 1 8)
       add_test(NAME fuzz.${name}.${part}
-        COMMAND ${ZELKOR_FUZZ_BIN_DIR}/${name} -runs=5000 -max_len=65536 -seed=${part} ${dict} ${corpus})
+        COMMAND ${ZELKOR_FUZZ_BIN_DIR}/${name} -runs=2500 -max_len=65536 -seed=${part} ${dict} ${corpus})
       set_tests_properties(fuzz.${name}.${part} PROPERTIES LABELS fuzz)
     endforeach()
   endif()

@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace clientlist_test {
 
@@ -101,32 +103,42 @@ void seedVisibilityWorld(ClientFixture &f)
     f.execOnAccount(QStringLiteral("INSERT INTO CLIENTVISIBLERIGHT (ID, CLIENTID, USERID) VALUES (1, 8, 2)"));
 }
 
-TEST(TFrmClientList, ShowsExactlyTheCustomersEachOperatorMaySee)
+struct VisibilityCase {
+    const char *name;
+    QStringList rights;
+    QList<int> ids;
+};
+
+void PrintTo(const VisibilityCase &c, std::ostream *os)
 {
-    const struct {
-        const char *name;
-        QStringList rights;
-        QList<int> ids;
-    } cases[] = {
-        {"own and granted", {}, {1, 8}},
-        {"department", {"9012"}, {1, 2, 5, 8}},
-        {"department pool", {"9013"}, {1, 5, 8}},
-        {"company pool", {"9014"}, {1, 4, 8}},
-        {"closed deals", {"9015"}, {1, 7, 8}},
-        {"all", {"9011"}, {1, 2, 3, 4, 5, 6, 7, 8}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        ListWorld w;
-        seedVisibilityWorld(w.f);
-        for (const QString &right : c.rights)
-            customerseed::GrantRight(w.f, 2, right);
-        ASSERT_TRUE(w.open(2, QStringLiteral("secret")));
-        ASSERT_EQ(w.list->cbxDate->currentText(), QStringLiteral("今天"));
-        w.query();
-        EXPECT_EQ(w.shownIds(), c.ids);
-    }
+    *os << c.name;
 }
+
+class ShowsExactlyTheCustomers : public ::testing::TestWithParam<VisibilityCase>
+{
+};
+
+TEST_P(ShowsExactlyTheCustomers, TheOperatorMaySee)
+{
+    const VisibilityCase &c = GetParam();
+    ListWorld w;
+    seedVisibilityWorld(w.f);
+    for (const QString &right : c.rights)
+        customerseed::GrantRight(w.f, 2, right);
+    ASSERT_TRUE(w.open(2, QStringLiteral("secret")));
+    ASSERT_EQ(w.list->cbxDate->currentText(), QStringLiteral("今天"));
+    w.query();
+    EXPECT_EQ(w.shownIds(), c.ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(TFrmClientList, ShowsExactlyTheCustomers,
+                         ::testing::Values(VisibilityCase{"OwnAndGranted", {}, {1, 8}},
+                                           VisibilityCase{"Department", {"9012"}, {1, 2, 5, 8}},
+                                           VisibilityCase{"DepartmentPool", {"9013"}, {1, 5, 8}},
+                                           VisibilityCase{"CompanyPool", {"9014"}, {1, 4, 8}},
+                                           VisibilityCase{"ClosedDeals", {"9015"}, {1, 7, 8}},
+                                           VisibilityCase{"All", {"9011"}, {1, 2, 3, 4, 5, 6, 7, 8}}),
+                         [](const ::testing::TestParamInfo<VisibilityCase> &info) { return std::string(info.param.name); });
 
 // A sales operator given the customer list (2001) and not 9001 presses 增加:
 // the box says which right he lacks, so that the administrator knows what to

@@ -66,7 +66,7 @@ void fill(const ServerSettings &settings, const QString &file)
     t.commit();
 }
 
-TEST(CommandLine, BackupAndRestoreExitCodesAndTheScheduledName)
+TEST(CommandLine, BackupExitCodesAndTheScheduledName)
 {
     TestHome home;
     ASSERT_TRUE(home.ok());
@@ -83,8 +83,18 @@ TEST(CommandLine, BackupAndRestoreExitCodesAndTheScheduledName)
     EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast, first}), 1);  // never over a file
     EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), QStringLiteral("无此账套")}), 1);
     ASSERT_TRUE(backupDateOf(settings).isValid());
+}
 
-    // Restores: the good backup; without a file; while a server holds the home.
+// Restores: the good backup; without a file; while a server holds the home
+// (a backup too).
+TEST(CommandLine, RestoreExitCodesAndAServerHoldingTheHome)
+{
+    TestHome home;
+    ASSERT_TRUE(home.ok());
+    ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--create-account"), kEast}), 0);
+    const QString first = QDir(home.path()).filePath(QStringLiteral("first.ybk"));
+    ASSERT_EQ(runToEnd(home.path(), {QStringLiteral("--backup-account"), kEast, first}), 0);
+
     EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast, first}), 0);
     EXPECT_EQ(runToEnd(home.path(), {QStringLiteral("--restore-account"), kEast}), 1);
     {

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
 #include <thread>
 
 namespace poolrace_test {
@@ -212,73 +214,82 @@ Outcome stepInSession(quint16 port, int user, int flag, int seenPhase)
 // Two managers step one delay application at the same moment from their own
 // clients. The application, its approval history and the customer's delay days
 // must tell one story: the winner's step, once.
-TEST(PoolRace, TwoSessionsSteppingOneApplicationApplyExactlyOne)
-{
-    struct Case {
-        const char *what;
-        int phases, seenPhase;
-        int flagA, flagB;  // operator 1 takes A, operator 2 takes B
-    };
-    const Case cases[] = {
-        {"two approvals of a one-phase flow", 1, 0, 2, 2},
-        {"two approvals of phase 1 of two", 2, 0, 2, 2},
-        {"an approval against a void", 1, 0, 2, 3},
-        {"approving phase 2 against taking back phase 1", 2, 1, 2, 4},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Account account;
-        ASSERT_TRUE(account.server.ok());
-        account.exec(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT, "
-                                    "HANDOVERDATE, GOSEADELAYDAYS) VALUES (1, 'P1', '甲', '甲', 1, 0, CURRENT_TIMESTAMP, 0)"));
-        account.exec(QStringLiteral("INSERT INTO FLOWINFO (ID, DATATYPE, PHASECOUNT, ISUSE) VALUES (1, 1, %1, 1)").arg(c.phases));
-        for (int phase = 1; phase <= c.phases; ++phase) {
-            account.exec(QStringLiteral("INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (%1, 1, %1, '%2审', %3)")
-                             .arg(phase).arg(phase).arg(phase == c.phases ? 1 : 0));
-            for (int user = 1; user <= 2; ++user)
-                account.exec(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (%1, 1, %2, %3)")
-                                 .arg(phase * 10 + user).arg(phase).arg(user));
-        }
-        account.exec(QStringLiteral("INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, "
-                                    "CURPHASENAME, CURPHASEUSERID, APPLYDAYS) VALUES (1, 1, 1, 1, %1, '待审核', %2, 7)")
-                         .arg(c.seenPhase).arg(c.seenPhase > 0 ? QStringLiteral("1") : QStringLiteral("NULL")));
-        if (c.seenPhase > 0)
-            account.exec(QStringLiteral("INSERT INTO WORKPHASE (ID, DATAID, DATATYPE, FLOWID, PHASENUM, PHASENAME, WORKUSERID, "
-                                        "WORKOPINION, ISRETURN) VALUES (GEN_ID(GEN_WORKPHASE, 1), 1, 1, 1, 1, '1审', 1, '已有', 0)"));
-        const quint16 port = account.server.core().tcpPort();
-        Outcome a, b;
-        race(account, QStringLiteral("UPDATE GOSEAAPPROVALINFO SET ID = ID WHERE ID = 1"),
-             QStringLiteral("PR_AFTERGOSEAAPPAPPLY"), [&] { a = stepInSession(port, 1, c.flagA, c.seenPhase); },
-             [&] { b = stepInSession(port, 2, c.flagB, c.seenPhase); });
-        ASSERT_EQ(int(a.success == QLatin1String("1")) + int(b.success == QLatin1String("1")), 1)
-            << a.message.toStdString() << " / " << b.message.toStdString();
-        const bool aWon = a.success == QLatin1String("1");
-        const Outcome &loser = aWon ? b : a;
-        EXPECT_TRUE(isChinese(loser.message)) << loser.message.toStdString();
-        const int winnerFlag = aWon ? c.flagA : c.flagB;
-        const int winner = aWon ? 1 : 2;
+struct StepCase {
+    const char *what;
+    int phases, seenPhase;
+    int flagA, flagB;  // operator 1 takes A, operator 2 takes B
+};
 
-        // The application stands where the winner's step left it.
-        int phase = c.seenPhase, state = 1;
-        if (winnerFlag == 2) {
-            phase = c.seenPhase + 1;
-            state = phase == c.phases ? 2 : 1;
-        } else if (winnerFlag == 3) {
-            state = 3;
-        } else if (winnerFlag == 4) {
-            phase = c.seenPhase - 1;
-        }
-        EXPECT_EQ(account.query(QStringLiteral("SELECT APPLYSTATE || ' ' || CURPHASENUM FROM GOSEAAPPROVALINFO WHERE ID = 1")),
-                  QStringLiteral("%1 %2").arg(state).arg(phase));
-        // One step in the history, the winner's.
-        EXPECT_EQ(account.query(QStringLiteral("SELECT CAST(LIST(WORKUSERID || ':' || ISRETURN) AS VARCHAR(200)) FROM WORKPHASE WHERE DATAID = 1 "
-                                               "AND WORKOPINION = '意见'")),
-                  QStringLiteral("%1:%2").arg(winner).arg(winnerFlag == 4 ? 1 : 0));
-        // The days are given once, and only by the approval that finished it.
-        EXPECT_EQ(account.query(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 1")),
-                  state == 2 ? QStringLiteral("7") : QStringLiteral("0"));
-    }
+void PrintTo(const StepCase &c, std::ostream *os)
+{
+    *os << c.what;
 }
+
+class TwoSessionsSteppingOneApplication : public ::testing::TestWithParam<StepCase>
+{
+};
+
+TEST_P(TwoSessionsSteppingOneApplication, ApplyExactlyOne)
+{
+    const StepCase &c = GetParam();
+    Account account;
+    ASSERT_TRUE(account.server.ok());
+    account.exec(QStringLiteral("INSERT INTO CLIENTINFO (CLIENTID, CLIENTNO, CLIENTNAME, CABBR, CREATEUSER, CLIENTDEPT, "
+                                "HANDOVERDATE, GOSEADELAYDAYS) VALUES (1, 'P1', '甲', '甲', 1, 0, CURRENT_TIMESTAMP, 0)"));
+    account.exec(QStringLiteral("INSERT INTO FLOWINFO (ID, DATATYPE, PHASECOUNT, ISUSE) VALUES (1, 1, %1, 1)").arg(c.phases));
+    for (int phase = 1; phase <= c.phases; ++phase) {
+        account.exec(QStringLiteral("INSERT INTO FLOWPHASE (ID, FLOWID, PHASENUM, PHASENAME, ISFINISH) VALUES (%1, 1, %1, '%2审', %3)")
+                         .arg(phase).arg(phase).arg(phase == c.phases ? 1 : 0));
+        for (int user = 1; user <= 2; ++user)
+            account.exec(QStringLiteral("INSERT INTO USERFLOWPHASE (ID, FLOWID, PHASENUM, USERID) VALUES (%1, 1, %2, %3)")
+                             .arg(phase * 10 + user).arg(phase).arg(user));
+    }
+    account.exec(QStringLiteral("INSERT INTO GOSEAAPPROVALINFO (ID, CLIENTID, APPLYUSERID, APPLYSTATE, CURPHASENUM, "
+                                "CURPHASENAME, CURPHASEUSERID, APPLYDAYS) VALUES (1, 1, 1, 1, %1, '待审核', %2, 7)")
+                     .arg(c.seenPhase).arg(c.seenPhase > 0 ? QStringLiteral("1") : QStringLiteral("NULL")));
+    if (c.seenPhase > 0)
+        account.exec(QStringLiteral("INSERT INTO WORKPHASE (ID, DATAID, DATATYPE, FLOWID, PHASENUM, PHASENAME, WORKUSERID, "
+                                    "WORKOPINION, ISRETURN) VALUES (GEN_ID(GEN_WORKPHASE, 1), 1, 1, 1, 1, '1审', 1, '已有', 0)"));
+    const quint16 port = account.server.core().tcpPort();
+    Outcome a, b;
+    race(account, QStringLiteral("UPDATE GOSEAAPPROVALINFO SET ID = ID WHERE ID = 1"),
+         QStringLiteral("PR_AFTERGOSEAAPPAPPLY"), [&] { a = stepInSession(port, 1, c.flagA, c.seenPhase); },
+         [&] { b = stepInSession(port, 2, c.flagB, c.seenPhase); });
+    ASSERT_EQ(int(a.success == QLatin1String("1")) + int(b.success == QLatin1String("1")), 1)
+        << a.message.toStdString() << " / " << b.message.toStdString();
+    const bool aWon = a.success == QLatin1String("1");
+    const Outcome &loser = aWon ? b : a;
+    EXPECT_TRUE(isChinese(loser.message)) << loser.message.toStdString();
+    const int winnerFlag = aWon ? c.flagA : c.flagB;
+    const int winner = aWon ? 1 : 2;
+
+    // The application stands where the winner's step left it.
+    int phase = c.seenPhase, state = 1;
+    if (winnerFlag == 2) {
+        phase = c.seenPhase + 1;
+        state = phase == c.phases ? 2 : 1;
+    } else if (winnerFlag == 3) {
+        state = 3;
+    } else if (winnerFlag == 4) {
+        phase = c.seenPhase - 1;
+    }
+    EXPECT_EQ(account.query(QStringLiteral("SELECT APPLYSTATE || ' ' || CURPHASENUM FROM GOSEAAPPROVALINFO WHERE ID = 1")),
+              QStringLiteral("%1 %2").arg(state).arg(phase));
+    // One step in the history, the winner's.
+    EXPECT_EQ(account.query(QStringLiteral("SELECT CAST(LIST(WORKUSERID || ':' || ISRETURN) AS VARCHAR(200)) FROM WORKPHASE WHERE DATAID = 1 "
+                                           "AND WORKOPINION = '意见'")),
+              QStringLiteral("%1:%2").arg(winner).arg(winnerFlag == 4 ? 1 : 0));
+    // The days are given once, and only by the approval that finished it.
+    EXPECT_EQ(account.query(QStringLiteral("SELECT GOSEADELAYDAYS FROM CLIENTINFO WHERE CLIENTID = 1")),
+              state == 2 ? QStringLiteral("7") : QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PoolRace, TwoSessionsSteppingOneApplication,
+                         ::testing::Values(StepCase{"TwoApprovalsOfAOnePhaseFlow", 1, 0, 2, 2},
+                                           StepCase{"TwoApprovalsOfPhase1OfTwo", 2, 0, 2, 2},
+                                           StepCase{"AnApprovalAgainstAVoid", 1, 0, 2, 3},
+                                           StepCase{"ApprovingPhase2AgainstTakingBackPhase1", 2, 1, 2, 4}),
+                         [](const ::testing::TestParamInfo<StepCase> &info) { return std::string(info.param.what); });
 
 TEST(PoolRace, APoolRunAndAHandOverByHandNeverBothApply)
 {

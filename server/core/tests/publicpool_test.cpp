@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace publicpool_test {
 
 using zelkor::server::AccountDatabase;
@@ -198,33 +201,48 @@ TEST(PublicPoolJob, LowerCaseTrueOtherModesAndABusyAccountMoveNothing)
     EXPECT_EQ(ownerOf(server, kEast, 101), QStringLiteral("-2/-2"));
 }
 
-TEST(PublicPoolJob, ACustomerWithoutADepartmentIsStillItsEmployeesAndGoesToTheCompanyPool)
+// "No department" is 0, however the row was written (the card writes 0, a
+// hand-over to an employee without a department sent NULL). Such a customer
+// is its employee's, not a pool's, and when overdue goes to the company pool
+// in both modes: there is no department pool for it.
+struct NoDepartmentCase {
+    const char *mode;
+    const char *written;
+};
+
+void PrintTo(const NoDepartmentCase &c, std::ostream *os)
 {
-    // "No department" is 0, however the row was written (the card writes 0, a
-    // hand-over to an employee without a department sent NULL). Such a
-    // customer is its employee's, not a pool's, and when overdue goes to the
-    // company pool in both modes: there is no department pool for it.
-    const struct {
-        const char *mode;
-        const char *written;
-    } cases[] = {{"0", "0"}, {"0", "NULL"}, {"1", "0"}, {"1", "NULL"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string("mode ") + c.mode + ", written " + c.written);
-        TestServer server({kEast});
-        ASSERT_TRUE(server.ok());
-        setParams(server, kEast, QStringLiteral("True"), QLatin1String(c.mode), QStringLiteral("30"), QStringLiteral("30"),
-                  QStringLiteral("10"));
-        addClient(server, kEast, 401, 1, 5, 40);
-        addClient(server, kEast, 402, 1, 5, 20);  // not due
-        exec(server, kEast, QStringLiteral("UPDATE CLIENTINFO SET CLIENTDEPT = %1").arg(QLatin1String(c.written)));
-        const QString owner = QStringLiteral("SELECT CREATEUSER || '/' || COALESCE(CLIENTDEPT, 'NULL') FROM CLIENTINFO WHERE CLIENTID = %1");
-        EXPECT_EQ(query(server, kEast, owner.arg(402)), QStringLiteral("1/0"));
-        emit server.core().publicPoolRunDue();
-        EXPECT_EQ(query(server, kEast, owner.arg(401)), QStringLiteral("-2/-2"));
-        EXPECT_EQ(query(server, kEast, owner.arg(402)), QStringLiteral("1/0"));
-        EXPECT_EQ(followRows(server, kEast, 401), 1);
-    }
+    *os << "mode " << c.mode << ", written " << c.written;
 }
+
+class ACustomerWithoutADepartment : public ::testing::TestWithParam<NoDepartmentCase>
+{
+};
+
+TEST_P(ACustomerWithoutADepartment, IsStillItsEmployeesAndGoesToTheCompanyPool)
+{
+    const NoDepartmentCase &c = GetParam();
+    TestServer server({kEast});
+    ASSERT_TRUE(server.ok());
+    setParams(server, kEast, QStringLiteral("True"), QLatin1String(c.mode), QStringLiteral("30"), QStringLiteral("30"),
+              QStringLiteral("10"));
+    addClient(server, kEast, 401, 1, 5, 40);
+    addClient(server, kEast, 402, 1, 5, 20);  // not due
+    exec(server, kEast, QStringLiteral("UPDATE CLIENTINFO SET CLIENTDEPT = %1").arg(QLatin1String(c.written)));
+    const QString owner = QStringLiteral("SELECT CREATEUSER || '/' || COALESCE(CLIENTDEPT, 'NULL') FROM CLIENTINFO WHERE CLIENTID = %1");
+    EXPECT_EQ(query(server, kEast, owner.arg(402)), QStringLiteral("1/0"));
+    emit server.core().publicPoolRunDue();
+    EXPECT_EQ(query(server, kEast, owner.arg(401)), QStringLiteral("-2/-2"));
+    EXPECT_EQ(query(server, kEast, owner.arg(402)), QStringLiteral("1/0"));
+    EXPECT_EQ(followRows(server, kEast, 401), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PublicPoolJob, ACustomerWithoutADepartment,
+                         ::testing::Values(NoDepartmentCase{"0", "0"}, NoDepartmentCase{"0", "NULL"},
+                                           NoDepartmentCase{"1", "0"}, NoDepartmentCase{"1", "NULL"}),
+                         [](const ::testing::TestParamInfo<NoDepartmentCase> &info) {
+                             return std::string("Mode") + info.param.mode + "Written" + info.param.written;
+                         });
 
 // A claim or hand-over to an employee without a department stores 0 as the
 // card does; handing such a customer to "its department's pool" gives it to
