@@ -169,27 +169,9 @@ void ValueExistsInTableLater(QObject *context, const QString &tableName, const Q
     auto promise = std::make_shared<QPromise<CheckAnswer>>();
     QFuture<CheckAnswer> future = promise->future();
     promise->start();
-    if (sql.isEmpty()) {
-        promise->addResult(CheckAnswer{});
-        promise->finish();
-    } else {
-        // The read and the decoding of its few rows touch nothing of the
-        // window; the data module's adapter takes calls from any thread.
-        data::DataSource *source = &DM->DADataAdapter();
-        checkPool().start([promise, source, sql] {
-            CheckAnswer reply;
-            try {
-                data::MemTable scratch;
-                scratch.setDataSource(source);
-                scratch.openBySql(sql);
-                reply.exists = !scratch.isEmpty();
-            } catch (...) {
-                reply.error = std::current_exception();
-            }
-            promise->addResult(reply);
-            promise->finish();
-        });
-    }
+    // The answer is attached before the read starts, so that it is always
+    // finished on the pool's thread and comes through context's event loop:
+    // never inside this call, however fast the server answers.
     // A context gone before the answer cancels the continuation.
     future.then(context, [answer = std::move(answer)](const CheckAnswer &reply) {
         if (reply.error) {
@@ -204,6 +186,24 @@ void ValueExistsInTableLater(QObject *context, const QString &tableName, const Q
             return;
         }
         answer(reply.exists);
+    });
+    // The read and the decoding of its few rows touch nothing of the window;
+    // the data module's adapter takes calls from any thread.
+    data::DataSource *source = sql.isEmpty() ? nullptr : &DM->DADataAdapter();
+    checkPool().start([promise, source, sql] {
+        CheckAnswer reply;
+        if (source) {
+            try {
+                data::MemTable scratch;
+                scratch.setDataSource(source);
+                scratch.openBySql(sql);
+                reply.exists = !scratch.isEmpty();
+            } catch (...) {
+                reply.error = std::current_exception();
+            }
+        }
+        promise->addResult(reply);
+        promise->finish();
     });
 }
 

@@ -40,9 +40,10 @@ void UseRemoteSource(data::MemTable &table, const QString &logicalName);
 // written as a number and must be one (anything else counts as no duplicate).
 bool ValueExistsInTable(const QString &tableName, const QString &keyField, const QString &field,
                         const QString &value, int recordId, bool quoted);
-// The same question asked off the calling thread: answer runs later on
-// context's thread with the result (false when the read failed, which goes to
-// the error log), unless context is gone by then. The caller never waits.
+// The same question asked off the calling thread: answer runs later through
+// context's event loop (never inside this call) with the result (false when
+// the read failed, which goes to the error log), unless context is gone by
+// then. The caller never waits.
 void ValueExistsInTableLater(QObject *context, const QString &tableName, const QString &keyField, const QString &field,
                              const QString &value, int recordId, bool quoted, std::function<void(bool exists)> answer);
 // Returns once no such question is on its way: whoever goes away before the

@@ -22,10 +22,12 @@
 #include "platform/db/resultset.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "testing/eventwait.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -302,7 +304,7 @@ TEST_F(WorkApprovalRace, AtOnceExactlyOneApplies)
                        QStringLiteral("hold the record"));
         bool overlapped = false;
         std::thread release([&] {
-            for (int i = 0; i < 2000 && !overlapped; ++i) {
+            for (QDeadlineTimer until(zelkor::testing::kEventWaitMs); !overlapped && !until.hasExpired();) {
                 db::Transaction t = keeper.begin();
                 db::Statement s = keeper.prepare(
                     t, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "

@@ -11,7 +11,9 @@
 #include "platform/db/transaction.h"
 #include "server/core/accountdatabase.h"
 #include "server/core/serverlog.h"
+#include "testing/eventwait.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -107,7 +109,7 @@ protected:
             }
         });
         bool waiting = false;
-        for (int i = 0; i < 2000 && !waiting; ++i) {
+        for (QDeadlineTimer until(zelkor::testing::kEventWaitMs); !waiting && !until.hasExpired();) {
             db::Transaction t = holder.begin();
             db::Statement s = holder.prepare(
                 t, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "

@@ -4,8 +4,11 @@
 // strictly.
 #include "platform/rpc/soap/tests/soapdemo.h"
 #include "platform/rpc/soap/tests/rawconnection.h"
+#include "testing/eventwait.h"
 
 #include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -185,7 +188,7 @@ TEST(SoapHttp, ConnectionsBeyondThePeerCapAreRefused)
     held.clear();
     // Closed connections free their places (the server notices the close within its poll).
     bool answered = false;
-    for (int i = 0; i < 50 && !answered; ++i) {
+    for (QDeadlineTimer until(zelkor::testing::kEventWaitMs); !answered && !until.hasExpired();) {
         answered = server.post(server.codec.encodeRequest(server.decl(QStringLiteral("SoapDemo"), QStringLiteral("Echo")),
                                                           {Value::utf8(QStringLiteral("z"))})).status == 200;
         if (!answered)
